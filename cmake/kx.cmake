@@ -1,0 +1,73 @@
+# One static library per folder of src/, one test program per folder of tests/.
+# Sources are globbed so that adding a file needs no edit here.
+
+set(KX_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
+
+# A small precompiled header per target: the Qt headers that nearly every
+# translation unit includes anyway.
+set(KX_PCH_CORE <QString> <QStringList> <QList> <QVariant> <QByteArray> <QHash> <QMap> <QObject> <memory> <vector> <functional>)
+set(KX_PCH_WIDGETS <QWidget> <QDialog> <QLayout> <QLabel> <QPushButton> <QLineEdit> <QComboBox>)
+
+function(kx_pch target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  set(hdrs ${KX_PCH_CORE})
+  if(libs MATCHES "Qt6::Widgets" OR libs MATCHES "kx_")
+    list(APPEND hdrs ${KX_PCH_WIDGETS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${hdrs})
+endfunction()
+
+function(kx_apply_common target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# kx_library(NAME folder DEPS targets...)
+function(kx_library name)
+  cmake_parse_arguments(KL "RECURSE" "DIR" "DEPS;EXTRA" ${ARGN})
+  if(NOT KL_DIR)
+    set(KL_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(KL_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${KL_DIR}/*.cpp ${KL_DIR}/*.h ${KL_DIR}/*.qrc)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${KL_DIR}/*.cpp ${KL_DIR}/*.h ${KL_DIR}/*.qrc)
+  endif()
+  list(FILTER srcs EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    # Nothing built here yet: an interface target keeps dependents linking.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${KX_SRC_ROOT})
+    target_link_libraries(${name} INTERFACE ${KL_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs} ${KL_EXTRA})
+  target_include_directories(${name} PUBLIC ${KX_SRC_ROOT})
+  target_link_libraries(${name} PUBLIC ${KL_DEPS})
+  kx_apply_common(${name})
+  kx_pch(${name})
+endfunction()
+
+# kx_tests(NAME dir DEPS libs...): every *.cpp of the folder is one test program.
+function(kx_tests name)
+  cmake_parse_arguments(KT "" "DIR" "DEPS" ${ARGN})
+  if(NOT KT_DIR)
+    set(KT_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${KT_DIR}/*.cpp ${KT_DIR}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE kx_testsupport ${KT_DEPS})
+  kx_apply_common(${name})
+  kx_pch(${name})
+  # One CTest entry per program: a QApplication per test case would cost more
+  # than the cases themselves.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=0)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,4 @@
+// Program entry.
+#include "app/entry.h"
+
+int main(int argc, char** argv) { return kx::RunProgram(argc, argv); }

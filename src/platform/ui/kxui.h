@@ -1,0 +1,71 @@
+#pragma once
+// Window-message stand-ins, the silent cancel, the wait cursor and the Escape poll.
+#include <QEvent>
+#include <QApplication>
+#include <exception>
+#include <functional>
+
+namespace kx {
+
+// The silent cancel: thrown to end an action without a message; the event
+// dispatcher swallows it.
+class EAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
+namespace ui {
+
+// The program's own window messages (WM_APP+1 .. WM_APP+3).
+inline const QEvent::Type WM_DBCHANGE = static_cast<QEvent::Type>(QEvent::User + 1);
+inline const QEvent::Type WM_RELOAD = static_cast<QEvent::Type>(QEvent::User + 2);
+inline const QEvent::Type WM_CODEASSIST = static_cast<QEvent::Type>(QEvent::User + 3);
+
+// A message event carrying the two message parameters.
+class MessageEvent : public QEvent {
+ public:
+  MessageEvent(QEvent::Type t, qintptr wParam = 0, qintptr lParam = 0)
+      : QEvent(t), wParam(wParam), lParam(lParam) {}
+  qintptr wParam;
+  qintptr lParam;
+};
+
+// Sends synchronously (SendMessage) or posts (PostMessage).
+bool sendMessage(QObject* target, QEvent::Type type, qintptr wParam = 0, qintptr lParam = 0);
+void postMessage(QObject* target, QEvent::Type type, qintptr wParam = 0, qintptr lParam = 0);
+
+// Sets a cursor for its lifetime and restores the previous one.
+class WaitCursor {
+ public:
+  explicit WaitCursor(Qt::CursorShape shape = Qt::WaitCursor);
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+ private:
+  bool active_ = false;
+};
+
+// Long loops poll this: true once Escape was pressed since the last clear.
+// Pumps pending events first so a key press can arrive.
+bool IsEscapePressed();
+void ClearEscapePressed();
+void SetEscapePressed();  // for tests and for the key filter
+
+// The application: installs the Escape filter and stops exceptions at the
+// event boundary. EAbort is silent; anything else goes to the error handler.
+class KxApplication : public QApplication {
+ public:
+  KxApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+  static void setErrorHandler(std::function<void(std::exception_ptr)> handler);
+  static void handleException(std::exception_ptr e);
+};
+
+// Runs fn, stopping EAbort silently and passing other exceptions to the
+// application's error handler. For slots and callbacks.
+void guarded(const std::function<void()>& fn);
+
+}  // namespace ui
+}  // namespace kx

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+
+#include "platform/registry/registry.h"
+#include "support/testenv.h"
+
+using namespace kx;
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  test::FreshStore store;
+};
+
+TEST_F(RegistryTest, ValueNamesAndKeysIgnoreCase) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Quellmark\\KXO21"), true));
+  r.WriteInteger(QStringLiteral("TypeMViewLog"), 7);
+  r.CloseKey();
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\software\\QUELLMARK\\kxo21"), false));
+  EXPECT_EQ(r.ReadInteger(QStringLiteral("TypeMViewlog")), 7);
+  EXPECT_EQ(r.GetValueNames(), QStringList{QStringLiteral("TypeMViewLog")});
+  // The stored spelling of the key is kept.
+  EXPECT_EQ(r.CurrentPath(), QStringLiteral("Software\\Quellmark\\KXO21"));
+}
+
+TEST_F(RegistryTest, OpenWithoutCreateFailsForMissingKey) {
+  TRegistry r;
+  EXPECT_FALSE(r.OpenKey(QStringLiteral("\\Software\\Nope"), false));
+  EXPECT_FALSE(r.KeyExists(QStringLiteral("\\Software\\Nope")));
+  EXPECT_FALSE(r.HasCurrentKey());
+}
+
+TEST_F(RegistryTest, RelativePathsAreTakenFromTheCurrentKey) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Q"), true));
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("GUI\\MAIN"), true));
+  EXPECT_EQ(r.CurrentPath(), QStringLiteral("Software\\Q\\GUI\\MAIN"));
+}
+
+TEST_F(RegistryTest, SubKeysListAlphabeticallyOneLevelOnly) {
+  TRegistry r;
+  for (const char* k : {"\\A\\WORKSPACE\\10", "\\A\\WORKSPACE\\2", "\\A\\WORKSPACE\\1\\deep", "\\A\\WORKSPACE\\b"})
+    ASSERT_TRUE(r.CreateKey(QString::fromLatin1(k)));
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\A\\WORKSPACE"), false));
+  EXPECT_EQ(r.GetKeyNames(), (QStringList{"1", "10", "2", "b"}));
+  EXPECT_TRUE(r.HasSubKeys());
+}
+
+TEST_F(RegistryTest, DeleteKeyIsRecursiveAndSparesSiblingsWithCommonPrefix) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K\\GUI\\MAIN"), true));
+  r.WriteInteger(QStringLiteral("Width"), 100);
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K\\GUIX"), true));
+  r.WriteInteger(QStringLiteral("Keep"), 1);
+  r.CloseKey();
+  EXPECT_TRUE(r.DeleteKey(QStringLiteral("\\K\\GUI")));
+  EXPECT_FALSE(r.KeyExists(QStringLiteral("\\K\\GUI\\MAIN")));
+  EXPECT_FALSE(r.KeyExists(QStringLiteral("\\K\\GUI")));
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K\\GUIX"), false));
+  EXPECT_EQ(r.ReadInteger(QStringLiteral("Keep")), 1);
+  // Recreating the deleted key finds no stale values.
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K\\GUI\\MAIN"), true));
+  EXPECT_FALSE(r.ValueExists(QStringLiteral("Width")));
+}
+
+TEST_F(RegistryTest, ValueKindsRoundTripAndMismatchesRaise) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\T"), true));
+  r.WriteInteger(QStringLiteral("i"), -5);
+  r.WriteString(QStringLiteral("s"), QStringLiteral("日本語\r\n二行目"));
+  r.WriteFloat(QStringLiteral("f"), 2.5);
+  r.WriteCurrency(QStringLiteral("c"), 123456789);
+  r.WriteBool(QStringLiteral("b"), true);
+  EXPECT_EQ(r.ReadInteger(QStringLiteral("i")), -5);
+  EXPECT_EQ(r.ReadString(QStringLiteral("s")), QStringLiteral("日本語\r\n二行目"));
+  EXPECT_DOUBLE_EQ(r.ReadFloat(QStringLiteral("f")), 2.5);
+  EXPECT_EQ(r.ReadCurrency(QStringLiteral("c")), 123456789);
+  EXPECT_TRUE(r.ReadBool(QStringLiteral("b")));
+  EXPECT_EQ(r.GetDataType(QStringLiteral("i")), RegDataType::rdInteger);
+  EXPECT_EQ(r.GetDataType(QStringLiteral("s")), RegDataType::rdString);
+  EXPECT_EQ(r.GetDataType(QStringLiteral("f")), RegDataType::rdBinary);
+  EXPECT_THROW(r.ReadFloat(QStringLiteral("i")), ERegistryException);
+  EXPECT_THROW(r.ReadInteger(QStringLiteral("s")), ERegistryException);
+  EXPECT_THROW(r.ReadInteger(QStringLiteral("missing")), ERegistryException);
+  EXPECT_TRUE(r.DeleteValue(QStringLiteral("i")));
+  EXPECT_FALSE(r.ValueExists(QStringLiteral("i")));
+}
+
+TEST_F(RegistryTest, ReadOnlyKeysAndMachineRootRefuseWrites) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\RO"), true));
+  r.CloseKey();
+  ASSERT_TRUE(r.OpenKeyReadOnly(QStringLiteral("\\RO")));
+  EXPECT_THROW(r.WriteInteger(QStringLiteral("x"), 1), ERegistryException);
+  TRegistry m(RegRoot::HKEY_LOCAL_MACHINE, KEY_READ);
+  qputenv("ORACLE_HOME", "/opt/oracle/home");
+  ASSERT_TRUE(m.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false));
+  EXPECT_EQ(m.ReadString(QStringLiteral("ORACLE_HOME")), QStringLiteral("/opt/oracle/home"));
+  EXPECT_THROW(m.WriteString(QStringLiteral("ORACLE_HOME"), QStringLiteral("x")), ERegistryException);
+  qunsetenv("ORACLE_HOME");
+  EXPECT_FALSE(m.ValueExists(QStringLiteral("ORACLE_HOME")));
+}
+
+TEST(OleDate, RoundTripsAroundTheEpoch) {
+  const struct { QDateTime dt; double ole; } cases[] = {
+      {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+      {QDateTime(QDate(1900, 1, 1), QTime(6, 0)), 2.25},
+      {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+      {QDateTime(QDate(2026, 12, 13), QTime(18, 0)), 46369.75},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(TRegistry::toOleDate(c.dt), c.ole) << c.dt.toString().toStdString();
+    EXPECT_EQ(TRegistry::fromOleDate(c.ole), c.dt) << c.ole;
+  }
+}
+
+// Two writers on one store: every value each wrote is there afterwards.
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  const QString path = store.path();
+  auto writer = [path](int id) {
+    for (int i = 0; i < 200; ++i) {
+      TRegistry r;
+      ASSERT_TRUE(r.OpenKey(QStringLiteral("\\C\\W%1").arg(id), true));
+      r.WriteInteger(QStringLiteral("v%1").arg(i), i);
+    }
+  };
+  QThread* t1 = QThread::create(writer, 1);
+  QThread* t2 = QThread::create(writer, 2);
+  t1->start();
+  t2->start();
+  t1->wait();
+  t2->wait();
+  delete t1;
+  delete t2;
+  for (int id : {1, 2}) {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\C\\W%1").arg(id), false));
+    EXPECT_EQ(r.GetValueNames().size(), 200);
+  }
+}

@@ -1,0 +1,40 @@
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "platform/registry/registry.h"
+
+namespace kx::test {
+
+QTemporaryDir& rootDir() {
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX"));
+  return dir;
+}
+
+QString tempRoot() { return rootDir().path(); }
+
+FreshStore::FreshStore() {
+  path_ = tempRoot() + QStringLiteral("/store-") + QUuid::createUuid().toString(QUuid::Id128) +
+          QStringLiteral(".db");
+  regstore::setPath(path_);
+}
+
+FreshStore::~FreshStore() { regstore::close(); }
+
+QString writeFile(const QString& relPath, const QByteArray& data) {
+  const QString p = QDir::isAbsolutePath(relPath) ? relPath : tempRoot() + QLatin1Char('/') + relPath;
+  QDir().mkpath(QFileInfo(p).absolutePath());
+  QFile f(p);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+  f.write(data);
+  return p;
+}
+
+QString fixture(const QString& relPath) {
+  return QStringLiteral(KX_TEST_FIXTURES) + QLatin1Char('/') + relPath;
+}
+
+}  // namespace kx::test
