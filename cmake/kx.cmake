@@ -11,7 +11,8 @@ set(KX_PCH_WIDGETS <QWidget> <QDialog> <QLayout> <QLabel> <QPushButton> <QLineEd
 function(kx_pch target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   set(hdrs ${KX_PCH_CORE})
-  if(libs MATCHES "Qt6::Widgets" OR libs MATCHES "kx_")
+  # Only targets that reach Qt Widgets get its headers (kx_process links kx_text, no Widgets).
+  if(libs MATCHES "Qt6::Widgets" OR libs MATCHES "kx_(ui|common|controls|sqltext|app|testsupport)(;|$)")
     list(APPEND hdrs ${KX_PCH_WIDGETS})
   endif()
   target_precompile_headers(${target} PRIVATE ${hdrs})

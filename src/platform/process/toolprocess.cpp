@@ -1,0 +1,203 @@
+#include "platform/process/toolprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace kx::process {
+
+PrivateFile::~PrivateFile() { remove(); }
+
+void PrivateFile::remove() {
+  if (!path_.isEmpty()) {
+    QFile::remove(path_);
+    path_.clear();
+  }
+}
+
+bool PrivateFile::create(const QByteArray& content, const QString& suffix, QString* error,
+                         const QString& dir) {
+  remove();
+  const QString folder = dir.isEmpty() ? QDir::tempPath() : dir;
+  QTemporaryFile f(folder + QStringLiteral("/kestrix-XXXXXX") + suffix);
+  f.setAutoRemove(false);
+  // QTemporaryFile creates with 0600; set it again in case the umask or a
+  // later Qt changes that.
+  if (!f.open() || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+    if (error) *error = f.errorString();
+    if (!f.fileName().isEmpty()) QFile::remove(f.fileName());
+    return false;
+  }
+  path_ = f.fileName();
+  if (f.write(content) != content.size() || !f.flush()) {
+    if (error) *error = f.errorString();
+    f.close();
+    remove();
+    return false;
+  }
+  f.close();
+  return true;
+}
+
+namespace {
+
+QString decodeLocal(const QByteArray& b) { return QString::fromLocal8Bit(b); }
+
+QString iconvDecode(const char* from, const QByteArray& in) {
+  iconv_t cd = iconv_open("UTF-16LE", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLocal8Bit(in);
+  QByteArray out(in.size() * 2 + 8, Qt::Uninitialized);
+  char* src = const_cast<char*>(in.constData());
+  size_t srcLeft = static_cast<size_t>(in.size());
+  char* dst = out.data();
+  size_t dstLeft = static_cast<size_t>(out.size());
+  while (srcLeft > 0) {
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen: two bytes out per byte in is enough
+    // An invalid or cut sequence: show a replacement character and go on.
+    if (dstLeft < 2) break;
+    *dst++ = static_cast<char>(0xFD);
+    *dst++ = static_cast<char>(0xFF);
+    dstLeft -= 2;
+    ++src;
+    --srcLeft;
+  }
+  iconv_close(cd);
+  const qsizetype bytes = out.size() - static_cast<qsizetype>(dstLeft);
+  return QString(reinterpret_cast<const QChar*>(out.constData()), bytes / 2);
+}
+
+// Takes the complete lines out of pending; the rest stays for later.
+void takeLines(QByteArray& pending, const std::function<void(const QByteArray&)>& emitLine) {
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype nl = pending.indexOf('\n', start);
+    if (nl < 0) break;
+    qsizetype end = nl;
+    if (end > start && pending.at(end - 1) == '\r') --end;
+    emitLine(pending.mid(start, end - start));
+    start = nl + 1;
+  }
+  pending.remove(0, start);
+}
+
+}  // namespace
+
+std::function<QString(const QByteArray&)> DecoderForNlsLang(const QString& nlsLang) {
+  const qsizetype dot = nlsLang.lastIndexOf(QLatin1Char('.'));
+  const QString cs = dot < 0 ? QString() : nlsLang.mid(dot + 1).trimmed().toUpper();
+  if (cs.isEmpty()) return decodeLocal;
+  if (cs == QLatin1String("AL32UTF8") || cs == QLatin1String("UTF8"))
+    return [](const QByteArray& b) { return QString::fromUtf8(b); };
+  const char* name = nullptr;
+  if (cs.startsWith(QLatin1String("JA16SJIS"))) name = "CP932";
+  else if (cs.startsWith(QLatin1String("JA16EUC"))) name = "EUC-JP";
+  else if (cs == QLatin1String("WE8ISO8859P1")) name = "ISO-8859-1";
+  else if (cs == QLatin1String("WE8MSWIN1252")) name = "CP1252";
+  else if (cs == QLatin1String("US7ASCII")) name = "ASCII";
+  if (!name) return decodeLocal;
+  return [name](const QByteArray& b) { return iconvDecode(name, b); };
+}
+
+QString FindPathNoCase(const QString& folder, const QString& relativePath) {
+  QString current = folder.isEmpty() ? QStringLiteral(".") : folder;
+  if (!QFileInfo(current).isDir()) return QString();
+  const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    QString exact = current + QLatin1Char('/') + part;
+    if (QFileInfo::exists(exact)) {
+      current = exact;
+      continue;
+    }
+    // Several spellings may exist; take the first in name order, as a
+    // listing would show it.
+    const QStringList names = QDir(current).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QString found;
+    for (const QString& n : names) {
+      if (n.compare(part, Qt::CaseInsensitive) == 0) {
+        found = n;
+        break;
+      }
+    }
+    if (found.isEmpty()) return QString();
+    current = current + QLatin1Char('/') + found;
+  }
+  return QDir::cleanPath(current);
+}
+
+QString FindToolProgram(const QString& name, const QString& oracleHome) {
+  if (name.contains(QLatin1Char('/'))) {
+    const QFileInfo fi(name);
+    return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
+  }
+  if (!oracleHome.isEmpty()) {
+    for (const QString& rel : QStringList{QStringLiteral("bin/") + name, name}) {
+      const QString p = FindPathNoCase(oracleHome, rel);
+      const QFileInfo fi(p);
+      if (!p.isEmpty() && fi.isFile() && fi.isExecutable()) return fi.absoluteFilePath();
+    }
+  }
+  return QStandardPaths::findExecutable(name);
+}
+
+ToolResult RunTool(const ToolCommand& command, const std::function<void(const QString&)>& onLine,
+                   const std::function<void(qint64 pid)>& onStarted) {
+  ToolResult result;
+  const auto decode = command.decode ? command.decode : std::function<QString(const QByteArray&)>(decodeLocal);
+  const auto emitLine = [&](const QByteArray& line) {
+    // A stray zero byte would cut the line short in an editor; drop it, keep the rest.
+    if (onLine) onLine(decode(line.contains('\0') ? QByteArray(line).replace(QByteArray(1, '\0'), QByteArray()) : line));
+  };
+
+  QProcess proc;
+  proc.setProcessChannelMode(QProcess::MergedChannels);
+  proc.setInputChannelMode(QProcess::ManagedInputChannel);
+  if (!command.workingDirectory.isEmpty()) proc.setWorkingDirectory(command.workingDirectory);
+  if (!command.environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
+      env.insert(it.key(), it.value());
+    proc.setProcessEnvironment(env);
+  }
+  proc.setProgram(command.program);
+  proc.setArguments(command.arguments);
+  proc.start(QIODevice::ReadWrite);
+  if (!proc.waitForStarted(-1)) {
+    result.errorText = proc.errorString();
+    return result;
+  }
+  result.started = true;
+  if (onStarted) onStarted(proc.processId());
+  if (!command.standardInput.isEmpty()) proc.write(command.standardInput);
+  proc.closeWriteChannel();
+
+  QByteArray pending;
+  for (;;) {
+    const bool running = proc.state() != QProcess::NotRunning;
+    if (running) proc.waitForReadyRead(200);
+    pending.append(proc.readAll());
+    takeLines(pending, emitLine);
+    if (!running) break;
+  }
+  proc.waitForFinished(-1);
+  pending.append(proc.readAll());
+  takeLines(pending, emitLine);
+  if (!pending.isEmpty()) {
+    if (pending.endsWith('\r')) pending.chop(1);
+    emitLine(pending);
+  }
+  result.crashed = proc.exitStatus() == QProcess::CrashExit;
+  result.exitCode = result.crashed ? -1 : proc.exitCode();
+  return result;
+}
+
+}  // namespace kx::process
