@@ -7,7 +7,7 @@ namespace kx {
 
 class TfrmObject;
 
-namespace db { class TConnection; }
+namespace db { class Connection; }
 
 // Connection modes of the logon dialog's mode box.
 enum TLogonMode : int { lmNormal = 0, lmSysDBA = 1, lmSysOper = 2 };
@@ -27,7 +27,7 @@ class TfrmLogon {
                          bool AutoPass = false, int p_nAcsPoint = 0);
 
   // Logs a connection on as SYSDBA (the trace connection). True when DB was opened.
-  static bool ShowWindow(db::TConnection& DB, bool AutoConnect, int p_nAcsPoint);
+  static bool ShowWindow(db::Connection& DB, bool AutoConnect, int p_nAcsPoint);
 
   // The window created by the last successful ShowWindow of the first form
   // (nullptr after a cancel). Lets callers and tests reach it.
