@@ -1,8 +1,13 @@
 #include "app/entry.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLocale>
 
+#include "app/apphooks.h"
+#include "app/logon.h"
+#include "app/mainwin.h"
+#include "common/kxfolders.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -10,13 +15,17 @@ namespace kx {
 
 int RunProgram(int argc, char** argv) {
   ui::KxApplication app(argc, argv);
+  InitCommonUnit();
   ui::setApplicationTitle(QStringLiteral("QM Kestrix for Oracle"));
-  QMainWindow w;
-  w.setWindowTitle(ui::applicationTitle());
-  w.setCentralWidget(new QMdiArea(&w));
-  w.resize(1024, 768);
-  w.show();
-  return app.exec();
+  QApplication::setApplicationName(QStringLiteral("kestrix"));
+  app::RegisterWindows();
+  int rc = 0;
+  {
+    TfrmMain main;
+    main.show();
+    rc = app.exec();
+  }
+  return rc;
 }
 
 }  // namespace kx

@@ -1,0 +1,42 @@
+#include "app/cmdline.h"
+
+namespace kx {
+
+CommandLine ParseCommandLine(const QStringList& params) {
+  CommandLine cl;
+  for (const QString& p : params) {
+    const QString u = p.toUpper();
+    if (u.startsWith(QStringLiteral("/U="))) {
+      const QString r = p.mid(3);  // in the case it was written
+      cl.User.clear();
+      cl.Password.clear();
+      cl.Database.clear();
+      const int slash = r.indexOf(QLatin1Char('/'));
+      const int at = r.indexOf(QLatin1Char('@'));
+      if (slash >= 0) {
+        cl.User = r.left(slash);
+        cl.Password = r.mid(slash + 1);
+        const int pat = cl.Password.indexOf(QLatin1Char('@'));
+        if (pat >= 0) cl.Password = cl.Password.left(pat);
+      } else if (at >= 0) {
+        cl.User = r.left(at);
+      } else {
+        cl.User = r;
+      }
+      if (at >= 0) cl.Database = r.mid(at + 1);
+    }
+    if (u == QStringLiteral("/SYSDBA")) cl.Mode = 1;
+    if (u == QStringLiteral("/SYSOPER")) cl.Mode = 2;
+    if (u.startsWith(QStringLiteral("/CHARSET="))) cl.CharSet = u.mid(9);
+    if (u.startsWith(QStringLiteral("/RDS"))) cl.AcsPoint = 1;
+    if (u.startsWith(QStringLiteral("/V="))) {
+      bool ok = false;
+      const int v = u.mid(3).toInt(&ok);
+      cl.ForcedVersion = ok ? v : 0;
+    }
+    if (u == QStringLiteral("/D")) cl.Debug = true;
+  }
+  return cl;
+}
+
+}  // namespace kx
