@@ -14,9 +14,11 @@ namespace {
 
 enum : int { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
-QMutex g_mutex;
+// Recursive: a batch holds it for its whole length while its writes take it again.
+QRecursiveMutex g_mutex;
 QString g_pathOverride;
 sqlite3* g_db = nullptr;
+int g_batchDepth = 0;
 
 QString defaultPath() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -95,14 +97,16 @@ class Stmt {
 };
 
 // One write = one transaction; IMMEDIATE so two instances serialise cleanly.
+// Inside a batch the writes join the batch's transaction.
 class Txn {
  public:
-  Txn() { exec(db(), "BEGIN IMMEDIATE;"); }
-  void commit() { exec(db(), "COMMIT;"); done_ = true; }
+  Txn() : own_(g_batchDepth == 0) { if (own_) exec(db(), "BEGIN IMMEDIATE;"); }
+  void commit() { if (own_) exec(db(), "COMMIT;"); done_ = true; }
   ~Txn() {
-    if (!done_) sqlite3_exec(db(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (own_ && !done_) sqlite3_exec(db(), "ROLLBACK;", nullptr, nullptr, nullptr);
   }
  private:
+  bool own_;
   bool done_ = false;
 };
 
@@ -147,6 +151,32 @@ void close() {
   if (g_db) { sqlite3_close(g_db); g_db = nullptr; }
 }
 }  // namespace regstore
+
+RegistryBatch::RegistryBatch() {
+  g_mutex.lock();
+  if (g_batchDepth == 0) {
+    try {
+      exec(db(), "BEGIN IMMEDIATE;");
+    } catch (...) {
+      g_mutex.unlock();
+      throw;
+    }
+  }
+  ++g_batchDepth;
+}
+
+void RegistryBatch::commit() {
+  if (committed_) return;
+  if (g_batchDepth == 1) exec(db(), "COMMIT;");
+  committed_ = true;
+}
+
+RegistryBatch::~RegistryBatch() {
+  --g_batchDepth;
+  if (g_batchDepth == 0 && !committed_ && g_db)
+    sqlite3_exec(g_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+  g_mutex.unlock();
+}
 
 TRegistry::TRegistry(RegRoot root, quint32 access) : root_(root), access_(access) {}
 TRegistry::~TRegistry() = default;

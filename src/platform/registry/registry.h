@@ -29,6 +29,20 @@ void setPath(const QString& path);  // closes the open store; tests use it
 void close();
 }  // namespace regstore
 
+// Groups the writes of its lifetime into one transaction: all of them reach
+// the store at commit(), none when the batch ends without it. Other threads
+// of the process wait until it ends. Batches nest; the outermost decides.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+  void commit();
+ private:
+  bool committed_ = false;
+};
+
 class TRegistry {
  public:
   explicit TRegistry(RegRoot root = RegRoot::HKEY_CURRENT_USER, quint32 access = KEY_ALL_ACCESS);

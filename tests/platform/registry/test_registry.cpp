@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <cstdio>
+#include <memory>
 #include <QThread>
 
 #include "platform/registry/registry.h"
@@ -139,4 +142,139 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     ASSERT_TRUE(r.OpenKey(QStringLiteral("\\C\\W%1").arg(id), false));
     EXPECT_EQ(r.GetValueNames().size(), 200);
   }
+}
+
+TEST_F(RegistryTest, BatchWritesAllOrNothing) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\B"), true));
+  r.WriteInteger(QStringLiteral("a"), 1);
+  {
+    RegistryBatch b;
+    r.WriteInteger(QStringLiteral("a"), 2);
+    r.WriteInteger(QStringLiteral("b"), 2);
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\B\\Sub"), true));
+    r.WriteString(QStringLiteral("s"), QStringLiteral("x"));
+    // Ends without commit: as if a write had failed.
+  }
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\B"), false));
+  EXPECT_EQ(r.ReadInteger(QStringLiteral("a")), 1);
+  EXPECT_FALSE(r.ValueExists(QStringLiteral("b")));
+  EXPECT_FALSE(r.KeyExists(QStringLiteral("\\B\\Sub")));
+  {
+    RegistryBatch b;
+    r.WriteInteger(QStringLiteral("a"), 3);
+    {
+      RegistryBatch inner;
+      r.WriteInteger(QStringLiteral("b"), 3);
+      inner.commit();
+    }
+    r.DeleteValue(QStringLiteral("a"));
+    b.commit();
+  }
+  EXPECT_FALSE(r.ValueExists(QStringLiteral("a")));
+  EXPECT_EQ(r.ReadInteger(QStringLiteral("b")), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Several processes on one store. The test program starts copies of itself
+// in a child role (KX_REG_CHILD) that write and report each committed write.
+
+namespace {
+constexpr int kChildWrites = 150;
+
+QProcess* startChild(const QString& role, const QString& storePath) {
+  auto* p = new QProcess;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KX_REG_CHILD"), role);
+  env.insert(QStringLiteral("KX_REG_STORE"), storePath);
+  p->setProcessEnvironment(env);
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p->start(QCoreApplication::applicationFilePath(),
+           {QStringLiteral("--gtest_filter=RegistryChild.Writer")});
+  return p;
+}
+}  // namespace
+
+TEST(RegistryChild, Writer) {
+  const QString role = qEnvironmentVariable("KX_REG_CHILD");
+  if (role.isEmpty()) GTEST_SKIP() << "runs only as a child of the multi-process tests";
+  regstore::setPath(qEnvironmentVariable("KX_REG_STORE"));
+  const int count = role == QLatin1String("endless") ? 1000000 : kChildWrites;
+  TRegistry r;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\") + role, true));
+    r.WriteInteger(QStringLiteral("v%1").arg(i), i);
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\Shared"), true));
+    r.WriteString(role + QStringLiteral("_%1").arg(i), QStringLiteral("x"));
+    // Reported only once both writes are committed.
+    std::printf("%d\n", i);
+    std::fflush(stdout);
+  }
+  regstore::close();
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+  const QString path = store.path();
+  {
+    TRegistry r;  // the store exists before the children race to create it
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P"), true));
+  }
+  std::unique_ptr<QProcess> a(startChild(QStringLiteral("A"), path));
+  std::unique_ptr<QProcess> b(startChild(QStringLiteral("B"), path));
+  ASSERT_TRUE(a->waitForFinished(120000));
+  ASSERT_TRUE(b->waitForFinished(120000));
+  EXPECT_EQ(a->exitCode(), 0);
+  EXPECT_EQ(b->exitCode(), 0);
+  TRegistry r;
+  for (const char* role : {"A", "B"}) {
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\") + QLatin1String(role), false));
+    const QStringList names = r.GetValueNames();
+    EXPECT_EQ(names.size(), kChildWrites) << role;
+    for (int i = 0; i < kChildWrites; i += 37) EXPECT_EQ(r.ReadInteger(QStringLiteral("v%1").arg(i)), i);
+  }
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\Shared"), false));
+  EXPECT_EQ(r.GetValueNames().size(), 2 * kChildWrites);
+}
+
+TEST_F(RegistryTest, KilledWriterLosesNothingAlreadyWritten) {
+  const QString path = store.path();
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\Before"), true));
+    r.WriteString(QStringLiteral("kept"), QStringLiteral("yes"));
+  }
+  std::unique_ptr<QProcess> p(startChild(QStringLiteral("endless"), path));
+  int last = -1;
+  QByteArray buf;
+  while (last < 60) {
+    ASSERT_TRUE(p->waitForReadyRead(60000)) << "the writer stopped reporting";
+    buf += p->readAllStandardOutput();
+    const QList<QByteArray> lines = buf.split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+      bool ok = false;
+      const int v = lines[i].trimmed().toInt(&ok);
+      if (ok) last = std::max(last, v);
+    }
+  }
+  p->kill();  // SIGKILL, in the middle of its writing
+  ASSERT_TRUE(p->waitForFinished(30000));
+  EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+  // Whatever it printed after the last line we parsed was committed too.
+  buf += p->readAllStandardOutput();
+  for (const QByteArray& l : buf.split('\n')) {
+    bool ok = false;
+    const int v = l.trimmed().toInt(&ok);
+    if (ok) last = std::max(last, v);
+  }
+
+  regstore::close();  // a fresh open recovers from the journal the killed writer left
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\endless"), false));
+  for (int i = 0; i <= last; ++i)
+    ASSERT_EQ(r.ReadInteger(QStringLiteral("v%1").arg(i)), i) << "value " << i << " of " << last;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\P\\Before"), false));
+  EXPECT_EQ(r.ReadString(QStringLiteral("kept")), QStringLiteral("yes"));
+  // The store takes writes again.
+  r.WriteString(QStringLiteral("after"), QStringLiteral("ok"));
+  EXPECT_EQ(r.ReadString(QStringLiteral("after")), QStringLiteral("ok"));
 }
