@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QKeySequence;
+
 namespace kx {
 
 // ---------------------------------------------------------------------------
@@ -437,6 +439,10 @@ struct TkxShortCutSetting {
 // The 83 entries with the actions' designed shortcuts.
 QList<TkxShortCutSetting> DefaultShortCuts();
 
+// The text form and back. Text that names no key gives an empty sequence.
+QString ShortCutToText(const QKeySequence& key);
+QKeySequence TextToShortCut(const QString& text);
+
 // ---------------------------------------------------------------------------
 // Workspace entries (WORKSPACE\<n>)
 
@@ -495,9 +501,14 @@ void LoadOptions();
 // Writes every record back; never throws for a store error.
 TSaveOptionsResult SaveOptions();
 
-// The workspace entries, read and written on demand.
+// The workspace entries, read and written on demand. Entries load in their
+// numeric order; SaveWorkSpace raises ERegistryException when the store
+// cannot be written.
 void LoadWorkSpace();
 void SaveWorkSpace();
+
+// Keyring entry names of the saved passwords ("EXPORT\\Pass", ...).
+QStringList PasswordSecretKeys();
 
 // The built-in reserved words, used when the store holds none. The SQL text
 // services register theirs at start-up.
