@@ -1,5 +1,6 @@
 #include "common/kxoption.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <functional>
 
@@ -558,9 +559,61 @@ QString secretKey(const PasswordRef& p) {
   return QLatin1String(p.key) + QLatin1Char('\\') + QLatin1String(p.value);
 }
 
-QString readPassword(const PasswordRef& p) {
-  const secrets::Result r = secrets::readSecret(secretKey(p));
-  return r.ok() ? r.value : QString();
+// What the keyring is known to hold (empty: nothing), so that a save does not
+// ask the keyring again for passwords that did not change.
+struct KnownSecrets {
+  int generation = -1;
+  QHash<QString, QString> values;
+};
+
+KnownSecrets& known() {
+  static KnownSecrets k;
+  const int g = secrets::backendGeneration();
+  if (k.generation != g) {
+    k.values.clear();
+    k.generation = g;
+  }
+  return k;
+}
+
+// After the keyring failed to answer once, the run does not wait on it again
+// for the remaining passwords.
+void loadPasswords() {
+  bool reachable = true;
+  for (const auto& p : passwordRefs()) {
+    const QString k = secretKey(p);
+    QString value;
+    if (reachable) {
+      const secrets::Result r = secrets::readSecret(k);
+      if (r.ok()) value = r.value;
+      if (r.ok() || r.status == secrets::Status::NotFound) known().values.insert(k, value);
+      if (r.status == secrets::Status::Unavailable) reachable = false;
+    }
+    *p.field = value;
+  }
+}
+
+QStringList savePasswords() {
+  QStringList notSaved;
+  bool reachable = true;
+  for (const auto& p : passwordRefs()) {
+    const QString k = secretKey(p);
+    const QString value = *p.field;
+    auto it = known().values.constFind(k);
+    if (it != known().values.constEnd() && *it == value) continue;
+    if (!reachable) {
+      if (!value.isEmpty()) notSaved << k;
+      continue;
+    }
+    const secrets::Result r = value.isEmpty() ? secrets::deleteSecret(k) : secrets::writeSecret(k, value);
+    if (r.ok() || (value.isEmpty() && r.status == secrets::Status::NotFound)) {
+      known().values.insert(k, value);
+      continue;
+    }
+    if (r.status == secrets::Status::Unavailable) reachable = false;
+    if (!value.isEmpty()) notSaved << k;
+  }
+  return notSaved;
 }
 
 QString subKey(const char* key) { return kProductKey + QLatin1Char('\\') + QLatin1String(key); }
@@ -766,7 +819,7 @@ void LoadOptions() {
   }
   loadRecord("FORMAT", formatFields(), SQLFormatOption, TSQLFormatOption());
   loadRecord("DBTEST", dbtestFields(), DBTestOption, TDBTestOption());
-  for (const auto& p : passwordRefs()) *p.field = readPassword(p);
+  loadPasswords();
 
   // 5. Reserved words.
   {
@@ -818,16 +871,8 @@ TSaveOptionsResult SaveOptions() {
     if (!reg.OpenKey(key, true))
       throw ERegistryException(QStringLiteral("レジストリキーを作成できません: ") + key);
   };
-  // Keyring first: a password that cannot be kept there is left out of the store too.
-  for (const auto& p : passwordRefs()) {
-    const QString k = secretKey(p);
-    if (p.field->isEmpty()) {
-      secrets::deleteSecret(k);
-      continue;
-    }
-    const secrets::Result r = secrets::writeSecret(k, *p.field);
-    if (!r.ok()) res.PasswordsNotSaved << k;
-  }
+  // Passwords go to the keyring only; one it cannot keep is not saved at all.
+  res.PasswordsNotSaved = savePasswords();
   // Drops any password an older layout kept in the store itself.
   auto dropPassword = [](TkxRegistry& reg, const char* value) {
     if (reg.ValueExists(QLatin1String(value))) reg.DeleteValue(QLatin1String(value));

@@ -1195,3 +1195,55 @@ TEST_F(OptionsTest, MissingWorkspaceKeyGivesNoEntries) {
   EXPECT_TRUE(WorkSpace.isEmpty());
   EXPECT_TRUE(reg.KeyExists(sub("WORKSPACE")));
 }
+
+namespace {
+// Counts the keyring calls; answers like a keyring that is there or not.
+class CountingKeyring : public secrets::Backend {
+ public:
+  explicit CountingKeyring(bool available) : mem_(available) {}
+  secrets::Result read(const QString& s, const QString& k, int t) override { ++calls; return mem_.read(s, k, t); }
+  secrets::Result write(const QString& s, const QString& k, const QString& v, int t) override {
+    ++calls;
+    ++writes;
+    return mem_.write(s, k, v, t);
+  }
+  secrets::Result remove(const QString& s, const QString& k, int t) override { ++calls; return mem_.remove(s, k, t); }
+  int calls = 0;
+  int writes = 0;
+
+ private:
+  secrets::MemoryBackend mem_;
+};
+}  // namespace
+
+TEST_F(OptionsTest, KeyringIsAskedOnlyForChangedPasswordsAndNotWaitedOnTwice) {
+  auto owned = std::make_unique<CountingKeyring>(true);
+  CountingKeyring* ring = owned.get();
+  auto previous = secrets::installBackend(std::move(owned));
+  LoadOptions();
+  EXPECT_EQ(ring->calls, 7);
+  ring->calls = 0;
+  ASSERT_TRUE(SaveOptions().ok());
+  EXPECT_EQ(ring->calls, 0);  // nothing changed
+  LoadOption.Pass = QStringLiteral("ldr-pw");
+  ASSERT_TRUE(SaveOptions().ok());
+  EXPECT_EQ(ring->writes, 1);
+  LoadOptions();
+  EXPECT_EQ(LoadOption.Pass, QStringLiteral("ldr-pw"));
+
+  // A keyring that is not there is asked once per load or save, not once per password.
+  auto absent = std::make_unique<CountingKeyring>(false);
+  CountingKeyring* gone = absent.get();
+  secrets::installBackend(std::move(absent));
+  LoadOptions();
+  EXPECT_EQ(gone->calls, 1);
+  EXPECT_TRUE(LoadOption.Pass.isEmpty());
+  gone->calls = 0;
+  ExpOption.Pass = QStringLiteral("a");
+  ImpOption.Pass = QStringLiteral("b");
+  DBTestOption.Password = QStringLiteral("c");
+  const TSaveOptionsResult res = SaveOptions();
+  EXPECT_EQ(gone->calls, 1);
+  EXPECT_EQ(res.PasswordsNotSaved, (QStringList{"EXPORT\\Pass", "IMPORT\\Pass", "DBTEST\\Password"}));
+  secrets::installBackend(std::move(previous));
+}

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     qputenv(v, p.toUtf8());
   }
   qputenv("HOME", (root + QStringLiteral("/home")).toUtf8());
+  // Saved passwords of a test run never reach the desktop keyring.
+  qputenv("KX_KEYRING", "memory");
   QDir().mkpath(root + QStringLiteral("/home"));
   kx::regstore::setPath(root + QStringLiteral("/xdg_config_home/kestrix/registry.db"));
 

@@ -1,6 +1,5 @@
 #include "platform/secrets/secrets.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
@@ -24,6 +23,14 @@ Result unavailable() {
 
 QMutex g_mutex;
 std::unique_ptr<Backend> g_backend;
+int g_generation = 0;
+
+std::unique_ptr<Backend> makeDefault() {
+  const QString choice = qEnvironmentVariable("KX_KEYRING").toLower();
+  if (choice == QLatin1String("memory")) return std::make_unique<MemoryBackend>(true);
+  if (choice == QLatin1String("none")) return std::make_unique<MemoryBackend>(false);
+  return makeKeychainBackend();
+}
 }  // namespace
 
 MemoryBackend::MemoryBackend(bool available) : d_(std::make_unique<Data>()) {
@@ -71,14 +78,20 @@ int MemoryBackend::count() const {
 
 Backend& backend() {
   QMutexLocker l(&g_mutex);
-  if (!g_backend) g_backend = makeKeychainBackend();
+  if (!g_backend) g_backend = makeDefault();
   return *g_backend;
+}
+
+int backendGeneration() {
+  QMutexLocker l(&g_mutex);
+  return g_generation;
 }
 
 std::unique_ptr<Backend> installBackend(std::unique_ptr<Backend> b) {
   QMutexLocker l(&g_mutex);
   std::unique_ptr<Backend> old = std::move(g_backend);
   g_backend = std::move(b);
+  ++g_generation;
   return old;
 }
 

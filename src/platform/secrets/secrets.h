@@ -54,10 +54,15 @@ class MemoryBackend : public Backend {
 // to a plain-text file.
 std::unique_ptr<Backend> makeKeychainBackend();
 
-// The backend in use: the desktop keyring unless one was installed.
+// The backend in use: the desktop keyring unless one was installed. The
+// environment variable KX_KEYRING chooses another at first use: "memory"
+// (kept for the run only) or "none" (no keyring).
 Backend& backend();
-// Installs a backend (nullptr returns to the desktop keyring); returns the previous one.
+// Installs a backend (nullptr returns to the default); returns the previous one.
 std::unique_ptr<Backend> installBackend(std::unique_ptr<Backend> b);
+// Changes whenever another backend is installed; callers that remember what
+// the keyring holds compare it.
+int backendGeneration();
 
 // Service name of the program's entries.
 QString defaultService();

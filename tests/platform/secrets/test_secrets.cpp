@@ -61,3 +61,19 @@ TEST(DesktopKeyring, WithoutSessionBusIsUnavailableAtOnce) {
   EXPECT_EQ(kc->read(QStringLiteral("KestrixTest"), QStringLiteral("k"), 60000).status, Status::Unavailable);
   if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
+
+TEST(DefaultKeyring, EnvironmentChoosesMemoryOrNone) {
+  const QByteArray saved = qgetenv("KX_KEYRING");
+  qputenv("KX_KEYRING", "memory");
+  auto previous = installBackend(nullptr);
+  const int gen = backendGeneration();
+  EXPECT_TRUE(writeSecret(QStringLiteral("k"), QStringLiteral("v")).ok());
+  EXPECT_EQ(readSecret(QStringLiteral("k")).value, QStringLiteral("v"));
+  qputenv("KX_KEYRING", "none");
+  installBackend(nullptr);
+  EXPECT_NE(backendGeneration(), gen);
+  EXPECT_EQ(writeSecret(QStringLiteral("k"), QStringLiteral("v")).status, Status::Unavailable);
+  installBackend(std::move(previous));
+  if (saved.isEmpty()) qunsetenv("KX_KEYRING");
+  else qputenv("KX_KEYRING", saved);
+}
