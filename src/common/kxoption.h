@@ -490,7 +490,7 @@ extern QList<TkxWorkSpace> WorkSpace;
 
 // What SaveOptions could not write. A failed key does not stop the others.
 struct TSaveOptionsResult {
-  QStringList FailedKeys;         // keys (e.g. "EXPORT") whose values were not all written
+  QStringList FailedKeys;         // "KXO21" (the product key), "EXPORT", ...: left as they were
   QStringList Errors;             // one message per failed key, same order
   QStringList PasswordsNotSaved;  // "EXPORT\\Pass", ...: no keyring to keep them in
   bool ok() const { return FailedKeys.isEmpty() && PasswordsNotSaved.isEmpty(); }

@@ -1247,3 +1247,19 @@ TEST_F(OptionsTest, KeyringIsAskedOnlyForChangedPasswordsAndNotWaitedOnTwice) {
   EXPECT_EQ(res.PasswordsNotSaved, (QStringList{"EXPORT\\Pass", "IMPORT\\Pass", "DBTEST\\Password"}));
   secrets::installBackend(std::move(previous));
 }
+
+TEST_F(OptionsTest, UnusableStoreGivesDefaultsAndEveryKeyIsReported) {
+  const QString blocker = test::writeFile(QStringLiteral("not-a-folder"), "x");
+  regstore::setPath(blocker + QStringLiteral("/registry.db"));  // under a plain file: cannot be opened
+  kxOption.DefTopRecord = 5;
+  LoadOptions();
+  EXPECT_EQ(kxOption.DefTopRecord, 1000);
+  EXPECT_EQ(kxOption.TempDir, CommonDataFolder() + QStringLiteral("temp/"));
+  EXPECT_EQ(SQLFormatOption.Indent, 4);
+  const TSaveOptionsResult res = SaveOptions();
+  EXPECT_EQ(res.FailedKeys.size(), 18);
+  EXPECT_EQ(res.FailedKeys.first(), QStringLiteral("KXO21"));
+  EXPECT_EQ(res.FailedKeys.last(), QStringLiteral("RESERVE"));
+  EXPECT_EQ(res.Errors.size(), res.FailedKeys.size());
+  EXPECT_THROW(SaveWorkSpace(), ERegistryException);
+}
