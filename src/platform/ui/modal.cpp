@@ -12,7 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QGridLayout>
-#include <QRegularExpressionValidator>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QValidator>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kx::ui {
 namespace {
@@ -26,6 +33,17 @@ QMessageBox::Icon iconFor(unsigned flags) {
     case MB_ICONWARNING: return QMessageBox::Warning;
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
+  }
+}
+
+// The message dialog with check boxes knows four kinds only: error,
+// question, warning, and information for everything else.
+QMessageBox::Icon checksIconFor(unsigned flags) {
+  switch (flags & 0x30) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    default: return QMessageBox::Information;
   }
 }
 
@@ -47,92 +65,258 @@ QList<ButtonSpec> buttonsFor(unsigned flags) {
   }
 }
 
+// 1 for the first button, up to 4 for MB_DEFBUTTON4.
+int defaultButtonNumber(unsigned flags) { return static_cast<int>((flags >> 8) & 0x3) + 1; }
+
+// Gives the focus back to where it was when the box went away.
+class FocusKeeper {
+ public:
+  FocusKeeper() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+  ~FocusKeeper() {
+    if (window_) window_->activateWindow();
+    if (focus_) focus_->setFocus(Qt::OtherFocusReason);
+  }
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+};
+
+// The standard message box: the buttons of the flags, the default button
+// of the flags (the first one when the flags name a button that is not there).
 int showRealMessage(ModalRequest& r) {
+  FocusKeeper keep;
   QMessageBox box(iconFor(r.flags), r.caption, r.text, QMessageBox::NoButton,
                   QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("kxMessageBox"));
   const auto specs = buttonsFor(r.flags);
   QList<QPushButton*> buttons;
-  for (const auto& s : specs) buttons << box.addButton(s.text, QMessageBox::ActionRole);
-  const int defIndex = static_cast<int>((r.flags >> 8) & 0x3);
-  box.setDefaultButton(nullptr);
-  if (defIndex < buttons.size()) box.setDefaultButton(buttons[defIndex]);
-  // Escape closes with Cancel when there is one, else the only button.
+  for (const auto& s : specs) {
+    QPushButton* b = box.addButton(s.text, QMessageBox::ActionRole);
+    b->setObjectName(QStringLiteral("Button%1").arg(s.id));
+    buttons << b;
+  }
+  const int n = defaultButtonNumber(r.flags);
+  QPushButton* def = n <= buttons.size() ? buttons[n - 1] : buttons[0];
+  box.setDefaultButton(def);
+  def->setFocus();
+  // Escape (and the close box) answer Cancel when there is one, or the only button.
   for (int i = 0; i < specs.size(); ++i)
     if (specs[i].id == IDCANCEL || specs.size() == 1) box.setEscapeButton(buttons[i]);
-  QList<QCheckBox*> boxes;
-  if (r.kind == ModalRequest::Kind::MessageWithChecks && !r.checkCaptions.isEmpty()) {
-    auto* host = new QWidget(&box);
-    auto* lay = new QVBoxLayout(host);
-    lay->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < r.checkCaptions.size(); ++i) {
-      auto* cb = new QCheckBox(r.checkCaptions[i], host);
-      cb->setObjectName(QStringLiteral("Check%1").arg(i));
-      cb->setChecked(i < r.checks.size() && r.checks[i]);
-      lay->addWidget(cb);
-      boxes << cb;
-    }
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-      grid->addWidget(host, grid->rowCount(), 0, 1, grid->columnCount());
-  }
   box.exec();
-  int result = IDCLOSE;
   for (int i = 0; i < buttons.size(); ++i)
-    if (box.clickedButton() == buttons[i]) result = specs[i].id;
-  if (result == IDCLOSE && r.kind == ModalRequest::Kind::MessageBox) {
-    result = (r.flags & 0x7) == MB_OK ? IDOK : IDCANCEL;
-  }
-  for (int i = 0; i < boxes.size(); ++i) {
-    if (i < r.checks.size()) r.checks[i] = boxes[i]->isChecked();
-  }
-  return result;
+    if (box.clickedButton() == buttons[i]) return specs[i].id;
+  return (r.flags & 0x7) == MB_OK ? IDOK : IDCANCEL;
 }
 
-int showRealInput(ModalRequest& r) {
+// The message dialog with one check box per option under its text. The
+// default-button group picks the n-th button; when there are fewer buttons
+// no button is the default. Every check state is written back, whichever
+// way the dialog closed. Results other than 1 to 7 become 8.
+int showRealMessageWithChecks(ModalRequest& r) {
+  FocusKeeper keep;
   QDialog dlg(QApplication::activeWindow());
+  dlg.setObjectName(QStringLiteral("kxMessageDialog"));
   dlg.setWindowTitle(r.caption);
-  auto* lay = new QVBoxLayout(&dlg);
+  auto* outer = new QVBoxLayout(&dlg);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top);
+  auto* icon = new QLabel(&dlg);
+  icon->setObjectName(QStringLiteral("Image"));
+  const QMessageBox::Icon kind = checksIconFor(r.flags);
+  QStyle::StandardPixmap sp = QStyle::SP_MessageBoxInformation;
+  if (kind == QMessageBox::Critical) sp = QStyle::SP_MessageBoxCritical;
+  else if (kind == QMessageBox::Question) sp = QStyle::SP_MessageBoxQuestion;
+  else if (kind == QMessageBox::Warning) sp = QStyle::SP_MessageBoxWarning;
+  const int iconSize = dlg.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dlg);
+  icon->setPixmap(dlg.style()->standardIcon(sp, nullptr, &dlg).pixmap(iconSize, iconSize));
+  icon->setAlignment(Qt::AlignTop);
+  icon->setProperty("kxIcon", int(kind));
+  top->addWidget(icon);
+  auto* right = new QVBoxLayout;
+  top->addLayout(right, 1);
   auto* label = new QLabel(r.text, &dlg);
+  label->setObjectName(QStringLiteral("Message"));
   label->setWordWrap(true);
-  lay->addWidget(label);
-  QLineEdit* edit = nullptr;
-  QComboBox* combo = nullptr;
-  if (r.kind == ModalRequest::Kind::ComboQuery) {
-    combo = new QComboBox(&dlg);
-    combo->addItems(r.items);
-    combo->setCurrentIndex(r.itemIndex);
-    lay->addWidget(combo);
-  } else {
-    edit = new QLineEdit(r.value, &dlg);
-    edit->setMaxLength(r.isNumber ? 9 : 255);
-    if (r.isNumber) {
-      const QString pattern = r.allowMinus ? QStringLiteral("-?[0-9]*\\.?[0-9]*")
-                                           : QStringLiteral("[0-9]*\\.?[0-9]*");
-      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    }
-    edit->selectAll();
-    lay->addWidget(edit);
-  }
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  right->addWidget(label);
   QList<QCheckBox*> boxes;
   for (int i = 0; i < r.checkCaptions.size(); ++i) {
     auto* cb = new QCheckBox(r.checkCaptions[i], &dlg);
     cb->setObjectName(QStringLiteral("Check%1").arg(i));
     cb->setChecked(i < r.checks.size() && r.checks[i]);
-    lay->addWidget(cb);
+    right->addWidget(cb);
     boxes << cb;
   }
-  auto* bb = new QDialogButtonBox(&dlg);
-  bb->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-  bb->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  lay->addWidget(bb);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  outer->addLayout(row);
+  const auto specs = buttonsFor(r.flags);
+  QList<QPushButton*> buttons;
+  int result = 8;
+  for (const auto& s : specs) {
+    auto* b = new QPushButton(s.text, &dlg);
+    b->setObjectName(QStringLiteral("Button%1").arg(s.id));
+    b->setAutoDefault(false);
+    const int id = s.id;
+    QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &result, id] {
+      result = id;
+      dlg.done(id);
+    });
+    row->addWidget(b);
+    buttons << b;
+  }
+  row->addStretch(1);
+  const int n = defaultButtonNumber(r.flags);
+  QPushButton* def = nullptr;
+  if (n == 1) def = buttons[0];
+  else if (n <= buttons.size()) def = buttons[n - 1];
+  if (def) {
+    def->setDefault(true);
+    def->setFocus();
+    // The default comes first in the tab order; the ones before it go last.
+    QWidget* prev = def;
+    for (int i = n; i < buttons.size(); ++i) {
+      QWidget::setTabOrder(prev, buttons[i]);
+      prev = buttons[i];
+    }
+    for (int i = 0; i < n - 1; ++i) {
+      QWidget::setTabOrder(prev, buttons[i]);
+      prev = buttons[i];
+    }
+  }
+  // Escape answers Cancel, else No, else OK, as the message dialog does.
+  int escapeId = IDOK;
+  for (const auto& s : specs)
+    if (s.id == IDCANCEL) escapeId = IDCANCEL;
+  if (escapeId != IDCANCEL)
+    for (const auto& s : specs)
+      if (s.id == IDNO) escapeId = IDNO;
+  QObject::connect(&dlg, &QDialog::rejected, &dlg, [&result, escapeId, &dlg] {
+    if (result == 8 && dlg.property("kxEscape").toBool()) result = escapeId;
+  });
+  class EscapeFilter : public QObject {
+   public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        o->setProperty("kxEscape", true);
+      return false;
+    }
+  } escapeFilter;
+  dlg.installEventFilter(&escapeFilter);
+  dlg.exec();
+  for (int i = 0; i < boxes.size() && i < r.checks.size(); ++i) r.checks[i] = boxes[i]->isChecked();
+  return (result >= 1 && result <= 7) ? result : 8;
+}
+
+// Keeps the number box to digits, one point (the last one typed stays) and,
+// when allowed, one leading minus.
+class NumberFilter : public QValidator {
+ public:
+  NumberFilter(bool allowMinus, QObject* parent) : QValidator(parent), allowMinus_(allowMinus) {}
+  State validate(QString& input, int& pos) const override {
+    QString out;
+    bool point = false, minus = false;
+    for (int i = input.size() - 1; i >= 0; --i) {
+      const QChar c = input[i];
+      if (c == QLatin1Char('-')) minus = true;
+      if (c == QLatin1Char('.')) {
+        if (point) continue;
+        point = true;
+        out.prepend(c);
+      } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        out.prepend(c);
+      }
+    }
+    if (minus && allowMinus_) out.prepend(QLatin1Char('-'));
+    if (out != input) {
+      pos = std::clamp(pos - static_cast<int>(input.size() - out.size()), 0, static_cast<int>(out.size()));
+      input = out;
+    }
+    return Acceptable;
+  }
+ private:
+  bool allowMinus_;
+};
+
+// The input form, laid out in dialog units of its font: a prompt, an edit
+// (or a fixed drop-down list), check boxes under it, OK and Cancel.
+int showRealInput(ModalRequest& r) {
+  FocusKeeper keep;
+  QDialog dlg(QApplication::activeWindow());
+  dlg.setObjectName(r.kind == ModalRequest::Kind::ComboQuery ? QStringLiteral("kxComboQuery")
+                                                              : QStringLiteral("kxInputQuery"));
+  dlg.setWindowTitle(r.caption);
+  dlg.setWindowFlags((dlg.windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+  const QFontMetrics fm(dlg.font());
+  const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int X = fm.horizontalAdvance(sample) / 52;
+  const int Y = fm.height();
+  auto du = [](int a, int unit, int b) { return static_cast<int>(std::lround(double(a) * unit / b)); };
+  const int formWidth = du(180, X, 4);
+  auto* label = new QLabel(r.text, &dlg);
+  label->setObjectName(QStringLiteral("Prompt"));
+  label->setWordWrap(true);
+  const int maxW = du(164, X, 4);
+  const QRect textRect = fm.boundingRect(QRect(0, 0, maxW, 100000), Qt::TextWordWrap, r.text);
+  label->setGeometry(du(8, X, 4), du(8, Y, 8), std::min(maxW, std::max(textRect.width(), 1)) + 2,
+                     std::max(textRect.height(), Y));
+  const int editTop = label->y() + label->height() + 5;
+  QLineEdit* edit = nullptr;
+  QComboBox* combo = nullptr;
+  QWidget* field = nullptr;
+  if (r.kind == ModalRequest::Kind::ComboQuery) {
+    combo = new QComboBox(&dlg);
+    combo->setObjectName(QStringLiteral("Combo"));
+    combo->setEditable(false);
+    combo->addItems(r.items);
+    combo->setCurrentIndex(r.itemIndex);
+    field = combo;
+  } else {
+    edit = new QLineEdit(&dlg);
+    edit->setObjectName(QStringLiteral("Edit"));
+    edit->setMaxLength(r.isNumber ? 9 : 255);
+    if (r.isNumber) edit->setValidator(new NumberFilter(r.allowMinus, edit));
+    edit->setText(r.value);
+    edit->selectAll();
+    field = edit;
+  }
+  const int fieldHeight = std::max(20, field->sizeHint().height());
+  field->setGeometry(label->x(), editTop, maxW, fieldHeight);
+  int t = editTop + fieldHeight + 2;
+  QList<QCheckBox*> boxes;
+  if (edit) {
+    for (int i = 0; i < r.checkCaptions.size(); ++i) {
+      auto* cb = new QCheckBox(r.checkCaptions[i], &dlg);
+      cb->setObjectName(QStringLiteral("Check%1").arg(i));
+      cb->setChecked(i < r.checks.size() && r.checks[i]);
+      const int h = cb->sizeHint().height();
+      cb->setGeometry(edit->x(), t, formWidth - edit->x(), h);
+      t += h;
+      boxes << cb;
+    }
+    if (!boxes.isEmpty()) t -= 9;
+  }
+  const int bw = du(50, X, 4);
+  const int bh = std::max(du(14, Y, 8), 0);
+  const int bt = t + 14;
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  ok->setGeometry(du(38, X, 4), bt, bw, bh);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), &dlg);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  cancel->setGeometry(du(92, X, 4), bt, bw, bh);
+  QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+  dlg.setFixedSize(formWidth, cancel->y() + cancel->height() + 13);
+  field->setFocus();
   if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
   if (combo) {
     r.itemIndex = combo->currentIndex();
   } else {
     r.value = edit->text();
-    for (int i = 0; i < boxes.size(); ++i)
-      if (i < r.checks.size()) r.checks[i] = boxes[i]->isChecked();
+    for (int i = 0; i < boxes.size() && i < r.checks.size(); ++i) r.checks[i] = boxes[i]->isChecked();
   }
   return IDOK;
 }
@@ -174,8 +358,8 @@ int show(ModalRequest& r) {
   // Let pending repaints happen before the box appears.
   QApplication::processEvents();
   switch (r.kind) {
-    case ModalRequest::Kind::MessageBox:
-    case ModalRequest::Kind::MessageWithChecks: return showRealMessage(r);
+    case ModalRequest::Kind::MessageBox: return showRealMessage(r);
+    case ModalRequest::Kind::MessageWithChecks: return showRealMessageWithChecks(r);
     case ModalRequest::Kind::InputQuery:
     case ModalRequest::Kind::ComboQuery: return showRealInput(r);
     case ModalRequest::Kind::FileDialog: return showRealFile(r);
