@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -74,6 +75,43 @@ QString iconvDecode(const char* from, const QByteArray& in) {
   return QString(reinterpret_cast<const QChar*>(out.constData()), bytes / 2);
 }
 
+QByteArray iconvEncode(const char* to, const QString& text) {
+  iconv_t cd = iconv_open(to, "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text.toLocal8Bit();
+  QByteArray out;
+  char buf[4096];
+  char* src = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
+  size_t srcLeft = static_cast<size_t>(text.size()) * 2;
+  while (srcLeft > 0) {
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buf, static_cast<qsizetype>(sizeof buf - dstLeft));
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // A character the character set lacks (or half a surrogate pair): "?".
+    out.append('?');
+    const size_t skip = srcLeft >= 4 && QChar::isHighSurrogate(*reinterpret_cast<const char16_t*>(src)) ? 4 : 2;
+    src += std::min(skip, srcLeft);
+    srcLeft -= std::min(skip, srcLeft);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+const char* iconvNameForNlsLang(const QString& nlsLang, bool* utf8) {
+  *utf8 = false;
+  const qsizetype dot = nlsLang.lastIndexOf(QLatin1Char('.'));
+  const QString cs = dot < 0 ? QString() : nlsLang.mid(dot + 1).trimmed().toUpper();
+  if (cs == QLatin1String("AL32UTF8") || cs == QLatin1String("UTF8")) *utf8 = true;
+  else if (cs.startsWith(QLatin1String("JA16SJIS"))) return "CP932";
+  else if (cs.startsWith(QLatin1String("JA16EUC"))) return "EUC-JP";
+  else if (cs == QLatin1String("WE8ISO8859P1")) return "ISO-8859-1";
+  else if (cs == QLatin1String("WE8MSWIN1252")) return "CP1252";
+  else if (cs == QLatin1String("US7ASCII")) return "ASCII";
+  return nullptr;
+}
+
 // Takes the complete lines out of pending; the rest stays for later.
 void takeLines(QByteArray& pending, const std::function<void(const QByteArray&)>& emitLine) {
   qsizetype start = 0;
@@ -91,19 +129,19 @@ void takeLines(QByteArray& pending, const std::function<void(const QByteArray&)>
 }  // namespace
 
 std::function<QString(const QByteArray&)> DecoderForNlsLang(const QString& nlsLang) {
-  const qsizetype dot = nlsLang.lastIndexOf(QLatin1Char('.'));
-  const QString cs = dot < 0 ? QString() : nlsLang.mid(dot + 1).trimmed().toUpper();
-  if (cs.isEmpty()) return decodeLocal;
-  if (cs == QLatin1String("AL32UTF8") || cs == QLatin1String("UTF8"))
-    return [](const QByteArray& b) { return QString::fromUtf8(b); };
-  const char* name = nullptr;
-  if (cs.startsWith(QLatin1String("JA16SJIS"))) name = "CP932";
-  else if (cs.startsWith(QLatin1String("JA16EUC"))) name = "EUC-JP";
-  else if (cs == QLatin1String("WE8ISO8859P1")) name = "ISO-8859-1";
-  else if (cs == QLatin1String("WE8MSWIN1252")) name = "CP1252";
-  else if (cs == QLatin1String("US7ASCII")) name = "ASCII";
+  bool utf8 = false;
+  const char* name = iconvNameForNlsLang(nlsLang, &utf8);
+  if (utf8) return [](const QByteArray& b) { return QString::fromUtf8(b); };
   if (!name) return decodeLocal;
   return [name](const QByteArray& b) { return iconvDecode(name, b); };
+}
+
+std::function<QByteArray(const QString&)> EncoderForNlsLang(const QString& nlsLang) {
+  bool utf8 = false;
+  const char* name = iconvNameForNlsLang(nlsLang, &utf8);
+  if (utf8) return [](const QString& s) { return s.toUtf8(); };
+  if (!name) return [](const QString& s) { return s.toLocal8Bit(); };
+  return [name](const QString& s) { return iconvEncode(name, s); };
 }
 
 QString FindPathNoCase(const QString& folder, const QString& relativePath) {

@@ -58,6 +58,8 @@ ToolResult RunTool(const ToolCommand& command, const std::function<void(const QS
 // The decoder for the character set of an NLS_LANG value
 // (language_territory.charset); the locale's when it names none we know.
 std::function<QString(const QByteArray&)> DecoderForNlsLang(const QString& nlsLang);
+// The matching encoder, for parameter files and standard input.
+std::function<QByteArray(const QString&)> EncoderForNlsLang(const QString& nlsLang);
 
 // Finds a file below a folder without regard to the case of any part of the
 // relative path. Returns the existing path, or empty.

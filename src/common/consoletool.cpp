@@ -1,0 +1,139 @@
+#include "common/consoletool.h"
+
+#include <QFileInfo>
+
+#include "common/kxoption.h"
+#include "common/oraclient.h"
+#include "platform/db/connection.h"
+#include "platform/process/toolprocess.h"
+#include "platform/ui/kxui.h"
+
+namespace kx {
+
+namespace {
+
+QString paramValue(const QStringList& params, const QString& name) {
+  const QString prefix = name + QLatin1Char('=');
+  for (const QString& line : params)
+    if (line.startsWith(prefix, Qt::CaseInsensitive)) return line.mid(prefix.size());
+  return QString();
+}
+
+// A line break would end the parameter-file line or the CONNECT command and
+// let the rest run as something else.
+bool breaksLines(const QString& s) {
+  return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0));
+}
+
+QString programBaseName(const QString& program) {
+  return QFileInfo(program).fileName().toLower();
+}
+
+}  // namespace
+
+QString GetConnectString(const QStringList& Params, bool UseLowerLogin) {
+  const QString user = paramValue(Params, QStringLiteral("User_Name"));
+  const QString password = paramValue(Params, QStringLiteral("Password"));
+  const QString database = paramValue(Params, QStringLiteral("Database"));
+  const QString mode = paramValue(Params, QStringLiteral("AuthMode"));
+  // No command line parses the text on its way to the program, so the quotes
+  // need no escaping.
+  QString s = UseLowerLogin ? QLatin1Char('"') + user + QLatin1Char('"') : user;
+  s += QLatin1Char('/') + password + QLatin1Char('@') + database;
+  // Only a privilege is written after AS; no mode, or the default one, is a
+  // normal logon.
+  const QString m = mode.trimmed().toUpper();
+  if (!m.isEmpty() && m != QLatin1String("NORMAL") && m != QLatin1String("DEFAULT"))
+    s += QStringLiteral(" AS ") + mode;
+  return s;
+}
+
+QString GetConnectString(const QStringList& Params) {
+  return GetConnectString(Params, kxOption.UseLowerLogin);
+}
+
+QString GetConnectString(const db::Connection& Connection) {
+  return GetConnectString(Connection.params().lines());
+}
+
+QString GetShortPathDir(const QString& Folder) {
+  if (Folder.isEmpty()) return QString();
+  const QFileInfo fi(Folder);
+  if (!fi.isDir()) return QString();
+  QString p = fi.absoluteFilePath();
+  if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+  return p;
+}
+
+bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, const QString& NlsLang,
+                     TConsoleResult* Result) {
+  TConsoleResult local;
+  TConsoleResult& res = Result ? *Result : local;
+  res = TConsoleResult();
+
+  bool unsafe = breaksLines(Command.ConnectString);
+  for (const QString& l : Command.ParFileLines) unsafe = unsafe || breaksLines(l);
+  if (unsafe) {
+    res.Error = QStringLiteral("A parameter holds a line break.");
+    return false;
+  }
+
+  const bool setNls = !NlsLang.trimmed().isEmpty();
+  const QString nls = setNls ? NlsLang : qEnvironmentVariable("NLS_LANG");
+  const auto encode = process::EncoderForNlsLang(nls);
+
+  process::ToolCommand cmd;
+  cmd.program = process::FindToolProgram(Command.Program, OracleHomeDir);
+  cmd.arguments = Command.Arguments;
+  cmd.workingDirectory = Command.WorkingDirectory;
+  cmd.decode = process::DecoderForNlsLang(nls);
+  if (setNls) cmd.environment.insert(QStringLiteral("NLS_LANG"), NlsLang);
+  if (cmd.program.isEmpty()) {
+    res.Error = QStringLiteral("%1: program not found").arg(Command.Program);
+    return false;
+  }
+
+  // The local database has no network alias.
+  QString connect = Command.ConnectString;
+  connect.remove(QStringLiteral("@<LOCAL>"));
+
+  process::PrivateFile parFile;
+  const QString base = programBaseName(cmd.program);
+  if (base == QLatin1String("sqlplus") || base == QLatin1String("sqlplus.exe")) {
+    cmd.arguments.append(QStringLiteral("/nolog"));
+    QString input;
+    if (!connect.isEmpty()) input = QStringLiteral("CONNECT ") + connect + QLatin1Char('\n');
+    input += Command.Input;
+    if (!Command.Input.isEmpty() && !Command.Input.endsWith(QLatin1Char('\n'))) input += QLatin1Char('\n');
+    cmd.standardInput = encode(input);
+  } else if (!connect.isEmpty() || !Command.ParFileLines.isEmpty()) {
+    if (base == QLatin1String("tkprof")) {
+      // tkprof reads no parameter file, and its explain= would show the password.
+      res.Error = QStringLiteral("tkprof takes no logon");
+      return false;
+    }
+    QString text;
+    if (!connect.isEmpty()) text = QStringLiteral("userid='") + connect + QStringLiteral("'\n");
+    for (const QString& l : Command.ParFileLines) text += l + QLatin1Char('\n');
+    QString error;
+    if (!parFile.create(encode(text), QStringLiteral(".par"), &error)) {
+      res.Error = error;
+      return false;
+    }
+    cmd.arguments.append(QStringLiteral("parfile=") + parFile.path());
+  }
+
+  ui::WaitCursor wait;
+  const process::ToolResult r = process::RunTool(cmd, [&](const QString& line) {
+    if (!Output) return;
+    Output->AddLine(line);
+    Output->Repaint();
+  });
+  res.Started = r.started;
+  res.Crashed = r.crashed;
+  res.ExitCode = r.exitCode;
+  res.Error = r.errorText;
+  return r.started;
+}
+
+}  // namespace kx
