@@ -1,0 +1,247 @@
+#pragma once
+// Queries and commands: SQL text with optional macro, escape and parameter
+// expansion, named and positional binds, fetch forward over a compact row
+// store, fields with the framework's types, and editing of single-table
+// results posted back by ROWID.
+#include "platform/db/dbtypes.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kx::db {
+
+class Connection;
+class Query;
+
+// One parameter. Values are kept as QVariant: QString for strings and exact
+// decimals (text), qint64/int for integers, double, QDateTime, QByteArray for
+// raw and BLOB data. With an array size above 0 each row has its own value.
+class Param {
+ public:
+  explicit Param(const QString& name = {}) : name_(name) {}
+
+  const QString& name() const { return name_; }
+  FieldType dataType() const { return type_; }
+  void setDataType(FieldType t) { type_ = t; }
+  ParamType paramType() const { return dir_; }
+  void setParamType(ParamType p) { dir_ = p; }
+  int size() const { return size_; }
+  void setSize(int n) { size_ = n; }
+
+  bool isNull() const;
+  QVariant value() const;
+  void setValue(const QVariant& v);   // keeps the data type when set
+  void clear();                       // null
+
+  void setAsString(const QString& s);
+  void setAsWideString(const QString& s, int size = 0);
+  void setAsInteger(int v);
+  void setAsLargeInt(qint64 v);
+  void setAsFloat(double v);
+  void setAsFMTBcd(const QString& decimalText);
+  void setAsDateTime(const QDateTime& v);
+  void setAsBytes(const QByteArray& v);    // RAW
+  void setAsClob(const QString& s);
+  void setAsBlob(const QByteArray& v);
+
+  QString asString() const;
+  int asInteger() const;
+  qint64 asLargeInt() const;
+  double asFloat() const;
+  QDateTime asDateTime() const;
+  QByteArray asBytes() const;
+
+  // Parameter arrays for array DML.
+  int arraySize() const { return int(values_.size()); }
+  void setArraySize(int n);
+  QVariant valueAt(int row) const;
+  void setValueAt(int row, const QVariant& v);
+
+ private:
+  QString name_;
+  FieldType type_ = FieldType::ftUnknown;
+  ParamType dir_ = ParamType::ptInput;
+  int size_ = 0;
+  QVariant value_;
+  std::vector<QVariant> values_;
+};
+
+class Params {
+ public:
+  int count() const { return int(items_.size()); }
+  Param& operator[](int i) { return *items_.at(size_t(i)); }
+  const Param& operator[](int i) const { return *items_.at(size_t(i)); }
+  Param* findParam(const QString& name);               // case-insensitive
+  Param& paramByName(const QString& name);             // raises EDbError when absent
+  Param& add(const QString& name, FieldType t = FieldType::ftUnknown, ParamType dir = ParamType::ptInput);
+  void clear() { items_.clear(); }
+  void setArraySize(int n);
+  int arraySize() const;
+
+ private:
+  std::vector<std::unique_ptr<Param>> items_;
+};
+
+// A column of the open result. References stay valid while the query is open.
+class Field {
+ public:
+  const QString& fieldName() const;
+  int index() const { return index_; }
+  FieldType dataType() const;
+  QString dataTypeName() const { return fieldTypeName(dataType()); }
+  QString oraTypeName() const;   // "VARCHAR2", "NUMBER", "DATE", ...
+  // Bytes for character columns, or characters while ReportCharColumnSize
+  // was on when the result opened; digits for NUMBER; 0 when not relevant.
+  int size() const;
+  int precision() const;
+  int scale() const;
+  int charSize() const;          // always in characters
+  bool required() const;         // NOT NULL
+
+  bool isNull() const;
+  QVariant value() const;
+  QString asString() const;      // display text; "" for null
+  int asInteger() const;
+  qint64 asLargeInt() const;
+  double asFloat() const;
+  QString asDecimal() const;     // exact decimal text
+  QDateTime asDateTime() const;
+  QByteArray asBytes() const;    // raw data; UTF-8 for character data
+
+  // Editing (the query must be in edit or insert state).
+  bool readOnly() const;
+  QString readOnlyReason() const;   // empty when the column can be changed
+  void setValue(const QVariant& v);
+  void setAsString(const QString& s);
+  void setNull();
+  // Origin: "OWNER.TABLE.COLUMN" when the column comes straight from a table.
+  QString origin() const;
+
+ private:
+  friend class Query;
+  Field(Query* q, int index) : q_(q), index_(index) {}
+  Query* q_;
+  int index_;
+};
+
+enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class UpdateKind { ukInsert, ukModify, ukDelete };
+
+// A pending edit: its kind, the row as read, the values to write.
+struct JournalEntry {
+  UpdateKind kind = UpdateKind::ukModify;
+  QString rowId;                   // ROWID of the row (empty for inserts)
+  std::vector<QVariant> oldRow;    // one entry per field; empty for inserts
+  std::vector<QVariant> newRow;    // one entry per field; empty for deletes
+  std::vector<bool> changed;       // which fields the edit set
+};
+
+struct QueryOptions {
+  bool macroCreate = true;
+  bool macroExpand = true;
+  bool escapeExpand = true;
+  bool paramCreate = true;   // ":NAME" markers create parameters
+  bool deferLobs = false;    // LOB values are read when accessed, not with the rows
+  int rowsetSize = 50;
+  int commandTimeoutMs = 0;  // 0: no limit
+  bool readOnly = false;
+};
+
+class Query {
+ public:
+  explicit Query(Connection* conn = nullptr);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  void setConnection(Connection* conn);
+  Connection* connection() const;
+
+  QueryOptions& options();
+  // Switches macro creation and expansion, escape expansion and parameter
+  // creation together; off means the text reaches the server unchanged.
+  void setExpansion(bool on);
+
+  // Setting the text closes the query and, with parameter creation on,
+  // rebuilds the parameter list (values of names kept are kept).
+  void setSQL(const QString& sql);
+  const QString& sql() const;
+  Params& params();
+  Param& paramByName(const QString& name) { return params().paramByName(name); }
+  // Macros ("&NAME" and "!NAME"), substituted when macro expansion is on.
+  void setMacro(const QString& name, const QString& value);
+  // The text as it goes to the server after expansion.
+  QString expandedSQL() const;
+
+  void prepare();
+  bool prepared() const;
+  StatementKind kind();        // prepares when needed
+
+  // A statement that returns rows. Raises for one that does not.
+  void open();
+  // Any statement; a SELECT's rows are discarded. With arraySize > 0 the
+  // parameter arrays run as array DML; on a failing row rowsAffected() holds
+  // the rows done before it and the exception carries the row index.
+  void execute(int arraySize = 0);
+  // open() for a select, execute() for anything else.
+  void run();
+  qint64 rowsAffected() const;
+  // Success with information: the code (24344) and its text; 0 when none.
+  int infoCode() const;
+  QString infoText() const;
+
+  void close();
+  bool active() const;
+  DataSetState state() const;
+  void cancel();        // of an edit or insert
+
+  // Navigation over the fetched rows; rows are fetched on demand.
+  void first();
+  bool next();          // false at the end (eof() then true)
+  void prior();
+  void last();          // fetches all
+  bool eof() const;
+  bool bof() const;
+  bool isEmpty();
+  int recNo() const;    // 1-based, 0 when no row
+  void setRecNo(int n);
+  int recordCount();    // fetches all, then counts
+  int fetchedCount() const;
+  void fetchAll();
+
+  int fieldCount() const;
+  Field& field(int i);
+  Field* findField(const QString& name);
+  Field& fieldByName(const QString& name);   // raises EDbError when absent
+  QStringList fieldNames() const;
+
+  // Editing. A result can be edited when it comes from one table with its
+  // ROWID (or the table's primary key) in the select list.
+  bool canModify();
+  QString readOnlyReason();   // why not, empty when it can
+  QString updateTableName();  // "OWNER.TABLE"
+  void edit();
+  void insert();
+  void append() { insert(); }
+  void deleteRecord();
+  void post();
+  // With cached updates on, posts go to the journal until applyUpdates.
+  void setCachedUpdates(bool on);
+  bool cachedUpdates() const;
+  const std::vector<JournalEntry>& journal() const;
+  int applyUpdates();         // returns the number of rows written
+  void cancelUpdates();
+
+  struct Impl;
+  Impl* impl() const { return d.get(); }
+
+ private:
+  friend class Field;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace kx::db

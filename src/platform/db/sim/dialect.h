@@ -1,0 +1,32 @@
+#pragma once
+// Translation of the Oracle dialect the program speaks into SQLite's.
+// What it cannot translate faithfully raises ETranslate naming the
+// construct, so the stand-in never answers with a wrong result.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace kx::db::sim {
+
+struct ETranslate {
+  QString what;
+};
+
+struct DialectContext {
+  QString user;                                     // session schema
+  std::function<bool(const QString&)> isDictionary; // a table of the main store (dictionary, DUAL)
+  // Resolves an unqualified table name for the session: returns "OWNER" of
+  // the object it means (own table, or a synonym's target written into
+  // table), or empty when nothing is found.
+  std::function<QString(const QString& name, QString& table)> resolve;
+};
+
+struct Translated {
+  QString sql;               // SQLite text, binds as ?N
+  QStringList bindOrder;     // bind name for ?1, ?2, ... (upper-cased)
+};
+
+Translated translate(const QString& oracleSql, const DialectContext& ctx);
+
+}  // namespace kx::db::sim

@@ -1,0 +1,712 @@
+// The stand-in's driver: sessions and cursors over a Server.
+#include "platform/db/dberror.h"
+#include "platform/db/driver.h"
+#include "platform/db/rowstore.h"
+#include "platform/db/sqllex.h"
+#include "platform/db/sim/simimpl.h"
+#include <QDateTime>
+#include <sqlite3.h>
+#include <cstring>
+#include <map>
+
+namespace kx::db::sim {
+
+namespace {
+
+std::mutex& dbMutex() { static std::mutex m; return m; }
+std::map<QString, std::shared_ptr<Server>>& databases() { static std::map<QString, std::shared_ptr<Server>> m; return m; }
+
+[[noreturn]] void ora(int code, const QString& text, int offset = -1, const QString& sql = {}) {
+  throw EOCINativeException(code, EOCINativeException::format(code, text), offset, sql);
+}
+
+StatementKind classify(const QString& sql) {
+  const QString k = lex::firstKeyword(sql);
+  if (k == QLatin1String("SELECT") || k == QLatin1String("WITH")) return StatementKind::skSelect;
+  if (k == QLatin1String("INSERT") || k == QLatin1String("UPDATE") || k == QLatin1String("DELETE") || k == QLatin1String("MERGE"))
+    return StatementKind::skDML;
+  if (k == QLatin1String("BEGIN") || k == QLatin1String("DECLARE") || k == QLatin1String("CALL")) return StatementKind::skPLSQL;
+  static const QSet<QString> ddl = {QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("DROP"), QStringLiteral("TRUNCATE"),
+                                    QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("COMMENT"), QStringLiteral("RENAME"),
+                                    QStringLiteral("ANALYZE"), QStringLiteral("AUDIT"), QStringLiteral("NOAUDIT"), QStringLiteral("PURGE"),
+                                    QStringLiteral("FLASHBACK"), QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE")};
+  if (ddl.contains(k)) return StatementKind::skDDL;
+  return StatementKind::skOther;
+}
+
+QString bindText(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("(null)");
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  if (v.typeId() == QMetaType::QByteArray) return QString::fromLatin1(v.toByteArray().toHex().toUpper());
+  return v.toString();
+}
+
+// Oracle type text -> field description
+void describeType(const QString& declIn, drv::ColumnDesc& c) {
+  const QString decl = declIn.toUpper().trimmed();
+  auto num = [&](int which) -> int {
+    const int a = decl.indexOf(u'('), b = decl.indexOf(u')');
+    if (a < 0 || b < a) return -1;
+    const QStringList parts = decl.mid(a + 1, b - a - 1).split(u',');
+    if (which >= parts.size()) return -1;
+    QString p = parts[which].trimmed();
+    p = p.section(u' ', 0, 0);
+    bool ok = false;
+    const int n = p.toInt(&ok);
+    return ok ? n : -1;
+  };
+  QString base = decl.section(u'(', 0, 0).trimmed();
+  bool charSem = false;
+  if (base.endsWith(QLatin1String("_CHAR"))) { base.chop(5); charSem = true; }
+  if (base.endsWith(QLatin1String("_TZ")) || base.endsWith(QLatin1String("_LTZ"))) base = base.section(u'_', 0, 0);
+  c.oraType = base;
+  if (base == QLatin1String("VARCHAR2") || base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR")) {
+    const int n = std::max(1, num(0));
+    const bool chars = charSem || decl.contains(QLatin1String(" CHAR)"));
+    c.type = base == QLatin1String("CHAR") ? FieldType::ftFixedChar : FieldType::ftString;
+    c.byteSize = chars ? n * 4 : n;
+    c.charSize = n;
+  } else if (base == QLatin1String("NVARCHAR2") || base == QLatin1String("NCHAR")) {
+    const int n = std::max(1, num(0));
+    c.type = base == QLatin1String("NCHAR") ? FieldType::ftFixedWideChar : FieldType::ftWideString;
+    c.byteSize = n * 2;
+    c.charSize = n;
+  } else if (base == QLatin1String("NUMBER") || base == QLatin1String("INTEGER")) {
+    c.type = FieldType::ftFMTBcd;
+    c.oraType = QStringLiteral("NUMBER");
+    c.precision = num(0) < 0 ? 38 : num(0);
+    c.scale = num(1) < 0 ? (num(0) < 0 && base == QLatin1String("NUMBER") ? 0 : 0) : num(1);
+  } else if (base == QLatin1String("FLOAT") || base == QLatin1String("BINARY_FLOAT") || base == QLatin1String("BINARY_DOUBLE")) {
+    c.type = FieldType::ftFloat;
+  } else if (base == QLatin1String("DATE")) {
+    c.type = FieldType::ftDateTime;
+  } else if (base.startsWith(QLatin1String("TIMESTAMP"))) {
+    c.type = FieldType::ftOraTimeStamp;
+    c.oraType = QStringLiteral("TIMESTAMP");
+  } else if (base.startsWith(QLatin1String("INTERVAL"))) {
+    c.type = FieldType::ftOraInterval;
+  } else if (base == QLatin1String("CLOB") || base == QLatin1String("NCLOB")) {
+    c.type = FieldType::ftOraClob;
+  } else if (base == QLatin1String("BLOB")) {
+    c.type = FieldType::ftOraBlob;
+  } else if (base == QLatin1String("LONG")) {
+    c.type = FieldType::ftMemo;
+  } else if (base == QLatin1String("LONG RAW")) {
+    c.type = FieldType::ftBlob;
+  } else if (base == QLatin1String("RAW")) {
+    c.type = FieldType::ftVarBytes;
+    c.byteSize = std::max(1, num(0));
+  } else if (base == QLatin1String("ROWID")) {
+    c.type = FieldType::ftString;
+    c.byteSize = c.charSize = 18;
+  } else {
+    c.type = FieldType::ftString;
+    c.byteSize = c.charSize = 4000;
+    c.oraType = QStringLiteral("VARCHAR2");
+  }
+}
+
+class SimLob : public drv::LobLocator {
+ public:
+  SimLob(QByteArray data, bool chars) : data_(std::move(data)), chars_(chars) {}
+  bool isCharacter() const override { return chars_; }
+  qint64 length() override { return chars_ ? QString::fromUtf8(data_).size() : data_.size(); }
+  QByteArray readAll() override { return data_; }
+ private:
+  QByteArray data_;
+  bool chars_;
+};
+
+class SimSession;
+
+class SimCursor : public drv::Cursor {
+ public:
+  explicit SimCursor(SimSession* s) : s_(s) {}
+  ~SimCursor() override { close(); }
+  StatementKind prepare(const QString& sql) override {
+    close();
+    sql_ = sql;
+    kind_ = classify(sql);
+    return kind_;
+  }
+  drv::ExecResult execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) override;
+  const std::vector<drv::ColumnDesc>& columns() override { return cols_; }
+  int fetch(RowStore& into, int maxRows) override;
+  void close() override {
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    scripted_.clear();
+    cols_.clear();
+    pending_ = false;
+    done_ = true;
+  }
+
+ private:
+  enum Conv { cText, cDecimal, cFloat, cDate, cBytes, cRowId, cClob, cBlob };
+  void describe();
+  void bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration);
+  [[noreturn]] void fail(int rc);
+  void runNative(const QString& sql);
+
+  SimSession* s_;
+  QString sql_;
+  StatementKind kind_ = StatementKind::skUnknown;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool pending_ = false;   // a stepped row waits
+  bool done_ = true;
+  bool deferLobs_ = false;
+  std::vector<drv::ColumnDesc> cols_;
+  std::vector<Conv> conv_;
+  std::vector<QVariantList> scripted_;
+  size_t scriptedPos_ = 0;
+  QString translated_;
+};
+
+class SimSession : public drv::Session {
+ public:
+  SimSession(std::shared_ptr<Server> srv, const QString& user, bool sysdba) : srv_(std::move(srv)) {
+    Server::Impl* d = srv_->impl();
+    std::lock_guard<std::recursive_mutex> g(d->mu);
+    ctx_.user = user;
+    ctx_.userId = d->userIds.count(user) ? d->userIds[user] : 0;
+    ctx_.sid = d->nextSid++;
+    ctx_.sysdba = sysdba;
+    gen_ = d->generation;
+    ++d->sessions;
+    d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
+                           "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
+                .arg(ctx_.sid).arg(ctx_.userId).arg(QString(user).replace(u'\'', QStringLiteral("''")),
+                                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+  }
+  ~SimSession() override {
+    Server::Impl* d = srv_->impl();
+    std::lock_guard<std::recursive_mutex> g(d->mu);
+    --d->sessions;
+    try {
+      if (!sqlite3_get_autocommit(d->db)) d->exec(QStringLiteral("ROLLBACK"));
+      d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(ctx_.sid));
+    } catch (...) {
+    }
+  }
+  std::unique_ptr<drv::Cursor> newCursor() override { return std::make_unique<SimCursor>(this); }
+  void commit() override {
+    auto g = enter();
+    if (!sqlite3_get_autocommit(d()->db)) d()->exec(QStringLiteral("COMMIT"));
+    log(QStringLiteral("COMMIT"), StatementKind::skOther, {});
+  }
+  void rollback() override {
+    auto g = enter();
+    if (!sqlite3_get_autocommit(d()->db)) d()->exec(QStringLiteral("ROLLBACK"));
+    log(QStringLiteral("ROLLBACK"), StatementKind::skOther, {});
+  }
+  bool ping() override {
+    std::lock_guard<std::recursive_mutex> g(d()->mu);
+    return gen_ == d()->generation;
+  }
+  QString serverVersion() override {
+    const ServerSettings& s = srv_->settings();
+    return s.versionNumber() >= 18000000 ? s.versionFull : s.version;
+  }
+
+  Server::Impl* d() const { return srv_->impl(); }
+  // Locks the server and makes this session the current one for functions.
+  std::unique_lock<std::recursive_mutex> enter() {
+    std::unique_lock<std::recursive_mutex> g(d()->mu);
+    if (gen_ != d()->generation) ora(3113, QStringLiteral("end-of-file on communication channel"));
+    d()->cur = ctx_;
+    return g;
+  }
+  LoggedStatement& log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
+    LoggedStatement l;
+    l.sessionId = ctx_.sid;
+    l.user = ctx_.user;
+    l.sql = sql;
+    l.kind = k;
+    for (const auto& b : binds) {
+      if (!b.array.empty()) {
+        QStringList xs;
+        for (const auto& v : b.array) xs << bindText(v);
+        l.binds.push_back({b.name, u'[' + xs.join(QStringLiteral(", ")) + u']'});
+      } else {
+        l.binds.push_back({b.name, bindText(b.value)});
+      }
+    }
+    d()->log.push_back(l);
+    return d()->log.back();
+  }
+  const Server::Impl::Ctx& ctx() const { return ctx_; }
+
+ private:
+  std::shared_ptr<Server> srv_;
+  Server::Impl::Ctx ctx_;
+  int gen_ = 0;
+};
+
+// Finds where an identifier occurs in the statement, for the error offset.
+int offsetOf(const QString& sql, const QString& ident) {
+  for (const auto& t : lex::tokenize(sql)) {
+    if ((t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) &&
+        t.text(sql).remove(u'"').compare(ident, Qt::CaseInsensitive) == 0)
+      return t.pos;
+  }
+  return -1;
+}
+
+void SimCursor::fail(int rc) {
+  Server::Impl* d = s_->d();
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db));
+  if (msg.startsWith(QLatin1String("ORA-"))) {
+    const int code = msg.mid(4, 5).toInt();
+    throw EOCINativeException(code, msg, -1, sql_);
+  }
+  if (msg.startsWith(QLatin1String("no such table: "))) {
+    const QString t = msg.mid(15).section(u'.', -1);
+    ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, t), sql_);
+  }
+  if (msg.startsWith(QLatin1String("no such column: "))) {
+    const QStringList parts = msg.mid(16).split(u'.');
+    QStringList quoted;
+    for (const QString& p : parts) quoted << u'"' + p + u'"';
+    ora(904, quoted.join(u'.') + QStringLiteral(": invalid identifier"), offsetOf(sql_, parts.last()), sql_);
+  }
+  if (msg.startsWith(QLatin1String("ambiguous column name: "))) ora(918, QStringLiteral("column ambiguously defined"), offsetOf(sql_, msg.mid(23).section(u'.', -1)), sql_);
+  if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY must be unique"))) {
+    QString table = msg.section(u':', 1).trimmed().section(u'.', 0, 0);
+    QString owner = s_->ctx().user, cons = QStringLiteral("SYS_C0000000");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(d->db, "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE TABLE_NAME = ?1 AND CONSTRAINT_TYPE IN ('P','U') ORDER BY CONSTRAINT_TYPE", -1, &st, nullptr);
+    const QByteArray tb = table.toUtf8();
+    sqlite3_bind_text(st, 1, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      owner = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      cons = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    ora(1, QStringLiteral("unique constraint (%1.%2) violated").arg(owner, cons), -1, sql_);
+  }
+  if (msg.startsWith(QLatin1String("NOT NULL constraint failed: "))) {
+    const QString tc = msg.mid(28);
+    ora(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")").arg(s_->ctx().user, tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
+  }
+  if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
+    ora(2291, QStringLiteral("integrity constraint violated - parent key not found"), -1, sql_);
+  if (msg.startsWith(QLatin1String("no such savepoint")))
+    ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
+  (void)rc;
+  throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
+}
+
+void SimCursor::runNative(const QString& sql) {
+  Server::Impl* d = s_->d();
+  char* err = nullptr;
+  if (sqlite3_exec(d->db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    sqlite3_free(err);
+    fail(SQLITE_ERROR);
+  }
+}
+
+void SimCursor::bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  for (int i = 0; i < order.size(); ++i) {
+    const drv::BindValue* b = nullptr;
+    for (const auto& x : binds) if (x.name.compare(order[i], Qt::CaseInsensitive) == 0) { b = &x; break; }
+    if (!b) ora(1008, QStringLiteral("not all variables bound"), -1, sql_);
+    const QVariant v = iteration >= 0 ? (iteration < int(b->array.size()) ? b->array[size_t(iteration)] : QVariant()) : b->value;
+    const int n = i + 1;
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) sqlite3_bind_null(stmt_, n);
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)
+      sqlite3_bind_int64(stmt_, n, v.toLongLong());
+    else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) sqlite3_bind_double(stmt_, n, v.toDouble());
+    else if (v.typeId() == QMetaType::QDateTime) {
+      const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_bind_text(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+    } else if (v.typeId() == QMetaType::QByteArray) {
+      const QByteArray t = v.toByteArray();
+      if (b->type == FieldType::ftOraClob || b->type == FieldType::ftMemo || b->type == FieldType::ftWideMemo)
+        sqlite3_bind_text(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_blob(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+    } else {
+      const QByteArray t = v.toString().toUtf8();
+      sqlite3_bind_text(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+  auto g = s_->enter();
+  Server::Impl* d = s_->d();
+  if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
+  cols_.clear();
+  scripted_.clear();
+  scriptedPos_ = 0;
+  pending_ = false;
+  done_ = true;
+  deferLobs_ = opt.deferLobs;
+  LoggedStatement& entry = s_->log(sql_, kind_, binds);
+  const size_t logIndex = d->log.size() - 1;
+  drv::ExecResult res;
+  auto setError = [&](int code) { d->log[logIndex].errorCode = code; };
+  try {
+    // a scripted answer comes first
+    if (const Server::Impl::Script* sc = d->matchScript(sql_)) {
+      entry.scripted = true;
+      const Response& r = sc->r;
+      switch (r.kind) {
+        case Response::Error:
+          if (r.code == 24344) {   // success with compilation errors
+            res.infoCode = r.code;
+            res.infoText = EOCINativeException::format(r.code, r.text);
+            return res;
+          }
+          ora(r.code, r.text, r.offset, sql_);
+        case Response::OutBinds:
+          for (const auto& ob : r.outBinds)
+            for (auto& b : binds)
+              if (b.name.compare(ob.first, Qt::CaseInsensitive) == 0) b.value = ob.second;
+          res.rowsAffected = r.affected;
+          return res;
+        case Response::Affected:
+          res.rowsAffected = r.affected;
+          return res;
+        case Response::Rows: {
+          for (int i = 0; i < r.columns.size(); ++i) {
+            drv::ColumnDesc c;
+            c.name = r.columns[i].toUpper();
+            QString t = r.columnTypes.value(i);
+            if (t.isEmpty()) {
+              QVariant sample;
+              for (const auto& row : r.rows) if (!row.value(i).isNull()) { sample = row.value(i); break; }
+              const int id = sample.typeId();
+              t = (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double) ? QStringLiteral("NUMBER")
+                  : id == QMetaType::QDateTime ? QStringLiteral("DATE")
+                  : id == QMetaType::QByteArray ? QStringLiteral("RAW(2000)") : QStringLiteral("VARCHAR2(4000)");
+            }
+            describeType(t, c);
+            cols_.push_back(c);
+          }
+          scripted_ = r.rows;
+          done_ = false;
+          res.hasRows = true;
+          return res;
+        }
+      }
+    }
+    const QString kw = lex::firstKeyword(sql_);
+    if (kind_ == StatementKind::skDDL || kind_ == StatementKind::skPLSQL) {
+      // recorded; DDL ends the transaction as on the server
+      if (kind_ == StatementKind::skDDL && !sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT"));
+      return res;
+    }
+    if (kind_ == StatementKind::skOther) {
+      const auto toks = lex::tokenize(sql_);
+      QStringList words;
+      for (const auto& t : toks) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
+      if (kw == QLatin1String("COMMIT")) { if (!sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT")); }
+      else if (kw == QLatin1String("ROLLBACK")) {
+        const int to = words.indexOf(QStringLiteral("TO"));
+        if (to >= 0) {
+          QString sp = words.value(to + 1) == QLatin1String("SAVEPOINT") ? words.value(to + 2) : words.value(to + 1);
+          if (sqlite3_get_autocommit(d->db))
+            ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
+          runNative(QStringLiteral("ROLLBACK TO \"%1\"").arg(sp));
+        } else if (!sqlite3_get_autocommit(d->db)) {
+          runNative(QStringLiteral("ROLLBACK"));
+        }
+      } else if (kw == QLatin1String("SAVEPOINT")) {
+        if (sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("BEGIN"));
+        runNative(QStringLiteral("SAVEPOINT \"%1\"").arg(words.value(1)));
+      }
+      return res;
+    }
+    // SELECT and DML run on the store
+    QString text = sql_;
+    QString returningBind;
+    if (kind_ == StatementKind::skDML) {
+      static const QRegularExpression ret(QStringLiteral("\\s+RETURNING\\s+ROWID\\s+INTO\\s+:(\\w+)\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+      const auto m = ret.match(text);
+      if (m.hasMatch()) {
+        returningBind = m.captured(1).toUpper();
+        text = text.left(int(m.capturedStart()));
+      }
+    }
+    DialectContext ctx;
+    ctx.user = s_->ctx().user;
+    ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
+    ctx.resolve = [d](const QString& n, QString& table) { return d->ownerOf(n, table); };
+    Translated tr;
+    try {
+      tr = translate(text, ctx);
+    } catch (const ETranslate& e) {
+      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+    }
+    translated_ = tr.sql;
+    const QByteArray utf = tr.sql.toUtf8();
+    if (sqlite3_prepare_v2(d->db, utf.constData(), utf.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+    if (kind_ == StatementKind::skSelect) {
+      bindAll(tr.bindOrder, binds, -1);
+      const int rc = sqlite3_step(stmt_);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
+      pending_ = rc == SQLITE_ROW;
+      done_ = !pending_;
+      describe();
+      res.hasRows = true;
+      return res;
+    }
+    // DML
+    if (!opt.autoCommit && sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("BEGIN"));
+    const int iters = std::max(1, opt.iterations);
+    for (int it = 0; it < iters; ++it) {
+      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
+      const int rc = sqlite3_step(stmt_);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        try {
+          fail(rc);
+        } catch (EOCINativeException& e) {
+          if (opt.iterations > 0) e.setRowIndex(it);
+          throw;
+        }
+      }
+      res.rowsAffected += sqlite3_changes(d->db);
+    }
+    if (!returningBind.isEmpty())
+      for (auto& b : binds)
+        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(sqlite3_last_insert_rowid(d->db));
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    if (opt.autoCommit && !sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT"));
+    return res;
+  } catch (const EOCINativeException& e) {
+    setError(e.code());
+    if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
+    throw;
+  } catch (const EDbError&) {
+    setError(-1);
+    if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
+    throw;
+  }
+}
+
+void SimCursor::describe() {
+  const int n = sqlite3_column_count(stmt_);
+  cols_.clear();
+  conv_.clear();
+  for (int i = 0; i < n; ++i) {
+    drv::ColumnDesc c;
+    c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    const char* decl = sqlite3_column_decltype(stmt_, i);
+    const char* tab = sqlite3_column_table_name(stmt_, i);
+    const char* org = sqlite3_column_origin_name(stmt_, i);
+    const char* dbn = sqlite3_column_database_name(stmt_, i);
+    Conv cv = cText;
+    if (decl) {
+      describeType(QString::fromUtf8(decl), c);
+    } else if (c.name.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0 || (org && strcmp(org, "rowid") == 0)) {
+      describeType(QStringLiteral("ROWID"), c);
+      c.name = QStringLiteral("ROWID");
+      cv = cRowId;
+    } else {
+      const int t = pending_ ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
+      describeType(t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")
+                   : t == SQLITE_BLOB ? QStringLiteral("RAW(2000)") : QStringLiteral("VARCHAR2(4000)"), c);
+    }
+    if (tab && org && dbn && strcmp(dbn, "main") != 0) {
+      c.baseOwner = QString::fromUtf8(dbn);
+      c.baseTable = QString::fromUtf8(tab);
+      c.baseColumn = QString::fromUtf8(org);
+    }
+    if (cv != cRowId) {
+      switch (c.type) {
+        case FieldType::ftFMTBcd: cv = cDecimal; break;
+        case FieldType::ftFloat: cv = cFloat; break;
+        case FieldType::ftDateTime: case FieldType::ftOraTimeStamp: cv = cDate; break;
+        case FieldType::ftVarBytes: case FieldType::ftBytes: case FieldType::ftBlob: cv = cBytes; break;
+        case FieldType::ftOraClob: cv = cClob; break;
+        case FieldType::ftOraBlob: cv = cBlob; break;
+        default: cv = cText;
+      }
+    }
+    cols_.push_back(c);
+    conv_.push_back(cv);
+  }
+}
+
+namespace {
+// "YYYY-MM-DD HH:MM:SS" -> msecs since the epoch, read as UTC
+bool fastDate(const char* p, int n, qint64& out) {
+  if (n < 10) return false;
+  auto dg = [&](int i, int k) { int v = 0; for (int j = 0; j < k; ++j) { if (p[i + j] < '0' || p[i + j] > '9') return -1; v = v * 10 + (p[i + j] - '0'); } return v; };
+  const int Y = dg(0, 4), M = dg(5, 2), D = dg(8, 2);
+  int h = 0, mi = 0, s = 0;
+  if (Y < 0 || M < 1 || D < 1) return false;
+  if (n >= 19) { h = dg(11, 2); mi = dg(14, 2); s = dg(17, 2); if (h < 0 || mi < 0 || s < 0) return false; }
+  const qint64 days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+  out = (days * 86400 + h * 3600 + mi * 60 + s) * 1000;
+  return true;
+}
+}  // namespace
+
+int SimCursor::fetch(RowStore& into, int maxRows) {
+  if (done_) return 0;
+  int got = 0;
+  if (!scripted_.empty() || (!stmt_ && scriptedPos_ < scripted_.size())) {
+    while (got < maxRows && scriptedPos_ < scripted_.size()) {
+      const QVariantList& r = scripted_[scriptedPos_++];
+      into.beginRow();
+      for (int i = 0; i < int(cols_.size()); ++i) {
+        const QVariant v = r.value(i);
+        if (!v.isValid() || v.isNull()) { into.addNull(); continue; }
+        switch (cols_[size_t(i)].type) {
+          case FieldType::ftFMTBcd: { const QByteArray b = v.toString().toLatin1(); into.addDecimal(b.constData(), uint32_t(b.size())); break; }
+          case FieldType::ftFloat: into.addDouble(v.toDouble()); break;
+          case FieldType::ftDateTime: case FieldType::ftOraTimeStamp: {
+            const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            into.addDateTime(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+            break;
+          }
+          case FieldType::ftVarBytes: case FieldType::ftOraBlob: case FieldType::ftBlob: { const QByteArray b = v.toByteArray(); into.addBytes(b.constData(), uint32_t(b.size())); break; }
+          default: into.addText(v.toString());
+        }
+      }
+      into.endRow();
+      ++got;
+    }
+    if (scriptedPos_ >= scripted_.size()) done_ = true;
+    return got;
+  }
+  auto g = s_->enter();
+  const int n = int(cols_.size());
+  while (got < maxRows) {
+    if (!pending_) {
+      const int rc = sqlite3_step(stmt_);
+      if (rc == SQLITE_DONE) { done_ = true; break; }
+      if (rc != SQLITE_ROW) fail(rc);
+    }
+    pending_ = false;
+    into.beginRow();
+    for (int i = 0; i < n; ++i) {
+      const int t = sqlite3_column_type(stmt_, i);
+      if (t == SQLITE_NULL) { into.addNull(); continue; }
+      switch (conv_[size_t(i)]) {
+        case cDecimal:
+          if (t == SQLITE_INTEGER) into.addInt(sqlite3_column_int64(stmt_, i));
+          else if (t == SQLITE_FLOAT) {
+            char buf[40];
+            const int len = snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(stmt_, i));
+            into.addDecimal(buf, uint32_t(len));
+          } else {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+            into.addDecimal(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+          }
+          break;
+        case cFloat: into.addDouble(sqlite3_column_double(stmt_, i)); break;
+        case cDate: {
+          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+          qint64 ms = 0;
+          if (fastDate(p, sqlite3_column_bytes(stmt_, i), ms)) into.addDateTime(ms);
+          else into.addNull();
+          break;
+        }
+        case cBytes: {
+          const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+          into.addBytes(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+          break;
+        }
+        case cRowId: {
+          char buf[24];
+          const int len = snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+          into.addText(buf, uint32_t(len));
+          break;
+        }
+        case cClob: case cBlob: {
+          const bool chars = conv_[size_t(i)] == cClob;
+          const char* p = chars ? reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)) : static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+          const int len = sqlite3_column_bytes(stmt_, i);
+          if (deferLobs_) into.addLob(std::make_shared<SimLob>(QByteArray(p, len), chars));
+          else if (chars) into.addText(p, uint32_t(len));
+          else into.addBytes(p, uint32_t(len));
+          break;
+        }
+        default: {
+          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+          into.addText(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+        }
+      }
+    }
+    into.endRow();
+    ++got;
+  }
+  return got;
+}
+
+class SimDriver : public drv::Driver {
+ public:
+  QString name() const override { return QStringLiteral("sim"); }
+  bool handles(const QString& database) const override { return bool(Server::find(database)); }
+  std::unique_ptr<drv::Session> connect(const drv::ConnectSpec& spec) override {
+    std::shared_ptr<Server> srv = Server::find(spec.database);
+    if (!srv) ora(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    Server::Impl* d = srv->impl();
+    std::lock_guard<std::recursive_mutex> g(d->mu);
+    QString user = spec.user;
+    if (user.startsWith(u'"') && user.endsWith(u'"') && user.size() >= 2) user = user.mid(1, user.size() - 2);
+    else user = user.toUpper();
+    const bool sysdba = spec.mode == AuthMode::SysDBA || spec.mode == AuthMode::SysOper;
+    if (spec.osAuth || user.isEmpty()) {
+      // operating-system logon: the OS user maps to OPS$KX when it exists
+      user = QStringLiteral("OPS$KX");
+      if (!d->users.count(user)) ora(1017, QStringLiteral("invalid username/password; logon denied"));
+    } else {
+      auto it = d->users.find(user);
+      if (it == d->users.end() || it->second.password.isEmpty() || it->second.password != spec.password)
+        ora(1017, QStringLiteral("invalid username/password; logon denied"));
+      if (it->second.accountStatus.startsWith(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
+    }
+    if (sysdba && !d->users[user].sysdba) ora(1031, QStringLiteral("insufficient privileges"));
+    // AS SYSDBA the session is SYS
+    return std::make_unique<SimSession>(srv, spec.mode == AuthMode::SysDBA ? QStringLiteral("SYS") : spec.mode == AuthMode::SysOper ? QStringLiteral("PUBLIC") : user, sysdba);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Server> Server::sample() {
+  static std::shared_ptr<Server> s;
+  static std::once_flag once;
+  std::call_once(once, [] { s = makeSample(); });
+  return s;
+}
+
+void Server::registerDatabase(const QString& name, std::shared_ptr<Server> server) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  databases()[name.toUpper()] = std::move(server);
+}
+
+void Server::unregisterDatabase(const QString& name) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  databases().erase(name.toUpper());
+}
+
+std::shared_ptr<Server> Server::find(const QString& name) {
+  if (name.compare(QLatin1String("<SAMPLE>"), Qt::CaseInsensitive) == 0) {
+    {
+      std::lock_guard<std::mutex> g(dbMutex());
+      auto it = databases().find(QStringLiteral("<SAMPLE>"));
+      if (it != databases().end()) return it->second;
+    }
+    return sample();
+  }
+  std::lock_guard<std::mutex> g(dbMutex());
+  auto it = databases().find(name.toUpper());
+  return it == databases().end() ? nullptr : it->second;
+}
+
+}  // namespace kx::db::sim
+
+namespace kx::db::drv {
+void ensureSimDriver() {
+  static std::once_flag once;
+  std::call_once(once, [] { registerDriver(std::make_shared<sim::SimDriver>()); });
+}
+}  // namespace kx::db::drv

@@ -1,0 +1,393 @@
+// Oracle's SQL functions for the stand-in's SQLite engine.
+#include "platform/db/sim/simimpl.h"
+#include <QDateTime>
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <cmath>
+
+namespace kx::db::sim {
+
+namespace {
+
+Server::Impl* srv(sqlite3_context* c) { return static_cast<Server::Impl*>(sqlite3_user_data(c)); }
+
+QString text(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
+}
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNum(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+void resultText(sqlite3_context* c, const QString& s) {
+  if (s.isEmpty()) { sqlite3_result_null(c); return; }   // '' is NULL
+  const QByteArray b = s.toUtf8();
+  sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
+// Compares as Oracle would for the pair: numbers numerically, else text.
+int cmp(sqlite3_value* a, sqlite3_value* b) {
+  if (isNum(a) && isNum(b)) {
+    const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (isNum(a) || isNum(b)) {
+    bool ok1 = false, ok2 = false;
+    const double x = text(a).toDouble(&ok1), y = text(b).toDouble(&ok2);
+    if (ok1 && ok2) return x < y ? -1 : x > y ? 1 : 0;
+  }
+  return QString::compare(text(a), text(b));
+}
+
+void fnUser(sqlite3_context* c, int, sqlite3_value**) { resultText(c, srv(c)->cur.user); }
+void fnUid(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, srv(c)->cur.userId); }
+void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
+  resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
+  QByteArray out;
+  for (int i = 0; i < n; ++i) {
+    if (isNull(v[i])) continue;
+    out.append(reinterpret_cast<const char*>(sqlite3_value_text(v[i])), sqlite3_value_bytes(v[i]));
+  }
+  if (out.isEmpty()) sqlite3_result_null(c);
+  else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
+}
+
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[1] : v[0]); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[2] : v[1]); }
+
+void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    const bool match = (isNull(v[0]) && isNull(v[i])) || (!isNull(v[0]) && !isNull(v[i]) && cmp(v[0], v[i]) == 0);
+    if (match) { sqlite3_result_value(c, v[i + 1]); return; }
+  }
+  if (i < n) sqlite3_result_value(c, v[i]);
+  else sqlite3_result_null(c);
+}
+
+void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
+  int best = 0;
+  for (int i = 0; i < n; ++i) if (isNull(v[i])) { sqlite3_result_null(c); return; }
+  for (int i = 1; i < n; ++i) {
+    const int r = cmp(v[i], v[best]);
+    if (greatest ? r > 0 : r < 0) best = i;
+  }
+  sqlite3_result_value(c, v[best]);
+}
+void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
+void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
+
+// Oracle date format models <-> Qt
+QDateTime parseStored(const QString& s) {
+  QDateTime d = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+  return d;
+}
+
+QString formatDate(const QDateTime& d, const QString& fmt) {
+  static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  static const char* day[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+  QString out;
+  const QString f = fmt.toUpper();
+  int i = 0;
+  auto take = [&](const char* w) {
+    const int n = int(strlen(w));
+    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    return false;
+  };
+  while (i < f.size()) {
+    if (fmt[i] == u'"') {
+      const int e = fmt.indexOf(u'"', i + 1);
+      out += fmt.mid(i + 1, (e < 0 ? fmt.size() : e) - i - 1);
+      i = e < 0 ? int(fmt.size()) : e + 1;
+    } else if (take("YYYY")) out += QString::number(d.date().year()).rightJustified(4, u'0');
+    else if (take("RRRR")) out += QString::number(d.date().year()).rightJustified(4, u'0');
+    else if (take("YY") || take("RR")) out += QString::number(d.date().year() % 100).rightJustified(2, u'0');
+    else if (take("MONTH")) out += QLocale::c().monthName(d.date().month()).toUpper().leftJustified(9);
+    else if (take("MON")) out += QLatin1String(mon[d.date().month() - 1]);
+    else if (take("MM")) out += QString::number(d.date().month()).rightJustified(2, u'0');
+    else if (take("DDD")) out += QString::number(d.date().dayOfYear()).rightJustified(3, u'0');
+    else if (take("DD")) out += QString::number(d.date().day()).rightJustified(2, u'0');
+    else if (take("DY")) out += QLatin1String(day[d.date().dayOfWeek() - 1]);
+    else if (take("D")) out += QString::number(d.date().dayOfWeek() % 7 + 1);
+    else if (take("HH24")) out += QString::number(d.time().hour()).rightJustified(2, u'0');
+    else if (take("HH12") || take("HH")) out += QString::number((d.time().hour() + 11) % 12 + 1).rightJustified(2, u'0');
+    else if (take("MI")) out += QString::number(d.time().minute()).rightJustified(2, u'0');
+    else if (take("SSSSS")) out += QString::number(d.time().msecsSinceStartOfDay() / 1000);
+    else if (take("SS")) out += QString::number(d.time().second()).rightJustified(2, u'0');
+    else if (take("FF")) { while (i < f.size() && f[i].isDigit()) ++i; out += QString::number(d.time().msec()).rightJustified(3, u'0') + QStringLiteral("000"); }
+    else if (take("AM") || take("PM")) out += d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    else if (take("FM")) {}
+    else { out += fmt[i]; ++i; }
+  }
+  return out;
+}
+
+bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
+  static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
+  bool pm = false, ampm = false;
+  const QString f = fmt.toUpper();
+  const QString u = s.toUpper();
+  int i = 0, j = 0;
+  auto num = [&](int maxDigits, int& dst) {
+    int n = 0, k = 0;
+    while (j < u.size() && k < maxDigits && u[j].isDigit()) { n = n * 10 + u[j].digitValue(); ++j; ++k; }
+    if (k == 0) return false;
+    dst = n;
+    return true;
+  };
+  auto take = [&](const char* w) {
+    const int n = int(strlen(w));
+    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    return false;
+  };
+  while (i < f.size()) {
+    bool ok = true;
+    if (take("YYYY") || take("RRRR")) ok = num(4, Y);
+    else if (take("YY") || take("RR")) { ok = num(2, Y); Y += Y < 50 ? 2000 : 1900; }
+    else if (take("MM")) ok = num(2, M);
+    else if (take("MON")) {
+      ok = false;
+      for (int k = 0; k < 12; ++k) if (u.mid(j, 3) == QLatin1String(mon[k])) { M = k + 1; j += 3; ok = true; break; }
+    } else if (take("DD")) ok = num(2, D);
+    else if (take("HH24")) ok = num(2, h);
+    else if (take("HH12") || take("HH")) { ok = num(2, h); ampm = true; }
+    else if (take("MI")) ok = num(2, m);
+    else if (take("SS")) ok = num(2, sec);
+    else if (take("AM") || take("PM")) { pm = u.mid(j, 2) == QLatin1String("PM"); j += 2; ampm = true; }
+    else if (take("FM")) {}
+    else { ++i; if (j < u.size()) ++j; }
+    if (!ok) return false;
+  }
+  if (ampm) h = h % 12 + (pm ? 12 : 0);
+  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return false;
+  out = QDateTime(QDate(Y, M, D), QTime(h, m, sec));
+  return out.isValid();
+}
+
+void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (isNum(v[0])) {
+    if (sqlite3_value_type(v[0]) == SQLITE_INTEGER) resultText(c, QString::number(sqlite3_value_int64(v[0])));
+    else resultText(c, QString::number(sqlite3_value_double(v[0]), 'g', 15));
+    return;
+  }
+  const QString s = text(v[0]);
+  if (n < 2) { resultText(c, s); return; }
+  const QDateTime d = parseStored(s);
+  if (!d.isValid()) { resultText(c, s); return; }
+  resultText(c, formatDate(d, text(v[1])));
+}
+
+void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  const QString s = text(v[0]);
+  QDateTime d;
+  bool ok = n >= 2 ? parseDate(s, text(v[1]), d) : false;
+  if (!ok) {
+    d = parseStored(s);
+    ok = d.isValid() && n < 2;
+  }
+  if (!ok) {
+    const QByteArray msg = QStringLiteral("ORA-01861: literal does not match format string").toUtf8();
+    sqlite3_result_error(c, msg.constData(), msg.size());
+    return;
+  }
+  resultText(c, d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (isNum(v[0])) { sqlite3_result_value(c, v[0]); return; }
+  bool ok = false;
+  const QString s = text(v[0]).trimmed();
+  const qint64 i = s.toLongLong(&ok);
+  if (ok) { sqlite3_result_int64(c, i); return; }
+  const double d = s.toDouble(&ok);
+  if (ok) { sqlite3_result_double(c, d); return; }
+  sqlite3_result_error(c, "ORA-01722: invalid number", -1);
+}
+
+void fnSubstr(sqlite3_context* c, int n, sqlite3_value** v, bool bytes) {
+  if (isNull(v[0]) || isNull(v[1]) || (n > 2 && isNull(v[2]))) { sqlite3_result_null(c); return; }
+  const QString s = text(v[0]);
+  qint64 pos = sqlite3_value_int64(v[1]);
+  if (bytes) {
+    const QByteArray b = s.toUtf8();
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = b.size() + pos + 1;
+    if (pos < 1 || pos > b.size()) { sqlite3_result_null(c); return; }
+    qint64 len = n > 2 ? sqlite3_value_int64(v[2]) : b.size();
+    if (len < 1) { sqlite3_result_null(c); return; }
+    QByteArray part = b.mid(int(pos - 1), int(len));
+    // cut a split character at the end
+    while (!part.isEmpty() && QString::fromUtf8(part).toUtf8() != part) part.chop(1);
+    resultText(c, QString::fromUtf8(part));
+    return;
+  }
+  if (pos == 0) pos = 1;
+  if (pos < 0) pos = s.size() + pos + 1;
+  if (pos < 1 || pos > s.size()) { sqlite3_result_null(c); return; }
+  const qint64 len = n > 2 ? sqlite3_value_int64(v[2]) : s.size();
+  if (len < 1) { sqlite3_result_null(c); return; }
+  resultText(c, s.mid(int(pos - 1), int(len)));
+}
+void fnSubstrC(sqlite3_context* c, int n, sqlite3_value** v) { fnSubstr(c, n, v, false); }
+void fnSubstrB(sqlite3_context* c, int n, sqlite3_value** v) { fnSubstr(c, n, v, true); }
+
+void fnLength(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  sqlite3_result_int64(c, text(v[0]).size());
+}
+void fnLengthB(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (sqlite3_value_type(v[0]) == SQLITE_BLOB) { sqlite3_result_int64(c, sqlite3_value_bytes(v[0])); return; }
+  sqlite3_result_int64(c, text(v[0]).toUtf8().size());
+}
+
+void fnInstr(sqlite3_context* c, int n, sqlite3_value** v) {
+  for (int i = 0; i < n; ++i) if (isNull(v[i])) { sqlite3_result_null(c); return; }
+  const QString s = text(v[0]), sub = text(v[1]);
+  qint64 pos = n > 2 ? sqlite3_value_int64(v[2]) : 1;
+  qint64 occ = n > 3 ? sqlite3_value_int64(v[3]) : 1;
+  if (pos == 0 || occ < 1) { sqlite3_result_int64(c, 0); return; }
+  qint64 found = 0;
+  if (pos > 0) {
+    qint64 from = pos - 1;
+    for (qint64 k = 0; k < occ; ++k) {
+      found = s.indexOf(sub, int(from));
+      if (found < 0) { sqlite3_result_int64(c, 0); return; }
+      from = found + 1;
+    }
+  } else {
+    qint64 from = s.size() + pos;
+    for (qint64 k = 0; k < occ; ++k) {
+      found = s.lastIndexOf(sub, int(from));
+      if (found < 0) { sqlite3_result_int64(c, 0); return; }
+      from = found - 1;
+    }
+  }
+  sqlite3_result_int64(c, found + 1);
+}
+
+void fnPad(sqlite3_context* c, int n, sqlite3_value** v, bool left) {
+  if (isNull(v[0]) || isNull(v[1])) { sqlite3_result_null(c); return; }
+  const QString s = text(v[0]);
+  const int len = int(sqlite3_value_int64(v[1]));
+  const QString pad = n > 2 ? text(v[2]) : QStringLiteral(" ");
+  if (len <= 0 || pad.isEmpty()) { sqlite3_result_null(c); return; }
+  if (s.size() >= len) { resultText(c, s.left(len)); return; }
+  QString fill;
+  while (fill.size() < len - s.size()) fill += pad;
+  fill.truncate(len - int(s.size()));
+  resultText(c, left ? fill + s : s + fill);
+}
+void fnLpad(sqlite3_context* c, int n, sqlite3_value** v) { fnPad(c, n, v, true); }
+void fnRpad(sqlite3_context* c, int n, sqlite3_value** v) { fnPad(c, n, v, false); }
+
+void fnInitcap(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  QString s = text(v[0]).toLower();
+  bool start = true;
+  for (auto& ch : s) {
+    if (ch.isLetterOrNumber()) { if (start) ch = ch.toUpper(); start = false; }
+    else start = true;
+  }
+  resultText(c, s);
+}
+
+void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (isNum(v[0])) {
+    const int digits = n > 1 ? int(sqlite3_value_int64(v[1])) : 0;
+    const double f = std::pow(10.0, digits);
+    const double r = std::trunc(sqlite3_value_double(v[0]) * f) / f;
+    if (digits <= 0) sqlite3_result_int64(c, qint64(r));
+    else sqlite3_result_double(c, r);
+    return;
+  }
+  const QDateTime d = parseStored(text(v[0]));
+  if (!d.isValid()) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
+  resultText(c, QDateTime(d.date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void fnMod(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0]) || isNull(v[1])) { sqlite3_result_null(c); return; }
+  if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && sqlite3_value_type(v[1]) == SQLITE_INTEGER) {
+    const qint64 b = sqlite3_value_int64(v[1]);
+    sqlite3_result_int64(c, b == 0 ? sqlite3_value_int64(v[0]) : sqlite3_value_int64(v[0]) % b);
+    return;
+  }
+  const double b = sqlite3_value_double(v[1]);
+  sqlite3_result_double(c, b == 0 ? sqlite3_value_double(v[0]) : std::fmod(sqlite3_value_double(v[0]), b));
+}
+
+void fnChr(sqlite3_context* c, int, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  resultText(c, QString(QChar(char16_t(sqlite3_value_int64(v[0])))));
+}
+
+void fnSysContext(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl* s = srv(c);
+  const QString ns = text(v[0]).toUpper(), key = text(v[1]).toUpper();
+  if (ns != QLatin1String("USERENV")) { sqlite3_result_null(c); return; }
+  resultText(c, s->userenv(key));
+}
+
+void fnRegexpLike(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0]) || isNull(v[1])) { sqlite3_result_null(c); return; }
+  QRegularExpression re(text(v[1]));
+  if (n > 2 && text(v[2]).contains(u'i')) re.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+  sqlite3_result_int(c, re.match(text(v[0])).hasMatch() ? 1 : 0);
+}
+
+void fnNextval(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl* s = srv(c);
+  qint64 out = 0;
+  QString err;
+  if (!s->nextval(text(v[0]), text(v[1]), out, err)) {
+    const QByteArray b = err.toUtf8();
+    sqlite3_result_error(c, b.constData(), b.size());
+    return;
+  }
+  sqlite3_result_int64(c, out);
+}
+
+}  // namespace
+
+void registerFunctions(sqlite3* db, Server::Impl* s) {
+  struct F { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };
+  const F fs[] = {
+      {"kx_user", 0, fnUser, false}, {"kx_uid", 0, fnUid, false}, {"kx_sysdate", 0, fnSysdate, false},
+      {"kx_concat", -1, fnConcat, true}, {"NVL", 2, fnNvl, true}, {"NVL2", 3, fnNvl2, true},
+      {"DECODE", -1, fnDecode, true}, {"GREATEST", -1, fnG, true}, {"LEAST", -1, fnL, true},
+      {"TO_CHAR", 1, fnToChar, true}, {"TO_CHAR", 2, fnToChar, true}, {"TO_CHAR", 3, fnToChar, true},
+      {"TO_DATE", 1, fnToDate, true}, {"TO_DATE", 2, fnToDate, true}, {"TO_DATE", 3, fnToDate, true},
+      {"TO_TIMESTAMP", 1, fnToDate, true}, {"TO_TIMESTAMP", 2, fnToDate, true},
+      {"TO_NUMBER", 1, fnToNumber, true}, {"TO_NUMBER", 2, fnToNumber, true},
+      {"SUBSTR", 2, fnSubstrC, true}, {"SUBSTR", 3, fnSubstrC, true},
+      {"SUBSTRB", 2, fnSubstrB, true}, {"SUBSTRB", 3, fnSubstrB, true},
+      {"LENGTH", 1, fnLength, true}, {"LENGTHB", 1, fnLengthB, true},
+      {"INSTR", 2, fnInstr, true}, {"INSTR", 3, fnInstr, true}, {"INSTR", 4, fnInstr, true},
+      {"LPAD", 2, fnLpad, true}, {"LPAD", 3, fnLpad, true}, {"RPAD", 2, fnRpad, true}, {"RPAD", 3, fnRpad, true},
+      {"INITCAP", 1, fnInitcap, true}, {"TRUNC", 1, fnTrunc, true}, {"TRUNC", 2, fnTrunc, true},
+      {"MOD", 2, fnMod, true}, {"CHR", 1, fnChr, true}, {"SYS_CONTEXT", 2, fnSysContext, false},
+      {"REGEXP_LIKE", 2, fnRegexpLike, true}, {"REGEXP_LIKE", 3, fnRegexpLike, true},
+      {"kx_nextval", 2, fnNextval, false},
+  };
+  for (const F& f : fs)
+    sqlite3_create_function_v2(db, f.name, f.n, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), s, f.fn, nullptr, nullptr, nullptr);
+}
+
+QString oracleDateText(const QString& stored, const QString& fmt) {
+  const QDateTime d = parseStored(stored);
+  return d.isValid() ? formatDate(d, fmt) : stored;
+}
+
+}  // namespace kx::db::sim

@@ -1,0 +1,657 @@
+#include "platform/db/sim/simserver.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/simimpl.h"
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace kx::db::sim {
+
+int ServerSettings::versionNumber() const { return sim::versionNumber(version); }
+
+Response Response::rowsOf(const QStringList& cols, std::vector<QVariantList> rows) {
+  Response r;
+  r.kind = Rows;
+  r.columns = cols;
+  r.rows = std::move(rows);
+  return r;
+}
+Response Response::outs(std::vector<std::pair<QString, QVariant>> binds) {
+  Response r;
+  r.kind = OutBinds;
+  r.outBinds = std::move(binds);
+  return r;
+}
+Response Response::error(int code, const QString& text, int offset) {
+  Response r;
+  r.kind = Error;
+  r.code = code;
+  r.text = text;
+  r.offset = offset;
+  return r;
+}
+Response Response::affectedRows(qint64 n) {
+  Response r;
+  r.kind = Affected;
+  r.affected = n;
+  return r;
+}
+
+static QString q(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+static QString lit(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// Oracle type text in a form SQLite takes as a column type; the stand-in's
+// describe reads it back.
+QString storeType(const QString& oracleType) {
+  QString t = oracleType.trimmed().toUpper();
+  static const QRegularExpression charSem(QStringLiteral("^(\\w+)\\s*\\(\\s*(\\d+)\\s+(CHAR|BYTE)\\s*\\)$"));
+  const auto m = charSem.match(t);
+  if (m.hasMatch()) {
+    if (m.captured(3) == QLatin1String("CHAR")) return QString(m.captured(1) + QStringLiteral("_CHAR(") + m.captured(2) + u')');
+    return QString(m.captured(1) + u'(' + m.captured(2) + u')');
+  }
+  static const QRegularExpression tz(QStringLiteral("^TIMESTAMP(\\(\\d+\\))? WITH (LOCAL )?TIME ZONE$"));
+  const auto z = tz.match(t);
+  if (z.hasMatch()) return QString(QStringLiteral("TIMESTAMP") + (z.captured(2).isEmpty() ? QStringLiteral("_TZ") : QStringLiteral("_LTZ")) + z.captured(1));
+  static const QRegularExpression ym(QStringLiteral("^INTERVAL YEAR(\\(\\d+\\))? TO MONTH$"));
+  static const QRegularExpression ds(QStringLiteral("^INTERVAL DAY(\\(\\d+\\))? TO SECOND(\\(\\d+\\))?$"));
+  if (ym.match(t).hasMatch()) return QStringLiteral("INTERVAL_YM");
+  if (ds.match(t).hasMatch()) return QStringLiteral("INTERVAL_DS");
+  return t;
+}
+
+void Server::Impl::exec(const QString& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString m = QString::fromUtf8(err ? err : "error");
+    sqlite3_free(err);
+    throw EDbError(QStringLiteral("stand-in store: %1 in: %2").arg(m, sql.left(300)));
+  }
+}
+
+void Server::Impl::createDictionary() {
+  for (const DictTable& t : dictionary()) {
+    if (t.since > ver) continue;
+    QStringList cols, present;
+    for (const DictColumn& c : t.columns) {
+      if (c.since > ver) continue;
+      cols << q(c.name) + u' ' + storeType(c.type) + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+      present << c.name;
+    }
+    exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
+    mainTables.insert(t.name);
+    for (const DictForm& f : t.forms) {
+      QStringList sel;
+      if (f.columns.isEmpty()) {
+        for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
+      } else {
+        for (const QString& spec : f.columns) {
+          const QStringList w = spec.split(u' ');
+          if (!present.contains(w[0])) continue;
+          sel << (w.size() > 1 ? q(w[0]) + QStringLiteral(" AS ") + q(w[1]) : q(w[0]));
+        }
+      }
+      QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
+      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
+      exec(v);
+      mainTables.insert(f.name);
+    }
+  }
+  exec(QStringLiteral("INSERT INTO DUAL VALUES ('X')"));
+  // instance, version and database rows from the settings
+  const bool v18 = ver >= 18000000;
+  const bool v12 = ver >= 12010000;
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString shown = v18 ? settings.versionFull : settings.version;
+  exec(QStringLiteral("INSERT INTO V$INSTANCE (INSTANCE_NUMBER, INSTANCE_NAME, HOST_NAME, VERSION, STARTUP_TIME, STATUS, DATABASE_STATUS, INSTANCE_ROLE%1) "
+                      "VALUES (1, %2, %3, %4, %5, 'OPEN', 'ACTIVE', 'PRIMARY_INSTANCE'%6)")
+           .arg(v18 ? QStringLiteral(", VERSION_LEGACY, VERSION_FULL") : QString(), lit(settings.instanceName), lit(settings.hostName),
+                lit(settings.version), lit(now),
+                v18 ? u", " + lit(settings.version) + u", " + lit(settings.versionFull) : QString()));
+  const QString banner = QStringLiteral("Oracle Database %1 Enterprise Edition Release %2 - Production")
+                             .arg(settings.version.section(u'.', 0, 0) + (ver >= 18000000 ? QStringLiteral("c") : (ver >= 12000000 ? QStringLiteral("c") : QStringLiteral("g"))),
+                                  shown);
+  exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES (%2, %3%4, 'Production')")
+           .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(),
+                lit(QStringLiteral("Oracle Database %1 Enterprise Edition ").arg(settings.version.section(u'.', 0, 0))),
+                lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
+  exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES ('PL/SQL ', %2%3, 'Production')")
+           .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(), lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
+  exec(QStringLiteral("INSERT INTO V$VERSION (\"BANNER\") VALUES (%1)").arg(lit(banner)));
+  const bool cdb = v12 && settings.kind != DbKind::Ordinary;
+  const qint64 dbid = 1234567890, pdbUid = 987654321;
+  if (v12) {
+    exec(QStringLiteral("INSERT INTO V$DATABASE (\"DBID\", \"NAME\", \"CREATED\", \"LOG_MODE\", \"OPEN_MODE\", \"DATABASE_ROLE\", \"DB_UNIQUE_NAME\", \"CDB\", \"CON_ID\", \"CON_DBID\") "
+                        "VALUES (%1, %2, %3, 'NOARCHIVELOG', 'READ WRITE', 'PRIMARY', %2, %4, %5, %6)")
+             .arg(dbid).arg(lit(settings.dbName), lit(now), cdb ? QStringLiteral("'YES'") : QStringLiteral("'NO'"))
+             .arg(settings.kind == DbKind::Pluggable ? 3 : (cdb ? 1 : 0))
+             .arg(settings.kind == DbKind::Pluggable ? pdbUid : dbid));
+    if (cdb) {
+      exec(QStringLiteral("INSERT INTO V$PDBS (\"CON_ID\", \"DBID\", \"CON_UID\", \"NAME\", \"OPEN_MODE\", \"RESTRICTED\") VALUES (3, %1, %1, %2, 'READ WRITE', 'NO')")
+               .arg(pdbUid).arg(lit(settings.pdbName)));
+    }
+  } else {
+    exec(QStringLiteral("INSERT INTO V$DATABASE (\"DBID\", \"NAME\", \"CREATED\", \"LOG_MODE\", \"OPEN_MODE\", \"DATABASE_ROLE\", \"DB_UNIQUE_NAME\") "
+                        "VALUES (%1, %2, %3, 'NOARCHIVELOG', 'READ WRITE', 'PRIMARY', %2)").arg(dbid).arg(lit(settings.dbName), lit(now)));
+  }
+  exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
+                      "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
+  for (const char* ts : {"SYSTEM", "SYSAUX", "UNDOTBS1", "TEMP", "USERS"})
+    exec(QStringLiteral("INSERT INTO DBA_TABLESPACES (\"TABLESPACE_NAME\", \"BLOCK_SIZE\", \"MIN_EXTENTS\", \"STATUS\", \"CONTENTS\", \"LOGGING\", \"EXTENT_MANAGEMENT\", \"ALLOCATION_TYPE\", \"SEGMENT_SPACE_MANAGEMENT\", \"BIGFILE\") "
+                        "VALUES ('%1', 8192, 1, 'ONLINE', '%2', 'LOGGING', 'LOCAL', 'SYSTEM', 'AUTO', 'NO')")
+             .arg(QLatin1String(ts), QLatin1String(strcmp(ts, "TEMP") == 0 ? "TEMPORARY" : strcmp(ts, "UNDOTBS1") == 0 ? "UNDO" : "PERMANENT")));
+  for (const char* r : {"CONNECT", "RESOURCE", "DBA", "SELECT_CATALOG_ROLE"})
+    exec(QStringLiteral("INSERT INTO DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\") VALUES ('%1', 'NO')").arg(QLatin1String(r)));
+  exec(QStringLiteral("INSERT INTO DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\") VALUES "
+                      "('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10')"));
+  exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
+                      "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
+}
+
+void Server::Impl::ensureSchema(const QString& owner) {
+  if (schemas.contains(owner)) return;
+  exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(q(owner)));
+  schemas.insert(owner);
+}
+
+void Server::Impl::addObject(const QString& owner, const QString& name, const QString& type, const QString& status, const QString& subName) {
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString ts = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss"));
+  exec(QStringLiteral("INSERT INTO DBA_OBJECTS (\"OWNER\", \"OBJECT_NAME\", \"SUBOBJECT_NAME\", \"OBJECT_ID\", \"DATA_OBJECT_ID\", \"OBJECT_TYPE\", \"CREATED\", \"LAST_DDL_TIME\", \"TIMESTAMP\", \"STATUS\", \"TEMPORARY\", \"GENERATED\", \"SECONDARY\") "
+                      "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, %8, 'N', 'N', 'N')")
+           .arg(lit(owner), lit(name), subName.isEmpty() ? QStringLiteral("NULL") : lit(subName))
+           .arg(nextObjectId++)
+           .arg(lit(type), lit(now), lit(ts), lit(status)));
+}
+
+QString Server::Impl::userenv(const QString& key) const {
+  if (key == QLatin1String("SID")) return QString::number(cur.sid);
+  if (key == QLatin1String("SESSION_USER") || key == QLatin1String("CURRENT_USER") || key == QLatin1String("CURRENT_SCHEMA") ||
+      key == QLatin1String("PROXY_USER"))
+    return key == QLatin1String("PROXY_USER") ? QString() : cur.user;
+  if (key == QLatin1String("SESSION_USERID") || key == QLatin1String("CURRENT_USERID") || key == QLatin1String("CURRENT_SCHEMAID"))
+    return QString::number(cur.userId);
+  if (key == QLatin1String("DB_NAME") || key == QLatin1String("DB_UNIQUE_NAME")) return settings.dbName;
+  if (key == QLatin1String("INSTANCE_NAME")) return settings.instanceName;
+  if (key == QLatin1String("INSTANCE")) return QStringLiteral("1");
+  if (key == QLatin1String("SERVER_HOST")) return settings.hostName;
+  if (key == QLatin1String("HOST") || key == QLatin1String("TERMINAL")) return QStringLiteral("kxclient");
+  if (key == QLatin1String("OS_USER")) return QStringLiteral("kx");
+  if (key == QLatin1String("ISDBA")) return cur.sysdba ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  if (key == QLatin1String("LANGUAGE")) return QStringLiteral("JAPANESE_JAPAN.") + settings.charset;
+  if (key == QLatin1String("SERVICE_NAME")) return settings.kind == DbKind::Pluggable ? settings.pdbName.toLower() : settings.dbName.toLower();
+  if (key == QLatin1String("CON_NAME")) {
+    if (ver < 12010000) return {};
+    return settings.kind == DbKind::Pluggable ? settings.pdbName : settings.kind == DbKind::Container ? QStringLiteral("CDB$ROOT") : settings.dbName;
+  }
+  if (key == QLatin1String("CON_ID")) return settings.kind == DbKind::Pluggable ? QStringLiteral("3") : settings.kind == DbKind::Container ? QStringLiteral("1") : QStringLiteral("0");
+  if (key == QLatin1String("AUTHENTICATION_METHOD")) return QStringLiteral("PASSWORD");
+  return {};
+}
+
+bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& out, QString& err) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT LAST_NUMBER, INCREMENT_BY FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2", -1, &st, nullptr);
+  const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+  sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+  if (sqlite3_step(st) != SQLITE_ROW) {
+    sqlite3_finalize(st);
+    err = QStringLiteral("ORA-02289: sequence does not exist");
+    return false;
+  }
+  out = sqlite3_column_int64(st, 0);
+  const qint64 inc = sqlite3_column_int64(st, 1);
+  sqlite3_finalize(st);
+  exec(QStringLiteral("UPDATE main.DBA_SEQUENCES SET LAST_NUMBER = %1 WHERE SEQUENCE_OWNER = %2 AND SEQUENCE_NAME = %3")
+           .arg(out + inc).arg(lit(owner), lit(name)));
+  return true;
+}
+
+bool Server::Impl::hasTable(const QString& owner, const QString& table) {
+  if (!schemas.contains(owner)) return false;
+  sqlite3_stmt* st = nullptr;
+  const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = ?1").arg(q(owner));
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+  const QByteArray t = table.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
+
+QString Server::Impl::ownerOf(const QString& name, QString& table) {
+  table = name;
+  if (hasTable(cur.user, name)) return cur.user;
+  // private synonym first, then public
+  for (const QString& owner : {cur.user, QStringLiteral("PUBLIC")}) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL", -1, &st, nullptr);
+    const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+    sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      const QString to = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+      sqlite3_finalize(st);
+      return to;
+    }
+    sqlite3_finalize(st);
+  }
+  return {};
+}
+
+const Server::Impl::Script* Server::Impl::matchScript(const QString& sql) {
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    Script& s = scripts[i];
+    if (!s.re.match(sql).hasMatch()) continue;
+    if (s.times > 0 && --s.times == 0) {
+      // used up: hand out a copy kept alive in a static slot
+      static thread_local Script last;
+      last = s;
+      scripts.erase(scripts.begin() + long(i));
+      return &last;
+    }
+    return &s;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- Server
+
+Server::Server(const ServerSettings& s) : d(new Impl) {
+  d->settings = s;
+  d->ver = s.versionNumber();
+  if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+    throw EDbError(QStringLiteral("the stand-in server could not open its store"));
+  sqlite3_limit(d->db, SQLITE_LIMIT_ATTACHED, 125);
+  registerFunctions(d->db, d.get());
+  d->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+  d->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+  d->createDictionary();
+  UserDef sys;
+  sys.name = QStringLiteral("SYS");
+  sys.dba = true;
+  sys.sysdba = true;
+  sys.defaultTablespace = QStringLiteral("SYSTEM");
+  addUser(sys);
+  d->users[QStringLiteral("SYS")].password.clear();   // no password logon as SYS
+}
+
+Server::~Server() {
+  if (d->db) sqlite3_close_v2(d->db);
+}
+
+const ServerSettings& Server::settings() const { return d->settings; }
+
+void Server::addUser(const UserDef& u) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  const QString name = u.name.toUpper() == u.name ? u.name : u.name;
+  if (d->users.count(name)) {
+    d->users[name] = u;
+    return;
+  }
+  d->users[name] = u;
+  const int id = int(d->userIds.size()) + (name == QLatin1String("SYS") ? 0 : 100);
+  d->userIds[name] = id;
+  d->ensureSchema(name);
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  d->exec(QStringLiteral("INSERT INTO DBA_USERS (\"USERNAME\", \"USER_ID\", \"ACCOUNT_STATUS\", \"DEFAULT_TABLESPACE\", \"TEMPORARY_TABLESPACE\", \"CREATED\", \"PROFILE\") "
+                         "VALUES (%1, %2, %3, %4, %5, %6, %7)")
+              .arg(lit(name)).arg(id).arg(lit(u.accountStatus), lit(u.defaultTablespace), lit(u.temporaryTablespace), lit(now), lit(u.profile)));
+  grantRole(name, QStringLiteral("CONNECT"));
+  grantRole(name, QStringLiteral("RESOURCE"));
+  if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
+}
+
+void Server::grantRole(const QString& user, const QString& role, bool adminOption) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(QStringLiteral("INSERT INTO DBA_ROLE_PRIVS (\"GRANTEE\", \"GRANTED_ROLE\", \"ADMIN_OPTION\", \"DEFAULT_ROLE\") VALUES (%1, %2, %3, 'YES')")
+              .arg(lit(user), lit(role), adminOption ? QStringLiteral("'YES'") : QStringLiteral("'NO'")));
+}
+
+struct TypeInfo {
+  QString dataType;
+  int length = 0, precision = -1, scale = -1, charLength = 0;
+  QString charUsed;
+};
+
+static TypeInfo typeInfo(const QString& decl) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?\\s*(BYTE|CHAR)?\\s*\\))?\\s*(.*)$"));
+  const auto m = re.match(decl.toUpper());
+  TypeInfo t;
+  QString base = m.captured(1).trimmed();
+  const int n1 = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+  const int n2 = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
+  const bool chars = m.captured(4) == QLatin1String("CHAR");
+  QString rest = m.captured(5).trimmed();
+  t.dataType = base;
+  if (base == QLatin1String("VARCHAR2") || base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR")) {
+    if (base == QLatin1String("VARCHAR")) t.dataType = QStringLiteral("VARCHAR2");
+    const int n = n1 < 0 ? 1 : n1;
+    t.length = chars ? n * 4 : n;
+    t.charLength = n;
+    t.charUsed = chars ? QStringLiteral("C") : QStringLiteral("B");
+  } else if (base == QLatin1String("NVARCHAR2") || base == QLatin1String("NCHAR")) {
+    const int n = n1 < 0 ? 1 : n1;
+    t.length = n * 2;
+    t.charLength = n;
+    t.charUsed = QStringLiteral("C");
+  } else if (base == QLatin1String("NUMBER") || base == QLatin1String("INTEGER") || base == QLatin1String("INT")) {
+    t.dataType = QStringLiteral("NUMBER");
+    t.length = 22;
+    if (base != QLatin1String("NUMBER")) { t.scale = 0; }
+    if (n1 >= 0) { t.precision = n1; t.scale = n2 < 0 ? 0 : n2; }
+  } else if (base == QLatin1String("FLOAT")) {
+    t.length = 22; t.precision = n1 < 0 ? 126 : n1;
+  } else if (base == QLatin1String("DATE")) {
+    t.length = 7;
+  } else if (base.startsWith(QLatin1String("TIMESTAMP"))) {
+    t.dataType = QStringLiteral("TIMESTAMP(%1)%2").arg(n1 < 0 ? 6 : n1).arg(rest.isEmpty() ? QString() : u' ' + rest);
+    t.length = rest.isEmpty() ? 11 : 13;
+    t.scale = n1 < 0 ? 6 : n1;
+  } else if (base == QLatin1String("RAW")) {
+    t.length = n1 < 0 ? 1 : n1;
+  } else if (base == QLatin1String("CLOB") || base == QLatin1String("BLOB") || base == QLatin1String("NCLOB") || base == QLatin1String("BFILE")) {
+    t.length = 4000;
+  } else if (base == QLatin1String("LONG") || base == QLatin1String("LONG RAW")) {
+    t.length = 0;
+  } else if (base == QLatin1String("BINARY_FLOAT")) {
+    t.length = 4;
+  } else if (base == QLatin1String("BINARY_DOUBLE")) {
+    t.length = 8;
+  } else {
+    t.length = n1 < 0 ? 0 : n1;
+  }
+  return t;
+}
+
+void Server::addTable(const TableDef& t) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  if (!d->users.count(t.owner)) throw EDbError(QStringLiteral("stand-in: no user %1 for table %2").arg(t.owner, t.name));
+  d->ensureSchema(t.owner);
+  QStringList cols;
+  for (const ColumnDef& c : t.columns)
+    cols << q(c.name) + u' ' + storeType(c.type) + (c.nullable ? QString() : QStringLiteral(" NOT NULL")) +
+                (c.defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultValue);
+  QStringList qk;
+  for (const QString& k : t.primaryKey) qk << q(k);
+  if (!qk.isEmpty()) cols << QStringLiteral("PRIMARY KEY (%1)").arg(qk.join(QStringLiteral(", ")));
+  for (const IndexDef& u : t.uniques) {
+    QStringList uc;
+    for (const QString& k : u.columns) uc << q(k);
+    cols << QStringLiteral("UNIQUE (%1)").arg(uc.join(QStringLiteral(", ")));
+  }
+  for (const ForeignKeyDef& f : t.foreignKeys) {
+    QStringList fc;
+    for (const QString& k : f.columns) fc << q(k);
+    // a reference within one schema can be enforced by the store
+    if (f.refOwner == t.owner) {
+      // the referenced key's columns
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(d->db, "SELECT COLUMN_NAME FROM main.DBA_CONS_COLUMNS WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2 ORDER BY POSITION", -1, &st, nullptr);
+      const QByteArray o = f.refOwner.toUtf8(), n = f.refConstraint.toUtf8();
+      sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+      QStringList rc;
+      while (sqlite3_step(st) == SQLITE_ROW) rc << q(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+      sqlite3_finalize(st);
+      if (rc.size() == fc.size())
+        cols << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)").arg(fc.join(QStringLiteral(", ")), q(f.refTable), rc.join(QStringLiteral(", ")));
+    }
+  }
+  d->exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(q(t.owner), q(t.name), cols.join(QStringLiteral(", "))));
+  d->addObject(t.owner, t.name, QStringLiteral("TABLE"));
+  d->exec(QStringLiteral("INSERT INTO DBA_TABLES (OWNER, TABLE_NAME, TABLESPACE_NAME, STATUS, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, LOGGING, BACKED_UP, "
+                         "NUM_ROWS, AVG_ROW_LEN, DEGREE, INSTANCES, CACHE, TABLE_LOCK, PARTITIONED, IOT_TYPE, TEMPORARY, SECONDARY, NESTED, BUFFER_POOL, "
+                         "ROW_MOVEMENT, MONITORING, DEPENDENCIES, COMPRESSION%1%2) VALUES (%3, %4, %5, 'VALID', 10, 40, 1, 255, 'YES', 'N', %6, 40, '1', '1', 'N', "
+                         "'ENABLED', 'NO', NULL, 'N', 'N', 'NO', 'DEFAULT', 'DISABLED', 'YES', 'DISABLED', 'DISABLED'%7%8)")
+              .arg(d->ver >= 10000000 ? QStringLiteral(", DROPPED") : QString(), d->ver >= 12010002 ? QStringLiteral(", INMEMORY") : QString(),
+                   lit(t.owner), lit(t.name), lit(t.tablespace))
+              .arg(t.rows.size())
+              .arg(d->ver >= 10000000 ? QStringLiteral(", 'NO'") : QString(), d->ver >= 12010002 ? QStringLiteral(", 'DISABLED'") : QString()));
+  d->exec(QStringLiteral("INSERT INTO DBA_TAB_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"TABLE_TYPE\", \"COMMENTS\") VALUES (%1, %2, 'TABLE', %3)")
+              .arg(lit(t.owner), lit(t.name), t.comment.isEmpty() ? QStringLiteral("NULL") : lit(t.comment)));
+  int id = 1;
+  for (const ColumnDef& c : t.columns) {
+    const TypeInfo ti = typeInfo(c.type);
+    d->exec(QStringLiteral("INSERT INTO DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, COLUMN_ID, "
+                           "DEFAULT_LENGTH, DATA_DEFAULT, CHAR_LENGTH, CHAR_USED, CHAR_COL_DECL_LENGTH) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
+                .arg(lit(t.owner), lit(t.name), lit(c.name), lit(ti.dataType))
+                .arg(ti.length)
+                .arg(ti.precision < 0 ? QStringLiteral("NULL") : QString::number(ti.precision))
+                .arg(ti.scale < 0 ? QStringLiteral("NULL") : QString::number(ti.scale))
+                .arg(c.nullable ? QStringLiteral("'Y'") : QStringLiteral("'N'"))
+                .arg(id++)
+                .arg(c.defaultValue.isEmpty() ? QStringLiteral("NULL") : QString::number(c.defaultValue.size()),
+                     c.defaultValue.isEmpty() ? QStringLiteral("NULL") : lit(c.defaultValue))
+                .arg(ti.charLength)
+                .arg(ti.charUsed.isEmpty() ? QStringLiteral("NULL") : lit(ti.charUsed),
+                     ti.charUsed.isEmpty() ? QStringLiteral("NULL") : QString::number(ti.length)));
+    d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\", \"COMMENTS\") VALUES (%1, %2, %3, %4)")
+                .arg(lit(t.owner), lit(t.name), lit(c.name), c.comment.isEmpty() ? QStringLiteral("NULL") : lit(c.comment)));
+    if (!c.nullable) {
+      // NOT NULL constraints are check constraints named by the system
+      const QString cn = QStringLiteral("SYS_C%1").arg(d->nextObjectId++, 7, 10, QLatin1Char('0'));
+      d->exec(QStringLiteral("INSERT INTO DBA_CONSTRAINTS (\"OWNER\", \"CONSTRAINT_NAME\", \"CONSTRAINT_TYPE\", \"TABLE_NAME\", \"SEARCH_CONDITION\", \"STATUS\", \"DEFERRABLE\", \"DEFERRED\", \"VALIDATED\", \"GENERATED\") "
+                             "VALUES (%1, %2, 'C', %3, %4, 'ENABLED', 'NOT DEFERRABLE', 'IMMEDIATE', 'VALIDATED', 'GENERATED NAME')")
+                  .arg(lit(t.owner), lit(cn), lit(t.name), lit(q(c.name) + QStringLiteral(" IS NOT NULL"))));
+      d->exec(QStringLiteral("INSERT INTO DBA_CONS_COLUMNS VALUES (%1, %2, %3, %4, NULL)").arg(lit(t.owner), lit(cn), lit(t.name), lit(c.name)));
+    }
+  }
+  auto addIndex = [&](const IndexDef& ix) {
+    d->addObject(t.owner, ix.name, QStringLiteral("INDEX"));
+    d->exec(QStringLiteral("INSERT INTO DBA_INDEXES (OWNER, INDEX_NAME, INDEX_TYPE, TABLE_OWNER, TABLE_NAME, TABLE_TYPE, UNIQUENESS, COMPRESSION, TABLESPACE_NAME, "
+                           "INI_TRANS, MAX_TRANS, PCT_FREE, LOGGING, STATUS, DEGREE, INSTANCES, PARTITIONED, TEMPORARY, GENERATED, SECONDARY, BUFFER_POOL%1) "
+                           "VALUES (%2, %3, 'NORMAL', %2, %4, 'TABLE', %5, 'DISABLED', %6, 2, 255, 10, 'YES', 'VALID', '1', '1', 'NO', 'N', 'N', 'N', 'DEFAULT'%7)")
+                .arg(d->ver >= 11010000 ? QStringLiteral(", VISIBILITY") : QString(), lit(t.owner), lit(ix.name), lit(t.name),
+                     ix.unique ? QStringLiteral("'UNIQUE'") : QStringLiteral("'NONUNIQUE'"), lit(t.tablespace),
+                     d->ver >= 11010000 ? QStringLiteral(", 'VISIBLE'") : QString()));
+    int pos = 1;
+    for (const QString& c : ix.columns)
+      d->exec(QStringLiteral("INSERT INTO DBA_IND_COLUMNS (\"INDEX_OWNER\", \"INDEX_NAME\", \"TABLE_OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\", \"COLUMN_POSITION\", \"COLUMN_LENGTH\", \"DESCEND\") "
+                             "VALUES (%1, %2, %1, %3, %4, %5, 22, 'ASC')").arg(lit(t.owner), lit(ix.name), lit(t.name), lit(c)).arg(pos++));
+    if (!ix.unique || true) {
+      QStringList ic;
+      for (const QString& c : ix.columns) ic << q(c);
+      d->exec(QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)").arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(t.owner), q(ix.name), q(t.name), ic.join(QStringLiteral(", "))));
+    }
+  };
+  auto addCons = [&](const QString& name, const QString& type, const QStringList& columns, const QString& rOwner, const QString& rName,
+                     const QString& cond, const QString& delRule) {
+    d->exec(QStringLiteral("INSERT INTO DBA_CONSTRAINTS (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, DELETE_RULE, "
+                           "STATUS, \"DEFERRABLE\", \"DEFERRED\", VALIDATED, \"GENERATED\", INDEX_OWNER, INDEX_NAME) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, 'ENABLED', "
+                           "'NOT DEFERRABLE', 'IMMEDIATE', 'VALIDATED', 'USER NAME', %9, %10)")
+                .arg(lit(t.owner), lit(name), lit(type), lit(t.name), cond.isEmpty() ? QStringLiteral("NULL") : lit(cond),
+                     rOwner.isEmpty() ? QStringLiteral("NULL") : lit(rOwner), rName.isEmpty() ? QStringLiteral("NULL") : lit(rName),
+                     delRule.isEmpty() ? QStringLiteral("NULL") : lit(delRule))
+                .arg(type == QLatin1String("P") || type == QLatin1String("U") ? lit(t.owner) : QStringLiteral("NULL"),
+                     type == QLatin1String("P") || type == QLatin1String("U") ? lit(name) : QStringLiteral("NULL")));
+    int pos = 1;
+    for (const QString& c : columns)
+      d->exec(QStringLiteral("INSERT INTO DBA_CONS_COLUMNS VALUES (%1, %2, %3, %4, %5)").arg(lit(t.owner), lit(name), lit(t.name), lit(c)).arg(pos++));
+  };
+  if (!t.primaryKey.isEmpty()) {
+    const QString pk = t.pkName.isEmpty() ? QStringLiteral("PK_") + t.name : t.pkName;
+    addCons(pk, QStringLiteral("P"), t.primaryKey, {}, {}, {}, {});
+    addIndex(IndexDef{pk, t.primaryKey, true});
+  }
+  for (const IndexDef& u : t.uniques) {
+    addCons(u.name, QStringLiteral("U"), u.columns, {}, {}, {}, {});
+    addIndex(IndexDef{u.name, u.columns, true});
+  }
+  for (const ForeignKeyDef& f : t.foreignKeys) addCons(f.name, QStringLiteral("R"), f.columns, f.refOwner, f.refConstraint, {}, f.deleteRule);
+  for (const CheckDef& c : t.checks) addCons(c.name, QStringLiteral("C"), {}, {}, {}, c.condition, {});
+  for (const IndexDef& ix : t.indexes) addIndex(ix);
+  // rows
+  if (!t.rows.empty()) {
+    QStringList ph;
+    for (size_t i = 0; i < t.columns.size(); ++i) ph << QStringLiteral("?%1").arg(i + 1);
+    const QString ins = QStringLiteral("INSERT INTO %1.%2 VALUES (%3)").arg(q(t.owner), q(t.name), ph.join(QStringLiteral(", ")));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, ins.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+      throw EDbError(QStringLiteral("stand-in: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+    for (const QVariantList& r : t.rows) {
+      sqlite3_reset(st);
+      for (int i = 0; i < int(t.columns.size()); ++i) {
+        const QVariant v = r.value(i);
+        if (!v.isValid() || v.isNull()) sqlite3_bind_null(st, i + 1);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double) sqlite3_bind_double(st, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::QByteArray) { const QByteArray b = v.toByteArray(); sqlite3_bind_blob(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT); }
+        else if (v.typeId() == QMetaType::QDateTime) { const QByteArray b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8(); sqlite3_bind_text(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT); }
+        else { const QByteArray b = v.toString().toUtf8(); sqlite3_bind_text(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT); }
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        const QString m = QString::fromUtf8(sqlite3_errmsg(d->db));
+        sqlite3_finalize(st);
+        throw EDbError(QStringLiteral("stand-in: row of %1.%2: %3").arg(t.owner, t.name, m));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+}
+
+void Server::addView(const QString& owner, const QString& name, const QString& selectText, const QString& comment) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, QStringLiteral("VIEW"));
+  d->exec(QStringLiteral("INSERT INTO DBA_VIEWS (\"OWNER\", \"VIEW_NAME\", \"TEXT_LENGTH\", \"TEXT\") VALUES (%1, %2, %3, %4)")
+              .arg(lit(owner), lit(name)).arg(selectText.size()).arg(lit(selectText)));
+  d->exec(QStringLiteral("INSERT INTO DBA_TAB_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"TABLE_TYPE\", \"COMMENTS\") VALUES (%1, %2, 'VIEW', %3)")
+              .arg(lit(owner), lit(name), comment.isEmpty() ? QStringLiteral("NULL") : lit(comment)));
+  // the view itself, in the owner's schema, translated like any query
+  DialectContext ctx;
+  ctx.user = owner;
+  ctx.isDictionary = [this](const QString& n) { return d->mainTables.contains(n); };
+  ctx.resolve = [this, owner](const QString& n, QString& table) {
+    table = n;
+    return d->hasTable(owner, n) ? owner : QString();
+  };
+  const Translated tr = translate(selectText, ctx);
+  d->exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(q(owner), q(name), tr.sql));
+}
+
+void Server::addSequence(const QString& owner, const QString& name, qint64 minValue, const QString& maxValue, qint64 incrementBy,
+                         qint64 lastNumber, bool cycle, bool order, qint64 cache) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, QStringLiteral("SEQUENCE"));
+  d->exec(QStringLiteral("INSERT INTO DBA_SEQUENCES (\"SEQUENCE_OWNER\", \"SEQUENCE_NAME\", \"MIN_VALUE\", \"MAX_VALUE\", \"INCREMENT_BY\", \"CYCLE_FLAG\", \"ORDER_FLAG\", \"CACHE_SIZE\", \"LAST_NUMBER\") "
+                         "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+              .arg(lit(owner), lit(name)).arg(minValue).arg(maxValue).arg(incrementBy)
+              .arg(cycle ? QStringLiteral("'Y'") : QStringLiteral("'N'"), order ? QStringLiteral("'Y'") : QStringLiteral("'N'"))
+              .arg(cache).arg(lastNumber));
+}
+
+void Server::addSynonym(const QString& owner, const QString& name, const QString& tableOwner, const QString& tableName, const QString& dbLink) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, QStringLiteral("SYNONYM"));
+  d->exec(QStringLiteral("INSERT INTO DBA_SYNONYMS (\"OWNER\", \"SYNONYM_NAME\", \"TABLE_OWNER\", \"TABLE_NAME\", \"DB_LINK\") VALUES (%1, %2, %3, %4, %5)")
+              .arg(lit(owner), lit(name), lit(tableOwner), lit(tableName), dbLink.isEmpty() ? QStringLiteral("NULL") : lit(dbLink)));
+}
+
+void Server::addSource(const QString& owner, const QString& name, const QString& type, const QString& text, bool valid) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, type, valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+  const QStringList lines = text.split(u'\n');
+  for (int i = 0; i < lines.size(); ++i)
+    d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, %3, %4, %5)")
+                .arg(lit(owner), lit(name), lit(type)).arg(i + 1).arg(lit(lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString()))));
+  if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE"))
+    d->exec(QStringLiteral("INSERT INTO DBA_PROCEDURES (OWNER, OBJECT_NAME, AGGREGATE, PIPELINED, PARALLEL, INTERFACE, DETERMINISTIC, AUTHID%1) "
+                           "VALUES (%2, %3, 'NO', 'NO', 'NO', 'NO', 'NO', 'DEFINER'%4)")
+                .arg(d->ver >= 10020000 ? QStringLiteral(", OBJECT_TYPE") : QString(), lit(owner), lit(name),
+                     d->ver >= 10020000 ? u", " + lit(type) : QString()));
+}
+
+void Server::addTrigger(const QString& owner, const QString& name, const QString& table, const QString& triggerType, const QString& event,
+                        const QString& body) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, QStringLiteral("TRIGGER"));
+  d->exec(QStringLiteral("INSERT INTO DBA_TRIGGERS (OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, BASE_OBJECT_TYPE, TABLE_NAME, "
+                         "REFERENCING_NAMES, STATUS, DESCRIPTION, ACTION_TYPE, TRIGGER_BODY) VALUES (%1, %2, %3, %4, %1, 'TABLE', %5, "
+                         "'REFERENCING NEW AS NEW OLD AS OLD', 'ENABLED', %6, 'PL/SQL', %7)")
+              .arg(lit(owner), lit(name), lit(triggerType), lit(event), lit(table),
+                   lit(QStringLiteral("%1.%2 %3 ON %4").arg(owner, name, event, table)), lit(body)));
+  const QString src = QStringLiteral("TRIGGER %1 %2 ON %3\n%4").arg(name, event, table, body);
+  const QStringList lines = src.split(u'\n');
+  for (int i = 0; i < lines.size(); ++i)
+    d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, 'TRIGGER', %3, %4)")
+                .arg(lit(owner), lit(name)).arg(i + 1).arg(lit(lines[i] + QStringLiteral("\n"))));
+}
+
+void Server::addDbLink(const QString& owner, const QString& name, const QString& user, const QString& host) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(owner, name, QStringLiteral("DATABASE LINK"));
+  d->exec(QStringLiteral("INSERT INTO DBA_DB_LINKS (\"OWNER\", \"DB_LINK\", \"USERNAME\", \"HOST\", \"CREATED\") VALUES (%1, %2, %3, %4, %5)")
+              .arg(lit(owner), lit(name), lit(user), lit(host), lit(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))));
+}
+
+void Server::addDirectory(const QString& name, const QString& path) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->addObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
+  d->exec(QStringLiteral("INSERT INTO DBA_DIRECTORIES (\"OWNER\", \"DIRECTORY_NAME\", \"DIRECTORY_PATH\") VALUES ('SYS', %1, %2)").arg(lit(name), lit(path)));
+}
+
+void Server::insertRow(const QString& table, const QVariantMap& values) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  QStringList cols, vals;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    cols << q(it.key());
+    const QVariant& v = it.value();
+    if (!v.isValid() || v.isNull()) vals << QStringLiteral("NULL");
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) vals << v.toString();
+    else if (v.typeId() == QMetaType::QDateTime) vals << lit(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    else vals << lit(v.toString());
+  }
+  d->exec(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(q(table), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+}
+
+void Server::execNative(const QString& sql) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(sql);
+}
+
+int Server::script(const QString& pattern, const Response& r, int times) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  Impl::Script s{d->nextScriptId++, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption), r, times};
+  d->scripts.push_back(s);
+  return s.id;
+}
+
+void Server::injectError(const QString& pattern, int code, const QString& text, int offset, int times) {
+  script(pattern, Response::error(code, text, offset), times);
+}
+
+void Server::clearScripts() {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->scripts.clear();
+}
+
+std::vector<LoggedStatement> Server::log() const {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  return d->log;
+}
+
+QStringList Server::statements() const {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  QStringList out;
+  for (const auto& l : d->log) out << l.sql;
+  return out;
+}
+
+void Server::clearLog() {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->log.clear();
+}
+
+int Server::sessionCount() const {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  return d->sessions;
+}
+
+void Server::killSessions() {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  ++d->generation;
+}
+
+}  // namespace kx::db::sim

@@ -1,0 +1,174 @@
+#pragma once
+// The stand-in Oracle server: an in-process database on SQLite that answers
+// the program's Oracle-dialect statements. Tests build one with a small
+// fixture, register it under a database name, log on through the ordinary
+// connection parameters, then read its statement log. "<SAMPLE>" is a
+// server with the sample schema, created on first use.
+#include "platform/db/dbtypes.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kx::db::sim {
+
+enum class DbKind { Ordinary, Container, Pluggable };
+enum class AccessPoint { Ordinary, ManagedCloud };
+
+struct ServerSettings {
+  QString version = QStringLiteral("19.0.0.0.0");       // PRODUCT_COMPONENT_VERSION.VERSION
+  QString versionFull = QStringLiteral("19.3.0.0.0");   // VERSION_FULL (servers from 18 on)
+  DbKind kind = DbKind::Ordinary;
+  QString pdbName = QStringLiteral("ORCLPDB1");
+  AccessPoint access = AccessPoint::Ordinary;
+  QString dbName = QStringLiteral("ORCL");
+  QString instanceName = QStringLiteral("orcl");
+  QString hostName = QStringLiteral("kxsim");
+  QString charset = QStringLiteral("AL32UTF8");
+  QString ncharset = QStringLiteral("AL16UTF16");
+  // The version as a number major*1000000+minor*10000+patch*100+fourth.
+  int versionNumber() const;
+};
+
+struct UserDef {
+  QString name;
+  QString password;
+  bool dba = false;          // holds the DBA role
+  bool sysdba = false;       // may connect AS SYSDBA / SYSOPER
+  QString defaultTablespace = QStringLiteral("USERS");
+  QString temporaryTablespace = QStringLiteral("TEMP");
+  QString profile = QStringLiteral("DEFAULT");
+  QString accountStatus = QStringLiteral("OPEN");
+};
+
+struct ColumnDef {
+  QString name;
+  QString type;              // Oracle type: "VARCHAR2(30)", "NUMBER(7,2)", "DATE", "CLOB", ...
+  bool nullable = true;
+  QString defaultValue;      // as written in DDL
+  QString comment;
+};
+
+struct IndexDef {
+  QString name;
+  QStringList columns;
+  bool unique = false;
+};
+
+struct ForeignKeyDef {
+  QString name;
+  QStringList columns;
+  QString refOwner, refTable;
+  QString refConstraint;     // the referenced key's constraint name
+  QString deleteRule = QStringLiteral("NO ACTION");
+};
+
+struct CheckDef {
+  QString name;
+  QString condition;
+};
+
+struct TableDef {
+  QString owner, name;
+  std::vector<ColumnDef> columns;
+  QString pkName;                     // primary key constraint (and its index)
+  QStringList primaryKey;
+  std::vector<IndexDef> uniques;      // unique constraints, each with its index
+  std::vector<ForeignKeyDef> foreignKeys;
+  std::vector<CheckDef> checks;
+  std::vector<IndexDef> indexes;      // plain indexes
+  QString comment;
+  QString tablespace = QStringLiteral("USERS");
+  std::vector<QVariantList> rows;     // values in column order; dates as QDateTime or "YYYY-MM-DD HH24:MI:SS"
+};
+
+// A scripted answer: when a statement matching the pattern arrives (a
+// regular expression, case-insensitive, searched in the statement text),
+// the server answers with this instead of running it.
+struct Response {
+  enum Kind { Rows, OutBinds, Error, Affected };
+  Kind kind = Rows;
+  QStringList columns;                       // Rows: column names
+  QStringList columnTypes;                   // Rows: Oracle types ("VARCHAR2(30)"), optional
+  std::vector<QVariantList> rows;            // Rows
+  std::vector<std::pair<QString, QVariant>> outBinds;  // OutBinds: name (no colon), value
+  int code = 0;                              // Error: ORA- number
+  QString text;                              // Error: the message after "ORA-nnnnn: "
+  int offset = -1;                           // Error: error offset
+  qint64 affected = 0;                       // Affected / OutBinds: rows affected
+
+  static Response rowsOf(const QStringList& cols, std::vector<QVariantList> rows);
+  static Response outs(std::vector<std::pair<QString, QVariant>> binds);
+  static Response error(int code, const QString& text, int offset = -1);
+  static Response affectedRows(qint64 n);
+};
+
+struct LoggedStatement {
+  int sessionId = 0;
+  QString user;
+  QString sql;                                        // as received
+  std::vector<std::pair<QString, QString>> binds;     // name, value text ("(null)" for null)
+  StatementKind kind = StatementKind::skUnknown;
+  int errorCode = 0;                                  // ORA- code it ended with, 0 on success
+  bool scripted = false;                              // answered by a scripted response
+};
+
+class Server {
+ public:
+  explicit Server(const ServerSettings& s = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // The sample database behind "<SAMPLE>".
+  static std::shared_ptr<Server> sample();
+  // Settings of the sample: the users and their passwords live here.
+  static std::vector<UserDef> sampleUsers();
+  // Makes a server reachable by database name ("Database=" parameter).
+  static void registerDatabase(const QString& name, std::shared_ptr<Server> server);
+  static void unregisterDatabase(const QString& name);
+  static std::shared_ptr<Server> find(const QString& name);
+
+  const ServerSettings& settings() const;
+
+  // Building the schema. Dictionary rows follow from the definitions.
+  void addUser(const UserDef& u);
+  void grantRole(const QString& user, const QString& role, bool adminOption = false);
+  void addTable(const TableDef& t);
+  void addView(const QString& owner, const QString& name, const QString& selectText, const QString& comment = {});
+  void addSequence(const QString& owner, const QString& name, qint64 minValue = 1, const QString& maxValue = QStringLiteral("9999999999999999999999999999"),
+                   qint64 incrementBy = 1, qint64 lastNumber = 1, bool cycle = false, bool order = false, qint64 cache = 20);
+  void addSynonym(const QString& owner, const QString& name, const QString& tableOwner, const QString& tableName, const QString& dbLink = {});
+  // type: PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY, TYPE, TYPE BODY, TRIGGER, JAVA SOURCE
+  void addSource(const QString& owner, const QString& name, const QString& type, const QString& text, bool valid = true);
+  void addTrigger(const QString& owner, const QString& name, const QString& table, const QString& triggerType,
+                  const QString& event, const QString& body);
+  void addDbLink(const QString& owner, const QString& name, const QString& user, const QString& host);
+  void addDirectory(const QString& name, const QString& path);
+  // Adds a row to any dictionary table by column name (DBA_ form or V$ name).
+  void insertRow(const QString& table, const QVariantMap& values);
+  // Runs SQLite text on the server's store (fixtures only).
+  void execNative(const QString& sql);
+
+  // Scripted responses; times < 0 means for ever. Returns an id.
+  int script(const QString& pattern, const Response& r, int times = -1);
+  void injectError(const QString& pattern, int code, const QString& text, int offset = -1, int times = 1);
+  void clearScripts();
+
+  std::vector<LoggedStatement> log() const;
+  QStringList statements() const;      // just the texts, in order
+  void clearLog();
+
+  int sessionCount() const;
+  // Ends every session: their next call gets ORA-03113.
+  void killSessions();
+
+  struct Impl;
+  Impl* impl() const { return d.get(); }
+
+ private:
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace kx::db::sim

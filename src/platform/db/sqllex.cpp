@@ -1,0 +1,227 @@
+#include "platform/db/sqllex.h"
+#include "platform/db/connection.h"
+#include <algorithm>
+
+namespace kx::db::lex {
+
+namespace {
+bool isIdStart(QChar c) { return c.isLetter() || c == u'_' ; }
+bool isIdChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+}
+
+std::vector<Token> tokenize(const QString& s) {
+  std::vector<Token> out;
+  const int n = int(s.size());
+  int i = 0;
+  while (i < n) {
+    const QChar c = s[i];
+    Token t;
+    t.pos = i;
+    if (c.isSpace()) {
+      int j = i + 1;
+      while (j < n && s[j].isSpace()) ++j;
+      t.kind = Tok::Space; t.len = j - i;
+    } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+      int j = i + 2;
+      while (j < n && s[j] != u'\n') ++j;
+      t.kind = Tok::Comment; t.len = j - i;
+    } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+      int j = s.indexOf(QLatin1String("*/"), i + 2);
+      j = j < 0 ? n : j + 2;
+      t.kind = Tok::Comment; t.len = j - i;
+    } else if ((c == u'q' || c == u'Q') && i + 2 < n && s[i + 1] == u'\'') {
+      // q'[...]' quoting
+      QChar open = s[i + 2], close = open;
+      if (open == u'[') close = u']';
+      else if (open == u'(') close = u')';
+      else if (open == u'{') close = u'}';
+      else if (open == u'<') close = u'>';
+      int j = i + 3;
+      while (j < n && !(s[j] == close && j + 1 < n && s[j + 1] == u'\'')) ++j;
+      j = j < n ? j + 2 : n;
+      t.kind = Tok::String; t.len = j - i;
+    } else if (c == u'\'' || ((c == u'n' || c == u'N') && i + 1 < n && s[i + 1] == u'\'')) {
+      int j = (c == u'\'') ? i + 1 : i + 2;
+      while (j < n) {
+        if (s[j] == u'\'') {
+          if (j + 1 < n && s[j + 1] == u'\'') { j += 2; continue; }
+          ++j; break;
+        }
+        ++j;
+      }
+      t.kind = Tok::String; t.len = j - i;
+    } else if (c == u'"') {
+      int j = s.indexOf(u'"', i + 1);
+      j = j < 0 ? n : j + 1;
+      t.kind = Tok::QIdent; t.len = j - i;
+    } else if (c == u':' && i + 1 < n && (isIdChar(s[i + 1]) || s[i + 1] == u'"') && !(i > 0 && s[i - 1] == u':')) {
+      int j = i + 1;
+      if (s[j] == u'"') {
+        int k = s.indexOf(u'"', j + 1);
+        j = k < 0 ? n : k + 1;
+      } else {
+        while (j < n && isIdChar(s[j])) ++j;
+      }
+      t.kind = Tok::Bind; t.len = j - i;
+    } else if (isIdStart(c)) {
+      int j = i + 1;
+      while (j < n && isIdChar(s[j])) ++j;
+      t.kind = Tok::Ident; t.len = j - i;
+    } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+      int j = i;
+      while (j < n && s[j].isDigit()) ++j;
+      if (j < n && s[j] == u'.' && !(j + 1 < n && s[j + 1] == u'.')) {
+        ++j;
+        while (j < n && s[j].isDigit()) ++j;
+      }
+      if (j < n && (s[j] == u'e' || s[j] == u'E') && j + 1 < n &&
+          (s[j + 1].isDigit() || ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
+        j += 2;
+        while (j < n && s[j].isDigit()) ++j;
+      }
+      t.kind = Tok::Number; t.len = j - i;
+    } else {
+      static const char* two[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**", ".."};
+      t.kind = Tok::Op; t.len = 1;
+      for (const char* op : two) {
+        if (i + 1 < n && s[i] == QLatin1Char(op[0]) && s[i + 1] == QLatin1Char(op[1])) { t.len = 2; break; }
+      }
+    }
+    out.push_back(t);
+    i = t.pos + t.len;
+  }
+  return out;
+}
+
+QStringList bindNames(const QString& sql) {
+  QStringList names;
+  for (const Token& t : tokenize(sql)) {
+    if (t.kind != Tok::Bind) continue;
+    QString name = sql.mid(t.pos + 1, t.len - 1);
+    if (name.startsWith(u'"')) name = name.mid(1, name.size() - 2);
+    else name = name.toUpper();
+    bool seen = false;
+    for (const QString& x : names) if (x.compare(name, Qt::CaseInsensitive) == 0) { seen = true; break; }
+    if (!seen) names << name;
+  }
+  return names;
+}
+
+QString expandMacros(const QString& sql, const QStringList& names, const QStringList& values) {
+  if (names.isEmpty()) return sql;
+  QString out;
+  out.reserve(sql.size());
+  const auto toks = tokenize(sql);
+  for (size_t k = 0; k < toks.size(); ++k) {
+    const Token& t = toks[k];
+    if (t.kind == Tok::Op && (sql[t.pos] == u'&' || sql[t.pos] == u'!') && k + 1 < toks.size() &&
+        toks[k + 1].kind == Tok::Ident && toks[k + 1].pos == t.pos + 1) {
+      const QString name = toks[k + 1].text(sql);
+      const int idx = [&] {
+        for (int m = 0; m < names.size(); ++m) if (names[m].compare(name, Qt::CaseInsensitive) == 0) return m;
+        return -1;
+      }();
+      if (idx >= 0) {
+        out += values.value(idx);
+        ++k;
+        continue;
+      }
+    }
+    out += t.text(sql);
+  }
+  return out;
+}
+
+QString expandEscapes(const QString& sql) {
+  if (!sql.contains(u'{')) return sql;
+  QString out;
+  const auto toks = tokenize(sql);
+  for (size_t k = 0; k < toks.size(); ++k) {
+    const Token& t = toks[k];
+    if (t.kind == Tok::Op && sql[t.pos] == u'{') {
+      // find the matching close brace at the same level
+      size_t e = k + 1;
+      int depth = 1;
+      for (; e < toks.size(); ++e) {
+        if (toks[e].kind != Tok::Op) continue;
+        if (sql[toks[e].pos] == u'{') ++depth;
+        else if (sql[toks[e].pos] == u'}' && --depth == 0) break;
+      }
+      size_t f = k + 1;
+      while (f < e && toks[f].kind == Tok::Space) ++f;
+      if (e < toks.size() && f < e && toks[f].kind == Tok::Ident) {
+        const QString kw = toks[f].text(sql).toLower();
+        QString inner;
+        for (size_t m = f + 1; m < e; ++m) inner += toks[m].text(sql);
+        inner = expandEscapes(inner).trimmed();
+        QString rep;
+        if (kw == QLatin1String("fn")) rep = inner;
+        else if (kw == QLatin1String("d")) rep = QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(inner);
+        else if (kw == QLatin1String("t")) rep = QStringLiteral("TO_DATE(%1, 'HH24:MI:SS')").arg(inner);
+        else if (kw == QLatin1String("ts")) rep = QStringLiteral("TO_TIMESTAMP(%1, 'YYYY-MM-DD HH24:MI:SS.FF')").arg(inner);
+        if (!rep.isNull()) {
+          out += rep;
+          k = e;
+          continue;
+        }
+      }
+    }
+    out += t.text(sql);
+  }
+  return out;
+}
+
+QString firstKeyword(const QString& sql) {
+  for (const Token& t : tokenize(sql)) {
+    if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
+    if (t.kind == Tok::Ident) return t.text(sql).toUpper();
+    if (t.kind == Tok::Op && sql[t.pos] == u'(') continue;   // "(SELECT ...)"
+    return t.text(sql);
+  }
+  return {};
+}
+
+}  // namespace kx::db::lex
+
+namespace kx::db {
+
+QString maskPasswords(const QString& sql) {
+  using namespace lex;
+  const auto toks = tokenize(sql);
+  std::vector<const Token*> sig;   // significant tokens
+  for (const Token& t : toks) if (t.kind != Tok::Space && t.kind != Tok::Comment) sig.push_back(&t);
+  std::vector<std::pair<int, int>> masks;
+  auto word = [&](size_t i, const char* w) {
+    return i < sig.size() && sig[i]->kind == Tok::Ident && sig[i]->text(sql).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+  };
+  for (size_t i = 0; i < sig.size(); ++i) {
+    if (word(i, "IDENTIFIED") && word(i + 1, "BY")) {
+      size_t j = i + 2;
+      if (word(j, "VALUES")) ++j;
+      if (j < sig.size()) masks.push_back({sig[j]->pos, sig[j]->len});
+      if (word(j + 1, "REPLACE") && j + 2 < sig.size()) masks.push_back({sig[j + 2]->pos, sig[j + 2]->len});
+    }
+  }
+  // CONN[ECT] user/password[@db] (scripts)
+  if (!sig.empty() && (word(0, "CONNECT") || word(0, "CONN"))) {
+    for (size_t j = 1; j + 1 < sig.size(); ++j) {
+      if (sig[j]->kind == Tok::Op && sql[sig[j]->pos] == u'/') {
+        const int start = sig[j + 1]->pos;
+        int end = int(sql.size());
+        for (size_t m = j + 1; m < sig.size(); ++m) {
+          if (sig[m]->kind == Tok::Op && sql[sig[m]->pos] == u'@') { end = sig[m]->pos; break; }
+          if (sql.mid(sig[m]->pos).startsWith(QLatin1Char('\n'))) break;
+        }
+        masks.push_back({start, end - start});
+        break;
+      }
+    }
+  }
+  if (masks.empty()) return sql;
+  std::sort(masks.begin(), masks.end());
+  QString out = sql;
+  for (auto it = masks.rbegin(); it != masks.rend(); ++it) out.replace(it->first, it->second, QStringLiteral("********"));
+  return out;
+}
+
+}  // namespace kx::db
