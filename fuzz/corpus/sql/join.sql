@@ -1,0 +1,1 @@
+SELECT e.ename, d.dname FROM emp e LEFT OUTER JOIN dept d ON e.deptno = d.deptno WHERE e.sal > 100

@@ -1,0 +1,2 @@
+select 'it"s' a, "Col ""x""" b -- it's
+from t

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Bounded fuzzing of the SQL text routines with libFuzzer (clang, ASan,
+# UBSan): each target runs for a fixed time on a copy of the seed corpus of
+# real scripts. Exits non-zero on any crash, hang, leak or sanitizer report;
+# the inputs that caused it are kept under the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bdir=${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}
+secs=${KX_FUZZ_SECONDS:-20}
+targets=(fuzz_parser fuzz_comments fuzz_format)
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ not found" >&2
+  exit 1
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$bdir" --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings="$bdir/fuzz-findings"
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
+  cp fuzz/corpus/sql/* "$work/$t/corpus/"
+  echo "fuzz: $t for ${secs}s"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$bdir/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -print_final_stats=0 -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" \
+      >"$work/$t/log" 2>&1; then
+    status=1
+    echo "fuzz: $t FAILED" >&2
+    tail -n 60 "$work/$t/log" >&2
+    mkdir -p "$findings/$t"
+    cp "$work/$t/artifacts/"* "$findings/$t/" 2>/dev/null || true
+    cp "$work/$t/log" "$findings/$t/log"
+  else
+    grep -E "^#[0-9]+.*DONE" "$work/$t/log" | tail -n 1 || true
+  fi
+done
+exit $status

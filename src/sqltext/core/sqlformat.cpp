@@ -1,0 +1,930 @@
+#include "sqltext/core/sqlformat.h"
+
+#include "common/kxoption.h"
+#include "sqltext/core/reservedwords.h"
+
+namespace kx {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum class Kind { None, Select, Insert, Update, Delete };
+enum class Clause { None, Select, Set, InsertCols, Values, From, Condition, Group, Having, Order };
+
+inline bool isDelimiter(char16_t u) {
+  switch (u) {
+    case '\t': case '\n': case '\r': case ' ': case '"': case '\'': case '(': case ')':
+    case '*': case ',': case '-': case '/': case ';': case '<': case '=': case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline bool isBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+
+bool endsWithAny(const QString& s, const char* chars) {
+  if (s.isEmpty()) return false;
+  const char16_t last = s.back().unicode();
+  for (const char* p = chars; *p; ++p)
+    if (last == char16_t(*p)) return true;
+  return false;
+}
+
+class Formatter {
+ public:
+  Formatter(const QString& text, const TSQLFormatOption& o) : t_(text), o_(o) {
+    len_ = int(t_.size());
+    out_.reserve(t_.size() + t_.size() / 4);
+  }
+  QString run();
+
+ private:
+  char16_t at(int p) const { return (p >= 0 && p < len_) ? t_.at(p).unicode() : 0; }
+  bool inLexical() const { return inBlock_ || inLine_ || inSingle_ || inDouble_; }
+  bool inQuotes() const { return inSingle_ || inDouble_; }
+
+  QString reservedCase(const QString& w) const {
+    if (o_.ReserveTrans == 0) return w.toUpper();
+    if (o_.ReserveTrans == 1) return w.toLower();
+    return w;
+  }
+  QString itemCase(const QString& w) const {
+    if (w.isEmpty()) return w;
+    if (inLexical()) return w;
+    if (IsDefaultReservedWord(w)) return reservedCase(w);
+    if (o_.ItemTrans == 0) return w.toUpper();
+    if (o_.ItemTrans == 1) return w.toLower();
+    return w;
+  }
+  QString indentText() const { return indent_ > 0 ? QString(indent_, QLatin1Char(' ')) : QString(); }
+  QString padKeyword(const QString& kw, bool groupMode) const;
+  QString padKeyword(const QString& kw) const {
+    return padKeyword(kw, clause_ == Clause::Group || clause_ == Clause::Order);
+  }
+  QString continuationPad(Clause c) const;
+
+  bool isClauseStartAhead(int p);
+  bool isWordAhead(int p, QLatin1String w) const;
+  bool isCommentAhead(int p) const;
+  bool isLineEndAhead(int p) const;
+  bool isCommaAhead(int p) const;
+  bool isPlainItemAhead() { return !isClauseStartAhead(i_ + 1) && !isCommaAhead(i_ + 1); }
+  bool slashAloneOnLine(int p) const {
+    return at(p) == '/' && at(p - 1) == '\n' && (p + 1 >= len_ || at(p + 1) == '\r');
+  }
+  bool lastThreeNonBlankAre(QLatin1String w) const;
+
+  void flushCondition() {
+    out_ += cond_;
+    cond_.clear();
+  }
+  bool copyFollowingComment(int p, const QString& keyword = QString());
+
+  void chopTrailingBlanks() {
+    while (out_.endsWith(QLatin1Char(' '))) out_.chop(1);
+  }
+  void breakLine() {
+    chopTrailingBlanks();
+    out_ += kCrLf;
+  }
+  void startLine() {
+    if (!atLineStart_) {
+      chopTrailingBlanks();
+      out_ += kCrLf;
+      indentWritten_ = false;
+    }
+  }
+  void endLine(int p) {
+    if (!isLineEndAhead(p)) {
+      chopTrailingBlanks();
+      out_ += kCrLf;
+      atLineStart_ = true;
+      indentWritten_ = false;
+    }
+  }
+  void delimiter();
+  void plsqlLayout();
+  void caseExpression();
+  void statementKeyword();
+  void listClause(char16_t c);
+  void setClause(char16_t c);
+  void conditionClause(char16_t c);
+  void lexicalInComment(char16_t c);
+  bool outsideStatementCopy(char16_t c);
+  void lexicalUpdate();
+  void endStatement() {
+    kind_ = Kind::None;
+    atLineStart_ = false;
+    indentWritten_ = false;
+    cursorPending_ = false;
+    inParen_ = false;
+    joinPending_ = false;
+    betweenPending_ = false;
+  }
+  void startClause(Kind kind, Clause clause, const QString& keyword, bool lineBreak,
+                   bool indentOnlyWhenNotWritten = false);
+
+  QString t_;
+  const TSQLFormatOption& o_;
+  int len_ = 0;
+  int i_ = 0;
+  bool standIn_ = false;      // the final character stands in for the end of the text
+  bool swallowBlank_ = false;  // the ";" after END IF/LOOP was moved; its place is not copied
+  QString out_;
+  QString word_;
+  QString cond_;
+  Kind kind_ = Kind::None;
+  Clause clause_ = Clause::None;
+  int indent_ = 0;
+  bool atLineStart_ = true;
+  bool indentWritten_ = false;
+  bool inParen_ = false;
+  bool insertListOpened_ = false;
+  bool joinPending_ = false;
+  bool betweenPending_ = false;
+  bool byPending_ = false;
+  bool inBlock_ = false, inLine_ = false, inSingle_ = false, inDouble_ = false;
+  bool lastCopyEndedLine_ = false;
+  int blockStart_ = -1;
+  // PL/SQL
+  bool inException_ = false;
+  bool noBlockYet_ = true;
+  bool firstHandler_ = true;
+  bool forPending_ = false, whilePending_ = false, cursorPending_ = false, declarePending_ = false;
+};
+
+QString Formatter::padKeyword(const QString& kw, bool groupMode) const {
+  bool allBlank = true;
+  for (QChar c : kw)
+    if (c != QLatin1Char(' ')) {
+      allBlank = false;
+      break;
+    }
+  QString r;
+  if (groupMode && o_.ReservePos == 0) {
+    r = QLatin1Char(' ') + kw;
+  } else if (groupMode && allBlank) {
+    r = QLatin1Char(' ') + kw;
+  } else {
+    r = kw;
+    if (r.size() < 6) {
+      const QString pad(6 - r.size(), QLatin1Char(' '));
+      r = o_.ReservePos == 0 ? pad + r : r + pad;
+    }
+  }
+  if (!allBlank) r += QLatin1Char(' ');
+  return r;
+}
+
+QString Formatter::continuationPad(Clause c) const {
+  const bool group = c == Clause::Group || c == Clause::Order;
+  const bool wide = c == Clause::InsertCols || c == Clause::Values || group;
+  QString r = padKeyword(QString(wide ? 7 : 6, QLatin1Char(' ')), group);
+  if ((c == Clause::Condition || c == Clause::Having) && o_.AndPos == 1) r += QLatin1Char(' ');
+  if (o_.CommaPos == 1) r += QLatin1Char(' ');
+  if (group && o_.ReservePos == 0) r += QLatin1Char(' ');
+  return r;
+}
+
+bool Formatter::isClauseStartAhead(int p) {
+  while (p < len_ && isBlank(at(p))) ++p;
+  int e = p;
+  while (e < len_ && !isBlank(at(e))) ++e;
+  const QStringView run = QStringView(t_).mid(p, e - p);
+  if (run.isEmpty()) return false;
+  static const char* const kStarts[] = {"SELECT", "FROM",  "WHERE",  "GROUP",  "ORDER",  "HAVING",
+                                        "RIGHT",  "LEFT",  "INNER",  "OUTER",  "JOIN",   "INSERT",
+                                        "VALUES", "UPDATE", "SET",   "DELETE", "UNION",  "FOR"};
+  bool match = false;
+  if (run.size() <= 6) {
+    for (const char* s : kStarts)
+      if (run.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) {
+        match = true;
+        break;
+      }
+    if (!match && o_.AndPos == 0 && o_.ItemReturn == 0 &&
+        (run.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0 ||
+         run.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0))
+      match = true;
+  }
+  if (!match && clause_ == Clause::InsertCols && run.front() == QLatin1Char('(')) match = true;
+  // A join word ahead continues the join being written (LEFT OUTER JOIN).
+  static const char* const kJoinWords[] = {"RIGHT", "LEFT", "INNER", "OUTER", "JOIN"};
+  if (match) {
+    bool joinWord = false;
+    for (const char* s : kJoinWords)
+      if (run.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) joinWord = true;
+    if (!joinWord) joinPending_ = false;
+  }
+  return match;
+}
+
+bool Formatter::isWordAhead(int p, QLatin1String w) const {
+  while (p < len_ && (isBlank(at(p)) || at(p) == ';')) ++p;
+  int e = p;
+  while (e < len_ && !isBlank(at(e)) && at(e) != ';') ++e;
+  return QStringView(t_).mid(p, e - p).compare(w, Qt::CaseInsensitive) == 0;
+}
+
+bool Formatter::isCommentAhead(int p) const {
+  while (p < len_ && isBlank(at(p))) ++p;
+  return (at(p) == '-' && at(p + 1) == '-') || (at(p) == '/' && at(p + 1) == '*');
+}
+
+bool Formatter::isLineEndAhead(int p) const {
+  while (p < len_ && at(p) == ' ') ++p;
+  return at(p) == '\r' || at(p) == '\n';
+}
+
+bool Formatter::isCommaAhead(int p) const {
+  while (p < len_ && isBlank(at(p))) ++p;
+  return at(p) == ',';
+}
+
+bool Formatter::lastThreeNonBlankAre(QLatin1String w) const {
+  qsizetype e = out_.size();
+  while (e > 0 && isBlank(out_.at(e - 1).unicode())) --e;
+  if (e < 3) return false;
+  return QStringView(out_).mid(e - 3, 3).compare(w, Qt::CaseInsensitive) == 0;
+}
+
+// Copies a comment that follows a list item, keyword or comma, moving the
+// pass along. Returns whether it ended at a line end.
+bool Formatter::copyFollowingComment(int p, const QString& keyword) {
+  lastCopyEndedLine_ = false;
+  while (p < len_ && isBlank(at(p))) ++p;
+  const char16_t c0 = at(p), c1 = at(p + 1);
+  const bool line = c0 == '-' && c1 == '-';
+  const bool block = c0 == '/' && c1 == '*';
+  if (!line && !block) return false;
+  auto newLinePad = [&] {
+    breakLine(); out_ += indentText();
+    if (!keyword.isEmpty())
+      out_ += padKeyword(itemCase(keyword));
+    else
+      out_ += (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) + continuationPad(clause_);
+  };
+  if (line) {
+    int q = p;
+    while (q < len_ && at(q) != '\n') {
+      if (!(at(q) == '\r' && at(q + 1) == '\n')) out_ += QChar(at(q));
+      ++q;
+    }
+    if (q >= len_) {
+      i_ = len_ - 1;
+      return false;
+    }
+    // q is the LF that ends the comment line.
+    i_ = q;
+    lastCopyEndedLine_ = true;
+    if (isClauseStartAhead(q + 1) || (isCommaAhead(q + 1) && o_.CommaPos == 0 && o_.ItemReturn == 0))
+      return true;
+    newLinePad();
+    atLineStart_ = true;
+    return true;
+  }
+  // Block comment.
+  int q = p;
+  out_ += QLatin1String("/*");
+  q += 2;
+  while (q < len_ && !(at(q) == '*' && at(q + 1) == '/')) {
+    if (!(at(q) == '\r' && at(q + 1) == '\n')) out_ += QChar(at(q));
+    ++q;
+  }
+  if (q >= len_) {
+    i_ = len_ - 1;
+    return false;
+  }
+  out_ += QLatin1String("*/");
+  q += 2;
+  int r = q;
+  while (r < len_ && (at(r) == ' ' || at(r) == '\t')) ++r;
+  if (at(r) == '\r' && at(r + 1) == '\n') {
+    i_ = r + 1;
+    lastCopyEndedLine_ = true;
+    if (!isClauseStartAhead(r + 2) && !isCommentAhead(r + 2) &&
+        !(o_.CommaPos == 0 && isCommaAhead(r + 2))) {
+      breakLine(); out_ += indentText() + continuationPad(clause_);
+      atLineStart_ = true;
+    }
+    return true;
+  }
+  i_ = q - 1;
+  return false;
+}
+
+void Formatter::startClause(Kind kind, Clause clause, const QString& keyword, bool lineBreak,
+                            bool indentOnlyWhenNotWritten) {
+  flushCondition();
+  if (lineBreak) {
+    chopTrailingBlanks();
+    out_ += kCrLf;
+    indentWritten_ = false;
+  }
+  kind_ = kind;
+  clause_ = clause;
+  if (!indentOnlyWhenNotWritten || (!indentWritten_ && !out_.isEmpty())) out_ += indentText();
+  atLineStart_ = false;
+  indentWritten_ = false;
+  out_ += padKeyword(reservedCase(keyword));
+  word_.clear();
+}
+
+QString Formatter::run() {
+  while (true) {
+    if (i_ >= len_) {
+      if (!word_.isEmpty() && len_ > 0) {
+        t_[len_ - 1] = QLatin1Char('\r');
+        i_ = len_ - 1;
+        standIn_ = true;
+      } else {
+        break;
+      }
+    }
+    const char16_t u = t_.at(i_).unicode();
+    if (!isDelimiter(u)) {
+      word_ += QChar(u);
+      ++i_;
+      continue;
+    }
+    delimiter();
+    word_.clear();
+    ++i_;
+  }
+  out_ += cond_;
+  return out_;
+}
+
+void Formatter::delimiter() {
+  // Tabs become blanks as they are passed, except inside literals and
+  // quoted names, whose text must not change.
+  if (t_.at(i_) == QLatin1Char('\t') && !inQuotes()) t_[i_] = QLatin1Char(' ');
+  const char16_t c = t_.at(i_).unicode();
+  if (inLexical()) {
+    if (kind_ != Kind::None) {
+      lexicalInComment(c);
+    } else if (!outsideStatementCopy(c)) {
+      return;
+    }
+  } else {
+    if (kind_ == Kind::None)
+      plsqlLayout();
+    else
+      caseExpression();
+    statementKeyword();
+    if (kind_ != Kind::None) {
+      const char16_t cc = t_.at(i_).unicode();
+      switch (clause_) {
+        case Clause::Set:
+          setClause(cc);
+          break;
+        case Clause::Condition:
+        case Clause::Having:
+          conditionClause(cc);
+          break;
+        default:
+          listClause(cc);
+          break;
+      }
+    } else if (!outsideStatementCopy(t_.at(i_).unicode())) {
+      return;
+    }
+  }
+  lexicalUpdate();
+}
+
+void Formatter::plsqlLayout() {
+  if (word_.isEmpty()) return;
+  const QString W = word_.toUpper();
+  auto eq = [&](const char* k) { return W == QLatin1String(k); };
+  auto lower = [&] { indent_ = std::max(0, indent_ - o_.Indent); };
+  if (eq("CREATE")) {
+    startLine();
+    indent_ = 0;
+    inException_ = false;
+    noBlockYet_ = true;
+    firstHandler_ = true;
+    forPending_ = whilePending_ = cursorPending_ = declarePending_ = false;
+    atLineStart_ = false;
+  } else if (eq("DECLARE")) {
+    startLine();
+    if (!noBlockYet_) {
+      out_ += indentText();
+      indent_ += o_.Indent;
+    }
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    endLine(i_);
+    declarePending_ = true;
+    word_.clear();
+  } else if (eq("BEGIN") || (eq("IS") && indent_ == 0)) {
+    if (eq("IS") && cursorPending_) {
+      cursorPending_ = false;
+      if (atLineStart_ && !indentWritten_) {
+        out_ += indentText();
+        indentWritten_ = true;
+      }
+      return;
+    }
+    startLine();
+    if (noBlockYet_) {
+      indent_ = 0;
+      if (eq("BEGIN")) noBlockYet_ = false;
+    } else if (declarePending_) {
+      lower();
+      out_ += indentText();
+    } else {
+      out_ += indentText();
+    }
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    endLine(i_);
+    indent_ += o_.Indent;
+    declarePending_ = false;
+    word_.clear();
+  } else if (eq("EXCEPTION")) {
+    inException_ = true;
+    firstHandler_ = true;
+    startLine();
+    lower();
+    if (atLineStart_ || !indentWritten_) out_ += indentText();
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    endLine(i_);
+    indent_ += o_.Indent;
+    word_.clear();
+  } else if (eq("END")) {
+    startLine();
+    lower();
+    const bool closesBlock = !isWordAhead(i_, QLatin1String("IF")) && !isWordAhead(i_, QLatin1String("LOOP"));
+    if (inException_ && !firstHandler_ && closesBlock) lower();
+    if (closesBlock) inException_ = false;
+    out_ += indentText();
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    indentWritten_ = true;
+    word_.clear();
+  } else if ((eq("IF") || eq("LOOP")) && lastThreeNonBlankAre(QLatin1String("END"))) {
+    out_ += QLatin1Char(' ');
+    if (out_.size() >= 2 && out_.at(out_.size() - 2) == QLatin1Char(' ')) out_.chop(1);
+    out_ += reservedCase(word_);
+    int j = i_;
+    while (j < len_ && at(j) == ' ') ++j;
+    if (at(j) == ';') {
+      out_ += QLatin1Char(';');
+      t_[j] = QLatin1Char(' ');
+      i_ = j;
+      swallowBlank_ = true;
+    }
+    atLineStart_ = false;
+    endLine(i_);
+    word_.clear();
+  } else if (eq("IF") || eq("LOOP")) {
+    if (eq("LOOP") && (forPending_ || whilePending_)) {
+      forPending_ = whilePending_ = false;
+      if (atLineStart_ && !indentWritten_) {
+        out_ += indentText();
+        indentWritten_ = true;
+      }
+    } else {
+      startLine();
+      out_ += indentText();
+      indentWritten_ = true;
+    }
+    atLineStart_ = false;
+    word_ = itemCase(word_);
+    if (eq("LOOP")) {
+      indent_ += o_.Indent;
+      if (!isLineEndAhead(i_)) {
+        if (!out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')) &&
+            !indentWritten_)
+          out_ += QLatin1Char(' ');
+        out_ += word_;
+        word_.clear();
+        breakLine(); out_ += indentText();
+        atLineStart_ = true;
+        indentWritten_ = true;
+      }
+    }
+  } else if (eq("ELSE") || eq("ELSIF")) {
+    startLine();
+    lower();
+    out_ += indentText();
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    indentWritten_ = true;
+    if (eq("ELSE")) {
+      endLine(i_);
+      indent_ += o_.Indent;
+    }
+    word_.clear();
+  } else if (eq("FOR")) {
+    forPending_ = true;
+  } else if (eq("WHILE")) {
+    whilePending_ = true;
+  } else if (eq("CURSOR")) {
+    cursorPending_ = true;
+  } else if (eq("THEN")) {
+    if (atLineStart_ && !indentWritten_) out_ += indentText();
+    else if (!out_.isEmpty() && !out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
+    out_ += reservedCase(word_);
+    atLineStart_ = false;
+    indent_ += o_.Indent;
+    endLine(i_);
+    word_.clear();
+  } else if (eq("WHEN") && inException_) {
+    if (firstHandler_)
+      firstHandler_ = false;
+    else
+      lower();
+  }
+}
+
+void Formatter::caseExpression() {
+  if (word_.isEmpty()) return;
+  const QString W = word_.toUpper();
+  const bool isEnd = W == QLatin1String("END");
+  if (!isEnd && W != QLatin1String("WHEN") && W != QLatin1String("ELSE")) return;
+  const bool buffered = clause_ == Clause::Set || clause_ == Clause::Condition || clause_ == Clause::Having;
+  const bool extra = !buffered || kind_ == Kind::Update;
+  if (!buffered) chopTrailingBlanks();
+  QString s = kCrLf + indentText();
+  if (!isEnd && o_.Indent > 0) s += QString(o_.Indent, QLatin1Char(' '));
+  if (extra) s += QLatin1Char(' ');
+  s += continuationPad(clause_);
+  if (buffered)
+    cond_ += s;
+  else
+    out_ += s;
+}
+
+void Formatter::statementKeyword() {
+  if (word_.isEmpty()) return;
+  const QString W = word_.toUpper();
+  auto eq = [&](const char* k) { return W == QLatin1String(k); };
+  const bool sel = kind_ == Kind::Select;
+  if (eq("SELECT")) {
+    flushCondition();
+    const bool br = !(atLineStart_ || out_.isEmpty());
+    if (br) {
+      chopTrailingBlanks();
+      out_ += kCrLf;
+      indentWritten_ = false;
+    }
+    inParen_ = false;
+    startClause(Kind::Select, Clause::Select, word_, false, true);
+  } else if (eq("FROM") && (sel || kind_ == Kind::Delete)) {
+    startClause(kind_, Clause::From, word_, true);
+  } else if (eq("WHERE")) {
+    betweenPending_ = false;
+    startClause(kind_, Clause::Condition, word_, true);
+    cond_.clear();
+  } else if (eq("AND")) {
+    clause_ = clause_ == Clause::Having ? Clause::Having : Clause::Condition;
+  } else if (eq("OR") && (sel || kind_ == Kind::Update || kind_ == Kind::Delete)) {
+    clause_ = clause_ == Clause::Having ? Clause::Having : Clause::Condition;
+  } else if (eq("GROUP") && sel) {
+    startClause(kind_, Clause::Group, QStringLiteral("GROUP BY"), true);
+    byPending_ = true;
+  } else if (eq("ORDER") && sel) {
+    startClause(kind_, Clause::Order, QStringLiteral("ORDER BY"), true);
+    byPending_ = true;
+  } else if (eq("BY") && (sel || kind_ == Kind::Update)) {
+    if ((clause_ == Clause::Group || clause_ == Clause::Order) && byPending_) {
+      byPending_ = false;
+      word_.clear();
+    }
+  } else if (eq("HAVING") && sel) {
+    startClause(kind_, Clause::Having, word_, true);
+  } else if ((eq("RIGHT") || eq("LEFT") || eq("INNER") || eq("OUTER")) && sel) {
+    if (joinPending_) {
+      flushCondition();
+      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
+      out_ += reservedCase(word_);
+      word_.clear();
+    } else {
+      startClause(kind_, clause_, word_, true);
+    }
+    joinPending_ = true;
+  } else if (eq("JOIN") && sel) {
+    if (joinPending_) {
+      flushCondition();
+      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
+      out_ += reservedCase(word_) + QLatin1Char(' ');
+      word_.clear();
+    } else {
+      startClause(kind_, clause_, word_, true);
+    }
+    joinPending_ = false;
+  } else if (eq("ON") && joinPending_) {
+    joinPending_ = false;
+    startClause(kind_, Clause::Condition, word_, true);
+  } else if (eq("INSERT") && isWordAhead(i_, QLatin1String("INTO"))) {
+    flushCondition();
+    if (!atLineStart_ && !out_.isEmpty()) {
+      chopTrailingBlanks();
+      out_ += kCrLf;
+      indentWritten_ = false;
+    }
+    insertListOpened_ = false;
+    startClause(Kind::Insert, Clause::InsertCols, QStringLiteral("INSERT INTO"), false, true);
+  } else if (eq("INTO") && kind_ == Kind::Insert) {
+    word_.clear();
+  } else if (eq("VALUES") && kind_ == Kind::Insert) {
+    insertListOpened_ = false;
+    startClause(Kind::Insert, Clause::Values, word_, !atLineStart_);
+  } else if (eq("UPDATE") && !lastThreeNonBlankAre(QLatin1String("FOR"))) {
+    startClause(Kind::Update, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
+  } else if (eq("SET") && kind_ == Kind::Update) {
+    startClause(Kind::Update, Clause::Set, word_, !atLineStart_);
+    cond_.clear();
+  } else if (eq("DELETE")) {
+    startClause(Kind::Delete, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
+  } else if (eq("UNION")) {
+    startClause(Kind::Select, Clause::Select, word_, true);
+  } else if (eq("FOR") && (sel || kind_ == Kind::Update)) {
+    startClause(kind_, clause_, word_, !atLineStart_);
+  }
+}
+
+void Formatter::listClause(char16_t c) {
+  if (out_.endsWith(QLatin1Char(')')) && c != ';') out_ += QLatin1Char(' ');
+  if (!word_.isEmpty()) {
+    out_ += itemCase(word_);
+    lastCopyEndedLine_ = false;
+  }
+  switch (c) {
+    case ',':
+      if (!inParen_) {
+        if (o_.ItemReturn == 1) {
+          out_ += QLatin1String(", ");
+        } else if (o_.CommaPos == 1) {
+          out_ += QLatin1Char(',');
+          const int p0 = i_;
+          copyFollowingComment(i_ + 1);
+          const int la = i_ == p0 ? i_ + 1 : i_;
+          if (!isLineEndAhead(la) && !isCommentAhead(la)) {
+            breakLine();
+            out_ += indentText() + continuationPad(clause_);
+          }
+        } else {
+          breakLine(); out_ += indentText() + continuationPad(clause_) + QLatin1Char(',');
+          copyFollowingComment(i_ + 1);
+        }
+      } else {
+        out_ += QLatin1String(", ");
+      }
+      break;
+    case '(':
+      if (clause_ == Clause::InsertCols && !insertListOpened_ && !lastCopyEndedLine_)
+        breakLine(), out_ += indentText() + padKeyword(QString(7, QLatin1Char(' ')));
+      out_ += QLatin1Char('(');
+      break;
+    case ')':
+      out_ += QLatin1Char(')');
+      if (clause_ == Clause::InsertCols && !isLineEndAhead(i_ + 1)) {
+        out_ += kCrLf;
+        atLineStart_ = true;
+      }
+      break;
+    case ' ':
+      if (!out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char(',')) &&
+          (inParen_ || isPlainItemAhead()))
+        out_ += QLatin1Char(' ');
+      break;
+    case '\n':
+      if (isCommentAhead(i_ + 1) && !atLineStart_) {
+        breakLine(); out_ += indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
+                continuationPad(clause_);
+        atLineStart_ = true;
+      } else if (!out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char(',')) &&
+                 !out_.endsWith(QLatin1Char('\n')) && !isCommaAhead(i_ + 1) && !isClauseStartAhead(i_ + 1)) {
+        out_ += QLatin1Char(' ');
+      }
+      break;
+    case '\r':
+    case ';':
+      break;
+    case '*':
+      out_ += QLatin1Char('*');
+      break;
+    default: {
+      if (slashAloneOnLine(i_)) break;
+      const int p0 = i_;
+      const bool ended = copyFollowingComment(i_);
+      if (ended || i_ != p0) break;
+      if (c == '/' && at(i_ - 1) == '*') break;
+      out_ += QChar(c);
+      break;
+    }
+  }
+}
+
+void Formatter::setClause(char16_t c) {
+  if (!word_.isEmpty()) {
+    if (!cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
+    cond_ += itemCase(word_);
+  }
+  switch (c) {
+    case '\t': case '\r': case ' ': case ';':
+      break;
+    case '\n':
+      if (isCommentAhead(i_ + 1))
+        cond_ += kCrLf + indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
+                 continuationPad(clause_);
+      break;
+    case ',':
+      flushCondition();
+      if (inParen_ || o_.ItemReturn == 1) {
+        out_ += QLatin1String(", ");
+      } else if (o_.CommaPos == 1) {
+        out_ += QLatin1Char(',');
+        const int p0 = i_;
+        copyFollowingComment(i_ + 1);
+        const int la = i_ == p0 ? i_ + 1 : i_;
+        if (!isLineEndAhead(la) && !isCommentAhead(la)) {
+          breakLine(); out_ += indentText() + continuationPad(clause_);
+          atLineStart_ = true;
+        }
+      } else {
+        breakLine(); out_ += indentText() + continuationPad(clause_) + QLatin1Char(',');
+        copyFollowingComment(i_ + 1);
+      }
+      break;
+    default: {
+      if (slashAloneOnLine(i_)) break;
+      const char16_t prev = at(i_ - 1);
+      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-');
+      if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
+      cond_ += QChar(c);
+      break;
+    }
+  }
+}
+
+void Formatter::conditionClause(char16_t c) {
+  const QString W = word_.toUpper();
+  const bool andOr = W == QLatin1String("AND") || W == QLatin1String("OR");
+  if (andOr && !betweenPending_) {
+    flushCondition();
+    const QString wc = itemCase(word_);
+    if (inParen_) {
+      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
+      out_ += wc + QLatin1Char(' ');
+    } else if (o_.ItemReturn == 1) {
+      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
+      out_ += wc + QLatin1Char(' ');
+    } else if (o_.AndPos != 0) {
+      out_ += QLatin1Char(' ') + wc;
+      const int p0 = i_;
+      const bool ended = copyFollowingComment(i_);
+      const int la = i_ == p0 ? i_ : i_ + 1;
+      if (!ended && !isCommentAhead(la)) {
+        breakLine();
+        out_ += indentText() + continuationPad(clause_);
+      }
+    } else {
+      const bool ended = copyFollowingComment(i_, word_);
+      if (!ended) {
+        breakLine();
+        out_ += indentText() + padKeyword(reservedCase(word_));
+      }
+    }
+    word_.clear();
+    return;
+  }
+  if (andOr) betweenPending_ = false;
+  if (W == QLatin1String("BETWEEN")) betweenPending_ = true;
+  if (!word_.isEmpty()) {
+    if (!cond_.isEmpty() && !endsWithAny(cond_, " ()")) cond_ += QLatin1Char(' ');
+    cond_ += itemCase(word_);
+  }
+  switch (c) {
+    case '\t': case '\r': case ' ': case ';':
+      break;
+    case '\n':
+      if (isCommentAhead(i_ + 1))
+        cond_ += kCrLf + indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
+                 continuationPad(clause_);
+      break;
+    default: {
+      if (slashAloneOnLine(i_)) break;
+      const char16_t prev = at(i_ - 1);
+      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-');
+      if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
+      cond_ += QChar(c);
+      break;
+    }
+  }
+}
+
+void Formatter::lexicalInComment(char16_t c) {
+  flushCondition();
+  out_ += word_;
+  if (c == '\r' && at(i_ + 1) == '\n') return;
+  if (c == '\n' && inLine_) {
+    inLine_ = false;
+    if (!isClauseStartAhead(i_ + 1)) {
+      breakLine(); out_ += indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
+              continuationPad(clause_);
+    }
+    return;
+  }
+  if (c == '\n' && at(i_ - 1) == '\r') {
+    // A literal keeps its line breaks exactly; a comment is re-indented.
+    if (inQuotes()) {
+      out_ += kCrLf;
+    } else {
+      breakLine();
+      out_ += indentText() + continuationPad(clause_);
+    }
+    return;
+  }
+  out_ += QChar(c);
+}
+
+bool Formatter::outsideStatementCopy(char16_t c) {
+  const bool verbatim = inQuotes();
+  const bool swallow = swallowBlank_;
+  swallowBlank_ = false;
+  bool justIndented = false;
+  if (atLineStart_ && !out_.isEmpty() && !verbatim) {
+    if (c == ' ' && word_.isEmpty()) return false;
+    const bool lineBreakOnly = word_.isEmpty() && (c == '\r' || c == '\n' || slashAloneOnLine(i_));
+    if (!indentWritten_ && !lineBreakOnly) {
+      out_ += indentText();
+      indentWritten_ = true;
+      justIndented = word_.isEmpty();
+    }
+  }
+  out_ += itemCase(word_);
+  if (standIn_ && i_ == len_ - 1) return true;  // nothing stands there in the text given
+  if (swallow) return true;
+  if (c == ' ' && justIndented) return true;
+  if (out_.isEmpty() && (c == ' ' || c == '\r' || c == '\n')) return true;
+  out_ += QChar(c);
+  return true;
+}
+
+void Formatter::lexicalUpdate() {
+  if (i_ >= len_) return;
+  const char16_t c = at(i_);
+  const char16_t next = at(i_ + 1);
+  const char16_t prev = at(i_ - 1);
+  if (!inLexical()) {
+    if (c == '-' && next == '-') {
+      inLine_ = true;
+    } else if (c == '/' && next == '*' && prev != '*') {
+      inBlock_ = true;
+      blockStart_ = i_;
+    } else if (c == '\'') {
+      inSingle_ = true;
+    } else if (c == '"') {
+      inDouble_ = true;
+    } else if (c == '(') {
+      if ((clause_ == Clause::InsertCols || clause_ == Clause::Values) && !insertListOpened_ &&
+          kind_ == Kind::Insert)
+        insertListOpened_ = true;
+      else
+        inParen_ = true;
+    } else if (c == ')') {
+      inParen_ = false;
+    } else if (kind_ != Kind::None && c == ';') {
+      flushCondition();
+      out_ += QLatin1Char(';');
+      endStatement();
+    } else if (kind_ != Kind::None && slashAloneOnLine(i_)) {
+      flushCondition();
+      while (out_.endsWith(QLatin1Char(' '))) out_.chop(1);
+      out_ += kCrLf + QLatin1Char('/');
+      endStatement();
+    }
+  } else if (inBlock_ && c == '/' && prev == '*' && i_ - 1 > blockStart_ + 1) {
+    inBlock_ = false;
+  } else if (inSingle_ && c == '\'') {
+    inSingle_ = false;
+  } else if (inDouble_ && c == '"') {
+    inDouble_ = false;
+  }
+  if (kind_ == Kind::None) {
+    if (c == '\n' && !inQuotes()) {
+      atLineStart_ = true;
+      indentWritten_ = false;
+      inLine_ = false;
+    } else {
+      atLineStart_ = false;
+    }
+  }
+}
+
+}  // namespace
+
+QString FormatSQL(const QString& Text, const TSQLFormatOption& Options) {
+  if (Text.isEmpty()) return QString();
+  Formatter f(Text, Options);
+  return f.run();
+}
+
+}  // namespace kx

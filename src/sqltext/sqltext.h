@@ -1,0 +1,18 @@
+#pragma once
+// The SQL text services as the rest of the program calls them: the pure text
+// routines, and the forms that read the user's options.
+#include "sqltext/core/names.h"
+#include "sqltext/core/reservedwords.h"
+#include "sqltext/core/sqlcomments.h"
+#include "sqltext/core/sqlformat.h"
+#include "sqltext/core/sqlparser.h"
+
+namespace kx {
+
+// Formats with the user's formatting options (SQLFormatOption).
+QString FormatSQL(const QString& Text);
+
+// The dictionary form of a typed name under the user's lower-case-names option.
+QString ToDictionaryName(const QString& Name);
+
+}  // namespace kx
