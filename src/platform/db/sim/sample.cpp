@@ -23,8 +23,10 @@ std::vector<UserDef> Server::sampleUsers() {
 
 static QDateTime dt(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
-std::shared_ptr<Server> makeSample() {
-  auto s = std::make_shared<Server>();
+std::shared_ptr<Server> makeSample() { return makeSampleServer(); }
+
+std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
+  auto s = std::make_shared<Server>(settings);
   for (const UserDef& u : Server::sampleUsers()) s->addUser(u);
 
   TableDef dept;
@@ -73,7 +75,6 @@ std::shared_ptr<Server> makeSample() {
               {7900, "JAMES", "CLERK", 7698, dt(1981, 12, 3), 950, N, 30},
               {7902, "FORD", "ANALYST", 7566, dt(1981, 12, 3), 3000, N, 20},
               {7934, "MILLER", "CLERK", 7782, dt(1982, 1, 23), 1300, N, 10}};
-  for (auto& r : emp.rows) for (auto& v : r) if (v.typeId() == QMetaType::QString) {} 
   s->addTable(emp);
 
   TableDef bonus;

@@ -171,4 +171,7 @@ class Server {
   std::unique_ptr<Impl> d;
 };
 
+// A new server holding the sample schema (tests that change data use their own).
+std::shared_ptr<Server> makeSampleServer(const ServerSettings& s = {});
+
 }  // namespace kx::db::sim

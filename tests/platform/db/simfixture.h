@@ -1,0 +1,56 @@
+#pragma once
+// A logged-on connection to the sample database, for the layer's tests.
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
+#include <gtest/gtest.h>
+
+namespace kx::db::test {
+
+inline void logonTo(Connection& c, const QString& db, const QString& user, const QString& pw) {
+  c.params().add(QStringLiteral("User_Name=") + user);
+  c.params().add(QStringLiteral("Password=") + pw);
+  c.params().add(QStringLiteral("Database=") + db);
+  c.params().add(QStringLiteral("AuthMode=Normal"));
+  c.open();
+}
+
+// A private copy of the sample schema per test, so edits do not leak.
+class SampleDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = sim::makeSampleServer();
+    name = QStringLiteral("T_%1").arg(++counter());
+    sim::Server::registerDatabase(name, server);
+    logonTo(conn, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  }
+  void TearDown() override {
+    conn.close();
+    sim::Server::unregisterDatabase(name);
+  }
+  static int& counter() { static int n = 0; return n; }
+
+  QString one(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    return q.eof() ? QStringLiteral("<no row>") : q.field(0).asString();
+  }
+  QStringList column(const QString& sql, int col = 0) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) out << q.field(col).asString();
+    return out;
+  }
+
+  std::shared_ptr<sim::Server> server;
+  QString name;
+  Connection conn;
+};
+
+}  // namespace kx::db::test

@@ -1,0 +1,207 @@
+// Binds, statement kinds, expansion switches, LOBs and array DML.
+#include "simfixture.h"
+
+using namespace kx::db;
+using kx::db::test::SampleDb;
+
+using Binds = SampleDb;
+
+TEST_F(Binds, OneNameUsedThreeTimesTakesOneValue) {
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_TYPE = 'TABLE' "
+                          "AND OBJECT_NAME IN (SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = :OWNER) AND :OWNER IS NOT NULL"));
+  ASSERT_EQ(q.params().count(), 1);
+  EXPECT_EQ(q.params()[0].name(), QStringLiteral("OWNER"));
+  q.paramByName(QStringLiteral("owner")).setAsString(QStringLiteral("SCOTT"));
+  q.open();
+  EXPECT_EQ(q.field(0).asInteger(), 5);   // DEPT, EMP, BONUS, SALGRADE, DOCS
+  const auto log = server->log();
+  ASSERT_FALSE(log.empty());
+  ASSERT_EQ(log.back().binds.size(), 1u);
+  EXPECT_EQ(log.back().binds[0].first, QStringLiteral("OWNER"));
+  EXPECT_EQ(log.back().binds[0].second, QStringLiteral("SCOTT"));
+}
+
+TEST_F(Binds, PositionalInOrderOfFirstAppearance) {
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER LIKE :OWNER AND OBJECT_TYPE LIKE :TYPENAME"
+                          " AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN) ORDER BY 1"));
+  ASSERT_EQ(q.params().count(), 2);
+  q.params()[0].setAsWideString(QStringLiteral("SCOTT"));
+  q.params()[1].setAsWideString(QStringLiteral("TABLE"));
+  q.open();
+  QStringList names;
+  for (; !q.eof(); q.next()) names << q.field(0).asString();
+  EXPECT_EQ(names, (QStringList{"BONUS", "DEPT", "DOCS", "EMP", "SALGRADE"}));
+}
+
+TEST_F(Binds, NumericBindNames) {
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT ENAME FROM EMP WHERE DEPTNO = :0 AND SAL > :1 ORDER BY ENAME"));
+  ASSERT_EQ(q.params().count(), 2);
+  EXPECT_EQ(q.params()[0].name(), QStringLiteral("0"));
+  q.params()[0].setAsInteger(10);
+  q.params()[1].setAsFMTBcd(QStringLiteral("2000.50"));
+  q.open();
+  QStringList names;
+  for (; !q.eof(); q.next()) names << q.field(0).asString();
+  EXPECT_EQ(names, (QStringList{"CLARK", "KING"}));
+}
+
+TEST_F(Binds, OutBindOfScriptedPlsqlBlock) {
+  server->script(QStringLiteral("^BEGIN\\s+:RESULT := GET_DNAME"), sim::Response::outs({{QStringLiteral("RESULT"), QStringLiteral("ACCOUNTING")}}));
+  Query q(&conn);
+  q.setSQL(QStringLiteral("BEGIN :RESULT := GET_DNAME(:DEPTNO); END;"));
+  EXPECT_EQ(q.kind(), StatementKind::skPLSQL);
+  q.paramByName(QStringLiteral("RESULT")).setParamType(ParamType::ptOutput);
+  q.paramByName(QStringLiteral("RESULT")).setDataType(FieldType::ftWideString);
+  q.paramByName(QStringLiteral("RESULT")).setSize(30);
+  q.paramByName(QStringLiteral("DEPTNO")).setAsInteger(10);
+  q.execute();
+  EXPECT_EQ(q.paramByName(QStringLiteral("RESULT")).asString(), QStringLiteral("ACCOUNTING"));
+  const auto log = server->log();
+  EXPECT_TRUE(log.back().scripted);
+  EXPECT_EQ(log.back().kind, StatementKind::skPLSQL);
+}
+
+TEST_F(Binds, StatementKinds) {
+  struct Case { const char* sql; StatementKind kind; };
+  const Case cases[] = {
+      {"SELECT 1 FROM DUAL", StatementKind::skSelect},
+      {"  -- comment\n(SELECT 1 FROM DUAL)", StatementKind::skSelect},
+      {"WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X", StatementKind::skSelect},
+      {"UPDATE EMP SET SAL = SAL", StatementKind::skDML},
+      {"CREATE TABLE T (A NUMBER)", StatementKind::skDDL},
+      {"DECLARE X NUMBER; BEGIN NULL; END;", StatementKind::skPLSQL},
+      {"COMMIT", StatementKind::skOther},
+  };
+  for (const Case& k : cases) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QString::fromUtf8(k.sql));
+    EXPECT_EQ(q.kind(), k.kind) << k.sql;
+  }
+}
+
+TEST_F(Binds, ExpansionOffSendsTextUnchanged) {
+  const QString body = QStringLiteral("CREATE OR REPLACE TRIGGER T BEFORE INSERT ON EMP FOR EACH ROW\nBEGIN\n  :NEW.ENAME := '&X' || :NEW.JOB; -- {fn NOW()}\nEND;");
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(body);
+  EXPECT_EQ(q.params().count(), 0);
+  q.execute();
+  EXPECT_EQ(server->statements().last(), body);
+
+  // with expansion on, a defined macro is replaced and markers make parameters
+  Query m(&conn);
+  m.setMacro(QStringLiteral("TAB"), QStringLiteral("DEPT"));
+  m.setSQL(QStringLiteral("SELECT DNAME FROM &TAB WHERE DEPTNO = :D"));
+  EXPECT_EQ(m.expandedSQL(), QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO = :D"));
+  m.paramByName(QStringLiteral("D")).setAsInteger(20);
+  m.open();
+  EXPECT_EQ(m.field(0).asString(), QStringLiteral("RESEARCH"));
+}
+
+TEST_F(Binds, LobRoundTrip) {
+  QString text;
+  for (int i = 0; i < 5000; ++i) text += QStringLiteral("行%1: LOB の往復 'quoted'\n").arg(i);
+  QByteArray bytes;
+  for (int i = 0; i < 70000; ++i) bytes.append(char(i % 256));
+  Query ins(&conn);
+  ins.setSQL(QStringLiteral("INSERT INTO DOCS (ID, TITLE, BODY, IMAGE, TAG) VALUES (:ID, :TITLE, :BODY, :IMAGE, :TAG)"));
+  ins.paramByName(QStringLiteral("ID")).setAsInteger(1);
+  ins.paramByName(QStringLiteral("TITLE")).setAsWideString(QStringLiteral("表題"), 50);
+  ins.paramByName(QStringLiteral("BODY")).setAsClob(text);
+  ins.paramByName(QStringLiteral("IMAGE")).setAsBlob(bytes);
+  ins.paramByName(QStringLiteral("TAG")).setAsBytes(QByteArray::fromHex("00ff10"));
+  ins.execute();
+  EXPECT_EQ(ins.rowsAffected(), 1);
+  for (bool defer : {false, true}) {
+    SCOPED_TRACE(defer ? "deferred" : "with the rows");
+    Query q(&conn);
+    q.options().deferLobs = defer;
+    q.setSQL(QStringLiteral("SELECT TITLE, BODY, IMAGE, TAG FROM DOCS WHERE ID = 1"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).dataType(), FieldType::ftWideString);
+    EXPECT_EQ(q.field(1).dataType(), FieldType::ftOraClob);
+    EXPECT_EQ(q.field(2).dataType(), FieldType::ftOraBlob);
+    EXPECT_EQ(q.field(3).dataType(), FieldType::ftVarBytes);
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("表題"));
+    EXPECT_EQ(q.field(1).asString(), text);
+    EXPECT_EQ(q.field(2).asBytes(), bytes);
+    EXPECT_EQ(q.field(3).asBytes(), QByteArray::fromHex("00ff10"));
+  }
+}
+
+TEST_F(Binds, ArrayDmlStopsAtTheFailingRow) {
+  Query q(&conn);
+  q.setSQL(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (:N, :D, :L)"));
+  q.params().setArraySize(3);
+  const int nos[] = {50, 10, 60};   // 10 exists
+  for (int i = 0; i < 3; ++i) {
+    q.paramByName(QStringLiteral("N")).setValueAt(i, nos[i]);
+    q.paramByName(QStringLiteral("D")).setValueAt(i, QStringLiteral("D%1").arg(i));
+    q.paramByName(QStringLiteral("L")).setValueAt(i, QStringLiteral("TOKYO"));
+  }
+  try {
+    q.execute(3);
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_EQ(e.rowIndex(), 1);
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00001: unique constraint (SCOTT.PK_DEPT) violated"))) << e.message().toStdString();
+  }
+  EXPECT_EQ(q.rowsAffected(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (50, 60)")), QStringLiteral("1"));
+}
+
+TEST_F(Binds, FieldTypesSizesAndCharacterSize) {
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT EMPNO, ENAME, HIREDATE, SAL, NOTE FROM EMP, DOCS WHERE EMPNO = 7839"));
+  setReportCharColumnSize(false);
+  q.open();
+  EXPECT_EQ(q.fieldByName(QStringLiteral("EMPNO")).dataType(), FieldType::ftFMTBcd);
+  EXPECT_EQ(q.fieldByName(QStringLiteral("EMPNO")).precision(), 4);
+  EXPECT_EQ(q.fieldByName(QStringLiteral("SAL")).scale(), 2);
+  EXPECT_EQ(q.fieldByName(QStringLiteral("HIREDATE")).dataType(), FieldType::ftDateTime);
+  EXPECT_EQ(q.fieldByName(QStringLiteral("NOTE")).size(), 80);   // VARCHAR2(20 CHAR) in bytes
+  EXPECT_EQ(q.fieldByName(QStringLiteral("ENAME")).size(), 10);
+  EXPECT_EQ(fieldTypeName(q.field(1).dataType()), QStringLiteral("ftString"));
+  q.close();
+  setReportCharColumnSize(true);
+  q.open();
+  setReportCharColumnSize(false);
+  EXPECT_EQ(q.fieldByName(QStringLiteral("NOTE")).size(), 20);
+  q.close();
+
+  Query e(&conn);
+  e.setExpansion(false);
+  e.setSQL(QStringLiteral("SELECT EMPNO, ENAME, HIREDATE, SAL, COMM FROM EMP WHERE EMPNO = 7839"));
+  e.open();
+  EXPECT_EQ(e.field(0).asInteger(), 7839);
+  EXPECT_EQ(e.field(2).asDateTime(), QDateTime(QDate(1981, 11, 17), QTime(0, 0)));
+  EXPECT_EQ(e.field(2).asString(), QStringLiteral("1981/11/17"));
+  EXPECT_DOUBLE_EQ(e.field(3).asFloat(), 5000.0);
+  EXPECT_TRUE(e.field(4).isNull());
+  EXPECT_EQ(e.field(4).asString(), QString());
+}
+
+TEST_F(Binds, FetchOnDemandAndRecordCount) {
+  Query q(&conn);
+  q.options().rowsetSize = 3;
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
+  q.open();
+  EXPECT_EQ(q.fetchedCount(), 3);
+  EXPECT_EQ(q.recordCount(), 14);
+  int n = 0;
+  for (q.first(); !q.eof(); q.next()) ++n;
+  EXPECT_EQ(n, 14);
+  // open() is for statements that return rows
+  Query u(&conn);
+  u.setSQL(QStringLiteral("UPDATE EMP SET SAL = SAL WHERE 1 = 0"));
+  EXPECT_THROW(u.open(), EDbError);
+  EXPECT_FALSE(u.active());
+}
