@@ -7,6 +7,7 @@
 #include "common/consoletool.h"
 #include "common/kxoption.h"
 #include "common/oraclient.h"
+#include "platform/db/connection.h"
 
 using namespace kx;
 
@@ -247,6 +248,18 @@ TEST(ConnectString, QuotesByTheLowerLoginOptionNotTheLowerNamesOne) {
   kxOption.UseLowerLogin = true;
   kxOption.UseLowerName = false;
   EXPECT_EQ(GetConnectString(p), QStringLiteral("\"Scott\"/tiger@orcl"));
+  kxOption = saved;
+}
+
+TEST(ConnectString, FromALiveConnectionsParameters) {
+  const TkxOption saved = kxOption;
+  kxOption.UseLowerLogin = false;
+  db::Connection c;
+  c.params().setValue(QStringLiteral("User_Name"), QStringLiteral("hr"));
+  c.params().setValue(QStringLiteral("Password"), QStringLiteral("pw"));
+  c.params().setValue(QStringLiteral("Database"), QStringLiteral("pdb1"));
+  c.params().setValue(QStringLiteral("AuthMode"), QStringLiteral("SysOper"));
+  EXPECT_EQ(GetConnectString(c), QStringLiteral("hr/pw@pdb1 AS SysOper"));
   kxOption = saved;
 }
 

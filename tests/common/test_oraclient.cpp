@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 #include "common/kxoption.h"
 #include "common/oraclient.h"
 #include "platform/ui/kxui.h"
@@ -154,6 +156,10 @@ TEST_F(OraClientTest, HomeFromTheLibrarySearchPath) {
 }
 
 TEST_F(OraClientTest, MissingLibraryShowsTheMessageAndCancelsBeforeTheNames) {
+  if (void* h = ::dlopen("libclntsh.so", RTLD_LAZY | RTLD_NOLOAD)) {
+    ::dlclose(h);
+    GTEST_SKIP() << "a client library is loaded in this process";
+  }
   QDir().mkpath(path("home/lib"));
   put("home/network/admin/tnsnames.ora", "A=(x)\n");
   OracleHomeDir = path("home");

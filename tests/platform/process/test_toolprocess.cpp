@@ -119,6 +119,17 @@ TEST(NlsLangDecoder, CharacterSets) {
   for (const auto& c : cases) EXPECT_EQ(DecoderForNlsLang(c.nls)(c.bytes), c.text) << c.nls;
 }
 
+TEST(NlsLangEncoder, CharacterSets) {
+  struct Case { const char* nls; QString text; QByteArray bytes; };
+  const Case cases[] = {
+      {"JAPANESE_JAPAN.JA16SJIS", QString::fromUtf8("テスト"), "\x83\x65\x83\x58\x83\x67"},
+      {"JAPANESE_JAPAN.JA16EUCTILDE", QString::fromUtf8("テ"), "\xa5\xc6"},
+      {"AMERICAN_AMERICA.AL32UTF8", QString::fromUtf8("テ"), "\xe3\x83\x86"},
+      {"AMERICAN_AMERICA.US7ASCII", QString::fromUtf8("aé"), "a?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncoderForNlsLang(c.nls)(c.text), c.bytes) << c.nls;
+}
+
 TEST_F(ToolProcessTest, StandardInputAndEnvironmentGoToTheChildOnly) {
   ToolCommand c;
   c.program = writeScript(dir.path(), QStringLiteral("tool"), "echo \"nls=$KX_TEST_NLS\"\ncat\n");
