@@ -5,6 +5,10 @@
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failures for QString comparisons.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kx::db::test {
 

@@ -507,8 +507,16 @@ void SimCursor::describe() {
       c.name = QStringLiteral("ROWID");
       cv = cRowId;
     } else {
+      // an expression: its first value tells the type; dates are stored as
+      // "YYYY-MM-DD HH:MI:SS" text
       const int t = pending_ ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
-      describeType(t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")
+      bool isDate = false;
+      if (t == SQLITE_TEXT && sqlite3_column_bytes(stmt_, i) == 19) {
+        static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        isDate = re.match(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)))).hasMatch();
+      }
+      describeType(isDate ? QStringLiteral("DATE")
+                   : t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")
                    : t == SQLITE_BLOB ? QStringLiteral("RAW(2000)") : QStringLiteral("VARCHAR2(4000)"), c);
     }
     if (tab && org && dbn && strcmp(dbn, "main") != 0) {
