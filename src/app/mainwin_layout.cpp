@@ -131,6 +131,7 @@ void TfrmMain::Private::LoadMainLayout() {
 
   if (ws && align >= 1 && align <= 4) {
     placeWorkSpace(align);
+    if (q->layout()) q->layout()->activate();
     q->centralWidget()->layout()->activate();
     const bool vertical = align <= 2;
     const int client = vertical ? q->centralWidget()->height() : q->centralWidget()->width();

@@ -38,6 +38,7 @@ int findEntry(int type, const QString& name, const QString& schema, const QStrin
 
 TkxWorkSpacePane::TkxWorkSpacePane(TfrmMain* main) : QWidget(main), main_(main) {
   setObjectName(QStringLiteral("lstWorkSpace"));
+  setMinimumSize(1, 1);
   model_ = new QStandardItemModel(0, 4, this);
   model_->setHorizontalHeaderLabels({QStringLiteral("タイトル"), QStringLiteral("オブジェクト名"),
                                      QStringLiteral("スキーマ"), QStringLiteral("データベース")});
@@ -56,7 +57,10 @@ TkxWorkSpacePane::TkxWorkSpacePane(TfrmMain* main) : QWidget(main), main_(main) 
   tree_->setSortingEnabled(false);
   tree_->header()->resizeSection(0, 200);
   for (int c = 1; c < 4; ++c) tree_->header()->resizeSection(c, 160);
+  list_->setMinimumSize(1, 1);
+  tree_->setMinimumSize(1, 1);
   stack_ = new QStackedWidget(this);
+  stack_->setMinimumSize(1, 1);
   stack_->addWidget(list_);
   stack_->addWidget(tree_);
   auto* lay = new QVBoxLayout(this);
