@@ -1,5 +1,6 @@
 #include "common/kxoption.h"
 
+#include <QAction>
 #include <QHash>
 #include <QKeySequence>
 #include <functional>
@@ -722,6 +723,36 @@ QKeySequence TextToShortCut(const QString& text) {
     if (key == 0 || key == Qt::Key_unknown) return QKeySequence();
   }
   return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
+}
+
+QString ShortCutActionName(const QString& valueName) {
+  if (valueName == QLatin1String("EditOpen")) return QStringLiteral("actEditJumpDefine");
+  if (valueName == QLatin1String("AdminContainer")) return QStringLiteral("actAdminCDB");
+  if (valueName.startsWith(QLatin1String("Object")))
+    return QStringLiteral("act") + valueName.mid(6);
+  return QStringLiteral("act") + valueName;
+}
+
+namespace {
+QHash<QString, QAction*> actionsByName(QObject* root) {
+  QHash<QString, QAction*> out;
+  if (!root) return out;
+  for (QAction* a : root->findChildren<QAction*>())
+    if (!a->objectName().isEmpty()) out.insert(a->objectName(), a);
+  return out;
+}
+}  // namespace
+
+void ApplyShortCuts(QObject* root) {
+  const auto actions = actionsByName(root);
+  for (const auto& c : ShortCuts)
+    if (QAction* a = actions.value(ShortCutActionName(c.Name))) a->setShortcut(TextToShortCut(c.Text));
+}
+
+void CollectShortCuts(QObject* root) {
+  const auto actions = actionsByName(root);
+  for (auto& c : ShortCuts)
+    if (QAction* a = actions.value(ShortCutActionName(c.Name))) c.Text = ShortCutToText(a->shortcut());
 }
 
 // ---------------------------------------------------------------------------

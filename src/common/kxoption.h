@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QKeySequence;
+class QObject;
 
 namespace kx {
 
@@ -442,6 +443,16 @@ QList<TkxShortCutSetting> DefaultShortCuts();
 // The text form and back. Text that names no key gives an empty sequence.
 QString ShortCutToText(const QKeySequence& key);
 QKeySequence TextToShortCut(const QString& text);
+
+// Object name of the action a SHORTCUT value belongs to ("ObjectNew" ->
+// "actNew", "EditOpen" -> "actEditJumpDefine", "AdminContainer" -> "actAdminCDB").
+QString ShortCutActionName(const QString& valueName);
+// Gives the actions among root's descendants the shortcuts of ShortCuts
+// (after LoadOptions), or takes their current shortcuts into ShortCuts
+// (before SaveOptions, and before LoadOptions so that missing values keep
+// the actions' own). Values without an action are left alone.
+void ApplyShortCuts(QObject* root);
+void CollectShortCuts(QObject* root);
 
 // ---------------------------------------------------------------------------
 // Workspace entries (WORKSPACE\<n>)

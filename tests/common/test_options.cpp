@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QKeySequence>
 #include <sqlite3.h>
@@ -1262,4 +1263,39 @@ TEST_F(OptionsTest, UnusableStoreGivesDefaultsAndEveryKeyIsReported) {
   EXPECT_EQ(res.FailedKeys.last(), QStringLiteral("RESERVE"));
   EXPECT_EQ(res.Errors.size(), res.FailedKeys.size());
   EXPECT_THROW(SaveWorkSpace(), ERegistryException);
+}
+
+TEST_F(OptionsTest, ShortcutsReachTheMainWindowsActionsAndComeBack) {
+  const struct { const char* value; const char* action; } names[] = {
+      {"ObjectNew", "actNew"}, {"ObjectDelete", "actDelete"}, {"EditDelete", "actEditDelete"},
+      {"EditOpen", "actEditJumpDefine"}, {"AdminContainer", "actAdminCDB"}, {"DBCommit", "actDBCommit"}};
+  for (const auto& n : names)
+    EXPECT_EQ(ShortCutActionName(QLatin1String(n.value)), QLatin1String(n.action)) << n.value;
+
+  QObject window;
+  auto* del = new QAction(&window);
+  del->setObjectName(QStringLiteral("actDelete"));
+  del->setShortcut(QKeySequence(Qt::Key_Delete));
+  auto* undo = new QAction(&window);
+  undo->setObjectName(QStringLiteral("actEditUndo"));
+  auto* logon = new QAction(&window);
+  logon->setObjectName(QStringLiteral("actDBLogon"));
+  logon->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));  // the window's own, kept when nothing is stored
+  CollectShortCuts(&window);
+  ASSERT_TRUE(reg.OpenKey(sub("SHORTCUT"), true));
+  reg.WriteString(QStringLiteral("EditUndo"), QStringLiteral("Alt+BkSp"));
+  reg.CloseKey();
+  LoadOptions();
+  ApplyShortCuts(&window);
+  EXPECT_EQ(del->shortcut(), QKeySequence(Qt::Key_Delete));
+  EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+  EXPECT_EQ(logon->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+
+  del->setShortcut(QKeySequence());
+  CollectShortCuts(&window);
+  ASSERT_TRUE(SaveOptions().ok());
+  ASSERT_TRUE(reg.OpenKey(sub("SHORTCUT"), false));
+  EXPECT_EQ(reg.ReadString(QStringLiteral("ObjectDelete")), QString());
+  EXPECT_EQ(reg.ReadString(QStringLiteral("EditUndo")), QStringLiteral("Alt+BkSp"));
+  EXPECT_EQ(reg.ReadString(QStringLiteral("DBLogon")), QStringLiteral("Ctrl+L"));
 }
