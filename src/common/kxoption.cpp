@@ -535,6 +535,15 @@ TStatsOption defaultStats() {
 TTrcOption defaultTrc() {
   TTrcOption o;
   QString home = RegOracleHome;
+  if (home.isEmpty()) {
+    // Not handed over by the start-up code: ask the machine settings ourselves.
+    try {
+      TkxRegistry machine(RegRoot::HKEY_LOCAL_MACHINE, KEY_READ);
+      if (machine.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false))
+        home = machine.GetString(QStringLiteral("ORACLE_HOME"), QString());
+    } catch (...) {
+    }
+  }
   while (home.endsWith(QLatin1Char('/'))) home.chop(1);
   o.TrcPgm = home + QStringLiteral("/bin/tkprof");
   return o;

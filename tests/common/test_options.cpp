@@ -388,7 +388,10 @@ TEST_F(OptionsTest, EmptyStoreGivesEveryDocumentedDefault) {
       {"SHORTCUT", "ObjectDelete", kStr, kStored, QStringLiteral("Del")},
       {"SHORTCUT", "ViewTemplate", kStr, kStored, QStringLiteral("Ctrl+J")},
   };
+  const QByteArray env = qgetenv("ORACLE_HOME");
+  qunsetenv("ORACLE_HOME");
   LoadOptions();
+  if (!env.isEmpty()) qputenv("ORACLE_HOME", env);
   EXPECT_TRUE(kxOption.CheckInternet);
   EXPECT_EQ(kxOption.TimeOracle, QStringLiteral("hh24:mi:ss"));
   EXPECT_EQ(LastAutoSave, 0.0);
@@ -1139,11 +1142,20 @@ TEST_F(OptionsTest, TracePathDefaultsToTheOracleHomeProgram) {
   const struct { const char* home; const char* trcPgm; } cases[] = {
       {"", "/bin/tkprof"}, {"/opt/oracle/19c", "/opt/oracle/19c/bin/tkprof"},
       {"/opt/oracle/19c/", "/opt/oracle/19c/bin/tkprof"}};
+  const QByteArray env = qgetenv("ORACLE_HOME");
+  qunsetenv("ORACLE_HOME");
   for (const auto& c : cases) {
     RegOracleHome = QString::fromLatin1(c.home);
     LoadOptions();
     EXPECT_EQ(TrcOption.TrcPgm, QString::fromLatin1(c.trcPgm)) << c.home;
   }
+  // Without a home handed over, the machine settings (the environment) give it.
+  RegOracleHome.clear();
+  qputenv("ORACLE_HOME", "/u01/app/oracle/product/21c");
+  LoadOptions();
+  EXPECT_EQ(TrcOption.TrcPgm, QStringLiteral("/u01/app/oracle/product/21c/bin/tkprof"));
+  if (env.isEmpty()) qunsetenv("ORACLE_HOME");
+  else qputenv("ORACLE_HOME", env);
 }
 
 // ---------------------------------------------------------------------------
