@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/process/oraclelib.h"
+
 namespace kx {
 
 // Shared results of the discovery; only this unit writes them.
@@ -33,35 +35,11 @@ void FindTNSNamesFile();
 
 namespace oraclient {
 
-// The window-free core, for the data-access layer and the tests.
+// The window-free part (library, version, bitness, load errors) is in
+// platform/process/oraclelib.h.
 
-// libclntsh.so of a home (lib/, then the home itself; a versioned file when
-// no unversioned link exists), found without regard to case. Empty when none.
-QString FindOciLibrary(const QString& home);
-
-// The version text of a library file, "19.1" for libclntsh.so.19.1: from its
-// name after following links, from a versioned file beside it, else from the
-// library itself. Empty when none can be had.
-QString LibraryVersionText(const QString& path);
-
-// "64ビット", "32ビット" or "Unknown", from the ELF class of the file.
-QString GetDllBitness(const QString& fileName);
-QString GetExeBitness(const QString& fileName);
-// The running program's own file.
-QString ProgramFileName();
-
-// The error the data-access layer reports when it cannot load the client
-// library: 1334 (bitness mismatch) or 1309, with its text. namedFiles are the
-// library files the layer tried.
-struct ClientLoadError {
-  int code = 0;
-  QString message;
-};
-ClientLoadError ClientLoadErrorFor(const QStringList& namedFiles, const QString& ociPath,
-                                   const QString& programFile);
-
-QString VersionMessage();        // the message of a missing or version-less library
-QString InternalErrorMessage();  // the message of an extra ")" in tnsnames.ora
+// The message of an extra ")" in tnsnames.ora.
+QString InternalErrorMessage();
 
 // Clears every result and the home, as at start before the option is copied.
 void ResetDiscovery();

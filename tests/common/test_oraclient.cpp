@@ -30,10 +30,6 @@ QByteArray elf64() {
   return QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0');
 }
 
-QByteArray elf32() { return QByteArray("\x7f" "ELF\x01\x01\x01", 7) + QByteArray(45, '\0'); }
-
-QString selfBitness() { return sizeof(void*) == 8 ? QStringLiteral("64ビット") : QStringLiteral("32ビット"); }
-
 // A fake Oracle home in a temporary folder; the environment and the
 // discovery are put back afterwards.
 class OraClientTest : public ::testing::Test {
@@ -239,44 +235,4 @@ TEST_F(OraClientTest, ExtraParenthesisShowsTheInternalErrorAndKeepsTheNamesSoFar
   test::Responder::instance().message(QStringLiteral("内部エラー($156)"));
   EXPECT_THROW(GetTnsNames(names), EAbort);
   EXPECT_EQ(names, (QStringList{"A", "B"}));
-}
-
-TEST_F(OraClientTest, Bitness) {
-  const QString lib64 = put("a/libclntsh.so.19.1", elf64());
-  const QString lib32 = put("b/libclntsh.so.19.1", elf32());
-  const QString text = put("c/readme.txt", "not a program\n");
-  struct Case { QString file; QString bitness; };
-  const Case cases[] = {
-      {lib64, QStringLiteral("64ビット")},
-      {lib32, QStringLiteral("32ビット")},
-      {text, QStringLiteral("Unknown")},
-      {path("none.so"), QStringLiteral("Unknown")},
-      {put("d/short", "\x7f" "EL"), QStringLiteral("Unknown")},
-  };
-  for (const auto& c : cases) EXPECT_EQ(oraclient::GetDllBitness(c.file), c.bitness) << c.file.toStdString();
-  EXPECT_EQ(oraclient::GetExeBitness(oraclient::ProgramFileName()), selfBitness());
-}
-
-TEST_F(OraClientTest, LoadErrorChoice) {
-  const QString lib32 = put("b/libclntsh.so.19.1", elf32());
-  const QString same = put("a/libclntsh.so.19.1", elf64());
-  const QString exe = oraclient::ProgramFileName();
-  const QString missing = path("gone/libclntsh.so");
-  struct Case { const char* what; QStringList named; QString oci; int code; };
-  const Case cases[] = {
-      {"named files exist", {lib32}, lib32, 1334},
-      {"nothing named", {}, lib32, 1334},
-      {"named file missing, bitness differs", {missing}, lib32, 1334},
-      {"named file missing, client unknown", {missing}, missing, 1309},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(oraclient::ClientLoadErrorFor(c.named, c.oci, exe).code, c.code) << c.what;
-  if (sizeof(void*) == 8) {
-    EXPECT_EQ(oraclient::ClientLoadErrorFor({missing}, same, exe).code, 1309);
-    EXPECT_EQ(oraclient::ClientLoadErrorFor({lib32}, lib32, exe).message,
-              QStringLiteral("OracleクライアントとQM Kestrixのbit数が一致していません。\r\n"
-                             "Oracleクライアント：32ビット\r\nQM Kestrix：64ビット"));
-  }
-  EXPECT_EQ(oraclient::ClientLoadErrorFor({missing}, missing, exe).message,
-            QStringLiteral("OCI.DLLの読込みに失敗しました。\r\nOracleクライアントがインストールされているかご確認ください。"));
 }
