@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 
 #include "app/apphooks.h"
 #include "app/logon.h"
@@ -23,6 +26,17 @@ int RunProgram(int argc, char** argv) {
   {
     TfrmMain main;
     main.show();
+    // KX_GRAB_PNG=<file>: writes a picture of the main window shortly after
+    // start and quits (checks of the rendering under a virtual display).
+    const QString grab = QString::fromLocal8Bit(qgetenv("KX_GRAB_PNG"));
+    if (!grab.isEmpty()) {
+      QTimer::singleShot(2500, &main, [&main, grab] {
+        QPixmap pm = main.screen() ? main.screen()->grabWindow(0) : QPixmap();
+        if (pm.isNull()) pm = main.grab();
+        pm.save(grab, "PNG");
+        QApplication::exit(0);
+      });
+    }
     rc = app.exec();
   }
   return rc;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,6 +26,7 @@
 #include "app/objectlink.h"
 #include "app/workspacepane.h"
 #include "common/kxcommondata.h"
+#include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -39,6 +41,29 @@ QString OracleHomePath;
 
 namespace {
 TfrmMain* g_main = nullptr;
+
+// A file of the folder, found without regard to case.
+QString findFile(const QString& folder, const QString& name) {
+  const QDir dir(folder);
+  if (dir.exists(name)) return dir.filePath(name);
+  for (const QString& e : dir.entryList(QDir::Files))
+    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+  return QString();
+}
+
+// Each index on its own: a missing or unreadable one loses only itself.
+void loadIndex(const QString& folder, const QString& name, QStringList* lines) {
+  lines->clear();
+  const QString path = findFile(folder, name);
+  if (path.isEmpty()) return;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  QString text = QString::fromUtf8(f.readAll());
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  *lines = text.split(QLatin1Char('\n'));
+  if (!lines->isEmpty() && lines->last().isEmpty()) lines->removeLast();
+}
 
 IObjectListWindow* linkOf(const QVariant& v) {
   return reinterpret_cast<IObjectListWindow*>(v.value<quintptr>());
@@ -430,6 +455,9 @@ void TfrmMain::Private::FormCreate() {
     // The records keep their defaults.
   }
   OracleHomePath = kxOption.OracleHome;
+
+  loadIndex(kxOption.TempDir, QStringLiteral("SQLLOG.IDX"), &SQLHistoryList);
+  loadIndex(kxOption.TempDir, QStringLiteral("SQLLOGF.IDX"), &SQLFavoriteList);
 
   q->SetCommandList();
   q->SetReportList();

@@ -19,6 +19,7 @@
 #include "app/mainwin_p.h"
 #include "app/objectlink.h"
 #include "app/workspacepane.h"
+#include "common/kxcommondata.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -415,6 +416,7 @@ void TfrmMain::Private::createMenus() {
 
 void TfrmMain::prcfObjectFrontShow(IObjectListWindow* C) {
   const int n = ConnectionCount();
+  d_->colourSelector();
   auto A = [this](const char* name) { return d_->actions.value(QString::fromLatin1(name)); };
   auto B = [this](const char* name) { return d_->newButtons.value(QString::fromLatin1(name)); };
   // Phase 1: the number of open connections.
@@ -455,6 +457,44 @@ void TfrmMain::UpdateActions() {
     a->setEnabled(sel);
   }
   d_->updateEditActions();
+  d_->paintTaskButtons();
+}
+
+namespace {
+QColor toColor(quint32 c) {
+  quint32 rgb = 0;
+  if (!ColorToRGB(c, &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+}  // namespace
+
+void TfrmMain::Private::paintTaskButtons() {
+  const bool current = q->CurrentLink() != nullptr;
+  for (QToolButton* b : tolTask->findChildren<QToolButton*>()) {
+    QString sheet;
+    if (current && ConectionMgr) {
+      const qint32 sid = ConectionMgr->L_fncGetSessionID(b->property("Tag").toInt());
+      const QColor bg = toColor(ConectionMgr->L_fncGetBackgroundColor(sid));
+      const QColor fg = toColor(ConectionMgr->L_fncGetForegroundColor(sid));
+      if (bg.isValid() && fg.isValid())
+        sheet = QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid palette(mid);}"
+                               "QToolButton:checked{font-weight:bold;border:2px solid %2;}")
+                    .arg(bg.name(), fg.name());
+    }
+    if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
+  }
+}
+
+void TfrmMain::Private::colourSelector() {
+  if (!ConectionMgr) return;
+  for (int i = 0; i < cmbDBName->count(); ++i) {
+    IObjectListWindow* l = q->ConnectionAt(i);
+    if (!l) continue;
+    const QColor bg = toColor(ConectionMgr->L_fncGetBackgroundColor(l->MYSID()));
+    const QColor fg = toColor(ConectionMgr->L_fncGetForegroundColor(l->MYSID()));
+    if (bg.isValid()) cmbDBName->setItemData(i, bg, Qt::BackgroundRole);
+    if (fg.isValid()) cmbDBName->setItemData(i, fg, Qt::ForegroundRole);
+  }
 }
 
 }  // namespace kx

@@ -118,6 +118,10 @@ struct TfrmMain::Private {
   bool FormCloseQuery();
   void FormClose();
 
+  // Session colours on the task buttons and selector entries.
+  void paintTaskButtons();
+  void colourSelector();
+
   // View menu.
   void mnuDisplayClick();
   void mnuToolClick(QAction* item);

@@ -276,3 +276,36 @@ TEST(InfoNotice, NoAddressMeansNoCheck) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(StartUp, MissingHistoryIndexLosesOnlyThatIndex) {
+  test::FreshStore store;
+  LoadOptions();
+  const QString temp = kxOption.TempDir;
+  ASSERT_FALSE(temp.isEmpty());
+  QDir().mkpath(temp);
+  QFile::remove(temp + "SQLLOG.IDX");
+  QFile f(temp + "sqllogf.idx");  // found without regard to case
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1\tSELECT 1 FROM DUAL\r\n2\tテスト\r\n");
+  f.close();
+  SQLHistoryList = QStringList{"stale"};
+  TfrmMain m;
+  EXPECT_TRUE(SQLHistoryList.isEmpty());
+  EXPECT_EQ(SQLFavoriteList, (QStringList{"1\tSELECT 1 FROM DUAL", "2\tテスト"}));
+  QFile::remove(temp + "sqllogf.idx");
+}
+
+TEST(StartUp, ExcelFilterFollowsTheExtensionExactly) {
+  test::FreshStore store;
+  {
+    TfrmMain m;
+    EXPECT_EQ(kxOption.ExcelExt, QStringLiteral(".XLSX"));
+    EXPECT_EQ(ExcelFileFilter, QStringLiteral("Excelファイル(*.xlsx)|*.xlsx"));
+  }
+}
+
+}  // namespace
+}  // namespace kx
