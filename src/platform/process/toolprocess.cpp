@@ -221,7 +221,9 @@ ToolResult RunTool(const ToolCommand& command, const std::function<void(const QS
   QByteArray pending;
   for (;;) {
     const bool running = proc.state() != QProcess::NotRunning;
-    if (running) proc.waitForReadyRead(200);
+    // A program that closed its output but runs on must not make this spin.
+    if (running && !proc.waitForReadyRead(200) && proc.state() != QProcess::NotRunning)
+      proc.waitForFinished(200);
     pending.append(proc.readAll());
     takeLines(pending, emitLine);
     if (!running) break;

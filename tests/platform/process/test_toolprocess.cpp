@@ -172,6 +172,14 @@ TEST_F(ToolProcessTest, ProgramThatCannotStart) {
   }
 }
 
+TEST_F(ToolProcessTest, ProgramThatClosesItsOutputAndRunsOn) {
+  ToolCommand c;
+  c.program = writeScript(dir.path(), QStringLiteral("tool"), "echo early\nexec >&- 2>&-\nsleep 0.5\nexit 4\n");
+  const Outcome r = run(c);
+  EXPECT_EQ(r.result.exitCode, 4);
+  EXPECT_EQ(r.lines, QStringList{"early"});
+}
+
 TEST_F(ToolProcessTest, ProgramKilledBySignal) {
   ToolCommand c;
   c.program = writeScript(dir.path(), QStringLiteral("tool"), "echo before\nkill -9 $$\n");
