@@ -1,15 +1,12 @@
 // The windows of other subsystems that the main window opens, registered
-// once at start-up. A subsystem's window is added here when it exists.
+// once at start-up. A subsystem's window is added here when it is in the build.
 #include "app/apphooks.h"
-#include "app/logon.h"
 
 namespace kx::app {
 
 void RegisterWindows() {
-  SetLogonHandler([](const LogonParams& p) {
-    return TfrmLogon::ShowWindow(p.DBName, p.UserID, p.Password, p.Mode, p.CharSet, p.OS, p.AutoPass,
-                                 p.AcsPoint);
-  });
+  // The logon dialog (TfrmLogon::ShowWindow) is registered here once it is
+  // part of the build: SetLogonHandler(...).
 }
 
 }  // namespace kx::app
