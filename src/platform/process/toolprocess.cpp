@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "platform/text/encoding.h"
+
 namespace kx::process {
 
 PrivateFile::~PrivateFile() { remove(); }
@@ -133,6 +135,7 @@ std::function<QString(const QByteArray&)> DecoderForNlsLang(const QString& nlsLa
   const char* name = iconvNameForNlsLang(nlsLang, &utf8);
   if (utf8) return [](const QByteArray& b) { return QString::fromUtf8(b); };
   if (!name) return decodeLocal;
+  if (qstrcmp(name, "CP932") == 0) return [](const QByteArray& b) { return text::fromAnsi(b); };
   return [name](const QByteArray& b) { return iconvDecode(name, b); };
 }
 
@@ -141,6 +144,7 @@ std::function<QByteArray(const QString&)> EncoderForNlsLang(const QString& nlsLa
   const char* name = iconvNameForNlsLang(nlsLang, &utf8);
   if (utf8) return [](const QString& s) { return s.toUtf8(); };
   if (!name) return [](const QString& s) { return s.toLocal8Bit(); };
+  if (qstrcmp(name, "CP932") == 0) return [](const QString& s) { return text::toAnsi(s); };
   return [name](const QString& s) { return iconvEncode(name, s); };
 }
 
