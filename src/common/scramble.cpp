@@ -71,8 +71,22 @@ QByteArray UnscramblePassword(const QString& s) {
   return out.mid(b, e - b);
 }
 
-QString ScramblePasswordText(const QString& password) { return ScramblePassword(text::toAnsi(password)); }
+namespace {
+// Marks a password kept as UTF-8 because the ANSI code page cannot hold it.
+const QByteArray kUtf8Mark("\0\x01", 2);
+}  // namespace
 
-QString UnscramblePasswordText(const QString& scrambled) { return text::fromAnsi(UnscramblePassword(scrambled)); }
+QString ScramblePasswordText(const QString& password) {
+  bool lossless = true;
+  const QByteArray ansi = text::toAnsi(password, &lossless);
+  if (lossless) return ScramblePassword(ansi);
+  return ScramblePassword(password.toUtf8() + kUtf8Mark);
+}
+
+QString UnscramblePasswordText(const QString& scrambled) {
+  const QByteArray bytes = UnscramblePassword(scrambled);
+  if (bytes.endsWith(kUtf8Mark)) return QString::fromUtf8(bytes.left(bytes.size() - kUtf8Mark.size()));
+  return text::fromAnsi(bytes);
+}
 
 }  // namespace kx

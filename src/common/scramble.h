@@ -14,7 +14,8 @@ QString ScramblePassword(const QByteArray& password);
 // Too short or undecodable texts give an empty password or some bytes, never an error.
 QByteArray UnscramblePassword(const QString& scrambled);
 
-// The same for password text, through the ANSI code page.
+// The same for password text, through the ANSI code page; a password the
+// code page cannot hold is kept as UTF-8 with a mark, so nothing is lost.
 QString ScramblePasswordText(const QString& password);
 QString UnscramblePasswordText(const QString& scrambled);
 

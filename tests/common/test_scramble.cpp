@@ -65,6 +65,9 @@ TEST(Scrambler, BadInputGivesBytesNotErrors) {
 }
 
 TEST(Scrambler, TextFormsGoThroughTheAnsiCodePage) {
-  const QString pw = QStringLiteral(" 表示パス ");
-  EXPECT_EQ(UnscramblePasswordText(ScramblePasswordText(pw)), pw);
+  const QString pws[] = {QStringLiteral(" 表示パス "), QStringLiteral("tiger"), QStringLiteral("비밀😀 "),
+                         QString(70, QChar(0xD55C))};
+  for (const QString& pw : pws) EXPECT_EQ(UnscramblePasswordText(ScramblePasswordText(pw)), pw) << pw.toStdString();
+  // Passwords the code page holds are stored in it, as before.
+  EXPECT_EQ(UnscramblePassword(ScramblePasswordText(QStringLiteral("表"))), QByteArray("\x95\x5C"));
 }
