@@ -42,8 +42,8 @@ QStringList versionedLibraries(const QString& folder) {
   return found;
 }
 
-// Asks the library itself. It stays loaded: the data-access layer loads the
-// same library later, and unloading the client library is not safe.
+// Asks the library itself. A client library stays loaded: the data-access
+// layer loads it later anyway, and unloading it is not safe.
 QString reportedVersion(const QString& pathOrName, QString* loadedPath) {
   void* h = ::dlopen(QFile::encodeName(pathOrName).constData(), RTLD_LAZY | RTLD_LOCAL);
   if (!h) return QString();
@@ -54,7 +54,10 @@ QString reportedVersion(const QString& pathOrName, QString* loadedPath) {
   }
   using Fn = void (*)(int*, int*, int*, int*, int*);
   auto fn = reinterpret_cast<Fn>(::dlsym(h, "OCIClientVersion"));
-  if (!fn) return QString();
+  if (!fn) {
+    ::dlclose(h);  // not a client library: nothing will use it
+    return QString();
+  }
   int v[5] = {0, 0, 0, 0, 0};
   fn(&v[0], &v[1], &v[2], &v[3], &v[4]);
   return QStringLiteral("%1.%2.%3.%4.%5").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]);
