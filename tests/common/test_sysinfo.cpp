@@ -34,7 +34,9 @@ TEST(SystemInfo, RealValuesOfThisMachine) {
     const QString text = QString::fromUtf8(osr.readAll());
     const auto m = QRegularExpression(QStringLiteral("^PRETTY_NAME=\"?([^\"\\n]*)\"?$"),
                                       QRegularExpression::MultilineOption).match(text);
-    if (m.hasMatch()) EXPECT_EQ(GetWindowsProductName(QStringLiteral("x")), m.captured(1));
+    if (m.hasMatch()) {
+      EXPECT_EQ(GetWindowsProductName(QStringLiteral("x")), m.captured(1));
+    }
   }
   EXPECT_EQ(GetOSInfo(4, QString()), GetWindowsProductName(QStringLiteral("Unknown")));
 
@@ -44,8 +46,12 @@ TEST(SystemInfo, RealValuesOfThisMachine) {
 
   EXPECT_EQ(GetUACStatus(), geteuid() == 0 ? QStringLiteral("有効 かつ 管理者実行") : QStringLiteral("有効"));
   const QString group = GetUserGroupName(QStringLiteral("def"));
-  if (geteuid() == 0) EXPECT_EQ(group, QStringLiteral("Administrator"));
-  else EXPECT_TRUE(group == QStringLiteral("Administrator") || group == QStringLiteral("Users") || group == QStringLiteral("Guests"));
+  if (geteuid() == 0) {
+    EXPECT_EQ(group, QStringLiteral("Administrator"));
+  } else {
+    EXPECT_TRUE(group == QStringLiteral("Administrator") || group == QStringLiteral("Users") ||
+                group == QStringLiteral("Guests"));
+  }
 }
 
 TEST(SystemInfo, GroupAndStateTables) {
