@@ -254,8 +254,8 @@ void TkxForm::changeEvent(QEvent* e) {
 }
 
 void TkxForm::closeEvent(QCloseEvent* e) {
-  bool ok = false;
-  try {
+  bool ok = FClosing;
+  if (!ok) try {
     ok = CloseQuery();
   } catch (const EAbort&) {
     ok = false;

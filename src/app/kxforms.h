@@ -74,6 +74,9 @@ class TkxForm : public QWidget {
   // Asks whether the window may close: a modified window offers to compile.
   // Saves the layout when closing is allowed.
   virtual bool CloseQuery();
+  // The close was already allowed (the main window asked first): the next
+  // close event does not ask again.
+  void MarkCloseAllowed() { FClosing = true; }
 
   // The window became the active one: selects its connection in the main
   // window's selector (without the change handler) and presses its task button.

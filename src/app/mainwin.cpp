@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -404,21 +405,24 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  // Every child window first (a modified editor asks whether to compile).
-  d_->mdi->closeAllSubWindows();
-  if (!d_->mdi->subWindowList().isEmpty()) {
-    // Object list windows close in FormCloseQuery; anything else refused.
-    bool onlyObjectLists = true;
-    for (QMdiSubWindow* s : d_->mdi->subWindowList()) {
-      bool isList = false;
-      for (IObjectListWindow* l : ObjectWindows())
-        if (l->Widget() == s->widget()) isList = true;
-      if (!isList) onlyObjectLists = false;
+  // Every child window is asked first (a modified editor asks whether to
+  // compile); nothing closes yet, so a later Cancel leaves all as it was.
+  QList<QPointer<TkxForm>> asked;
+  for (QMdiSubWindow* s : d_->mdi->subWindowList()) {
+    auto* f = qobject_cast<TkxForm*>(s->widget());
+    if (!f) continue;
+    bool ok = false;
+    try {
+      ok = f->CloseQuery();
+    } catch (const EAbort&) {
+    } catch (...) {
+      ui::KxApplication::handleException(std::current_exception());
     }
-    if (!onlyObjectLists) {
+    if (!ok) {
       e->ignore();
       return;
     }
+    asked << f;
   }
   bool canClose = false;
   try {
@@ -433,6 +437,9 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  for (const QPointer<TkxForm>& f : asked)
+    if (f) f->MarkCloseAllowed();
+  d_->mdi->closeAllSubWindows();
   d_->FormClose();
   d_->closeDone = true;
   e->accept();
@@ -473,7 +480,8 @@ void TfrmMain::Private::FormCreate() {
 
 void TfrmMain::Private::FormActivate() {
   LoadMainLayout();
-  const CommandLine cl = ParseCommandLine(QCoreApplication::arguments().mid(1));
+  const CommandLine cl =
+      ParseCommandLine(commandLine ? *commandLine : QCoreApplication::arguments().mid(1));
   ForcedServerVersion = cl.ForcedVersion;
   if (cl.Debug) DebugButtonAlways = true;
   if (!cl.User.isEmpty()) {

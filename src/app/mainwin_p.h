@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <optional>
+#include <QStringList>
 
 #include "app/mainwin.h"
 
@@ -84,6 +86,9 @@ struct TfrmMain::Private {
   QList<QAction*> windowListItems;
 
   QTimer* idleTimer = nullptr;
+  // The command line read at the first activation (the program's arguments
+  // unless set before).
+  std::optional<QStringList> commandLine;
   bool started = false;
   bool closing = false;
   bool closeDone = false;
