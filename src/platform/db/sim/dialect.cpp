@@ -114,6 +114,24 @@ struct Tx {
         out.push_back(std::move(n));
         continue;
       }
+      if (n.kind == Tok::Ident && afterDot && (n.text == QLatin1String("NEXTVAL") || n.text == QLatin1String("CURRVAL"))) {
+        // [schema.]sequence.NEXTVAL
+        if (n.text == QLatin1String("CURRVAL")) fail(QStringLiteral("CURRVAL"));
+        out.pop_back();
+        if (out.empty()) fail(QStringLiteral("NEXTVAL"));
+        const QString seq = unq(out.back().text);
+        out.pop_back();
+        QString owner = ctx.user;
+        if (out.size() >= 2 && op(out.back(), ".")) {
+          out.pop_back();
+          owner = unq(out.back().text);
+          out.pop_back();
+        }
+        auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
+        out.push_back(ident(QStringLiteral("kx_nextval")));
+        out.push_back(grp({lit(owner), opn(QStringLiteral(",")), lit(seq)}));
+        continue;
+      }
       if (n.kind == Tok::Ident && !afterDot && !beforeDot && !beforeCall) {
         if (n.text == QLatin1String("USER")) { out.push_back(ident(QStringLiteral("kx_user"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("SYSDATE")) { out.push_back(ident(QStringLiteral("kx_sysdate"))); out.push_back(grp({})); continue; }
@@ -172,13 +190,18 @@ struct Tx {
   static QString unq(const QString& s) { return s.startsWith(u'"') ? s.mid(1, s.size() - 2) : s; }
   static QString quoteId(const QString& s) { return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
+  void ctes(const Ns& ns) {
+    for (auto& n : ns) if (n.group) ctes(n.kids);
+    for (size_t i = 0; i + 2 < ns.size(); ++i) {
+      if ((kw(ns[i], "WITH") || op(ns[i], ",")) && ns[i + 1].kind == Tok::Ident && !ns[i + 1].group &&
+          (kw(ns[i + 2], "AS") || (ns[i + 2].group && i + 3 < ns.size() && kw(ns[i + 3], "AS"))))
+        cteNames.insert(ns[i + 1].text);
+    }
+  }
+
   // ---- pass B: blocks
   void blocks(Ns& ns) {
     for (auto& n : ns) if (n.group) blocks(n.kids);
-    // WITH names
-    for (size_t i = 0; i + 2 < ns.size(); ++i) {
-      if ((kw(ns[i], "WITH") || op(ns[i], ",")) && ns[i + 1].kind == Tok::Ident && kw(ns[i + 2], "AS")) cteNames.insert(ns[i + 1].text);
-    }
     // split into set-operation members
     Ns out;
     size_t start = 0;
@@ -447,6 +470,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   Tx tx{ctx, {}, {}};
   Ns ns = tx.build(oracleSql);
   tx.words(ns);
+  tx.ctes(ns);
   tx.blocks(ns);
   tx.concat(ns);
   Translated t;

@@ -119,6 +119,20 @@ class SimLob : public drv::LobLocator {
 
 class SimSession;
 
+// Stops a statement that runs past its command timeout.
+struct Deadline {
+  sqlite3* db;
+  qint64 until = 0;
+  Deadline(sqlite3* d, int timeoutMs) : db(d) {
+    if (timeoutMs <= 0) return;
+    until = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
+    sqlite3_progress_handler(db, 1000, [](void* p) -> int {
+      return QDateTime::currentMSecsSinceEpoch() > static_cast<Deadline*>(p)->until ? 1 : 0;
+    }, this);
+  }
+  ~Deadline() { if (until) sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+};
+
 class SimCursor : public drv::Cursor {
  public:
   explicit SimCursor(SimSession* s) : s_(s) {}
@@ -155,6 +169,7 @@ class SimCursor : public drv::Cursor {
   bool pending_ = false;   // a stepped row waits
   bool done_ = true;
   bool deferLobs_ = false;
+  int timeoutMs_ = 0;
   std::vector<drv::ColumnDesc> cols_;
   std::vector<Conv> conv_;
   std::vector<QVariantList> scripted_;
@@ -255,6 +270,8 @@ int offsetOf(const QString& sql, const QString& ident) {
 void SimCursor::fail(int rc) {
   Server::Impl* d = s_->d();
   const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db));
+  if (rc == SQLITE_INTERRUPT || msg == QLatin1String("interrupted"))
+    ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
   if (msg.startsWith(QLatin1String("ORA-"))) {
     const int code = msg.mid(4, 5).toInt();
     throw EOCINativeException(code, msg, -1, sql_);
@@ -292,7 +309,6 @@ void SimCursor::fail(int rc) {
     ora(2291, QStringLiteral("integrity constraint violated - parent key not found"), -1, sql_);
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
-  (void)rc;
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
 }
 
@@ -344,6 +360,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   pending_ = false;
   done_ = true;
   deferLobs_ = opt.deferLobs;
+  timeoutMs_ = opt.timeoutMs;
+  Deadline deadline(d->db, opt.timeoutMs);
   LoggedStatement& entry = s_->log(sql_, kind_, binds);
   const size_t logIndex = d->log.size() - 1;
   drv::ExecResult res;
@@ -584,6 +602,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
     return got;
   }
   auto g = s_->enter();
+  Deadline deadline(s_->d()->db, timeoutMs_);
   const int n = int(cols_.size());
   while (got < maxRows) {
     if (!pending_) {
