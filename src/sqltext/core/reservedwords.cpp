@@ -146,17 +146,26 @@ void SetDefaultReservedWords(QStringList& list) {
   for (const char* w : kWords) list.append(QString::fromLatin1(w));
 }
 
-bool IsDefaultReservedWord(QStringView word) {
-  // Built once; lookups compare in upper case, so the order of the list
-  // and the case of the word do not matter.
+// Built once; lookups compare in upper case, so the order of the list and
+// the case of the word do not matter.
+static const QHash<QString, bool>& wordSet() {
   static const QHash<QString, bool> set = [] {
     QHash<QString, bool> h;
     h.reserve(int(std::size(kWords)));
     for (const char* w : kWords) h.insert(QString::fromLatin1(w), true);
     return h;
   }();
+  return set;
+}
+
+bool IsDefaultReservedWordUpper(const QString& upperWord) {
+  if (upperWord.isEmpty() || upperWord.size() > 40) return false;
+  return wordSet().contains(upperWord);
+}
+
+bool IsDefaultReservedWord(QStringView word) {
   if (word.isEmpty() || word.size() > 40) return false;
-  return set.contains(word.toString().toUpper());
+  return wordSet().contains(word.toString().toUpper());
 }
 
 }  // namespace kx

@@ -14,5 +14,7 @@ int DefaultReservedWordCount();
 
 // True when the word is a built-in reserved word, compared without regard to case.
 bool IsDefaultReservedWord(QStringView word);
+// The same for a word already in upper case.
+bool IsDefaultReservedWordUpper(const QString& upperWord);
 
 }  // namespace kx

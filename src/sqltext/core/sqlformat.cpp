@@ -53,7 +53,7 @@ class Formatter {
   QString itemCase(const QString& w) const {
     if (w.isEmpty()) return w;
     if (inLexical()) return w;
-    if (IsDefaultReservedWord(w)) return reservedCase(w);
+    if (&w == &word_ ? IsDefaultReservedWordUpper(wordUpper_) : IsDefaultReservedWord(w)) return reservedCase(w);
     if (o_.ItemTrans == 0) return w.toUpper();
     if (o_.ItemTrans == 1) return w.toLower();
     return w;
@@ -134,6 +134,7 @@ class Formatter {
   bool swallowBlank_ = false;  // the ";" after END IF/LOOP was moved; its place is not copied
   QString out_;
   QString word_;
+  QString wordUpper_;  // word_ in upper case, for the keyword tests
   QString cond_;
   Kind kind_ = Kind::None;
   Clause clause_ = Clause::None;
@@ -358,6 +359,7 @@ QString Formatter::run() {
 }
 
 void Formatter::delimiter() {
+  wordUpper_ = word_.toUpper();
   // Tabs become blanks as they are passed, except inside literals and
   // quoted names, whose text must not change.
   if (t_.at(i_) == QLatin1Char('\t') && !inQuotes()) t_[i_] = QLatin1Char(' ');
@@ -397,7 +399,7 @@ void Formatter::delimiter() {
 
 void Formatter::plsqlLayout() {
   if (word_.isEmpty()) return;
-  const QString W = word_.toUpper();
+  const QString& W = wordUpper_;
   auto eq = [&](const char* k) { return W == QLatin1String(k); };
   auto lower = [&] { indent_ = std::max(0, indent_ - o_.Indent); };
   if (eq("CREATE")) {
@@ -544,7 +546,7 @@ void Formatter::plsqlLayout() {
 
 void Formatter::caseExpression() {
   if (word_.isEmpty()) return;
-  const QString W = word_.toUpper();
+  const QString& W = wordUpper_;
   const bool isEnd = W == QLatin1String("END");
   if (!isEnd && W != QLatin1String("WHEN") && W != QLatin1String("ELSE")) return;
   const bool buffered = clause_ == Clause::Set || clause_ == Clause::Condition || clause_ == Clause::Having;
@@ -562,7 +564,7 @@ void Formatter::caseExpression() {
 
 void Formatter::statementKeyword() {
   if (word_.isEmpty()) return;
-  const QString W = word_.toUpper();
+  const QString& W = wordUpper_;
   auto eq = [&](const char* k) { return W == QLatin1String(k); };
   const bool sel = kind_ == Kind::Select;
   if (eq("SELECT")) {
@@ -765,7 +767,7 @@ void Formatter::setClause(char16_t c) {
 }
 
 void Formatter::conditionClause(char16_t c) {
-  const QString W = word_.toUpper();
+  const QString& W = wordUpper_;
   const bool andOr = W == QLatin1String("AND") || W == QLatin1String("OR");
   if (andOr && !betweenPending_) {
     flushCondition();
