@@ -92,6 +92,14 @@ TEST(FormatSQL, EdgeCases) {
       {"group and order right-aligned", "select a from t group by a order by a, b",
        "SELECT A\r\n  FROM T\r\n GROUP BY A\r\n ORDER BY A\r\n         ,B"},
       {"tab inside literal kept", "select 'a\tb' from t", "SELECT 'a\tb'\r\n  FROM T"},
+      {"blank after every closing parenthesis of a list", "select f(g(h)) x, (a) from t",
+       "SELECT F(G(H) ) X\r\n      ,(A)\r\n  FROM T"},
+      {"line comment before AND", "SELECT A FROM T WHERE X = 1 -- c1\r\nAND Y = 2",
+       "SELECT A\r\n  FROM T\r\n WHERE X = 1 -- c1\r\n   AND Y = 2"},
+      {"insert from a select", "insert into t select a, b from u",
+       "INSERT INTO T\r\nSELECT A\r\n      ,B\r\n  FROM U"},
+      {"end if and end loop take their semicolons", "begin if a then null; end if ; end;",
+       "BEGIN\r\n    IF A THEN\r\n        NULL;\r\n    END IF;\r\nEND;"},
   };
   for (const auto& c : cases) {
     const QString got = FormatSQL(QString::fromUtf8(c.in), o);
