@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/images.h"
+#include "common/kxdialogs.h"
 #include "common/kxreg.h"
 #include "common/scramble.h"
 #include "controls/listview.h"
@@ -15,13 +16,7 @@
 namespace kx {
 namespace {
 
-int message(const QString& text, unsigned flags) {
-  ui::ModalRequest r;
-  r.caption = ui::applicationTitle();
-  r.text = text;
-  r.flags = flags;
-  return ui::show(r);
-}
+int message(const QString& text, unsigned flags) { return AppMessageBox(text, flags); }
 
 struct VersionKey {
   int number;

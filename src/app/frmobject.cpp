@@ -18,6 +18,7 @@
 #include "app/kxforms.h"
 #include "app/mainwin.h"
 #include "common/kxcommondata.h"
+#include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
@@ -123,13 +124,10 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   FdbsMain->setOnRestored([](db::Connection&) {
     if (!kxOption.UpdateToCommit)
       ui::guarded([] {
-        ui::ModalRequest r;
-        r.caption = ui::applicationTitle();
-        r.text = QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
-                                "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
-                                "有効にするのを推奨します。");
-        r.flags = ui::MB_OK | ui::MB_ICONWARNING;
-        ui::show(r);
+        AppMessageBox(QStringLiteral("Amazon RDSへの接続が切断され再接続されました。\r\n"
+                                     "[オプション]-[データ]-[データ編集時に自動的に COMMIT する]を\r\n"
+                                     "有効にするのを推奨します。"),
+                      ui::MB_OK | ui::MB_ICONWARNING);
       });
   });
 
@@ -198,11 +196,19 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
 TfrmObject::~TfrmObject() {
   instanceList().removeAll(this);
   if (!FClosed) {
-    // Destroyed without a close (the main window going away): still give
-    // the session and the registry entries back.
-    try {
-      FormClose();
-    } catch (...) {
+    // Destroyed without a close (the main window going away): give the
+    // session and the registry entries back, leave the main window alone.
+    FClosed = true;
+    for (db::Connection* c : {FdbsMain.get(), FdbsBG.get(), FdbsTrace.get()})
+      if (c) {
+        try {
+          c->close();
+        } catch (...) {
+        }
+      }
+    if (FRegistered && ConectionMgr) {
+      ConectionMgr->L_prcRemoveHandle(WindowKey(this));
+      ConectionMgr->L_prcRemoveConnection(FMYSID);
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "app/images.h"
 #include "app/mainwin.h"
 #include "common/kxcommondata.h"
+#include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/oraclient.h"
@@ -35,27 +36,12 @@ namespace {
 
 TfrmObject* g_lastCreated = nullptr;
 
-int message(const QString& text, unsigned flags) {
-  ui::ModalRequest r;
-  r.kind = ui::ModalRequest::Kind::MessageBox;
-  r.caption = ui::applicationTitle();
-  r.text = text;
-  r.flags = flags;
-  return ui::show(r);
-}
+int message(const QString& text, unsigned flags) { return AppMessageBox(text, flags); }
 
-// Yes/No with check boxes; the boxes' states come back in `checks`.
-int messageWithChecks(const QString& text, const QStringList& captions, QList<bool>& checks) {
-  ui::ModalRequest r;
-  r.kind = ui::ModalRequest::Kind::MessageWithChecks;
-  r.caption = ui::applicationTitle();
-  r.text = text;
-  r.flags = ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2;
-  r.checkCaptions = captions;
-  r.checks = checks;
-  const int res = ui::show(r);
-  checks = r.checks;
-  return res;
+// Yes/No (No the default) with one check box whose state comes back in `check`.
+int messageWithCheck(const QString& text, const QString& caption, bool& check) {
+  return MessageBoxWithChecks(text, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2,
+                              TCheckList{TCheckItem{caption, &check}});
 }
 
 QString errorText(const std::exception& e) {
@@ -487,9 +473,9 @@ void TfrmLogonDlg::actWriteExecute() {
     return;
   }
   // Passwords leave the keyring only when the user asks for it.
-  QList<bool> checks{false};
-  if (messageWithChecks(QStringLiteral("接続先リストを出力しますか?"),
-                        {QStringLiteral("パスワードも出力する(暗号化)")}, checks) != ui::IDYES)
+  bool withPasswords = false;
+  if (messageWithCheck(QStringLiteral("接続先リストを出力しますか?"), QStringLiteral("パスワードも出力する(暗号化)"),
+                       withPasswords) != ui::IDYES)
     return;
   const QString dir = kxOption.FileDir.isEmpty() ? QDir::homePath() + QLatin1Char('/') : kxOption.FileDir;
   QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), dir + QStringLiteral("kx_connections.xml"),
@@ -497,7 +483,7 @@ void TfrmLogonDlg::actWriteExecute() {
   if (path.isEmpty()) return;
   path = savedconn::WithXmlExtension(path);
   QString error;
-  if (!savedconn::WriteListFile(path, items_, checks.value(0), &error)) {
+  if (!savedconn::WriteListFile(path, items_, withPasswords, &error)) {
     message(error, ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
@@ -506,9 +492,9 @@ void TfrmLogonDlg::actWriteExecute() {
 }
 
 void TfrmLogonDlg::actReadExecute() {
-  QList<bool> checks{true};
-  if (messageWithChecks(QStringLiteral("ファイルを読み込みますか?"),
-                        {QStringLiteral("既存の接続先と同じものは上書きする")}, checks) != ui::IDYES)
+  bool overwrite = true;
+  if (messageWithCheck(QStringLiteral("ファイルを読み込みますか?"), QStringLiteral("既存の接続先と同じものは上書きする"),
+                       overwrite) != ui::IDYES)
     return;
   const QString dir = kxOption.FileDir.isEmpty() ? QDir::homePath() + QLatin1Char('/') : kxOption.FileDir;
   const QString path = ui::getOpenFileName(this, QStringLiteral("ファイルの選択"), dir + QStringLiteral("kx_connections.xml"),
@@ -527,7 +513,7 @@ void TfrmLogonDlg::actReadExecute() {
       return;
   }
   try {
-    savedconn::MergeIntoStore(incoming, items_, checks.value(0));
+    savedconn::MergeIntoStore(incoming, items_, overwrite);
   } catch (const std::exception& e) {
     LoadList();
     showError(e);
