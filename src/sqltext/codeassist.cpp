@@ -1,5 +1,6 @@
 #include "sqltext/codeassist.h"
 
+#include "common/dicthelpers.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "platform/db/query.h"
@@ -157,7 +158,7 @@ bool AddColumnList(Request& r, const QString& owner, const QString& object) {
       kind = QStringLiteral("VIRTUAL");
     } else {
       kind = q.field(1).asString();
-      const QString size = sqltext::ColumnSizeText(kind, q.field(2).value(), q.field(3).value(), q.field(4).value(),
+      const QString size = GetColumnSizeText(kind, q.field(2).value(), q.field(3).value(), q.field(4).value(),
                                                    q.field(5).value(), q.field(6).asString(), r.lengthSemantics);
       if (!size.isEmpty()) kind += QLatin1Char('(') + size + QLatin1Char(')');
     }
@@ -248,7 +249,7 @@ void ShowCodeAssist(ISqlEditor& Memo, QObject* Owner, db::Query& Query, const QS
   r.dbaMode = DBAMode;
   r.x = X;
   r.y = Y;
-  r.lengthSemantics = sqltext::NLSLengthSemantics(Query);
+  r.lengthSemantics = GetNLSLengthSemantics(Query);
   Query.options().paramCreate = true;
 
   const QString user = LoginOwner(User);

@@ -20,14 +20,5 @@ void BindText(db::Param& p, const QString& value);
 bool OpenDictionary(db::Query& q, const QString& sql,
                     std::initializer_list<std::pair<const char*, QString>> binds);
 
-// NLS_LENGTH_SEMANTICS of the session ("BYTE" or "CHAR"); empty when it
-// cannot be read.
-QString NLSLengthSemantics(db::Query& q);
-
-// The size part of a column type, without brackets.
-QString ColumnSizeText(const QString& dataType, const QVariant& dataLength, const QVariant& precision,
-                       const QVariant& scale, const QVariant& charLength, const QString& charUsed,
-                       const QString& lengthSemantics);
-
 }  // namespace sqltext
 }  // namespace kx
