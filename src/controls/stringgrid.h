@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "common/findnext.h"
+
 class QListWidget;
 class QToolButton;
 
@@ -63,7 +65,7 @@ enum class GridScroll { LineUp, LineDown, PageUp, PageDown, Thumb, Top, Bottom, 
 // bar carries for Thumb.
 int GridScrollTarget(GridScroll req, int top, int fixed, int count, int visible, int thumb = 0);
 
-class TkxStringGrid : public QTableWidget {
+class TkxStringGrid : public QTableWidget, public FindGridAccess {
   Q_OBJECT
   Q_PROPERTY(int GridMode READ GridModeInt WRITE SetGridModeInt)
   Q_PROPERTY(bool FlatCheckBox READ FlatCheckBox WRITE SetFlatCheckBox)
@@ -144,6 +146,11 @@ class TkxStringGrid : public QTableWidget {
   std::function<void(TkxStringGrid*, int, int, const QString&)> OnBeforeSetEditText;
   std::function<void(TkxStringGrid*, int, int, const QString&)> OnSetEditText;
   std::function<void(TkxStringGrid*, int, int)> OnSelectCell;
+
+  int FindRowCount() const override { return RowCount(); }
+  QString FindCell(int col, int row) const override { return Cells(col, row); }
+  void FindSelect(int col, int row) override { SetCurrent(col, row); }
+  void FindStopEditing() override { SetEditorMode(false); SetCanEdit(false); SetEditorMode(false); }
 
   // For the editor.
   void setEditorInstance(TkxInplaceEditor* e) { editor_ = e; }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "controls/listerror.h"
+#include "common/findnext.h"
 #include "controls/stringgrid.h"
 
 using namespace kx;
@@ -320,6 +321,30 @@ TEST(StringGrid, ScrollTargetsInWholeRows) {
     EXPECT_EQ(GridScrollTarget(c.req, c.top, c.fixed, c.count, c.visible), c.expected)
         << int(c.req) << " from " << c.top;
   EXPECT_EQ(GridScrollTarget(GridScroll::Thumb, 3, 1, 100000, 10, 0x12345), 0x2345);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StringGridFind, FindInGridColumnSelectsTheCellAndEndsEditing) {
+  TkxStringGrid g;
+  g.SetColCount(2);
+  g.SetRowCount(4);
+  g.SetHeader({"NAME", "TYPE"});
+  g.SetCells(1, 1, "number");
+  g.SetCells(1, 2, "varchar2");
+  g.SetCells(1, 3, "NUMBER");
+  QLineEdit edit;
+  edit.setText("Number");
+  g.SetCurrent(1, 1);
+  FindInGridColumn(&edit, &g, 1, g.Row());
+  EXPECT_EQ(g.Row(), 3);
+  EXPECT_EQ(g.Col(), 1);
+  EXPECT_FALSE(g.CanEdit());
+  EXPECT_FALSE(g.EditorMode());
+  FindInGridColumn(&edit, &g, 1, g.Row());
+  EXPECT_EQ(g.Row(), 1);
 }
 
 }  // namespace
