@@ -19,6 +19,7 @@
 #include "app/mainwin.h"
 #include "common/kxcommondata.h"
 #include "common/kxdialogs.h"
+#include "common/fileutils.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
@@ -182,6 +183,13 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   FlstObject->setSelectionBehavior(kxOption.RowSelect ? QAbstractItemView::SelectRows
                                                        : QAbstractItemView::SelectItems);
   FbtnShowFragment->setChecked(kxOption.ShowFragment);
+  try {
+    QStringList history;
+    LoadWhereHistory(QStringLiteral("%"), QStringLiteral("%"), history);
+    FcmbFind->addItems(history);
+    FcmbFind->setCurrentIndex(-1);
+  } catch (const std::exception&) {
+  }
   createTaskButton();
   if (m) m->ShowWorkSpace(nullptr);
   instanceList().append(this);

@@ -15,6 +15,7 @@
 #include "app/images.h"
 #include "app/mainwin.h"
 #include "app/objqueries.h"
+#include "common/fileutils.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
@@ -310,6 +311,13 @@ void TfrmObject::ShowObject(bool IsGrep) {
     FcmbFind->insertItem(0, raw);
     while (FcmbFind->count() > 20) FcmbFind->removeItem(FcmbFind->count() - 1);
     FcmbFind->setCurrentIndex(0);
+    QStringList history;
+    for (int i = 0; i < FcmbFind->count(); ++i) history << FcmbFind->itemText(i);
+    try {
+      SaveWhereHistory(QStringLiteral("%"), QStringLiteral("%"), history);
+    } catch (const std::exception&) {
+      // The history is a convenience; a folder that cannot be written must not stop the list.
+    }
   }
   fillList(type, ownerCondition, other, filter);
 }

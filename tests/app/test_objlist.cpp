@@ -394,3 +394,56 @@ TEST_F(ObjList, OpenObjectUsesTheRegisteredEditor) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+class ObjListDba : public test::ObjListFixture {
+ protected:
+  void TearDown() override {
+    ObjListFixture::TearDown();
+    kxOption.TreeData = false;
+  }
+};
+
+TEST_F(ObjListDba, DbaSessionReadsTheDbaViews) {
+  kxOption.TreeData = true;
+  auto server = db::sim::Server::sample();
+  TfrmObject* f = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("<SAMPLE>")});
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->DBAMODE());
+  QTreeWidgetItem* root = f->lstTree()->topLevelItem(0);
+  QTreeWidgetItem* hr = nullptr;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (root->child(i)->text(0) == QLatin1String("HR")) hr = root->child(i);
+  ASSERT_NE(hr, nullptr);
+  QTreeWidgetItem* idx = nullptr;
+  for (int i = 0; i < hr->childCount(); ++i)
+    if (hr->child(i)->text(0) == QLatin1String("INDEX")) idx = hr->child(i);
+  ASSERT_NE(idx, nullptr);
+  const int mark = int(server->statements().size());
+  f->lstTree()->setCurrentItem(idx);
+  bool dba = false;
+  for (const QString& s : server->statements().mid(mark)) dba = dba || s.contains(QStringLiteral("FROM DBA_INDEXES A"));
+  EXPECT_TRUE(dba);
+  QStringList names;
+  for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) names << f->lstObject()->topLevelItem(i)->text(0);
+  EXPECT_TRUE(names.contains(QStringLiteral("REG_ID_PK")));
+  // Usage columns of indexes never monitored read "(NULL)".
+  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(7), QStringLiteral("(NULL)"));
+}
+
+TEST_F(ObjListDba, FindHistoryIsKeptAcrossWindows) {
+  kxOption.Find = true;
+  TfrmObject* f = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("<SAMPLE>")});
+  ASSERT_NE(f, nullptr);
+  f->cmbFind()->setEditText(QStringLiteral("DEPT"));
+  f->ShowObject(false);
+  TfrmObject* g = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("<SAMPLE>")});
+  ASSERT_NE(g, nullptr);
+  ASSERT_GE(g->cmbFind()->count(), 1);
+  EXPECT_EQ(g->cmbFind()->itemText(0), QStringLiteral("DEPT"));
+}
+
+}  // namespace
+}  // namespace kx
