@@ -67,9 +67,10 @@ class Formatter {
 
   bool isClauseStartAhead(int p);
   bool isWordAhead(int p, QLatin1String w) const;
-  bool isCommentAhead(int p) const;
+  int skipBlanks(int p);
+  bool isCommentAhead(int p);
   bool isLineEndAhead(int p) const;
-  bool isCommaAhead(int p) const;
+  bool isCommaAhead(int p);
   bool isPlainItemAhead() { return !isClauseStartAhead(i_ + 1) && !isCommaAhead(i_ + 1); }
   bool slashAloneOnLine(int p) const {
     return at(p) == '/' && at(p - 1) == '\n' && (p + 1 >= len_ || at(p + 1) == '\r');
@@ -149,6 +150,7 @@ class Formatter {
   bool inBlock_ = false, inLine_ = false, inSingle_ = false, inDouble_ = false;
   bool lastCopyEndedLine_ = false;
   int blockStart_ = -1;
+  int skipFrom_ = -1, skipTo_ = -1;  // the last long run of blanks skipped
   // PL/SQL
   bool inException_ = false;
   bool noBlockYet_ = true;
@@ -189,8 +191,23 @@ QString Formatter::continuationPad(Clause c) const {
   return r;
 }
 
-bool Formatter::isClauseStartAhead(int p) {
+// The lookaheads skip the same run of blanks once per blank of the run; the
+// last run skipped is remembered so a long run costs linear time, not
+// quadratic. Characters only ever turn into blanks, so a remembered end is
+// never past the real one; the loop goes on from there.
+int Formatter::skipBlanks(int p) {
+  const int from = p;
+  if (p >= skipFrom_ && p <= skipTo_) p = skipTo_;
   while (p < len_ && isBlank(at(p))) ++p;
+  if (p - from > 16) {
+    skipFrom_ = from;
+    skipTo_ = p;
+  }
+  return p;
+}
+
+bool Formatter::isClauseStartAhead(int p) {
+  p = skipBlanks(p);
   int e = p;
   while (e < len_ && !isBlank(at(e))) ++e;
   const QStringView run = QStringView(t_).mid(p, e - p);
@@ -229,8 +246,8 @@ bool Formatter::isWordAhead(int p, QLatin1String w) const {
   return QStringView(t_).mid(p, e - p).compare(w, Qt::CaseInsensitive) == 0;
 }
 
-bool Formatter::isCommentAhead(int p) const {
-  while (p < len_ && isBlank(at(p))) ++p;
+bool Formatter::isCommentAhead(int p) {
+  p = skipBlanks(p);
   return (at(p) == '-' && at(p + 1) == '-') || (at(p) == '/' && at(p + 1) == '*');
 }
 
@@ -239,8 +256,8 @@ bool Formatter::isLineEndAhead(int p) const {
   return at(p) == '\r' || at(p) == '\n';
 }
 
-bool Formatter::isCommaAhead(int p) const {
-  while (p < len_ && isBlank(at(p))) ++p;
+bool Formatter::isCommaAhead(int p) {
+  p = skipBlanks(p);
   return at(p) == ',';
 }
 
