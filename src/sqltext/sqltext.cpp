@@ -8,4 +8,6 @@ QString FormatSQL(const QString& Text) { return FormatSQL(Text, SQLFormatOption)
 
 QString ToDictionaryName(const QString& Name) { return ToDictionaryName(Name, kxOption.UseLowerName); }
 
+void RegisterDefaultReservedWords() { SetDefaultReservedWordsProc(&SetDefaultReservedWords); }
+
 }  // namespace kx

@@ -15,4 +15,8 @@ QString FormatSQL(const QString& Text);
 // The dictionary form of a typed name under the user's lower-case-names option.
 QString ToDictionaryName(const QString& Name);
 
+// Hands the built-in reserved words to the option loader, which uses them
+// when the store holds none. Called once at start-up, before LoadOptions.
+void RegisterDefaultReservedWords();
+
 }  // namespace kx

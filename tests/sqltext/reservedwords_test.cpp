@@ -2,7 +2,10 @@
 
 #include <QSet>
 
+#include "common/kxoption.h"
 #include "sqltext/core/reservedwords.h"
+#include "sqltext/sqltext.h"
+#include "support/testenv.h"
 
 using namespace kx;
 
@@ -46,4 +49,15 @@ TEST(ReservedWords, LookupIgnoresCase) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsDefaultReservedWord(QString::fromLatin1(c.word)), c.reserved) << c.word;
+}
+
+TEST(ReservedWords, OptionLoaderUsesTheBuiltInWordsWhenTheStoreHasNone) {
+  test::FreshStore store;
+  RegisterDefaultReservedWords();
+  LoadOptions();
+  SetDefaultReservedWordsProc(nullptr);
+  ASSERT_EQ(ReservedWords.size(), 970);
+  // The loader sorts; the built-in order had URL before UPPER.
+  EXPECT_LT(ReservedWords.indexOf(QStringLiteral("UPPER")), ReservedWords.indexOf(QStringLiteral("URL")));
+  EXPECT_EQ(ReservedWords.first(), QStringLiteral("ABS"));
 }
