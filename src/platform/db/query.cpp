@@ -18,8 +18,12 @@ qint64 toNaiveMs(const QDateTime& dt) {
   return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 QDateTime fromNaiveMs(qint64 ms) {
-  const QDateTime u = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-  return QDateTime(u.date(), u.time());
+  constexpr qint64 kDay = 86400000;
+  qint64 days = ms / kDay, rest = ms % kDay;
+  if (rest < 0) { rest += kDay; --days; }
+  // Oracle dates carry no zone: the clock time is kept as it is, marked UTC
+  // so that no local-time conversion (slow, and wrong across DST) applies.
+  return QDateTime(QDate::fromJulianDay(days + 2440588), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
 }
 
 QString dateText(const QDateTime& dt) {
@@ -855,6 +859,14 @@ void Query::cancelUpdates() {
 
 static Query::Impl* impl(Query* q) { return q->impl(); }
 
+// Fast paths: straight from the stored cell while browsing.
+static const RowStore::Cell* browseCell(Query::Impl* d, int col) {
+  if (d->state != DataSetState::dsBrowse || !d->hasRow()) return nullptr;
+  const RowStore::Cell& c = d->cell(col);
+  return c.kind == RowStore::kLob ? nullptr : &c;
+}
+
+
 const QString& Field::fieldName() const { return impl(q_)->cols[size_t(index_)].name; }
 FieldType Field::dataType() const { return impl(q_)->cols[size_t(index_)].type; }
 QString Field::oraTypeName() const { return impl(q_)->cols[size_t(index_)].oraType; }
@@ -869,15 +881,32 @@ int Field::precision() const { return impl(q_)->cols[size_t(index_)].precision; 
 int Field::scale() const { return impl(q_)->cols[size_t(index_)].scale; }
 int Field::charSize() const { return impl(q_)->cols[size_t(index_)].charSize; }
 bool Field::required() const { return !impl(q_)->cols[size_t(index_)].nullable; }
-bool Field::isNull() const { return impl(q_)->cellIsNull(index_); }
+bool Field::isNull() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) return c->kind == RowStore::kNull;
+  return impl(q_)->cellIsNull(index_);
+}
 QVariant Field::value() const { return impl(q_)->cellValue(index_); }
 QString Field::asString() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    switch (c->kind) {
+      case RowStore::kNull: return {};
+      case RowStore::kText: return QString::fromUtf8(c->data, int(c->len));
+      case RowStore::kDecimal: return QString::fromLatin1(c->data, int(c->len));
+      case RowStore::kInt: return QString::number(c->toInt());
+      default: break;
+    }
+  }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QByteArray && isCharType(dataType())) return QString::fromUtf8(v.toByteArray());
   return variantText(v);
 }
 int Field::asInteger() const { return int(asLargeInt()); }
 qint64 Field::asLargeInt() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    if (c->kind == RowStore::kNull) return 0;
+    if (c->kind == RowStore::kInt) return c->toInt();
+    if (c->kind == RowStore::kDouble) return qint64(c->toDouble());
+  }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QString) {
     bool ok = false;
@@ -890,11 +919,20 @@ qint64 Field::asLargeInt() const {
 }
 double Field::asFloat() const { return value().toDouble(); }
 QString Field::asDecimal() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    if (c->kind == RowStore::kNull) return {};
+    if (c->kind == RowStore::kDecimal) return QString::fromLatin1(c->data, int(c->len));
+    if (c->kind == RowStore::kInt) return QString::number(c->toInt());
+  }
   const QVariant v = value();
   if (v.typeId() == QMetaType::Double) return doubleText(v.toDouble());
   return v.isNull() ? QString() : v.toString();
 }
 QDateTime Field::asDateTime() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    if (c->kind == RowStore::kNull) return {};
+    if (c->kind == RowStore::kDateTime) return fromNaiveMs(c->toInt());
+  }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
   return QDateTime::fromString(v.toString(), Qt::ISODate);

@@ -109,6 +109,8 @@ class Field {
   qint64 asLargeInt() const;
   double asFloat() const;
   QString asDecimal() const;     // exact decimal text
+  // The date and clock time as stored (Oracle dates have no zone); the
+  // result is marked Qt::UTC so no local-time conversion touches it.
   QDateTime asDateTime() const;
   QByteArray asBytes() const;    // raw data; UTF-8 for character data
 

@@ -181,7 +181,8 @@ TEST_F(Binds, FieldTypesSizesAndCharacterSize) {
   e.setSQL(QStringLiteral("SELECT EMPNO, ENAME, HIREDATE, SAL, COMM FROM EMP WHERE EMPNO = 7839"));
   e.open();
   EXPECT_EQ(e.field(0).asInteger(), 7839);
-  EXPECT_EQ(e.field(2).asDateTime(), QDateTime(QDate(1981, 11, 17), QTime(0, 0)));
+  EXPECT_EQ(e.field(2).asDateTime().date(), QDate(1981, 11, 17));
+  EXPECT_EQ(e.field(2).asDateTime().time(), QTime(0, 0));
   EXPECT_EQ(e.field(2).asString(), QStringLiteral("1981/11/17"));
   EXPECT_DOUBLE_EQ(e.field(3).asFloat(), 5000.0);
   EXPECT_TRUE(e.field(4).isNull());

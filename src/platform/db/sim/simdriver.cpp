@@ -6,6 +6,7 @@
 #include "platform/db/sim/simimpl.h"
 #include <QDateTime>
 #include <sqlite3.h>
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -619,9 +620,10 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
         case cDecimal:
           if (t == SQLITE_INTEGER) into.addInt(sqlite3_column_int64(stmt_, i));
           else if (t == SQLITE_FLOAT) {
+            // shortest text that reads back as the same double
             char buf[40];
-            const int len = snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(stmt_, i));
-            into.addDecimal(buf, uint32_t(len));
+            const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, i));
+            into.addDecimal(buf, uint32_t(r.ptr - buf));
           } else {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
             into.addDecimal(p, uint32_t(sqlite3_column_bytes(stmt_, i)));

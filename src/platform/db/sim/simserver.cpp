@@ -262,8 +262,9 @@ const Server::Impl::Script* Server::Impl::matchScript(const QString& sql) {
 Server::Server(const ServerSettings& s) : d(new Impl) {
   d->settings = s;
   d->ver = s.versionNumber();
-  if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
+  // every use of the store holds Impl::mu, so SQLite's own locking is not needed
   sqlite3_limit(d->db, SQLITE_LIMIT_ATTACHED, 125);
   registerFunctions(d->db, d.get());
   d->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
