@@ -11,7 +11,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "app/editorlink.h"
 #include "app/mainwin_p.h"
+#include "common/fileutils.h"
+#include "common/kxdialogs.h"
+#include "sqltext/sqltext.h"
+#include "platform/ui/modal.h"
 #include "common/kxutils.h"
 #include "platform/ui/kxui.h"
 
@@ -22,8 +27,9 @@ namespace {
 QWidget* activeControl() { return QApplication::focusWidget(); }
 
 // The program's SQL editor (the text editor subsystem's TkxMemo).
-bool isEditor(QWidget* w) { return w && w->inherits("kx::TkxMemo"); }
-bool editorReadOnly(QWidget* w) { return w->property("ReadOnly").toBool(); }
+IEditorCommands* editorOf(QWidget* w) { return w ? dynamic_cast<IEditorCommands*>(w) : nullptr; }
+bool isEditor(QWidget* w) { return editorOf(w) != nullptr; }
+bool editorReadOnly(QWidget* w) { return editorOf(w)->ReadOnly(); }
 
 QLineEdit* lineEditOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
@@ -74,7 +80,8 @@ void TfrmMain::Private::updateEditActions() {
   A("actEditSelectAll")->setEnabled(true);
   const QMimeData* md = QApplication::clipboard()->mimeData();
   A("actEditPaste")->setEnabled(md && md->hasText() && notRO);
-  const bool editorSel = editor && w->property("Selected").toBool();
+  IEditorCommands* ed = editorOf(w);
+  const bool editorSel = ed && ed->Selected();
   for (const char* n : {"actEditUpperCase", "actEditLowerCase", "actEditHanToZen", "actEditZenToHan",
                         "actEditJumpDefine"})
     A(n)->setEnabled(!editor || (editorSel && !ro));
@@ -82,22 +89,22 @@ void TfrmMain::Private::updateEditActions() {
                         "actEditFindClear", "actEditJump"})
     A(n)->setEnabled(editor);
   for (const char* n : {"actEditReplace", "actEditMacroLoad"}) A(n)->setEnabled(editor && !ro);
-  const bool box = editor && w->property("SelectionMode").toInt() == 1;
-  if (editor) A("actEditSelectMode")->setChecked(box);
-  for (const char* n : {"actEditIndentF", "actEditIndentR", "actEditComment"})
-    A(n)->setEnabled(editor && !ro && (!box || editorSel));
-  A("actEditFormat")->setEnabled(editor && !ro && !box && !w->property("Text").toString().trimmed().isEmpty());
-  const int macro = editor ? w->property("MacroStatus").toInt() : -1;  // 0 none 1 recording 2 waiting
+  const bool box = ed && ed->BoxSelection();
+  if (ed) A("actEditSelectMode")->setChecked(box);
+  A("actEditComment")->setEnabled(ed && !ro && (!box || editorSel));
+  A("actEditIndentF")->setEnabled(ed && !ro && (!box || editorSel));
+  A("actEditIndentR")->setEnabled(ed && !ro && (!box || editorSel));
+  A("actEditFormat")->setEnabled(ed && !ro && !box && !TrimWhite(ed->Text()).isEmpty());
+  const int macro = ed ? ed->MacroStatus() : -1;
   const bool recording = macro == 1;
   QAction* rec = A("actEditMacroRec");
-  rec->setEnabled(editor && !ro && macro >= 0 && w->property("HasMacroRecorder").toBool());
+  rec->setEnabled(ed && !ro && macro >= 0);
   rec->setText(recording ? QStringLiteral("マクロ記録終了") : QStringLiteral("マクロ記録開始"));
   rec->setToolTip(recording ? QStringLiteral("マクロ記録終了") : QStringLiteral("マクロ記録開始"));
   rec->setStatusTip(recording ? QStringLiteral("キーボードマクロの記録を終了します。")
                               : QStringLiteral("キーボードマクロの記録を開始します。"));
   rec->setProperty("imageIndex", recording ? 149 : 148);
-  const bool ready = editor && !ro && w->property("HasMacroRecorder").toBool() &&
-                     w->property("MacroCount").toInt() > 0 && macro == 2;
+  const bool ready = ed && !ro && macro == 2 && ed->MacroCount() > 0;
   A("actEditMacroExec")->setEnabled(ready);
   A("actEditMacroSave")->setEnabled(ready);
 }
@@ -111,79 +118,180 @@ void TfrmMain::Private::connectEditHandlers() {
       });
     });
   };
-  // The editor-only commands go to the editor through its own slots.
-  auto editorCall = [](QWidget* w, const char* slot) {
-    if (isEditor(w)) QMetaObject::invokeMethod(w, slot);
+  // Commands for the program's editor only.
+  auto onEditor = [&on](const char* name, std::function<void(IEditorCommands*)> fn) {
+    on(name, [fn](QWidget* w) {
+      if (IEditorCommands* e = editorOf(w)) fn(e);
+    });
   };
   on("actEditUndo", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) e->undo();
+    if (IEditorCommands* ed = editorOf(w)) ed->Undo();
+    else if (QLineEdit* e = lineEditOf(w)) e->undo();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->undo();
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->undo();
-    else if (isEditor(w)) QMetaObject::invokeMethod(w, "undo");
   });
   on("actEditRedo", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) e->redo();
+    if (IEditorCommands* ed = editorOf(w)) ed->Redo();
+    else if (QLineEdit* e = lineEditOf(w)) e->redo();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->redo();
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->redo();
-    else if (isEditor(w)) QMetaObject::invokeMethod(w, "redo");
   });
   // Copy and cut without a selection leave the clipboard as it was.
   on("actEditCut", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) {
+    if (IEditorCommands* ed = editorOf(w)) {
+      if (ed->Selected()) ed->Cut();
+    } else if (QLineEdit* e = lineEditOf(w)) {
       if (e->hasSelectedText()) e->cut();
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
       if (p->textCursor().hasSelection()) p->cut();
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
       if (t->textCursor().hasSelection()) t->cut();
-    } else if (isEditor(w)) {
-      QMetaObject::invokeMethod(w, "cut");
     }
   });
   on("actEditCopy", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) {
+    if (IEditorCommands* ed = editorOf(w)) {
+      if (ed->Selected()) ed->Copy();
+    } else if (QLineEdit* e = lineEditOf(w)) {
       if (e->hasSelectedText()) e->copy();
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
       if (p->textCursor().hasSelection()) p->copy();
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
       if (t->textCursor().hasSelection()) t->copy();
-    } else if (isEditor(w)) {
-      QMetaObject::invokeMethod(w, "copy");
     }
   });
   on("actEditPaste", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) e->paste();
+    if (IEditorCommands* ed = editorOf(w)) ed->Paste();
+    else if (QLineEdit* e = lineEditOf(w)) e->paste();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->paste();
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->paste();
-    else if (isEditor(w)) QMetaObject::invokeMethod(w, "paste");
   });
   on("actEditDelete", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) e->del();
+    if (IEditorCommands* ed = editorOf(w)) ed->Clear();
+    else if (QLineEdit* e = lineEditOf(w)) e->del();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->textCursor().removeSelectedText();
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->textCursor().removeSelectedText();
-    else if (isEditor(w)) QMetaObject::invokeMethod(w, "clearSelection");
   });
   on("actEditSelectAll", [](QWidget* w) {
-    if (QLineEdit* e = lineEditOf(w)) e->selectAll();
+    if (IEditorCommands* ed = editorOf(w)) ed->SelectAll();
+    else if (QLineEdit* e = lineEditOf(w)) e->selectAll();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->selectAll();
     else if (auto* v = qobject_cast<QAbstractItemView*>(w)) v->selectAll();
-    else if (isEditor(w)) QMetaObject::invokeMethod(w, "selectAll");
   });
-  on("actEditUpperCase", [](QWidget*) { convertSelection([](const QString& s) { return s.toUpper(); }); });
-  on("actEditLowerCase", [](QWidget*) { convertSelection([](const QString& s) { return s.toLower(); }); });
-  on("actEditHanToZen", [](QWidget*) { convertSelection([](const QString& s) { return ConvertToFullWidth(s); }); });
-  on("actEditZenToHan", [](QWidget*) { convertSelection([](const QString& s) { return ConvertToHalfWidth(s); }); });
-  const struct {
-    const char* action;
-    const char* slot;
-  } editorOnly[] = {{"actEditFind", "ShowSearchDialog"}, {"actEditFindNext", "NextSearch"},
-                    {"actEditFindPrev", "PrevSearch"},   {"actEditFindClear", "ClearSearch"},
-                    {"actEditReplace", "ShowReplaceDialog"}, {"actEditIndentF", "SelTabIndent"},
-                    {"actEditIndentR", "SelTabUnIndent"}, {"actEditComment", "SelCommentOut"}};
-  for (const auto& e : editorOnly) {
-    const char* slot = e.slot;
-    on(e.action, [editorCall, slot](QWidget* w) { editorCall(w, slot); });
+  onEditor("actEditSelectMode", [](IEditorCommands* e) { e->SetBoxSelection(!e->BoxSelection()); });
+  onEditor("actEditFind", [](IEditorCommands* e) { e->ShowSearchDialog(); });
+  onEditor("actEditFindNext", [](IEditorCommands* e) { e->NextSearch(); });
+  onEditor("actEditFindPrev", [](IEditorCommands* e) { e->PrevSearch(); });
+  onEditor("actEditFindClear", [](IEditorCommands* e) { e->ClearSearch(); });
+  onEditor("actEditReplace", [](IEditorCommands* e) { e->ShowReplaceDialog(); });
+  onEditor("actEditIndentF", [](IEditorCommands* e) { e->SelTabIndent(); });
+  onEditor("actEditIndentR", [](IEditorCommands* e) { e->SelTabUnIndent(); });
+  onEditor("actEditComment", [](IEditorCommands* e) { e->SelCommentOut(); });
+  onEditor("actEditFormat", [](IEditorCommands* e) { FormatEditorText(e); });
+  auto convert = [&on](const char* name, std::function<QString(const QString&)> fn) {
+    on(name, [fn](QWidget* w) {
+      if (IEditorCommands* e = editorOf(w)) ConvertEditorSelection(e, fn);
+      else convertSelection(fn);
+    });
+  };
+  convert("actEditUpperCase", [](const QString& s) { return s.toUpper(); });
+  convert("actEditLowerCase", [](const QString& s) { return s.toLower(); });
+  convert("actEditHanToZen", [](const QString& s) { return ConvertToFullWidth(s); });
+  convert("actEditZenToHan", [](const QString& s) { return ConvertToHalfWidth(s); });
+  onEditor("actEditJump", [](IEditorCommands* e) { JumpToLine(e); });
+  onEditor("actEditMacroRec", [](IEditorCommands* e) {
+    if (e->MacroStatus() == 1) e->EndMacroRec();
+    else e->BeginMacroRec();
+  });
+  onEditor("actEditMacroExec", [](IEditorCommands* e) {
+    if (e->MacroStatus() == 2) e->ExecMacro();
+  });
+  onEditor("actEditMacroSave", [this](IEditorCommands* e) {
+    if (e->MacroStatus() == 1 &&
+        AppMessageBox(QStringLiteral("マクロを記録中ですがマクロファイルを保存してよろしいですか？"),
+                      ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+      return;
+    QString path = ui::getSaveFileName(q, QStringLiteral("名前を付けて保存"), QStringLiteral("KXマクロ.kxmcr"),
+                                       QStringLiteral("KXマクロファイル(*.kxmcr);;すべてのファイル(*.*)"));
+    if (path.isEmpty()) return;
+    if (!IsKnownFileExt(path)) path += QStringLiteral(".kxmcr");
+    e->SaveMacroFile(path);
+    AppMessageBox(QStringLiteral("ファイルを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  });
+  onEditor("actEditMacroLoad", [this](IEditorCommands* e) {
+    if (e->MacroStatus() == 1 &&
+        AppMessageBox(QStringLiteral("マクロを記録中ですがマクロファイルを開いてよろしいですか？"),
+                      ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+      return;
+    const QString path = ui::getOpenFileName(q, QStringLiteral("マクロを開く"), QString(),
+                                             QStringLiteral("KXマクロファイル(*.kxmcr);;すべてのファイル(*.*)"));
+    if (path.isEmpty()) return;
+    if (!e->LoadMacroFile(path))
+      AppMessageBox(QStringLiteral("キーマクロファイルを読み込めませんでした。"), ui::MB_OK | ui::MB_ICONWARNING);
+  });
+}
+
+void FormatEditorText(IEditorCommands* e) {
+  if (e->MaxLineLength() > 10000) {
+    AppMessageBox(QStringLiteral("1行の文字数が10000文字を超えているため、整形できません。"),
+                  ui::MB_OK | ui::MB_ICONWARNING);
+    return;
   }
+  if (e->Selected() && !e->SelText().isEmpty()) {
+    // From the start of the line that holds the selection start.
+    const QString text = e->Text();
+    const int selStart = e->SelStart();
+    const int oldLen = e->SelText().size();
+    int lineStart = 0;
+    int offset = 0;  // SelStart counts a line break as two characters
+    for (int i = 0; i < text.size() && offset < selStart; ++i) {
+      if (text[i] == QLatin1Char('\n')) {
+        offset += (i > 0 && text[i - 1] == QLatin1Char('\r')) ? 1 : 2;
+        if (offset <= selStart) lineStart = offset;
+      } else {
+        ++offset;
+      }
+    }
+    e->SetSelStart(lineStart);
+    e->SetSelLength(oldLen + selStart - lineStart);
+    e->ReplaceSel(FormatSQL(e->SelText()));
+    return;
+  }
+  e->SelectAll();
+  e->ReplaceSel(FormatSQL(e->Text()));
+}
+
+void ConvertEditorSelection(IEditorCommands* e, const std::function<QString(const QString&)>& fn) {
+  if (e->BoxSelection()) return;
+  const int start = e->SelStart();
+  const int len = e->SelLength();
+  if (len > 100000) {
+    AppMessageBox(QStringLiteral("変換する文字列は100000文字以内にしてください。"), ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  try {
+    e->ReplaceSel(fn(e->SelText()));
+    e->SetSelStart(start);
+    e->SetSelLength(len);
+  } catch (const std::exception&) {
+    AppMessageBox(QStringLiteral("文字列の変換に失敗しました。"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+}
+
+void JumpToLine(IEditorCommands* e) {
+  QString value;
+  if (!InputQueryWithChecks(QStringLiteral("行ジャンプ"), QStringLiteral("指定行"), value, {},
+                            TInputEditKind{true, false}))
+    return;
+  const QString answer = value.trimmed();
+  bool ok = false;
+  const int line = answer.toInt(&ok);
+  if (ok && answer.size() <= 9 && line >= e->FirstLineNumber() && line <= e->GetLineNumberCount()) {
+    e->Jump(line);
+    return;
+  }
+  AppMessageBox(QStringLiteral("指定行 ") + answer + QStringLiteral(" は見つかりませんでした。"),
+                ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 }  // namespace kx
