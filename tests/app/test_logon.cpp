@@ -6,6 +6,7 @@
 #include "app/savedconn.h"
 #include "common/kxreg.h"
 #include "controls/listview.h"
+#include "platform/db/connection.h"
 #include "test_objlist_fixture.h"
 
 namespace kx {
@@ -227,3 +228,4 @@ TEST_F(Logon, DeleteKeyRemovesTheSavedConnectionAtOnce) {
 
 }  // namespace
 }  // namespace kx
+

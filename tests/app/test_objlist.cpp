@@ -447,3 +447,56 @@ TEST_F(ObjListDba, FindHistoryIsKeptAcrossWindows) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+class ObjListProbe : public test::ObjListFixture {
+ protected:
+  void TearDown() override {
+    ObjListFixture::TearDown();
+    db::sim::Server::unregisterDatabase(QStringLiteral("PROBE"));
+  }
+};
+
+TEST_F(ObjListProbe, VersionAndDatabaseKindByServer) {
+  const struct {
+    const char* version;
+    const char* versionFull;
+    db::sim::DbKind kind;
+    int ver, verEx;
+    TDBType type;
+    bool readsFull;
+  } rows[] = {
+      {"11.2.0.4.0", "11.2.0.4.0", db::sim::DbKind::Ordinary, 110200, 11020004, dbtNomal, false},
+      {"12.1.0.2.0", "12.1.0.2.0", db::sim::DbKind::Pluggable, 120100, 12010002, dbtPDB, false},
+      {"12.1.0.2.0", "12.1.0.2.0", db::sim::DbKind::Container, 120100, 12010002, dbtCDB, false},
+      {"19.0.0.0.0", "19.12.0.0.0", db::sim::DbKind::Ordinary, 191200, 19120000, dbtNomal, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    db::sim::ServerSettings s;
+    s.version = QString::fromUtf8(r.version);
+    s.versionFull = QString::fromUtf8(r.versionFull);
+    s.kind = r.kind;
+    auto server = std::make_shared<db::sim::Server>(s);
+    db::sim::UserDef u;
+    u.name = QStringLiteral("SCOTT");
+    u.password = QStringLiteral("TIGER");
+    server->addUser(u);
+    db::sim::Server::registerDatabase(QStringLiteral("PROBE"), server);
+    TfrmObject* f = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("PROBE")});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->DBVer(), r.ver);
+    EXPECT_EQ(f->DBVerEx(), r.verEx);
+    EXPECT_EQ(f->DBType(), int(r.type));
+    bool full = false;
+    for (const QString& st : server->statements()) full = full || st.contains(QStringLiteral("VERSION_FULL"));
+    EXPECT_EQ(full, r.readsFull);
+    f->close();
+    db::sim::Server::unregisterDatabase(QStringLiteral("PROBE"));
+  }
+}
+
+}  // namespace
+}  // namespace kx
