@@ -188,8 +188,11 @@ TEST_F(Dialect, Constructs) {
     try {
       QStringList lines;
       for (const auto& r : rows(QString::fromUtf8(k.sql))) lines << r.join(u',');
-      if (*k.expect) EXPECT_EQ(lines.join(u'|'), QString::fromUtf8(k.expect));
-      else EXPECT_EQ(lines.size(), 1);
+      if (*k.expect) {
+        EXPECT_EQ(lines.join(u'|'), QString::fromUtf8(k.expect));
+      } else {
+        EXPECT_EQ(lines.size(), 1);
+      }
     } catch (const EDbError& e) {
       ADD_FAILURE() << e.message().toStdString();
     }

@@ -71,7 +71,9 @@ TEST_F(Trace, StoreErrorsBecomeServerErrors) {
       ADD_FAILURE() << "no error";
     } catch (const EOCINativeException& e) {
       EXPECT_EQ(e.code(), k.code) << e.message().toStdString();
-      if (k.offset >= 0) EXPECT_EQ(e.offset(), k.offset);
+      if (k.offset >= 0) {
+        EXPECT_EQ(e.offset(), k.offset);
+      }
     }
   }
   // what the stand-in cannot run is said plainly, never answered wrongly

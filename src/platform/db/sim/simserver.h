@@ -43,6 +43,8 @@ struct UserDef {
 };
 
 struct ColumnDef {
+  ColumnDef(QString n = {}, QString t = {}, bool null = true, QString def = {}, QString cmt = {})
+      : name(std::move(n)), type(std::move(t)), nullable(null), defaultValue(std::move(def)), comment(std::move(cmt)) {}
   QString name;
   QString type;              // Oracle type: "VARCHAR2(30)", "NUMBER(7,2)", "DATE", "CLOB", ...
   bool nullable = true;
@@ -51,12 +53,17 @@ struct ColumnDef {
 };
 
 struct IndexDef {
+  IndexDef(QString n = {}, QStringList cols = {}, bool u = false) : name(std::move(n)), columns(std::move(cols)), unique(u) {}
   QString name;
   QStringList columns;
   bool unique = false;
 };
 
 struct ForeignKeyDef {
+  ForeignKeyDef(QString n = {}, QStringList cols = {}, QString ro = {}, QString rt = {}, QString rc = {},
+                QString rule = QStringLiteral("NO ACTION"))
+      : name(std::move(n)), columns(std::move(cols)), refOwner(std::move(ro)), refTable(std::move(rt)),
+        refConstraint(std::move(rc)), deleteRule(std::move(rule)) {}
   QString name;
   QStringList columns;
   QString refOwner, refTable;
@@ -65,6 +72,7 @@ struct ForeignKeyDef {
 };
 
 struct CheckDef {
+  CheckDef(QString n = {}, QString c = {}) : name(std::move(n)), condition(std::move(c)) {}
   QString name;
   QString condition;
 };
