@@ -500,3 +500,34 @@ TEST_F(ObjListProbe, VersionAndDatabaseKindByServer) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+class ObjListReconnect : public test::ObjListFixture {
+ protected:
+  void TearDown() override {
+    ObjListFixture::TearDown();
+    kxOption.UpdateToCommit = true;
+  }
+};
+
+TEST_F(ObjListReconnect, ManagedCloudReconnectRecommendsAutoCommitOnlyWhenItIsOff) {
+  auto server = db::sim::Server::sample();
+  for (bool autoCommit : {false, true}) {
+    SCOPED_TRACE(autoCommit);
+    kxOption.UpdateToCommit = autoCommit;
+    ASSERT_TRUE(TfrmLogon::ShowWindow(QStringLiteral("<SAMPLE>"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"), 0,
+                                      QString(), false, true, 1));
+    TfrmObject* f = TfrmLogon::LastCreated();
+    ASSERT_NE(f, nullptr);
+    server->killSessions();
+    if (!autoCommit) Responder::instance().message(QStringLiteral("Amazon RDSへの接続が切断され再接続されました。"));
+    EXPECT_NO_THROW(f->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL")));
+    EXPECT_EQ(Responder::instance().pending(), 0);
+    f->close();
+  }
+}
+
+}  // namespace
+}  // namespace kx
