@@ -78,7 +78,9 @@ class Connection {
   // server's refusals (ORA-01017, ORA-12154, ORA-01031, ...), EDbError for
   // a parameter list it cannot use. AfterConnect runs after each connect.
   void open();
-  void close();          // disconnects; open results are closed first
+  // Disconnects. Rows a query already fetched stay readable; fetching more
+  // or running anything raises EDbError (not connected).
+  void close();
   bool connected() const;
   // Asks the server whether the session is still there (no reconnect).
   bool ping();

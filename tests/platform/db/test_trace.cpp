@@ -192,3 +192,47 @@ TEST(ConnectionParams, ReadBackByName) {
   EXPECT_EQ(c.params().maskedLines().value(1), QStringLiteral("Password=********"));
   EXPECT_EQ(authModeFromText(QStringLiteral("sysoper")), AuthMode::SysOper);
 }
+
+TEST_F(Trace, ScriptedRowsAnswerAStatement) {
+  server->script(QStringLiteral("FROM\\s+V\\$SQL_MONITOR"),
+                 sim::Response::rowsOf({QStringLiteral("SQL_ID"), QStringLiteral("ELAPSED")},
+                                       {{QStringLiteral("abc123"), 1500}, {QStringLiteral("def456"), QVariant()}}),
+                 1);
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT SQL_ID, ELAPSED FROM V$SQL_MONITOR"));
+  q.open();
+  EXPECT_EQ(q.field(0).dataType(), FieldType::ftString);
+  EXPECT_EQ(q.field(1).dataType(), FieldType::ftFMTBcd);
+  EXPECT_EQ(q.recordCount(), 2);
+  q.first();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("abc123"));
+  EXPECT_EQ(q.field(1).asInteger(), 1500);
+  q.next();
+  EXPECT_TRUE(q.field(1).isNull());
+  EXPECT_TRUE(server->log().back().scripted);
+  // once used up, the view is unknown to the stand-in like any other
+  q.close();
+  EXPECT_THROW(q.open(), EOCINativeException);
+}
+
+TEST_F(Trace, ClosedConnectionRefusesWork) {
+  Query q(&conn);
+  q.setExpansion(false);
+  q.options().rowsetSize = 2;
+  q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
+  q.open();
+  conn.close();
+  EXPECT_EQ(q.field(0).asInteger(), 7369);   // fetched rows stay readable
+  q.next();
+  try {
+    q.next();   // needs the next rowset
+    q.next();
+    ADD_FAILURE() << "fetched without a connection";
+  } catch (const EDbError& e) {
+    EXPECT_EQ(e.kind(), EDbError::NotConnected);
+  }
+  Query r(&conn);
+  r.setSQL(QStringLiteral("SELECT 1 FROM DUAL"));
+  EXPECT_THROW(r.open(), EDbError);
+}
