@@ -178,7 +178,7 @@ TEST_F(Dialect, Constructs) {
       {"SELECT LPAD('7', 3, '0'), RPAD('ab', 4, '*'), INITCAP('hello world'), TRUNC(7.9), MOD(7, 3) FROM DUAL", "007,ab**,Hello World,7,1"},
       {"SELECT COUNT(*) FROM EMPLOYEE", "14"},                     // private synonym
       {"SELECT COUNT(*) FROM DEPARTMENTS_ALL", "4"},               // public synonym
-      {"SELECT COUNT(*) FROM SYS.DBA_USERS WHERE USERNAME = 'HR'", "1"},
+      {"SELECT COUNT(*) FROM SYS.ALL_USERS WHERE USERNAME = 'HR'", "1"},
       {"SELECT ENAME FROM EMP_DEPT_V WHERE DNAME = 'ACCOUNTING' ORDER BY 1", "CLARK|KING|MILLER"},
       {"SELECT q'[it's]' FROM DUAL", "it's"},
       {"SELECT SID FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')", ""},
@@ -218,4 +218,18 @@ TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
       EXPECT_TRUE(e.message().contains(QString::fromUtf8(sql))) << e.message().toStdString();
     }
   }
+}
+
+TEST_F(Dialect, DbaViewsNeedTheDbaRole) {
+  try {
+    rows(QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"));
+    ADD_FAILURE() << "read without the role";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 942);
+    EXPECT_EQ(e.offset(), 27);
+    EXPECT_STREQ(e.className(), "EOCINativeException");
+  }
+  Connection dba;
+  kx::db::test::logonTo(dba, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  EXPECT_EQ(col(rows(dba, QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES")), 0), QStringList{QStringLiteral("DATA_PUMP_DIR")});
 }

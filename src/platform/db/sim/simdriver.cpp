@@ -450,6 +450,17 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         text = text.left(int(m.capturedStart()));
       }
     }
+    // the DBA_ views need the DBA role, as on the server
+    const QString& who = s_->ctx().user;
+    const bool dba = who == QLatin1String("SYS") || (d->users.count(who) && d->users[who].dba);
+    if (!dba) {
+      for (const auto& t : lex::tokenize(text)) {
+        if (t.kind != lex::Tok::Ident) continue;
+        const QString w = t.text(text).toUpper();
+        if (w.startsWith(QLatin1String("DBA_")) && d->mainTables.contains(w))
+          ora(942, QStringLiteral("table or view does not exist"), t.pos, sql_);
+      }
+    }
     DialectContext ctx;
     ctx.user = s_->ctx().user;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
