@@ -325,3 +325,41 @@ TEST_F(SavedConn, ImportWithNothingToFindSaysSo) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+class SavedConnOrder : public ::testing::Test {
+ protected:
+  test::FreshStore store;
+  secrets::ScopedMemoryKeyring keyring;
+};
+
+TEST_F(SavedConnOrder, MovedConnectionsKeepTheirNewOrder) {
+  for (const char* k : {"DB000", "DB001", "DB002"}) {
+    SavedConnection c;
+    c.KeyName = QString::fromLatin1(k);
+    c.UserID = QString::fromLatin1(k);
+    c.Database = QStringLiteral("ORCL");
+    savedconn::WriteConnection(c);
+  }
+  TfrmLogonDlg d;
+  d.LoadList();
+  d.lstUserID->setCurrentItem(d.lstUserID->topLevelItem(2));
+  EXPECT_FALSE(d.actDown->isEnabled());
+  d.actUp->trigger();
+  d.actUp->trigger();
+  EXPECT_FALSE(d.actUp->isEnabled());
+  EXPECT_EQ(d.lstUserID->topLevelItem(0)->text(0), QStringLiteral("DB002"));
+  d.SaveList(false);
+  QStringList order;
+  for (const auto& c : savedconn::LoadList()) order << c.KeyName;
+  EXPECT_EQ(order, (QStringList{QStringLiteral("DB002"), QStringLiteral("DB000"), QStringLiteral("DB001")}));
+  // Without a logon the last-logon values are not written.
+  TkxRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(savedconn::DatabaseKey()));
+  EXPECT_FALSE(reg.ValueExists(QStringLiteral("UserID")));
+}
+
+}  // namespace
+}  // namespace kx
