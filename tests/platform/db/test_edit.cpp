@@ -155,3 +155,46 @@ TEST_F(Edit, SavepointsCommitAndRollback) {
     EXPECT_EQ(e.code(), 1086);
   }
 }
+
+TEST_F(Edit, InsertedRowGetsItsRowidAndCanBeEditedAgain) {
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT ROWID, D.* FROM DEPT D ORDER BY DEPTNO"));
+  q.open();
+  q.last();
+  q.append();
+  q.fieldByName(QStringLiteral("DEPTNO")).setValue(70);
+  q.fieldByName(QStringLiteral("DNAME")).setAsString(QStringLiteral("LAB"));
+  q.post();
+  EXPECT_TRUE(server->statements().last().endsWith(QStringLiteral("RETURNING ROWID INTO :KX_RID")));
+  const QString rid = q.field(0).asString();
+  EXPECT_FALSE(rid.isEmpty());
+  q.edit();
+  q.fieldByName(QStringLiteral("LOC")).setAsString(QStringLiteral("OSAKA"));
+  q.post();
+  EXPECT_EQ(server->log().back().binds.back().second, rid);
+  EXPECT_EQ(one(QStringLiteral("SELECT DNAME || '@' || LOC FROM DEPT WHERE DEPTNO = 70")), QStringLiteral("LAB@OSAKA"));
+  EXPECT_EQ(one(QStringLiteral("SELECT ROWID FROM DEPT WHERE DEPTNO = 70")), rid);
+}
+
+TEST_F(Edit, ChangedRowOnTheServerIsReported) {
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT ROWID, ENAME FROM EMP WHERE EMPNO = 7369"));
+  q.open();
+  Query del(&conn);
+  del.setExpansion(false);
+  del.setSQL(QStringLiteral("DELETE FROM EMP WHERE EMPNO = 7369"));
+  del.execute();
+  q.edit();
+  q.field(1).setAsString(QStringLiteral("GONE"));
+  try {
+    q.post();
+    ADD_FAILURE() << "posted onto a deleted row";
+  } catch (const EDbError& e) {
+    EXPECT_EQ(e.kind(), EDbError::NotUpdatable);
+  }
+  EXPECT_EQ(q.state(), DataSetState::dsEdit);   // the edit is kept, nothing lost
+  q.cancel();
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("SMITH"));
+}
