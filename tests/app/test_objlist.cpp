@@ -327,7 +327,6 @@ TEST_F(ObjList, LookupsWithoutTheDbaRoleRunNothing) {
   EXPECT_TRUE(l.contains(QStringLiteral("REGIONS")));
   f->GetUser(l, true);
   EXPECT_EQ(l.last(), QStringLiteral("PUBLIC"));
-  EXPECT_TRUE(f->chkDirObjGrant());
   // A user who may not read DBA_DIRECTORIES gets false, not an error.
   server->injectError(QStringLiteral("DBA_DIRECTORIES"), 942, QStringLiteral("table or view does not exist"));
   EXPECT_FALSE(f->chkDirObjGrant());
@@ -412,6 +411,7 @@ TEST_F(ObjListDba, DbaSessionReadsTheDbaViews) {
   TfrmObject* f = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("<SAMPLE>")});
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->DBAMODE());
+  EXPECT_TRUE(f->chkDirObjGrant());
   QTreeWidgetItem* root = f->lstTree()->topLevelItem(0);
   QTreeWidgetItem* hr = nullptr;
   for (int i = 0; i < root->childCount(); ++i)
