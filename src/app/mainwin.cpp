@@ -392,7 +392,9 @@ void TfrmMain::mnuReloadClick() {
 // Events
 
 bool TfrmMain::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && !d_->started) {
+  // The first activation; a display without a window manager may never
+  // activate the window, so the first show counts as well.
+  if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !d_->started) {
     d_->started = true;
     // After the window is shown: layout, command line, logon.
     QTimer::singleShot(0, this, [this] { ui::guarded([this] { d_->FormActivate(); }); });
