@@ -531,3 +531,55 @@ TEST_F(ObjListReconnect, ManagedCloudReconnectRecommendsAutoCommitOnlyWhenItIsOf
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+class ObjListGrants : public test::ObjListFixture {
+ protected:
+  void TearDown() override {
+    ObjListFixture::TearDown();
+    db::sim::Server::unregisterDatabase(QStringLiteral("GRANTS"));
+    ScriptOption.Owner = 2;
+  }
+};
+
+TEST_F(ObjListGrants, GrantStatementsNameTheObjectByTheOwnerOption) {
+  auto server = std::make_shared<db::sim::Server>();
+  db::sim::UserDef u;
+  u.name = QStringLiteral("SYSTEM");
+  u.password = QStringLiteral("MANAGER");
+  u.dba = true;
+  server->addUser(u);
+  for (const auto& [priv, grantable] : {std::pair{"SELECT", "YES"}, std::pair{"UPDATE", "NO"}})
+    server->insertRow(QStringLiteral("DBA_TAB_PRIVS"),
+                      {{QStringLiteral("GRANTEE"), QStringLiteral("HR")}, {QStringLiteral("OWNER"), QStringLiteral("SCOTT")},
+                       {QStringLiteral("TABLE_NAME"), QStringLiteral("EMP")}, {QStringLiteral("GRANTOR"), QStringLiteral("SCOTT")},
+                       {QStringLiteral("PRIVILEGE"), QString::fromLatin1(priv)},
+                       {QStringLiteral("GRANTABLE"), QString::fromLatin1(grantable)}});
+  db::sim::Server::registerDatabase(QStringLiteral("GRANTS"), server);
+  TfrmObject* f = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("GRANTS")});
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->DBAMODE());
+  const struct {
+    int owner;
+    const char* schema;
+    const char* expected;
+  } rows[] = {
+      {0, "SCOTT", "GRANT SELECT ON SCOTT.EMP TO HR WITH GRANT OPTION\r\n/\r\nGRANT UPDATE ON SCOTT.EMP TO HR\r\n/\r\n"},
+      {1, "SCOTT", "GRANT SELECT ON SCOTT.EMP TO HR WITH GRANT OPTION\r\n/\r\nGRANT UPDATE ON SCOTT.EMP TO HR\r\n/\r\n"},
+      {2, "SCOTT", "GRANT SELECT ON EMP TO HR WITH GRANT OPTION\r\n/\r\nGRANT UPDATE ON EMP TO HR\r\n/\r\n"},
+      {0, "NOBODY", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.owner);
+    ScriptOption.Owner = r.owner;
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    f->OutputGrant(QString::fromLatin1(r.schema), QStringLiteral("EMP"), buf);
+    EXPECT_EQ(buf.data(), QByteArray(r.expected));
+  }
+}
+
+}  // namespace
+}  // namespace kx
