@@ -201,6 +201,23 @@ TEST_F(KxForm, WindowMessagesRunReloadAndDBChange) {
   EXPECT_EQ(w->reloads, 1);
 }
 
+TEST_F(KxForm, TaskButtonTakesTheSessionColours) {
+  FakeObjectList list("SCOTT", "ORCL");
+  list.sid = 31;
+  ASSERT_TRUE(ConectionMgr);
+  ConectionMgr->L_fncAddConnection("SCOTT", "ORCL", 0x00FF0000, 31);  // blue (BBGGRR)
+  Win w(&list);
+  w.CreateTaskButton();
+  main->UpdateActions();
+  EXPECT_TRUE(w.TaskButton()->styleSheet().isEmpty());  // no current connection: usual drawing
+  main->SetConnectionIndex(main->AddConnection(&list));
+  main->UpdateActions();
+  EXPECT_TRUE(w.TaskButton()->styleSheet().contains("#0000ff")) << w.TaskButton()->styleSheet().toStdString();
+  ConectionMgr->L_prcRemoveConnection(31);
+  main->UpdateActions();
+  EXPECT_FALSE(w.TaskButton()->styleSheet().contains("#0000ff"));
+}
+
 }  // namespace
 }  // namespace kx
 
