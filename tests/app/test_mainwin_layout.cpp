@@ -309,3 +309,30 @@ TEST(StartUp, ExcelFilterFollowsTheExtensionExactly) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
+  test::FreshStore store;
+  const struct {
+    int savedMonitors, left, wantLeft;
+  } rows[] = {{2, 2500, 0}, {1, 2500, 2500}, {2, -40, 0}};
+  for (const auto& r : rows) {
+    TfrmMain m;
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kMain, true));
+      reg.WriteInteger("MonitorCount", r.savedMonitors);
+      reg.WriteInteger("Left", r.left);
+      reg.WriteInteger("Top", 10);
+    }
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    m.d()->LoadMainLayout();
+    EXPECT_EQ(m.x(), r.wantLeft) << r.savedMonitors << " " << r.left;
+  }
+}
+
+}  // namespace
+}  // namespace kx
