@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/apphooks.h"
+#include "app/editorlink.h"
 #include "app/kxinfo.h"
 #include "app/mainwin_p.h"
 #include "app/objectlink.h"
@@ -117,8 +118,8 @@ void TfrmMain::Private::connectHandlers() {
     QString table;
     QWidget* f = QApplication::focusWidget();
     // A program editor's selection "OWNER.TABLE" or "TABLE".
-    if (f && f->inherits("kx::TkxMemo")) {
-      const QString sel = f->property("SelText").toString().toUpper();
+    if (auto* ed = f ? dynamic_cast<IEditorCommands*>(f) : nullptr) {
+      const QString sel = ed->SelText().toUpper();
       const int dot = sel.indexOf(QLatin1Char('.'));
       if (dot >= 0) {
         owner = sel.left(dot);
