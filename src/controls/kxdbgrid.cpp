@@ -456,7 +456,6 @@ bool TkxDBGrid::DeleteWithQuestion() {
     if (ui::show(r) != ui::IDOK) return false;
   }
   if (records.isEmpty() && CurrentRecord() >= 0) records << CurrentRecord();
-  const int keepField = std::max(0, SelectedField());
   ui::WaitCursor wait;
   struct Reload {
     TkxDBGrid* g;
@@ -469,7 +468,6 @@ bool TkxDBGrid::DeleteWithQuestion() {
     q->setRecNo(records[i] + 1);
     q->deleteRecord();
   }
-  (void)keepField;
   return true;
 }
 
