@@ -342,6 +342,8 @@ TEST_F(CodeAssist, ObjectListQueryByVersionAndRole) {
   EXPECT_TRUE(GetCodeAssistObjectSQL(0, 190000, false, QStringLiteral("O'X")).contains(QLatin1String("'O''X'")));
   // Each form runs on the stand-in.
   for (const auto& c : cases) {
+    // The DBA_ forms need the role, as on the server.
+    if (c.dba) server->grantRole(QStringLiteral("SCOTT"), QStringLiteral("DBA"));
     FakeEditor e;
     auto* p = run(e, QStringLiteral("SCOTT."), c.ver, c.dba);
     ASSERT_TRUE(p) << c.ver;

@@ -309,6 +309,9 @@ void Server::grantRole(const QString& user, const QString& role, bool adminOptio
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->exec(QStringLiteral("INSERT INTO DBA_ROLE_PRIVS (\"GRANTEE\", \"GRANTED_ROLE\", \"ADMIN_OPTION\", \"DEFAULT_ROLE\") VALUES (%1, %2, %3, 'YES')")
               .arg(lit(user), lit(role), adminOption ? QStringLiteral("'YES'") : QStringLiteral("'NO'")));
+  // The role is what opens the DBA_ views, however it was granted.
+  if (role.compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0 && d->users.count(user.toUpper()))
+    d->users[user.toUpper()].dba = true;
 }
 
 struct TypeInfo {
@@ -318,7 +321,7 @@ struct TypeInfo {
 };
 
 static TypeInfo typeInfo(const QString& decl) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?\\s*(BYTE|CHAR)?\\s*\\))?\\s*(.*)$"));
+  static const QRegularExpression re(QStringLiteral("^\\s*([A-Z_][A-Z0-9_]*(?:\\s+[A-Z_][A-Z0-9_]*)*)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?\\s*(BYTE|CHAR)?\\s*\\))?\\s*(.*)$"));
   const auto m = re.match(decl.toUpper());
   TypeInfo t;
   QString base = m.captured(1).trimmed();
@@ -326,6 +329,10 @@ static TypeInfo typeInfo(const QString& decl) {
   const int n2 = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
   const bool chars = m.captured(4) == QLatin1String("CHAR");
   QString rest = m.captured(5).trimmed();
+  if (base.startsWith(QLatin1String("TIMESTAMP "))) {  // "TIMESTAMP WITH TIME ZONE" without a precision
+    rest = QString(base.mid(10) + u' ' + rest).trimmed();
+    base = QStringLiteral("TIMESTAMP");
+  }
   t.dataType = base;
   if (base == QLatin1String("VARCHAR2") || base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR")) {
     if (base == QLatin1String("VARCHAR")) t.dataType = QStringLiteral("VARCHAR2");
