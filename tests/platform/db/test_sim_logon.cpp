@@ -46,6 +46,20 @@ QString one(Connection& c, const QString& sql) {
 
 }  // namespace
 
+TEST(SimLogon, PasswordCaseFollowsTheServerSetting) {
+  {
+    Connection c;
+    logon(c, QStringLiteral("<SAMPLE>"), QStringLiteral("scott"), QStringLiteral("tiger"));
+    EXPECT_TRUE(c.connected());
+  }
+  auto strict = sim::makeSampleServer();
+  sim::Server::registerDatabase(QStringLiteral("STRICTDB"), strict);
+  Connection c;
+  EXPECT_THROW(logon(c, QStringLiteral("STRICTDB"), QStringLiteral("scott"), QStringLiteral("tiger")), EOCINativeException);
+  EXPECT_FALSE(c.connected());
+  sim::Server::unregisterDatabase(QStringLiteral("STRICTDB"));
+}
+
 TEST(SimLogon, SampleLogonAndDual) {
   Connection c;
   logon(c, QStringLiteral("<SAMPLE>"), QStringLiteral("scott"), QStringLiteral("TIGER"));

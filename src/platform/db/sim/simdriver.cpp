@@ -699,7 +699,8 @@ class SimDriver : public drv::Driver {
       if (!d->users.count(user)) ora(1017, QStringLiteral("invalid username/password; logon denied"));
     } else {
       auto it = d->users.find(user);
-      if (it == d->users.end() || it->second.password.isEmpty() || it->second.password != spec.password)
+      const Qt::CaseSensitivity cs = srv->settings().caseSensitiveLogon ? Qt::CaseSensitive : Qt::CaseInsensitive;
+      if (it == d->users.end() || it->second.password.isEmpty() || it->second.password.compare(spec.password, cs) != 0)
         ora(1017, QStringLiteral("invalid username/password; logon denied"));
       if (it->second.accountStatus.startsWith(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
     }
@@ -714,7 +715,12 @@ class SimDriver : public drv::Driver {
 std::shared_ptr<Server> Server::sample() {
   static std::shared_ptr<Server> s;
   static std::once_flag once;
-  std::call_once(once, [] { s = makeSample(); });
+  // The sample behaves like the classic demo database: "scott/tiger" in any case.
+  std::call_once(once, [] {
+    ServerSettings st;
+    st.caseSensitiveLogon = false;
+    s = makeSampleServer(st);
+  });
   return s;
 }
 

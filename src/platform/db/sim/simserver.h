@@ -27,6 +27,8 @@ struct ServerSettings {
   QString hostName = QStringLiteral("kxsim");
   QString charset = QStringLiteral("AL32UTF8");
   QString ncharset = QStringLiteral("AL16UTF16");
+  // SEC_CASE_SENSITIVE_LOGON: when false, passwords compare without regard to case.
+  bool caseSensitiveLogon = true;
   // The version as a number major*1000000+minor*10000+patch*100+fourth.
   int versionNumber() const;
 };
