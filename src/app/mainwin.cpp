@@ -28,7 +28,9 @@
 #include "app/workspacepane.h"
 #include "common/kxcommondata.h"
 #include "common/kxfolders.h"
+#include "common/kxdialogs.h"
 #include "common/kxoption.h"
+#include "sqltext/sqltext.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -37,7 +39,6 @@ namespace kx {
 int ForcedServerVersion = 0;
 bool DebugButtonAlways = false;
 QString ExcelFileFilter;
-QString RegistryOracleHome;
 QString OracleHomePath;
 
 namespace {
@@ -456,13 +457,18 @@ void TfrmMain::Private::FormCreate() {
   if (!ConectionMgr) ConectionMgr = std::make_unique<TkxConectionMgr>();
 
   // The machine's Oracle home: the environment stands in for the machine settings.
-  RegistryOracleHome = QString::fromLocal8Bit(qgetenv("ORACLE_HOME"));
+  RegOracleHome = QString::fromLocal8Bit(qgetenv("ORACLE_HOME"));
 
+  // The built-in reserved words stand in when the store holds none; the
+  // actions' designed shortcuts stand in for missing stored ones.
+  RegisterDefaultReservedWords();
+  CollectShortCuts(q);
   try {
     LoadOptions();
   } catch (const std::exception&) {
     // The records keep their defaults.
   }
+  ApplyShortCuts(q);
   OracleHomePath = kxOption.OracleHome;
 
   loadIndex(kxOption.TempDir, QStringLiteral("SQLLOG.IDX"), &SQLHistoryList);
@@ -524,7 +530,12 @@ void TfrmMain::Private::FormClose() {
   // Each step on its own: a failure in one does not skip the others, and the
   // options go first since they matter most.
   try {
-    SaveOptions();
+    CollectShortCuts(q);
+    const TSaveOptionsResult r = SaveOptions();
+    if (!r.FailedKeys.isEmpty())
+      AppMessageBox(QStringLiteral("設定の一部を保存できませんでした。\n") + r.Errors.join(u'\n'), 0x30);
+    if (!r.PasswordsNotSaved.isEmpty())
+      AppMessageBox(QStringLiteral("キーリングが使用できないため、パスワードは保存されませんでした。"), 0x30);
   } catch (...) {
   }
   try {

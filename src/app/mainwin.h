@@ -32,8 +32,6 @@ extern int ForcedServerVersion;
 extern bool DebugButtonAlways;
 // The file-type filter of every Excel save dialog.
 extern QString ExcelFileFilter;
-// ORACLE_HOME of the machine settings (here: the environment), read before the options.
-extern QString RegistryOracleHome;
 // The option OracleHome, under which the Oracle client programs are found.
 extern QString OracleHomePath;
 

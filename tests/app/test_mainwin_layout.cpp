@@ -336,3 +336,30 @@ TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// A shortcut changed by the user comes back after a restart, and the
+// reserved words are there even when the store holds none.
+TEST_F(MainLayout, StoredShortcutsAndDefaultReservedWordsAtStartUp) {
+  ReservedWords.clear();
+  {
+    TfrmMain m;
+    EXPECT_TRUE(ReservedWords.contains(QStringLiteral("SELECT")));
+    m.Action(QStringLiteral("actEditJump"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+    m.close();
+  }
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quellmark\\KXO21\\SHORTCUT")));
+    ASSERT_TRUE(reg.ValueExists(QStringLiteral("EditJump")));
+  }
+  TfrmMain m;
+  EXPECT_EQ(m.Action(QStringLiteral("actEditJump"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+  EXPECT_EQ(m.Action(QStringLiteral("actViewTemplate"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+J")));
+  m.close();
+}
+
+}  // namespace
+}  // namespace kx
