@@ -48,18 +48,35 @@ void setFieldText(db::Field& f, const QString& text) {
 class DBGridDelegate : public QStyledItemDelegate {
  public:
   explicit DBGridDelegate(TkxDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const TColumn* col = grid_->ColumnOfField(grid_->FieldOf(index));
+    if (col && !col->PickList.isEmpty() && col->ButtonStyle == TColumnButtonStyle::cbsAuto) {
+      auto* cb = new TDBGridPickEdit(grid_, parent);
+      cb->addItems(col->PickList);
+      cb->setMaxVisibleItems(std::max(1, col->DropDownRows));
+      return cb;
+    }
     auto* ed = new TDBGridInplaceEdit(grid_, parent);
     ed->setFrame(false);
     return ed;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+      if (!cb->property("kxTouched").toBool()) {
+        const QString text = index.data(Qt::EditRole).toString();
+        const int i = cb->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        cb->setCurrentIndex(i);
+        cb->setEditText(text);
+      }
+      return;
+    }
     auto* ed = static_cast<QLineEdit*>(editor);
     if (!ed->isModified()) ed->setText(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    auto* ed = static_cast<QLineEdit*>(editor);
-    if (ed->text() != index.data(Qt::EditRole).toString()) grid_->PostCell(index, ed->text());
+    const QString text = qobject_cast<QComboBox*>(editor) ? static_cast<QComboBox*>(editor)->currentText()
+                                                          : static_cast<QLineEdit*>(editor)->text();
+    if (text != index.data(Qt::EditRole).toString()) grid_->PostCell(index, text);
   }
   bool eventFilter(QObject* o, QEvent* e) override {
     // The cell editor handles Enter itself (it moves on to the next field).
@@ -111,6 +128,24 @@ void TkxDBGridModel::SetCurrentRecord(int record) {
   if (record >= 0) emit headerDataChanged(Qt::Vertical, record, record);
 }
 
+void TkxDBGridModel::SetColumns(const TDBGridColumns* c) {
+  cols_ = c;
+  const int n = columnCount();
+  if (n > 0) emit headerDataChanged(Qt::Horizontal, 0, n - 1);
+}
+
+int TkxDBGridModel::FieldIndex(const QString& name) const {
+  if (!q_ || !q_->active()) return -1;
+  for (int i = 0; i < q_->fieldCount(); ++i)
+    if (q_->field(i).fieldName().compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+const TColumn* TkxDBGridModel::ColumnOf(int field) const {
+  if (!cols_ || !q_ || !q_->active() || field < 0 || field >= q_->fieldCount()) return nullptr;
+  return cols_->Find(q_->field(field).fieldName());
+}
+
 int TkxDBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TkxDBGridModel::columnCount(const QModelIndex& parent) const {
@@ -160,7 +195,10 @@ QVariant TkxDBGridModel::data(const QModelIndex& index, int role) const {
 QVariant TkxDBGridModel::headerData(int section, Qt::Orientation o, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (o == Qt::Horizontal) {
-    if (q_ && q_->active() && section >= 0 && section < q_->fieldCount()) return q_->field(section).fieldName();
+    if (q_ && q_->active() && section >= 0 && section < q_->fieldCount()) {
+      if (const TColumn* c = ColumnOf(section)) return c->Caption();
+      return q_->field(section).fieldName();
+    }
     return {};
   }
   return section == current_ ? QStringLiteral("▶") : QString();
@@ -172,6 +210,7 @@ QString TkxDBGridModel::ReadOnlyReason(int field) const {
   if (!q_->canModify()) return q_->readOnlyReason();
   db::Field& f = q_->field(field);
   if (f.readOnly()) return f.readOnlyReason();
+  if (const TColumn* c = ColumnOf(field); c && c->ReadOnly) return QStringLiteral("読み取り専用の列です。");
   if (isBlobLike(f.dataType())) return QStringLiteral("この型の列はセルでは編集できません。");
   return {};
 }
@@ -225,6 +264,35 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e) {
   QLineEdit::keyPressEvent(e);
 }
 
+TDBGridPickEdit::TDBGridPickEdit(TkxDBGrid* grid, QWidget* parent) : QComboBox(parent), grid_(grid) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setFrame(false);
+  // A chosen item is the user's value: a later reload of the editor keeps it.
+  connect(this, &QComboBox::activated, this, [this] { setProperty("kxTouched", true); });
+  connect(this, &QComboBox::editTextChanged, this, [this] {
+    if (hasFocus()) setProperty("kxTouched", true);
+  });
+}
+
+void TDBGridPickEdit::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    TkxDBGrid* g = grid_;
+    g->setFocus();  // commits the text and closes the editor
+    g->MoveField(1);
+    return;
+  }
+  // Alt+Down and F4 open the list; a plain Up or Down leaves for the next record.
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(e->modifiers() & Qt::AltModifier)) {
+    TkxDBGrid* g = grid_;
+    g->setFocus();
+    g->MoveRecord(key == Qt::Key_Up ? -1 : 1);
+    return;
+  }
+  QComboBox::keyPressEvent(e);
+}
+
 // ---------------------------------------------------------------- grid
 
 TkxDBGrid::TkxDBGrid(bool recordsAsColumns, QWidget* parent) : QTableView(parent), horizontal_(recordsAsColumns) {
@@ -237,12 +305,15 @@ TkxDBGrid::TkxDBGrid(bool recordsAsColumns, QWidget* parent) : QTableView(parent
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  FieldHeader()->setSectionsMovable(true);
   model_ = new TkxDBGridModel(this);
   SetDataModel(model_);
   ownModel_ = true;
 }
 
-TkxDBGrid::~TkxDBGrid() = default;
+TkxDBGrid::~TkxDBGrid() {
+  if (model_ && model_->parent() == this) model_->SetColumns(nullptr);
+}
 
 void TkxDBGrid::SetDataModel(TkxDBGridModel* m) {
   model_ = m;
@@ -257,6 +328,9 @@ void TkxDBGrid::SetDataModel(TkxDBGridModel* m) {
     setModel(m);
     viewModel_ = m;
   }
+  // The header forgets moved and hidden sections on a reset: lay them out again.
+  connect(viewModel_, &QAbstractItemModel::modelReset, this, &TkxDBGrid::ApplyColumns, Qt::UniqueConnection);
+  ApplyColumns();
 }
 
 void TkxDBGrid::SetDataSource(db::Query* q) {
@@ -276,6 +350,8 @@ void TkxDBGrid::SetOptions(TDBGridOptions o) {
   (horizontal_ ? horizontalHeader() : verticalHeader())->setVisible(o & dgIndicator);
   setSelectionBehavior((o & dgRowSelect) ? (horizontal_ ? SelectColumns : SelectRows) : SelectItems);
   setTabKeyNavigation(o & dgTabs);
+  FieldHeader()->setSectionsMovable(o & dgColumnResize);
+  FieldHeader()->setSectionResizeMode((o & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
   setEditTriggers((o & dgEditing) ? (DoubleClicked | EditKeyPressed | AnyKeyPressed | SelectedClicked)
                                   : NoEditTriggers);
 }
@@ -509,11 +585,88 @@ void TkxDBGrid::showError(const QString& text) {
 
 void TkxDBGrid::MoveField(int delta) {
   const QModelIndex c = currentIndex();
-  if (!c.isValid()) return;
-  const int fields = horizontal_ ? model()->rowCount() : model()->columnCount();
-  const int f = FieldOf(c) + delta;
-  if (f < 0 || f >= fields) return;  // Enter in the last field does not wrap
-  SetCurrent(RecordOf(c), f);
+  if (!c.isValid() || delta == 0) return;
+  // In the order shown, over hidden fields; the last field does not wrap.
+  QHeaderView* h = FieldHeader();
+  const int step = delta > 0 ? 1 : -1;
+  int v = h->visualIndex(FieldOf(c));
+  for (int left = std::abs(delta); left > 0;) {
+    v += step;
+    if (v < 0 || v >= h->count()) return;
+    if (!h->isSectionHidden(h->logicalIndex(v))) --left;
+  }
+  SetCurrent(RecordOf(c), h->logicalIndex(v));
+}
+
+QHeaderView* TkxDBGrid::FieldHeader() const { return horizontal_ ? verticalHeader() : horizontalHeader(); }
+
+const TColumn* TkxDBGrid::ColumnOfField(int field) const {
+  db::Query* q = DataSet();
+  if (!q || !q->active() || field < 0 || field >= q->fieldCount()) return nullptr;
+  return columns_.Find(q->field(field).fieldName());
+}
+
+void TkxDBGrid::SetColumns(const TDBGridColumns& c) {
+  columns_ = c;
+  ApplyColumns();
+}
+
+void TkxDBGrid::ApplyColumns() {
+  if (!model_) return;
+  if (model_->parent() == this) model_->SetColumns(&columns_);
+  QHeaderView* h = FieldHeader();
+  const int n = h->count();
+  for (int i = 0; i < n; ++i) {
+    if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
+    h->setSectionHidden(i, false);
+    if (!horizontal_) h->resizeSection(i, h->defaultSectionSize());
+  }
+  // Listed fields first, in the listed order; the query's others follow as they
+  // come. A listed name the query lacks is kept in the settings for later.
+  int pos = 0;
+  for (int c = 0; c < columns_.Count(); ++c) {
+    const TColumn& col = columns_.GetColumn(c);
+    const int f = model_->FieldIndex(col.FieldName);
+    if (f < 0 || f >= n) continue;
+    h->moveSection(h->visualIndex(f), pos++);
+    h->setSectionHidden(f, !col.Visible);
+    if (!horizontal_ && col.Width >= 0) h->resizeSection(f, col.Width);
+  }
+  // The current cell never stays on a hidden field.
+  const QModelIndex cur = currentIndex();
+  if (cur.isValid() && h->isSectionHidden(FieldOf(cur))) {
+    for (int v = 0; v < n; ++v) {
+      const int f = h->logicalIndex(v);
+      if (!h->isSectionHidden(f)) {
+        SetCurrent(RecordOf(cur), f);
+        break;
+      }
+    }
+  }
+}
+
+void TkxDBGrid::StoreColumnsFromView() {
+  db::Query* q = DataSet();
+  if (!q || !q->active()) return;
+  QHeaderView* h = FieldHeader();
+  TDBGridColumns next;
+  for (int v = 0; v < h->count(); ++v) {
+    const int f = h->logicalIndex(v);
+    const QString name = q->field(f).fieldName();
+    TColumn& c = next.Add(name);
+    if (const TColumn* old = columns_.Find(name)) c = *old;
+    c.FieldName = name;
+    c.Visible = !h->isSectionHidden(f);
+    if (!horizontal_ && c.Visible) {
+      const int w = h->sectionSize(f);
+      c.Width = w == h->defaultSectionSize() && (!columns_.Find(name) || columns_.Find(name)->Width < 0) ? -1 : w;
+    }
+  }
+  // Settings of fields this query does not have stay for the queries that do.
+  for (int i = 0; i < columns_.Count(); ++i)
+    if (next.IndexOf(columns_.GetColumn(i).FieldName) < 0) next.Add(columns_.GetColumn(i).FieldName) = columns_.GetColumn(i);
+  columns_ = next;
+  if (model_ && model_->parent() == this) model_->SetColumns(&columns_);
 }
 
 void TkxDBGrid::MoveRecord(int delta) {

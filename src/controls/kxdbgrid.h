@@ -4,9 +4,12 @@
 // table model (never a widget per cell) with a line-edit cell editor, the
 // record clipboard and deletion with a question.
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <functional>
+
+#include "controls/dbgridcolumns.h"
 
 namespace kx::db {
 class Query;
@@ -49,6 +52,11 @@ class TkxDBGridModel : public QAbstractTableModel {
   void SetReadOnly(bool on) { readOnly_ = on; }
   bool ReadOnly() const { return readOnly_; }
   void SetCurrentRecord(int record);
+  // Titles and read-only columns come from these settings; not owned.
+  void SetColumns(const TDBGridColumns* c);
+  const TColumn* ColumnOf(int field) const;
+  // The field of a name, without regard to case; -1 when the query has none.
+  int FieldIndex(const QString& name) const;
 
   // Whether a field can be changed in the grid; the reason when not.
   QString ReadOnlyReason(int field) const;
@@ -70,6 +78,7 @@ class TkxDBGridModel : public QAbstractTableModel {
   bool allFetched_ = true;
   bool readOnly_ = false;
   int current_ = -1;
+  const TDBGridColumns* cols_ = nullptr;
 };
 
 class TkxDBGrid;
@@ -79,6 +88,21 @@ class TDBGridInplaceEdit : public QLineEdit {
   Q_OBJECT
  public:
   TDBGridInplaceEdit(TkxDBGrid* grid, QWidget* parent);
+  TkxDBGrid* Grid() const { return grid_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  TkxDBGrid* grid_;
+};
+
+// The cell editor of a column with a pick list: the list drops down, any
+// text may still be typed.
+class TDBGridPickEdit : public QComboBox {
+  Q_OBJECT
+ public:
+  TDBGridPickEdit(TkxDBGrid* grid, QWidget* parent);
   TkxDBGrid* Grid() const { return grid_; }
 
  protected:
@@ -148,6 +172,19 @@ class TkxDBGrid : public QTableView {
   // and always set off afterwards.
   void WithAutoCommit(const std::function<void()>& fn);
 
+  // Column settings by field name; empty: the query's fields as they come.
+  // Changing them through Columns() takes effect with ApplyColumns().
+  TDBGridColumns& Columns() { return columns_; }
+  const TDBGridColumns& Columns() const { return columns_; }
+  void SetColumns(const TDBGridColumns& c);
+  void ApplyColumns();
+  // Takes the field order, widths and hidden fields the view shows into the
+  // settings (one column per field), keeping titles and pick lists.
+  void StoreColumnsFromView();
+  // The settings of a field; nullptr when it has none.
+  const TColumn* ColumnOfField(int field) const;
+  QHeaderView* FieldHeader() const;
+
   std::function<void(TkxDBGrid*, const QString&)> OnError;
 
  protected:
@@ -164,6 +201,7 @@ class TkxDBGrid : public QTableView {
   QAbstractItemModel* viewModel_ = nullptr;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   bool readOnly_ = false;
+  TDBGridColumns columns_;
 };
 
 // One record per row, one field per column.
