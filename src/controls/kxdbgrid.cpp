@@ -225,28 +225,38 @@ Qt::ItemFlags TkxDBGridModel::flags(const QModelIndex& index) const {
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TkxDBGrid* grid, QWidget* parent) : QLineEdit(parent), grid_(grid) {}
 
-void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e) {
-  const int key = e->key();
+namespace {
+
+// The clipboard keys of a cell editor's text; true when the key was one.
+bool cellClipboardKey(TkxDBGrid* grid, QLineEdit* ed, QKeyEvent* e) {
   if (e->matches(QKeySequence::Paste)) {
     const QString text = QApplication::clipboard()->text();
-    if (!grid_->CanModify()) return;
+    if (!grid->CanModify()) return true;
     if (!IsRecordClipText(text)) {
-      paste();
-      return;
+      ed->paste();
+      return true;
     }
-    ui::guarded([&] { grid_->PasteRecords(text); });
-    return;
+    ui::guarded([&] { grid->PasteRecords(text); });
+    return true;
   }
   if (e->matches(QKeySequence::Copy)) {
-    if (!grid_->SelectedRecords().isEmpty()) grid_->CopyToClipboard();
-    else copy();
-    return;
+    if (!grid->SelectedRecords().isEmpty()) grid->CopyToClipboard();
+    else ed->copy();
+    return true;
   }
   if (e->matches(QKeySequence::Cut)) {
     // Cut takes text only; records are deleted with Ctrl+Delete, which asks.
-    cut();
-    return;
+    ed->cut();
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (cellClipboardKey(grid_, this, e)) return;
   const bool whole = text().isEmpty() || (selectionStart() == 0 && selectedText().size() == text().size());
   if (key == Qt::Key_Return || key == Qt::Key_Enter || ((key == Qt::Key_Left || key == Qt::Key_Right) && whole)) {
     TkxDBGrid* g = grid_;
@@ -273,6 +283,16 @@ TDBGridPickEdit::TDBGridPickEdit(TkxDBGrid* grid, QWidget* parent) : QComboBox(p
   connect(this, &QComboBox::editTextChanged, this, [this] {
     if (hasFocus()) setProperty("kxTouched", true);
   });
+  // The text part gets the keys first: its clipboard keys act as the plain
+  // cell editor's do (records paste as records).
+  lineEdit()->installEventFilter(this);
+}
+
+bool TDBGridPickEdit::eventFilter(QObject* o, QEvent* e) {
+  if (o == lineEdit() && e->type() == QEvent::KeyPress &&
+      cellClipboardKey(grid_, lineEdit(), static_cast<QKeyEvent*>(e)))
+    return true;
+  return QComboBox::eventFilter(o, e);
 }
 
 void TDBGridPickEdit::keyPressEvent(QKeyEvent* e) {
@@ -365,6 +385,7 @@ int TkxDBGrid::DefaultColWidth() const { return horizontalHeader()->defaultSecti
 void TkxDBGrid::SetDefaultColWidth(int w) {
   horizontalHeader()->setDefaultSectionSize(w);
   for (int i = 0; i < horizontalHeader()->count(); ++i) horizontalHeader()->resizeSection(i, w);
+  if (!columns_.IsEmpty()) ApplyColumns();  // sized columns keep their widths
 }
 
 QModelIndex TkxDBGrid::IndexOf(int record, int field) const {

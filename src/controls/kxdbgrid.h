@@ -104,6 +104,7 @@ class TDBGridPickEdit : public QComboBox {
  public:
   TDBGridPickEdit(TkxDBGrid* grid, QWidget* parent);
   TkxDBGrid* Grid() const { return grid_; }
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -207,6 +208,10 @@ TEST_F(DBGridColumnsFixture, SettingsOrderHideSizeAndTitleTheFields) {
   EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "備考");
   EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "NAME");
   EXPECT_EQ(grid.Columns().IndexOf("GONE"), 1);  // kept for later
+  grid.SetDefaultColWidth(90);
+  EXPECT_EQ(grid.FieldHeader()->sectionSize(2), 150);
+  EXPECT_EQ(grid.FieldHeader()->sectionSize(1), 90);
+  EXPECT_EQ(shown(grid), QStringList({"NOTE", "NAME"}));
 
   // A reopened query keeps the layout.
   q->close();
@@ -306,6 +311,31 @@ TEST_F(DBGridColumnsFixture, PickListColumnEditsWithADropDown) {
   QTest::keyClick(cb->lineEdit(), Qt::Key_Return);  // as typed: the key reaches the text first
   EXPECT_EQ(serverNote(1), "own");
   EXPECT_EQ(cb->count(), 3);  // nothing added to the list
+}
+
+TEST_F(DBGridColumnsFixture, PickListEditorPastesRecordsAsTheCellEditorDoes) {
+  TDBGridColumns cols;
+  cols.Add("NAME").PickList = {"A", "B"};
+  grid.SetColumns(cols);
+  grid.SetCurrent(0, 1);
+  grid.edit(grid.currentIndex());
+  auto* cb = qobject_cast<TDBGridPickEdit*>(focused());
+  ASSERT_NE(cb, nullptr);
+  QApplication::clipboard()->setText("4\tD\tfourth\r\n5\tE\t\r\n");
+  QTest::keyClick(cb->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid.model()->rowCount(), 5);
+  EXPECT_EQ(serverNote(4), "fourth");
+  EXPECT_EQ(cb->currentText(), "A");  // the records went in, not the text
+
+  QApplication::clipboard()->setText("plain");
+  grid.SetCurrent(1, 1);
+  grid.edit(grid.currentIndex());
+  cb = qobject_cast<TDBGridPickEdit*>(focused());
+  ASSERT_NE(cb, nullptr);
+  cb->lineEdit()->selectAll();
+  QTest::keyClick(cb->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(cb->currentText(), "plain");
+  EXPECT_EQ(grid.model()->rowCount(), 5);
 }
 
 TEST_F(DBGridColumnsFixture, EditorKindFollowsTheColumn) {
