@@ -545,7 +545,9 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
   {
     TfrmLogonDlg dlg(frmMain());
     QString charSetToSelect;
-    if (!UserID.isEmpty()) {
+    // An operating-system logon has no user: the OS flag alone says the
+    // caller's values (a retry after a failure) are to be shown.
+    if (!UserID.isEmpty() || OS) {
       dlg.txtUserID->setText(UserID.trimmed());
       dlg.cmbDatabase->setEditText(DBName.trimmed());
       dlg.txtPassword->setText(Password.trimmed());
