@@ -7,12 +7,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "app/editorlink.h"
 #include "app/mainwin_p.h"
+#include "app/frmobject.h"
+#include "common/kxoption.h"
+#include "common/objtypes.h"
+#include "controls/kxdbgrid.h"
+#include "platform/db/query.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
 #include "sqltext/sqltext.h"
@@ -35,6 +41,36 @@ QLineEdit* lineEditOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
   return nullptr;
+}
+
+// The data grid of w: the grid itself or the cell editor on its viewport.
+TkxDBGrid* gridOf(QWidget* w) {
+  if (auto* g = qobject_cast<TkxDBGrid*>(w)) return g;
+  QWidget* viewport = w ? w->parentWidget() : nullptr;
+  auto* g = viewport ? qobject_cast<TkxDBGrid*>(viewport->parentWidget()) : nullptr;
+  return g && g->viewport() == viewport ? g : nullptr;
+}
+
+// A grid selects all its records unless a cell is being edited with only
+// part of its text selected: then the cell text comes first.
+bool SelectAllGridRecords(TkxDBGrid* g, QWidget* focus) {
+  if (g->EditorMode() && focus != g) {
+    if (QLineEdit* e = lineEditOf(focus)) {
+      const bool whole = e->text().isEmpty() || (e->selectionStart() == 0 && e->selectedText().size() == e->text().size());
+      if (!whole) return false;
+    }
+  }
+  ui::WaitCursor wait;
+  if (TkxDBGridModel* m = g->DataModel()) m->FetchAll();
+  QAbstractItemModel* m = g->model();
+  if (!m || !g->selectionModel()) return true;
+  const int records = g->RecordsAsColumns() ? m->columnCount() : m->rowCount();
+  const int fields = g->RecordsAsColumns() ? m->rowCount() : m->columnCount();
+  if (records <= 0 || fields <= 0) return true;
+  const QItemSelection all(g->IndexOf(0, 0), g->IndexOf(records - 1, fields - 1));
+  g->selectionModel()->select(all, QItemSelectionModel::Select |
+                                       (g->RecordsAsColumns() ? QItemSelectionModel::Columns : QItemSelectionModel::Rows));
+  return true;
 }
 
 bool controlReadOnly(QWidget* w) {
@@ -68,6 +104,9 @@ void convertSelection(const std::function<QString(const QString&)>& fn) {
 }
 
 }  // namespace
+
+// Opens the object windows of the name selected in the editor.
+void JumpToDefinition(IEditorCommands* e, IObjectListWindow* link);
 
 void TfrmMain::Private::updateEditActions() {
   QWidget* w = activeControl();
@@ -172,6 +211,7 @@ void TfrmMain::Private::connectEditHandlers() {
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->textCursor().removeSelectedText();
   });
   on("actEditSelectAll", [](QWidget* w) {
+    if (TkxDBGrid* g = gridOf(w); g && SelectAllGridRecords(g, w)) return;
     if (IEditorCommands* ed = editorOf(w)) ed->SelectAll();
     else if (QLineEdit* e = lineEditOf(w)) e->selectAll();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
@@ -199,6 +239,7 @@ void TfrmMain::Private::connectEditHandlers() {
   convert("actEditHanToZen", [](const QString& s) { return ConvertToFullWidth(s); });
   convert("actEditZenToHan", [](const QString& s) { return ConvertToHalfWidth(s); });
   onEditor("actEditJump", [](IEditorCommands* e) { JumpToLine(e); });
+  onEditor("actEditJumpDefine", [this](IEditorCommands* e) { JumpToDefinition(e, q->CurrentLink()); });
   onEditor("actEditMacroRec", [](IEditorCommands* e) {
     if (e->MacroStatus() == 1) e->EndMacroRec();
     else e->BeginMacroRec();
@@ -275,6 +316,43 @@ void ConvertEditorSelection(IEditorCommands* e, const std::function<QString(cons
     e->SetSelLength(len);
   } catch (const std::exception&) {
     AppMessageBox(QStringLiteral("文字列の変換に失敗しました。"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+}
+
+void JumpToDefinition(IEditorCommands* e, IObjectListWindow* link) {
+  TfrmObject* f = link ? link->Self() : nullptr;
+  if (!f) return;
+  try {
+    QString name = QLocale().toUpper(e->SelText());
+    QString owner;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+      owner = name.left(dot);
+      name = name.mid(dot + 1);
+    }
+    QString sql = QStringLiteral("SELECT OWNER, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME = :NAME");
+    if (dot >= 0) {
+      sql += QStringLiteral(" AND OWNER = :OWNER");
+    } else {
+      sql += QStringLiteral(" AND (OWNER = 'PUBLIC' OR OWNER = :OWNER)");
+      owner = link->UserName();
+    }
+    // Read every row first: the windows opened may run their own queries.
+    QList<std::pair<QString, int>> found;
+    {
+      db::Query& qry = f->OpenSQL(sql, QStringList{name, owner});
+      while (!qry.eof()) {
+        found.append({qry.field(0).asString(), GetObjectTypeNo(qry.field(1).asString())});
+        qry.next();
+      }
+      qry.close();
+    }
+    for (const auto& [schema, code] : found) {
+      if (code == otTablePartition || code == otIndexPartition) continue;
+      f->OpenObject(code, schema, name, kxOption.OpenMode, true, 0);
+    }
+  } catch (...) {
+    // A failed look-up leaves the editor as it was, without a message.
   }
 }
 
