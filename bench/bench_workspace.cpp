@@ -1,0 +1,193 @@
+// The workspace: time from the click on an object type holding 100,000
+// objects in the object list window's tree to the filled list, with the
+// memory the list takes; and start-up of the main window up to the logon
+// dialog.
+#include <benchmark/benchmark.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/apphooks.h"
+#include "app/frmobject.h"
+#include "app/logon.h"
+#include "app/mainwin.h"
+#include "controls/listview.h"
+#include "controls/treeview.h"
+#include "platform/db/sim/simserver.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+
+namespace {
+
+constexpr int kObjects = 100000;
+const QString kDb = QStringLiteral("BENCH_WS");
+
+long residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// Answers the logon dialog: fills it and connects, or cancels it after
+// noting that it was about to show. Message boxes are counted and closed.
+class BenchResponder : public kx::ui::ModalResponder {
+ public:
+  bool connect = true;
+  int logonShown = 0;
+  int messages = 0;
+  int respond(kx::ui::ModalRequest& r) override {
+    if (r.kind == kx::ui::ModalRequest::Kind::Dialog && r.dialogName == QLatin1String("frmLogon") && r.dialog) {
+      ++logonShown;
+      QDialog& d = *r.dialog;
+      if (!connect) return QDialog::Rejected;
+      d.findChild<QCheckBox*>(QStringLiteral("chkOS"))->setChecked(false);
+      d.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(QStringLiteral("SCOTT"));
+      d.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("TIGER"));
+      d.findChild<QComboBox*>(QStringLiteral("cmbDatabase"))->setEditText(kDb);
+      d.findChild<QCheckBox*>(QStringLiteral("chkSave"))->setChecked(false);
+      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+      return d.result();
+    }
+    if (r.kind == kx::ui::ModalRequest::Kind::Dialog) return QDialog::Rejected;
+    ++messages;
+    std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.text));
+    return kx::ui::IDOK;
+  }
+};
+
+BenchResponder& responder() {
+  static BenchResponder r;
+  return r;
+}
+
+QTreeWidgetItem* child(QTreeWidgetItem* n, const QString& text) {
+  for (int i = 0; n && i < n->childCount(); ++i)
+    if (n->child(i)->text(0) == text) return n->child(i);
+  return nullptr;
+}
+
+// The stand-in with 100,000 sequences of SCOTT, built once.
+std::shared_ptr<kx::db::sim::Server> bigServer() {
+  static std::shared_ptr<kx::db::sim::Server> server = [] {
+    QElapsedTimer t;
+    t.start();
+    auto s = kx::db::sim::makeSampleServer();
+    s->execNative(QStringLiteral("BEGIN"));
+    for (int i = 0; i < kObjects; ++i) s->addSequence(QStringLiteral("SCOTT"), QStringLiteral("SEQ_%1").arg(i, 6, 10, QLatin1Char('0')));
+    s->execNative(QStringLiteral("COMMIT"));
+    kx::db::sim::Server::registerDatabase(kDb, s);
+    std::fprintf(stderr, "stand-in with %d sequences built in %lld ms\n", kObjects, t.elapsed());
+    return s;
+  }();
+  return server;
+}
+
+void BM_ClickTypeToFilledList(benchmark::State& state) {
+  bigServer();
+  auto main = std::make_unique<kx::TfrmMain>();
+  responder().connect = true;
+  if (!kx::TfrmLogon::ShowWindow()) {
+    state.SkipWithError("logon failed");
+    return;
+  }
+  kx::TfrmObject* f = kx::TfrmLogon::LastCreated();
+  QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
+  QTreeWidgetItem* seqs = child(me, QStringLiteral("SEQUENCE"));
+  QTreeWidgetItem* other = child(me, QStringLiteral("VIEW"));
+  if (!seqs || !other) {
+    state.SkipWithError("tree lacks SCOTT's SEQUENCE or VIEW");
+    return;
+  }
+  long kb = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f->lstTree()->setCurrentItem(other);  // a small list, so the next click refills
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    state.ResumeTiming();
+    f->lstTree()->setCurrentItem(seqs);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    rows = f->lstObject()->topLevelItemCount();
+    kb = std::max(kb, residentKb() - before);  // later fills reuse the memory freed by the last
+    state.ResumeTiming();
+  }
+  // The sample's own sequence comes on top of the added ones.
+  if (rows < kObjects) {
+    std::fprintf(stderr, "the list holds %d rows\n", rows);
+    state.SkipWithError("the list does not hold every object");
+  }
+  state.counters["rows"] = rows;
+  state.counters["list_MB"] = double(kb) / 1024.0;
+  state.counters["bytes_per_row"] = rows ? double(kb) * 1024.0 / rows : 0.0;
+  main.reset();
+}
+BENCHMARK(BM_ClickTypeToFilledList)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_StartupToLogonDialog(benchmark::State& state) {
+  responder().connect = false;
+  for (auto _ : state) {
+    const int shown = responder().logonShown;
+    auto main = std::make_unique<kx::TfrmMain>();
+    main->show();
+    QElapsedTimer guard;
+    guard.start();
+    while (responder().logonShown == shown && guard.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (responder().logonShown == shown) {
+      state.SkipWithError("the logon dialog never showed");
+      break;
+    }
+    state.PauseTiming();
+    main.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartupToLogonDialog)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A private settings store and folders: the run never touches the user's.
+  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString p = root.path() + QLatin1Char('/') + QString::fromLatin1(v).toLower();
+    QDir().mkpath(p);
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv(v, p.toUtf8());
+  }
+  qputenv("HOME", (root.path() + QStringLiteral("/home")).toUtf8());
+  qputenv("KX_KEYRING", "memory");
+  QDir().mkpath(root.path() + QStringLiteral("/home"));
+  kx::regstore::setPath(root.path() + QStringLiteral("/registry.db"));
+
+  kx::ui::KxApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kx::ui::setResponder(&responder());
+  kx::app::RegisterWindows();  // the main window's logon action opens the dialog
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  kx::ui::setResponder(nullptr);
+  std::fprintf(stderr, "logon dialogs answered: %d, other messages: %d\n", responder().logonShown, responder().messages);
+  kx::regstore::close();
+  return 0;
+}
