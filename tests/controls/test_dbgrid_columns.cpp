@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dbgrid_fixture.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -126,42 +128,8 @@ TEST(DBGridColumns, OneColumnPerFieldWhateverTheCase) {
   EXPECT_TRUE(cols.GetColumn(1).PickList.isEmpty());
 }
 
-class DBGridColumnsFixture : public ::testing::Test {
+class DBGridColumnsFixture : public test::GridOnTable {
  protected:
-  void SetUp() override {
-    kxOption.UpdateToCommit = true;
-    server = db::sim::makeSampleServer();
-    name = QStringLiteral("GRIDCOLS_%1").arg(++counter);
-    db::sim::TableDef t;
-    t.owner = "SCOTT";
-    t.name = "T_GRID";
-    t.columns = {{"ID", "NUMBER(5)", false}, {"NAME", "VARCHAR2(30)"}, {"NOTE", "VARCHAR2(100)"}};
-    t.pkName = "T_GRID_PK";
-    t.primaryKey = {"ID"};
-    t.rows = {{1, "A", "first"}, {2, "B", QVariant()}, {3, "C", "third"}};
-    server->addTable(t);
-    db::sim::Server::registerDatabase(name, server);
-    conn.params().add("User_Name=SCOTT");
-    conn.params().add("Password=TIGER");
-    conn.params().add("Database=" + name);
-    conn.params().add("AuthMode=Normal");
-    conn.open();
-    q = std::make_unique<db::Query>(&conn);
-    q->setExpansion(false);
-    q->setSQL("SELECT ID, NAME, NOTE FROM T_GRID ORDER BY ID");
-    q->open();
-    grid.SetDataSource(q.get());
-    grid.resize(600, 300);
-    grid.show();
-    grid.setFocus();
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    grid.SetDataSource(nullptr);
-    q.reset();
-    conn.close();
-    db::sim::Server::unregisterDatabase(name);
-  }
   // Field names in the order shown, hidden ones left out.
   static QStringList shown(TkxDBGrid& g) {
     QHeaderView* h = g.FieldHeader();
@@ -173,25 +141,8 @@ class DBGridColumnsFixture : public ::testing::Test {
     return r;
   }
   QString serverNote(int id) {
-    db::Connection other;
-    other.params().add("User_Name=SCOTT");
-    other.params().add("Password=TIGER");
-    other.params().add("Database=" + name);
-    other.open();
-    db::Query r(&other);
-    r.setExpansion(false);
-    r.setSQL(QStringLiteral("SELECT NOTE FROM T_GRID WHERE ID = %1").arg(id));
-    r.open();
-    return r.field(0).asString();
+    return committed(QStringLiteral("SELECT NOTE FROM T_GRID WHERE ID = %1").arg(id)).value(0);
   }
-  QWidget* focused() { return QApplication::focusWidget(); }
-
-  static inline int counter = 0;
-  std::shared_ptr<db::sim::Server> server;
-  QString name;
-  db::Connection conn;
-  std::unique_ptr<db::Query> q;
-  TkxDBGridV grid;
 };
 
 TEST_F(DBGridColumnsFixture, SettingsOrderHideSizeAndTitleTheFields) {
