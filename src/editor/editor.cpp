@@ -57,6 +57,7 @@ QString TEditor::Text() const { return FList->Text(); }
 
 void TEditor::SetText(const QString& text) {
   CleanSelection();
+  FList->SetInitBracketsFull(FSpeed.InitBracketsFull);
   FList->SetText(text);
   FModified = false;
   SetRowCol(0, 0);
@@ -69,6 +70,7 @@ bool TEditor::LoadFromFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
   CleanSelection();
+  FList->SetInitBracketsFull(FSpeed.InitBracketsFull);
   FList->LoadFromDevice(f);
   FModified = false;
   SetRowCol(0, 0);

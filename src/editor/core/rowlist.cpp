@@ -282,14 +282,24 @@ void TRowAttributeStringList::AppendText(QStringView text, bool finalChunk, QStr
   // inside an update of the caller).
   auto addRow = [&](QStringView row) {
     if (FBlocks.empty() || FBlocks.back().Rows() >= kRowlistBlockRows) {
-      if (!FBlocks.empty()) FBlocks.back().text.squeeze();
+      // A new block gets room for as many characters as the rows so far
+      // suggest, so it is filled without being moved.
+      qsizetype perRow = 48;
+      if (!FBlocks.empty()) {
+        Block& prev = FBlocks.back();
+        perRow = prev.text.size() / std::max(1, prev.Rows()) + 8;
+        if (prev.text.capacity() > prev.text.size() + prev.text.size() / 4 + 64) prev.text.squeeze();
+      }
       FBlocks.emplace_back();
+      FBlocks.back().text.reserve(perRow * kRowlistBlockRows);
       FBlocks.back().ends.reserve(kRowlistBlockRows);
       FBlocks.back().item.reserve(kRowlistBlockRows);
       FBlocks.back().item2.reserve(kRowlistBlockRows);
       Reindex(static_cast<int>(FBlocks.size()) - 1);
     }
     Block& bl = FBlocks.back();
+    if (bl.text.size() + row.size() > bl.text.capacity())
+      bl.text.reserve(std::max<qsizetype>(4096, 2 * (bl.text.size() + row.size())));
     bl.text.append(row);
     bl.ends.push_back(int(bl.text.size()));
     bl.item.push_back(raCrlf);
@@ -340,7 +350,10 @@ void TRowAttributeStringList::AppendText(QStringView text, bool finalChunk, QStr
         --bl.crlf;
       }
     }
-    if (!FBlocks.empty()) FBlocks.back().text.squeeze();
+    if (!FBlocks.empty()) {
+      QString& t = FBlocks.back().text;
+      if (t.capacity() > t.size() + t.size() / 4 + 64) t.squeeze();
+    }
   }
 }
 
@@ -351,6 +364,8 @@ void TRowAttributeStringList::AppendRow(QStringView text, TRowAttribute attr, TR
     Reindex(static_cast<int>(FBlocks.size()) - 1);
   }
   Block& bl = FBlocks.back();
+  if (bl.text.size() + text.size() > bl.text.capacity())
+    bl.text.reserve(std::max<qsizetype>(4096, 2 * (bl.text.size() + text.size())));
   bl.text.append(text);
   bl.ends.push_back(int(bl.text.size()));
   bl.item.push_back(unsigned(attr) & 3);
