@@ -308,3 +308,91 @@ TEST_F(EditorFixture, WordUnderPoint) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(EditorFixture, WordWrapLinesAndRows) {
+  ed->WrapOption().SetWrapByte(20);
+  ed->SetWordWrap(true);
+  ed->SetText(QString(45, 'a') + "\r\nshort");
+  EXPECT_EQ(ed->ListCount(), 4);
+  EXPECT_EQ(ed->LineCount(), 2);
+  EXPECT_EQ(ed->Lines(), (QStringList{QString(45, 'a'), "short"}));
+  EXPECT_EQ(ed->RowToLines(3), 1);
+  EXPECT_EQ(ed->LinesToRow(1), 3);
+  // Typing in the second row of the wrapped line re-wraps only that line.
+  ed->SetRowCol(1, 0);
+  Keys("XY");
+  EXPECT_EQ(ed->Line(0), QString(20, 'a') + "XY" + QString(25, 'a'));
+  EXPECT_EQ(ed->RowString(1), "XY" + QString(18, 'a'));
+  EXPECT_EQ(ed->Row(), 1);
+  EXPECT_EQ(ed->Col(), 2);
+  // Backspace at column 0 of a continuation row removes the last character above.
+  ed->SetRowCol(1, 0);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(ed->Line(0), QString(19, 'a') + "XY" + QString(25, 'a'));
+  ed->PutLine(1, "changed");
+  EXPECT_EQ(ed->Lines().value(1), "changed");
+  ed->SetWordWrap(false);
+  EXPECT_EQ(ed->ListCount(), 2);
+}
+
+TEST_F(EditorFixture, LinesAdapter) {
+  ed->SetText("a");
+  EXPECT_EQ(ed->AddLine("b"), 1);
+  EXPECT_EQ(ed->Text(), "a\r\nb");
+  ed->InsertLine(0, "z");
+  EXPECT_EQ(ed->Text(), "z\r\na\r\nb");
+  ed->DeleteLine(1);
+  EXPECT_EQ(ed->Text(), "z\r\nb");
+  ed->SetText("only");
+  ed->DeleteLine(0);
+  EXPECT_EQ(ed->ListCount(), 0);
+  EXPECT_EQ(ed->Text(), "");
+  ed->SetText("x\r\n");
+  EXPECT_EQ(ed->AddLine("y"), 1);
+  EXPECT_EQ(ed->Text(), "x\r\ny\r\n");
+  EXPECT_TRUE(ed->CanUndo());
+}
+
+TEST_F(EditorFixture, EditControlOperations) {
+  ed->SetText("ab\r\ncd\r\nef");
+  EXPECT_EQ(ed->LineFromChar(5), 1);
+  EXPECT_EQ(ed->LineFromChar(99), 2);
+  EXPECT_EQ(ed->LineIndex(2), 8);
+  EXPECT_EQ(ed->LineIndex(3), -1);
+  EXPECT_EQ(ed->LineLength(8), 2);
+  EXPECT_EQ(ed->GetTextLen(), 10);
+  EXPECT_EQ(ed->PosFromChar(5), At(1, 1) - QPoint(1, 2));
+  EXPECT_EQ(ed->CharFromPos(At(1, 1)), 5);
+  ed->ReplaceSel("X");
+  EXPECT_EQ(ed->Text(), "Xab\r\ncd\r\nef");
+}
+
+TEST_F(EditorFixture, TwoViewsOfOneText) {
+  TEditor other;
+  other.resize(300, 200);
+  ed->SetText("shared");
+  other.ExchangeList(ed.get());
+  EXPECT_EQ(other.Text(), "shared");
+  other.SetRowCol(0, 6);
+  other.PutStringToLine("!");
+  EXPECT_EQ(ed->Text(), "shared!");
+}
+
+TEST_F(EditorFixture, TabsAndCaretColumns) {
+  ed->SetText("a\tb");
+  ed->SetRowCol(0, 3);  // inside the tab: back to the tab's column
+  EXPECT_EQ(ed->Col(), 1);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(ed->Col(), 8);
+  ed->SetText(QString::fromUtf16(u"あい"));
+  ed->SetRowCol(0, 1);
+  EXPECT_EQ(ed->Col(), 0);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(ed->Col(), 2);
+}
+
+}  // namespace
+}  // namespace kx
