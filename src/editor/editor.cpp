@@ -272,7 +272,8 @@ void TEditor::PropertyChanged(TNotifyPersistent* sender) {
   if (sender == &FMarks) FMargin.Underline = FMarks.Underline.Visible() ? 1 : 0;
   if (sender == &FView || sender == &FView.EditorScheme() || (FScheme && sender == FScheme)) FList->InitBrackets();
   if (sender == &FCaret) {
-    FList->UndoObj().Clear();
+    // The undo history holds texts of rows, which a caret setting does not
+    // change: it is kept.
     FList->SetBaseRules(ColumnRules());
     RefreshCaret();
   }

@@ -134,7 +134,6 @@ void TEditor::DeleteSelection() {
   if (!Selected()) return;
   int base = std::max(FList->FirstRowOfLine(FSelStr.Sr), FSelStr.Sr - 1);
   int offset = CharOffsetFromRow(base, FSelDraw.Sr, FSelDraw.Sc);
-  if (FSelectionMode == smBox) offset = CharOffsetFromRow(base, FSelDraw.Sr, FSelDraw.Sc);
   int last = std::min(FSelStr.Er, FList->Count() - 1);
   QString text = JoinRows(SelectionRemainder(nullptr));
   int first = FSelStr.Sr;
@@ -357,8 +356,7 @@ void TEditor::PasteFromClipboard() {
 
 void TEditor::PutStringToLine(const QString& src) {
   if (src.isEmpty()) return;
-  if (Selected() || (HitSelected() && FHitStyle != hsCaret)) {
-    if (HitSelected()) FSelectionState = sstSelected;
+  if (Selected()) {
     int first = FSelStr.Sr, last = FSelStr.Er;
     int base = std::max(FList->FirstRowOfLine(first), first - 1);
     int offset = CharOffsetFromRow(base, FSelDraw.Sr, FSelDraw.Sc) + src.size();
@@ -551,7 +549,6 @@ bool TEditor::Search(const QString& value, TSearchOptions options) {
       while (r < n && text.size() < kChunk) text += rowText(r++);
       int lastRow = r - 1;
       TSearchInfo info{std::min<int>(start, text.size()), 0};
-      if (FHitStyle == hsCaret && FHitSelLength > 0 && start == ch && HitSelected()) info.Length = 0;
       if (SearchText(text, info, value, options, FDelimiters)) return found(row, info);
       if (lastRow >= n - 1) return false;
       row = lastRow > row ? lastRow : lastRow + 1;
@@ -563,8 +560,7 @@ bool TEditor::Search(const QString& value, TSearchOptions options) {
   else if (FRow >= n) row = n - 1, start = rowText(n - 1).size();
   else row = FRow, start = CaretCharIndex();
   for (;;) {
-    QString text = rowText(row).left(std::max(0, start) + 2);
-    text = rowText(row);
+    QString text = rowText(row);
     int first = row;
     while (first > 0 && text.size() < kChunk) {
       QString t = rowText(--first);

@@ -396,3 +396,43 @@ TEST_F(EditorFixture, TabsAndCaretColumns) {
 
 }  // namespace
 }  // namespace kx
+
+#include "editor/editorprop.h"
+
+namespace kx {
+namespace {
+
+TEST_F(EditorFixture, PropertySetOntoEditors) {
+  TEditorProp prop;
+  int colour = 0, hit = 0;
+  prop.OnColorChange = [&] { ++colour; };
+  prop.OnHitStyleChange = [&] { ++hit; };
+  ed->SetColor(0x00FF00);
+  ed->SetHitStyle(hsDraw);
+  prop.Assign(*ed);
+  EXPECT_EQ(colour, 1);
+  EXPECT_EQ(hit, 0);
+  EXPECT_EQ(prop.HitStyle(), hsDraw);
+  prop.SetScrollBars(prop.ScrollBars());
+  // Word wrap on with a new width re-wraps an unwrapped editor once, with that width.
+  ed->SetText(QString(50, 'a'));
+  prop.WrapOption.SetWrapByte(20);
+  prop.SetWordWrap(true);
+  prop.AssignTo(*ed);
+  EXPECT_EQ(ed->ListCount(), 3);
+  // Applying the same settings again keeps the undo history.
+  Keys("x");
+  ASSERT_TRUE(ed->CanUndo());
+  prop.Caret.SetTabSpaceCount(4);
+  prop.AssignTo(*ed);
+  EXPECT_TRUE(ed->CanUndo());
+  EXPECT_EQ(ed->Caret().TabSpaceCount(), 4);
+  // A set copied to another set takes the file extensions too.
+  TEditorProp other;
+  prop.FileExtList = {"sql"};
+  other.Assign(prop);
+  EXPECT_EQ(other.FileExtList, QStringList{"sql"});
+}
+
+}  // namespace
+}  // namespace kx

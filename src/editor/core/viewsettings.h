@@ -198,6 +198,11 @@ class TEditorWrapOption : public TNotifyPersistent {
   KX_EDITOR_PROP(bool, WordBreak, false)
   KX_EDITOR_CLAMPED(WrapByte, 80, 20, 250)
  public:
+  bool SameAs(const TEditorWrapOption& s) const {
+    return FFollowRetMark == s.FFollowRetMark && FFollowPunctuation == s.FFollowPunctuation &&
+           FFollowStr == s.FFollowStr && FLeading == s.FLeading && FLeadStr == s.FLeadStr &&
+           FPunctuationStr == s.FPunctuationStr && FWordBreak == s.FWordBreak && FWrapByte == s.FWrapByte;
+  }
   void Assign(const TEditorWrapOption& s) {
     FFollowRetMark = s.FFollowRetMark; FFollowPunctuation = s.FFollowPunctuation; FFollowStr = s.FFollowStr;
     FLeading = s.FLeading; FLeadStr = s.FLeadStr; FPunctuationStr = s.FPunctuationStr; FWordBreak = s.FWordBreak;
