@@ -81,10 +81,18 @@ bool TEditor::LoadFromFile(const QString& path) {
 }
 
 QStringList TEditor::Lines() const {
+  // One pass over the rows: wrapped rows join into their line.
   QStringList out;
-  const int n = FList->LineCount();
-  out.reserve(n);
-  for (int i = 0; i < n; ++i) out.append(Line(i));
+  const int n = FList->Count();
+  out.reserve(FList->LineCount());
+  QString line;
+  for (int r = 0; r < n; ++r) {
+    line.append(FList->View(r));
+    if (FList->GetRows(r) != raWrapped || r == n - 1) {
+      out.append(line);
+      line.clear();
+    }
+  }
   return out;
 }
 

@@ -436,3 +436,48 @@ TEST_F(EditorFixture, PropertySetOntoEditors) {
 
 }  // namespace
 }  // namespace kx
+
+#include <QTimer>
+
+namespace kx {
+namespace {
+
+TEST_F(EditorFixture, CodeAssistDelayDroppedWhenTheCaretMoves) {
+  AssistTarget t;
+  ed->SetCodeAssistTarget(&t);
+  ed->CodeAssistCallOfDot = true;
+  ed->CodeAssistDelayShow = true;
+  ed->CodeAssistDelayTime = 300;
+  ed->SetText("emp");
+  ed->SetRowCol(0, 3);
+  QTimer::singleShot(30, ed.get(), [this] { QTest::keyClick(ed.get(), Qt::Key_Left); });
+  Keys(".");
+  EXPECT_EQ(t.count, 0);
+  EXPECT_EQ(ed->Text(), "emp.");
+  ed->SetRowCol(0, 4);
+  Keys(".");
+  EXPECT_EQ(t.count, 1);
+}
+
+TEST_F(EditorFixture, BackspaceUnindentsToTheLineAbove) {
+  ed->Caret().BackSpaceUnIndent = true;
+  ed->SetText("    x\r\n        ");
+  ed->SetRowCol(1, 8);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(ed->Col(), 4);
+  EXPECT_EQ(ed->RowString(1), "    ");
+  // Shift+Enter opens a line above with the line's indentation.
+  ed->SetText("  abc");
+  ed->SetRowCol(0, 4);
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(ed->Text(), "  \r\n  abc");
+  EXPECT_EQ(ed->Row(), 0);
+  EXPECT_EQ(ed->Col(), 2);
+  // Shift+Enter with a selection changes nothing.
+  ed->SelectAll();
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(ed->Text(), "  \r\n  abc");
+}
+
+}  // namespace
+}  // namespace kx
