@@ -187,7 +187,7 @@ void TEditor::PaintRow(QPainter& p, PaintCtx& ctx, int row, int y) {
     p.setFont(f);
     p.setPen(color);
     // Runs of narrow characters go out in one call on a fixed-pitch grid.
-    bool fast = FFixedPitch && FMargin.Character() == 0;
+    bool fast = FFixedPitch && FMargin.Character() == 0 && p.fontMetrics().horizontalAdvance(QLatin1Char('0')) == cw;
     int i = a;
     while (i < b) {
       char16_t u = text[i].unicode();

@@ -74,5 +74,35 @@ TEST(EditorPaint, SqlAndPlsqlInTheDefaultColours) {
   EXPECT_EQ(img.pixelColor(ed.viewport()->mapTo(&ed, QPoint(ed.LeftMargin() + 200, 1))), Bgr(s.RulerBkColor));
 }
 
+TEST(EditorPaint, WrappedRowsAndBoxSelection) {
+  TkxEditorSettings s;
+  s.WordWrap = true;
+  s.WrapByte = 40;
+  TEditor ed;
+  ed.resize(700, 300);
+  ApplyEditorSettings(ed, s);
+  ed.Marks().WrapMark.SetVisible(true);
+  ed.SetText(QString::fromUtf8("SELECT empno, ename, job, mgr, hiredate, sal, comm, deptno FROM emp -- all columns\r\n"
+                               "\t'日本語のテキストも折り返します。全角文字は二桁です。'\r\nx"));
+  ed.show();
+  ed.SetRowCol(0, 2);
+  ed.KeyDownAltKey = true;
+  ed.StartSelection();
+  ed.SetRowCol(2, 8);
+  ed.UpdateSelection();
+  ASSERT_EQ(ed.SelectionMode(), smBox);
+  QImage img = ed.grab().toImage();
+  if (qEnvironmentVariableIsSet("KX_EDITOR_SHOT2")) img.save(qEnvironmentVariable("KX_EDITOR_SHOT2"));
+  // The line is cut at the wrap width; the comment goes on in its colour on the next row.
+  EXPECT_GE(ed.ListCount(), 5);
+  EXPECT_EQ(ed.RowAttribute(0), raWrapped);
+  int commentRow = ed.RowToLines(1) == 0 ? 1 : 0;
+  EXPECT_TRUE(HasColour(img, ed, commentRow, 0, 30, Bgr(s.Comment.Color)));
+  // The box covers columns 2..7 of rows 0..2 and nothing left of it.
+  EXPECT_TRUE(HasColour(img, ed, 1, 2, 6, Bgr(s.Select.BkColor)));
+  EXPECT_FALSE(HasColour(img, ed, 1, 0, 2, Bgr(s.Select.BkColor)));
+  EXPECT_FALSE(HasColour(img, ed, 3, 0, 20, Bgr(s.Select.BkColor)));
+}
+
 }  // namespace
 }  // namespace kx
