@@ -211,6 +211,27 @@ TEST_F(ListFixture, TypingInAWrappedLineRewrapsAndUndoes) {
   EXPECT_EQ(client.col, 5);
 }
 
+// Undo puts back exactly the rows an edit replaced, also around lines that
+// fill the wrap width exactly.
+TEST_F(ListFixture, UndoRestoresWrappedRowsExactly) {
+  Wrap(20);
+  const QString text = QString(40, 'a') + "\r\n" + QString(20, 'b') + "\r\nz";
+  struct Edit {
+    int index, count;
+    QString s;
+  } edits[] = {{0, 1, "X" + QString(20, 'a')}, {1, 1, QString(19, 'a')}, {3, 2, ""}, {2, 0, "new\r\n"}, {5, 1, "zz"}};
+  for (const auto& e : edits) {
+    list.SetText(text);
+    const QStringList before = Rows(list);
+    list.UpdateList(e.index, e.count, e.s);
+    const QStringList after = Rows(list);
+    list.Undo();
+    EXPECT_EQ(Rows(list), before) << e.s.toStdString();
+    list.Redo();
+    EXPECT_EQ(Rows(list), after) << e.s.toStdString();
+  }
+}
+
 TEST_F(ListFixture, MarksFollowTheLineBreakAtColumnZero) {
   list.SetText("abc\r\ndef");
   list.SetRowMarks(0, 0x2);
