@@ -515,10 +515,10 @@ void OciCursor::describe() {
     c_->a->AttrGet(parm, OCI_DTYPE_PARAM, &charUsed, nullptr, OCI_ATTR_CHAR_USED, c_->err);
     c_->a->AttrGet(parm, OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, c_->err);
     c_->a->AttrGet(parm, OCI_DTYPE_PARAM, &form, nullptr, OCI_ATTR_CHARSET_FORM, c_->err);
-    c_->a->DescriptorFree(parm, OCI_DTYPE_PARAM);
-
     drv::ColumnDesc col;
+    // the name lives in the descriptor: copied before it is freed
     col.name = QString::fromUtf8(reinterpret_cast<const char*>(name), int(nameLen));
+    c_->a->DescriptorFree(parm, OCI_DTYPE_PARAM);
     col.nullable = nullable != 0;
     DefineBuf d;
     const bool nchar = form == SQLCS_NCHAR;
