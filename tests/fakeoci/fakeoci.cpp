@@ -79,6 +79,9 @@ struct FBind : FHandle {
 };
 
 struct FDefine : FHandle {
+  bool dynamic = false;
+  void* cbctx = nullptr;
+  OCICallbackDefine cb = nullptr;
   ub4 pos = 0;
   void* valuep = nullptr;
   sb4 size = 0;
@@ -336,7 +339,40 @@ bool heldUntilBreak(FServer* srv) {
 
 // One fetched cell into element r of a define buffer. Returns false when
 // the value had to be cut (the column is too small for it).
+bool writeCell(FDefine* d, int r, const RowStore::Cell& c);
+
+// A dynamic define: the value goes out in pieces, each into the buffer the
+// callback hands out, until all of it is delivered.
+void writeDynamic(FDefine* d, int r, const RowStore::Cell& c) {
+  QByteArray v;
+  if (c.kind == RowStore::kBytes || c.kind == RowStore::kText) v = QByteArray(c.data, int(c.len));
+  else if (c.kind == RowStore::kInt) v = QByteArray::number(c.toInt());
+  qsizetype at = 0;
+  ub1 piece = OCI_FIRST_PIECE;
+  do {
+    void* buf = nullptr;
+    ub4* alen = nullptr;
+    void* ind = nullptr;
+    ub2* rcode = nullptr;
+    if (d->cb(d->cbctx, reinterpret_cast<OCIDefine*>(static_cast<FHandle*>(d)), ub4(r), &buf, &alen, &piece, &ind, &rcode) != OCI_CONTINUE)
+      throw EDbError(QStringLiteral("the define callback stopped the fetch"));
+    if (c.kind == RowStore::kNull) {
+      *static_cast<sb2*>(ind) = -1;
+      *alen = 0;
+      return;
+    }
+    *static_cast<sb2*>(ind) = 0;
+    if (rcode) *rcode = 0;
+    const qsizetype n = std::min<qsizetype>(qsizetype(*alen), v.size() - at);
+    memcpy(buf, v.constData() + at, size_t(n));
+    *alen = ub4(n);
+    at += n;
+    piece = OCI_NEXT_PIECE;
+  } while (at < v.size());
+}
+
 bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
+  if (d->dynamic) { writeDynamic(d, r, c); return true; }
   if (c.kind == RowStore::kNull) { d->ind[r] = -1; return true; }
   d->ind[r] = 0;
   if (d->rcode) d->rcode[r] = 0;
@@ -389,8 +425,8 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
       lob->data = c.kind == RowStore::kBytes ? QByteArray(c.data, int(c.len)) : text();
       return true;
     }
-    case 94: case 95: {   // length-prefixed long forms
-      const QByteArray b = d->dty == 95 ? bytes() : text();
+    case SQLT_LVC: case SQLT_LVB: {   // length-prefixed long forms
+      const QByteArray b = d->dty == SQLT_LVB ? bytes() : text();
       const sb4 room = d->size - 4;
       const sb4 n = std::min<sb4>(room, sb4(b.size()));
       memcpy(p, &n, 4);
@@ -688,7 +724,7 @@ sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Ora
 }
 
 sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz, ub2 dty,
-                     void* indp, ub2* rlenp, ub2* rcodep, ub4) {
+                     void* indp, ub2* rlenp, ub2* rcodep, ub4 mode) {
   FStmt* st = as<FStmt>(stmtp, OCI_HTYPE_STMT);
   if (!st || !errOf(errhp)) return OCI_INVALID_HANDLE;
   if (position < 1 || position > st->cols.size()) return fail(errhp, 1007, QStringLiteral("variable not in select list"));
@@ -706,7 +742,18 @@ sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 po
   d->ind = static_cast<sb2*>(indp);
   d->rlen = rlenp;
   d->rcode = rcodep;
+  d->dynamic = (mode & OCI_DYNAMIC_FETCH) != 0;
+  d->cb = nullptr;
   *defnpp = reinterpret_cast<OCIDefine*>(static_cast<FHandle*>(d));
+  return OCI_SUCCESS;
+}
+
+sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallbackDefine ocbfp) {
+  FDefine* d = as<FDefine>(defnp, OCI_HTYPE_DEFINE);
+  if (!d || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  if (!d->dynamic) return fail(errhp, 24304, QStringLiteral("datatype not allowed for this call"));
+  d->cbctx = octxp;
+  d->cb = ocbfp;
   return OCI_SUCCESS;
 }
 
@@ -767,6 +814,8 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
   if (!st->executed) return fail(errhp, 24338, QStringLiteral("statement handle not executed"));
   if (st->eof) return OCI_NO_DATA;
   if (heldUntilBreak(st->svc->srv)) return fail(errhp, 1013, QStringLiteral("user requested cancel of current operation"));
+  for (FDefine* d : st->defines)
+    if (d->dynamic && !d->cb) return fail(errhp, 24304, QStringLiteral("datatype not allowed for this call"));
   bool cut = false;
   const sword rc = guarded(errhp, st, [&]() -> sword {
     st->store.reset(int(st->cols.size()));
@@ -969,6 +1018,7 @@ static_assert(std::is_same_v<decltype(&OCIStmtExecute), decltype(Api::StmtExecut
 static_assert(std::is_same_v<decltype(&OCIStmtFetch2), decltype(Api::StmtFetch2)>);
 static_assert(std::is_same_v<decltype(&OCIBindByName), decltype(Api::BindByName)>);
 static_assert(std::is_same_v<decltype(&OCIDefineByPos), decltype(Api::DefineByPos)>);
+static_assert(std::is_same_v<decltype(&OCIDefineDynamic), decltype(Api::DefineDynamic)>);
 static_assert(std::is_same_v<decltype(&OCITransCommit), decltype(Api::TransCommit)>);
 static_assert(std::is_same_v<decltype(&OCITransRollback), decltype(Api::TransRollback)>);
 static_assert(std::is_same_v<decltype(&OCIBreak), decltype(Api::Break)>);

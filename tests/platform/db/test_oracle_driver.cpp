@@ -439,3 +439,43 @@ TEST_F(OverClient, CancelStopsARunningCall) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
   dlclose(lib);
 }
+
+TEST_F(OverClient, LongAndLongRawAreReadWholeInPieces) {
+  QString big;
+  for (int i = 0; i < 300000; ++i) big += i % 5 == 0 ? QStringLiteral("字") : QString(QChar(u'a' + i % 26));
+  QByteArray raw(150000, '\0');
+  for (int i = 0; i < raw.size(); ++i) raw[i] = char(i % 253);
+  sim::Response r = sim::Response::rowsOf({"TEXT", "BODY"}, {{QStringLiteral("short"), QVariant()}, {big, raw}, {QVariant(), QByteArray("x")}});
+  r.columnTypes = QStringList{"LONG", "LONG RAW"};
+  server->script(QStringLiteral("FROM\\s+LONGS"), r, 1);
+  Query q(&conn);
+  q.setExpansion(false);
+  q.options().rowsetSize = 2;
+  q.setSQL(QStringLiteral("SELECT TEXT, BODY FROM LONGS"));
+  q.open();
+  EXPECT_EQ(q.field(0).dataType(), FieldType::ftMemo);
+  EXPECT_EQ(q.field(1).dataType(), FieldType::ftBlob);
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("short"));
+  EXPECT_TRUE(q.field(1).isNull());
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.field(0).asString(), big);
+  EXPECT_EQ(q.field(1).asBytes(), raw);
+  ASSERT_TRUE(q.next());
+  EXPECT_TRUE(q.field(0).isNull());
+  EXPECT_EQ(q.field(1).asBytes(), QByteArray("x"));
+  EXPECT_FALSE(q.next());
+}
+
+TEST_F(OverClient, FloatColumnsReadAsNumbers) {
+  sim::Response r = sim::Response::rowsOf({"F", "B"}, {{0.1, 2.5e300}});
+  r.columnTypes = QStringList{"FLOAT", "BINARY_DOUBLE"};
+  server->script(QStringLiteral("FROM\\s+FLOATS"), r, 1);
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT F, B FROM FLOATS"));
+  q.open();
+  EXPECT_EQ(q.field(0).dataType(), FieldType::ftFloat);
+  EXPECT_EQ(q.field(0).asFloat(), 0.1);
+  EXPECT_EQ(q.field(1).dataType(), FieldType::ftFloat);
+  EXPECT_EQ(q.field(1).asFloat(), 2.5e300);
+}

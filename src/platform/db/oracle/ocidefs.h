@@ -40,11 +40,13 @@ constexpr sword OCI_ERROR = -1;
 constexpr sword OCI_INVALID_HANDLE = -2;
 constexpr sword OCI_NEED_DATA = 99;
 constexpr sword OCI_STILL_EXECUTING = -3123;
+constexpr sb4 OCI_CONTINUE = -24200;
 
 // Modes.
 constexpr ub4 OCI_DEFAULT = 0x00;
 constexpr ub4 OCI_THREADED = 0x01;
 constexpr ub4 OCI_OBJECT = 0x02;
+constexpr ub4 OCI_DYNAMIC_FETCH = 0x02;
 constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
 constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
 constexpr ub4 OCI_STMT_SCROLLABLE_READONLY = 0x08;
@@ -133,6 +135,8 @@ constexpr ub2 SQLT_BDOUBLE = 22;
 constexpr ub2 SQLT_BIN = 23;
 constexpr ub2 SQLT_LBI = 24;
 constexpr ub2 SQLT_UIN = 68;
+constexpr ub2 SQLT_LVC = 94;
+constexpr ub2 SQLT_LVB = 95;
 constexpr ub2 SQLT_AFC = 96;
 constexpr ub2 SQLT_AVC = 97;
 constexpr ub2 SQLT_IBFLOAT = 100;
@@ -160,6 +164,13 @@ constexpr ub1 OCI_TEMP_BLOB = 1;
 constexpr ub1 OCI_TEMP_CLOB = 2;
 constexpr ub2 OCI_DURATION_SESSION = 10;
 constexpr ub1 OCI_ONE_PIECE = 0;
+constexpr ub1 OCI_FIRST_PIECE = 1;
+constexpr ub1 OCI_NEXT_PIECE = 2;
+constexpr ub1 OCI_LAST_PIECE = 3;
+
+// The callback of a dynamic define: asked for a buffer for each piece.
+using OCICallbackDefine = sb4 (*)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenpp, ub1* piecep,
+                                  void** indpp, ub2** rcodep);
 
 // The entry points, resolved by name when the library loads.
 struct Api {
@@ -189,6 +200,7 @@ struct Api {
                       ub4* curelep, ub4 mode);
   sword (*DefineByPos)(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz,
                        ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4 mode);
+  sword (*DefineDynamic)(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallbackDefine ocbfp);
   sword (*TransCommit)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
   sword (*TransRollback)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
   sword (*Break)(void* hndlp, OCIError* errhp);
@@ -213,7 +225,7 @@ inline constexpr const char* kEntryNames[] = {
     "OCIEnvNlsCreate", "OCIHandleAlloc", "OCIHandleFree", "OCIDescriptorAlloc", "OCIDescriptorFree",
     "OCIAttrGet", "OCIAttrSet", "OCIParamGet", "OCIErrorGet", "OCIServerAttach", "OCIServerDetach",
     "OCISessionBegin", "OCISessionEnd", "OCIStmtPrepare2", "OCIStmtRelease", "OCIStmtExecute",
-    "OCIStmtFetch2", "OCIBindByName", "OCIDefineByPos", "OCITransCommit", "OCITransRollback",
+    "OCIStmtFetch2", "OCIBindByName", "OCIDefineByPos", "OCIDefineDynamic", "OCITransCommit", "OCITransRollback",
     "OCIBreak", "OCIReset", "OCIPing", "OCIServerVersion", "OCILobGetLength2", "OCILobRead2",
     "OCILobWrite2", "OCILobCreateTemporary", "OCILobFreeTemporary", "OCIDateTimeGetDate",
     "OCIDateTimeGetTime", "OCIClientVersion"};

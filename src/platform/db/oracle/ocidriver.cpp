@@ -157,6 +157,7 @@ struct BindBuf {
   std::vector<sb2> ind;
   std::vector<ub2> alen;
   std::vector<OCILobLocator*> lobs;
+  std::vector<bool> temps;   // which locators hold a temporary LOB
   bool out = false;
   bool chars = true;   // character LOB
 };
@@ -200,8 +201,51 @@ QByteArray textBytes(const QVariant& v) {
 
 // ---------------------------------------------------------------- defines
 
+// A LONG or LONG RAW column, fetched whole in pieces through the dynamic
+// define callback: each call hands out the piece buffer again after keeping
+// what the previous call received.
+struct LongSink {
+  static constexpr ub4 kPiece = 64 * 1024;
+  std::vector<QByteArray> rows;
+  std::vector<sb2> ind;
+  std::vector<ub2> rcode;
+  QByteArray piece = QByteArray(int(kPiece), Qt::Uninitialized);
+  ub4 alen = 0;
+  ub4 lastIter = 0;
+  bool pending = false;
+
+  void begin(int n) {
+    rows.assign(size_t(n), QByteArray());
+    ind.assign(size_t(n), -1);
+    rcode.assign(size_t(n), 0);
+    pending = false;
+  }
+  void keepPending() {
+    if (pending && lastIter < rows.size()) rows[lastIter].append(piece.constData(), int(std::min(alen, kPiece)));
+    pending = false;
+  }
+  static sb4 callback(void* ctx, OCIDefine*, ub4 iter, void** bufpp, ub4** alenpp, ub1*, void** indpp, ub2** rcodep) {
+    auto* s = static_cast<LongSink*>(ctx);
+    s->keepPending();
+    if (iter >= s->rows.size()) {
+      s->rows.resize(iter + 1);
+      s->ind.resize(iter + 1, -1);
+      s->rcode.resize(iter + 1, 0);
+    }
+    s->lastIter = iter;
+    s->alen = kPiece;
+    s->pending = true;
+    *bufpp = s->piece.data();
+    *alenpp = &s->alen;
+    *indpp = &s->ind[iter];
+    *rcodep = &s->rcode[iter];
+    return OCI_CONTINUE;
+  }
+};
+
 struct DefineBuf {
   ub2 dty = SQLT_CHR;
+  std::shared_ptr<LongSink> sink;
   sb4 size = 0;
   std::vector<char> data;
   std::vector<sb2> ind;
@@ -290,7 +334,6 @@ class OciCursor : public drv::Cursor {
   int batch_ = 0;
   bool done_ = true;
   bool deferLobs_ = false;
-  bool hasLong_ = false;
 };
 
 struct BusyMark {
@@ -321,6 +364,7 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       buf.chars = buf.dty == SQLT_CLOB;
       buf.size = sb4(sizeof(OCILobLocator*));
       buf.lobs.assign(size_t(n), nullptr);
+      buf.temps.assign(size_t(n), false);
       for (int r = 0; r < n; ++r) {
         void* d = nullptr;
         check(*c_, c_->a->DescriptorAlloc(c_->env, &d, OCI_DTYPE_LOB, 0, nullptr));
@@ -329,6 +373,7 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
         if (isNullVariant(v) && !buf.out) { buf.ind[size_t(r)] = -1; continue; }
         check(*c_, c_->a->LobCreateTemporary(c_->svc, c_->err, buf.lobs[size_t(r)], 0, SQLCS_IMPLICIT,
                                              buf.chars ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 0, OCI_DURATION_SESSION));
+        buf.temps[size_t(r)] = true;
         if (isNullVariant(v)) { buf.ind[size_t(r)] = -1; continue; }
         writeLob(*c_, buf.lobs[size_t(r)], buf.chars ? textBytes(v) : v.toByteArray(), buf.chars);
       }
@@ -421,7 +466,7 @@ void OciCursor::freeBinds(std::vector<BindBuf>& bufs) {
   for (BindBuf& b : bufs)
     for (size_t r = 0; r < b.lobs.size(); ++r) {
       if (!b.lobs[r]) continue;
-      if (c_->alive && b.ind[r] != -1) c_->a->LobFreeTemporary(c_->svc, c_->err, b.lobs[r]);
+      if (c_->alive && b.temps[r]) c_->a->LobFreeTemporary(c_->svc, c_->err, b.lobs[r]);
       c_->a->DescriptorFree(b.lobs[r], OCI_DTYPE_LOB);
     }
   bufs.clear();
@@ -496,7 +541,6 @@ void OciCursor::describe() {
   check(*c_, c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c_->err));
   cols_.clear();
   defs_.clear();
-  hasLong_ = false;
   for (ub4 i = 1; i <= count; ++i) {
     void* parm = nullptr;
     check(*c_, c_->a->ParamGet(stmt_, OCI_HTYPE_STMT, c_->err, &parm, i));
@@ -536,11 +580,12 @@ void OciCursor::describe() {
       case SQLT_AFC: text("CHAR", "NCHAR", FieldType::ftFixedChar, FieldType::ftFixedWideChar); break;
       case SQLT_NUM:
         if (scale == -127 && precision > 0) {
+          // FLOAT holds up to 38 digits: read exactly, a double only when it keeps them all
           col.type = FieldType::ftFloat;
           col.oraType = QStringLiteral("FLOAT");
           col.precision = precision;
-          d.dty = SQLT_FLT;
-          d.size = 8;
+          d.dty = SQLT_VNU;
+          d.size = 22;
           d.isFloat = true;
         } else {
           col.type = FieldType::ftFMTBcd;
@@ -588,9 +633,9 @@ void OciCursor::describe() {
       case SQLT_LNG: case SQLT_LBI:
         col.type = type == SQLT_LNG ? FieldType::ftMemo : FieldType::ftBlob;
         col.oraType = type == SQLT_LNG ? QStringLiteral("LONG") : QStringLiteral("LONG RAW");
-        d.dty = type == SQLT_LNG ? 94 /* SQLT_LVC */ : 95 /* SQLT_LVB */;
-        d.size = 1024 * 1024 + 4;
-        hasLong_ = true;
+        d.dty = type == SQLT_LNG ? SQLT_CHR : SQLT_BIN;
+        d.size = 0x7fffffff;
+        d.sink = std::make_shared<LongSink>();
         break;
       case SQLT_CLOB: case SQLT_BLOB:
         col.type = type == SQLT_CLOB ? FieldType::ftOraClob : FieldType::ftOraBlob;
@@ -631,6 +676,15 @@ void OciCursor::defineAll(int rows) {
     d.ind.assign(size_t(rows), 0);
     d.rlen.assign(size_t(rows), 0);
     d.rcode.assign(size_t(rows), 0);
+    if (d.sink) {
+      // LONG: no buffer of its own, pieces through the callback
+      d.sink->begin(rows);
+      OCIDefine* def = nullptr;
+      check(*c_, c_->a->DefineByPos(stmt_, &def, c_->err, ub4(i + 1), nullptr, d.size, d.dty, nullptr, nullptr, nullptr,
+                                    OCI_DYNAMIC_FETCH));
+      check(*c_, c_->a->DefineDynamic(def, c_->err, d.sink.get(), &LongSink::callback));
+      continue;
+    }
     void* valuep;
     if (d.descType) {
       d.descs.assign(size_t(rows), nullptr);
@@ -652,9 +706,9 @@ void OciCursor::defineAll(int rows) {
 int OciCursor::fetch(RowStore& into, int maxRows) {
   if (done_ || !stmt_) return 0;
   c_->requireAlive();
-  // LONG buffers are large: fewer rows a round trip
-  int rows = std::max(1, hasLong_ ? std::min(maxRows, 16) : maxRows);
+  const int rows = std::max(1, maxRows);
   if (rows != batch_) defineAll(rows);
+  for (DefineBuf& d : defs_) if (d.sink) d.sink->begin(rows);
   sword rc;
   {
     BusyMark busy(*c_);
@@ -664,18 +718,33 @@ int OciCursor::fetch(RowStore& into, int maxRows) {
   else if (!ok(rc)) fail(rc);
   ub4 got = 0;
   c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_ROWS_FETCHED, c_->err);
+  for (DefineBuf& d : defs_) if (d.sink) d.sink->keepPending();
   const int n = int(defs_.size());
   for (ub4 r = 0; r < got; ++r) {
     into.beginRow();
     for (int i = 0; i < n; ++i) {
       DefineBuf& d = defs_[size_t(i)];
+      if (d.sink) {
+        const QByteArray& v = d.sink->rows[r];
+        if (d.sink->ind[r] == -1) into.addNull();
+        else if (d.dty == SQLT_CHR) into.addText(v.constData(), uint32_t(v.size()));
+        else into.addBytes(v.constData(), uint32_t(v.size()));
+        continue;
+      }
       if (d.ind[r] == -1) { into.addNull(); continue; }
       const char* p = d.data.empty() ? nullptr : d.data.data() + size_t(r) * size_t(d.size);
       switch (d.dty) {
         case SQLT_VNU: {
           const QByteArray t = numberToText(reinterpret_cast<const uint8_t*>(p) + 1, uint8_t(p[0]));
+          if (d.isFloat) {
+            int digits = 0;
+            for (char ch : t) digits += ch >= '0' && ch <= '9';
+            if (digits <= 15) into.addDouble(t.toDouble());
+            else into.addDecimal(t.constData(), uint32_t(t.size()));
+            break;
+          }
           // whole numbers that fit are kept as integers, the rest as exact text
-          bool isInt = t.size() <= 18 && !t.contains('.');
+          const bool isInt = t.size() <= 18 && !t.contains('.');
           if (isInt) into.addInt(t.toLongLong());
           else into.addDecimal(t.constData(), uint32_t(t.size()));
           break;
@@ -694,15 +763,6 @@ int OciCursor::fetch(RowStore& into, int maxRows) {
           break;
         }
         case SQLT_BIN: into.addBytes(p, d.rlen[r]); break;
-        case 94: case 95: {   // length-prefixed LONG / LONG RAW
-          sb4 len;
-          memcpy(&len, p, 4);
-          if (d.rcode[r] == 1406 || len > d.size - 4)
-            throw EDbError(QStringLiteral("LONG 列 %1 の値が 1 MB を超えるため読み出せません。").arg(cols_[size_t(i)].name), EDbError::Unsupported);
-          if (d.dty == 94) into.addText(p + 4, uint32_t(len));
-          else into.addBytes(p + 4, uint32_t(len));
-          break;
-        }
         case SQLT_CLOB: case SQLT_BLOB: {
           auto* loc = static_cast<OCILobLocator*>(d.descs[r]);
           if (deferLobs_) {
