@@ -158,6 +158,34 @@ TEST(OciLoading, SampleWorksAndAnAliasGivesTheBitnessMessage) {
   EXPECT_FALSE(c.connected());
 }
 
+TEST(OciLoading, NoClientAnywhereGivesTheBitnessMessageWithUnknown) {
+  ClientSettingsGuard guard;
+  oci::setClientLibrary(QString());
+  const QByteArray home = qgetenv("ORACLE_HOME"), path = qgetenv("LD_LIBRARY_PATH");
+  qunsetenv("ORACLE_HOME");
+  qunsetenv("LD_LIBRARY_PATH");
+  struct Restore {
+    QByteArray home, path;
+    ~Restore() {
+      if (!home.isNull()) qputenv("ORACLE_HOME", home);
+      if (!path.isNull()) qputenv("LD_LIBRARY_PATH", path);
+    }
+  } restore{home, path};
+  if (!oci::clientCandidates().isEmpty()) GTEST_SKIP() << "an Oracle client is installed here";
+  if (void* h = dlopen("libclntsh.so", RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(h);
+    GTEST_SKIP() << "an Oracle client is loaded";
+  }
+  try {
+    oci::client();
+    GTEST_SKIP() << "the system's loader found a client";
+  } catch (const EDbError& e) {
+    EXPECT_EQ(e.kind(), EDbError::ClientLibraryBitness);
+    EXPECT_EQ(e.message(), QStringLiteral("OracleクライアントとQM Kestrixのbit数が一致していません。\r\n"
+                                          "Oracleクライアント：Unknown\r\nQM Kestrix：64ビット"));
+  }
+}
+
 TEST(OciLoading, MissingNamedLibraryGivesTheLoadMessage) {
   ClientSettingsGuard guard;
   oci::setClientLibrary(QStringLiteral("/nonexistent/oracle/libclntsh.so"));

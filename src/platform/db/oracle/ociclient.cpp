@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -15,7 +16,9 @@ struct ClientState {
   std::mutex mu;
   QString home, library;
   bool loaded = false;
-  Api api{};
+  // Sessions keep the table they were opened with: a table is never
+  // changed or freed once handed out, a reload makes a new one.
+  const Api* api = nullptr;
   QString path, version;
 };
 ClientState& clientState() { static ClientState s; return s; }
@@ -71,7 +74,7 @@ QStringList clientCandidates() {
 const Api& client() {
   ClientState& s = clientState();
   std::lock_guard<std::mutex> g(s.mu);
-  if (s.loaded) return s.api;
+  if (s.loaded) return *s.api;
   const QStringList files = candidatesLocked(s);
   // a configured file counts as named even when it is not there
   QString tried = s.library.isEmpty() ? files.value(0) : s.library;
@@ -99,13 +102,13 @@ const Api& client() {
       throw EDbError(oraclient::VersionMessage() + QStringLiteral("\r\n(%1: %2)").arg(QString::fromLatin1(kEntryNames[i]), tried),
                      EDbError::ClientLibraryMissing);
   }
-  s.api = api;
+  if (!s.api || memcmp(s.api, &api, sizeof api) != 0) s.api = new Api(api);
   s.loaded = true;
   s.path = tried;
   int v[5] = {0, 0, 0, 0, 0};
   api.ClientVersion(&v[0], &v[1], &v[2], &v[3], &v[4]);
   s.version = QStringLiteral("%1.%2.%3.%4.%5").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]);
-  return s.api;
+  return *s.api;
 }
 
 QString clientPath() {
