@@ -93,7 +93,21 @@ TEST(OciValues, NumberBytesAsDocumented) {
     ASSERT_TRUE(oci::numberFromText(k.text, out));
     EXPECT_EQ(out, QByteArray(reinterpret_cast<const char*>(k.bytes.data()), int(k.bytes.size())));
     EXPECT_EQ(oci::numberToText(k.bytes.data(), int(k.bytes.size())), QByteArray(k.back));
+    // the whole-number reading agrees with the text
+    qint64 whole = 0;
+    const bool isWhole = !QByteArray(k.back).contains('.');
+    EXPECT_EQ(oci::numberToInt64(k.bytes.data(), int(k.bytes.size()), whole), isWhole);
+    if (isWhole) {
+      EXPECT_EQ(QByteArray::number(whole), QByteArray(k.back));
+    }
   }
+  qint64 whole = 0;
+  QByteArray big;
+  ASSERT_TRUE(oci::numberFromText("1000000000000000000", big));   // 10^18: beyond the fast reading
+  EXPECT_FALSE(oci::numberToInt64(reinterpret_cast<const uint8_t*>(big.constData()), int(big.size()), whole));
+  ASSERT_TRUE(oci::numberFromText("-999999999999999999", big));
+  ASSERT_TRUE(oci::numberToInt64(reinterpret_cast<const uint8_t*>(big.constData()), int(big.size()), whole));
+  EXPECT_EQ(whole, -999999999999999999LL);
   QByteArray out;
   EXPECT_FALSE(oci::numberFromText("12a", out));
   EXPECT_FALSE(oci::numberFromText("", out));

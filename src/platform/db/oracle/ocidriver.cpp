@@ -735,6 +735,11 @@ int OciCursor::fetch(RowStore& into, int maxRows) {
       const char* p = d.data.empty() ? nullptr : d.data.data() + size_t(r) * size_t(d.size);
       switch (d.dty) {
         case SQLT_VNU: {
+          qint64 whole = 0;
+          if (!d.isFloat && numberToInt64(reinterpret_cast<const uint8_t*>(p) + 1, uint8_t(p[0]), whole)) {
+            into.addInt(whole);
+            break;
+          }
           const QByteArray t = numberToText(reinterpret_cast<const uint8_t*>(p) + 1, uint8_t(p[0]));
           if (d.isFloat) {
             int digits = 0;

@@ -101,6 +101,20 @@ QByteArray numberToText(const uint8_t* p, int len) {
   return QByteArray(s.data(), int(s.size()));
 }
 
+bool numberToInt64(const uint8_t* p, int len, qint64& out) {
+  if (len <= 0) return false;
+  if (len == 1 && p[0] == 0x80) { out = 0; return true; }
+  const bool positive = (p[0] & 0x80) != 0;
+  const int exp100 = positive ? int(p[0] & 0x7f) - 65 : int(uint8_t(~p[0]) & 0x7f) - 65;
+  int digits = len - 1;
+  if (!positive && digits > 0 && p[len - 1] == 102) --digits;
+  if (exp100 < 0 || exp100 > 8 || digits - 1 > exp100) return false;
+  qint64 v = 0;
+  for (int k = 0; k <= exp100; ++k) v = v * 100 + (k < digits ? (positive ? p[k + 1] - 1 : 101 - p[k + 1]) : 0);
+  out = positive ? v : -v;
+  return true;
+}
+
 void dateToBytes(qint64 ms, uint8_t out[7]) {
   constexpr qint64 kDay = 86400000;
   qint64 days = ms / kDay, rest = ms % kDay;

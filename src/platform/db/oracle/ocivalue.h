@@ -14,6 +14,8 @@ bool numberFromText(const QByteArray& text, QByteArray& out);
 // NUMBER bytes (without the length byte) to plain decimal text: no exponent,
 // no trailing zeros after the point, "0" for zero.
 QByteArray numberToText(const uint8_t* p, int len);
+// The same bytes as a whole number when they hold one below 10^18.
+bool numberToInt64(const uint8_t* p, int len, qint64& out);
 
 // The seven-byte DATE: century and year (each +100), month, day, hour,
 // minute and second (each +1). Milliseconds since 1970-01-01 of the clock
