@@ -6,6 +6,7 @@
 #include "platform/db/oracle/ociclient.h"
 #include "platform/db/oracle/ocivalue.h"
 #include "simfixture.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
@@ -198,6 +199,30 @@ TEST(OciLoading, NoClientAnywhereGivesTheBitnessMessageWithUnknown) {
     EXPECT_EQ(e.message(), QStringLiteral("OracleクライアントとQM Kestrixのbit数が一致していません。\r\n"
                                           "Oracleクライアント：Unknown\r\nQM Kestrix：64ビット"));
   }
+}
+
+TEST(OciLoading, SearchOrder) {
+  ClientSettingsGuard guard;
+  QTemporaryDir dir;
+  auto lib = [&](const QString& folder) {
+    QDir().mkpath(dir.filePath(folder));
+    QFile f(dir.filePath(folder + QStringLiteral("/libclntsh.so")));
+    f.open(QIODevice::WriteOnly);
+    return f.fileName();
+  };
+  const QString option = lib(QStringLiteral("option/lib")), env = lib(QStringLiteral("envhome/lib")),
+                path = lib(QStringLiteral("instantclient_19_3"));
+  const QByteArray oldHome = qgetenv("ORACLE_HOME"), oldPath = qgetenv("LD_LIBRARY_PATH");
+  qputenv("ORACLE_HOME", dir.filePath(QStringLiteral("envhome")).toLocal8Bit());
+  qputenv("LD_LIBRARY_PATH", dir.filePath(QStringLiteral("instantclient_19_3")).toLocal8Bit());
+  oci::setClientLibrary(QString());
+  oci::setClientHome(dir.filePath(QStringLiteral("option")));
+  const QStringList found = oci::clientCandidates();
+  oci::setClientHome(QString());
+  if (oldHome.isNull()) qunsetenv("ORACLE_HOME"); else qputenv("ORACLE_HOME", oldHome);
+  if (oldPath.isNull()) qunsetenv("LD_LIBRARY_PATH"); else qputenv("LD_LIBRARY_PATH", oldPath);
+  ASSERT_GE(found.size(), 3);
+  EXPECT_EQ(found.mid(0, 3), (QStringList{option, env, path}));
 }
 
 TEST(OciLoading, MissingNamedLibraryGivesTheLoadMessage) {

@@ -60,6 +60,7 @@ static QStringList candidatesLocked(const ClientState& s) {
   addUnique(out, s.library);
   if (!s.library.isEmpty()) return out;   // a configured file is the only one
   addUnique(out, oraclient::LocateClient(s.home).library);
+  addUnique(out, oraclient::FindOciLibrary(qEnvironmentVariable("ORACLE_HOME")));
   for (const QString& entry : qEnvironmentVariable("LD_LIBRARY_PATH").split(u':', Qt::SkipEmptyParts))
     addUnique(out, oraclient::FindOciLibrary(entry));
   for (const QString& folder : instantClientFolders()) addUnique(out, oraclient::FindOciLibrary(folder));
