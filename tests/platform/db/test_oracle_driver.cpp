@@ -369,6 +369,16 @@ TEST_F(OverClient, LobLargerThanOnePieceBothWays) {
   }
 }
 
+TEST_F(OverClient, LongTextBindIntoALobColumn) {
+  const QString text(100000, u'z');
+  Query ins(&conn);
+  ins.setSQL(QStringLiteral("INSERT INTO DOCS (ID, BODY) VALUES (:ID, :BODY)"));
+  ins.paramByName(QStringLiteral("ID")).setAsInteger(901);
+  ins.paramByName(QStringLiteral("BODY")).setAsWideString(text);
+  ins.execute();
+  EXPECT_EQ(one(QStringLiteral("SELECT BODY FROM DOCS WHERE ID = 901")), text);
+}
+
 TEST_F(OverClient, ServerErrorWithOffsetInCharacters) {
   Query q(&conn);
   q.setExpansion(false);

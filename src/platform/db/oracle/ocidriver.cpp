@@ -360,6 +360,7 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       return iterations > 0 ? (r < int(b.array.size()) ? b.array[size_t(r)] : QVariant()) : b.value;
     };
     void* valuep = nullptr;
+    qsizetype enc0Size = 0;
     if (buf.dty == SQLT_CLOB || buf.dty == SQLT_BLOB) {
       buf.chars = buf.dty == SQLT_CLOB;
       buf.size = sb4(sizeof(OCILobLocator*));
@@ -416,18 +417,23 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       if (buf.dty == SQLT_INT || buf.dty == SQLT_FLT) size = 8;
       if (buf.dty == SQLT_VNU) size = 22;
       if (buf.dty == SQLT_DAT) size = 7;
+      // text or raw data beyond what a VARCHAR2 or RAW bind carries goes as LONG / LONG RAW
+      // (the server takes it into CLOB, BLOB and LONG columns)
+      if (!buf.out && size > 32767 && buf.dty == SQLT_CHR) buf.dty = SQLT_LNG;
+      if (!buf.out && size > 32767 && buf.dty == SQLT_BIN) buf.dty = SQLT_LBI;
       size = std::min<sb4>(size, buf.dty == SQLT_LNG || buf.dty == SQLT_LBI ? 0x7fffffff : 32767);
       buf.size = size;
       buf.data.assign(size_t(size) * size_t(n), 0);
       for (int r = 0; r < n; ++r) {
         const QByteArray& e = enc[size_t(r)];
         if (buf.ind[size_t(r)] == -1) continue;
-        if (e.size() > size)
+        if (e.size() > size || (n > 1 && e.size() > 0xffff))
           throw EOCINativeException(1460, EOCINativeException::format(1460, QStringLiteral("unimplemented or unreasonable conversion requested")), -1, sql_);
         memcpy(buf.data.data() + size_t(r) * size_t(size), e.constData(), size_t(e.size()));
         buf.alen[size_t(r)] = ub2(std::min<int>(int(e.size()), 0xffff));
       }
       valuep = buf.data.data();
+      enc0Size = enc[0].size();
     }
     if (buf.lobs.empty())
       for (int r = 0; r < n; ++r)
@@ -435,8 +441,11 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
     if (!buf.lobs.empty()) for (int r = 0; r < n; ++r) buf.alen[size_t(r)] = ub2(sizeof(OCILobLocator*));
     const QByteArray ph = ':' + b.name.toUtf8();
     OCIBind* bnd = nullptr;
+    // lengths are 16-bit: a single value longer than that goes with its exact size instead
+    const bool exactSize = n == 1 && !buf.out && buf.lobs.empty() && buf.size > 0xffff;
     const sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), valuep,
-                                       buf.size, buf.dty, buf.ind.data(), buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+                                       exactSize ? sb4(enc0Size) : buf.size, buf.dty, buf.ind.data(),
+                                       exactSize ? nullptr : buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
     if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
   }
 }
