@@ -192,7 +192,7 @@ TEST(RowList, BlocksAgreeWithAPlainList) {
   EXPECT_EQ(l.TotalChars(), chars);
 }
 
-TEST(RowList, LoadingInPieces) {
+TEST(RowList, LoadingInChunks) {
   TRowAttributeStringList l;
   QString carry;
   l.AppendText(u"ab\r", false, carry);

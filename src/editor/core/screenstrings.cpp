@@ -434,7 +434,7 @@ void TEditorScreenStrings::WrapAll() {
   const TColumnRules rules = Rules();
   const TRowAttribute oldLast = GetRows(Count() - 1);
   TRowAttributeStringList fresh;
-  std::vector<TEditorRow> piece;
+  std::vector<TEditorRow> cutRows;
   const int n = Count();
   int r = 0;
   while (r < n) {
@@ -451,13 +451,13 @@ void TEditorScreenStrings::WrapAll() {
       for (auto x : marks) m |= x;
       fresh.AppendRow(line, raCrlf, m);
     } else {
-      piece.clear();
-      WrapLine(line, piece, rules);
-      for (size_t j = 0; j < piece.size(); ++j) {
+      cutRows.clear();
+      WrapLine(line, cutRows, rules);
+      for (size_t j = 0; j < cutRows.size(); ++j) {
         TRowMarks m = j < marks.size() ? marks[j] : 0;
-        if (j + 1 == piece.size())
-          for (size_t k = piece.size(); k < marks.size(); ++k) m |= marks[k];
-        fresh.AppendRow(piece[j].Text, piece[j].Attr, m);
+        if (j + 1 == cutRows.size())
+          for (size_t k = cutRows.size(); k < marks.size(); ++k) m |= marks[k];
+        fresh.AppendRow(cutRows[j].Text, cutRows[j].Attr, m);
       }
     }
     r = e + 1;

@@ -134,7 +134,7 @@ class TEditorScreenStrings : public TRowAttributeStringList {
   // Whole text: clears rows and undo, then wraps and parses anew.
   void SetText(const QString& text);
   QString Text() const;
-  // Loads a UTF-8 or UTF-16 (by its byte-order mark) text in pieces.
+  // Loads a UTF-8 or UTF-16 (by its byte-order mark) text in chunks.
   void LoadFromDevice(QIODevice& dev);
 
   TEditorUndoObj& UndoObj() { return *FUndoObj; }
