@@ -36,8 +36,6 @@ namespace {
 
 TfrmObject* g_lastCreated = nullptr;
 
-int message(const QString& text, unsigned flags) { return AppMessageBox(text, flags); }
-
 // Yes/No (No the default) with one check box whose state comes back in `check`.
 int messageWithCheck(const QString& text, const QString& caption, bool& check) {
   return MessageBoxWithChecks(text, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2,
@@ -49,7 +47,7 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-void showError(const std::exception& e) { message(errorText(e), ui::MB_OK | ui::MB_ICONERROR); }
+void showError(const std::exception& e) { AppMessageBox(errorText(e), ui::MB_OK | ui::MB_ICONERROR); }
 
 const QString kLogonGui = kProductKey + QStringLiteral("\\GUI\\LOGON");
 
@@ -404,12 +402,12 @@ void TfrmLogonDlg::actOkExecute() {
   txtPassword->setText(txtPassword->text().trimmed());
   cmbDatabase->setEditText(cmbDatabase->currentText().trimmed());
   if (!chkOS->isChecked() && txtUserID->text().isEmpty()) {
-    message(QStringLiteral("ユーザー名を入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
+    AppMessageBox(QStringLiteral("ユーザー名を入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
     txtUserID->setFocus();
     return;
   }
   if (cmbDatabase->currentText().isEmpty()) {
-    message(QStringLiteral("データベースを入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
+    AppMessageBox(QStringLiteral("データベースを入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
     cmbDatabase->setFocus();
     return;
   }
@@ -469,7 +467,7 @@ void TfrmLogonDlg::keyPressEvent(QKeyEvent* e) {
 
 void TfrmLogonDlg::actWriteExecute() {
   if (items_.isEmpty()) {
-    message(QStringLiteral("出力する接続先リストがありません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    AppMessageBox(QStringLiteral("出力する接続先リストがありません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
   }
   // Passwords leave the keyring only when the user asks for it.
@@ -484,10 +482,10 @@ void TfrmLogonDlg::actWriteExecute() {
   path = savedconn::WithXmlExtension(path);
   QString error;
   if (!savedconn::WriteListFile(path, items_, withPasswords, &error)) {
-    message(error, ui::MB_OK | ui::MB_ICONERROR);
+    AppMessageBox(error, ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  message(QStringLiteral("接続先リストを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  AppMessageBox(QStringLiteral("接続先リストを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
   kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
 }
 
@@ -506,10 +504,10 @@ void TfrmLogonDlg::actReadExecute() {
       break;
     case savedconn::ReadStatus::NotXml:
     case savedconn::ReadStatus::IoError:
-      message(QStringLiteral("指定されたファイルの形式を認識できません。"), ui::MB_OK | ui::MB_ICONERROR);
+      AppMessageBox(QStringLiteral("指定されたファイルの形式を認識できません。"), ui::MB_OK | ui::MB_ICONERROR);
       return;
     case savedconn::ReadStatus::Unsupported:
-      message(QStringLiteral("このバージョンのファイルには対応していません。"), ui::MB_OK | ui::MB_ICONERROR);
+      AppMessageBox(QStringLiteral("このバージョンのファイルには対応していません。"), ui::MB_OK | ui::MB_ICONERROR);
       return;
   }
   try {
@@ -520,7 +518,7 @@ void TfrmLogonDlg::actReadExecute() {
     return;
   }
   LoadList();
-  message(QStringLiteral("接続先リストを読み込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  AppMessageBox(QStringLiteral("接続先リストを読み込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void TfrmLogonDlg::actImportExecute() {
@@ -593,7 +591,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
                                acsPoint, dlg.SelectedColor());
       g_lastCreated = f;
       if (!dlg.SaveList(true))
-        message(QStringLiteral("キーリングが使用できないため、パスワードは保存されませんでした。"),
+        AppMessageBox(QStringLiteral("キーリングが使用できないため、パスワードは保存されませんでした。"),
                 ui::MB_OK | ui::MB_ICONINFORMATION);
       return true;
     } catch (const EAbort&) {

@@ -2,6 +2,7 @@
 // bounds, task bar, status bar, workspace pane and tool bars.
 #include <QAction>
 #include <QDataStream>
+#include <QIODevice>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/testenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,11 +22,6 @@ class LinesOutput : public TConsoleOutput {
   QStringList lines;
   int repaints = 0;
 };
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Puts fake client programs on PATH and keeps the discovery and options
 // as they were.
@@ -71,7 +68,7 @@ class ConsoleToolTest : public ::testing::Test {
            " printf '%s' \"$f\" > \"$KX_OUT/parpath\";; esac; done\n"
            "cat > \"$KX_OUT/stdin\"\n";
   }
-  QByteArray recorded(const char* name) { return readAll(out + QLatin1Char('/') + QLatin1String(name)); }
+  QByteArray recorded(const char* name) { return kx::test::readFile(out + QLatin1Char('/') + QLatin1String(name)); }
 
   QTemporaryDir dir;
   QString bin, out;

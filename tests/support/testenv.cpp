@@ -33,6 +33,11 @@ QString writeFile(const QString& relPath, const QByteArray& data) {
   return p;
 }
 
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString fixture(const QString& relPath) {
   return QStringLiteral(KX_TEST_FIXTURES) + QLatin1Char('/') + relPath;
 }

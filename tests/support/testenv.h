@@ -23,6 +23,9 @@ class FreshStore {
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString& relPath, const QByteArray& data);
 
+// The whole file, empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
 // Path of a file under tests/fixtures.
 QString fixture(const QString& relPath);
 

@@ -5,6 +5,8 @@
 
 namespace kx {
 
+// Named so that a unity build can put the parser's own Clause beside it.
+namespace sqlformat_impl {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -939,8 +941,10 @@ void Formatter::lexicalUpdate() {
 }
 
 }  // namespace
+}  // namespace sqlformat_impl
 
 QString FormatSQL(const QString& Text, const TSQLFormatOption& Options) {
+  using namespace sqlformat_impl;
   if (Text.isEmpty()) return QString();
   Formatter f(Text, Options);
   return f.run();
