@@ -81,6 +81,16 @@ class FocusKeeper {
   QPointer<QWidget> focus_;
 };
 
+// Window managers cut a title that is wider than its window: a small box
+// gets at least the width its title needs.
+void modalMakeRoomForTitle(QWidget& w, const QString& title) {
+  auto* grid = qobject_cast<QGridLayout*>(w.layout());
+  if (!grid || title.isEmpty()) return;
+  const int want = w.fontMetrics().horizontalAdvance(title) + 140;  // title-bar buttons and margins
+  grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 // The standard message box: the buttons of the flags, the default button
 // of the flags (the first one when the flags name a button that is not there).
 int showRealMessage(ModalRequest& r) {
@@ -102,6 +112,7 @@ int showRealMessage(ModalRequest& r) {
   // Escape (and the close box) answer Cancel when there is one, or the only button.
   for (int i = 0; i < specs.size(); ++i)
     if (specs[i].id == IDCANCEL || specs.size() == 1) box.setEscapeButton(buttons[i]);
+  modalMakeRoomForTitle(box, r.caption);
   box.exec();
   for (int i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return specs[i].id;
