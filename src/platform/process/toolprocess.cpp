@@ -28,17 +28,25 @@ void PrivateFile::remove() {
   }
 }
 
-QString PrivateTempFolder() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir()
-                             ? QString(runtime + QStringLiteral("/kestrix"))
-                             : QString(QDir::tempPath() + QStringLiteral("/kestrix-") + QString::number(::getuid()));
+namespace {
+// The folder when it is a real folder of this user with mode 0700.
+bool toolMakePrivateFolder(const QString& folder) {
   QDir().mkpath(folder);
   struct stat st{};
-  if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return QString();
-  if ((st.st_mode & 0777) != 0700 && ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) return QString();
-  return folder;
+  const QByteArray f = QFile::encodeName(folder);
+  if (::lstat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return (st.st_mode & 0777) == 0700 || ::chmod(f.constData(), 0700) == 0;
+}
+}  // namespace
+
+QString PrivateTempFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+    const QString folder = runtime + QStringLiteral("/kestrix");
+    if (toolMakePrivateFolder(folder)) return folder;
+  }
+  const QString folder = QDir::tempPath() + QStringLiteral("/kestrix-") + QString::number(::getuid());
+  return toolMakePrivateFolder(folder) ? folder : QString();
 }
 
 int RemoveLeftoverPrivateFiles() {

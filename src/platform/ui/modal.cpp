@@ -81,16 +81,6 @@ class FocusKeeper {
   QPointer<QWidget> focus_;
 };
 
-// Window managers cut a title that is wider than its window: a small box
-// gets at least the width its title needs.
-void modalMakeRoomForTitle(QWidget& w, const QString& title) {
-  auto* grid = qobject_cast<QGridLayout*>(w.layout());
-  if (!grid || title.isEmpty()) return;
-  const int want = w.fontMetrics().horizontalAdvance(title) + 140;  // title-bar buttons and margins
-  grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                grid->columnCount());
-}
-
 // The standard message box: the buttons of the flags, the default button
 // of the flags (the first one when the flags name a button that is not there).
 int showRealMessage(ModalRequest& r) {
@@ -112,7 +102,7 @@ int showRealMessage(ModalRequest& r) {
   // Escape (and the close box) answer Cancel when there is one, or the only button.
   for (int i = 0; i < specs.size(); ++i)
     if (specs[i].id == IDCANCEL || specs.size() == 1) box.setEscapeButton(buttons[i]);
-  modalMakeRoomForTitle(box, r.caption);
+  MakeRoomForTitle(box, r.caption);
   box.exec();
   for (int i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return specs[i].id;
@@ -128,6 +118,7 @@ int showRealMessageWithChecks(ModalRequest& r) {
   QDialog dlg(QApplication::activeWindow());
   dlg.setObjectName(QStringLiteral("kxMessageDialog"));
   dlg.setWindowTitle(r.caption);
+  MakeRoomForTitle(dlg, r.caption);
   auto* outer = new QVBoxLayout(&dlg);
   auto* top = new QHBoxLayout;
   outer->addLayout(top);
@@ -352,6 +343,18 @@ ModalResponder* setResponder(ModalResponder* r) {
 }
 
 ModalResponder* responder() { return g_responder; }
+
+void MakeRoomForTitle(QWidget& w, const QString& title) {
+  if (title.isEmpty()) return;
+  const int want = w.fontMetrics().horizontalAdvance(title) + 140;  // title-bar buttons and margins
+  if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) {
+    // A message box sizes itself from its layout and ignores a minimum width.
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  } else {
+    w.setMinimumWidth(std::max(w.minimumWidth(), want));
+  }
+}
 
 QString applicationTitle() {
   if (!g_title.isEmpty()) return g_title;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -105,4 +106,19 @@ TEST(EscapePoll, OtherInputWaitsUntilTheLoopEndsAndKeepsItsOrder) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(w.seen, (QStringList{QStringLiteral("click"), QStringLiteral("A"), QStringLiteral("Esc")}));
+}
+
+TEST(ModalSeam, ASmallBoxIsWideEnoughForItsTitle) {
+  const QString title = QStringLiteral("QM Kestrix for Oracle - 接続先リストの取込とその確認をするための長い題名");
+  QMessageBox box(QMessageBox::Information, title, QStringLiteral("OK"));
+  ui::MakeRoomForTitle(box, title);
+  box.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title));
+  QDialog dlg;
+  dlg.setWindowTitle(title);
+  ui::MakeRoomForTitle(dlg, title);
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(title));
 }
