@@ -11,6 +11,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
+  breeze-icon-theme libqt6svg6 qt6-translations-l10n
   poppler-utils
 )
 

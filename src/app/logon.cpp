@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "app/connimport.h"
@@ -72,6 +73,16 @@ QStringList netServiceNames() {
   return names;
 }
 
+// Database names are typed in upper case, as the dictionary keeps them.
+class LogonUpperCase : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
 }  // namespace
 
 QStringList LogonCharacterSets() {
@@ -108,7 +119,7 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     a->setToolTip(caption);
-    if (image >= 0) a->setIcon(app::MainImage(image));
+    if (image >= 0) a->setIcon(app::ActionImage(image));
     return a;
   };
   actOk = makeAction(QStringLiteral("actOk"), QStringLiteral("接続"), -1);
@@ -151,6 +162,7 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
   cmbDatabase->setEditable(true);
   cmbDatabase->setInsertPolicy(QComboBox::NoInsert);
   cmbDatabase->lineEdit()->setMaxLength(255);
+  cmbDatabase->lineEdit()->setValidator(new LogonUpperCase(cmbDatabase));
   form->addRow(QStringLiteral("データベース"), cmbDatabase);
   txtComment = new QLineEdit(this);
   txtComment->setObjectName(QStringLiteral("txtComment"));
@@ -214,9 +226,12 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
   connect(chkOS, &QCheckBox::toggled, this, [this] { chkOSClick(); });
   connect(txtUserID, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
   connect(txtPassword, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
-  connect(lstUserID, &QTreeWidget::currentItemChanged, this, [this] {
+  // Only an entry the user picks fills the fields: the list taking the focus
+  // makes its first row current without selecting it, and must not replace
+  // what was typed or restored.
+  connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, [this] {
     UpdateActions();
-    const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+    const int row = SelectedRow();
     if (row >= 0) FillFromItem(row);
   });
   connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { actOk->trigger(); });
@@ -227,11 +242,16 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
 void TfrmLogonDlg::UpdateActions() {
   actOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
   btnOk->setEnabled(actOk->isEnabled());
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   const int n = lstUserID->topLevelItemCount();
   actUp->setEnabled(row > 0);
   actDown->setEnabled(row >= 0 && row < n - 1);
   actDel->setEnabled(row >= 0);
+}
+
+int TfrmLogonDlg::SelectedRow() const {
+  const QList<QTreeWidgetItem*> sel = lstUserID->selectedItems();
+  return sel.isEmpty() ? -1 : lstUserID->indexOfTopLevelItem(sel.first());
 }
 
 void TfrmLogonDlg::chkOSClick() {
@@ -357,7 +377,7 @@ bool TfrmLogonDlg::SaveList(bool afterLogon) {
     if (!afterLogon) return true;
     c.UserID = txtUserID->text();
     c.Database = cmbDatabase->currentText();
-    c.KeyName = savedconn::FirstFreeKeyName(savedconn::StoredKeyNames());
+    // KeyName stays empty: the first free one is taken as it is written.
   }
   c.Password = txtPassword->text();
   c.Comment = txtComment->text();
@@ -415,7 +435,7 @@ void TfrmLogonDlg::actOkExecute() {
 }
 
 void TfrmLogonDlg::actUpExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row <= 0) return;
   items_.move(row, row - 1);
   QTreeWidgetItem* it = lstUserID->takeTopLevelItem(row);
@@ -425,7 +445,7 @@ void TfrmLogonDlg::actUpExecute() {
 }
 
 void TfrmLogonDlg::actDownExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row < 0 || row >= lstUserID->topLevelItemCount() - 1) return;
   items_.move(row, row + 1);
   QTreeWidgetItem* it = lstUserID->takeTopLevelItem(row);
@@ -435,7 +455,7 @@ void TfrmLogonDlg::actDownExecute() {
 }
 
 void TfrmLogonDlg::actDelExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row < 0) return;
   savedconn::DeleteConnection(items_[row].KeyName);
   items_.removeAt(row);

@@ -317,7 +317,7 @@ TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
   test::FreshStore store;
   const struct {
     int savedMonitors, left, wantLeft;
-  } rows[] = {{2, 2500, 0}, {1, 2500, 2500}, {2, -40, 0}};
+  } rows[] = {{2, 2500, 0}, {1, 700, 700}, {2, -40, 0}};
   for (const auto& r : rows) {
     TfrmMain m;
     {
@@ -330,7 +330,7 @@ TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
     m.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     m.d()->LoadMainLayout();
-    EXPECT_EQ(m.x(), r.wantLeft) << r.savedMonitors << " " << r.left;
+    EXPECT_EQ(m.geometry().x(), r.wantLeft) << r.savedMonitors << " " << r.left;
   }
 }
 

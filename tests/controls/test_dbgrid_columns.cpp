@@ -110,6 +110,30 @@ TEST(DBGridColumns, BadTextIsRefusedAndChangesNothing) {
   }
 }
 
+TEST(DBGridColumns, AWidthThatIsNoWholeNumberIsAnErrorInJapanese) {
+  const char* widths[] = {R"("wide")", "12.5", "true", "null", "[]"};
+  for (const char* w : widths) {
+    TDBGridColumns cols = sampleColumns();
+    const QByteArray text = QByteArray(R"({"Format":"KestrixGridColumns","Version":1,"Columns":[{"FieldName":"NAME","Width":)") +
+                            w + "}]}";
+    try {
+      loadBytes(cols, text);
+      ADD_FAILURE() << "width " << w << " was taken";
+    } catch (const EInvalidGridOperation& e) {
+      const QString msg = QString::fromUtf8(e.what());
+      EXPECT_TRUE(msg.contains(QStringLiteral("NAME の幅"))) << msg.toStdString();
+    }
+    EXPECT_TRUE(cols == sampleColumns()) << w;
+  }
+  TDBGridColumns cols;
+  try {
+    loadBytes(cols, "{ not json");
+    ADD_FAILURE();
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("書式"))) << e.what();
+  }
+}
+
 TEST(DBGridColumns, OneColumnPerFieldWhateverTheCase) {
   TDBGridColumns cols;
   cols.Add("Name").Width = 40;

@@ -9,8 +9,11 @@
 
 namespace kx::test {
 
+// A test program started by another test lives inside its parent's folder,
+// so a child that is killed leaves nothing behind.
 QTemporaryDir& rootDir() {
-  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX"));
+  static QTemporaryDir dir(qEnvironmentVariable("KX_TEST_PARENT_ROOT", QDir::tempPath()) +
+                           QStringLiteral("/kxtest-XXXXXX"));
   return dir;
 }
 
