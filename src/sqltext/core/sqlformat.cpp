@@ -117,7 +117,7 @@ class Formatter {
   // end was not written, the next text starts a new line: code never
   // follows a "--" on its line.
   void put(const QString& s) {
-    if (s.isEmpty()) return;
+    if (s.isEmpty() || textEnded_) return;
     if (pendingBreak_) {
       bool blank = true;
       for (QChar c : s)
@@ -126,7 +126,9 @@ class Formatter {
       pendingBreak_ = false;
       if (s.front() != QLatin1Char('\r') && s.front() != QLatin1Char('\n')) out_ += kCrLf;
     }
-    if (!inLexical() && !out_.isEmpty() && wouldFuse(out_.back(), s.front())) out_ += QLatin1Char(' ');
+    // Comment and literal text goes through raw(), so whatever comes here
+    // is code: two tokens never run together.
+    if (!out_.isEmpty() && wouldFuse(out_.back(), s.front())) out_ += QLatin1Char(' ');
     if (s.front() == QLatin1Char('\r') || s.front() == QLatin1Char('\n')) chopTrailingBlanks();
     if (out_.isEmpty() && s.startsWith(kCrLf)) {
       // A text never begins with a line break.
@@ -166,6 +168,15 @@ class Formatter {
   }
   // A line break, unless the output already stands at a line's start: a
   // second pass must not add blank lines.
+  // Whether the output, with the condition held back, stands at a line's
+  // start: the statement keywords break their line by what was written,
+  // not by what the input had.
+  bool outAtLineStart() {
+    flushCondition();
+    qsizetype e = out_.size();
+    while (e > 0 && out_.at(e - 1) == QLatin1Char(' ')) --e;
+    return e == 0 || out_.at(e - 1) == QLatin1Char('\n');
+  }
   void breakLine() {
     chopTrailingBlanks();
     if (!out_.isEmpty() && !out_.endsWith(QLatin1Char('\n'))) put(kCrLf);
@@ -234,6 +245,7 @@ class Formatter {
   bool inBlock_ = false, inLine_ = false, inSingle_ = false, inDouble_ = false;
   bool lastCopyEndedLine_ = false;
   bool pendingBreak_ = false;
+  bool textEnded_ = false;      // an unclosed comment took the rest of the text
   qsizetype protectedEnd_ = 0;  // the output up to here is comment or literal text   // a line comment was written without its line end
   bool wordVerbatim_ = false;   // Word is an alternative-quoting literal
   int depth_ = 0;               // parentheses open outside comments and literals
@@ -411,7 +423,9 @@ bool Formatter::copyFollowingComment(int p, const QString& keyword) {
     ++q;
   }
   if (q >= len_) {
+    // The comment runs to the end of the text: nothing may follow it.
     i_ = len_ - 1;
+    textEnded_ = true;
     return false;
   }
   raw(QStringLiteral("*/"));
@@ -442,6 +456,7 @@ void Formatter::startClause(Kind kind, Clause clause, const QString& keyword, bo
   }
   kind_ = kind;
   clause_ = clause;
+  betweenPending_ = false;  // a BETWEEN's AND never lies past a clause keyword
   if (!indentOnlyWhenNotWritten || (!indentWritten_ && !out_.isEmpty())) {
     // At a line's start the indentation is written once, whatever stood there.
     chopTrailingBlanks();
@@ -794,7 +809,7 @@ void Formatter::statementKeyword() {
     while (!selectDepths_.empty() && selectDepths_.back() >= depth_) selectDepths_.pop_back();
     selectDepths_.push_back(depth_);
     flushCondition();
-    const bool br = !(atLineStart_ || out_.isEmpty());
+    const bool br = !outAtLineStart();
     if (br) {
       breakLine();
       indentWritten_ = false;
@@ -849,7 +864,7 @@ void Formatter::statementKeyword() {
     startClause(kind_, Clause::Condition, word_, true);
   } else if (eq("INSERT") && isWordAhead(i_, QLatin1String("INTO"))) {
     flushCondition();
-    if (!atLineStart_ && !out_.isEmpty()) {
+    if (!outAtLineStart()) {
       breakLine();
       indentWritten_ = false;
     }
@@ -860,20 +875,20 @@ void Formatter::statementKeyword() {
     word_.clear();
   } else if (eq("VALUES") && kind_ == Kind::Insert) {
     insertListOpened_ = false;
-    startClause(Kind::Insert, Clause::Values, word_, !atLineStart_);
+    startClause(Kind::Insert, Clause::Values, word_, !outAtLineStart());
   } else if (eq("UPDATE") && !lastThreeNonBlankAre(QLatin1String("FOR"))) {
     if (kind_ == Kind::None) stmtDepth_ = depth_;
-    startClause(Kind::Update, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
+    startClause(Kind::Update, Clause::From, word_, !outAtLineStart());
   } else if (eq("SET") && kind_ == Kind::Update) {
-    startClause(Kind::Update, Clause::Set, word_, !atLineStart_);
+    startClause(Kind::Update, Clause::Set, word_, !outAtLineStart());
     cond_.clear();
   } else if (eq("DELETE")) {
     if (kind_ == Kind::None) stmtDepth_ = depth_;
-    startClause(Kind::Delete, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
+    startClause(Kind::Delete, Clause::From, word_, !outAtLineStart());
   } else if (eq("UNION") && prevWordUpper_ != QLatin1String("MULTISET")) {
     startClause(Kind::Select, Clause::Select, word_, true);
   } else if (eq("FOR") && (sel || kind_ == Kind::Update)) {
-    startClause(kind_, clause_, word_, !atLineStart_);
+    startClause(kind_, clause_, word_, !outAtLineStart());
   }
 }
 
@@ -1012,7 +1027,8 @@ void Formatter::conditionClause(char16_t c) {
       if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
       put(wc + QLatin1Char(' '));
     } else if (o_.AndPos != 0) {
-      put(QLatin1Char(' ') + wc);
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(wc);
       const int p0 = i_;
       const bool ended = copyFollowingComment(i_);
       const int la = i_ == p0 ? i_ : i_ + 1;
@@ -1158,7 +1174,8 @@ void Formatter::lexicalUpdate() {
       endStatement();
     } else if (kind_ != Kind::None && slashAloneOnLine(i_)) {
       flushCondition();
-      put(kCrLf + QLatin1Char('/'));
+      breakLine();
+      put(QLatin1Char('/'));
       endStatement();
     }
   } else if (inBlock_ && c == '/' && prev == '*' && i_ - 1 > blockStart_ + 1) {
