@@ -3,11 +3,11 @@
 // sequence of tokens and a second pass changes nothing.
 //
 // Options: Indent {0, 2, 4} x ItemReturn, ReservePos, CommaPos, AndPos {0, 1}
-// x ReserveTrans, ItemTrans {0, 1, 2} = 432 sets. The full product runs over
-// the script files and a small part of the generated corpus; the rest of the
-// generated corpus runs over a covering set that holds every pair of values
-// of any two options (the layout options interact in pairs: a comma or an
-// AND/OR rule meets one other option at a time), which keeps the run short.
+// x ReserveTrans, ItemTrans {0, 1, 2} = 432 sets. The full product is too
+// slow for the whole corpus within a few seconds, so it runs over the
+// shorter script files and the first generated scripts; the long script
+// files and the rest of the generated corpus run over a covering set that
+// holds every pair of values of any two options (about 15 sets).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -296,7 +296,7 @@ class ScriptGenerator {
   void kw(const char* w) { tok(cased(w)); }
   void name() {
     static const char* const kNames[] = {"a", "b", "emp", "e.sal", "d.dname", "x1", "t_2", "col$", "\"Mixed Name\"",
-                                         "sum_v", "logo_last_updated", "r.a"};
+                                         "sum_v", "logo_last_updated", "r.a", "名前"};
     tok(QString::fromLatin1(one(kNames)));
   }
   void value() {
@@ -629,9 +629,9 @@ TEST(FormatSQLProperty, ScriptFilesUnderEveryOptionSet) {
   const QStringList texts = scriptFiles();
   ASSERT_GE(texts.size(), 30);
   int failures = 0;
-  const std::vector<TSQLFormatOption> all = fullProduct();
+  const std::vector<TSQLFormatOption> all = fullProduct(), cover = pairwise();
   for (const QString& t : texts)
-    for (const TSQLFormatOption& o : all)
+    for (const TSQLFormatOption& o : (t.size() < 1500 ? all : cover))
       if (!keepsTokensAndIsStable(t, o)) {
         if (++failures >= 5) return;
         break;

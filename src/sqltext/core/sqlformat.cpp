@@ -244,16 +244,16 @@ class Formatter {
   bool byPending_ = false;
   bool inBlock_ = false, inLine_ = false, inSingle_ = false, inDouble_ = false;
   bool lastCopyEndedLine_ = false;
-  bool pendingBreak_ = false;
+  bool pendingBreak_ = false;   // a line comment was written without its line end
   bool textEnded_ = false;      // an unclosed comment took the rest of the text
-  qsizetype protectedEnd_ = 0;  // the output up to here is comment or literal text   // a line comment was written without its line end
+  qsizetype protectedEnd_ = 0;  // the output up to here is comment or literal text
   bool wordVerbatim_ = false;   // Word is an alternative-quoting literal
   int depth_ = 0;               // parentheses open outside comments and literals
   int stmtDepth_ = 0;           // the depth a statement began at from outside any statement
   std::vector<int> selectDepths_;  // the depth of each query block open
-  bool plsqlHeader_ = false;
+  bool plsqlHeader_ = false;    // PROCEDURE, FUNCTION or PACKAGE seen: its IS opens a block
   bool grantPending_ = false;   // in a GRANT or REVOKE: SELECT and the others name privileges
-  QString prevWordUpper_;    // PROCEDURE, FUNCTION or PACKAGE seen: its IS opens a block
+  QString prevWordUpper_;       // the last word outside comments and literals
   std::vector<char> blocks_;    // open PL/SQL constructs: B(EGIN), I(F), L(OOP), C(ASE), c (CASE after a WHEN)
   int blockStart_ = -1;
   int skipFrom_ = -1, skipTo_ = -1;  // the last long run of blanks skipped
@@ -473,6 +473,8 @@ void Formatter::startClause(Kind kind, Clause clause, const QString& keyword, bo
 // nothing). A line ending in "-" goes on to the next.
 bool Formatter::plusLineAt(int p) {
   if (p > 0 && at(p - 1) != '\n' && at(p - 1) != '\r') return false;
+  // Inside a PL/SQL block a line is PL/SQL (EXIT WHEN, SET TRANSACTION).
+  if (!blocks_.empty() || declarePending_ || plsqlHeader_ || indent_ > 0) return false;
   int b = p;
   while (b < len_ && (at(b) == ' ' || at(b) == '\t')) ++b;
   int we = b;
@@ -563,8 +565,8 @@ QString Formatter::run() {
 
 void Formatter::delimiter() {
   wordUpper_ = word_.toUpper();
-  // Tabs become blanks as they are passed, except inside literals and
-  // quoted names, whose text must not change.
+  // Tabs become blanks as they are passed, except inside comments,
+  // literals and quoted names, whose text must not change.
   if (t_.at(i_) == QLatin1Char('\t') && !inLexical()) t_[i_] = QLatin1Char(' ');
   const char16_t c = t_.at(i_).unicode();
   if (inLexical()) {
@@ -656,7 +658,9 @@ void Formatter::plsqlLayout() {
     atLineStart_ = false;
     endLine(i_);
     indent_ += o_.Indent;
-    declarePending_ = false;
+    // The declarations after a procedure's IS end at its BEGIN, which
+    // stands level with the IS, as after DECLARE.
+    declarePending_ = eq("IS");
     plsqlHeader_ = false;
     if (eq("BEGIN")) blocks_.push_back('B');
     word_.clear();
@@ -1008,6 +1012,10 @@ void Formatter::setClause(char16_t c) {
                            (isOperatorPair(prev, c) && cond_.endsWith(QChar(prev))) ||
                            (c == '\'' && (prev == 'n' || prev == 'N') && cond_.endsWith(QChar(prev), Qt::CaseInsensitive));
       if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
+      // A comment after a literal or name keeps a blank before it.
+      if (cond_.isEmpty() && ((c == '-' && at(i_ + 1) == '-') || (c == '/' && at(i_ + 1) == '*')) &&
+          !out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')))
+        cond_ += QLatin1Char(' ');
       addCond(QString(QChar(c)));
       break;
     }
@@ -1066,6 +1074,10 @@ void Formatter::conditionClause(char16_t c) {
                            (isOperatorPair(prev, c) && cond_.endsWith(QChar(prev))) ||
                            (c == '\'' && (prev == 'n' || prev == 'N') && cond_.endsWith(QChar(prev), Qt::CaseInsensitive));
       if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
+      // A comment after a literal or name keeps a blank before it.
+      if (cond_.isEmpty() && ((c == '-' && at(i_ + 1) == '-') || (c == '/' && at(i_ + 1) == '*')) &&
+          !out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')))
+        cond_ += QLatin1Char(' ');
       addCond(QString(QChar(c)));
       break;
     }
@@ -1168,6 +1180,15 @@ void Formatter::lexicalUpdate() {
     } else if (kind_ == Kind::None && (c == ';' || slashAloneOnLine(i_))) {
       plsqlHeader_ = false;
       grantPending_ = false;
+      if (c == '/') {
+        // A "/" line runs what came before: the next text starts afresh.
+        indent_ = 0;
+        blocks_.clear();
+        inException_ = false;
+        noBlockYet_ = true;
+        firstHandler_ = true;
+        forPending_ = whilePending_ = cursorPending_ = declarePending_ = false;
+      }
     } else if (kind_ != Kind::None && c == ';') {
       flushCondition();
       put(QLatin1Char(';'));
