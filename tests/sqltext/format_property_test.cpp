@@ -55,6 +55,7 @@ QStringList tokens(const QString& s) {
   const qsizetype n = s.size();
   qsizetype i = 0;
   bool statementStart = true;
+  bool plsql = false;  // inside a PL/SQL block, up to its "/" line, lines are PL/SQL
   auto at = [&](qsizetype p) { return p < n ? s.at(p) : QChar(); };
   while (i < n) {
     const QChar c = s.at(i);
@@ -73,10 +74,11 @@ QStringList tokens(const QString& s) {
       if (line == QLatin1String("/")) {
         r << QStringLiteral("SLASH /");
         statementStart = true;
+        plsql = false;
         i = e;
         continue;
       }
-      if (statementStart) {
+      if (statementStart && !plsql) {
         qsizetype we = i;
         while (we < e && isIdent(s.at(we))) ++we;
         const QString w = s.mid(i, we - i);
@@ -155,6 +157,8 @@ QStringList tokens(const QString& s) {
       qsizetype e = i;
       while (e < n && isIdent(s.at(e))) ++e;
       r << QStringLiteral("WORD ") + s.mid(i, e - i).toUpper();
+      for (const char* w : {"BEGIN", "DECLARE", "PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER"})
+        if (r.last() == QLatin1String("WORD ") + QLatin1String(w)) plsql = true;
       i = e;
       continue;
     }
