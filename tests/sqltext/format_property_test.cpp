@@ -89,7 +89,7 @@ QStringList tokens(const QString& s) {
         }
       }
     }
-    statementStart = false;
+    // Comments leave a statement's start where it was, as in SQL*Plus.
     if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
       qsizetype e = i;
       while (e < n && s.at(e) != QLatin1Char('\r') && s.at(e) != QLatin1Char('\n')) ++e;
@@ -108,6 +108,7 @@ QStringList tokens(const QString& s) {
       i = e;
       continue;
     }
+    statementStart = false;
     // Literals, with an n, q or nq prefix.
     qsizetype p = i;
     if ((c == QLatin1Char('n') || c == QLatin1Char('N')) &&
@@ -256,8 +257,9 @@ class ScriptGenerator {
     parts_.clear();
     const int n = 1 + pick(3);
     for (int k = 0; k < n; ++k) {
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0: plusLine(); break;
+        case 6: other(); break;
         case 1: select(true); end(); break;
         case 2: dml(); end(); break;
         case 3: block(); break;
@@ -483,9 +485,61 @@ class ScriptGenerator {
                                          "WHENEVER SQLERROR EXIT SQL.SQLCODE", "REMARK select from where"};
     parts_ << QString::fromLatin1(one(kLines)) << QStringLiteral("\r\n");
   }
+  // DDL and DCL, where the DML words name privileges or start a query.
+  void other() {
+    switch (pick(5)) {
+      case 0:
+        kw("create");
+        kw("or");
+        kw("replace");
+        kw("view");
+        name();
+        kw("as");
+        select(true);
+        end();
+        break;
+      case 1:
+        kw("grant");
+        kw("select");
+        tok(QStringLiteral(","));
+        kw("insert");
+        kw("on");
+        name();
+        kw("to");
+        name();
+        end();
+        break;
+      case 2:
+        kw("alter");
+        kw("session");
+        kw("set");
+        tok(QStringLiteral("nls_date_format"));
+        tok(QStringLiteral("="));
+        tok(QStringLiteral("'YYYY'"));
+        end();
+        break;
+      case 3:
+        kw("comment");
+        kw("on");
+        kw("table");
+        name();
+        kw("is");
+        tok(QStringLiteral("'it''s'"));
+        end();
+        break;
+      default:
+        parts_ << QStringLiteral("\r\n");
+        break;
+    }
+  }
   void statement(int depth) {
     const int r = pick(depth > 2 ? 3 : 7);
-    if (r == 0) {
+    if (r == 0 && depth > 1 && pick(3) == 0) {
+      kw("exit");
+      kw("when");
+      cond(2);
+      parts_ << QStringLiteral(";\r\n");
+    } else if (r == 0) {
       name();
       tok(QStringLiteral(":="));
       value();
@@ -655,4 +709,5 @@ TEST(FormatSQLProperty, GeneratedScriptsUnderEveryOptionSet) {
       }
   }
 }
+
 

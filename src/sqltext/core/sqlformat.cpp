@@ -254,6 +254,7 @@ class Formatter {
   bool plsqlHeader_ = false;    // PROCEDURE, FUNCTION or PACKAGE seen: its IS opens a block
   bool grantPending_ = false;   // in a GRANT or REVOKE: SELECT and the others name privileges
   QString prevWordUpper_;       // the last word outside comments and literals
+  bool endClosedCase_ = false;  // the last END closed a CASE
   std::vector<char> blocks_;    // open PL/SQL constructs: B(EGIN), I(F), L(OOP), C(ASE), c (CASE after a WHEN)
   int blockStart_ = -1;
   int skipFrom_ = -1, skipTo_ = -1;  // the last long run of blanks skipped
@@ -681,9 +682,12 @@ void Formatter::plsqlLayout() {
     lower();
     const bool closesBlock = !isWordAhead(i_, QLatin1String("IF")) && !isWordAhead(i_, QLatin1String("LOOP")) &&
                              !isWordAhead(i_, QLatin1String("CASE"));
+    endClosedCase_ = false;
     if (!blocks_.empty()) {
       // The END of a block also closes its last exception handler.
       if (blocks_.back() == 'H' && closesBlock) lower();
+      // After the END of a CASE expression, IF and LOOP open anew.
+      endClosedCase_ = (blocks_.back() == 'C' || blocks_.back() == 'c') && !isWordAhead(i_, QLatin1String("CASE"));
       blocks_.pop_back();
     } else if (inException_ && !firstHandler_ && closesBlock) {
       lower();
@@ -694,7 +698,7 @@ void Formatter::plsqlLayout() {
     atLineStart_ = false;
     indentWritten_ = true;
     word_.clear();
-  } else if ((eq("IF") || eq("LOOP")) && lastThreeNonBlankAre(QLatin1String("END"))) {
+  } else if ((eq("IF") || eq("LOOP")) && lastThreeNonBlankAre(QLatin1String("END")) && !endClosedCase_) {
     put(QLatin1Char(' '));
     if (out_.size() >= 2 && out_.at(out_.size() - 2) == QLatin1Char(' ')) out_.chop(1);
     put(reservedCase(word_));
