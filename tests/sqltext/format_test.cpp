@@ -129,6 +129,8 @@ TEST(FormatSQL, FixtureFiles) {
     const QString got = FormatSQL(in, options(opts));
     EXPECT_EQ(visible(got).toStdString(), visible(expected).toStdString()) << out.toStdString();
     EXPECT_EQ(ink(got).toStdString(), ink(in).toStdString()) << out.toStdString();
+    EXPECT_EQ(visible(FormatSQL(got, options(opts))).toStdString(), visible(got).toStdString())
+        << "second pass " << out.toStdString();
   }
 }
 
