@@ -1,0 +1,15 @@
+#include "sqlexec/registerwindows.h"
+
+#include "app/apphooks.h"
+#include "app/objectlink.h"
+#include "sqlexec/sqlwindow.h"
+
+namespace kx::sqlexec {
+
+void RegisterWindows() {
+  app::RegisterOpener(QStringLiteral("actViewSQL"), [](IObjectListWindow* current) {
+    if (current) TfrmSQL::ShowWindow(current);
+  });
+}
+
+}  // namespace kx::sqlexec
