@@ -368,7 +368,6 @@ void TfrmSQL::actExecExecute() {
     ++done;
     if (RunStatement(p, st, lineOffset, int(lines.size()))) break;
   }
-  sqlwindow_impl::status(ElapsedMessage(st.elapsedMs));
   if (FpagData->count() >= 2 || (!FfraDatas.empty() && FfraDatas.front()->HasResult()))
     ShowResultPane(true);
   else if (FfraData->HasResult())
@@ -527,7 +526,7 @@ bool TfrmSQL::RunStatement(const StatementPiece& piece, RunState& st, int lineOf
     MessageBoxWithChecks(e.message(), ui::MB_ICONWARNING, checks);
     if (!st.continueOnError) stop = true;
   }
-  sqlwindow_impl::status(ElapsedMessage(st.elapsedMs));
+  if (timer.isValid()) sqlwindow_impl::status(ElapsedMessage(st.elapsedMs));
   if (isSelect) st.isSelect = true;
   FIsSelect = st.isSelect;
   ++st.sqlCount;
