@@ -2,6 +2,7 @@
 
 #include "app/apphooks.h"
 #include "app/objectlink.h"
+#include "sqlexec/scriptwindow.h"
 #include "sqlexec/sqlwindow.h"
 
 namespace kx::sqlexec {
@@ -9,6 +10,9 @@ namespace kx::sqlexec {
 void RegisterWindows() {
   app::RegisterOpener(QStringLiteral("actViewSQL"), [](IObjectListWindow* current) {
     if (current) TfrmSQL::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewScript"), [](IObjectListWindow* current) {
+    if (current) TfrmExecScript::ShowWindow(current);
   });
 }
 
