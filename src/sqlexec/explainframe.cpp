@@ -241,7 +241,7 @@ void TfraExplan::ShowStat() {
     exec(QStringLiteral("ROLLBACK WORK TO SV2"));
     return;
   }
-  db::Query& stat = owner->qryExecBG();
+  db::Query stat(&bg);
   std::vector<qint64> before;
   try {
     before = explainframe_impl::readStats(stat, owner->MYSID());
