@@ -173,7 +173,8 @@ void TfrmSQLLog::UpdateLogButtons() {
 void TfrmSQLLog::preview() {
   FtxtSQL->clear();
   QTreeWidgetItem* it = FlstSQL->currentItem();
-  if (!it || !it->isSelected()) return;
+  if (!it || !it->isSelected()) it = FlstSQL->selectedItems().value(0);
+  if (!it) return;
   QString text;
   if (ReadEntryText(HistoryFolder(), fileOf(FlstSQL->indexOfTopLevelItem(it)), &text)) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
