@@ -5,7 +5,11 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QFile>
+#include <QThread>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxfolders.h"
@@ -200,6 +204,64 @@ TEST_F(SqlWindow, PartialRunCountsErrorLinesInTheEditor) {
   // line 0 of the selection.
   EXPECT_EQ(w->txtSQL()->SelText(), QStringLiteral("NOSUCHCOL"));
   EXPECT_EQ(w->txtSQL()->SelStartLine(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SqlWindow, SqlPlusGetsTheLogonOnStandardInputOnly) {
+  QTemporaryDir bin;
+  const QString program = bin.path() + "/sqlplus";
+  {
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\ncat > \"$(dirname \"$0\")/stdin.txt\"\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  kxOption.SQLPlus = program;
+  kxOption.SQLPlusOP.clear();
+  TfrmSQL* w2 = TfrmSQL::ShowWindow(obj);
+  ASSERT_TRUE(w2->Action("actSQLPlus")->isEnabled());
+  w2->txtSQL()->setPlainText("SELECT * FROM DUAL");
+  w2->Action("actSQLPlus")->trigger();
+  // The program runs on its own; wait for its files.
+  QString in;
+  for (int i = 0; i < 400 && !in.endsWith("SQL\"\n"); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(25);
+    QFile f(bin.path() + "/stdin.txt");
+    if (f.open(QIODevice::ReadOnly)) in = QString::fromLocal8Bit(f.readAll());
+  }
+  ASSERT_FALSE(in.isEmpty());
+  QFile a(bin.path() + "/argv.txt");
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLocal8Bit(a.readAll()), QStringLiteral("/nolog\n"));
+  const QString script = kxOption.TempDir + "SQLPLUS.SQL";
+  EXPECT_EQ(in, QStringLiteral("CONNECT SCOTT/TIGER@<SAMPLE>\n@\"") + script + "\"\n");
+  QFile s(script);
+  ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+  EXPECT_EQ(s.readAll(), QByteArray("SELECT * FROM DUAL;\r\n"));
+  kxOption.SQLPlus.clear();
+  w2->close();
+}
+
+TEST_F(SqlWindow, HistoryDialogChoiceIsLoaded) {
+  type("SELECT 11 FROM DUAL");
+  run();
+  type("SELECT 12 FROM DUAL");
+  run();
+  Responder::instance().dialog("frmSQLLog", [](QDialog& d) {
+    auto* list = d.findChild<QTreeWidget*>("lstSQL");
+    list->topLevelItem(1)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(1));
+    d.findChild<QPushButton*>("btnSelect")->click();
+    return d.result();
+  });
+  w->actLogExecute();
+  EXPECT_EQ(w->FLog, 1);
+  EXPECT_EQ(w->txtSQL()->toPlainText(), QStringLiteral("SELECT 11 FROM DUAL"));
+  EXPECT_FALSE(w->txtSQL()->Modified());
 }
 
 }  // namespace
