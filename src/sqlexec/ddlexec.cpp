@@ -47,9 +47,9 @@ TfrmDDLExec::TfrmDDLExec(IObjectListWindow* AOwner, QStringList& ASQL, QWidget* 
   resize(592, 366);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(5, 5, 5, 0);
-  FtxtLog = new TSqlMemo(this);
+  FtxtLog = new TSqlMemo(this, false);
   FtxtLog->setObjectName(QStringLiteral("txtLog"));
-  FtxtLog->setReadOnly(true);
+  FtxtLog->SetReadOnly(true);
   lay->addWidget(FtxtLog);
   auto* bottom = new QWidget(this);
   bottom->setFixedHeight(37);
@@ -107,7 +107,7 @@ void TfrmDDLExec::SaveLayout() {
 }
 
 void TfrmDDLExec::AddLog(const QString& line) {
-  FtxtLog->AddLine(line);
+  FtxtLog->AddLogLine(line);
   // Between blocks the user can tick the box, resume or close.
   QCoreApplication::processEvents();
 }

@@ -49,7 +49,7 @@ TfrmDDLPreview::TfrmDDLPreview(const QString& Schema, const QString& ObjName, QW
   lay->setContentsMargins(5, 5, 5, 0);
   FtxtLog = new TSqlMemo(this);
   FtxtLog->setObjectName(QStringLiteral("txtLog"));
-  FtxtLog->setReadOnly(true);
+  FtxtLog->SetReadOnly(true);
   lay->addWidget(FtxtLog);
   auto* bottom = new QWidget(this);
   bottom->setFixedHeight(37);
@@ -126,7 +126,7 @@ bool TfrmDDLPreview::ShowWindow(QStringList& ASQL, const QString& Schema, const 
   QString shown = db::maskPasswords(joined);
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   joined.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  dlg.FtxtLog->setPlainText(shown);
+  dlg.FtxtLog->SetPlainText(shown);
   const int r = ui::execDialog(dlg);
   dlg.SaveLayout();
   if (r != QDialog::Accepted) return false;

@@ -140,9 +140,9 @@ void TfrmExecScript::buildControls() {
   });
   connect(FlstFile->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
   fl->addWidget(FlstFile, 1);
-  FtxtLog = new TSqlMemo(spl1);
+  FtxtLog = new TSqlMemo(spl1, false);
   FtxtLog->setObjectName(QStringLiteral("txtLog"));
-  FtxtLog->setReadOnly(true);
+  FtxtLog->SetReadOnly(true);
   lay->addWidget(spl1, 1);
 
   connect(FlstScript, &QListWidget::itemSelectionChanged, this, [this] { updateActions(); });
@@ -297,14 +297,10 @@ void TfrmExecScript::actExecExecute() {
   run.stopOnError = errStop;
   run.execute = [this](const QString& t) { executeStatement(t); };
   run.log = [this](const QString& line, bool failure) {
-    FtxtLog->AddLine(line);
+    const int row = FtxtLog->AddLogLine(line);
     if (failure) {
-      const int row = FtxtLog->document()->blockCount() - 1;
       FFailureRows << row;
-      QTextCursor c(FtxtLog->document()->findBlockByNumber(row));
-      QTextBlockFormat fmt;
-      fmt.setBackground(QColor(255, 220, 220));
-      c.setBlockFormat(fmt);
+      FtxtLog->MarkErrorLine(row);
     }
   };
   ui::ClearEscapePressed();

@@ -87,7 +87,7 @@ TfrmSQLLog::TfrmSQLLog(QWidget* parent) : QDialog(parent) {
   FlstSQL->setEditTriggers(QAbstractItemView::EditKeyPressed);
   FtxtSQL = new TSqlMemo(spl);
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  FtxtSQL->setReadOnly(true);
+  FtxtSQL->SetReadOnly(true);
   FtxtSQL->setFixedHeight(120);
   lay->addWidget(spl, 1);
 
@@ -126,7 +126,7 @@ void TfrmSQLLog::pagSQLListChange() {
   if (!page->layout()) new QVBoxLayout(page);
   page->layout()->addWidget(FlstSQL);
   FlstSQL->clear();
-  FtxtSQL->clear();
+  FtxtSQL->Clear();
   const bool hist = historyPage();
   FlstSQL->setHeaderLabels({hist ? QStringLiteral("発行日時") : QStringLiteral("SQL名"), QStringLiteral("SQL文")});
   TkxRegistry& r = SharedRegistry();
@@ -171,14 +171,14 @@ void TfrmSQLLog::UpdateLogButtons() {
 }
 
 void TfrmSQLLog::preview() {
-  FtxtSQL->clear();
+  FtxtSQL->Clear();
   QTreeWidgetItem* it = FlstSQL->currentItem();
   if (!it || !it->isSelected()) it = FlstSQL->selectedItems().value(0);
   if (!it) return;
   QString text;
   if (ReadEntryText(HistoryFolder(), fileOf(FlstSQL->indexOfTopLevelItem(it)), &text)) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    FtxtSQL->setPlainText(text);
+    FtxtSQL->SetPlainText(text);
     FtxtSQL->ClearUndo();
     FtxtSQL->CaretToStart();
   }
@@ -219,7 +219,7 @@ void TfrmSQLLog::btnDelClick() {
     if (!FlstSQL->topLevelItem(i)->isSelected()) continue;
     if (i < list.size()) list.removeAt(i);
     delete FlstSQL->takeTopLevelItem(i);
-    FtxtSQL->clear();
+    FtxtSQL->Clear();
     UpdateLogButtons();
   }
   const QString folder = HistoryFolder();

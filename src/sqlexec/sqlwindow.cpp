@@ -200,8 +200,8 @@ void TfrmSQL::buildControls() {
   lay->addWidget(FsplResult, 1);
   FgrdParam->hide();
 
-  connect(FtxtSQL, &QPlainTextEdit::textChanged, this, [this] { updateActions(); });
-  connect(FtxtSQL, &QPlainTextEdit::selectionChanged, this, [this] { updateActions(); });
+  connect(FtxtSQL, &TEditor::Changed, this, [this] { updateActions(); });
+  connect(FtxtSQL, &TEditor::SelectionChanged, this, [this] { updateActions(); });
   updateActions();
 }
 
@@ -212,7 +212,7 @@ ISqlResultView* TfrmSQL::ResultFrame(int index) const {
 }
 
 void TfrmSQL::updateActions() {
-  const QString t = FtxtSQL->toPlainText();
+  const QString t = FtxtSQL->PlainText();
   if (QAction* a = Action(QStringLiteral("actExec"))) a->setEnabled(!t.isEmpty() && t != QLatin1String("\n"));
   if (QAction* a = Action(QStringLiteral("actSave"))) a->setEnabled(!t.isEmpty());
   if (QAction* a = Action(QStringLiteral("actHideResult"))) a->setEnabled(FpagData->count() >= 1);
@@ -568,11 +568,11 @@ void TfrmSQL::runExplain(const QStringList& lines) {
 void TfrmSQL::ReadHistoryEntry(const QString& fileName) {
   ui::WaitCursor wait;
   QString text;
-  FtxtSQL->clear();
+  FtxtSQL->Clear();
   if (ReadEntryText(HistoryFolder(), fileName, &text)) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    FtxtSQL->setPlainText(text);
+    FtxtSQL->SetPlainText(text);
   }
   FtxtSQL->SetModified(false);
   FtxtSQL->ClearUndo();
@@ -589,7 +589,7 @@ void TfrmSQL::actPrevExecute() {
 void TfrmSQL::actNextExecute() {
   if (FLog < 0) return;
   --FLog;
-  FtxtSQL->clear();
+  FtxtSQL->Clear();
   if (FLog >= 0 && FLog < SQLHistoryList.size()) ReadHistoryEntry(SQLHistoryList[FLog]);
   else {
     FtxtSQL->SetModified(false);
@@ -617,18 +617,17 @@ void TfrmSQL::loadFiles(const QStringList& files, bool appendEach) {
   std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
-  FtxtSQL->clear();
+  FtxtSQL->Clear();
   QString all;
   for (const QString& f : sorted) {
     const QString t = sqlwindow_impl::readTextFile(f);
     if (appendEach) {
-      FtxtSQL->moveCursor(QTextCursor::End);
-      FtxtSQL->insertPlainText(t);
+      FtxtSQL->AppendText(t);
     } else {
       all += t;
     }
   }
-  if (!appendEach) FtxtSQL->setPlainText(all);
+  if (!appendEach) FtxtSQL->SetPlainText(all);
   FtxtSQL->ClearUndo();
   FtxtSQL->CaretToStart();
 }
@@ -688,7 +687,7 @@ void TfrmSQL::actSQLPlusExecute() {
     AppMessageBox(err, ui::MB_ICONERROR);
     return;
   }
-  const QString t = FtxtSQL->toPlainText();
+  const QString t = FtxtSQL->PlainText();
   const bool runEnabled = !t.isEmpty() && t != QLatin1String("\n");
   const QString sel = FtxtSQL->SelText();
   const QStringList lines = kxOption.UsePartial && !sel.isEmpty() ? SplitSelectionLines(sel) : FtxtSQL->Lines();

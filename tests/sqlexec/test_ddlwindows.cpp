@@ -43,8 +43,8 @@ TEST_F(DdlPreview, StartSplitsEntriesIntoLines) {
   QString caption, shown;
   Responder::instance().dialog("frmDDLPreview", [&](QDialog& d) {
     caption = d.windowTitle();
-    shown = d.findChild<TSqlMemo*>("txtLog")->toPlainText();
-    EXPECT_TRUE(d.findChild<TSqlMemo*>("txtLog")->isReadOnly());
+    shown = d.findChild<TSqlMemo*>("txtLog")->PlainText();
+    EXPECT_TRUE(d.findChild<TSqlMemo*>("txtLog")->ReadOnly());
     d.findChild<QPushButton*>("btnOK")->click();
     return d.result();
   });

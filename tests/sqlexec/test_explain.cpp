@@ -56,7 +56,7 @@ class Explain : public kx::test::ObjListFixture {
 
 TEST_F(Explain, JoinOfEmpAndDeptShowsItsPlanTree) {
   w->fraExplan()->btnStat()->setChecked(false);
-  w->txtSQL()->setPlainText("SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO;\n/\nSELECT 2 FROM DUAL");
+  w->txtSQL()->SetPlainText("SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO;\n/\nSELECT 2 FROM DUAL");
   w->btnExplan()->click();
   server->clearLog();
   w->actExecExecute();
@@ -94,7 +94,7 @@ TEST_F(Explain, UnusablePlanTableWarnsAndRollsBack) {
   server->clearScripts();
   server->injectError("^DELETE FROM PLAN_TABLE", 942, "table or view does not exist");
   w->fraExplan()->btnStat()->setChecked(false);
-  w->txtSQL()->setPlainText("SELECT 1 FROM DUAL");
+  w->txtSQL()->SetPlainText("SELECT 1 FROM DUAL");
   w->btnExplan()->click();
   Responder::instance().message("PLAN_TABLEを使用できません。");
   server->clearLog();
@@ -105,7 +105,7 @@ TEST_F(Explain, UnusablePlanTableWarnsAndRollsBack) {
 TEST_F(Explain, PlanTableOptionThatIsNoNameIsRefused) {
   kxOption.PlanTable = "PLAN_TABLE WHERE 1=1 --";
   w->fraExplan()->btnStat()->setChecked(false);
-  w->txtSQL()->setPlainText("SELECT 1 FROM DUAL");
+  w->txtSQL()->SetPlainText("SELECT 1 FROM DUAL");
   w->btnExplan()->click();
   Responder::instance().message("を使用できません。");
   server->clearLog();
@@ -121,7 +121,7 @@ TEST_F(Explain, StatisticsOfAnUpdateAreRolledBack) {
                  sim::Response::rowsOf({"NAME", "VALUE"}, {{"consistent gets", 107}, {"redo size", 1500}}), 1);
   Q_UNUSED(reads);
   w->fraExplan()->btnPlan()->setChecked(false);
-  w->txtSQL()->setPlainText("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 10");
+  w->txtSQL()->SetPlainText("UPDATE EMP SET SAL = SAL WHERE DEPTNO = 10");
   w->btnExplan()->click();
   server->clearLog();
   w->actExecExecute();
@@ -137,7 +137,7 @@ TEST_F(Explain, StatisticsOfAnUpdateAreRolledBack) {
 
 TEST_F(Explain, StatisticsRunOfDdlAsksFirst) {
   w->fraExplan()->btnPlan()->setChecked(false);
-  w->txtSQL()->setPlainText("DROP TABLE BONUS");
+  w->txtSQL()->SetPlainText("DROP TABLE BONUS");
   w->btnExplan()->click();
   Responder::instance().message("取り消す事が出来ません", kx::ui::IDNO);
   server->clearLog();

@@ -56,7 +56,7 @@ TEST_F(SqlLogDialog, DoubleClickOnTheThirdRowReturnsIt) {
     EXPECT_EQ(d.lstSQL()->topLevelItemCount(), 5);
     EXPECT_EQ(d.lstSQL()->topLevelItem(2)->text(1), QStringLiteral("SELECT 3 FROM DUAL"));
     selectRows(d, {2});
-    preview = d.txtSQL()->toPlainText();
+    preview = d.txtSQL()->PlainText();
     emit d.lstSQL()->itemDoubleClicked(d.lstSQL()->topLevelItem(2), 0);
     return d.result();
   });

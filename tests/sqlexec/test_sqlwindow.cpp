@@ -51,8 +51,8 @@ class SqlWindow : public kx::test::ObjListFixture {
   }
   // Types the text as a user would (the editor is marked modified).
   void type(const QString& text) {
-    w->txtSQL()->selectAll();
-    w->txtSQL()->insertPlainText(text);
+    w->txtSQL()->SelectAll();
+    w->txtSQL()->ReplaceSel(text);
   }
   void run() { w->actExecExecute(); }
   QString status() const { return main->StatusText(2); }
@@ -178,26 +178,23 @@ TEST_F(SqlWindow, HistoryKeepsTheNewestUnderTheLimit) {
   // Back through the history, then forward past the newest to an empty editor.
   EXPECT_EQ(w->FLog, 0);
   w->actPrevExecute();
-  EXPECT_EQ(w->txtSQL()->toPlainText(), QStringLiteral("SELECT 3 FROM DUAL"));
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 3 FROM DUAL"));
   w->actPrevExecute();
   w->actPrevExecute();   // the oldest: nothing changes
-  EXPECT_EQ(w->txtSQL()->toPlainText(), QStringLiteral("SELECT 2 FROM DUAL"));
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 2 FROM DUAL"));
   w->actNextExecute();
   w->actNextExecute();
-  EXPECT_EQ(w->txtSQL()->toPlainText(), QStringLiteral("SELECT 4 FROM DUAL"));
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 4 FROM DUAL"));
   w->actNextExecute();
-  EXPECT_TRUE(w->txtSQL()->toPlainText().isEmpty());
+  EXPECT_TRUE(w->txtSQL()->PlainText().isEmpty());
   EXPECT_EQ(w->FLog, -1);
 }
 
 TEST_F(SqlWindow, PartialRunCountsErrorLinesInTheEditor) {
   type("SELECT 1 FROM DUAL\n/\nSELECT NOSUCHCOL FROM DUAL\n/\nSELECT 3 FROM DUAL");
   // Select the second statement's line only.
-  QTextCursor c = w->txtSQL()->textCursor();
-  c.setPosition(0);
-  c.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 2);
-  c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  w->txtSQL()->setTextCursor(c);
+  w->txtSQL()->SetSelStart(QString("SELECT 1 FROM DUAL\r\n/\r\n").size());
+  w->txtSQL()->SetSelLength(QString("SELECT NOSUCHCOL FROM DUAL").size());
   Responder::instance().messageWithChecks("ORA-00904", {}, kx::ui::IDOK);
   run();
   // The identifier is looked for on the statement's own line (2), not on
@@ -223,7 +220,7 @@ TEST_F(SqlWindow, SqlPlusGetsTheLogonOnStandardInputOnly) {
   kxOption.SQLPlusOP.clear();
   TfrmSQL* w2 = TfrmSQL::ShowWindow(obj);
   ASSERT_TRUE(w2->Action("actSQLPlus")->isEnabled());
-  w2->txtSQL()->setPlainText("SELECT * FROM DUAL");
+  w2->txtSQL()->SetPlainText("SELECT * FROM DUAL");
   w2->Action("actSQLPlus")->trigger();
   // The program runs on its own; wait for its files.
   QString in;
@@ -260,7 +257,7 @@ TEST_F(SqlWindow, HistoryDialogChoiceIsLoaded) {
   });
   w->actLogExecute();
   EXPECT_EQ(w->FLog, 1);
-  EXPECT_EQ(w->txtSQL()->toPlainText(), QStringLiteral("SELECT 11 FROM DUAL"));
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 11 FROM DUAL"));
   EXPECT_FALSE(w->txtSQL()->Modified());
 }
 
