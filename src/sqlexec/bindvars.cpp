@@ -1,5 +1,7 @@
 #include "sqlexec/bindvars.h"
 
+#include <algorithm>
+
 #include "platform/db/query.h"
 
 namespace kx::sqlexec {

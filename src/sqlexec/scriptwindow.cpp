@@ -1,5 +1,7 @@
 #include "sqlexec/scriptwindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDragEnterEvent>

@@ -1,5 +1,7 @@
 #include "sqlexec/sqlmemo.h"
 
+#include <algorithm>
+
 #include "common/kxoption.h"
 #include "editor/editorsettings.h"
 

@@ -1,5 +1,7 @@
 #include "sqlexec/sqlwindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>

@@ -262,3 +262,46 @@ TEST_F(SqlWindow, HistoryDialogChoiceIsLoaded) {
 }
 
 }  // namespace
+
+#include "app/apphooks.h"
+#include "sqlexec/registerwindows.h"
+#include "sqlexec/scriptwindow.h"
+
+namespace {
+
+TEST_F(SqlWindow, MainWindowCommandsOpenTheWindows) {
+  kx::sqlexec::RegisterWindows();
+  ASSERT_TRUE(kx::app::HasOpener("actViewSQL"));
+  ASSERT_TRUE(kx::app::HasOpener("actViewScript"));
+  const int before = int(main->ChildWindows().size());
+  EXPECT_TRUE(kx::app::RunOpener("actViewSQL", obj));
+  EXPECT_TRUE(kx::app::RunOpener("actViewScript", obj));
+  const QList<QWidget*> children = main->ChildWindows();
+  EXPECT_EQ(children.size(), before + 2);
+  int sql = 0, script = 0;
+  for (QWidget* c : children) {
+    if (qobject_cast<TfrmSQL*>(c)) ++sql;
+    if (auto* s = qobject_cast<TfrmExecScript*>(c)) {
+      ++script;
+      EXPECT_EQ(s->windowTitle(), QStringLiteral("スクリプト実行 - SCOTT @ <SAMPLE>"));
+    }
+  }
+  EXPECT_EQ(sql, 2);   // the fixture's window and the new one
+  EXPECT_EQ(script, 1);
+}
+
+}  // namespace
+
+#include <QPointer>
+
+namespace {
+
+TEST_F(SqlWindow, ClosingItsConnectionClosesTheWindow) {
+  QPointer<TfrmSQL> p = w;
+  obj->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(p.isNull());
+}
+
+}  // namespace
