@@ -17,6 +17,7 @@
 #include "common/kxoption.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/ddlpreview.h"
 #include "sqlexec/ddlrun.h"
 #include "sqlexec/sqlmemo.h"
 
@@ -198,6 +199,12 @@ TDDLExecResult TfrmDDLExec::ExecuteAndWait(IObjectListWindow* AOwner, QStringLis
   }
   WaitProc();
   return ddlexec_impl::g_result;
+}
+
+bool PreviewAndExecuteDDL(IObjectListWindow* owner, QStringList& sql, const QString& schema,
+                          const QString& objName) {
+  if (!TfrmDDLPreview::ShowWindow(sql, schema, objName)) return false;
+  return TfrmDDLExec::ExecuteAndWait(owner, sql).ok();
 }
 
 }  // namespace kx::sqlexec

@@ -83,4 +83,11 @@ class TfrmDDLExec : public QWidget {
   std::unique_ptr<DdlBlockRun> FRun;
 };
 
+// The road of an editor's Compile: the preview (when the option shows it),
+// then the execution window, waiting until it is gone. True only when the
+// user started the run and every block ran without failure; callers save
+// the new source, clear IsNew and reload only then.
+bool PreviewAndExecuteDDL(IObjectListWindow* owner, QStringList& sql, const QString& schema,
+                          const QString& objName);
+
 }  // namespace kx::sqlexec

@@ -250,4 +250,44 @@ TEST_F(DdlExec, ClosingWhileStoppedAsksFirst) {
   EXPECT_TRUE(w->Closed());
 }
 
+TEST_F(DdlExec, PreviewThenExecuteTellsTheCallerAboutTheFailure) {
+  kxOption.ShowDDL = true;
+  Responder::instance().dialog("frmDDLPreview", [](QDialog& d) {
+    d.findChild<QPushButton*>("btnOK")->click();
+    return d.result();
+  });
+  // The user closes the window stopped on the failure.
+  QTimer t;
+  t.setInterval(0);
+  bool clicked = false;
+  QObject::connect(&t, &QTimer::timeout, [&] {
+    TfrmDDLExec* w = TfrmDDLExec::Instance();
+    if (w && w->btnOK()->isEnabled() && !clicked) {
+      clicked = true;
+      w->btnCancel()->click();
+    }
+  });
+  t.start();
+  Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  QStringList sql = script();
+  EXPECT_FALSE(PreviewAndExecuteDDL(owner.get(), sql, "SCOTT", "A1"));
+  t.stop();
+  kxOption.ShowDDL = false;
+  // Declining the preview runs nothing.
+  kxOption.ShowDDL = true;
+  Responder::instance().dialog("frmDDLPreview", [](QDialog& d) {
+    d.findChild<QPushButton*>("btnCancel")->click();
+    return d.result();
+  });
+  owner->server->clearLog();
+  QStringList sql2 = {"CREATE TABLE Z9 (X NUMBER)", "/"};
+  EXPECT_FALSE(PreviewAndExecuteDDL(owner.get(), sql2, "SCOTT", "Z9"));
+  EXPECT_TRUE(owner->received("Z9").isEmpty());
+  kxOption.ShowDDL = false;
+  // A clean run succeeds.
+  kxOption.CloseDDL = true;
+  QStringList sql3 = {"CREATE TABLE Z8 (X NUMBER)", "/"};
+  EXPECT_TRUE(PreviewAndExecuteDDL(owner.get(), sql3, "SCOTT", "Z8"));
+}
+
 }  // namespace

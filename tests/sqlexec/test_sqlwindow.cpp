@@ -305,3 +305,24 @@ TEST_F(SqlWindow, ClosingItsConnectionClosesTheWindow) {
 }
 
 }  // namespace
+
+#include "sqlexec/ddlexec.h"
+
+namespace {
+
+TEST_F(SqlWindow, DdlExecutionDisablesTheMainWindowUntilItCloses) {
+  server->injectError("NO_SUCH_TABLE_X", 942, "table or view does not exist");
+  QStringList sql = {"COMMENT ON TABLE NO_SUCH_TABLE_X IS 'x'", "/", "COMMENT ON TABLE EMP IS 'x'", "/"};
+  EXPECT_THROW(TfrmDDLExec::ShowWindow(obj, sql), EAbort);
+  EXPECT_FALSE(main->isEnabled());
+  TfrmDDLExec* d = TfrmDDLExec::Instance();
+  ASSERT_NE(d, nullptr);
+  Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  d->btnCancel()->click();
+  EXPECT_TRUE(main->isEnabled());
+  TfrmDDLExec::WaitProc();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+}
+
+}  // namespace
