@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/mainwin.h"
 #include "app/objectlink.h"
@@ -166,7 +167,12 @@ void TfrmDDLExec::closeEvent(QCloseEvent* e) {
 
 int TfrmDDLExec::ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL) {
   TfrmMain* m = frmMain();
-  auto* w = new TfrmDDLExec(AOwner, ASQL, m);
+  // Not a child of the main window: a disabled parent would disable it too.
+  auto* w = new TfrmDDLExec(AOwner, ASQL, nullptr);
+  if (m) {
+    w->winId();
+    if (w->windowHandle() && m->windowHandle()) w->windowHandle()->setTransientParent(m->windowHandle());
+  }
   ddlexec_impl::g_instance = w;
   ddlexec_impl::g_result = TDDLExecResult{};
   if (m) {
