@@ -40,14 +40,14 @@ QStringList leadingWords(const QString& text, int count) {
 
 bool IsSlashLine(const QString& line) { return sqlrun_impl::trimControls(line) == QLatin1String("/"); }
 
-std::vector<StatementPiece> SplitStatements(const QStringList& lines) {
-  std::vector<StatementPiece> out;
-  StatementPiece cur;
+std::vector<StatementChunk> SplitStatements(const QStringList& lines) {
+  std::vector<StatementChunk> out;
+  StatementChunk cur;
   for (int i = 0; i < lines.size(); ++i) {
     if (IsSlashLine(lines[i])) {
       cur.endLine = i;
       out.push_back(cur);
-      cur = StatementPiece{};
+      cur = StatementChunk{};
       cur.startLine = i + 1;
     } else {
       cur.lines << lines[i];

@@ -11,7 +11,7 @@ namespace kx::sqlexec {
 
 // One statement of a text: its lines and the 0-based indexes of its first
 // line and of the line that ended it ("/" line, or the last line).
-struct StatementPiece {
+struct StatementChunk {
   QStringList lines;
   int startLine = 0;
   int endLine = 0;
@@ -21,11 +21,11 @@ struct StatementPiece {
 // characters is "/".
 bool IsSlashLine(const QString& line);
 
-// The statements of a text. Every piece is returned, also those holding only
+// The statements of a text. Every chunk is returned, also those holding only
 // blank lines (the caller trims them and skips the empty ones).
-std::vector<StatementPiece> SplitStatements(const QStringList& lines);
+std::vector<StatementChunk> SplitStatements(const QStringList& lines);
 
-// The selected text as lines: pieces between CR LF (or LF) pairs; the piece
+// The selected text as lines: chunks between CR LF (or LF) pairs; the chunk
 // after the last pair is a line too, even when empty.
 QStringList SplitSelectionLines(const QString& text);
 

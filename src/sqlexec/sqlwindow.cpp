@@ -350,16 +350,16 @@ void TfrmSQL::actExecExecute() {
 
   RunState st;
   FIsSelect = false;
-  const auto pieces = SplitStatements(lines);
+  const auto chunks = SplitStatements(lines);
   int count = 0;
-  for (const auto& p : pieces) {
+  for (const auto& p : chunks) {
     QStringList l = p.lines;
     TrimStatementLines(l);
     if (!l.isEmpty()) ++count;
   }
   ui::ClearEscapePressed();
   int done = 0;
-  for (const auto& p : pieces) {
+  for (const auto& p : chunks) {
     QStringList l = p.lines;
     TrimStatementLines(l);
     if (l.isEmpty()) continue;
@@ -436,8 +436,8 @@ void TfrmSQL::bindGridEdited(int row, int col) {
   if (n && v) FBinds->SetValue(n->text(), v->text());
 }
 
-bool TfrmSQL::RunStatement(const StatementPiece& piece, RunState& st, int lineOffset, int lineCount) {
-  QStringList lines = piece.lines;
+bool TfrmSQL::RunStatement(const StatementChunk& chunk, RunState& st, int lineOffset, int lineCount) {
+  QStringList lines = chunk.lines;
   TrimStatementLines(lines);
   const QString text = lines.join(QLatin1Char('\n'));
   if (text.trimmed().isEmpty()) return false;
@@ -505,7 +505,7 @@ bool TfrmSQL::RunStatement(const StatementPiece& piece, RunState& st, int lineOf
       ++st.executed;
       if (!isSelect && !st.dontShowResults) {
         TCheckList checks;
-        if (RunState::OffersCheck(piece.endLine, lineCount))
+        if (RunState::OffersCheck(chunk.endLine, lineCount))
           checks << TCheckItem{QStringLiteral("以降の結果ダイアログを表示しない"), &st.dontShowResults};
         MessageBoxWithChecks(ExecutedMessage(q.rowsAffected()), ui::MB_ICONINFORMATION, checks);
       }
@@ -516,14 +516,14 @@ bool TfrmSQL::RunStatement(const StatementPiece& piece, RunState& st, int lineOf
     ++st.failed;
     FtxtSQL->setFocus();
     try {
-      LocateSQLError(*FtxtSQL, *FqrySQL, LoginOwner(owner->UserName()), piece.startLine + lineOffset,
-                     piece.endLine + lineOffset, e.message());
+      LocateSQLError(*FtxtSQL, *FqrySQL, LoginOwner(owner->UserName()), chunk.startLine + lineOffset,
+                     chunk.endLine + lineOffset, e.message());
     } catch (const std::exception&) {
       // The dictionary lookup failed: the statement's lines stay selected.
-      FtxtSQL->MultiLineSelect(piece.startLine + lineOffset, piece.endLine + lineOffset);
+      FtxtSQL->MultiLineSelect(chunk.startLine + lineOffset, chunk.endLine + lineOffset);
     }
     TCheckList checks;
-    if (RunState::OffersCheck(piece.endLine, lineCount))
+    if (RunState::OffersCheck(chunk.endLine, lineCount))
       checks << TCheckItem{QStringLiteral("処理を続行する"), &st.continueOnError};
     MessageBoxWithChecks(e.message(), ui::MB_ICONWARNING, checks);
     if (!st.continueOnError) stop = true;

@@ -25,7 +25,7 @@ class ISqlResultView;
 class TSqlMemo;
 class TfraExplan;
 struct RunState;
-struct StatementPiece;
+struct StatementChunk;
 
 class TfrmSQL : public TkxForm {
   Q_OBJECT
@@ -80,7 +80,7 @@ class TfrmSQL : public TkxForm {
   void updateActions();
   void applyOwner();
   // One statement; true stops the run.
-  bool RunStatement(const StatementPiece& piece, RunState& st, int lineOffset, int lineCount);
+  bool RunStatement(const StatementChunk& chunk, RunState& st, int lineOffset, int lineCount);
   bool SetBindVariables(db::Query& q);
   void fillBindGrid(const QStringList& names);
   void bindGridEdited(int row, int col);

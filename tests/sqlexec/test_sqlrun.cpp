@@ -54,21 +54,21 @@ TEST(BindCreation, NotForCreateStatements) {
 
 TEST(SplitStatements, SlashLinesAndLineNumbers) {
   const QStringList lines = {"SELECT 1 FROM DUAL", " / ", "SELECT 2 FROM DUAL", "/", "", "SELECT 3 FROM DUAL"};
-  const auto pieces = SplitStatements(lines);
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[0].lines, QStringList{"SELECT 1 FROM DUAL"});
-  EXPECT_EQ(pieces[0].startLine, 0);
-  EXPECT_EQ(pieces[0].endLine, 1);
-  EXPECT_EQ(pieces[1].startLine, 2);
-  EXPECT_EQ(pieces[1].endLine, 3);
-  EXPECT_EQ(pieces[2].lines, (QStringList{"", "SELECT 3 FROM DUAL"}));
-  EXPECT_EQ(pieces[2].startLine, 4);
-  EXPECT_EQ(pieces[2].endLine, 5);
+  const auto chunks = SplitStatements(lines);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].lines, QStringList{"SELECT 1 FROM DUAL"});
+  EXPECT_EQ(chunks[0].startLine, 0);
+  EXPECT_EQ(chunks[0].endLine, 1);
+  EXPECT_EQ(chunks[1].startLine, 2);
+  EXPECT_EQ(chunks[1].endLine, 3);
+  EXPECT_EQ(chunks[2].lines, (QStringList{"", "SELECT 3 FROM DUAL"}));
+  EXPECT_EQ(chunks[2].startLine, 4);
+  EXPECT_EQ(chunks[2].endLine, 5);
 }
 
-TEST(SplitStatements, OnlySlashesGiveEmptyPieces) {
-  const auto pieces = SplitStatements({"/", "", "/"});
-  for (const auto& p : pieces) {
+TEST(SplitStatements, OnlySlashesGiveEmptyChunks) {
+  const auto chunks = SplitStatements({"/", "", "/"});
+  for (const auto& p : chunks) {
     QStringList l = p.lines;
     TrimStatementLines(l);
     EXPECT_TRUE(l.isEmpty());
@@ -76,12 +76,12 @@ TEST(SplitStatements, OnlySlashesGiveEmptyPieces) {
 }
 
 TEST(SplitStatements, SlashInsideLineIsNotASeparator) {
-  const auto pieces = SplitStatements({"SELECT 4 / 2 FROM DUAL", "/x"});
-  ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_EQ(pieces[0].lines.size(), 2);
+  const auto chunks = SplitStatements({"SELECT 4 / 2 FROM DUAL", "/x"});
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].lines.size(), 2);
 }
 
-TEST(SplitSelection, PiecesBetweenLineBreaks) {
+TEST(SplitSelection, ChunksBetweenLineBreaks) {
   EXPECT_EQ(SplitSelectionLines("A\r\nB\r\n"), (QStringList{"A", "B", ""}));
   EXPECT_EQ(SplitSelectionLines("A"), QStringList{"A"});
 }
