@@ -394,23 +394,27 @@ void TfraData::applyColumnWidths() {
   TColumnWidths stored;
   const bool useFile = HostKind() == TResultHostKind::hkTable && !FTableName.isEmpty();
   if (useFile) stored = LoadColumnWidths(ColumnWidthFileName(kxOption.TempDir, FTableName));
+  const QFontMetrics fm = grdData1->fontMetrics();
+  const int nullWidth = kxOption.ShowNull ? fm.horizontalAdvance(QStringLiteral("(NULL)")) + 8 : 0;
   grdData1->resizeColumnsToContents();
   for (int i = n - 1; i >= 0; --i) {
     const int w = useFile ? stored.Width(grdData1->model()->headerData(i, Qt::Horizontal).toString()) : 0;
     if (w >= 1) grdData1->setColumnWidth(i, w);
-    else grdData1->setColumnWidth(i, std::min(grdData1->columnWidth(i), cap));
+    else grdData1->setColumnWidth(i, std::min(std::max(grdData1->columnWidth(i), nullWidth), cap));
   }
   if (useFile && stored.DefaultWidthH > 0) grdData2->SetDefaultColWidth(stored.DefaultWidthH);
 }
 
 void TfraData::btnGridTypeClick() {
+  // The record and field the user stands on go over to the other grid.
+  TkxDBGrid* from = VisibleGrid();
+  const int rec = from->CurrentRecord();
+  const int field = std::max(0, from->SelectedField());
   FGridType = !FGridType;
-  grdData1->setVisible(FGridType);
-  grdData2->setVisible(!FGridType);
+  // The stacked layout shows exactly one of the two grids.
   if (auto* stack = qobject_cast<QStackedLayout*>(grdData1->parentWidget()->layout()))
     stack->setCurrentWidget(FGridType ? static_cast<QWidget*>(grdData1) : static_cast<QWidget*>(grdData2));
-  const int rec = qryData->active() ? qryData->recNo() - 1 : -1;
-  if (rec >= 0) VisibleGrid()->SetCurrent(rec, std::max(0, SelectedField()));
+  if (qryData->active() && rec >= 0) VisibleGrid()->SetCurrent(rec, field);
 }
 
 void TfraData::TitleClick(int field) {
