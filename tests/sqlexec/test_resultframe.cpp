@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QComboBox>
 #include <QSpinBox>
@@ -59,6 +60,12 @@ class ResultFrame : public test::ResultOnServer {
     kxOption.UpdateMode = true;
     kxOption.PasteCompDialog = true;
     kxOption.PasteDialog = false;
+    kxOption.PasteColumn = 0;
+    kxOption.PasteTitle = tmColumnName;
+    kxOption.CSVTitle = tmColumnName;
+    kxOption.ExcelTitle = tmColumnName;
+    kxOption.ExcelMode = 0;
+    kxOption.ShowNull = true;
     kxOption.TempDir = dir.path() + "/temp/";
     frame = std::make_unique<TfraData>(nullptr, &host);
     frame->qryData->setConnection(&conn);
@@ -310,6 +317,41 @@ TEST_F(ResultFrame, CsvButtonWritesTheChosenFile) {
   Responder::instance().message("指定されたフォルダは存在しないか、無効です。");
   frame->btnCSVClick();
   EXPECT_EQ(proposed, dir.path() + "/T_OUT01.csv");
+}
+
+TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
+  openFrame("SELECT ID, NAME FROM T_OUT ORDER BY ID", "T_OUT");
+  kxOption.CSVDir = dir.path() + "/";
+  kxOption.CSVTitle = tmColumnName;
+  kxOption.CSVQuotation = 0;
+  kxOption.CSVLineBreak = 0;
+  // an Escape pressed before the output started does not stop it
+  ui::SetEscapePressed();
+  Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
+    static_cast<TfrmCSVSQL&>(d).btnOkClick();
+    return d.result();
+  });
+  Responder::instance().message("CSVを出力しました。");
+  frame->btnCSVClick();
+  EXPECT_FALSE(Responder::instance().shown().last().contains("中断"));
+  // one pressed while it runs stops it: the header and nothing more
+  Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
+    static_cast<TfrmCSVSQL&>(d).btnOkClick();
+    return d.result();
+  });
+  Responder::instance().message("中断しました");
+  // the key arrives while events run during the walk
+  QTimer escape;
+  QObject::connect(&escape, &QTimer::timeout, [] { ui::SetEscapePressed(); });
+  escape.start(0);
+  frame->btnCSVClick();
+  QFile f(dir.path() + "/T_OUT01.csv");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "\"ID\",\"NAME\"\r\n");
+  Responder::instance().message("中断しました");
+  frame->btnCopyClick();
+  escape.stop();
+  EXPECT_EQ(QApplication::clipboard()->text(), "ID\tNAME\r\n");
 }
 
 TEST_F(ResultFrame, ExcelButtonWritesAWorkbook) {

@@ -228,9 +228,13 @@ TEST_F(ResultOutputs, CsvFailureLeavesTheOldFileAndStopKeepsTheRecordsSoFar) {
   old.close();
   // a file that cannot be written: the folder does not exist
   EXPECT_ANY_THROW(WriteResultCsv(*q, fields(*q, {0}), {}, dir.filePath("no/such/dir.csv"), {}));
-  // stopped after the first batch of progress: what was walked is kept
-  TOutputResult r = WriteResultCsv(*q, fields(*q, {0}), {}, path, [](int n, int) { return n == 0; });
-  EXPECT_TRUE(r.Stopped || r.Records == 5);
+  // stopped before the first record: the header alone replaces the file
+  TOutputResult r = WriteResultCsv(*q, fields(*q, {0}), {}, path, [](int, int) { return false; });
+  EXPECT_TRUE(r.Stopped);
+  EXPECT_EQ(r.Records, 0);
+  QFile stopped(path);
+  ASSERT_TRUE(stopped.open(QIODevice::ReadOnly));
+  EXPECT_EQ(stopped.readAll(), "\"ID\"\r\n");
 }
 
 TEST_F(ResultOutputs, WorkbookDownFromB3AndAcrossFromA1ReadBackCellByCell) {
