@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/fileutils.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
 #include "platform/xlsx/xlsxbook.h"
@@ -214,18 +215,18 @@ TEST_F(ResultOutputs, CsvFailureLeavesTheOldFileAndStopKeepsTheRecordsSoFar) {
     f.write("old");
   }
   auto q = open("SELECT ID FROM T_OUT ORDER BY ID");
-  server->injectError("T_OUT", 1013, "user requested cancel of current operation");
-  auto failing = std::make_unique<db::Query>(&conn);
-  failing->setExpansion(false);
-  failing->setSQL("SELECT ID FROM T_OUT");
-  EXPECT_ANY_THROW({
-    failing->open();
-    WriteResultCsv(*failing, fields(*failing, {0}), {}, path, {});
-  });
+  // a failure after the records were walked (a lost session, a full disk)
+  EXPECT_THROW(WriteResultCsv(*q, fields(*q, {0}), {}, path,
+                              [](int n, int) -> bool {
+                                if (n > 0) throw EFileError("disk full");
+                                return true;
+                              }),
+               EFileError);
   QFile old(path);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");
   old.close();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.csv"});
   // a file that cannot be written: the folder does not exist
   EXPECT_ANY_THROW(WriteResultCsv(*q, fields(*q, {0}), {}, dir.filePath("no/such/dir.csv"), {}));
   // stopped before the first record: the header alone replaces the file
