@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringDecoder>
@@ -22,6 +21,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/memoseam.h"
 
 namespace kx {
 
@@ -77,21 +77,12 @@ TfrmLob::TfrmLob(QByteArray& stream, bool characterValue, bool binaryKind, TLobT
   pagData = new QTabWidget(this);
   pagData->setObjectName(QStringLiteral("pagData"));
   lay->addWidget(pagData, 1);
-  auto mono = [] {
-    QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
-    f.setStyleHint(QFont::Monospace);
-    return f;
-  };
-  txtData = new QPlainTextEdit(this);
+  txtData = NewMemoEditor(this);
   txtData->setObjectName(QStringLiteral("txtData"));
-  txtData->setFont(mono());
-  txtData->setLineWrapMode(QPlainTextEdit::NoWrap);
   pagData->addTab(txtData, QStringLiteral("文字列"));
-  txtBinary = new QPlainTextEdit(this);
+  txtBinary = NewMemoEditor(this);
   txtBinary->setObjectName(QStringLiteral("txtBinary"));
-  txtBinary->setFont(mono());
-  txtBinary->setReadOnly(true);
-  txtBinary->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtBinary->SetReadOnly(true);
   pagData->addTab(txtBinary, QStringLiteral("バイナリ値"));
   auto* bmpPage = new QWidget(this);
   auto* bmpLay = new QVBoxLayout(bmpPage);
@@ -168,8 +159,8 @@ void TfrmLob::pageChanged(int index) {
 void TfrmLob::ShowDataPage() {
   switch (pagData->currentIndex()) {
     case tabText:
-      txtData->setPlainText(lobDecode(FStream, enc_));
-      txtData->document()->setModified(false);
+      SetMemoText(txtData, lobDecode(FStream, enc_));
+      txtData->SetModified(false);
       textLoaded_ = true;
       break;
     case tabBinary:
@@ -177,7 +168,7 @@ void TfrmLob::ShowDataPage() {
           AppMessageBox(QStringLiteral("5000バイト以上ありますが表示しますか？"),
                         ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
         break;
-      txtBinary->setPlainText(LobHexDump(FStream));
+      SetMemoText(txtBinary, LobHexDump(FStream));
       break;
     case tabBMPImage:
       if (!FStream.isEmpty()) {
@@ -201,9 +192,9 @@ void TfrmLob::ShowDataPage() {
 }
 
 void TfrmLob::StoreTextPage() {
-  if (!textLoaded_ || !txtData->document()->isModified()) return;
-  FStream = lobEncode(txtData->toPlainText(), enc_);
-  txtData->document()->setModified(false);
+  if (!textLoaded_ || !txtData->Modified()) return;
+  FStream = lobEncode(MemoText(txtData, lobDecode(FStream, enc_).contains(QLatin1String("\r\n"))), enc_);
+  txtData->SetModified(false);
 }
 
 void TfrmLob::btnSaveToFileClick() {
@@ -270,7 +261,7 @@ bool TfrmLob::ShowValue(QByteArray& AStream, bool characterValue, bool binaryKin
   if (ReadOnly) {
     dlg.btnOk->setEnabled(false);
     dlg.btnLoadFromFile->setEnabled(false);
-    dlg.txtData->setReadOnly(true);
+    dlg.txtData->SetReadOnly(true);
   }
   dlg.ChooseDataPage();
   dlg.ShowDataPage();

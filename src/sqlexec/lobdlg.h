@@ -9,12 +9,13 @@
 #include <QString>
 
 class QTabWidget;
-class QPlainTextEdit;
 class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace kx {
+
+class TEditor;
 
 namespace db {
 class Field;
@@ -49,8 +50,8 @@ class TfrmLob : public QDialog {
   TfrmLob(QByteArray& stream, bool characterValue, bool binaryKind, TLobTextEncoding enc, QWidget* parent = nullptr);
 
   QTabWidget* pagData = nullptr;
-  QPlainTextEdit* txtData = nullptr;
-  QPlainTextEdit* txtBinary = nullptr;
+  TEditor* txtData = nullptr;
+  TEditor* txtBinary = nullptr;
   QLabel* imgBmp = nullptr;
   QLabel* imgJpeg = nullptr;
   QToolButton* btnEditCopy = nullptr;

@@ -88,7 +88,7 @@ void TfrmMemo::showEvent(QShowEvent* e) {
 
 void TfrmMemo::btnIdentityClick() { MemoReplaceSelection(txtComment, QStringLiteral("GENERATED AS IDENTITY")); }
 
-void TfrmMemo::btnJsonShapingClick() { SetMemoText(txtComment, FormatJson(MemoText(txtComment))); }
+void TfrmMemo::btnJsonShapingClick() { SetMemoText(txtComment, FormatJson(MemoText(txtComment, true))); }
 
 int TfrmMemo::ShowWindow(QString& AComment, bool i_bReadOnly) {
   TfrmMemo dlg;
@@ -102,7 +102,7 @@ int TfrmMemo::ShowWindow(QString& AComment, bool i_bReadOnly) {
   }
   if (i_bReadOnly) {
     dlg.btnOk->setEnabled(false);
-    dlg.txtComment->setReadOnly(true);
+    dlg.txtComment->SetReadOnly(true);
   }
   SetMemoText(dlg.txtComment, AComment);
   MemoCaretToEnd(dlg.txtComment);
@@ -110,7 +110,7 @@ int TfrmMemo::ShowWindow(QString& AComment, bool i_bReadOnly) {
   dlg.btnJsonShaping->setVisible(ShowJsonShapingButton);
   int r = ui::execDialog(dlg);
   if (r != 1) r = 2;
-  if (r == 1) AComment = MemoText(dlg.txtComment);
+  if (r == 1) AComment = MemoText(dlg.txtComment, AComment.contains(QLatin1String("\r\n")));
   TkxRegistry reg;
   if (reg.OpenKey(kMemoLayoutKey, true)) {
     const QRect g = dlg.geometry();

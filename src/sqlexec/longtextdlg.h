@@ -5,9 +5,10 @@
 #include <QString>
 
 class QPushButton;
-class QPlainTextEdit;
 
 namespace kx {
+
+class TEditor;
 
 // Set by a caller just before TfrmMemo::ShowWindow and cleared just after.
 extern bool ShowIdentityButton;
@@ -26,7 +27,7 @@ class TfrmMemo : public QDialog {
   static int ShowWindow(QString& AComment, bool i_bReadOnly);
 
   explicit TfrmMemo(QWidget* parent = nullptr);
-  QPlainTextEdit* txtComment = nullptr;
+  TEditor* txtComment = nullptr;
   QPushButton* btnIdentity = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;

@@ -1,27 +1,22 @@
 #pragma once
-// The text editor of the result dialogs. Until the program's editor control
-// can stand here, a plain text edit does; the dialogs reach it only through
-// these few calls, so the swap touches this file alone.
-#include <QPlainTextEdit>
-#include <QTextCursor>
+// The text editor of the result dialogs: the program's editor control,
+// reached through these few calls only.
+#include "editor/editor.h"
 
 namespace kx {
 
-using TMemoEditor = QPlainTextEdit;
+using TMemoEditor = TEditor;
 
-inline TMemoEditor* NewMemoEditor(QWidget* parent) {
-  auto* e = new QPlainTextEdit(parent);
-  e->setLineWrapMode(QPlainTextEdit::NoWrap);
-  e->setTabChangesFocus(false);
-  QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
-  f.setStyleHint(QFont::Monospace);
-  e->setFont(f);
-  return e;
+inline TMemoEditor* NewMemoEditor(QWidget* parent) { return new TEditor(parent); }
+// The text with the line ends it was given: the control keeps CR LF inside.
+inline QString MemoText(const TMemoEditor* e, bool crlf) {
+  QString t = e->Text();
+  if (!crlf) t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return t;
 }
-inline QString MemoText(const TMemoEditor* e) { return e->toPlainText(); }
-inline void SetMemoText(TMemoEditor* e, const QString& t) { e->setPlainText(t); }
-inline void MemoCaretToEnd(TMemoEditor* e) { e->moveCursor(QTextCursor::End); }
+inline void SetMemoText(TMemoEditor* e, const QString& t) { e->SetText(t); }
+inline void MemoCaretToEnd(TMemoEditor* e) { e->SetSelStart(e->GetTextLen()); }
 // Replaces the selection, or inserts at the caret.
-inline void MemoReplaceSelection(TMemoEditor* e, const QString& t) { e->textCursor().insertText(t); }
+inline void MemoReplaceSelection(TMemoEditor* e, const QString& t) { e->SetSelTextBuf(t); }
 
 }  // namespace kx

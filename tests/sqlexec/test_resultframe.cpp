@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "editor/editor.h"
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -37,7 +37,7 @@ using kx::test::Responder;
 namespace {
 
 // A host of a chosen kind with a column list.
-class FakeHost : public IResultHost {
+class ResultFakeHost : public IResultHost {
  public:
   TResultHostKind kind = TResultHostKind::hkSQL;
   QString limit;
@@ -102,7 +102,7 @@ class ResultFrame : public test::ResultOnServer {
   }
 
   QTemporaryDir dir;
-  FakeHost host;
+  ResultFakeHost host;
   std::unique_ptr<TfraData> frame;
 };
 
@@ -388,9 +388,10 @@ TEST_F(ResultFrame, LongTextDialogEditsATextCell) {
   frame->grdData1->SetCurrent(0, 1);
   Responder::instance().dialog("frmMemo", [](QDialog& d) {
     auto& m = static_cast<TfrmMemo&>(d);
-    EXPECT_EQ(m.txtComment->toPlainText(), "A");
+    EXPECT_EQ(m.txtComment->Text(), "A");
     EXPECT_FALSE(m.btnJsonShaping->isVisibleTo(&m));
-    m.txtComment->setPlainText("long\ntext");
+    m.txtComment->SetText("long\ntext");
+    m.txtComment->SetModified(true);
     return 1;
   });
   frame->grdData1EditButtonClick();
@@ -402,7 +403,7 @@ TEST_F(ResultFrame, LongTextDialogEditsATextCell) {
   Responder::instance().dialog("frmMemo", [](QDialog& d) {
     auto& m = static_cast<TfrmMemo&>(d);
     EXPECT_FALSE(m.btnOk->isEnabled());
-    EXPECT_TRUE(m.txtComment->isReadOnly());
+    EXPECT_TRUE(m.txtComment->ReadOnly());
     return 2;
   });
   frame->grdData1EditButtonClick();
@@ -432,7 +433,7 @@ TEST_F(ResultFrame, LobDialogIsReadOnlyInTheSqlWindowAndWritesInTheTableEditor) 
   Responder::instance().dialog("frmLob", [](QDialog& d) {
     auto& l = static_cast<TfrmLob&>(d);
     EXPECT_EQ(l.pagData->currentIndex(), TfrmLob::tabText);
-    EXPECT_EQ(l.txtData->toPlainText(), "long text");
+    EXPECT_EQ(l.txtData->Text(), "long text");
     EXPECT_FALSE(l.btnOk->isEnabled());
     return int(QDialog::Rejected);
   });
@@ -444,14 +445,52 @@ TEST_F(ResultFrame, LobDialogIsReadOnlyInTheSqlWindowAndWritesInTheTableEditor) 
   Responder::instance().dialog("frmLob", [](QDialog& d) {
     auto& l = static_cast<TfrmLob&>(d);
     EXPECT_TRUE(l.btnOk->isEnabled());
-    l.txtData->selectAll();
-    l.txtData->insertPlainText("new clob");
+    l.txtData->SetText("new clob");
+    l.txtData->SetModified(true);
     // an edit survives a visit to another page
     l.pagData->setCurrentIndex(TfrmLob::tabBinary);
     return int(QDialog::Accepted);
   });
   frame->grdData1EditButtonClick();
   EXPECT_EQ(committed("SELECT C FROM T_OUT WHERE ID = 1"), QStringList{"new clob"});
+}
+
+TEST(LongTextDialog, CaretIdentityJsonAndResults) {
+  QString text = "abc";
+  ShowIdentityButton = true;
+  Responder::instance().dialog("frmMemo", [](QDialog& d) {
+    auto& m = static_cast<TfrmMemo&>(d);
+    EXPECT_TRUE(m.btnIdentity->isVisibleTo(&m));
+    EXPECT_FALSE(m.btnJsonShaping->isVisibleTo(&m));
+    EXPECT_EQ(m.txtComment->SelStart(), 3);  // the caret starts at the end
+    m.txtComment->SetSelStart(1);
+    m.txtComment->SetSelLength(1);
+    m.btnIdentityClick();
+    return 1;
+  });
+  EXPECT_EQ(TfrmMemo::ShowWindow(text, false), 1);
+  ShowIdentityButton = false;
+  EXPECT_EQ(text, "aGENERATED AS IDENTITYc");
+  // Cancel, and a window closed otherwise, leave the text as it was
+  for (int result : {2, 0}) {
+    Responder::instance().dialog("frmMemo", [result](QDialog& d) {
+      static_cast<TfrmMemo&>(d).txtComment->SetText("other");
+      return result;
+    });
+    EXPECT_EQ(TfrmMemo::ShowWindow(text, false), 2);
+    EXPECT_EQ(text, "aGENERATED AS IDENTITYc");
+  }
+  ShowJsonShapingButton = true;
+  QString json = "{\"a\":[1,2]}";
+  Responder::instance().dialog("frmMemo", [](QDialog& d) {
+    auto& m = static_cast<TfrmMemo&>(d);
+    EXPECT_TRUE(m.btnJsonShaping->isVisibleTo(&m));
+    m.btnJsonShapingClick();
+    return 1;
+  });
+  EXPECT_EQ(TfrmMemo::ShowWindow(json, false), 1);
+  ShowJsonShapingButton = false;
+  EXPECT_EQ(json, "{\n    \"a\": [\n        1,\n        2\n    ]\n}");
 }
 
 TEST(LobDialog, HexDumpAndFirstPage) {
