@@ -58,6 +58,11 @@ TfrmMemo::TfrmMemo(QWidget* parent) : QDialog(parent) {
   lay->setContentsMargins(5, 5, 5, 5);
   txtComment = NewMemoEditor(this);
   txtComment->setObjectName(QStringLiteral("txtComment"));
+  txtComment->Caret().FreeCaret = false;
+  txtComment->Caret().NextLine = true;
+  txtComment->Leftbar().SetVisible(false);
+  txtComment->Ruler().SetVisible(false);
+  txtComment->Marks().RetMark.SetVisible(true);
   lay->addWidget(txtComment, 1);
   auto* row = new QHBoxLayout;
   row->addStretch();
