@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QPushButton>
@@ -407,6 +408,36 @@ TEST_F(ResultFrame, LongTextDialogEditsATextCell) {
     return 2;
   });
   frame->grdData1EditButtonClick();
+}
+
+TEST_F(ResultFrame, DatePickerEditsADateCell) {
+  kxOption.DateFormat = "yyyy/MM/dd";
+  openFrame("SELECT ID, D FROM T_OUT ORDER BY ID");
+  frame->grdData1->SetCurrent(0, 1);
+  frame->grdData1EditButtonClick();
+  ASSERT_TRUE(frame->dtpInputDate->isVisible());
+  EXPECT_EQ(frame->dtpInputDate->displayFormat(), "yyyy/MM/dd HH:mm:ss");
+  EXPECT_EQ(frame->dtpInputDate->date(), QDate(2024, 1, 2));
+  EXPECT_EQ(frame->dtpInputDate->time(), QTime(3, 4, 5));
+  frame->dtpInputDate->setDateTime(QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9)));
+  emit frame->dtpInputDate->editingFinished();
+  EXPECT_FALSE(frame->dtpInputDate->isVisible());
+  EXPECT_EQ(committed("SELECT ID FROM T_OUT WHERE D = TO_DATE('2025-05-06 07:08:09', 'YYYY-MM-DD HH24:MI:SS')"),
+            QStringList{"1"});
+  // an empty cell starts at today, midnight, with the date format alone
+  frame->grdData1->SetCurrent(1, 1);
+  frame->grdData1EditButtonClick();
+  ASSERT_TRUE(frame->dtpInputDate->isVisible());
+  EXPECT_EQ(frame->dtpInputDate->displayFormat(), "yyyy/MM/dd");
+  EXPECT_EQ(frame->dtpInputDate->date(), QDate::currentDate());
+  EXPECT_EQ(frame->dtpInputDate->time(), QTime(0, 0));
+  frame->dtpInputDate->hide();
+  // read-only results get no picker
+  frame->btnUpdate->setChecked(false);
+  frame->btnUpdateClick();
+  frame->grdData1->SetCurrent(0, 1);
+  frame->grdData1EditButtonClick();
+  EXPECT_FALSE(frame->dtpInputDate->isVisible());
 }
 
 TEST_F(ResultFrame, JsonButtonOnlyForJsonColumnsOfTheTableEditorFromVersion21) {
