@@ -18,14 +18,13 @@
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "platform/ui/modal.h"
-#include "platform/xlsx/xlsxbook.h"
 
 namespace kx {
 
-namespace {
+namespace outdlg {
 
-QButtonGroup* outDlgRadios(QWidget* parent, QVBoxLayout* lay, const QString& caption, const QStringList& items, int index,
-                           const QString& name) {
+QButtonGroup* Radios(QWidget* parent, QVBoxLayout* lay, const QString& caption, const QStringList& items, int index,
+             const QString& name) {
   auto* box = new QGroupBox(caption, parent);
   auto* h = new QHBoxLayout(box);
   auto* g = new QButtonGroup(parent);
@@ -40,20 +39,20 @@ QButtonGroup* outDlgRadios(QWidget* parent, QVBoxLayout* lay, const QString& cap
   return g;
 }
 
-QString outDlgFolderOf(const QString& path) {
+QString FolderOf(const QString& path) {
   const int slash = path.lastIndexOf(u'/');
   return slash < 0 ? QString() : path.left(slash);
 }
 
 // The common checks of both dialogs; false keeps the dialog open.
-bool outDlgCheckFile(QLineEdit* edit, unsigned icon) {
+bool CheckFile(QLineEdit* edit, unsigned icon) {
   const QString path = edit->text();
   if (QFileInfo(path).completeBaseName().trimmed().isEmpty() || path.endsWith(u'/')) {
     AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_OK | icon);
     edit->setFocus();
     return false;
   }
-  const QString folder = outDlgFolderOf(path);
+  const QString folder = FolderOf(path);
   if (folder.isEmpty() || !QDir(folder).exists()) {
     AppMessageBox(QStringLiteral("指定されたフォルダは存在しないか、無効です。"), ui::MB_OK | icon);
     edit->setFocus();
@@ -62,13 +61,13 @@ bool outDlgCheckFile(QLineEdit* edit, unsigned icon) {
   return true;
 }
 
-bool outDlgConfirmOverwrite(const QString& path) {
+bool ConfirmOverwrite(const QString& path) {
   if (!QFileInfo::exists(path)) return true;
   return AppMessageBox(path + QStringLiteral(" はすでに存在します。\r\n上書きしますか？"),
                        ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2) == ui::IDYES;
 }
 
-QPushButton* outDlgBrowse(QWidget* parent, QHBoxLayout* row) {
+QPushButton* Browse(QWidget* parent, QHBoxLayout* row) {
   auto* b = new QPushButton(QStringLiteral("..."), parent);
   b->setFocusPolicy(Qt::NoFocus);
   b->setFixedWidth(28);
@@ -76,7 +75,7 @@ QPushButton* outDlgBrowse(QWidget* parent, QHBoxLayout* row) {
   return b;
 }
 
-}  // namespace
+}  // namespace outdlg
 
 TfrmCSVSQL::TfrmCSVSQL(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmCSVSQL"));
@@ -87,7 +86,7 @@ TfrmCSVSQL::TfrmCSVSQL(QWidget* parent) : QDialog(parent) {
   txtSaveFile = new QLineEdit(kxOption.CSVDir, this);
   txtSaveFile->setObjectName(QStringLiteral("txtSaveFile"));
   row->addWidget(txtSaveFile, 1);
-  btnSaveFile = outDlgBrowse(this, row);
+  btnSaveFile = outdlg::Browse(this, row);
   lay->addLayout(row);
   auto* fmt = new QGroupBox(QStringLiteral("ファイル形式"), this);
   auto* fl = new QFormLayout(fmt);
@@ -103,10 +102,10 @@ TfrmCSVSQL::TfrmCSVSQL(QWidget* parent) : QDialog(parent) {
   fl->addRow(QStringLiteral("文字コード"), cmbEncoding);
   fl->addRow(QStringLiteral("改行コード"), cmbLineBreak);
   lay->addWidget(fmt);
-  rdoTitleIndex = outDlgRadios(this, lay, QStringLiteral(" 列タイトル出力 "),
+  rdoTitleIndex = outdlg::Radios(this, lay, QStringLiteral(" 列タイトル出力 "),
                                {QStringLiteral("項目名を使用"), QStringLiteral("コメントを使用"), QStringLiteral("出力しない")},
                                int(kxOption.CSVTitle), QStringLiteral("rdoTitleIndex"));
-  rdoQuotation = outDlgRadios(this, lay, QStringLiteral("二重引用符 (\") で値を囲う条件"),
+  rdoQuotation = outdlg::Radios(this, lay, QStringLiteral("二重引用符 (\") で値を囲う条件"),
                               {QStringLiteral("すべて囲う"), QStringLiteral("文字列型のみ囲う"), QStringLiteral("必要なときのみ囲う")},
                               kxOption.CSVQuotation, QStringLiteral("rdoQuotation"));
   chkRefresh = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), this);
@@ -137,120 +136,14 @@ void TfrmCSVSQL::btnSaveFileClick() {
 }
 
 void TfrmCSVSQL::btnOkClick() {
-  if (!outDlgCheckFile(txtSaveFile, ui::MB_ICONERROR)) return;
-  if (!outDlgConfirmOverwrite(txtSaveFile->text())) return;
+  if (!outdlg::CheckFile(txtSaveFile, ui::MB_ICONERROR)) return;
+  if (!outdlg::ConfirmOverwrite(txtSaveFile->text())) return;
   kxOption.CSVTitle = TTitleMode(std::max(0, rdoTitleIndex->checkedId()));
   kxOption.CSVRefresh = chkRefresh->isChecked();
   kxOption.CSVQuotation = std::max(0, rdoQuotation->checkedId());
   kxOption.CSVLineBreak = cmbLineBreak->currentIndex();
   kxOption.Encoding = cmbEncoding->currentIndex();
-  kxOption.CSVDir = outDlgFolderOf(txtSaveFile->text()) + u'/';
-  accept();
-}
-
-TfrmXlsSQL::TfrmXlsSQL(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("frmXlsSQL"));
-  setWindowTitle(QStringLiteral("Excel出力"));
-  auto* lay = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
-  auto* row = new QHBoxLayout;
-  txtSaveFile = new QLineEdit(this);
-  txtSaveFile->setObjectName(QStringLiteral("txtSaveFile"));
-  row->addWidget(txtSaveFile, 1);
-  btnSaveFile = outDlgBrowse(this, row);
-  form->addRow(QStringLiteral("保存ファイル名"), row);
-  txtSheet = new QLineEdit(kxOption.ExcelSheet, this);
-  txtSheet->setObjectName(QStringLiteral("txtSheet"));
-  form->addRow(QStringLiteral("シート名"), txtSheet);
-  auto* row2 = new QHBoxLayout;
-  txtFormFile = new QLineEdit(kxOption.ExcelForm, this);
-  txtFormFile->setObjectName(QStringLiteral("txtFormFile"));
-  row2->addWidget(txtFormFile, 1);
-  btnFormFile = outDlgBrowse(this, row2);
-  form->addRow(QStringLiteral("フォームファイル"), row2);
-  lay->addLayout(form);
-  auto* start = new QGroupBox(QStringLiteral("開始位置"), this);
-  auto* sl = new QHBoxLayout(start);
-  cmbColumn = new QComboBox(start);
-  cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
-  for (int i = 0; i < 256; ++i) cmbColumn->addItem(xlsx::ColumnLetters(i));
-  cmbColumn->setCurrentIndex(std::clamp(kxOption.ExcelLeft, 0, 255));
-  txtRow = new QSpinBox(start);
-  txtRow->setObjectName(QStringLiteral("txtRow"));
-  txtRow->setRange(0, 999999999);
-  txtRow->setValue(kxOption.ExcelTop + 1);
-  sl->addWidget(new QLabel(QStringLiteral("桁"), start));
-  sl->addWidget(cmbColumn);
-  sl->addWidget(new QLabel(QStringLiteral("行"), start));
-  sl->addWidget(txtRow);
-  lay->addWidget(start);
-  rdoExcel = outDlgRadios(this, lay, QStringLiteral("出力方向"), {QStringLiteral("縦方向"), QStringLiteral("横方向")},
-                          kxOption.ExcelMode, QStringLiteral("rdoExcel"));
-  rdoExcelTitle = outDlgRadios(this, lay, QStringLiteral(" 列タイトル出力 "),
-                               {QStringLiteral("項目名を使用"), QStringLiteral("コメントを使用"), QStringLiteral("出力しない")},
-                               int(kxOption.ExcelTitle), QStringLiteral("rdoExcelTitle"));
-  chkRefresh = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), this);
-  chkRefresh->setObjectName(QStringLiteral("chkRefresh"));
-  chkRefresh->setChecked(kxOption.ExcelRefresh);
-  lay->addWidget(chkRefresh);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = new QPushButton(QStringLiteral("開始"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  lay->addLayout(buttons);
-  connect(btnSaveFile, &QPushButton::clicked, this, &TfrmXlsSQL::btnSaveFileClick);
-  connect(btnFormFile, &QPushButton::clicked, this, &TfrmXlsSQL::btnFormFileClick);
-  connect(btnOk, &QPushButton::clicked, this, &TfrmXlsSQL::btnOkClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TfrmXlsSQL::btnSaveFileClick() {
-  QString t = txtSaveFile->text();
-  if (t.endsWith(u'/')) t.chop(1);
-  QString name = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), t,
-                                     QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
-  if (name.isEmpty()) return;
-  if (QFileInfo(name).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) name += QStringLiteral(".xlsx");
-  txtSaveFile->setText(name);
-}
-
-void TfrmXlsSQL::btnFormFileClick() {
-  QString t = txtFormFile->text();
-  if (t.endsWith(u'/')) t.chop(1);
-  const QString name = ui::getOpenFileName(this, QStringLiteral("フォームファイルの選択"), t,
-                                           QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
-  if (!name.isEmpty()) txtFormFile->setText(name);
-}
-
-void TfrmXlsSQL::btnOkClick() {
-  if (!outDlgCheckFile(txtSaveFile, ui::MB_ICONWARNING)) return;
-  if (QFileInfo(txtSaveFile->text()).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
-    AppMessageBox(QStringLiteral("xls 形式のファイルには出力できません。xlsx 形式のファイル名を指定して下さい。"),
-                  ui::MB_OK | ui::MB_ICONWARNING);
-    txtSaveFile->setFocus();
-    return;
-  }
-  if (txtRow->value() < 1 || txtRow->value() > 65536) {
-    AppMessageBox(QStringLiteral("行は 1 ～ 65536 の範囲で指定して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
-    txtRow->setFocus();
-    return;
-  }
-  if (!txtFormFile->text().isEmpty() && !QFileInfo::exists(txtFormFile->text())) {
-    AppMessageBox(txtFormFile->text() + QStringLiteral(" が存在しません。"), ui::MB_OK | ui::MB_ICONWARNING);
-    txtFormFile->setFocus();
-    return;
-  }
-  if (!outDlgConfirmOverwrite(txtSaveFile->text())) return;
-  kxOption.ExcelSheet = txtSheet->text();
-  kxOption.ExcelForm = txtFormFile->text();
-  kxOption.ExcelMode = std::max(0, rdoExcel->checkedId());
-  kxOption.ExcelTitle = TTitleMode(std::max(0, rdoExcelTitle->checkedId()));
-  kxOption.ExcelRefresh = chkRefresh->isChecked();
-  kxOption.ExcelTop = txtRow->value() - 1;
-  kxOption.ExcelLeft = cmbColumn->currentIndex();
+  kxOption.CSVDir = outdlg::FolderOf(txtSaveFile->text()) + u'/';
   accept();
 }
 

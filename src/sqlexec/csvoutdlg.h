@@ -1,9 +1,11 @@
 #pragma once
-// TfrmCSVSQL ("CSV出力") and TfrmXlsSQL (the Excel output settings): the
-// option dialogs of the result outputs. Both load their controls from the
-// options and write them back on "開始".
+// TfrmCSVSQL ("CSV出力"): the option dialog of the CSV output. It loads its
+// controls from the options and writes them back on "開始".
 #include <QDialog>
+#include <QStringList>
 
+class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QComboBox;
 class QCheckBox;
@@ -12,6 +14,17 @@ class QPushButton;
 class QSpinBox;
 
 namespace kx {
+
+// What the output dialogs share.
+namespace outdlg {
+QButtonGroup* Radios(QWidget* parent, QVBoxLayout* lay, const QString& caption, const QStringList& items, int index,
+                     const QString& name);
+QString FolderOf(const QString& path);
+// The file-name and folder checks; false keeps the dialog open.
+bool CheckFile(QLineEdit* edit, unsigned icon);
+bool ConfirmOverwrite(const QString& path);
+QPushButton* Browse(QWidget* parent, QHBoxLayout* row);
+}  // namespace outdlg
 
 class TfrmCSVSQL : public QDialog {
   Q_OBJECT
@@ -27,27 +40,6 @@ class TfrmCSVSQL : public QDialog {
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
   void btnSaveFileClick();
-  void btnOkClick();
-};
-
-class TfrmXlsSQL : public QDialog {
-  Q_OBJECT
- public:
-  explicit TfrmXlsSQL(QWidget* parent = nullptr);
-  QLineEdit* txtSaveFile = nullptr;
-  QPushButton* btnSaveFile = nullptr;
-  QLineEdit* txtSheet = nullptr;
-  QLineEdit* txtFormFile = nullptr;
-  QPushButton* btnFormFile = nullptr;
-  QComboBox* cmbColumn = nullptr;
-  QSpinBox* txtRow = nullptr;
-  QButtonGroup* rdoExcel = nullptr;
-  QButtonGroup* rdoExcelTitle = nullptr;
-  QCheckBox* chkRefresh = nullptr;
-  QPushButton* btnOk = nullptr;
-  QPushButton* btnCancel = nullptr;
-  void btnSaveFileClick();
-  void btnFormFileClick();
   void btnOkClick();
 };
 

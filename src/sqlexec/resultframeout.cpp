@@ -20,6 +20,7 @@
 #include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/csvout.h"
 #include "sqlexec/csvoutdlg.h"
+#include "sqlexec/exceloutdlg.h"
 #include "sqlexec/excelout.h"
 #include "sqlexec/resultframe.h"
 

@@ -25,6 +25,7 @@
 #include "platform/xlsx/xlsxbook.h"
 #include "result_fixture.h"
 #include "sqlexec/csvoutdlg.h"
+#include "sqlexec/exceloutdlg.h"
 #include "sqlexec/lobdlg.h"
 #include "sqlexec/longtextdlg.h"
 #include "sqlexec/resultframe.h"
