@@ -7,12 +7,15 @@
 #include <QToolButton>
 
 #include "common/kxoption.h"
+#include "common/kxutils.h"
+#include "platform/db/connection.h"
 #include "controls/kxdbgrid.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/lobdlg.h"
 #include "sqlexec/longtextdlg.h"
+#include "sqlexec/resultedit.h"
 #include "sqlexec/resultframe.h"
 
 namespace kx {
@@ -168,6 +171,11 @@ bool TfraData::EditLobCell(db::Field& f, int field) {
   const bool isLong = type == QLatin1String("LONG");
   if (!TfrmLob::ShowWindow(f, stream, readOnly, host_->HostDBVer(), isLong) || readOnly) return true;
   const bool character = t == FieldType::ftOraClob || t == FieldType::ftMemo || t == FieldType::ftWideMemo;
+  const int ver = host_->HostDBVer();
+  if (ver >= 90000 && ver <= 99999 && type == QLatin1String("CLOB") && k == TResultHostKind::hkTable) {
+    writeClobDirect(field, QStringDecoder(QStringConverter::Utf16LE).decode(stream));
+    return true;
+  }
   const bool oldLong = isLong && host_->HostDBVer() < 100000;
   cellEditorsPost(g, *qryData, record, field, [&](db::Field& x) {
     if (character) {
@@ -182,6 +190,42 @@ bool TfraData::EditLobCell(db::Field& f, int field) {
     }
   });
   return true;
+}
+
+// A CLOB of a version 9 server goes to the table directly: emptied, then
+// appended in pieces, all under one savepoint, so a failure leaves the value
+// as it was. It is committed when nothing else was pending on the session.
+void TfraData::writeClobDirect(int field, const QString& text) {
+  const int dot = FTableName.indexOf(u'.');
+  const QString target = dot < 0 ? QuoteName(FTableName)
+                                 : QuoteName(FTableName.left(dot)) + u'.' + QuoteName(FTableName.mid(dot + 1));
+  const QString column = QuoteName(qryData->field(field).fieldName());
+  const QString rowId = qryData->field(qryData->fieldCount() - 1).asString();
+  db::Connection* conn = qryData->connection();
+  ResultEditUnderSavepoint(conn, true, [&] {
+    db::Query q(conn);
+    q.setExpansion(false);
+    q.options().paramCreate = true;
+    q.setSQL(QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") + column +
+             QStringLiteral(" = EMPTY_CLOB() WHERE ROWID = :c"));
+    q.paramByName(QStringLiteral("c")).setAsWideString(rowId);
+    q.execute();
+    q.setSQL(QStringLiteral("DECLARE  LEN INTEGER := :a;  BUFFER CLOB := :b;  CLOB_COL CLOB;BEGIN  SELECT ") + column +
+             QStringLiteral(" INTO CLOB_COL FROM ") + target +
+             QStringLiteral("  WHERE ROWID = :c FOR UPDATE NOWAIT;  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);END;"));
+    // 10,240 bytes of UTF-16 text per piece; a piece never splits a pair
+    for (qsizetype at = 0; at < text.size();) {
+      qsizetype n = std::min<qsizetype>(5120, text.size() - at);
+      if (n < text.size() - at && text.at(at + n - 1).isHighSurrogate()) --n;
+      const QString piece = text.mid(at, n);
+      q.paramByName(QStringLiteral("a")).setAsInteger(int(piece.size()));
+      q.paramByName(QStringLiteral("b")).setAsClob(piece);
+      q.paramByName(QStringLiteral("c")).setAsWideString(rowId);
+      q.execute();
+      at += n;
+    }
+  });
+  host_->RereadResult();
 }
 
 }  // namespace kx

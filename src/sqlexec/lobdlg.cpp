@@ -256,8 +256,8 @@ bool TfrmLob::ShowValue(QByteArray& AStream, bool characterValue, bool binaryKin
     if (reg.OpenKeyReadOnly(kLobLayoutKey))
       dlg.resize(reg.GetInteger(QStringLiteral("Width"), dlg.width()), reg.GetInteger(QStringLiteral("Height"), dlg.height()));
   }
-  // Every value is written back with the record: nothing is committed at OK.
-  dlg.lblComment->setVisible(false);
+  // Only the direct CLOB write of a version 9 server commits at OK.
+  dlg.lblComment->setVisible(characterValue && i_nDBVer >= 90000 && i_nDBVer <= 99999);
   if (ReadOnly) {
     dlg.btnOk->setEnabled(false);
     dlg.btnLoadFromFile->setEnabled(false);

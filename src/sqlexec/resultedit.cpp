@@ -18,18 +18,13 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/resultedit.h"
 #include "sqlexec/resultframe.h"
 #include "sqlexec/resultframesql.h"
 
 namespace kx {
 
-namespace {
-
-// Runs fn on the connection with auto-commit off under a savepoint; a
-// failure rolls back to the savepoint. The work is committed when edits
-// commit at once and nothing of other windows was pending on the session;
-// the auto-commit state the user had comes back in every case.
-void resultEditUnderSavepoint(db::Connection* conn, const std::function<void()>& fn) {
+void ResultEditUnderSavepoint(db::Connection* conn, bool commit, const std::function<void()>& fn) {
   const bool prevAuto = conn->autoCommit();
   const bool pending = conn->inTransaction();
   struct Restore {
@@ -54,10 +49,8 @@ void resultEditUnderSavepoint(db::Connection* conn, const std::function<void()>&
     }
     throw;
   }
-  if ((kxOption.UpdateToCommit || prevAuto) && !pending) conn->commit();
+  if ((commit || prevAuto) && !pending) conn->commit();
 }
-
-}  // namespace
 
 void TfraData::btnUpdateClick() {
   if (qryData->active()) {
@@ -100,7 +93,7 @@ void TfraData::btnInsClick() {
   connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
   if (ui::execDialog(dlg) != QDialog::Accepted) return;
-  resultEditUnderSavepoint(qryData->connection(), [&] {
+  ResultEditUnderSavepoint(qryData->connection(), kxOption.UpdateToCommit, [&] {
     qryData->append();
     try {
       for (const auto& e : edits) {
@@ -128,7 +121,7 @@ void TfraData::btnDelClick() {
   if (records.isEmpty()) {
     const int cur = g->CurrentRecord() >= 0 ? g->CurrentRecord() : qryData->recNo() - 1;
     if (cur < 0) return;
-    resultEditUnderSavepoint(qryData->connection(), [&] {
+    ResultEditUnderSavepoint(qryData->connection(), kxOption.UpdateToCommit, [&] {
       qryData->setRecNo(cur + 1);
       qryData->deleteRecord();
     });
@@ -147,7 +140,7 @@ void TfraData::btnDelClick() {
     grdData1->setUpdatesEnabled(false);
     grdData2->setUpdatesEnabled(false);
     try {
-      resultEditUnderSavepoint(qryData->connection(), [&] {
+      ResultEditUnderSavepoint(qryData->connection(), kxOption.UpdateToCommit, [&] {
         for (int i = int(records.size()) - 1; i >= 0; --i) {
           qryData->setRecNo(records[i] + 1);
           qryData->deleteRecord();

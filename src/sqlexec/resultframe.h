@@ -142,6 +142,7 @@ class TfraData : public QWidget {
   bool EditDateCell(db::Field& f, int field);
   bool EditLobCell(db::Field& f, int field);
   void dtpInputDateCloseUp();
+  void writeClobDirect(int field, const QString& text);
   QString lobColumnDataType(const QString& column);
   void reread();
   void progressMessage(int n, int total);

@@ -14,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLabel>
 #include <QPushButton>
 
 #include "common/kxoption.h"
@@ -485,6 +486,42 @@ TEST_F(ResultFrame, LobDialogIsReadOnlyInTheSqlWindowAndWritesInTheTableEditor) 
   });
   frame->grdData1EditButtonClick();
   EXPECT_EQ(committed("SELECT C FROM T_OUT WHERE ID = 1"), QStringList{"new clob"});
+}
+
+TEST_F(ResultFrame, ClobOfAVersion9ServerIsWrittenInPiecesUnderOneSavepoint) {
+  host.kind = TResultHostKind::hkTable;
+  host.dbver = 90201;
+  openFrame("SELECT ID, C, ROWID FROM T_OUT ORDER BY ID", "SCOTT.T_OUT");
+  const QString rowId = frame->qryData->field(2).asString();
+  frame->grdData1->SetCurrent(0, 1);
+  server->clearLog();
+  // the stand-in has no LOB locators: it answers the two statements as Oracle would
+  server->script("EMPTY_CLOB\\(\\)", db::sim::Response::affectedRows(1));
+  server->script("DBMS_LOB\\.WRITEAPPEND", db::sim::Response::affectedRows(1));
+  Responder::instance().dialog("frmLob", [](QDialog& d) {
+    auto& l = static_cast<TfrmLob&>(d);
+    EXPECT_TRUE(l.lblComment->isVisibleTo(&l));
+    l.txtData->SetText(QString(12500, u'x'));  // 25,000 bytes
+    l.txtData->SetModified(true);
+    return int(QDialog::Accepted);
+  });
+  frame->grdData1EditButtonClick();
+  QStringList writes;
+  for (const auto& e : server->log()) {
+    if (e.sql.startsWith("UPDATE")) {
+      EXPECT_EQ(e.sql, "UPDATE SCOTT.T_OUT SET C = EMPTY_CLOB() WHERE ROWID = :c");
+      writes << "update";
+    }
+    if (e.sql.startsWith("DECLARE")) {
+      EXPECT_TRUE(e.sql.contains("SELECT C INTO CLOB_COL FROM SCOTT.T_OUT  WHERE ROWID = :c FOR UPDATE NOWAIT;"));
+      for (const auto& b : e.binds)
+        if (b.first.compare("a", Qt::CaseInsensitive) == 0) writes << b.second;
+        else if (b.first.compare("c", Qt::CaseInsensitive) == 0) EXPECT_EQ(b.second, rowId);
+    }
+  }
+  EXPECT_EQ(writes, (QStringList{"update", "5120", "5120", "2260"}));
+  EXPECT_EQ(host.rereads, 1);
+  EXPECT_FALSE(conn.inTransaction());
 }
 
 TEST(LongTextDialog, CaretIdentityJsonAndResults) {
