@@ -313,6 +313,25 @@ TEST_F(DBGridColumnsFixture, PickListEditorPastesRecordsAsTheCellEditorDoes) {
   EXPECT_EQ(grid.model()->rowCount(), 5);
 }
 
+TEST_F(DBGridColumnsFixture, SelectAllInThePickListEditorTakesTheTextThenTheRecords) {
+  TDBGridColumns cols;
+  cols.Add("NAME").PickList = {"A", "B"};
+  grid.SetColumns(cols);
+  grid.SetCurrent(0, 1);
+  grid.edit(grid.currentIndex());
+  auto* cb = qobject_cast<TDBGridPickEdit*>(focused());
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(TkxDBGrid::OfCellEditor(cb->lineEdit()), &grid);
+  EXPECT_EQ(TkxDBGrid::OfCellEditor(cb), &grid);
+  cb->lineEdit()->setText("Alpha");
+  cb->lineEdit()->setCursorPosition(2);
+  QTest::keyClick(cb->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(cb->lineEdit()->selectedText(), "Alpha");
+  EXPECT_TRUE(grid.SelectedRecords().isEmpty());
+  QTest::keyClick(cb->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid.SelectedRecords(), (QList<int>{0, 1, 2}));
+}
+
 TEST_F(DBGridColumnsFixture, EditorKindFollowsTheColumn) {
   struct Case {
     const char* what;
