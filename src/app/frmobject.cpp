@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/images.h"
 #include "app/kxforms.h"
@@ -378,8 +379,13 @@ void TfrmObject::LoadLayout() {
     if (sub && state == 2) sub->showMaximized();
   }
   if (state == 0 && sub) {
-    const int w = reg.GetInteger(QStringLiteral("Width"), sub->width());
-    const int h = reg.GetInteger(QStringLiteral("Height"), sub->height());
+    // The first time, a size that shows the tree and several columns of the
+    // list, within the frame.
+    const QSize area = m ? m->MdiArea()->viewport()->size() : QSize(1024, 700);
+    const int defW = std::max(std::min(area.width() * 3 / 4, 960), std::min(area.width(), 760));
+    const int defH = std::max(std::min(area.height() * 3 / 4, 640), std::min(area.height(), 480));
+    const int w = reg.GetInteger(QStringLiteral("Width"), defW);
+    const int h = reg.GetInteger(QStringLiteral("Height"), defH);
     sub->resize(w, h);
   }
   const int tree = reg.GetInteger(QStringLiteral("TreeWidth"), FlstTree->parentWidget()->width());

@@ -184,6 +184,7 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   bool FRegistered = false;
   bool FClosed = false;
   bool FBuildingTree = false;
+  bool FListChangeAttached = true;  // the list's change handler (status bar) is attached
 
   QSplitter* FSplitter = nullptr;
   TkxTreeView* FlstTree = nullptr;

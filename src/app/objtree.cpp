@@ -189,6 +189,10 @@ void TfrmObject::buildControls() {
   FlstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FlstObject->setRootIsDecorated(false);
   FlstObject->setColumnCount(0);
+  // A drag source only (the workspace pane takes the objects); nothing drops here.
+  FlstObject->setDragEnabled(true);
+  FlstObject->setDragDropMode(QAbstractItemView::DragOnly);
+  FlstObject->setAcceptDrops(false);
   rl->addWidget(FlstObject);
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 500});
@@ -205,6 +209,22 @@ void TfrmObject::buildControls() {
   connect(FbtnWhere, &QToolButton::clicked, this, [this] { ui::guarded([this] { ShowObject(false); }); });
   connect(FcmbFind->lineEdit(), &QLineEdit::returnPressed, this,
           [this] { ui::guarded([this] { ShowObject(false); }); });
+  // The find box takes typed names in upper case, as the dictionary holds
+  // them, unless lower-case names are on.
+  connect(FcmbFind->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (kxOption.UseLowerName) return;
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    QLineEdit* e = FcmbFind->lineEdit();
+    const int pos = e->cursorPosition();
+    e->setText(upper);
+    e->setCursorPosition(pos);
+  });
+  // The status bar follows the selection.
+  connect(FlstObject, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (FListChangeAttached)
+      if (TfrmMain* m = frmMain()) m->SetDefMessage();
+  });
 }
 
 QStringList TfrmObject::configuredUsers() const {
