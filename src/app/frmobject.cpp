@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +89,7 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   setObjectName(QStringLiteral("frmObject"));
   setWindowIcon(app::MainImage(94));
   buildControls();
+  buildActions();
   FTypedUser = UserID;
   FUser = UserID;
   setWindowTitle(QStringLiteral("オブジェクトリスト - ") + UserID + QStringLiteral(" @ ") + SID);
@@ -194,6 +196,10 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   createTaskButton();
   if (m) m->ShowWorkSpace(nullptr);
   instanceList().append(this);
+  SetCommandList();
+  SetReportList();
+  SetShortCut();
+  SetOptionKeepAlive();
   // The list of the node selected after logon is shown at once; a
   // dictionary error here must not undo the logon.
   try {
@@ -204,6 +210,7 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
 
 TfrmObject::~TfrmObject() {
   instanceList().removeAll(this);
+  if (FtmrConnect) FtmrConnect->stop();
   if (!FClosed) {
     // Destroyed without a close (the main window going away): give the
     // session and the registry entries back, leave the main window alone.
@@ -433,6 +440,8 @@ bool TfrmObject::FormCloseQuery() {
 void TfrmObject::FormClose() {
   if (FClosed) return;
   FClosed = true;
+  if (FtmrConnect) FtmrConnect->stop();
+  CopiedObjects().clear();
   TfrmMain* m = frmMain();
   if (m) {
     m->SetStatusText(2, QString());
