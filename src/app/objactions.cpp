@@ -16,6 +16,7 @@
 #include "app/frmobject.h"
 #include "app/mainwin.h"
 #include "app/objactionlogic.h"
+#include "common/fileutils.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
@@ -40,6 +41,19 @@ QHash<QString, ObjectListTool>& objectListTools() {
 DdlScriptRunner& ddlRunner() {
   static DdlScriptRunner r;
   return r;
+}
+
+// The actions' errors are shown here: the server's text, or the file's.
+void runActionOA(const std::function<void()>& fn) {
+  ui::guarded([&fn] {
+    try {
+      fn();
+    } catch (const db::EDbError& e) {
+      AppMessageBox(e.message(), ui::MB_OK | ui::MB_ICONERROR);
+    } catch (const EFileError& e) {
+      AppMessageBox(e.message(), ui::MB_OK | ui::MB_ICONERROR);
+    }
+  });
 }
 
 int levelOfNodeOA(const QTreeWidgetItem* n) {
@@ -122,7 +136,7 @@ void TfrmObject::buildActions() {
   auto make = [this](const char* name, const QString& caption, std::function<void()> run) {
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run] { ui::guarded(run); });
+    connect(a, &QAction::triggered, this, [run] { runActionOA(run); });
     FActions.insert(a->objectName(), a);
     return a;
   };
@@ -263,16 +277,16 @@ void TfrmObject::buildActions() {
     popTreePopup(n);
     FpopTree->popup(FlstTree->viewport()->mapToGlobal(p));
   });
-  connect(FlstObject, &QTreeWidget::itemDoubleClicked, this, [this] { ui::guarded([this] { actOpenExecute(-1); }); });
+  connect(FlstObject, &QTreeWidget::itemDoubleClicked, this, [this] { runActionOA([this] { actOpenExecute(-1); }); });
   connect(FlstObject, &QTreeWidget::itemClicked, this, [this] { mnuObjectClick(); });
   connect(FlstObject, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int column) {
-    if (column != 0 || FEditingOldName.isNull()) return;
+      if (column != 0 || FEditingOldName.isNull()) return;
     const QString text = it->text(0);
     if (text == FEditingOldName) return;
-    ui::guarded([this, it, text] { lstObjectEdited(it, text); });
+    runActionOA([this, it, text] { lstObjectEdited(it, text); });
   });
   connect(FlstObject->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-    FEditingOldName = QString();
+      FEditingOldName = QString();
     for (QTreeWidgetItem* it : FlstObject->selectedItems()) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
   });
   FlstObject->installEventFilter(this);
@@ -312,17 +326,17 @@ bool TfrmObject::eventFilter(QObject* o, QEvent* e) {
 void TfrmObject::listKeyPress(QKeyEvent* e, bool* handled) {
   if (e->key() == Qt::Key_F2) {
     if (FlstObject->currentItem() || !FlstObject->selectedItems().isEmpty()) {
-      ui::guarded([this] { actRenameExecute(); });
+      runActionOA([this] { actRenameExecute(); });
       *handled = true;
     }
     return;
   }
   if (!FEditingOldName.isNull()) return;  // the caption is being edited
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    ui::guarded([this] { actOpenExecute(-1); });
+    runActionOA([this] { actOpenExecute(-1); });
     *handled = true;
   } else if (e->key() == Qt::Key_Delete) {
-    ui::guarded([this] { actDeleteExecute(); });
+    runActionOA([this] { actDeleteExecute(); });
     *handled = true;
   }
 }
@@ -614,7 +628,9 @@ void TfrmObject::actDeleteExecute() {
     return n && (level == 0 || (level == 1 && FbtnTree1->isChecked()));
   }();
   const QString login = UnquoteName(UserName());
-  QStringList failures;  // the errors the switch let pass, for the closing message
+  QStringList failures;  // the errors the switch let pass in the last pass
+  QStringList skipped;   // entries no statement drops
+  bool incomplete = false;
   int passStart = SelectedObjectCount();
   int total = passStart;
   int count = 0;
@@ -628,16 +644,19 @@ void TfrmObject::actDeleteExecute() {
     const int t = imageOfOA(it);
     const QString table = t == otConstraint ? it->text(constraintListOfAll ? 6 : 3) : QString();
     const objact::DropStatement d = objact::BuildDropStatement(t, it->text(1), it->text(0), table, o, login);
-    QTreeWidgetItem* next = nextSelected(it);
+    // Forward only: entries that failed stay selected for the next pass.
+    QTreeWidgetItem* next = nullptr;
+    for (int k = FlstObject->indexOfTopLevelItem(it) + 1; k < FlstObject->topLevelItemCount() && !next; ++k)
+      if (FlstObject->topLevelItem(k)->isSelected()) next = FlstObject->topLevelItem(k);
     if (d.kind == objact::DropKind::OtherUsersLink) {
       AppMessageBox(QStringLiteral("他ユーザー所有のデータベースリンクは変更できません。"), ui::MB_OK | ui::MB_ICONWARNING);
-      failures << it->text(1) + QLatin1Char('.') + it->text(0);
+      incomplete = true;
       break;
     }
     bool remove = false;
     if (d.kind == objact::DropKind::NoStatement) {
       // Nothing drops it: it stays, selected, and is named at the end.
-      failures << it->text(0);
+      skipped << it->text(0);
       it->setSelected(false);
     } else {
       try {
@@ -668,7 +687,8 @@ void TfrmObject::actDeleteExecute() {
     }
   }
   // Success is reported only when every selected object went.
-  if (SelectedObjectCount() == 0 && failures.isEmpty())
+  failures << skipped;
+  if (!incomplete && SelectedObjectCount() == 0 && failures.isEmpty())
     AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
   else if (!failures.isEmpty())
     AppMessageBox(QStringLiteral("削除できなかったオブジェクトがあります。\r\n") + failures.join(QStringLiteral("\r\n")),
@@ -694,16 +714,12 @@ void TfrmObject::lstObjectEdited(QTreeWidgetItem* item, const QString& newText) 
   FEditingOldName = QString();
   item->setFlags(item->flags() & ~Qt::ItemIsEditable);
   const QString name = kxOption.UseLowerName ? newText : newText.toUpper();
-  FlstObject->blockSignals(true);
-  item->setText(0, name);
-  FlstObject->blockSignals(false);
+  item->setText(0, name);  // the change handler ignores it: no edit is open now
   if (name == oldName) return;
   try {
     ExecuteSQL(objact::BuildRenameStatement(oldName, name));
   } catch (...) {
-    FlstObject->blockSignals(true);
     item->setText(0, oldName);
-    FlstObject->blockSignals(false);
     throw;
   }
 }
