@@ -8,6 +8,12 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QDomDocument>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 #include "app/frmobject.h"
 #include "common/kxfolders.h"
@@ -248,6 +254,84 @@ TEST_F(ObjListActions, KeepAlivePingsWhileOnAndStopsWithTheWindow) {
   const int mark3 = 0;
   QTest::qWait(1200);
   EXPECT_FALSE(since(mark3).contains(QStringLiteral("SELECT 1 FROM DUAL")));
+}
+
+// The cells of a written workbook's sheet by reference ("A3"), read back
+// with the archive and XML readers.
+QMap<QString, QString> sheetCells(const QString& path, int sheet, QString* sheetName) {
+  QMap<QString, QString> cells;
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return cells;
+  auto read = [&](const QString& name) {
+    QByteArray out;
+    if (!zip.setCurrentFile(name)) return out;
+    QuaZipFile f(&zip);
+    if (f.open(QIODevice::ReadOnly)) out = f.readAll();
+    return out;
+  };
+  QStringList shared;
+  if (zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"))) {
+    QDomDocument d;
+    d.setContent(read(QStringLiteral("xl/sharedStrings.xml")));
+    const QDomNodeList si = d.elementsByTagName(QStringLiteral("si"));
+    for (int i = 0; i < si.size(); ++i) shared << si.at(i).toElement().text();
+  }
+  {
+    QDomDocument d;
+    d.setContent(read(QStringLiteral("xl/workbook.xml")));
+    const QDomNodeList sheets = d.elementsByTagName(QStringLiteral("sheet"));
+    if (sheet - 1 < sheets.size()) *sheetName = sheets.at(sheet - 1).toElement().attribute(QStringLiteral("name"));
+  }
+  QDomDocument d;
+  d.setContent(read(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+  const QDomNodeList cs = d.elementsByTagName(QStringLiteral("c"));
+  for (int i = 0; i < cs.size(); ++i) {
+    const QDomElement c = cs.at(i).toElement();
+    const QString v = c.firstChildElement(QStringLiteral("v")).text();
+    const QString t = c.attribute(QStringLiteral("t"));
+    cells[c.attribute(QStringLiteral("r"))] = t == QLatin1String("s")           ? shared.value(v.toInt())
+                                              : t == QLatin1String("inlineStr") ? c.text()
+                                                                                : v;
+  }
+  return cells;
+}
+
+TEST_F(ObjListActions, ObjectReportWritesEachObjectsRowsOnItsGroupsSheet) {
+  for (int i = 1; i <= 6; ++i) server->addSequence(QStringLiteral("SCOTT"), QStringLiteral("S%1").arg(i));
+  QDir().mkpath(CommonDataFolder() + QStringLiteral("xlsdef"));
+  QFile def(CommonDataFolder() + QStringLiteral("xlsdef/OBJREP.def"));
+  ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+  def.write("<?xml version=\"1.0\"?><KXDOC KXDOC-VERSION=\"2\"><XLSDEF XLSFILE=\"\" BODYTOP=\"3\" BODYCOUNT=\"5\">"
+            "<HEADER NAME=\"OBJECTTYPE\" ROW=\"1\" COL=\"1\"/><HEADER NAME=\"SCHEMA\" ROW=\"1\" COL=\"2\"/>"
+            "<BODY NAME=\"SEQ\" ROW=\"1\" COL=\"1\"/><BODY NAME=\"OBJECTNAME\" ROW=\"1\" COL=\"2\"/>"
+            "<BODY NAME=\"SCHEMA\" ROW=\"2\" COL=\"2\"/></XLSDEF></KXDOC>");
+  def.close();
+  TfrmObject* f = scottAt(QStringLiteral("SEQUENCE"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 7);
+  f->lstObject()->selectAll();
+  QTemporaryDir out;
+  const QString path = out.path() + QStringLiteral("/rep.xlsx");
+  Responder::instance().message(QStringLiteral("OBJREP の出力が完了しました。"));
+  f->RunObjectReport(QStringLiteral("OBJREP"), path);
+  EXPECT_EQ(f->SelectedObjectCount(), 0);
+  QString sheetName;
+  const QMap<QString, QString> cells = sheetCells(path, 1, &sheetName);
+  EXPECT_EQ(sheetName, QStringLiteral("SEQUENCE.SCOTT"));
+  EXPECT_EQ(cells.value(QStringLiteral("A1")), QStringLiteral("SEQUENCE"));
+  EXPECT_EQ(cells.value(QStringLiteral("B1")), QStringLiteral("SCOTT"));
+  const QStringList sorted{QStringLiteral("EMP_SEQ"), QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"),
+                           QStringLiteral("S4"), QStringLiteral("S5"), QStringLiteral("S6")};
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    const int row = 3 + k * 2;  // two sheet rows per object
+    EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(row)), QString::number(k + 1));
+    EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(row)), sorted[k]);
+    EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(row + 1)), QStringLiteral("SCOTT"));
+    EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(row + 1)));
+  }
+  EXPECT_FALSE(cells.contains(QStringLiteral("A17")));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 }
 
 }  // namespace
