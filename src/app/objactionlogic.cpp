@@ -228,7 +228,8 @@ QString SafeFileNamePart(const QString& part) {
     else if (c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
     else s += c;
   }
-  if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) s.prepend(QLatin1Char('_'));
+  // Never "." or "..", and never a hidden file.
+  if (s.isEmpty() || s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('_'));
   return s;
 }
 

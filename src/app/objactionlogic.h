@@ -53,7 +53,7 @@ QString SubstituteCommand(const QString& sql, const QStringList& cells);
 // --- files ---------------------------------------------------------------------
 
 // One part of a file path made from a name in the database: no separators,
-// no control characters, never "." or "..".
+// no control characters, never "." or ".." or a name starting with ".".
 QString SafeFileNamePart(const QString& part);
 // True when `path` lies inside `base` once both are cleaned.
 bool IsPathInside(const QString& base, const QString& path);
