@@ -212,6 +212,8 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   void actSynonymExecute();
   void actCrossExecute();
   void actPrintExecute();
+  // Prints the DDL of every selected object (the print dialog's procedure).
+  void PrintObjectScripts();
   void actAddWorkSpaceExecute();
   void actCopyExecute();
   void actPasteExecute();

@@ -22,6 +22,7 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/listview.h"
+#include "controls/printdlg.h"
 #include "controls/treeview.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -552,12 +553,7 @@ void TfrmObject::actCrossExecute() {
 }
 
 void TfrmObject::actPrintExecute() {
-  if (SelectedObjectCount() == 0) return;
-  ObjectListToolCall c;
-  c.owner = this;
-  c.items = SelectedObjects();
-  c.text = QStringLiteral("選択したオブジェクト");
-  RunObjectListTool(QStringLiteral("actPrint"), c);
+  TfrmPrint::ShowWindow(QStringLiteral("選択したオブジェクト"), [this] { PrintObjectScripts(); });
 }
 
 void TfrmObject::actAddWorkSpaceExecute() {

@@ -24,6 +24,7 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/listview.h"
+#include "controls/printdlg.h"
 #include "controls/treeview.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -381,6 +382,42 @@ void TfrmObject::actScriptExecute() {
       true);
   Q_UNUSED(finished);
   AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+// --- printing -------------------------------------------------------------------------------
+
+void TfrmObject::PrintObjectScripts() {
+  if (SelectedObjectCount() == 0) return;
+  ui::WaitCursor wait;
+  TfrmPrint::BeginPrint();
+  struct End {
+    ~End() { TfrmPrint::EndPrint(); }
+  } end;
+  selectionLoop(
+      [&](QTreeWidgetItem* it) {
+        const int image = imageOfOS(it);
+        if (image == otTablePartition || image == otIndexPartition) return;
+        const QString owner = it->text(1), name = it->text(0);
+        if (image == otIndex) {
+          db::Query& q = FDBVer < 120100
+                             ? OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
+                                                      "AND CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                                       QStringList{owner, name})
+                             : OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = ") +
+                                       QuoteLiteral(owner) + QStringLiteral(" AND CONSTRAINT_NAME = ") +
+                                       QuoteLiteral(name) + QStringLiteral(" AND CONSTRAINT_TYPE in ('P', 'U')"));
+          const bool backsConstraint = !q.eof();
+          q.close();
+          if (backsConstraint) return;
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        OutputScript(GetObjectTypeNo(it->text(2)), owner, name, buffer);
+        const QString ddl = text::decode(buffer.data(), GetFileEncoding());
+        TfrmPrint::PrintSource(owner + QLatin1Char('.') + name, ddl.split(QRegularExpression(QStringLiteral("\r\n|\n"))),
+                               true);
+      },
+      true);
 }
 
 // --- source history -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "app/frmobject.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
+#include "common/objtypes.h"
 #include "controls/listview.h"
 #include "controls/treeview.h"
 #include "platform/db/dberror.h"
@@ -332,6 +334,117 @@ TEST_F(ObjListActions, ObjectReportWritesEachObjectsRowsOnItsGroupsSheet) {
   }
   EXPECT_FALSE(cells.contains(QStringLiteral("A17")));
   EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+
+TEST_F(ObjListActions, OpenWalksTheSelectionInListOrder) {
+  QStringList opened;
+  ObjectEditorEntry e;
+  e.open = [&](TfrmObject*, const QString& schema, const QString& name, int mode, bool, int top) -> QWidget* {
+    opened << QStringLiteral("%1.%2/%3/%4").arg(schema, name).arg(mode).arg(top);
+    return nullptr;
+  };
+  RegisterObjectEditor(otTable, e);
+  TfrmObject* f = scottAt(QStringLiteral("TABLE"));
+  ASSERT_NE(f, nullptr);
+  select(f, {QStringLiteral("SALGRADE"), QStringLiteral("DEPT"), QStringLiteral("EMP")});
+  f->Action(QStringLiteral("actOpenData"))->trigger();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("SCOTT.DEPT/2/0"), QStringLiteral("SCOTT.EMP/2/0"),
+                                 QStringLiteral("SCOTT.SALGRADE/2/0")}));
+  EXPECT_EQ(f->SelectedObjectCount(), 0);
+  // With a row limit, made the default.
+  opened.clear();
+  select(f, {QStringLiteral("EMP")});
+  Responder::instance().input(QStringLiteral("レコード件数"), QStringLiteral("500"), true, {true});
+  f->Action(QStringLiteral("actOpenDataTop"))->trigger();
+  EXPECT_EQ(opened, QStringList{QStringLiteral("SCOTT.EMP/2/500")});
+  EXPECT_EQ(kxOption.DefTopRecord, 500);
+  UnregisterObjectEditor(otTable);
+}
+
+TEST_F(ObjListActions, RecompileTouchesOnlyInvalidObjects) {
+  TfrmObject* f = scottAt(QStringLiteral("PROCEDURE"));
+  ASSERT_NE(f, nullptr);
+  select(f, {QStringLiteral("BROKEN_PROC"), QStringLiteral("RAISE_SAL")});
+  server->script(QStringLiteral("^ALTER PROCEDURE"), db::sim::Response::affectedRows(0));
+  server->clearLog();
+  Responder::instance()
+      .message(QStringLiteral("オブジェクトを再コンパイルしますか？"), ui::IDYES)
+      .message(QStringLiteral("オブジェクトが再コンパイルされました。"));
+  f->Action(QStringLiteral("actCompile"))->trigger();
+  EXPECT_EQ(matching(0, QStringLiteral("ALTER")), QStringList{QStringLiteral("ALTER PROCEDURE SCOTT.BROKEN_PROC COMPILE")});
+}
+
+TEST_F(ObjListActions, AvailabilityFollowsTheSelectionAndTheTree) {
+  TfrmObject* f = scottAt(QStringLiteral("CONSTRAINT"));
+  ASSERT_NE(f, nullptr);
+  f->mnuObjectClick();
+  EXPECT_TRUE(f->Action(QStringLiteral("actConstEnable"))->isVisible());
+  EXPECT_FALSE(f->Action(QStringLiteral("actOpen"))->isEnabled());
+  EXPECT_TRUE(f->Action(QStringLiteral("actNew"))->isVisible());
+  EXPECT_EQ(f->Action(QStringLiteral("actNew"))->data().toInt(), otConstraint);
+  QTreeWidgetItem* hr = child(f->lstTree()->topLevelItem(0), QStringLiteral("HR"));
+  f->lstTree()->setCurrentItem(child(hr, QStringLiteral("TABLE")));
+  f->lstObject()->setCurrentItem(f->lstObject()->topLevelItem(0));
+  f->lstObject()->topLevelItem(0)->setSelected(true);
+  f->mnuObjectClick();
+  EXPECT_FALSE(f->Action(QStringLiteral("actConstEnable"))->isVisible());
+  EXPECT_TRUE(f->Action(QStringLiteral("actOpen"))->isEnabled());
+  EXPECT_FALSE(f->Action(QStringLiteral("actRename"))->isEnabled());  // another user's table
+  // The tree's pop-up on the database root.
+  f->popTreePopup(f->lstTree()->topLevelItem(0));
+  EXPECT_TRUE(f->Action(QStringLiteral("actSession"))->isVisible());
+  EXPECT_FALSE(f->Action(QStringLiteral("actLogon"))->isVisible());
+  f->popTreePopup(hr);
+  EXPECT_TRUE(f->Action(QStringLiteral("actLogon"))->isVisible());
+  EXPECT_FALSE(f->Action(QStringLiteral("actSession"))->isVisible());
+}
+
+TEST_F(ObjListActions, MainWindowShortcutsGovernTheListsActions) {
+  TfrmObject* f = scottAt(QStringLiteral("TABLE"));
+  ASSERT_NE(f, nullptr);
+  QAction* mainDelete = main->Action(QStringLiteral("actEditDelete"));
+  ASSERT_NE(mainDelete, nullptr);
+  mainDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  main->SetShortCut();
+  EXPECT_EQ(f->Action(QStringLiteral("actDelete"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  // The find box's Ctrl+C is its own; back in the list, it copies objects.
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(f->cmbFind(), &in);
+  EXPECT_TRUE(f->Action(QStringLiteral("actCopy"))->shortcut().isEmpty());
+  QCoreApplication::sendEvent(f->lstObject(), &in);
+  EXPECT_FALSE(f->Action(QStringLiteral("actCopy"))->shortcut().isEmpty());
+}
+
+TEST_F(ObjListActions, AddingToTheWorkspaceTwiceAddsOnce) {
+  TfrmObject* f = scottAt(QStringLiteral("TABLE"));
+  ASSERT_NE(f, nullptr);
+  const int before = int(WorkSpace.size());
+  select(f, {QStringLiteral("EMP")});
+  f->actAddWorkSpaceExecute();
+  f->actAddWorkSpaceExecute();
+  ASSERT_EQ(int(WorkSpace.size()), before + 1);
+  EXPECT_EQ(WorkSpace.last().Title, QStringLiteral("EMP (SCOTT)"));
+  EXPECT_EQ(WorkSpace.last().Connect, QStringLiteral("SCOTT @ ACTDB"));
+  EXPECT_EQ(WorkSpace.last().ObjectType, otTable);
+  EXPECT_TRUE(entry(f, QStringLiteral("EMP"))->isSelected());
+}
+
+TEST_F(ObjListActions, TraceFileNameOfASession) {
+  TfrmObject* f = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("ACTDB")});
+  ASSERT_NE(f, nullptr);
+  TrcOption.Path = QStringList{QStringLiteral("OTHER=/x/"), QStringLiteral("ACTDB=/trace/")};
+  server->script(QStringLiteral("FROM V\\$PARAMETER"),
+                 db::sim::Response::rowsOf({QStringLiteral("VALUE")}, {{QStringLiteral("ORCL")}}));
+  server->script(QStringLiteral("FROM V\\$PROCESS"),
+                 db::sim::Response::rowsOf({QStringLiteral("SPID")}, {{QStringLiteral(" 4711 ")}}));
+  EXPECT_EQ(f->GetTraceFileName(12, 34), QStringLiteral("/trace/ORCL_ora_4711.trc"));
+  bool bound = false;
+  for (const auto& l : server->log())
+    if (l.sql.contains(QStringLiteral("V$PROCESS")))
+      bound = l.binds.size() == 2 && l.binds[0].second == QStringLiteral("12") && l.binds[1].second == QStringLiteral("34");
+  EXPECT_TRUE(bound);
+  TrcOption.Path.clear();
 }
 
 }  // namespace
