@@ -2,11 +2,13 @@
 
 #include "app/images.h"
 
+#include <QTreeWidget>
+#include <algorithm>
+
 namespace kx {
 namespace {
 constexpr char kObjListItemSep = 0x1F;
-// Column count is kept by the base item: a marker in the last column.
-constexpr int kObjListItemWidthRole = Qt::UserRole + 77;
+
 }  // namespace
 
 QString TObjectListItem::cell(int column) const {
@@ -45,15 +47,18 @@ void TObjectListItem::SetTexts(const QStringList& texts) {
   }
   texts_ = joined;
   texts_.squeeze();
-  if (texts.size() > columnCount()) QTreeWidgetItem::setData(int(texts.size()) - 1, kObjListItemWidthRole, true);
+  cells_ = quint16(std::min<qsizetype>(texts.size(), 0xFFFF));
   emitDataChanged();
 }
 
 QVariant TObjectListItem::data(int column, int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    if (column >= columnCount()) return QVariant();
+    if (column < 0 || column >= cells_) return QVariant();
     return cell(column);
   }
+  // Cells take their column's alignment from the header.
+  if (role == Qt::TextAlignmentRole && treeWidget() && treeWidget()->headerItem())
+    return treeWidget()->headerItem()->data(column, role);
   if (column == 0 && role == Qt::UserRole) return image_;
   if (column == 0 && role == Qt::DecorationRole && image_ >= 0) return app::MainImage(image_);
   return QTreeWidgetItem::data(column, role);

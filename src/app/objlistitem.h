@@ -20,12 +20,16 @@ class TObjectListItem : public QTreeWidgetItem {
   void SetTexts(const QStringList& texts);
   QStringList Texts() const;
   int ImageIndex() const { return image_; }
+  // The number of cells held; the base item's column count stays 0, so no
+  // per-column storage is kept (the list sorts through its compare hook).
+  int CellCount() const { return cells_; }
 
  private:
   QString cell(int column) const;
   void setCell(int column, const QString& text);
 
   int image_;
+  quint16 cells_ = 0;
   QByteArray texts_;  // the cells in UTF-8, joined by the unit separator
 };
 

@@ -239,9 +239,9 @@ void TfrmObject::actGrepExecute() {
     int image;
   };
   QList<Candidate> candidates;
-  auto copyOf = [](QTreeWidgetItem* it) {
+  auto copyOf = [this](QTreeWidgetItem* it) {
     QStringList texts;
-    for (int c = 0; c < it->columnCount(); ++c) texts << it->text(c);
+    for (int c = 0; c < FlstObject->columnCount(); ++c) texts << it->text(c);
     return Candidate{texts, imageOfOS(it)};
   };
   const bool savedInsert = ScriptOption.Insert;

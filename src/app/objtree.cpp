@@ -194,6 +194,15 @@ void TfrmObject::buildControls() {
   FlstObject->setDragDropMode(QAbstractItemView::DragOnly);
   FlstObject->setAcceptDrops(false);
   rl->addWidget(FlstObject);
+  // The rows keep their texts themselves: the header click sorts by them.
+  FlstObject->OnCompare = [](TkxListView* l, QTreeWidgetItem* a, QTreeWidgetItem* b, int, int& result) {
+    const int sc = l->SortColumn();
+    const int c = std::abs(sc);
+    if (sc == 0 || c > l->columnCount()) return;
+    if (sc < 0) std::swap(a, b);
+    const QString ta = a->text(c - 1), tb = b->text(c - 1);
+    result = (l->ColumnAlignment(c - 1) & Qt::AlignRight) ? CompareNumberTexts(ta, tb) : QString::localeAwareCompare(ta, tb);
+  };
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 500});
 
@@ -478,7 +487,6 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   FlstObject->invisibleRootItem()->takeChildren();
   objtree_fill::PresortRows(FlstObject, rows);
   FlstObject->addTopLevelItems(rows);
-  if (FlstObject->OnCompare) FlstObject->SortItems();
 }
 
 }  // namespace kx

@@ -75,7 +75,7 @@ TEST_F(ObjListFill, ManyRowsComeInTheListsOwnSortOrderWithTheirTexts) {
 TEST(ObjListItem, TextsReadAndWriteByColumn) {
   TObjectListItem it(45);
   it.SetTexts({QStringLiteral("EMP"), QStringLiteral("SCOTT"), QString(), QStringLiteral("表領域")});
-  EXPECT_EQ(it.columnCount(), 4);
+  EXPECT_EQ(it.CellCount(), 4);
   EXPECT_EQ(it.text(0), QStringLiteral("EMP"));
   EXPECT_EQ(it.text(2), QString());
   EXPECT_EQ(it.text(3), QStringLiteral("表領域"));
