@@ -2,6 +2,9 @@
 // registered as the script writer: copy and paste, scripts to files, the
 // source history.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -224,6 +227,47 @@ TEST_F(ObjListScripts, SourceHistoryNumbersFilesAndKeepsThemInside) {
   }
   EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(QFile::exists(root.path() + QStringLiteral("/before/_.._../TABLE/_.._evil.sql")));
+}
+
+TEST_F(ObjListScripts, FullTextSearchKeepsTheObjectsWhoseDdlHoldsTheText) {
+  // The test writer puts the object's name in mixed case into the view's DDL.
+  ObjectEditorEntry e;
+  e.script = [](TfrmObject*, const QString& schema, const QString& name, QIODevice& out, const QString&, const QString&) {
+    out.write((QStringLiteral("CREATE VIEW ") + schema + QLatin1Char('.') + name +
+               (name == QLatin1String("EMP_DEPT_V") ? QStringLiteral(" AS SELECT * FROM Emp") : QStringLiteral(" AS SELECT 1 FROM DUAL")))
+                  .toUtf8());
+  };
+  RegisterObjectEditor(otView, e);
+  server->addView(QStringLiteral("SCOTT"), QStringLiteral("OTHER_V"), QStringLiteral("SELECT 1 FROM DUAL"));
+  TfrmObject* f = scott();
+  ASSERT_NE(f, nullptr);
+  QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
+  f->lstTree()->setCurrentItem(child(me, QStringLiteral("VIEW")));
+  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 2);
+  auto answer = [](const QString& word, bool charCase) {
+    return [word, charCase](QDialog& d) {
+      d.findChild<QLineEdit*>(QStringLiteral("txtGrepWord"))->setText(word);
+      d.findChild<QCheckBox*>(QStringLiteral("chkCharCase"))->setChecked(charCase);
+      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+      return d.result();
+    };
+  };
+  // Nothing selected: the listed objects are searched; case does not matter.
+  Responder::instance().dialog(QStringLiteral("frmGrep"), answer(QStringLiteral("emp"), false))
+      .message(QStringLiteral("検索を完了しました。"));
+  f->actGrepExecute();
+  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 1);
+  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(0), QStringLiteral("EMP_DEPT_V"));
+  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(2), QStringLiteral("VIEW"));
+  // With case: "emp" is not in the DDL as written.
+  f->lstTree()->setCurrentItem(child(me, QStringLiteral("TABLE")));
+  f->lstTree()->setCurrentItem(child(me, QStringLiteral("VIEW")));
+  Responder::instance().dialog(QStringLiteral("frmGrep"), answer(QStringLiteral("emp"), true))
+      .message(QStringLiteral("検索を完了しました。"));
+  f->actGrepExecute();
+  EXPECT_EQ(f->lstObject()->topLevelItemCount(), 0);
+  EXPECT_FALSE(ScriptOption.Insert);
+  UnregisterObjectEditor(otView);
 }
 
 }  // namespace
