@@ -638,7 +638,7 @@ void TfrmObject::actDeleteExecute() {
     if (TfrmMain* m = frmMain()) m->SetLoopMessage(count, total);
     FlstObject->scrollToItem(it);
     const int t = imageOfOA(it);
-    const QString table = t == otConstraint ? it->text(constraintListOfAll ? 6 : 3) : QString();
+    const QString table = t == otConstraint ? it->text(constraintListOfAll ? 7 : 4) : QString();
     const objact::DropStatement d = objact::BuildDropStatement(t, it->text(1), it->text(0), table, o, login);
     // Forward only: entries that failed stay selected for the next pass.
     QTreeWidgetItem* next = nullptr;

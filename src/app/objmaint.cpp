@@ -80,7 +80,7 @@ void TfrmObject::actConstExecute(bool enable) {
   const bool completed = selectionLoop(
       [&](QTreeWidgetItem* it) {
         if (imageOfOM(it) != otConstraint) return;
-        const QString owner = it->text(1), table = it->text(3), name = it->text(0);
+        const QString owner = it->text(1), table = it->text(4), name = it->text(0);
         try {
           ExecuteSQL(objact::BuildConstraintStatement(enable, owner, table, name, option));
         } catch (const db::EDbError&) {
@@ -94,7 +94,7 @@ void TfrmObject::actConstExecute(bool enable) {
                            : OpenSQL(QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = ") +
                                      QuoteLiteral(owner) + QStringLiteral(" AND TABLE_NAME = ") + QuoteLiteral(table) +
                                      QStringLiteral(" AND CONSTRAINT_NAME = ") + QuoteLiteral(name));
-        it->setText(4, q.eof() ? QString() : q.field(0).asString());
+        it->setText(5, q.eof() ? QString() : q.field(0).asString());
         q.close();
       },
       true);

@@ -447,5 +447,30 @@ TEST_F(ObjListActions, TraceFileNameOfASession) {
   TrcOption.Path.clear();
 }
 
+TEST_F(ObjListActions, ConstraintsOfTheConstraintListByTheirTable) {
+  TfrmObject* f = scottAt(QStringLiteral("CONSTRAINT"));
+  ASSERT_NE(f, nullptr);
+  QTreeWidgetItem* fk = entry(f, QStringLiteral("FK_DEPTNO"));
+  ASSERT_NE(fk, nullptr);
+  ASSERT_EQ(fk->text(4), QStringLiteral("EMP"));  // the table column
+  server->script(QStringLiteral("^ALTER TABLE"), db::sim::Response::affectedRows(0));
+  server->clearLog();
+  select(f, {QStringLiteral("FK_DEPTNO")});
+  Responder::instance()
+      .messageWithChecks(QStringLiteral("制約を有効にしますか？"), {true}, ui::IDYES)
+      .message(QStringLiteral("制約を有効にしました。"));
+  f->Action(QStringLiteral("actConstEnable"))->trigger();
+  EXPECT_EQ(matching(0, QStringLiteral("ALTER")),
+            QStringList{QStringLiteral("ALTER TABLE SCOTT.EMP ENABLE NOVALIDATE CONSTRAINT FK_DEPTNO")});
+  EXPECT_EQ(entry(f, QStringLiteral("FK_DEPTNO"))->text(5), QStringLiteral("ENABLED"));
+  server->clearLog();
+  select(f, {QStringLiteral("FK_DEPTNO")});
+  Responder::instance()
+      .messageWithChecks(QStringLiteral("オブジェクトを削除しますか？"), {}, ui::IDYES)
+      .message(QStringLiteral("オブジェクトが削除されました。"));
+  f->actDeleteExecute();
+  EXPECT_EQ(matching(0, QStringLiteral("ALTER")), QStringList{QStringLiteral("ALTER TABLE SCOTT.EMP DROP CONSTRAINT FK_DEPTNO")});
+}
+
 }  // namespace
 }  // namespace kx
