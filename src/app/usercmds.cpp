@@ -9,8 +9,6 @@
 #include <QTreeWidgetItem>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include <map>
 
@@ -28,6 +26,8 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+
+#include "platform/xlsx/xlsxbook.h"
 
 namespace kx {
 namespace usercmds_detail {
@@ -102,126 +102,6 @@ int ReportItemIndex(const QString& key) {
   if (key == QLatin1String("COMMENT")) return 10;
   return -1;
 }
-
-// Sheet names: Excel's limits (31 characters, none of []:*?/\), unique
-// without regard to case.
-QString SheetName(const QString& wanted, QStringList& used) {
-  QString s;
-  for (const QChar c : wanted)
-    if (!QStringLiteral("[]:*?/\\").contains(c)) s += c;
-  if (s.isEmpty()) s = QStringLiteral("Sheet");
-  s = s.left(31);
-  QString candidate = s;
-  for (int n = 2; used.contains(candidate, Qt::CaseInsensitive); ++n) {
-    const QString tail = QStringLiteral("(%1)").arg(n);
-    candidate = s.left(31 - int(tail.size())) + tail;
-  }
-  used << candidate;
-  return candidate;
-}
-
-// A workbook of text cells written as an Office Open XML package. (The
-// spreadsheet library's own zip code clashes with the archive library's in
-// one process, so the package is written with the archive library.)
-class TextWorkbook {
- public:
-  int AddSheet(const QString& name) {
-    sheets_.push_back({name, {}});
-    return int(sheets_.size()) - 1;
-  }
-  void Put(int sheet, int row1, int col1, const QString& text) {
-    if (!text.isEmpty()) sheets_[size_t(sheet)].cells[{row1, col1}] = text;
-  }
-  // Writes the package; false with the reason when it cannot.
-  bool Save(const QString& path, QString* error) const {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate)) {
-      *error = QStringLiteral("zip error %1").arg(zip.getZipError());
-      return false;
-    }
-    auto add = [&](const QString& name, const QByteArray& data) {
-      QuaZipFile f(&zip);
-      if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name))) return false;
-      const bool ok = f.write(data) == data.size();
-      f.close();
-      return ok && f.getZipError() == 0;
-    };
-    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
-    QByteArray book = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
-    QByteArray bookRels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    bool ok = true;
-    for (size_t i = 0; i < sheets_.size(); ++i) {
-      const QByteArray n = QByteArray::number(qulonglong(i + 1));
-      types += "<Override PartName=\"/xl/worksheets/sheet" + n +
-               ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-      book += "<sheet name=\"" + escaped(sheets_[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-      bookRels += "<Relationship Id=\"rId" + n +
-                  "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                  "Target=\"worksheets/sheet" + n + ".xml\"/>";
-      QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
-      int row = -1;
-      for (const auto& [at, text] : sheets_[i].cells) {
-        if (at.first != row) {
-          if (row >= 0) sheet += "</row>";
-          row = at.first;
-          sheet += "<row r=\"" + QByteArray::number(row) + "\">";
-        }
-        sheet += "<c r=\"" + cellRef(at.first, at.second) + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
-                 escaped(text) + "</t></is></c>";
-      }
-      if (row >= 0) sheet += "</row>";
-      sheet += "</sheetData></worksheet>";
-      ok = ok && add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), sheet);
-    }
-    types += "</Types>";
-    book += "</sheets></workbook>";
-    bookRels += "</Relationships>";
-    const QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                            "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    ok = ok && add(QStringLiteral("[Content_Types].xml"), types) && add(QStringLiteral("_rels/.rels"), rels) &&
-         add(QStringLiteral("xl/workbook.xml"), book) && add(QStringLiteral("xl/_rels/workbook.xml.rels"), bookRels);
-    zip.close();
-    if (!ok || zip.getZipError() != 0) {
-      *error = QStringLiteral("zip error %1").arg(zip.getZipError());
-      return false;
-    }
-    return true;
-  }
-
- private:
-  struct Sheet {
-    QString name;
-    std::map<std::pair<int, int>, QString> cells;
-  };
-  static QByteArray escaped(const QString& s) {
-    QString out;
-    for (const QChar c : s) {
-      if (c == QLatin1Char('&')) out += QStringLiteral("&amp;");
-      else if (c == QLatin1Char('<')) out += QStringLiteral("&lt;");
-      else if (c == QLatin1Char('>')) out += QStringLiteral("&gt;");
-      else if (c == QLatin1Char('"')) out += QStringLiteral("&quot;");
-      else if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
-      else out += c;
-    }
-    return out.toUtf8();
-  }
-  static QByteArray cellRef(int row1, int col1) {
-    QByteArray letters;
-    for (int c = col1; c > 0; c = (c - 1) / 26) letters.prepend(char('A' + (c - 1) % 26));
-    return letters + QByteArray::number(row1);
-  }
-  std::vector<Sheet> sheets_;
-};
 
 }  // namespace usercmds_detail
 
@@ -430,16 +310,24 @@ void TfrmObject::RunObjectReport(const QString& reportName, const QString& outpu
 
   QDir().mkpath(QFileInfo(outputPath).absolutePath());
   const QString temp = outputPath + QStringLiteral(".part");
-  usercmds_detail::TextWorkbook wb;
+  QFile::remove(temp);
+  std::unique_ptr<xlsx::WorkbookWriter> wb;
+  try {
+    wb = xlsx::CreateWorkbookSheets(temp, false);
+  } catch (const xlsx::EXlsxError& e) {
+    throw EFileError(QStringLiteral("ファイルを作成できません: ") + outputPath + QStringLiteral("\r\n") + e.message());
+  }
   QStringList failures;
-  QStringList usedSheets;
   int i = 0;
   while (i < lines.size()) {
     const QString sheetKey = RemoveInvalidFileChars(lines[i].type + QLatin1Char('.') + lines[i].owner);
     int j = i;
     while (j < lines.size() && RemoveInvalidFileChars(lines[j].type + QLatin1Char('.') + lines[j].owner) == sheetKey) ++j;
-    const int ws = wb.AddSheet(usercmds_detail::SheetName(sheetKey, usedSheets));
-    auto put = [&](int row1, int col1, const QString& v) { wb.Put(ws, row1, col1, v); };
+    xlsx::SheetWriter& ws = wb->AddSheet(sheetKey);
+    // Item positions count from 1; every value is a text cell.
+    auto put = [&](int row1, int col1, const QString& v) {
+      if (!v.isEmpty()) ws.WriteText(row1 - 1, col1 - 1, v);
+    };
     for (const Item& h : header) {
       if (h.index == 4) put(h.row, h.col, lines[i].type);
       if (h.index == 7) put(h.row, h.col, lines[i].owner);
@@ -486,12 +374,13 @@ void TfrmObject::RunObjectReport(const QString& reportName, const QString& outpu
     }
     i = j;
   }
-  if (lines.isEmpty()) wb.AddSheet(QStringLiteral("Sheet1"));
-  QFile::remove(temp);
-  QString error;
-  if (!wb.Save(temp, &error)) {
+  if (lines.isEmpty()) wb->AddSheet(QStringLiteral("Sheet1"));
+  try {
+    wb->Save();
+  } catch (const xlsx::EXlsxError& e) {
+    wb.reset();
     QFile::remove(temp);
-    throw EFileError(QStringLiteral("ファイルを作成できません: ") + outputPath + QStringLiteral("\r\n") + error);
+    throw EFileError(QStringLiteral("ファイルを作成できません: ") + outputPath + QStringLiteral("\r\n") + e.message());
   }
   QFile::remove(outputPath);
   if (!QFile::rename(temp, outputPath)) throw EFileError(QStringLiteral("ファイルを作成できません: ") + outputPath);

@@ -13,8 +13,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include "platform/xlsx/xlsxbook.h"
 
 #include "app/frmobject.h"
 #include "common/kxfolders.h"
@@ -258,43 +257,14 @@ TEST_F(ObjListActions, KeepAlivePingsWhileOnAndStopsWithTheWindow) {
   EXPECT_FALSE(since(mark3).contains(QStringLiteral("SELECT 1 FROM DUAL")));
 }
 
-// The cells of a written workbook's sheet by reference ("A3"), read back
-// with the archive and XML readers.
+// The cells of a written workbook's sheet (1-based) by reference ("A3").
 QMap<QString, QString> sheetCells(const QString& path, int sheet, QString* sheetName) {
   QMap<QString, QString> cells;
-  QuaZip zip(path);
-  if (!zip.open(QuaZip::mdUnzip)) return cells;
-  auto read = [&](const QString& name) {
-    QByteArray out;
-    if (!zip.setCurrentFile(name)) return out;
-    QuaZipFile f(&zip);
-    if (f.open(QIODevice::ReadOnly)) out = f.readAll();
-    return out;
-  };
-  QStringList shared;
-  if (zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"))) {
-    QDomDocument d;
-    d.setContent(read(QStringLiteral("xl/sharedStrings.xml")));
-    const QDomNodeList si = d.elementsByTagName(QStringLiteral("si"));
-    for (int i = 0; i < si.size(); ++i) shared << si.at(i).toElement().text();
-  }
-  {
-    QDomDocument d;
-    d.setContent(read(QStringLiteral("xl/workbook.xml")));
-    const QDomNodeList sheets = d.elementsByTagName(QStringLiteral("sheet"));
-    if (sheet - 1 < sheets.size()) *sheetName = sheets.at(sheet - 1).toElement().attribute(QStringLiteral("name"));
-  }
-  QDomDocument d;
-  d.setContent(read(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
-  const QDomNodeList cs = d.elementsByTagName(QStringLiteral("c"));
-  for (int i = 0; i < cs.size(); ++i) {
-    const QDomElement c = cs.at(i).toElement();
-    const QString v = c.firstChildElement(QStringLiteral("v")).text();
-    const QString t = c.attribute(QStringLiteral("t"));
-    cells[c.attribute(QStringLiteral("r"))] = t == QLatin1String("s")           ? shared.value(v.toInt())
-                                              : t == QLatin1String("inlineStr") ? c.text()
-                                                                                : v;
-  }
+  const QStringList names = kx::xlsx::SheetNames(path);
+  if (sheet < 1 || sheet > names.size()) return cells;
+  *sheetName = names.at(sheet - 1);
+  const auto read = kx::xlsx::ReadSheet(path, *sheetName);
+  for (auto it = read.begin(); it != read.end(); ++it) cells[it.key()] = it.value().text;
   return cells;
 }
 

@@ -59,6 +59,21 @@ class SheetWriter {
 // with the row count.
 std::unique_ptr<SheetWriter> CreateWorkbook(const QString& path, const QString& sheetName, bool rowOrder);
 
+// A new workbook of several sheets. Sheets are added in order; with rowOrder
+// only the last added sheet may be written, row by row. Save (of the book or
+// of any of its sheets) writes the whole file.
+class WorkbookWriter {
+ public:
+  virtual ~WorkbookWriter() = default;
+  // A new sheet, its name made valid and unlike the earlier sheets' names
+  // (MakeSheetName); the workbook owns it.
+  virtual SheetWriter& AddSheet(const QString& name) = 0;
+  // The names the sheets were given, in order.
+  virtual QStringList SheetNames() const = 0;
+  virtual void Save() = 0;
+};
+std::unique_ptr<WorkbookWriter> CreateWorkbookSheets(const QString& path, bool rowOrder);
+
 // A copy of the template written to `path`, filling the sheet of that name
 // (empty: the template's active sheet); a name the template lacks adds a new
 // sheet. The filled sheet becomes the active one. EXlsxError when the

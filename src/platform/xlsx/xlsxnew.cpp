@@ -5,34 +5,60 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace kx::xlsx {
 namespace {
 
-class NewSheetWriter : public SheetWriter {
+// The library's workbook and the formats every sheet shares.
+class NewBookCore {
  public:
-  NewSheetWriter(const QString& path, const QString& sheetName, bool rowOrder) {
+  NewBookCore(const QString& path, bool rowOrder) {
     pathBytes_ = QFile::encodeName(path);
     tmpBytes_ = QFile::encodeName(QFileInfo(path).absolutePath());
     lxw_workbook_options opt{};
     opt.constant_memory = rowOrder ? LXW_TRUE : LXW_FALSE;
     opt.tmpdir = tmpBytes_.data();
     opt.use_zip64 = LXW_TRUE;
-    wb_ = workbook_new_opt(pathBytes_.constData(), &opt);
-    if (!wb_) throw EXlsxError(QStringLiteral("ブックを作成できません: %1").arg(path));
-    const QByteArray name = sheetName.isEmpty() ? QByteArray() : MakeSheetName(sheetName).toUtf8();
-    ws_ = workbook_add_worksheet(wb_, name.isEmpty() ? nullptr : name.constData());
-    if (!ws_) fail(QStringLiteral("シートを作成できません。"));
-    text_ = workbook_add_format(wb_);
-    format_set_num_format(text_, "@");
-    date_ = workbook_add_format(wb_);
-    format_set_num_format(date_, "yyyy/mm/dd hh:mm:ss");
+    wb = workbook_new_opt(pathBytes_.constData(), &opt);
+    if (!wb) throw EXlsxError(QStringLiteral("ブックを作成できません: %1").arg(path));
+    text = workbook_add_format(wb);
+    format_set_num_format(text, "@");
+    date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy/mm/dd hh:mm:ss");
   }
-  ~NewSheetWriter() override {
+  ~NewBookCore() {
     // Not saved: the library still owns temporary files; closing removes them.
-    if (wb_) {
-      lxw_workbook_free(wb_);
-      wb_ = nullptr;
-    }
+    if (wb) lxw_workbook_free(wb);
+  }
+  NewBookCore(const NewBookCore&) = delete;
+  NewBookCore& operator=(const NewBookCore&) = delete;
+
+  void Save() {
+    if (!wb) throw EXlsxError(QStringLiteral("ブックは保存済みです。"));
+    lxw_workbook* w = wb;
+    wb = nullptr;
+    const lxw_error e = workbook_close(w);
+    if (e != LXW_NO_ERROR)
+      throw EXlsxError(QStringLiteral("ブックを保存できません: %1").arg(QString::fromUtf8(lxw_strerror(e))));
+  }
+
+  lxw_workbook* wb = nullptr;
+  lxw_format* text = nullptr;
+  lxw_format* date = nullptr;
+
+ private:
+  QByteArray pathBytes_, tmpBytes_;
+};
+
+class NewSheetWriter : public SheetWriter {
+ public:
+  // A sheet of a book the caller owns.
+  NewSheetWriter(NewBookCore* book, const QString& validName) : book_(book) { addSheet(validName); }
+  // A workbook of this one sheet.
+  NewSheetWriter(const QString& path, const QString& sheetName, bool rowOrder)
+      : owned_(std::make_unique<NewBookCore>(path, rowOrder)), book_(owned_.get()) {
+    addSheet(sheetName.isEmpty() ? QString() : MakeSheetName(sheetName));
   }
 
   void SetColumnWidth(int col, double width) override {
@@ -70,15 +96,16 @@ class NewSheetWriter : public SheetWriter {
     lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
     check(worksheet_write_datetime(ws_, lxw_row_t(row), lxw_col_t(col), &dt, date_));
   }
-  void Save() override {
-    lxw_workbook* wb = wb_;
-    wb_ = nullptr;
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR)
-      throw EXlsxError(QStringLiteral("ブックを保存できません: %1").arg(QString::fromUtf8(lxw_strerror(e))));
-  }
+  void Save() override { book_->Save(); }
 
  private:
+  void addSheet(const QString& name) {
+    const QByteArray n = name.toUtf8();
+    ws_ = workbook_add_worksheet(book_->wb, n.isEmpty() ? nullptr : n.constData());
+    if (!ws_) fail(QStringLiteral("シートを作成できません。"));
+    text_ = book_->text;
+    date_ = book_->date;
+  }
   lxw_format* colFormat(int col) const { return textCols_.contains(col) ? text_ : nullptr; }
   lxw_format* cellFormat(int row, int col) const {
     return textCols_.contains(col) || textRows_.contains(row) ? text_ : nullptr;
@@ -91,13 +118,31 @@ class NewSheetWriter : public SheetWriter {
     throw EXlsxError(QStringLiteral("ブックに書き込めません: %1").arg(why));
   }
 
-  QByteArray pathBytes_, tmpBytes_;
-  lxw_workbook* wb_ = nullptr;
+  std::unique_ptr<NewBookCore> owned_;
+  NewBookCore* book_ = nullptr;
   lxw_worksheet* ws_ = nullptr;
   lxw_format* text_ = nullptr;
   lxw_format* date_ = nullptr;
   QMap<int, bool> textCols_, textRows_;
   QMap<int, double> widths_;
+};
+
+class NewWorkbookWriter : public WorkbookWriter {
+ public:
+  NewWorkbookWriter(const QString& path, bool rowOrder) : book_(path, rowOrder) {}
+  SheetWriter& AddSheet(const QString& name) override {
+    const QString valid = MakeSheetName(name, names_);
+    names_ << valid;
+    sheets_.push_back(std::make_unique<NewSheetWriter>(&book_, valid));
+    return *sheets_.back();
+  }
+  QStringList SheetNames() const override { return names_; }
+  void Save() override { book_.Save(); }
+
+ private:
+  NewBookCore book_;  // destroyed after the sheets that point into it
+  std::vector<std::unique_ptr<NewSheetWriter>> sheets_;
+  QStringList names_;
 };
 
 }  // namespace
@@ -141,6 +186,10 @@ QString CellRef(int row, int col) { return ColumnLetters(col) + QString::number(
 
 std::unique_ptr<SheetWriter> CreateWorkbook(const QString& path, const QString& sheetName, bool rowOrder) {
   return std::make_unique<NewSheetWriter>(path, sheetName, rowOrder);
+}
+
+std::unique_ptr<WorkbookWriter> CreateWorkbookSheets(const QString& path, bool rowOrder) {
+  return std::make_unique<NewWorkbookWriter>(path, rowOrder);
 }
 
 }  // namespace kx::xlsx
