@@ -1,8 +1,10 @@
 // Program entry.
 #include "app/entry.h"
+#include "editors/objects/registereditors.h"
 #include "sqlexec/registerwindows.h"
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::objeditors::RegisterEditors();
   return kx::RunProgram(argc, argv);
 }

@@ -1,0 +1,458 @@
+#include "editors/objects/objeditor.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIODevice>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/frmobject.h"
+#include "app/mainwin.h"
+#include "app/objectlink.h"
+#include "common/fileutils.h"
+#include "common/kxcommondata.h"
+#include "common/kxdialogs.h"
+#include "common/kxreg.h"
+#include "common/kxutils.h"
+#include "controls/kxedits.h"
+#include "editor/editor.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/encoding.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+#include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlpreview.h"
+
+namespace kx::objeditors {
+namespace {
+
+QHash<QString, QPointer<TfrmObjectEditor>>& objeditorOpenWindows() {
+  static QHash<QString, QPointer<TfrmObjectEditor>> h;
+  return h;
+}
+
+QString objeditorKey(const QString& kind, const IObjectListWindow* owner, const QString& schema,
+                     const QString& name) {
+  return kind + QLatin1Char('\x1f') + QString::number(quintptr(owner), 16) + QLatin1Char('\x1f') + schema +
+         QLatin1Char('\x1f') + name;
+}
+
+QColor objeditorSessionColor(int sid) {
+  if (!ConectionMgr) return QColor();
+  quint32 rgb = 0;
+  if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TfrmObjectEditor::TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent)
+    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent), FKind(kind) {}
+
+TfrmObjectEditor::~TfrmObjectEditor() {
+  if (!FOpenKey.isEmpty()) objeditorOpenWindows().remove(FOpenKey);
+}
+
+TfrmObjectEditor* TfrmObjectEditor::FindOpen(const QString& kind, IObjectListWindow* owner, const QString& schema,
+                                             const QString& name) {
+  if (name.isEmpty()) return nullptr;  // new objects never share a window
+  auto it = objeditorOpenWindows().constFind(objeditorKey(kind, owner, schema, name));
+  return it == objeditorOpenWindows().constEnd() ? nullptr : it->data();
+}
+
+QString TfrmObjectEditor::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
+QString TfrmObjectEditor::NameText() const { return FtxtName->text().trimmed(); }
+QString TfrmObjectEditor::QualifiedName() const { return GetSchemaPrefix(SchemaText()) + QuoteName(NameText()); }
+
+db::Connection* TfrmObjectEditor::Connection() const {
+  TfrmObject* o = OwnerForm();
+  return o ? &o->dbsMain() : nullptr;
+}
+
+QAction* TfrmObjectEditor::AddAction(const char* name, const QString& caption, const QString& hint,
+                                     const std::function<void()>& run) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(QLatin1String(name));
+  const int bar = int(hint.indexOf(QLatin1Char('|')));
+  a->setToolTip(bar < 0 ? hint : hint.left(bar));
+  a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+  connect(a, &QAction::triggered, this, [run] { ui::guarded(run); });
+  addAction(a);
+  return a;
+}
+
+void TfrmObjectEditor::InsertToolAction(QAction* a) { FtolCmd->insertAction(FactDelete, a); }
+
+void TfrmObjectEditor::WatchChanges(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    connect(e, &QLineEdit::textChanged, this, [this] { SetModifiedByUser(); });
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    connect(c, &QComboBox::currentTextChanged, this, [this] { SetModifiedByUser(); });
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    connect(b, &QAbstractButton::toggled, this, [this] { SetModifiedByUser(); });
+}
+
+void TfrmObjectEditor::BuildFrame() {
+  setObjectName(QStringLiteral("frm") + FKind.layoutKey);
+  QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
+  f.setPixelSize(13);
+  setFont(f);
+  resize(640, 480);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
+  header->setFixedHeight(28);
+  auto* hl = new QHBoxLayout(header);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->setSpacing(0);
+  FpnlPersonalColor = new QWidget(header);
+  FpnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+  FpnlPersonalColor->setFixedWidth(12);
+  FpnlPersonalColor->setAutoFillBackground(true);
+  hl->addWidget(FpnlPersonalColor);
+  FtolCmd = new QToolBar(header);
+  FtolCmd->setObjectName(QStringLiteral("tolCmd"));
+  FtolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  hl->addWidget(FtolCmd);
+
+  FactCompile = AddAction("actCompile", QStringLiteral("作成(&C)"),
+                          QStringLiteral("現在の設定値を元にオブジェクトを作成・修正します。|現在の設定値を元にオブジェクトを作成・修正します。"),
+                          [this] { Compile(); });
+  FactRefresh = AddAction("actRefresh", QStringLiteral("戻す(&R)"),
+                          QStringLiteral("表示中の情報を変更前の状態に戻します。|表示中の情報を変更前の状態に戻します。"),
+                          [this] { Reload(); });
+  FactDelete = AddAction("actDelete", QStringLiteral("削除(&D)"),
+                         QStringLiteral("オブジェクトを削除します。|オブジェクトを削除します。"),
+                         [this] { actDeleteExecute(); });
+  FactExit = AddAction("actExit", QStringLiteral("終了(&X)"), QStringLiteral("画面を閉じます。|画面を閉じます。"),
+                       [this] { actExitExecute(); });
+  FtolCmd->addAction(FactCompile);
+  FtolCmd->addAction(FactDelete);
+  FtolCmd->addAction(FactRefresh);
+  FtolCmd->addAction(FactExit);
+  FtolCmd->addSeparator();
+
+  FpnlName = new QWidget(FtolCmd);
+  FpnlName->setObjectName(QStringLiteral("pnlName"));
+  auto* nl = new QHBoxLayout(FpnlName);
+  nl->setContentsMargins(4, 0, 4, 0);
+  nl->addWidget(new QLabel(QStringLiteral("スキーマ"), FpnlName));
+  FcmbSchema = new TkxComboBox(FpnlName);
+  FcmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+  FcmbSchema->SetEditable(true);
+  FcmbSchema->SetCharCase(ecUpperCase);
+  FcmbSchema->setMaxVisibleItems(20);
+  FcmbSchema->setMinimumWidth(140);
+  nl->addWidget(FcmbSchema);
+  nl->addWidget(new QLabel(QStringLiteral("名前"), FpnlName));
+  FtxtName = new TkxStrEdit(FpnlName);
+  FtxtName->setObjectName(QStringLiteral("txtName"));
+  FtxtName->SetCharCase(ecUpperCase);
+  FtxtName->setMinimumWidth(200);
+  nl->addWidget(FtxtName);
+  FtolCmd->addWidget(FpnlName);
+  lay->addWidget(header);
+
+  FpagObject = new QTabWidget(this);
+  FpagObject->setObjectName(QStringLiteral("pagObject"));
+  FtabDefine = new QWidget;
+  FtabDefine->setObjectName(QStringLiteral("tabDefine"));
+  FtabSource = new QWidget;
+  FtabSource->setObjectName(QStringLiteral("tabSource"));
+  auto* sl = new QVBoxLayout(FtabSource);
+  sl->setContentsMargins(0, 0, 0, 0);
+  FtxtSQL = new TEditor(FtabSource);
+  FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
+  sl->addWidget(FtxtSQL);
+  FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
+  FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
+  lay->addWidget(FpagObject, 1);
+
+  connect(FpagObject, &QTabWidget::currentChanged, this, [this](int i) { ui::guarded([this, i] { pagObjectChanging(i); }); });
+  connect(FtxtName, &QLineEdit::textChanged, this, [this] { SetModifiedByUser(); });
+  connect(FcmbSchema, &QComboBox::currentTextChanged, this, [this] { SetModifiedByUser(); });
+  connect(FtxtSQL, &TEditor::Changed, this, [this] { SetModifiedByUser(); });
+}
+
+void TfrmObjectEditor::Start(const QString& schema, const QString& name, int openMode) {
+  InitForm();
+  CreateTaskButton();
+  SetObjType(FKind.objType);
+  FLoading = true;
+  if (name.isEmpty()) {
+    // A new object's schema is chosen from the users.
+    if (TfrmObject* o = OwnerForm()) {
+      QStringList users;
+      o->GetUser(users, false);
+      FcmbSchema->addItems(users);
+    }
+  }
+  FcmbSchema->setCurrentText(schema);
+  if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  if (!name.isEmpty()) {
+    FOpenKey = objeditorKey(FKind.captionWord, OwnerLink(), schema, name);
+  }
+  // omSource = 1 opens on the source page; the editors map no other modes here.
+  FPageGuard = true;
+  FpagObject->setCurrentWidget(openMode == 1 && !name.isEmpty() ? FtabSource : FtabDefine);
+  FCurrentPage = FpagObject->currentIndex();
+  FPageGuard = false;
+  SetIsNew(name.isEmpty());
+  if (IObjectListWindow* o = OwnerLink()) {
+    QPalette p = FpnlPersonalColor->palette();
+    const QColor c = objeditorSessionColor(o->MYSID());
+    if (c.isValid()) p.setColor(QPalette::Window, c);
+    FpnlPersonalColor->setPalette(p);
+  }
+  pagObjectChange();
+  if (!FOpenKey.isEmpty()) objeditorOpenWindows().insert(FOpenKey, this);
+  UpdateActions();
+}
+
+void TfrmObjectEditor::StartScript(const QString& schema, const QString& name) {
+  InitForm();
+  SetObjType(FKind.objType);
+  FLoading = true;
+  FcmbSchema->setCurrentText(schema);
+  FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  SourceMode = smText;
+  FpagObject->setCurrentWidget(FtabDefine);
+  ShowDefine();
+}
+
+void TfrmObjectEditor::ChangedIsNew() {
+  const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
+  if (IsNew()) {
+    setWindowTitle(FKind.captionWord + QStringLiteral(" - 新規"));
+    SetTaskCaption(QStringLiteral("新規"));
+  } else {
+    setWindowTitle(FKind.captionWord + QStringLiteral(" - ") + SchemaText() + QStringLiteral(".") + NameText() +
+                   QStringLiteral(" @ ") + db);
+    SetTaskCaption(NameText());
+    // The key under which a later open finds this window.
+    if (FOpenKey.isEmpty()) {
+      FOpenKey = objeditorKey(FKind.captionWord, OwnerLink(), SchemaText(), NameText());
+      objeditorOpenWindows().insert(FOpenKey, this);
+    }
+  }
+  FpnlName->setEnabled(IsNew());
+  FpagObject->setTabVisible(FpagObject->indexOf(FtabSource), !IsNew());
+  IsNewChanged();
+  if (IsNew()) FtxtName->setFocus();
+  UpdateActions();
+}
+
+void TfrmObjectEditor::BindQuery(db::Query& q) {
+  q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+  q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+}
+
+void TfrmObjectEditor::ShowDefine() {
+  ui::WaitCursor wait;
+  FLoading = true;
+  struct Done {
+    TfrmObjectEditor* w;
+    ~Done() {
+      w->FLoading = false;
+      w->SetModified(false);
+      w->UpdateActions();
+    }
+  } done{this};
+  if (!IsNew()) {
+    db::Query q(Connection());
+    q.setExpansion(false);
+    q.options().paramCreate = true;
+    q.setSQL(QuerySQL());
+    BindQuery(q);
+    q.open();
+    if (q.eof()) {
+      q.close();
+      if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
+      Abort();
+    }
+    ShowRow(q);
+    q.close();
+  }
+  AfterLoad();
+  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+    QStringList s;
+    BuildCreate(s);
+    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
+    FtxtSQL->EditorUndoObj().Clear();
+    FtxtSQL->SetRowCol(0, 0);
+  }
+}
+
+void TfrmObjectEditor::pagObjectChange() {
+  setUpdatesEnabled(false);
+  struct Unfreeze {
+    QWidget* w;
+    ~Unfreeze() { w->setUpdatesEnabled(true); }
+  } unfreeze{this};
+  ShowDefine();
+}
+
+void TfrmObjectEditor::pagObjectChanging(int newIndex) {
+  if (FPageGuard) return;
+  const int from = FCurrentPage;
+  auto stay = [&] {
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(from);
+    FPageGuard = false;
+  };
+  if (Modified()) {
+    // The page is already switched on screen: go back while asking.
+    stay();
+    const int r = AppMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL);
+    if (r == ui::IDCANCEL || r == ui::IDCLOSE) return;
+    if (r == ui::IDYES) {
+      try {
+        Compile();
+      } catch (const EAbort&) {
+      }
+    } else {
+      SetModified(false);
+    }
+    if (Modified()) return;
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(newIndex);
+    FPageGuard = false;
+  }
+  FCurrentPage = FpagObject->currentIndex();
+  pagObjectChange();
+}
+
+void TfrmObjectEditor::UpdateActions() {
+  if (!FactCompile) return;
+  FactCompile->setEnabled(Modified() || FpagObject->currentWidget() == FtabSource);
+  FactDelete->setEnabled(!IsNew());
+}
+
+void TfrmObjectEditor::Compile(QObject*) {
+  if (QWidget* f = focusWidget()) f->clearFocus();  // commits a pending edit
+  if (FtxtName->IsNull()) {
+    AppMessageBox(QStringLiteral("名前を入力して下さい。"), ui::MB_ICONWARNING);
+    FtxtName->setFocus();
+    Abort();
+  }
+  if (SchemaText().isEmpty()) {
+    AppMessageBox(QStringLiteral("スキーマ名を入力して下さい。"), ui::MB_ICONWARNING);
+    FcmbSchema->setFocus();
+    Abort();
+  }
+  CheckInput();
+
+  const bool onSource = FpagObject->currentWidget() == FtabSource;
+  const bool create = IsCreate();
+  const bool dropsFirst = !IsNew() && DropsBeforeCreate();
+  QStringList script;
+  if (dropsFirst) BuildDrop(script);
+  if (onSource)
+    script << FtxtSQL->Lines();
+  else if (create)
+    BuildCreate(script);
+  else
+    BuildAlter(script);
+  if (create && !IsNew()) BuildGrants(script);
+
+  if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
+    AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);
+    SetIsNew(false);
+    pagObjectChange();
+    return;
+  }
+  if (!sqlexec::TfrmDDLPreview::ShowWindow(script, SchemaText(), NameText())) return;
+
+  // The definition as it stands, for the history and for a failed re-create.
+  QString before;
+  TfrmObject* o = OwnerForm();
+  if (!IsNew()) {
+    if (o) o->SaveBeforeSource(SchemaText(), NameText(), ObjType());
+    if (dropsFirst) {
+      QStringList s;
+      BuildLoadedCreate(s);
+      before = s.join(QStringLiteral("\n"));
+    }
+  }
+  const sqlexec::TDDLExecResult r = sqlexec::TfrmDDLExec::ExecuteAndWait(OwnerLink(), script);
+  if (!r.ok()) {
+    // The window keeps the user's edits; nothing is saved or reloaded.
+    if (dropsFirst)
+      AppMessageBox(QStringLiteral("スクリプトの実行中にエラーが発生しました。オブジェクトは削除されたままの可能性があります。\n"
+                                   "削除前の定義:\n\n") + before,
+                    ui::MB_ICONERROR);
+    else
+      AppMessageBox(QStringLiteral("スクリプトの実行中にエラーが発生しました。変更は保存されていません。"),
+                    ui::MB_ICONERROR);
+    return;
+  }
+  if (o) o->SaveAfterSource(SchemaText(), NameText(), ObjType());
+  CompileSucceeded();
+  SetIsNew(false);
+  pagObjectChange();
+}
+
+void TfrmObjectEditor::Reload(QObject*) {
+  if (Modified() && AppMessageBox(QStringLiteral("全ての変更を取り消しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO) !=
+                        ui::IDYES)
+    return;
+  pagObjectChange();
+}
+
+void TfrmObjectEditor::actDeleteExecute() {
+  if (IsNew()) return;
+  if (AppMessageBox(QStringLiteral("オブジェクトを削除しますか？"),
+                    ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
+    return;
+  {
+    ui::WaitCursor wait;
+    OwnerLink()->ExecuteSQL(DeleteStatement());
+  }
+  AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
+  SetModified(false);
+  close();
+}
+
+void TfrmObjectEditor::actExitExecute() { close(); }
+
+void TfrmObjectEditor::LoadLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\") + FKind.layoutKey, true)) {
+    if (windowState() == Qt::WindowNoState)
+      resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
+    r.CloseKey();
+  }
+}
+
+void TfrmObjectEditor::SaveLayout() {
+  if (windowState() != Qt::WindowNoState) return;
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\") + FKind.layoutKey, true)) {
+    r.WriteInteger(QStringLiteral("Width"), width());
+    r.WriteInteger(QStringLiteral("Height"), height());
+    r.CloseKey();
+  }
+}
+
+void TfrmObjectEditor::WriteScript(QIODevice& stream) {
+  QStringList lines = FtxtSQL->Lines();
+  DeleteBlankLines(lines);
+  QString text = lines.join(QStringLiteral("\r\n"));
+  if (!text.isEmpty()) text += QStringLiteral("\r\n");
+  stream.write(text::encode(text, GetFileEncoding()));
+}
+
+}  // namespace kx::objeditors

@@ -1,0 +1,21 @@
+#include "editors/objects/registereditors.h"
+
+#include <QIODevice>
+
+#include "app/frmobject.h"
+#include "common/objtypes.h"
+#include "editors/objects/seqeditor.h"
+
+namespace kx::objeditors {
+
+void RegisterEditors() {
+  ObjectEditorEntry seq;
+  seq.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmSeq::Open(owner, schema, name, mode);
+  };
+  seq.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmSeq::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otSequence, seq);
+}
+
+}  // namespace kx::objeditors
