@@ -86,6 +86,12 @@ QAction* TfrmObjectEditor::AddAction(const char* name, const QString& caption, c
   return a;
 }
 
+void TfrmObjectEditor::SetModifiedByUser() {
+  if (FLoading) return;
+  SetModified(true);
+  UpdateActions();
+}
+
 void TfrmObjectEditor::InsertToolAction(QAction* a) { FtolCmd->insertAction(FactDelete, a); }
 
 void TfrmObjectEditor::WatchChanges(QWidget* w) {

@@ -122,7 +122,7 @@ class TfrmObjectEditor : public TkxForm {
   void ShowDefine();
   // Loads again and refreshes the page.
   void pagObjectChange();
-  void SetModifiedByUser() { if (!FLoading) SetModified(true); }
+  void SetModifiedByUser();
   bool Loading() const { return FLoading; }
   QToolBar* tolCmd() const { return FtolCmd; }
   QAction* AddAction(const char* name, const QString& caption, const QString& hint,

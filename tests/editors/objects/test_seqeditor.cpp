@@ -98,8 +98,11 @@ TEST_F(SeqEditor, OpensTheSequenceOncePerConnection) {
 TEST_F(SeqEditor, CacheChangeIsOneAlter) {
   TfrmSeq* w = open("EMP_SEQ");
   ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->actInc()->isEnabled());
   w->txtCache()->setText("50");
   EXPECT_TRUE(w->Modified());
+  EXPECT_TRUE(w->actCompile()->isEnabled());
+  EXPECT_FALSE(w->actInc()->isEnabled());  // no advance over pending edits
   accept("^ALTER SEQUENCE");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER SEQUENCE SCOTT.EMP_SEQ\nCACHE 50"});
