@@ -5,6 +5,7 @@
 #include "app/frmobject.h"
 #include "common/objtypes.h"
 #include "editors/objects/seqeditor.h"
+#include "editors/objects/syneditor.h"
 
 namespace kx::objeditors {
 
@@ -16,6 +17,17 @@ void RegisterEditors() {
   seq.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                   const QString&) { TfrmSeq::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otSequence, seq);
+
+  ObjectEditorEntry syn;
+  syn.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool showRef,
+                int) -> QWidget* {
+    TfrmSynonym* w = TfrmSynonym::Open(owner, schema, name, mode);
+    if (w && showRef) w->actOpenExecute();
+    return w;
+  };
+  syn.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otSynonym, syn);
 }
 
 }  // namespace kx::objeditors
