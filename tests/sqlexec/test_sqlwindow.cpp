@@ -2,6 +2,10 @@
 // bind variables, the error position, the history and the Escape poll.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -28,6 +32,13 @@ using kx::test::Responder;
 using Kind = kx::ui::ModalRequest::Kind;
 
 namespace {
+
+// An Escape key press as the window system delivers it.
+void postEscapeKeySW() {
+  static QWindow* target = new QWindow;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+}
 
 class SqlWindow : public kx::test::ObjListFixture {
  protected:
@@ -153,7 +164,7 @@ TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
   Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
     loop = main->StatusText(2);
     EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
-    kx::ui::SetEscapePressed();
+    postEscapeKeySW();
     return int(kx::ui::IDOK);
   });
   type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
