@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -329,7 +332,10 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   kxOption.CSVQuotation = 0;
   kxOption.CSVLineBreak = 0;
   // an Escape pressed before the output started does not stop it
-  ui::SetEscapePressed();
+  {
+    QKeyEvent before(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &before);
+  }
   Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
     static_cast<TfrmCSVSQL&>(d).btnOkClick();
     return d.result();
@@ -345,7 +351,10 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   Responder::instance().message("中断しました");
   // the key arrives while events run during the walk
   QTimer escape;
-  QObject::connect(&escape, &QTimer::timeout, [] { ui::SetEscapePressed(); });
+  QObject::connect(&escape, &QTimer::timeout, [this] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &key);
+  });
   escape.start(0);
   frame->btnCSVClick();
   QFile f(dir.path() + "/T_OUT01.csv");

@@ -2,6 +2,9 @@
 // bind variables, the error position, the history and the Escape poll.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -153,7 +156,8 @@ TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
   Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
     loop = main->StatusText(2);
     EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
-    kx::ui::SetEscapePressed();
+    // the key waits in the queue until the run polls between statements
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     return int(kx::ui::IDOK);
   });
   type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
