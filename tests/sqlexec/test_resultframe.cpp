@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <QApplication>
 #include <QClipboard>
@@ -333,8 +334,9 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   kxOption.CSVLineBreak = 0;
   // an Escape pressed before the output started does not stop it
   {
+    QWindow keyboard;
     QKeyEvent before(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.get(), &before);
+    QCoreApplication::sendEvent(&keyboard, &before);
   }
   Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
     static_cast<TfrmCSVSQL&>(d).btnOkClick();
@@ -349,11 +351,13 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
     return d.result();
   });
   Responder::instance().message("中断しました");
-  // the key arrives while events run during the walk
+  // the key arrives while events run during the walk (it keeps coming, so
+  // some press lands inside a poll, not only in the dialog before it)
   QTimer escape;
-  QObject::connect(&escape, &QTimer::timeout, [this] {
+  QWindow keyboard;  // key input reaches the program through a window
+  QObject::connect(&escape, &QTimer::timeout, [&keyboard] {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.get(), &key);
+    QCoreApplication::sendEvent(&keyboard, &key);
   });
   escape.start(0);
   frame->btnCSVClick();

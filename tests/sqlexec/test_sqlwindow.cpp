@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -153,15 +155,23 @@ TEST_F(SqlWindow, ContinueOnErrorRunsTheRest) {
 
 TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
   QString loop;
+  // after the first result the user holds Escape: the key keeps arriving
+  // until the run polls between statements
+  QTimer escape;
+  QWindow keyboard;  // key input reaches the program through a window
+  QObject::connect(&escape, &QTimer::timeout, [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&keyboard, &key);
+  });
   Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
     loop = main->StatusText(2);
     EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
-    // the key waits in the queue until the run polls between statements
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    escape.start(0);
     return int(kx::ui::IDOK);
   });
   type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
   run();
+  escape.stop();
   EXPECT_EQ(loop, QStringLiteral("1 / 3 [ESC]キーを押すと処理を中断"));
   const QStringList sent = server->statements();
   EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839"));   // ";" removed
