@@ -157,6 +157,47 @@ std::vector<QdAnsiOuter> qdFindAnsiOuterJoins(const QString& text) {
   return out;
 }
 
+// Position of the first top-level WHERE keyword, or -1.
+int qdTopLevelWherePos(const QString& text) {
+  int depth = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      const int end = text.indexOf(c, i + 1);
+      if (end < 0) return -1;
+      i = end;
+      continue;
+    }
+    if (c == QLatin1Char('(')) ++depth;
+    else if (c == QLatin1Char(')')) --depth;
+    else if (depth == 0 && (c == QLatin1Char('W') || c == QLatin1Char('w')) &&
+             text.mid(i, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) {
+      const bool startOk = i == 0 || !(text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_') ||
+                                        text[i - 1] == QLatin1Char('.'));
+      const bool endOk = i + 5 >= text.size() || !(text[i + 5].isLetterOrNumber() || text[i + 5] == QLatin1Char('_'));
+      if (startOk && endOk) return i;
+    }
+  }
+  return -1;
+}
+
+// How many of the condition tokens belong to ANSI ON clauses: the parser
+// puts them in front of the WHERE clause's tokens without a separator.
+int qdOnTokenCount(const QString& sql) {
+  if (!sql.contains(QLatin1String("JOIN"), Qt::CaseInsensitive)) return 0;
+  const int where = qdTopLevelWherePos(sql);
+  if (where < 0) return 0;
+  TkxParseList items, tables, order;
+  QStringList tokens, groups, having;
+  QString view;
+  try {
+    ParseSQLStatement(sql.left(where), items, tables, order, tokens, groups, having, QString(), view);
+  } catch (const ESQLParseError&) {
+    return 0;
+  }
+  return int(tokens.size());
+}
+
 }  // namespace
 
 bool DesignRow::InUse() const { return !qdIsNull(Cells[dcItem]) || !qdIsNull(Cells[dcAlias]); }
@@ -196,7 +237,61 @@ QString ConnectLabel(TkxSQLBuildConnectType Type, TkxSQLBuildJoinType Join, bool
   return markRight ? QString(QLatin1Char(' ') + op + mark) : QString(mark + op + QLatin1Char(' '));
 }
 
+bool DesignColumnEditable(TkxSQLType Type, int Column) {
+  switch (Column) {
+    case dcItem: return true;
+    case dcAlias: return Type != sqltDelete && Type != sqltNone;
+    case dcDisplay: return false;
+    case dcDirection:
+    case dcPosition:
+    case dcGrouping: return qdIsSelectKind(Type);
+    case dcCondition: return Type != sqltInsert && Type != sqltNone;
+    default: return false;
+  }
+}
+
+bool DesignColumnGrey(TkxSQLType Type, int Column) {
+  if (Column == dcDisplay) return !qdIsSelectKind(Type);
+  return !DesignColumnEditable(Type, Column);
+}
+
+QString DesignAliasHeader(TkxSQLType Type) {
+  return qdIsSelectKind(Type) ? QStringLiteral("別名") : QStringLiteral("値");
+}
+
+DesignRect PlaceDesignBox(const std::vector<DesignRect>& Others, DesignRect Box, int Width) {
+  auto overlaps = [](const DesignRect& a, const DesignRect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+  };
+  for (;;) {
+    bool moved = false;
+    for (const DesignRect& o : Others) {
+      if (!overlaps(o, Box)) continue;
+      Box.Left += 150;
+      if (Box.Left > Width) {
+        Box.Left = 16;
+        Box.Top += 176;
+      }
+      moved = true;
+      break;
+    }
+    if (!moved) return Box;
+  }
+}
+
 QueryDesign::QueryDesign() { ClearGrid(); }
+
+void QueryDesign::CellEdited(int Row, int Column) {
+  if (Row < 0 || Row >= int(Rows.size())) return;
+  DesignRow& r = Rows[Row];
+  if (Column == dcDirection && qdIsNull(r[dcDirection])) r[dcPosition].clear();
+  if (Column == dcPosition && qdIsNull(r[dcPosition])) r[dcDirection].clear();
+  if (Row == int(Rows.size()) - 1 && r.InUse()) {
+    if (Column != dcDisplay && qdIsSelectKind(FSQLType)) r[dcDisplay] = QStringLiteral("1");
+    Rows.emplace_back();
+  }
+}
 
 void QueryDesign::Clear() {
   Joins.clear();
@@ -549,6 +644,7 @@ void QueryDesign::SQLToDesign(const QString& Text) {
   TkxParseList items, tables, order;
   QStringList where, groups, having;
   std::vector<QdAnsiOuter> outers;
+  int onCount = 0;
   if (!lines.isEmpty()) {
     QString sql = lines.join(QStringLiteral("\r\n"));
     sql.replace(QChar(0x3000), QLatin1Char(' '));
@@ -562,6 +658,7 @@ void QueryDesign::SQLToDesign(const QString& Text) {
       throw EDesignParseError(e.message());
     }
     outers = qdFindAnsiOuterJoins(sql);
+    onCount = qdOnTokenCount(sql);
   }
   const bool sel = qdIsSelectKind(FSQLType);
 
@@ -630,6 +727,12 @@ void QueryDesign::SQLToDesign(const QString& Text) {
     return hasOr && hasAnd;
   };
 
+  // ON conditions first, each clause ended by its own AND.
+  QStringList onTokens;
+  if (onCount > 0 && onCount <= where.size()) {
+    onTokens = where.mid(0, onCount);
+    where = where.mid(onCount);
+  }
   // WHERE: a clause that mixes AND and OR without parentheses cannot be cut
   // at its ANDs; it stays one enclosed condition.
   if (hasTopLevelAndOr(where)) {
@@ -683,8 +786,10 @@ void QueryDesign::SQLToDesign(const QString& Text) {
         r[dcCondition] = qdCrLfToBlank(left + QLatin1Char(' ') + op + QLatin1Char(' ') + right);
       }
     };
-    QStringList tokens = where;
+    QStringList tokens = onTokens;
     if (!tokens.isEmpty()) tokens << QStringLiteral("AND");
+    tokens << where;
+    if (!where.isEmpty()) tokens << QStringLiteral("AND");
     for (const QString& t : tokens) {
       if (isBetween(t)) between = true;
       if (isAnd(t) && !between) {

@@ -74,6 +74,22 @@ const QStringList& DesignGroupTypes();
 // The drop-down list of the sort column.
 const QStringList& DesignSortTypes();
 
+// Whether a grid column is edited through the cell editor for a kind
+// (the display box never is; it is toggled for SELECT and CREATE VIEW).
+bool DesignColumnEditable(TkxSQLType Type, int Column);
+// Whether a grid cell is drawn greyed for a kind.
+bool DesignColumnGrey(TkxSQLType Type, int Column);
+// The header of the alias/value column: "別名" or "値".
+QString DesignAliasHeader(TkxSQLType Type);
+
+// Where a new box goes: from Box (its default rectangle, given as left,
+// top, width, height) to the right in steps of 150 pixels past every box it
+// would overlap, to a new row 176 pixels lower at left 16 beyond Width.
+struct DesignRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+DesignRect PlaceDesignBox(const std::vector<DesignRect>& Others, DesignRect Box, int Width);
+
 // Raised by SQLToDesign when the statement cannot be shown in the designer.
 class EDesignParseError : public std::runtime_error {
  public:
@@ -128,6 +144,10 @@ class QueryDesign {
 
   // Appends rows for the given items of a box, as a drop onto the grid does.
   void AddColumnsToGrid(int Table, const QList<int>& Items);
+  // After the user changed a cell: an emptied sort direction empties the
+  // position and the reverse; typing into the last row appends a new empty
+  // row and, for SELECT and CREATE VIEW, ticks the row's display box.
+  void CellEdited(int Row, int Column);
   // The drop-down list of the item column.
   QStringList PickColumns() const;
 

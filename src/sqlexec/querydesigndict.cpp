@@ -1,6 +1,9 @@
 #include "sqlexec/querydesigndict.h"
 
+#include <algorithm>
+
 #include "common/dicthelpers.h"
+#include "common/objtypes.h"
 #include "platform/db/query.h"
 #include "sqltext/dictquery.h"
 
@@ -123,6 +126,39 @@ std::vector<FieldColumn> ReadFieldColumns(db::Query& Q, const QString& Owner, co
     out.push_back(c);
   }
   Q.close();
+  return out;
+}
+
+std::vector<FieldObject> ReadFieldObjects(db::Query& Q, const QString& Owner, bool Tables, bool Views,
+                                          bool Synonyms, const QString& Find) {
+  std::vector<FieldObject> out;
+  QString types;
+  if (Tables) types += QStringLiteral(",'TABLE'");
+  if (Views) types += QStringLiteral(",'VIEW'");
+  QString sql;
+  if (!types.isEmpty())
+    sql = QStringLiteral(
+              "SELECT A.OBJECT_NAME, A.OBJECT_TYPE, B.COMMENTS FROM ALL_OBJECTS A, ALL_TAB_COMMENTS B "
+              "WHERE A.OBJECT_TYPE IN (") +
+          types.mid(1) +
+          QStringLiteral(") AND A.OWNER = :OWNER AND A.OWNER = B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME");
+  if (Synonyms) {
+    if (!sql.isEmpty()) sql += QStringLiteral(" UNION ");
+    sql += QStringLiteral(
+        "SELECT A.OBJECT_NAME, A.OBJECT_TYPE, '' FROM ALL_OBJECTS A "
+        "WHERE A.OBJECT_TYPE IN ('SYNONYM') AND A.OWNER = :OWNER");
+  }
+  if (sql.isEmpty()) return out;
+  const QString find = Find.trimmed();
+  sqltext::OpenDictionary(Q, sql, {{"OWNER", Owner}});
+  for (; !Q.eof(); Q.next()) {
+    const QString name = Q.field(0).asString();
+    if (!find.isEmpty() && !name.contains(find)) continue;
+    out.push_back({name, GetObjectTypeNo(Q.field(1).asString())});
+  }
+  Q.close();
+  std::stable_sort(out.begin(), out.end(),
+                   [](const FieldObject& a, const FieldObject& b) { return a.Name < b.Name; });
   return out;
 }
 

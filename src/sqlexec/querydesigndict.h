@@ -43,5 +43,17 @@ struct FieldColumn {
 std::vector<FieldColumn> ReadFieldColumns(db::Query& Q, const QString& Owner, const QString& Name,
                                           bool IsSynonym, int DBVer, const QString& Find = {});
 
+// One object of the tables-and-columns window's table list.
+struct FieldObject {
+  QString Name;
+  int TypeNo = 0;  // object type code: 45 table, 47 view, 60 synonym
+};
+
+// The tables, views and synonyms (as chosen) of a schema, sorted by name.
+// Names that do not contain Find (case-sensitive, when not blank) are left
+// out. Nothing is read when no kind is chosen.
+std::vector<FieldObject> ReadFieldObjects(db::Query& Q, const QString& Owner, bool Tables, bool Views,
+                                          bool Synonyms, const QString& Find = {});
+
 }  // namespace sqlexec
 }  // namespace kx

@@ -327,6 +327,18 @@ TEST_F(DesignFixture, AnsiOuterJoinsStayOuter) {
   EXPECT_EQ(d.Joins[0].JoinType, jtInner);
 }
 
+TEST_F(DesignFixture, OnConditionsAndWhereConditionsStaySeparate) {
+  d.SQLToDesign("SELECT e.ENAME FROM EMP e LEFT JOIN DEPT d ON e.DEPTNO = d.DEPTNO WHERE e.SAL > 1000");
+  ASSERT_EQ(d.Joins.size(), 1u);
+  EXPECT_EQ(d.Joins[0].JoinType, jtLeftOuter);
+  EXPECT_EQ(d.Rows[Row("e.SAL")][dcCondition], "> 1000");
+  d.SQLToDesign("SELECT e.ENAME FROM EMP e JOIN DEPT d ON e.DEPTNO = d.DEPTNO WHERE e.SAL > 1 OR e.COMM > 0");
+  ASSERT_EQ(d.Joins.size(), 1u);
+  EXPECT_EQ(d.Rows[Row("e.SAL")][dcCondition], "> 1 OR e.COMM > 0");
+  const QStringList lines = d.DesignToSQLLines();
+  EXPECT_TRUE(lines.contains("  (e.SAL > 1 OR e.COMM > 0)")) << lines.join("|").toStdString();
+}
+
 TEST_F(DesignFixture, ConditionsFindTheirRows) {
   d.SQLToDesign("SELECT a.ENAME, a.SAL FROM EMP a WHERE a.SAL BETWEEN 1 AND 5");
   EXPECT_EQ(d.Rows[Row("a.SAL")][dcCondition], "BETWEEN 1 AND 5");
@@ -383,6 +395,7 @@ TEST_F(DesignFixture, RoundTripsAreStable) {
       "SELECT a.ENAME, b.DNAME FROM EMP a, DEPT b WHERE a.DEPTNO = b.DEPTNO(+) AND a.SAL > 1000",
       "SELECT a.ENAME, b.DNAME FROM EMP a, DEPT b WHERE a.DEPTNO(+) = b.DEPTNO",
       "SELECT e.ENAME FROM EMP e LEFT JOIN DEPT d ON e.DEPTNO = d.DEPTNO",
+      "SELECT e.ENAME FROM EMP e JOIN DEPT d ON e.DEPTNO = d.DEPTNO WHERE e.SAL > 1 OR e.COMM > 0",
       "SELECT a.ENAME FROM EMP a WHERE (a.JOB = 'CLERK' OR a.JOB = 'MANAGER') AND a.SAL > 1000",
       "SELECT a.ENAME FROM EMP a WHERE a.JOB = 'CLERK' OR a.JOB = 'MANAGER'",
       "SELECT a.ENAME FROM EMP a WHERE a.SAL > 1 OR a.SAL < 0 AND a.JOB = 'X'",
@@ -410,6 +423,98 @@ TEST_F(DesignFixture, RoundTripKeepsTheMeaningOfOr) {
   EXPECT_TRUE(lines.contains("  (a.JOB = 'CLERK' OR a.JOB = 'MANAGER') AND ")) << lines.join("|").toStdString();
   d.SQLToDesign("SELECT a.ENAME FROM EMP a WHERE a.SAL > 1 OR a.SAL < 0 AND a.JOB = 'X'");
   EXPECT_EQ(d.DesignToSQLLines().last(), "  (a.SAL > 1 OR a.SAL < 0 AND a.JOB = 'X')");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesignGrid, CellsThatEachKindEdits) {
+  struct Case {
+    TkxSQLType type;
+    const char* editable;  // columns 0..6
+    const char* grey;
+    const char* header;
+  };
+  const Case cases[] = {
+      {sqltSelect, "1101111", "0000000", "別名"},
+      {sqltCreateView, "1101111", "0000000", "別名"},
+      {sqltInsert, "1100000", "0011111", "値"},
+      {sqltUpdate, "1100001", "0011110", "値"},
+      {sqltDelete, "1000001", "0111110", "値"},
+      {sqltNone, "1000000", "0111111", "値"},
+  };
+  for (const Case& c : cases) {
+    for (int col = 0; col < dcCount; ++col) {
+      EXPECT_EQ(DesignColumnEditable(c.type, col), c.editable[col] == '1') << int(c.type) << "/" << col;
+      EXPECT_EQ(DesignColumnGrey(c.type, col), c.grey[col] == '1') << int(c.type) << "/" << col;
+    }
+    EXPECT_EQ(DesignAliasHeader(c.type), QString::fromUtf8(c.header));
+  }
+}
+
+TEST(DesignGrid, EditsKeepAnEmptyLastRowAndPairSortCells) {
+  QueryDesign d;
+  d.Rows[0][dcItem] = "a.ENAME";
+  d.CellEdited(0, dcItem);
+  ASSERT_EQ(d.Rows.size(), 2u);
+  EXPECT_TRUE(d.Rows[0].Displayed());
+  EXPECT_FALSE(d.Rows[1].InUse());
+  d.Rows[0][dcDirection] = "昇順";
+  d.Rows[0][dcPosition] = "1";
+  d.Rows[0][dcDirection] = "";
+  d.CellEdited(0, dcDirection);
+  EXPECT_EQ(d.Rows[0][dcPosition], "");
+  d.Rows[0][dcDirection] = "降順";
+  d.Rows[0][dcPosition] = " ";
+  d.CellEdited(0, dcPosition);
+  EXPECT_EQ(d.Rows[0][dcDirection], "");
+  EXPECT_EQ(d.Rows.size(), 2u);
+  // UPDATE rows are not displayed.
+  QueryDesign u;
+  u.SetSQLType(sqltUpdate);
+  u.Rows[0][dcAlias] = "1";
+  u.CellEdited(0, dcAlias);
+  EXPECT_EQ(u.Rows.size(), 2u);
+  EXPECT_FALSE(u.Rows[0].Displayed());
+}
+
+TEST(DesignGrid, NewBoxesStepRightThenDown) {
+  const DesignRect def{16, 16, 120, 100};
+  std::vector<DesignRect> boxes;
+  std::vector<DesignRect> placed;
+  for (int i = 0; i < 4; ++i) {
+    const DesignRect r = PlaceDesignBox(boxes, def, 400);
+    boxes.push_back(r);
+    placed.push_back(r);
+  }
+  EXPECT_EQ(placed[0].Left, 16);
+  EXPECT_EQ(placed[1].Left, 166);
+  EXPECT_EQ(placed[2].Left, 316);
+  EXPECT_EQ(placed[3].Left, 16);  // 466 is beyond the width
+  EXPECT_EQ(placed[3].Top, 192);
+  // A box moved away frees its place.
+  boxes[0].Left = 600;
+  EXPECT_EQ(PlaceDesignBox(boxes, def, 400).Left, 16);
+}
+
+TEST(DesignGrid, PickListOfItems) {
+  QueryDesign d;
+  d.SetUserName("SCOTT");
+  d.SetColumnLoader([](const QString&, const QString& name) {
+    DesignColumns c;
+    c.Columns = name == "EMP" ? QStringList{"EMPNO", "Ename"} : QStringList{"DEPTNO"};
+    return c;
+  });
+  d.AddTable("EMP");
+  d.AddTable("DEPT");
+  EXPECT_EQ(d.PickColumns(), (QStringList{"a.*", "a.EMPNO", "a.\"Ename\"", "b.*", "b.DEPTNO"}));
+  d.AddColumnsToGrid(0, {0, 1, 2});
+  ASSERT_EQ(d.Rows.size(), 4u);
+  EXPECT_EQ(d.Rows[0][dcItem], "a.*");
+  EXPECT_EQ(d.Rows[2][dcItem], "a.\"Ename\"");
+  EXPECT_TRUE(d.Rows[2].Displayed());
+  EXPECT_FALSE(d.Rows[3].InUse());
 }
 
 }  // namespace

@@ -139,3 +139,34 @@ TEST_F(DesignDictionary, WindowColumnsWithTypesCommentsAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignDictionary, WindowObjectListByKind) {
+  server->addSynonym("SCOTT", "STAFF", "SCOTT", "EMP");
+  auto names = [](const std::vector<FieldObject>& list) {
+    QStringList n;
+    for (const FieldObject& o : list) n << o.Name;
+    return n;
+  };
+  const std::vector<FieldObject> tables = ReadFieldObjects(*query, "SCOTT", true, false, false);
+  EXPECT_TRUE(names(tables).contains("EMP"));
+  EXPECT_TRUE(names(tables).contains("DEPT"));
+  EXPECT_FALSE(names(tables).contains("STAFF"));
+  for (const FieldObject& o : tables) EXPECT_EQ(o.TypeNo, 45) << o.Name.toStdString();
+  const std::vector<FieldObject> all = ReadFieldObjects(*query, "SCOTT", true, true, true);
+  bool synonym = false;
+  for (const FieldObject& o : all)
+    if (o.Name == "STAFF") synonym = o.TypeNo == 60;
+  EXPECT_TRUE(synonym);
+  QStringList sorted = names(all);
+  sorted.sort();
+  EXPECT_EQ(names(all), sorted);
+  const std::vector<FieldObject> found = ReadFieldObjects(*query, "SCOTT", true, true, true, " EMP_ ");
+  ASSERT_EQ(names(found), QStringList{"EMP_DEPT_V"});
+  EXPECT_EQ(found[0].TypeNo, 47);
+  EXPECT_TRUE(ReadFieldObjects(*query, "SCOTT", true, true, true, "emp_").empty());
+  EXPECT_TRUE(ReadFieldObjects(*query, "SCOTT", false, false, false).empty());
+}
+
+}  // namespace
