@@ -1,0 +1,33 @@
+#pragma once
+// Clause text of the storage frame's settings dialogs, without the dialogs:
+// an external partition's EXTERNAL line and the blockchain table clauses.
+#include <QString>
+#include <QStringList>
+
+#include "common/ctrlsettings.h"
+
+namespace kx {
+
+struct BCTInf {
+  bool bChanged = false;
+  bool bCreate = false;
+  bool bUsed = false;
+  QString sTableInactive;
+  QString sRowRetent;
+  bool bLocked = false;
+  QString sHashAlg = QStringLiteral("SHA2_512");
+  QString sVersion = QStringLiteral("v1");
+};
+
+// The partition's EXTERNAL line (two tabs in front) appended to `source`;
+// nothing when the record has no location.
+void ExternalPartitionScript(const GTEXPTInf& inf, QStringList& source, bool useLowerName = false);
+
+// NO DROP, NO DELETE and HASHING USING lines of a new blockchain table.
+QStringList BlockChainCreateLines(const BCTInf& inf, bool useLowerName = false);
+// The ALTER TABLE head and the changed retention lines (no "/"): empty when
+// neither retention nor LOCKED differs from `saved`.
+QStringList BlockChainAlterLines(const BCTInf& inf, const BCTInf& saved, const QString& schema,
+                                 const QString& table, bool useLowerName = false);
+
+}  // namespace kx
