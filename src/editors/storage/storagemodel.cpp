@@ -69,6 +69,7 @@ void StorageGrid::Save() {
 
 void StorageGrid::Clear() {
   rows.clear();
+  if (!keepsEmptyRow_) return;
   StorageGridRow empty;
   for (int c = 0; c < cols_; ++c) empty.cells << QString();
   rows << empty;
@@ -80,7 +81,7 @@ int StorageGrid::AddRow(const QStringList& cells, int loadPos) {
   while (row.cells.size() < cols_) row.cells << QString();
   while (row.cells.size() > cols_) row.cells.removeLast();
   row.loadPos = loadPos;
-  const int at = Count() - 1;
+  const int at = keepsEmptyRow_ ? qMax(0, Count() - 1) : Count();
   rows.insert(at, row);
   return at;
 }

@@ -58,7 +58,7 @@ struct StorageGridRow {
 // and a positional snapshot of the cells.
 class StorageGrid {
  public:
-  explicit StorageGrid(int cols) : cols_(cols) { Clear(); }
+  explicit StorageGrid(int cols, bool keepsEmptyRow = true) : cols_(cols), keepsEmptyRow_(keepsEmptyRow) { Clear(); }
   int Cols() const { return cols_; }
   int Count() const { return static_cast<int>(rows.size()); }
   QString Cell(int row, int col) const;
@@ -70,14 +70,15 @@ class StorageGrid {
   bool IsChanged() const;
   int SaveCount() const { return static_cast<int>(saved_.size()); }
   void Save();
-  // One empty row only.
+  // Only the trailing empty row (no row at all for a grid that keeps none).
   void Clear();
-  // Appends a data row before the trailing empty row.
+  // Appends a data row (before the trailing empty row).
   int AddRow(const QStringList& cells, int loadPos = 0);
   QList<StorageGridRow> rows;
 
  private:
   int cols_;
+  bool keepsEmptyRow_;
   QList<QStringList> saved_;
 };
 
