@@ -309,7 +309,7 @@ bool StorageModel::IsCreate() const {
   }
   if (hypt.bChanged && hypt.bCreate) return true;
   if (bct.bChanged && bct.bCreate) return true;
-  return false;
+  return externalDropCreate;
 }
 
 bool StorageModel::IsChangeHybrid() const {
@@ -607,7 +607,18 @@ void StorageModel::GetSourceCreate(QStringList& source) const {
       source << (chkRowMovement.checked ? QStringLiteral("ENABLE ROW MOVEMENT") : QStringLiteral("DISABLE ROW MOVEMENT"));
   }
 
-  if (page == StoragePage::External) source << externalCreate;
+  if (page == StoragePage::External) {
+    source << externalCreate;
+    if (!externalPJColForced.isEmpty()) source << QStringLiteral("/") << externalPJColForced;
+  }
+}
+
+void StorageModel::GetSourceAlterE(QStringList& source) const {
+  if (ActivePage() == StoragePage::External) source << externalAlter;
+}
+
+void StorageModel::GetSourceAlterEPJCol(QStringList& source) const {
+  if (ActivePage() == StoragePage::External) source << externalAlterPJCol;
 }
 
 // ---- ALTER ----

@@ -112,6 +112,9 @@ class StorageModel : public IStorageFrame {
   GTEXPTObjInf hypt;
   QStringList sqlHybridCreate, sqlHybridAlter;  // lines the hybrid dialog wrote
   QStringList externalCreate;                   // the external-table frame's CREATE block
+  QStringList externalPJColForced;              // its PROJECT COLUMN statement for a new table
+  QStringList externalAlter, externalAlterPJCol;  // its ALTER statements for the changes
+  bool externalDropCreate = false;              // its access driver type changed
   // Set by the frame after the user agreed to drop partitions whose external
   // flag was cleared.
   bool dropExternalConfirmed = false;
@@ -126,6 +129,8 @@ class StorageModel : public IStorageFrame {
   void GetSourceAlterP(QStringList& source) const override;
   void GetSourceAlterM(QStringList& source, bool moveOnline) const override;
   void InitObjInf() override;
+  void GetSourceAlterE(QStringList& source) const;
+  void GetSourceAlterEPJCol(QStringList& source) const;
 
   TStorageType ActiveStorageType() const { return StorageTypeFromCaption(storageType.text); }
   StoragePage ActivePage() const { return StoragePageOf(ActiveStorageType()); }

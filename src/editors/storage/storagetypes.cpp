@@ -177,6 +177,20 @@ QStringList SplitInMemoryClause(const QString& text) {
   return lines;
 }
 
+QString InMemorySqlFromSettings(const QString& comp, const QString& pri, const QString& dis, const QString& dup) {
+  const auto given = [](const QString& v) { return !v.trimmed().isEmpty() && v != u"未指定"; };
+  const QString crlf = QStringLiteral("\r\n");
+  QString sql = QStringLiteral("INMEMORY");
+  if (comp == u"NO MEMCOMPRESS")
+    sql += crlf + comp;
+  else if (given(comp))
+    sql += crlf + QStringLiteral("MEMCOMPRESS ") + comp;
+  if (given(pri)) sql += crlf + QStringLiteral("PRIORITY ") + pri;
+  if (given(dis)) sql += crlf + QStringLiteral("DISTRIBUTE ") + dis;
+  if (given(dup)) sql += crlf + dup;
+  return sql;
+}
+
 QString DefaultPartitionBound(TStorageType type) {
   if (IsRangeMethod(type)) return QStringLiteral("MAXVALUE");
   if (IsListMethod(type)) return QStringLiteral("DEFAULT");

@@ -56,6 +56,11 @@ TStorageType MapPartitioningType(const QString& partitioningType, const QString&
 // INMEMORY / NO INMEMORY line as it is, every other line four blanks deeper.
 QStringList SplitInMemoryClause(const QString& text);
 
+// The clause text of a partition's In-Memory settings as the dictionary
+// spells them (lines end with CR LF between them). Settings that are not
+// specified, or NULL, are left out.
+QString InMemorySqlFromSettings(const QString& comp, const QString& pri, const QString& dis, const QString& dup);
+
 // The bound a new partition row starts with: MAXVALUE for range, DEFAULT for
 // list partitioning, nothing otherwise.
 QString DefaultPartitionBound(TStorageType type);

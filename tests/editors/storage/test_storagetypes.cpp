@@ -279,3 +279,41 @@ TEST(StorageDialogs, BlockChainLines) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(StorageTypes, InMemorySqlOfAPartitionFromTheDictionary) {
+  EXPECT_EQ(InMemorySqlFromSettings("FOR QUERY LOW", "HIGH", "AUTO", "NO DUPLICATE"),
+            "INMEMORY\r\nMEMCOMPRESS FOR QUERY LOW\r\nPRIORITY HIGH\r\nDISTRIBUTE AUTO\r\nNO DUPLICATE");
+  EXPECT_EQ(InMemorySqlFromSettings("NO MEMCOMPRESS", "未指定", "", "未指定"), "INMEMORY\r\nNO MEMCOMPRESS");
+  EXPECT_EQ(SplitInMemoryClause(InMemorySqlFromSettings("FOR DML", "", "", "")),
+            QStringList({"INMEMORY", "    MEMCOMPRESS FOR DML"}));
+}
+
+TEST(StorageExternal, ExternalPageHandsOverToTheExternalFrame) {
+  StorageModel m;
+  m.Init("S", "T", false);
+  m.SelectStorageType(TStorageType::ptExternal);
+  m.externalCreate = {"ORGANIZATION EXTERNAL", "(", ")"};
+  m.externalPJColForced = {"ALTER TABLE S.T PROJECT COLUMN REFERENCED"};
+  m.externalAlter = {"ALTER TABLE S.T", "REJECT LIMIT 10", "/"};
+  QStringList out;
+  m.GetSourceCreate(out);
+  EXPECT_EQ(out, QStringList({"ORGANIZATION EXTERNAL", "(", ")", "/", "ALTER TABLE S.T PROJECT COLUMN REFERENCED"}));
+  out.clear();
+  m.GetSourceAlterE(out);
+  EXPECT_EQ(out, m.externalAlter);
+  m.Save();
+  EXPECT_FALSE(m.IsCreate());
+  m.externalDropCreate = true;
+  EXPECT_TRUE(m.IsCreate());
+  m.SelectStorageType(TStorageType::ptNormal);
+  out.clear();
+  m.GetSourceAlterE(out);
+  m.GetSourceAlterEPJCol(out);
+  EXPECT_TRUE(out.isEmpty());
+}
+
+}  // namespace
+}  // namespace kx
