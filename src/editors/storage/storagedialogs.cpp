@@ -21,6 +21,13 @@ QString BlockChainNoDeleteLine(const BCTInf& inf) {
 
 }  // namespace
 
+void AddExternalLocationRow(GTEXPTInf& inf, const QString& defDir, const QString& dir, const QString& location,
+                            bool locationIsNull) {
+  inf.sDefDir = defDir;
+  if (locationIsNull) return;
+  inf.wLocationInf.append(GTEXPTLocationInf{dir, location});
+}
+
 void ExternalPartitionScript(const GTEXPTInf& inf, QStringList& source, bool useLowerName) {
   if (inf.wLocationInf.isEmpty()) return;
   QStringList entries;

@@ -19,6 +19,11 @@ struct BCTInf {
   QString sVersion = QStringLiteral("v1");
 };
 
+// One row of a partition's external settings read from the dictionary: the
+// default directory is taken, a NULL location adds no entry.
+void AddExternalLocationRow(GTEXPTInf& inf, const QString& defDir, const QString& dir, const QString& location,
+                            bool locationIsNull);
+
 // The partition's EXTERNAL line (two tabs in front) appended to `source`;
 // nothing when the record has no location.
 void ExternalPartitionScript(const GTEXPTInf& inf, QStringList& source, bool useLowerName = false);
