@@ -253,3 +253,37 @@ TEST(InMemoryEstimate, EdgesAndErrors) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(InMemoryDialog, ClauseTextHandedBack) {
+  struct Case {
+    bool newObj, use;
+    const char* pri;
+    const char* dup;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {true, true, "未指定", "未指定", "INMEMORY\r\n"},
+      {false, true, "未指定", "未指定", "\r\nINMEMORY\r\n"},
+      {true, true, "HIGH", "DUPLICATE ALL", "INMEMORY\r\nPRIORITY HIGH\r\nDUPLICATE ALL\r\n"},
+      {false, false, "HIGH", "未指定", ""},
+  };
+  for (const Case& c : cases) {
+    InMemoryClauseModel p;
+    p.objType = TObjectType::PARTITION;
+    p.newObj = c.newObj;
+    p.Save();
+    p.chkTBLUse.checked = c.use;
+    p.cmbTBLPriority.text = c.pri;
+    p.cmbTBLDuplicate.text = c.dup;
+    const GTIMPTInf inf = p.DialogResult();
+    EXPECT_EQ(inf.bUsed, c.use);
+    EXPECT_EQ(inf.sSQL, c.sql) << c.pri << c.newObj;
+    EXPECT_EQ(inf.sComp, c.use ? "未指定" : "");
+  }
+}
+
+}  // namespace
+}  // namespace kx
