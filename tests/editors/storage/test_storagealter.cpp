@@ -241,3 +241,65 @@ TEST(StorageMove, SubpartitionWithoutInMemoryRecordIsNotMoved) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(StorageCreate, LocalPartitionsOfACompositeBase) {
+  StorageHostContext c;
+  c.objType = 46;
+  StorageModel m(c);
+  m.baseMode = TStorageType::ptRangeHash;
+  m.Init("S", "I", true);
+  ASSERT_TRUE(m.typeList.contains(StorageTypeCaption(TStorageType::ptLocal)));
+  m.SelectStorageType(TStorageType::ptLocal);
+  m.grdPartition.AddRow({"P1", "10", "10", "", "", "", "", "", "TS1"});
+  m.grdPartition.AddRow({"P2", "MAXVALUE"});
+  m.grdSubPartition.AddRow({"P1", "S1", "", "", "TS2"});
+  m.grdSubPartition.AddRow({"P1", "S2"});
+  QStringList out;
+  m.GetSourceCreate(out);
+  EXPECT_EQ(out, QStringList({"LOCAL (", "    PARTITION P1", "        PCTFREE 10", "        TABLESPACE TS1",
+                              "        (", "            SUBPARTITION S1 TABLESPACE TS2,", "            SUBPARTITION S2",
+                              "        ),", "    PARTITION P2", ")"}));
+}
+
+TEST(StorageAlter, SubpartitionRenameAndMove) {
+  StorageModel m;
+  m.Init("S", "T", false);
+  m.SelectStorageType(TStorageType::ptListHash);
+  m.txtPartItem.text = "R";
+  m.txtSubPartItem.text = "ID";
+  m.grdPartition.AddRow({"P1", "'E'"}, 1);
+  m.grdSubPartition.AddRow({"P1", "S1", "", "", "TS1"}, 1);
+  m.grdSubPartition.AddRow({"P9", "S9", "", "", "TS1"}, 2);  // belongs to no listed partition
+  m.Save();
+  m.grdSubPartition.SetCell(0, sscName, "S5");
+  m.grdSubPartition.SetCell(0, sscTablespace, "TS2");
+  m.grdSubPartition.SetCell(1, sscTablespace, "TS2");
+  QStringList out;
+  m.GetSourceAlterP(out);
+  EXPECT_EQ(out, QStringList({"ALTER TABLE S.T RENAME SUBPARTITION S1 TO S5", "/",
+                              "ALTER TABLE S.T MOVE SUBPARTITION S5 TABLESPACE TS2", "/"}));
+  EXPECT_FALSE(m.IsCreate());
+}
+
+TEST(StorageAlter, ChangeOfHybridPartitions) {
+  StorageModel m = LoadedRange();
+  EXPECT_FALSE(m.IsChangeHybrid());
+  auto ext = std::make_shared<GTEXPTObjInf>();
+  m.grdPartition.rows[0].ext = ext;
+  m.grdPartition.SetCell(0, spcExternal, "使用");
+  EXPECT_TRUE(m.IsChangeHybrid());  // the row differs from its snapshot
+  m.Save();
+  EXPECT_FALSE(m.IsChangeHybrid());
+  ext->bChanged = true;
+  EXPECT_TRUE(m.IsChangeHybrid());
+  m.hybrid = true;
+  m.hypt.bChanged = true;
+  m.hypt.bCreate = true;
+  EXPECT_TRUE(m.IsCreate());
+}
+
+}  // namespace
+}  // namespace kx
