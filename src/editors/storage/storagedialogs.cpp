@@ -28,6 +28,15 @@ void AddExternalLocationRow(GTEXPTInf& inf, const QString& defDir, const QString
   inf.wLocationInf.append(GTEXPTLocationInf{dir, location});
 }
 
+GTEXPTInf ExternalPartitionFromDialog(const QString& defDir, const QList<GTEXPTLocationInf>& rows) {
+  GTEXPTInf inf;
+  for (const GTEXPTLocationInf& row : rows)
+    if (!row.sDir.trimmed().isEmpty() || !row.sLocation.trimmed().isEmpty()) inf.wLocationInf.append(row);
+  inf.bUsed = !defDir.trimmed().isEmpty() || !inf.wLocationInf.isEmpty();
+  if (inf.bUsed) inf.sDefDir = defDir;
+  return inf;
+}
+
 void ExternalPartitionScript(const GTEXPTInf& inf, QStringList& source, bool useLowerName) {
   if (inf.wLocationInf.isEmpty()) return;
   QStringList entries;

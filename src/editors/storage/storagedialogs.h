@@ -24,6 +24,11 @@ struct BCTInf {
 void AddExternalLocationRow(GTEXPTInf& inf, const QString& defDir, const QString& dir, const QString& location,
                             bool locationIsNull);
 
+// The external-partition dialog's OK: the settings from its default
+// directory and location rows (directory, file). Rows with neither are left
+// out, so no empty LOCATION entry is written.
+GTEXPTInf ExternalPartitionFromDialog(const QString& defDir, const QList<GTEXPTLocationInf>& rows);
+
 // The partition's EXTERNAL line (two tabs in front) appended to `source`;
 // nothing when the record has no location.
 void ExternalPartitionScript(const GTEXPTInf& inf, QStringList& source, bool useLowerName = false);

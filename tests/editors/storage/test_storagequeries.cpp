@@ -48,3 +48,24 @@ TEST(StorageQueries, NullLocationAddsNoEntry) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(StorageDialogs, ExternalPartitionDialogOk) {
+  GTEXPTInf none = ExternalPartitionFromDialog(" ", {});
+  EXPECT_FALSE(none.bUsed);
+  EXPECT_TRUE(none.sDefDir.isEmpty());
+  GTEXPTInf dirOnly = ExternalPartitionFromDialog("DIR1", {{"", ""}});
+  EXPECT_TRUE(dirOnly.bUsed);
+  EXPECT_TRUE(dirOnly.wLocationInf.isEmpty());
+  QStringList out;
+  ExternalPartitionScript(dirOnly, out);
+  EXPECT_TRUE(out.isEmpty());
+  GTEXPTInf two = ExternalPartitionFromDialog("DIR1", {{"DIR1", "a.csv"}, {"", ""}, {"", "b.csv"}});
+  ExternalPartitionScript(two, out);
+  EXPECT_EQ(out, QStringList({"\t\tEXTERNAL DEFAULT DIRECTORY DIR1 LOCATION(DIR1:'a.csv', 'b.csv')"}));
+}
+
+}  // namespace
+}  // namespace kx
