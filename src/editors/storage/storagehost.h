@@ -64,6 +64,8 @@ class IStorageFrame {
   virtual void GetSourceCreate(QStringList& source) const = 0;
   virtual void GetSourceAlterN(QStringList& source) const = 0;
   virtual void GetSourceAlterP(QStringList& source) const = 0;
+  virtual void GetSourceAlterE(QStringList& source) const = 0;
+  virtual void GetSourceAlterEPJCol(QStringList& source) const = 0;
   // Empty when nothing can be moved; the host then reports kStorageNothingToMove.
   virtual void GetSourceAlterM(QStringList& source, bool moveOnline) const = 0;
   virtual void InitObjInf() = 0;

@@ -129,8 +129,8 @@ class StorageModel : public IStorageFrame {
   void GetSourceAlterP(QStringList& source) const override;
   void GetSourceAlterM(QStringList& source, bool moveOnline) const override;
   void InitObjInf() override;
-  void GetSourceAlterE(QStringList& source) const;
-  void GetSourceAlterEPJCol(QStringList& source) const;
+  void GetSourceAlterE(QStringList& source) const override;
+  void GetSourceAlterEPJCol(QStringList& source) const override;
 
   TStorageType ActiveStorageType() const { return StorageTypeFromCaption(storageType.text); }
   StoragePage ActivePage() const { return StoragePageOf(ActiveStorageType()); }
