@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QDomDocument>
@@ -195,15 +196,9 @@ TEST_F(ObjListActions, RenameOnlyOwnTablesViewsSequencesSynonyms) {
 }
 
 TEST_F(ObjListActions, UserCommandRunsOncePerSelectedObject) {
+  // Later tests of this program read the same folder.
+  const auto cleanup = qScopeGuard([] { QDir(CommonDataFolder() + QStringLiteral("usercmd")).removeRecursively(); });
   QDir().mkpath(CommonDataFolder() + QStringLiteral("usercmd"));
-  // The command files must not outlive the test: later tests build the user menu.
-  struct RemoveCommands {
-    ~RemoveCommands() {
-      QFile::remove(CommonDataFolder() + QStringLiteral("usercmd/DROPIT.cmd"));
-      QFile::remove(CommonDataFolder() + QStringLiteral("usercmd/EVIL.cmd"));
-      QDir().rmdir(CommonDataFolder() + QStringLiteral("usercmd"));  // only when empty
-    }
-  } removeCommands;
   QFile doc(CommonDataFolder() + QStringLiteral("usercmd/DROPIT.cmd"));
   ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
   doc.write("<?xml version=\"1.0\"?><KXDOC KXDOC-VERSION=\"2\"><USERCMD DIALOG=\"0\" SQLWINDOW=\"0\" ERROR=\"1\" "
@@ -278,14 +273,8 @@ QMap<QString, QString> sheetCells(const QString& path, int sheet, QString* sheet
 
 TEST_F(ObjListActions, ObjectReportWritesEachObjectsRowsOnItsGroupsSheet) {
   for (int i = 1; i <= 6; ++i) server->addSequence(QStringLiteral("SCOTT"), QStringLiteral("S%1").arg(i));
+  const auto cleanup = qScopeGuard([] { QDir(CommonDataFolder() + QStringLiteral("xlsdef")).removeRecursively(); });
   QDir().mkpath(CommonDataFolder() + QStringLiteral("xlsdef"));
-  // The report definition must not outlive the test: later tests build the report menu.
-  struct RemoveDefinition {
-    ~RemoveDefinition() {
-      QFile::remove(CommonDataFolder() + QStringLiteral("xlsdef/OBJREP.def"));
-      QDir().rmdir(CommonDataFolder() + QStringLiteral("xlsdef"));  // only when empty
-    }
-  } removeDefinition;
   QFile def(CommonDataFolder() + QStringLiteral("xlsdef/OBJREP.def"));
   ASSERT_TRUE(def.open(QIODevice::WriteOnly));
   def.write("<?xml version=\"1.0\"?><KXDOC KXDOC-VERSION=\"2\"><XLSDEF XLSFILE=\"\" BODYTOP=\"3\" BODYCOUNT=\"5\">"

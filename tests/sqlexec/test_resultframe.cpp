@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWindow>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
+
+#include "support/testenv.h"
 #include "editor/editor.h"
 #include <QTemporaryDir>
 #include <QTimer>
@@ -333,11 +332,8 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   kxOption.CSVQuotation = 0;
   kxOption.CSVLineBreak = 0;
   // an Escape pressed before the output started does not stop it
-  {
-    QWindow keyboard;
-    QKeyEvent before(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&keyboard, &before);
-  }
+  kx::test::postEscapeKey(frame.get());
+  QCoreApplication::processEvents();
   Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
     static_cast<TfrmCSVSQL&>(d).btnOkClick();
     return d.result();
@@ -351,14 +347,10 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
     return d.result();
   });
   Responder::instance().message("中断しました");
-  // the key arrives while events run during the walk (it keeps coming, so
-  // some press lands inside a poll, not only in the dialog before it)
+  // the key arrives while events run during the walk
   QTimer escape;
-  QWindow keyboard;  // key input reaches the program through a window
-  QObject::connect(&escape, &QTimer::timeout, [&keyboard] {
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&keyboard, &key);
-  });
+  // sent while the output's poll delivers the timer
+  QObject::connect(&escape, &QTimer::timeout, [this] { kx::test::sendEscapeKey(frame.get()); });
   escape.start(0);
   frame->btnCSVClick();
   QFile f(dir.path() + "/T_OUT01.csv");

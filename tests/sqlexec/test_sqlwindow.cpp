@@ -2,20 +2,16 @@
 // bind variables, the error position, the history and the Escape poll.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWindow>
-
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QFile>
 #include <QThread>
-#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "support/testenv.h"
 #include "app/test_objlist_fixture.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
@@ -155,23 +151,14 @@ TEST_F(SqlWindow, ContinueOnErrorRunsTheRest) {
 
 TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
   QString loop;
-  // after the first result the user holds Escape: the key keeps arriving
-  // until the run polls between statements
-  QTimer escape;
-  QWindow keyboard;  // key input reaches the program through a window
-  QObject::connect(&escape, &QTimer::timeout, [&] {
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&keyboard, &key);
-  });
   Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
     loop = main->StatusText(2);
     EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
-    escape.start(0);
+    kx::test::postEscapeKey(w);
     return int(kx::ui::IDOK);
   });
   type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
   run();
-  escape.stop();
   EXPECT_EQ(loop, QStringLiteral("1 / 3 [ESC]キーを押すと処理を中断"));
   const QStringList sent = server->statements();
   EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839"));   // ";" removed

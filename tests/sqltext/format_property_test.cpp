@@ -640,7 +640,7 @@ QStringList scriptFiles() {
   return texts;
 }
 
-QString propVisible(QString s) {
+QString visible(QString s) {
   return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n\n"));
 }
 
@@ -654,16 +654,16 @@ bool keepsTokensAndIsStable(const QString& in, const TSQLFormatOption& o) {
     ADD_FAILURE() << "tokens changed under " << describe(o).toStdString() << " at token " << k << ": "
                   << (k < a.size() ? a[k] : QStringLiteral("<end>")).toStdString() << " became "
                   << (k < b.size() ? b[k] : QStringLiteral("<end>")).toStdString() << "\ninput:\n"
-                  << propVisible(in).toStdString() << "\noutput:\n"
-                  << propVisible(once).toStdString();
+                  << visible(in).toStdString() << "\noutput:\n"
+                  << visible(once).toStdString();
     return false;
   }
   const QString twice = FormatSQL(once, o);
   if (twice != once) {
     ADD_FAILURE() << "second pass changed the text under " << describe(o).toStdString() << "\ninput:\n"
-                  << propVisible(in).toStdString() << "\nfirst:\n"
-                  << propVisible(once).toStdString() << "\nsecond:\n"
-                  << propVisible(twice).toStdString();
+                  << visible(in).toStdString() << "\nfirst:\n"
+                  << visible(once).toStdString() << "\nsecond:\n"
+                  << visible(twice).toStdString();
     return false;
   }
   return true;
