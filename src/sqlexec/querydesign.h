@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "sqltext/core/sqlparser.h"

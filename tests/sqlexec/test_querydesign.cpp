@@ -409,7 +409,9 @@ TEST_F(DesignFixture, RoundTripsAreStable) {
     const QString first = d.DesignToSQL();
     d.SQLToDesign(first);
     EXPECT_EQ(d.Joins.size(), joins) << s;
-    if (joins) EXPECT_EQ(d.Joins[0].JoinType, kind) << s;
+    if (joins) {
+      EXPECT_EQ(d.Joins[0].JoinType, kind) << s;
+    }
     const QString second = d.DesignToSQL();
     EXPECT_EQ(first, second) << s;
     d.SQLToDesign(second);

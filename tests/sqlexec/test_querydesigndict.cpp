@@ -98,8 +98,8 @@ TEST_F(DesignDictionary, DesignedStatementRuns) {
   ASSERT_TRUE(d.Tables[0].IsKey(d.Tables[0].Items.indexOf("EMPNO")));
   d.AddJoin(0, "DEPTNO", 1, "DEPTNO");
   d.Joins[0].JoinType = jtLeftOuter;
-  d.AddColumnsToGrid(0, {d.Tables[0].Items.indexOf("ENAME")});
-  d.AddColumnsToGrid(1, {d.Tables[1].Items.indexOf("DNAME")});
+  d.AddColumnsToGrid(0, {int(d.Tables[0].Items.indexOf("ENAME"))});
+  d.AddColumnsToGrid(1, {int(d.Tables[1].Items.indexOf("DNAME"))});
   d.Rows[0][dcDirection] = "昇順";
   const QString sql = d.DesignToSQL();
   query->setSQL(sql);
