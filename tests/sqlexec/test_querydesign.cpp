@@ -520,3 +520,49 @@ TEST(DesignGrid, PickListOfItems) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OtherKinds : DesignFixture {};
+
+TEST_F(OtherKinds, StatementsOfEveryKindComeBackTheSame) {
+  struct Case {
+    const char* sql;
+    TkxSQLType type;
+  };
+  const Case cases[] = {
+      {"CREATE VIEW V_EMP AS SELECT a.ENAME FROM EMP a WHERE a.SAL > 1000", sqltCreateView},
+      {"INSERT INTO EMP (EMPNO, ENAME) VALUES (1, 'X')", sqltInsert},
+      {"UPDATE EMP SET SAL = SAL * 2, COMM = 0 WHERE EMPNO = 7369", sqltUpdate},
+      {"DELETE FROM EMP WHERE DEPTNO = 10", sqltDelete},
+  };
+  for (const Case& c : cases) {
+    d.SQLToDesign(c.sql);
+    EXPECT_EQ(d.SQLType(), c.type) << c.sql;
+    ASSERT_EQ(d.Tables.size(), 1u) << c.sql;
+    const QString first = d.DesignToSQL();
+    d.SQLToDesign(first);
+    EXPECT_EQ(d.DesignToSQL(), first) << c.sql;
+  }
+  d.SQLToDesign(cases[0].sql);
+  EXPECT_EQ(d.ViewName, "V_EMP");
+  EXPECT_EQ(d.DesignToSQLLines().first(), "CREATE VIEW V_EMP AS ");
+  d.SQLToDesign(cases[1].sql);
+  EXPECT_EQ(d.DesignToSQLLines(),
+            QStringList({"INSERT INTO EMP", "  (EMPNO, ENAME)", "  VALUES(1, 'X')"}));
+  d.SQLToDesign(cases[2].sql);
+  EXPECT_EQ(d.DesignToSQLLines(), QStringList({"UPDATE EMP SET", "  SAL = SAL * 2,", "  COMM = 0",
+                                               "WHERE", "  EMPNO = 7369"}));
+}
+
+TEST_F(OtherKinds, QuotedNamesAreLookedUpWithoutQuotes) {
+  d.SQLToDesign("SELECT a.\"ENAME\" FROM \"EMP\" a WHERE a.\"SAL\" > 1");
+  ASSERT_EQ(d.Tables.size(), 1u);
+  EXPECT_EQ(d.Tables[0].TableName, "EMP");
+  EXPECT_EQ(d.Tables[0].Items.size(), 9);  // "*" and the columns
+  const int r = Row("a.\"SAL\"");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(d.Rows[r][dcCondition], "> 1");
+}
+
+}  // namespace
