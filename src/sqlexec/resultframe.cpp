@@ -433,7 +433,13 @@ void TfraData::TitleClick(int field) {
     FSort = pos;
     FDesc = false;
   }
-  // The parameters keep their values across the new preparation.
+  prepareKeepingParams();
+  Open();
+}
+
+// A new preparation of the same statement keeps the parameters' values, so a
+// result of a statement with binds can be sorted and made editable.
+void TfraData::prepareKeepingParams() {
   struct Saved {
     QString name;
     FieldType type;
@@ -454,7 +460,6 @@ void TfraData::TitleClick(int field) {
     p.setParamType(saved[size_t(i)].dir);
     p.setSize(saved[size_t(i)].size);
   }
-  Open();
 }
 
 }  // namespace kx

@@ -138,6 +138,7 @@ class TfraData : public QWidget {
   void buildTools();
   void connectGrid(TkxDBGrid* g);
   void applyColumnWidths();
+  void prepareKeepingParams();
   bool editCell(int field);
   bool EditTextCell(db::Field& f, int field);
   bool EditDateCell(db::Field& f, int field);

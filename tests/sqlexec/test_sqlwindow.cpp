@@ -424,4 +424,22 @@ TEST_F(SqlWindow, SelectShowsItsRowsInTheResultFrameThatSortsAndEdits) {
   EXPECT_FALSE(w->fraData()->btnIns->isEnabled());
 }
 
+TEST_F(SqlWindow, EditButtonKeepsTheBindValuesOfTheResult) {
+  w->fraData()->btnUpdate->setChecked(false);   // results read-only
+  type("SELECT EMPNO, ENAME FROM EMP WHERE EMPNO = :A");
+  run();   // asks for :A
+  w->grdParam()->item(0, 1)->setText("7839");
+  run();
+  TfraData* f = w->fraData();
+  ASSERT_EQ(f->qryData->recordCount(), 1);
+  EXPECT_EQ(firstCell(f), QStringLiteral("7839"));
+  EXPECT_FALSE(f->btnIns->isEnabled());
+  f->btnUpdate->click();
+  EXPECT_TRUE(f->btnUpdate->isChecked());
+  ASSERT_TRUE(f->qryData->active());
+  EXPECT_EQ(f->qryData->recordCount(), 1);
+  EXPECT_EQ(firstCell(f), QStringLiteral("7839"));
+  EXPECT_TRUE(f->btnIns->isEnabled());
+}
+
 }  // namespace
