@@ -20,6 +20,7 @@
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/sqlmemo.h"
+#include "sqlexec/csvoutdlg.h"
 #include "sqlexec/resultframe.h"
 #include "sqlexec/sqlwindow.h"
 
@@ -440,6 +441,46 @@ TEST_F(SqlWindow, EditButtonKeepsTheBindValuesOfTheResult) {
   EXPECT_EQ(f->qryData->recordCount(), 1);
   EXPECT_EQ(firstCell(f), QStringLiteral("7839"));
   EXPECT_TRUE(f->btnIns->isEnabled());
+}
+
+// Writes the frame's result to `path` with the refresh box ticked.
+void csvWithRefresh(TfraData* f, const QString& path) {
+  Responder::instance().dialog("frmCSVSQL", [path](QDialog& d) {
+    auto& c = static_cast<TfrmCSVSQL&>(d);
+    c.txtSaveFile->setText(path);
+    c.chkRefresh->setChecked(true);
+    c.btnOkClick();
+    return c.result();
+  });
+  Responder::instance().message("CSVを出力しました。");
+  f->btnCSVClick();
+}
+
+TEST_F(SqlWindow, CsvWithRefreshRunsTheWindowOrTheLaterStatementAgain) {
+  kxOption.CSVTitle = tmColumnName;
+  kxOption.CSVQuotation = 1;
+  kxOption.CSVLineBreak = 1;
+  kxOption.Encoding = 2;
+  type("SELECT DNAME FROM DEPT WHERE DEPTNO = 10\n/\nSELECT LOC FROM DEPT WHERE DEPTNO = 20");
+  run();
+  ASSERT_EQ(w->ResultFrameCount(), 2);
+  auto runs = [&](const QString& text) { return int(server->statements().filter(text).size()); };
+  // The first page reads again by running the window's text.
+  csvWithRefresh(w->ResultFrame(0), temp.path() + "/first.csv");
+  EXPECT_EQ(runs("WHERE DEPTNO = 10"), 2);
+  EXPECT_EQ(runs("WHERE DEPTNO = 20"), 2);
+  QFile first(temp.path() + "/first.csv");
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), "\"DNAME\"\n\"ACCOUNTING\"\n");
+  // A later page runs only its own statement again, and survives it.
+  TfraData* later = w->ResultFrame(1);
+  csvWithRefresh(later, temp.path() + "/later.csv");
+  EXPECT_EQ(runs("WHERE DEPTNO = 10"), 2);
+  EXPECT_EQ(runs("WHERE DEPTNO = 20"), 3);
+  EXPECT_EQ(w->ResultFrame(1), later);
+  QFile second(temp.path() + "/later.csv");
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_EQ(second.readAll(), "\"LOC\"\n\"DALLAS\"\n");
 }
 
 }  // namespace
