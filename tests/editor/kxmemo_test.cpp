@@ -346,6 +346,23 @@ TEST_F(MemoFixture, FindDialogCancelKeepsTheSearchText) {
   EXPECT_EQ(memo->TEditor::SelStart(), 8);
 }
 
+TEST_F(MemoFixture, FindAgainWithARegularExpressionAndWholeWords) {
+  memo->SetText("select empno,\r\n  emp.ename from emp");
+  memo->SearchValue = "e[a-z]+o";
+  memo->SearchOptions = sfrRegExp;
+  EXPECT_EQ(memo->NextSearchResult(), 6);
+  EXPECT_EQ(memo->TEditor::SelStart(), 7);
+  EXPECT_EQ(memo->TEditor::SelLength(), 5);
+  memo->SetRowCol(0, 0);
+  memo->SearchValue = "emp";
+  memo->SearchOptions = sfrWholeWord;
+  EXPECT_EQ(memo->NextSearchResult(), 6);
+  EXPECT_EQ(memo->Row(), 1);  // empno is no whole word; emp before the dot is
+  EXPECT_EQ(memo->NextSearchResult(), 6);
+  EXPECT_EQ(memo->TEditor::SelStart(), 15 + 17);
+  EXPECT_EQ(memo->NextSearchResult(), 7);
+}
+
 // --- Code assist on the sample schema ---------------------------------------------
 
 struct MemoSampleFixture : MemoFixture {
