@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -289,6 +290,30 @@ TEST_F(MemoFixture, ScrollingClosesThePopup) {
   EXPECT_NE(memo->CodeAssist(), nullptr);
   memo->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(memo->CodeAssist(), nullptr);
+}
+
+TEST_F(MemoFixture, ClickAndRightButtonCloseThePopup) {
+  memo->SetText("select 1 from dual");
+  auto* p = Popup({"EMP", "DEPT"});
+  p->resize(300, 160);
+  QTest::mouseClick(memo->viewport(), Qt::RightButton, Qt::NoModifier, At(0, 2));
+  EXPECT_EQ(memo->CodeAssist(), nullptr);
+  EXPECT_EQ(memo->CASize.Width, 300);
+  Popup({"EMP", "DEPT"});
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, At(0, 4));
+  EXPECT_EQ(memo->CodeAssist(), nullptr);
+  EXPECT_EQ(memo->Text(), "select 1 from dual");
+}
+
+TEST_F(MemoFixture, FocusResetsTheSelectionMode) {
+  memo->DefaultSelectMode = smLine;
+  memo->SetBoxSelection(true);
+  EXPECT_TRUE(memo->BoxSelection());
+  EXPECT_TRUE(memo->KeyDownAltKey);
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(memo, &out);
+  EXPECT_FALSE(memo->BoxSelection());
+  EXPECT_FALSE(memo->KeyDownAltKey);
 }
 
 // --- Search -------------------------------------------------------------------

@@ -5,10 +5,8 @@
 #include "editor/core/memoscan.h"
 #include "editor/core/searchhistory.h"
 
-namespace kx {
+namespace kx::memoscan {
 namespace {
-
-using namespace memoscan;
 
 TEST(MemoScan, CodeAssistTokenTable) {
   const struct {
@@ -178,4 +176,4 @@ TEST(SearchDialogModel, NotFoundTextAndProductKey) {
 }
 
 }  // namespace
-}  // namespace kx
+}  // namespace kx::memoscan

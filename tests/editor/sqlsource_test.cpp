@@ -3,10 +3,8 @@
 
 #include "editor/core/sqlsource.h"
 
-namespace kx {
+namespace kx::sqlsource {
 namespace {
-
-using namespace sqlsource;
 
 const TSourceRule& SourceRuleNamed(const char* name) {
   for (const auto& r : BuiltInRules())
@@ -99,4 +97,4 @@ TEST(SqlSource, SelectionWidensToWholeLines) {
 }
 
 }  // namespace
-}  // namespace kx
+}  // namespace kx::sqlsource
