@@ -436,5 +436,30 @@ TEST_F(MemoSampleFixture, TypingTableDotListsItsColumns) {
   EXPECT_EQ(memo->Text(), "select * from EMP where EMP.SAL");
 }
 
+TEST_F(MemoSampleFixture, TypedQualifiersOpenTheRightCandidates) {
+  const struct {
+    const char* typed;
+    QStringList has;
+    const char* absent;
+  } cases[] = {
+      {"select * from EMP e where e.", {"EMPNO", "DEPTNO"}, "DNAME"},     // an alias
+      {"select * from SCOTT.", {"EMP", "DEPT"}, "EMPNO"},                   // a schema
+      {"select d. from DEPT d", {"DNAME", "LOC"}, "ENAME"},                 // alias declared later
+  };
+  for (const auto& c : cases) {
+    memo->CloseCodeAssist();
+    QString typed = QString::fromUtf8(c.typed);
+    const int dot = int(typed.indexOf(QLatin1Char('.')));
+    // Type up to and including the dot, then put the rest after the caret.
+    memo->SetText(typed.mid(dot + 1));
+    memo->SetRowCol(0, 0);
+    QTest::keyClicks(memo, typed.left(dot + 1));
+    auto* p = memo->CodeAssistPopup();
+    ASSERT_NE(p, nullptr) << c.typed;
+    for (const QString& n : c.has) EXPECT_TRUE(p->CaptionList().contains(n)) << c.typed << " " << n.toStdString();
+    EXPECT_FALSE(p->CaptionList().contains(QString::fromUtf8(c.absent))) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace kx
