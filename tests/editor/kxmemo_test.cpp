@@ -13,6 +13,7 @@
 
 #include "editor/codeassistpopup.h"
 #include "editor/kxmemo.h"
+#include "editor/macrolist.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
@@ -314,6 +315,33 @@ TEST_F(MemoFixture, FocusResetsTheSelectionMode) {
   QApplication::sendEvent(memo, &out);
   EXPECT_FALSE(memo->BoxSelection());
   EXPECT_FALSE(memo->KeyDownAltKey);
+}
+
+TEST_F(MemoFixture, CaseChangeOfTheSelection) {
+  memo->SetText("select ename\r\nfrom emp");
+  memo->TEditor::SetSelStart(7);
+  memo->TEditor::SetSelLength(11);
+  memo->SelUpperCase();
+  EXPECT_EQ(memo->Text(), "select ENAME\r\nFROM emp");
+  EXPECT_EQ(memo->TEditor::SelLength(), 11);
+  memo->SelLowerCase();
+  EXPECT_EQ(memo->Text(), "select ename\r\nfrom emp");
+  memo->SetReadOnly(true);
+  memo->SelUpperCase();
+  EXPECT_EQ(memo->Text(), "select ename\r\nfrom emp");
+}
+
+TEST_F(MemoFixture, MacroRecordedInOneEditorPlaysInAnother) {
+  memo->BeginMacroRec();
+  EXPECT_EQ(memo->MacroStatus(), int(msRecording));
+  QTest::keyClicks(memo, "abc");
+  memo->EndMacroRec();
+  EXPECT_EQ(memo->Text(), "abc");
+  EXPECT_EQ(memo->MacroStatus(), int(msWaiting));
+  TkxMemo second(host.get());
+  second.ExecMacro();
+  EXPECT_EQ(second.Text(), "abc");
+  EXPECT_EQ(memo->Text(), "abc");
 }
 
 // --- Search -------------------------------------------------------------------
