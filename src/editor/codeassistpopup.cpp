@@ -128,9 +128,11 @@ void TkxCodeAssist::ShowAndFocus() {
 }
 
 QString TkxCodeAssist::InsertText(const QString& caption) const {
-  // Reserved words go in as they are; every other name goes in so that
-  // Oracle reads back exactly this name, whatever the lower-case option says.
-  if (FRWTable.contains(caption)) return caption;
+  // Reserved words and the all-columns star go in as they are; every other
+  // name goes in so that Oracle reads back exactly this name (mixed case,
+  // blanks, "-" quoted), whatever the lower-case option says.
+  if (caption == QLatin1String("*") || FRWTable.contains(caption) || FOwner->ReserveWordList().contains(caption))
+    return caption;
   return QuoteName(caption, false);
 }
 

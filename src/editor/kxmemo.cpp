@@ -31,8 +31,9 @@ TkxMemo::~TkxMemo() {
     if (MacroList->Status() == msRunning) MacroList->CancelExec();
   }
   if (FCodeAssist) {
-    delete FCodeAssist;
+    TkxCodeAssist* p = FCodeAssist;
     FCodeAssist = nullptr;
+    delete p;
   }
 }
 

@@ -246,6 +246,7 @@ TEST_F(MemoFixture, EscapeAndBackspaceClose) {
 }
 
 TEST_F(MemoFixture, CandidatesGoInAsOracleReadsThem) {
+  memo->SetReserveWordList({"where"});
   auto* p = Popup({"x"});
   p->SetReservedWords({"SELECT", "sysdate"});
   for (bool lower : {false, true}) {
@@ -256,6 +257,8 @@ TEST_F(MemoFixture, CandidatesGoInAsOracleReadsThem) {
     EXPECT_EQ(p->InsertText("A B"), "\"A B\"") << lower;
     EXPECT_EQ(p->InsertText("sysdate"), "sysdate") << lower;
     EXPECT_EQ(p->InsertText("O\"X"), "\"O\"\"X\"") << lower;
+    EXPECT_EQ(p->InsertText("*"), "*") << lower;
+    EXPECT_EQ(p->InsertText("where"), "where") << lower;  // the editor's own reserved words
   }
 }
 
