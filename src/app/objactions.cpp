@@ -428,7 +428,6 @@ bool TfrmObject::selectionLoop(const std::function<void(QTreeWidgetItem*)>& proc
   ui::WaitCursor wait;
   const int total = SelectedObjectCount();
   FListChangeAttached = false;
-  ui::ClearEscapePressed();
   struct Restore {
     TfrmObject* w;
     ~Restore() {
@@ -610,7 +609,6 @@ void TfrmObject::actDeleteExecute() {
 
   ui::WaitCursor wait;
   FListChangeAttached = false;
-  ui::ClearEscapePressed();
   struct Restore {
     TfrmObject* w;
     ~Restore() {

@@ -266,7 +266,6 @@ void TfrmObject::actGrepExecute() {
   if (candidates.isEmpty()) return;
   FListChangeAttached = false;
   FlstObject->clear();
-  ui::ClearEscapePressed();
   int count = 0;
   for (const Candidate& c : candidates) {
     if (ui::IsEscapePressed()) return;

@@ -187,7 +187,6 @@ void TfrmObject::RunUserCommand(const QString& name) {
   } restore{this};
   const int total = SelectedObjectCount();
   int count = 0;
-  ui::ClearEscapePressed();
   QTreeWidgetItem* it = nextSelected(nullptr);
   QSet<QTreeWidgetItem*> kept;  // failed entries stay selected and are not visited again
   while (it && !kept.contains(it)) {

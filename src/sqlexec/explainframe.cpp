@@ -258,7 +258,6 @@ void TfraExplan::ShowStat() {
     FqryData->close();
     if (FqryData->kind() == db::StatementKind::skSelect) {
       FqryData->open();
-      ui::ClearEscapePressed();
       if (TfrmMain* m = frmMain()) m->SetLoopMessage(0, 0);
       for (; !FqryData->eof(); FqryData->next()) {
         ++count;

@@ -99,7 +99,6 @@ void TfraData::btnCopyClick() {
   QString text;
   {
     OutSuspend suspend(this);
-    ui::ClearEscapePressed();
     text = BuildResultCopyText(*qryData, OutputFields(header && kxOption.PasteTitle == tmComment), header, sep,
                                [this](int n, int total) {
                                  progressMessage(n, total);
@@ -145,7 +144,6 @@ void TfraData::btnCSVClick() {
     ui::WaitCursor wait;
     progressMessage(0, 0);
     OutSuspend suspend(this);
-    ui::ClearEscapePressed();
     try {
       r = WriteResultCsv(*qryData, OutputFields(kxOption.CSVTitle == tmComment), s, file, [this](int n, int total) {
         progressMessage(n, total);
@@ -214,7 +212,6 @@ void TfraData::btnExcelClick() {
       if (TfrmMain* m = frmMain()) m->SetDefMessage();
       return;
     }
-    ui::ClearEscapePressed();
     try {
       r = WriteResultWorkbook(*qryData, fields, s, [this](int n, int total) {
         progressMessage(n, total);

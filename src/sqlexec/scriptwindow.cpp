@@ -305,7 +305,6 @@ void TfrmExecScript::actExecExecute() {
       FtxtLog->MarkErrorLine(row);
     }
   };
-  ui::ClearEscapePressed();
   run.escapePressed = [] { return ui::IsEscapePressed(); };
   run.progress = [](int done, int total) {
     if (TfrmMain* m = frmMain()) m->SetLoopMessage(done, total);

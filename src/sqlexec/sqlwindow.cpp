@@ -357,7 +357,6 @@ void TfrmSQL::actExecExecute() {
     TrimStatementLines(l);
     if (!l.isEmpty()) ++count;
   }
-  ui::ClearEscapePressed();
   int done = 0;
   for (const auto& p : chunks) {
     QStringList l = p.lines;

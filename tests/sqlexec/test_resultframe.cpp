@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
+
+#include "support/testenv.h"
 #include "editor/editor.h"
 #include <QTemporaryDir>
 #include <QTimer>
@@ -329,7 +332,8 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   kxOption.CSVQuotation = 0;
   kxOption.CSVLineBreak = 0;
   // an Escape pressed before the output started does not stop it
-  ui::SetEscapePressed();
+  kx::test::postEscapeKey(frame.get());
+  QCoreApplication::processEvents();
   Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
     static_cast<TfrmCSVSQL&>(d).btnOkClick();
     return d.result();
@@ -345,7 +349,8 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   Responder::instance().message("中断しました");
   // the key arrives while events run during the walk
   QTimer escape;
-  QObject::connect(&escape, &QTimer::timeout, [] { ui::SetEscapePressed(); });
+  // sent while the output's poll delivers the timer
+  QObject::connect(&escape, &QTimer::timeout, [this] { kx::test::sendEscapeKey(frame.get()); });
   escape.start(0);
   frame->btnCSVClick();
   QFile f(dir.path() + "/T_OUT01.csv");

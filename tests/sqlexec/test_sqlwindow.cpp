@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "support/testenv.h"
 #include "app/test_objlist_fixture.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
@@ -153,7 +154,7 @@ TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
   Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
     loop = main->StatusText(2);
     EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
-    kx::ui::SetEscapePressed();
+    kx::test::postEscapeKey(w);
     return int(kx::ui::IDOK);
   });
   type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
