@@ -63,7 +63,9 @@ TEST(WholeWordSearch, EditorDelimitersBoundWords) {
     TSearchInfo info;
     const bool found = SearchText(QString::fromUtf8(c.text), info, QString::fromUtf8(c.word), sfrDown | sfrWholeWord);
     EXPECT_EQ(found, c.fStart >= 0) << c.text;
-    if (found) EXPECT_EQ(info.Start, c.fStart) << c.text;
+    if (found) {
+      EXPECT_EQ(info.Start, c.fStart) << c.text;
+    }
   }
 }
 
