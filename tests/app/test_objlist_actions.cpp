@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QDomDocument>
@@ -195,6 +196,8 @@ TEST_F(ObjListActions, RenameOnlyOwnTablesViewsSequencesSynonyms) {
 }
 
 TEST_F(ObjListActions, UserCommandRunsOncePerSelectedObject) {
+  // Later tests of this program read the same folder.
+  const auto cleanup = qScopeGuard([] { QDir(CommonDataFolder() + QStringLiteral("usercmd")).removeRecursively(); });
   QDir().mkpath(CommonDataFolder() + QStringLiteral("usercmd"));
   QFile doc(CommonDataFolder() + QStringLiteral("usercmd/DROPIT.cmd"));
   ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
@@ -270,6 +273,7 @@ QMap<QString, QString> sheetCells(const QString& path, int sheet, QString* sheet
 
 TEST_F(ObjListActions, ObjectReportWritesEachObjectsRowsOnItsGroupsSheet) {
   for (int i = 1; i <= 6; ++i) server->addSequence(QStringLiteral("SCOTT"), QStringLiteral("S%1").arg(i));
+  const auto cleanup = qScopeGuard([] { QDir(CommonDataFolder() + QStringLiteral("xlsdef")).removeRecursively(); });
   QDir().mkpath(CommonDataFolder() + QStringLiteral("xlsdef"));
   QFile def(CommonDataFolder() + QStringLiteral("xlsdef/OBJREP.def"));
   ASSERT_TRUE(def.open(QIODevice::WriteOnly));

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWindow>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
+
+#include "support/testenv.h"
 #include "editor/editor.h"
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,13 +41,6 @@ using namespace kx;
 using kx::test::Responder;
 
 namespace {
-
-// An Escape key press as the window system delivers it.
-void postEscapeKeyRF() {
-  static QWindow* target = new QWindow;
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
 
 // A host of a chosen kind with a column list.
 class ResultFakeHost : public IResultHost {
@@ -340,7 +332,7 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   kxOption.CSVQuotation = 0;
   kxOption.CSVLineBreak = 0;
   // an Escape pressed before the output started does not stop it
-  postEscapeKeyRF();
+  kx::test::postEscapeKey(frame.get());
   QCoreApplication::processEvents();
   Responder::instance().dialog("frmCSVSQL", [](QDialog& d) {
     static_cast<TfrmCSVSQL&>(d).btnOkClick();
@@ -357,7 +349,8 @@ TEST_F(ResultFrame, EscapeStopsAnOutputAndSaysSo) {
   Responder::instance().message("中断しました");
   // the key arrives while events run during the walk
   QTimer escape;
-  QObject::connect(&escape, &QTimer::timeout, [] { postEscapeKeyRF(); });
+  // sent while the output's poll delivers the timer
+  QObject::connect(&escape, &QTimer::timeout, [this] { kx::test::sendEscapeKey(frame.get()); });
   escape.start(0);
   frame->btnCSVClick();
   QFile f(dir.path() + "/T_OUT01.csv");
