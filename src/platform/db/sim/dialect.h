@@ -25,6 +25,9 @@ struct DialectContext {
 struct Translated {
   QString sql;               // SQLite text, binds as ?N
   QStringList bindOrder;     // bind name for ?1, ?2, ... (upper-cased)
+  // Oracle type of each column of the result the expression declares
+  // ("VARCHAR2", "NUMBER", "DATE"), empty where the column tells itself.
+  QStringList columnTypes;
 };
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx);

@@ -29,6 +29,14 @@ struct ServerSettings {
   QString ncharset = QStringLiteral("AL16UTF16");
   // SEC_CASE_SENSITIVE_LOGON: when false, passwords compare without regard to case.
   bool caseSensitiveLogon = true;
+  // The statement log keeps the last this many statements.
+  int statementLogLimit = 10000;
+  // How long a statement waits for a row another session has locked
+  // before it gives up (FOR UPDATE WAIT n waits n seconds instead).
+  int lockWaitMs = 2000;
+  // Folder of the store; empty: a temporary folder removed with the server.
+  // A folder that already holds a store is opened as it is.
+  QString storeFolder;
   // The version as a number major*1000000+minor*10000+patch*100+fourth.
   int versionNumber() const;
 };
