@@ -11,6 +11,7 @@
 #include "app/logon.h"
 #include "app/mainwin.h"
 #include "common/kxfolders.h"
+#include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -19,6 +20,10 @@ namespace kx {
 int RunProgram(int argc, char** argv) {
   ui::KxApplication app(argc, argv);
   InitCommonUnit();
+  // "<SAMPLE>" keeps the user's work in the data folder; "/RESETSAMPLE"
+  // starts it afresh from the sample schema
+  db::sim::Server::useSampleFolder(CommonDataFolder() + QStringLiteral("sample"),
+                                   QCoreApplication::arguments().contains(QStringLiteral("/RESETSAMPLE"), Qt::CaseInsensitive));
   ui::setApplicationTitle(QStringLiteral("QM Kestrix for Oracle"));
   QApplication::setApplicationName(QStringLiteral("kestrix"));
   app::RegisterWindows();

@@ -245,3 +245,47 @@ TEST_F(Answers, UnansweredOutBindIsNeverTheOldValue) {
   EXPECT_TRUE(q.paramByName(QStringLiteral("A")).isNull());
   EXPECT_EQ(q.paramByName(QStringLiteral("B")).asInteger(), 7);
 }
+
+TEST_F(Answers, DataIsKeptAsTheColumnTypeSays) {
+  check({
+      {"INSERT INTO EMP (EMPNO, ENAME) VALUES (9000, 'ABCDEFGHIJK')", nullptr, 12899},
+      {"UPDATE EMP SET ENAME = 'ABCDEFGHIJKL' WHERE EMPNO = 7369", nullptr, 12899},
+      {"INSERT INTO EMP (EMPNO, SAL) VALUES (9001, 123456.78)", nullptr, 1438},
+      {"INSERT INTO EMP (EMPNO, SAL) VALUES (9003, 'abc')", nullptr, 1722},
+      {"INSERT INTO EMP (EMPNO, DEPTNO) VALUES (9006, 99)", nullptr, 2291},
+      {"DELETE FROM DEPT WHERE DEPTNO = 10", nullptr, 2292},
+      {"INSERT INTO DOCS (ID) VALUES (-1)", nullptr, 2290},
+      {"INSERT INTO EMP (ENAME) VALUES ('X')", nullptr, 1400},
+      // NUMBER(7,2) rounds to its scale; text in a DATE column reads by NLS_DATE_FORMAT
+      {"INSERT INTO EMP (EMPNO, SAL, HIREDATE) VALUES (9002, 1234.567, '17-DEC-80')", "<done>"},
+      {"SELECT TO_CHAR(SAL) FROM EMP WHERE EMPNO = 9002", "1234.57"},
+      {"SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 9002", "1980-12-17"},
+      {"UPDATE EMP SET SAL = SAL * 1.1 WHERE EMPNO = 9002", "<done>"},
+      {"SELECT TO_CHAR(SAL) FROM EMP WHERE EMPNO = 9002", "1358.03"},
+      {"INSERT INTO DOCS (ID, NOTE) VALUES (1, 'あいうえおかきくけこさしすせそたちつてと')", "<done>"},
+      {"INSERT INTO DOCS (ID, NOTE) VALUES (2, 'あいうえおかきくけこさしすせそたちつてとな')", nullptr, 12899},
+      {"SELECT TO_CHAR(LENGTH(NOTE)) FROM DOCS WHERE ID = 1", "20"},
+  });
+  bool sawText = false;
+  try {
+    affected(QStringLiteral("INSERT INTO EMP (EMPNO, ENAME) VALUES (9000, 'ABCDEFGHIJK')"));
+  } catch (const EOCINativeException& e) {
+    sawText = true;
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-12899: value too large for column \"SCOTT\".\"EMP\".\"ENAME\" (actual: 11, maximum: 10)"));
+  }
+  EXPECT_TRUE(sawText);
+  try {
+    affected(QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 10"));
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-02292: integrity constraint (SCOTT.FK_DEPTNO) violated - child record found"));
+  }
+  Connection hr;
+  kx::db::test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  Query q(&hr);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("INSERT INTO COUNTRIES (COUNTRY_ID, COUNTRY_NAME, REGION_ID) VALUES ('F', 'France', 1)"));
+  q.execute();
+  q.setSQL(QStringLiteral("SELECT '[' || COUNTRY_ID || ']' FROM COUNTRIES WHERE COUNTRY_NAME = 'France'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("[F ]"));   // CHAR is blank-padded
+}

@@ -1,6 +1,7 @@
 // Sessions of the stand-in: each its own transaction, row locks between
 // them, and Oracle's lock errors.
 #include "simfixture.h"
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -129,4 +130,67 @@ TEST_F(TwoSessions, WritesTheStandInCannotInterleaveAreRefusedClearly) {
   }
   a.commit();
   EXPECT_NO_THROW(run(b, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7499")));
+}
+
+TEST(SampleStore, KeepsTheUsersWorkAcrossARestartAndResets) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    EXPECT_FALSE(server->reopened());
+    sim::Server::registerDatabase(QStringLiteral("KEEP"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("KEEP"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'TRAINING', 'TOKYO')"));
+    q.execute();
+    c.commit();
+    q.setSQL(QStringLiteral("SELECT EMP_SEQ.NEXTVAL FROM DUAL"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("8000"));
+    q.close();
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("KEEP"));
+  }
+  {
+    // the next run opens the same store
+    auto server = sim::makeSampleServer(st);
+    EXPECT_TRUE(server->reopened());
+    sim::Server::registerDatabase(QStringLiteral("KEEP"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("KEEP"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO = 50"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("TRAINING"));
+    q.setSQL(QStringLiteral("SELECT EMP_SEQ.NEXTVAL FROM DUAL"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("8001"));
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM EMP"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("14"));
+    q.close();
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("KEEP"));
+  }
+  // reset: the sample schema afresh
+  sim::Server::useSampleFolder(st.storeFolder, true);
+  sim::Server::useSampleFolder(QString());
+  auto server = sim::makeSampleServer(st);
+  EXPECT_FALSE(server->reopened());
+  sim::Server::registerDatabase(QStringLiteral("KEEP"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("KEEP"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM DEPT"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("4"));
+  q.close();
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("KEEP"));
 }

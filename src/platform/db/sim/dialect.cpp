@@ -235,6 +235,7 @@ struct Tx {
     } else if (kw(b[0], "DELETE")) {
       qualifyAt(b, b.size() > 1 && kw(b[1], "FROM") ? 2 : 1);
     }
+    if (kw(b[0], "INSERT") || kw(b[0], "UPDATE")) storeChecks(b);
     size_t sel = 0;
     while (sel < b.size() && !kw(b[sel], "SELECT")) ++sel;
     if (sel == b.size()) return;
@@ -436,6 +437,91 @@ struct Tx {
       r.push_back(mk(Tok::Number, limit));
     }
     b = std::move(r);
+  }
+
+  // Values written by INSERT ... VALUES and UPDATE ... SET pass through
+  // kx_store, which keeps them as the column's type does or raises
+  // Oracle's error (ORA-12899, 01438, 01722, 01861).
+  void storeChecks(Ns& b) {
+    if (!ctx.columnsOf) return;
+    size_t t = kw(b[0], "UPDATE") ? 1 : 0;
+    if (!t) {
+      while (t < b.size() && !kw(b[t], "INTO")) ++t;
+      ++t;
+    }
+    if (t + 2 >= b.size() || b[t].kind != Tok::QIdent || !op(b[t + 1], ".") || b[t + 2].kind != Tok::QIdent) return;
+    const QString owner = unq(b[t].text), table = unq(b[t + 2].text);
+    const std::vector<StoreColumn> cols = ctx.columnsOf(owner, table);
+    if (cols.empty()) return;
+    auto specOf = [&](const QString& col) -> const StoreColumn* {
+      for (const auto& c : cols) if (c.name == col) return &c;
+      return nullptr;
+    };
+    auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
+    auto wrap = [&](Ns expr, const StoreColumn& c) {
+      if (expr.size() == 1 && kw(expr[0], "DEFAULT")) return expr;
+      Ns args{lit(c.spec), opn(QStringLiteral(",")), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, c.name)), opn(QStringLiteral(","))};
+      args.insert(args.end(), expr.begin(), expr.end());
+      return Ns{ident(QStringLiteral("kx_store")), grp(std::move(args))};
+    };
+    auto split = [](const Ns& list) {
+      std::vector<Ns> parts(1);
+      for (const N& n : list) {
+        if (op(n, ",")) { parts.emplace_back(); continue; }
+        parts.back().push_back(n);
+      }
+      return parts;
+    };
+    if (kw(b[0], "INSERT")) {
+      size_t i = t + 3;
+      QStringList names;
+      if (i < b.size() && !b[i].group && !kw(b[i], "VALUES") && !kw(b[i], "SELECT") && !kw(b[i], "WITH")) ++i;   // alias
+      if (i < b.size() && b[i].group && !(b[i].kids.size() && kw(b[i].kids[0], "SELECT"))) {
+        for (const Ns& p : split(b[i].kids)) if (p.size() == 1) names << unq(p[0].text);
+        ++i;
+      } else {
+        for (const auto& c : cols) names << c.name;
+      }
+      if (i + 1 >= b.size() || !kw(b[i], "VALUES") || !b[i + 1].group) return;
+      std::vector<Ns> vals = split(b[i + 1].kids);
+      if (vals.size() != size_t(names.size())) return;   // Oracle's own error follows from the store
+      Ns out;
+      for (size_t k = 0; k < vals.size(); ++k) {
+        if (k) out.push_back(opn(QStringLiteral(",")));
+        const StoreColumn* c = specOf(names[int(k)]);
+        Ns v = c && !c->spec.isEmpty() ? wrap(vals[k], *c) : vals[k];
+        out.insert(out.end(), v.begin(), v.end());
+      }
+      b[i + 1].kids = std::move(out);
+      return;
+    }
+    // UPDATE ... SET col = expr, ...
+    size_t set = t + 3;
+    while (set < b.size() && !kw(b[set], "SET")) ++set;
+    if (set >= b.size()) return;
+    size_t end = set + 1;
+    while (end < b.size() && !kw(b[end], "WHERE") && !kw(b[end], "RETURNING")) ++end;
+    Ns list(b.begin() + long(set) + 1, b.begin() + long(end));
+    Ns out;
+    bool first = true;
+    for (Ns& p : split(list)) {
+      if (!first) out.push_back(opn(QStringLiteral(",")));
+      first = false;
+      // [alias.]col = expr
+      size_t eq = 0;
+      while (eq < p.size() && !op(p[eq], "=")) ++eq;
+      const StoreColumn* c = eq > 0 && eq < p.size() && !p[eq - 1].group ? specOf(unq(p[eq - 1].text)) : nullptr;
+      if (!c || c->spec.isEmpty() || (eq != 1 && !(eq == 3 && op(p[1], ".")))) { out.insert(out.end(), p.begin(), p.end()); continue; }
+      Ns lhs(p.begin(), p.begin() + long(eq) + 1);
+      Ns rhs(p.begin() + long(eq) + 1, p.end());
+      out.insert(out.end(), lhs.begin(), lhs.end());
+      Ns w = wrap(rhs, *c);
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    Ns nb(b.begin(), b.begin() + long(set) + 1);
+    nb.insert(nb.end(), out.begin(), out.end());
+    nb.insert(nb.end(), b.begin() + long(end), b.end());
+    b = std::move(nb);
   }
 
   void qualifyAt(Ns& b, size_t i) {

@@ -6,6 +6,7 @@
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
+#include <QDir>
 #include <QThread>
 #include <sqlite3.h>
 #include <charconv>
@@ -395,8 +396,46 @@ void SimCursor::fail(int rc) {
     const QString tc = msg.mid(28);
     ora(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")").arg(s_->ctx().user, tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
   }
-  if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
-    ora(2291, QStringLiteral("integrity constraint violated - parent key not found"), -1, sql_);
+  if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) {
+    // SQLite does not say which: the target table's references, or the
+    // references to it when rows of a parent go
+    const QString verb = lex::firstKeyword(sql_);
+    static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|DELETE)\\s+\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = target.match(translated_);
+    const bool parent = verb == QLatin1String("DELETE");
+    QString cons;
+    if (m.hasMatch()) {
+      sqlite3_stmt* st = nullptr;
+      const char* q = parent
+          ? "SELECT C.OWNER, C.CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS C, main.DBA_CONSTRAINTS P WHERE C.CONSTRAINT_TYPE = 'R' "
+            "AND C.R_OWNER = P.OWNER AND C.R_CONSTRAINT_NAME = P.CONSTRAINT_NAME AND P.OWNER = ?1 AND P.TABLE_NAME = ?2"
+          : "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R' AND OWNER = ?1 AND TABLE_NAME = ?2";
+      if (sqlite3_prepare_v2(s_->conn(), q, -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray o = m.captured(1).toUtf8(), t = m.captured(2).toUtf8();
+        sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+          cons = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u'.' +
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+      }
+    }
+    if (parent) ora(2292, QStringLiteral("integrity constraint (%1) violated - child record found").arg(cons), -1, sql_);
+    ora(2291, QStringLiteral("integrity constraint (%1) violated - parent key not found").arg(cons), -1, sql_);
+  }
+  if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
+    const QString name = msg.mid(25).trimmed();
+    QString owner = s_->ctx().user;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s_->conn(), "SELECT OWNER FROM main.DBA_CONSTRAINTS WHERE CONSTRAINT_NAME = ?1 AND CONSTRAINT_TYPE = 'C'", -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray n = name.toUtf8();
+      sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) owner = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
+  }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
@@ -591,6 +630,23 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
     const QString schema = s_->ctx().schema;
     ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
+    sqlite3* sconn = s_->conn();
+    ctx.columnsOf = [sconn](const QString& owner, const QString& table) {
+      std::vector<StoreColumn> out;
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(sconn, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED "
+                                    "FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID", -1, &st, nullptr) != SQLITE_OK)
+        return out;
+      const QByteArray o = owner.toUtf8(), t = table.toUtf8();
+      sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+      auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out.push_back({txt(0), simStoreSpec(txt(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
+                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
+      sqlite3_finalize(st);
+      return out;
+    };
     Translated tr;
     try {
       tr = translate(text, ctx);
@@ -920,6 +976,24 @@ class SimDriver : public drv::Driver {
 
 }  // namespace
 
+namespace {
+struct SampleHome {
+  QString folder;
+  bool reset = false;
+};
+SampleHome& sampleHome() { static SampleHome h; return h; }
+}  // namespace
+
+void Server::useSampleFolder(const QString& folder, bool reset) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  sampleHome() = SampleHome{folder, false};
+  QDir dir(folder);
+  if (reset && !folder.isEmpty() && dir.exists()) {
+    // only the store's own files go
+    for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
+  }
+}
+
 std::shared_ptr<Server> Server::sample() {
   static std::shared_ptr<Server> s;
   static std::once_flag once;
@@ -927,6 +1001,12 @@ std::shared_ptr<Server> Server::sample() {
   std::call_once(once, [] {
     ServerSettings st;
     st.caseSensitiveLogon = false;
+    SampleHome home;
+    {
+      std::lock_guard<std::mutex> g(dbMutex());
+      home = sampleHome();
+    }
+    if (!home.folder.isEmpty()) st.storeFolder = home.folder;
     s = makeSampleServer(st);
   });
   return s;

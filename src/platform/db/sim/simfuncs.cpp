@@ -460,7 +460,10 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   for (const F& f : fs)
     sqlite3_create_function_v2(db, f.name, f.n, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), s, f.fn, nullptr, nullptr, nullptr);
   registerNumberFunctions(db);
+  registerStoreFunctions(db, s);
 }
+
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
   const QDateTime d = parseStored(stored);

@@ -12,6 +12,7 @@
 
 struct sqlite3;
 class QTemporaryDir;
+class QDateTime;
 
 namespace kx::db::sim {
 
@@ -24,6 +25,7 @@ struct Server::Impl {
   // connection (fixtures, dictionary upkeep, sequences).
   QString dir;
   std::unique_ptr<QTemporaryDir> tmp;
+  bool reopened = false;
   sqlite3* db = nullptr;
   std::recursive_mutex mu;
   std::map<QString, UserDef> users;  // by name
@@ -91,5 +93,9 @@ std::shared_ptr<Server> makeSample();
 void registerFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString oracleDateText(const QString& stored, const QString& fmt);
 QString storeType(const QString& oracleType);
+void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
+QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
+                     int charLength, const QString& charUsed);
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
 
 }  // namespace kx::db::sim

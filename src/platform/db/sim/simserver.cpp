@@ -397,6 +397,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   d->db = d->openConnection(&d->serverFns);
   if (existing) {
     d->reopen();
+    d->reopened = true;
     return;
   }
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
@@ -420,6 +421,8 @@ Server::~Server() {
 }
 
 const ServerSettings& Server::settings() const { return d->settings; }
+
+bool Server::reopened() const { return d->reopened; }
 
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
@@ -550,6 +553,7 @@ void Server::addTable(const TableDef& t) {
         cols << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)").arg(fc.join(QStringLiteral(", ")), q(f.refTable), rc.join(QStringLiteral(", ")));
     }
   }
+  for (const CheckDef& c : t.checks) cols << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(q(c.name), c.condition);
   d->exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(q(t.owner), q(t.name), cols.join(QStringLiteral(", "))));
   d->addObject(t.owner, t.name, QStringLiteral("TABLE"));
   d->exec(QStringLiteral("INSERT INTO DBA_TABLES (OWNER, TABLE_NAME, TABLESPACE_NAME, STATUS, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, LOGGING, BACKED_UP, "

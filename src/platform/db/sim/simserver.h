@@ -141,6 +141,12 @@ class Server {
 
   // The sample database behind "<SAMPLE>".
   static std::shared_ptr<Server> sample();
+  // Where "<SAMPLE>" keeps its store so a user's work survives a restart
+  // (call before the first logon); reset starts it afresh from the sample
+  // schema. Without a folder it lives in a temporary one.
+  static void useSampleFolder(const QString& folder, bool reset = false);
+  // Whether the server opened a store an earlier run had made.
+  bool reopened() const;
   // Settings of the sample: the users and their passwords live here.
   static std::vector<UserDef> sampleUsers();
   // Makes a server reachable by database name ("Database=" parameter).
