@@ -30,6 +30,7 @@
 #include "common/kxfolders.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
+#include "platform/db/oracle/ociclient.h"
 #include "sqltext/sqltext.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -470,6 +471,8 @@ void TfrmMain::Private::FormCreate() {
   }
   ApplyShortCuts(q);
   OracleHomePath = kxOption.OracleHome;
+  // The data-access layer loads the client library from the same home.
+  kx::db::oci::setClientHome(kxOption.OracleHome);
 
   loadIndex(kxOption.TempDir, QStringLiteral("SQLLOG.IDX"), &SQLHistoryList);
   loadIndex(kxOption.TempDir, QStringLiteral("SQLLOGF.IDX"), &SQLFavoriteList);

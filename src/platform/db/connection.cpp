@@ -60,7 +60,15 @@ namespace {
 std::mutex& regMutex() { static std::mutex m; return m; }
 std::vector<std::shared_ptr<Driver>>& drivers() { static std::vector<std::shared_ptr<Driver>> d; return d; }
 }
-void ensureSimDriver();   // sim/simdriver.cpp
+void ensureSimDriver();      // sim/simdriver.cpp
+void ensureOracleDriver();   // oracle/ocidriver.cpp
+namespace {
+QString& preferredDriver() { static QString n; return n; }
+void ensureDrivers() {
+  ensureSimDriver();
+  ensureOracleDriver();
+}
+}  // namespace
 
 void registerDriver(std::shared_ptr<Driver> d) {
   std::lock_guard<std::mutex> g(regMutex());
@@ -71,13 +79,23 @@ void unregisterDriver(const Driver* d) {
   auto& v = drivers();
   for (auto it = v.begin(); it != v.end(); ++it) if (it->get() == d) { v.erase(it); return; }
 }
-Driver* findDriver(const QString& database) {
-  ensureSimDriver();
+Driver* driverNamed(const QString& name) {
+  ensureDrivers();
   std::lock_guard<std::mutex> g(regMutex());
+  for (auto& d : drivers()) if (d->name() == name) return d.get();
+  return nullptr;
+}
+void preferDriver(const QString& name) {
+  ensureDrivers();
+  std::lock_guard<std::mutex> g(regMutex());
+  preferredDriver() = name;
+}
+Driver* findDriver(const QString& database) {
+  ensureDrivers();
+  std::lock_guard<std::mutex> g(regMutex());
+  if (!preferredDriver().isEmpty())
+    for (auto& d : drivers()) if (d->name() == preferredDriver()) return d.get();
   for (auto& d : drivers()) if (d->handles(database)) return d.get();
-  // With the stand-in alone, it answers for every name (and refuses the
-  // ones it does not know as the server would).
-  if (drivers().size() == 1) return drivers().front().get();
   return nullptr;
 }
 }  // namespace drv
@@ -167,6 +185,10 @@ void Connection::close() {
 }
 
 bool Connection::connected() const { return d->session != nullptr; }
+
+void Connection::cancelCall() {
+  if (d->session) d->session->cancel();
+}
 
 bool Connection::ping() {
   if (!d->session) return false;

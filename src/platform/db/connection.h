@@ -84,6 +84,9 @@ class Connection {
   bool connected() const;
   // Asks the server whether the session is still there (no reconnect).
   bool ping();
+  // Stops the statement or fetch running on this connection; callable from
+  // another thread (the Escape poll). The call fails with ORA-01013.
+  void cancelCall();
 
   void setAutoCommit(bool on);
   bool autoCommit() const;

@@ -100,6 +100,9 @@ class Session {
   virtual void rollback() = 0;
   virtual bool ping() = 0;
   virtual QString serverVersion() = 0;
+  // Stops the call running on this session (from another thread); the
+  // call then fails with ORA-01013.
+  virtual void cancel() {}
 };
 
 class Driver {
@@ -113,9 +116,15 @@ class Driver {
 
 // Drivers are asked in the order of registration. The stand-in is always
 // there and serves only "<SAMPLE>" and the names registered with it; any
-// other database goes to the next driver (the Oracle client).
+// other database goes to the Oracle client (the `oracle` driver).
 void registerDriver(std::shared_ptr<Driver> d);
 void unregisterDriver(const Driver* d);
 Driver* findDriver(const QString& database);
+// The driver of that name ("sim", "oracle"); null when none.
+Driver* driverNamed(const QString& name);
+// While set, every database goes to the driver of that name (the tests run
+// the layer's suite through the Oracle client this way); "" restores the
+// usual choice.
+void preferDriver(const QString& name);
 
 }  // namespace kx::db::drv

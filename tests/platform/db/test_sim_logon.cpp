@@ -147,7 +147,6 @@ TEST(SimLogon, RefusedLogons) {
       {"<SAMPLE>", "SCOTT", "wrong", "Normal", 1017},
       {"<SAMPLE>", "NOBODY", "TIGER", "Normal", 1017},
       {"<SAMPLE>", "SYS", "", "Normal", 1017},
-      {"NO_SUCH_DB", "SCOTT", "TIGER", "Normal", 12154},
       {"<SAMPLE>", "SCOTT", "TIGER", "SysDBA", 1031},
   };
   for (const Case& k : cases) {
