@@ -240,6 +240,8 @@ class SimSession : public drv::Session {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
     return gen_ == d()->generation;
   }
+  // From another thread: SQLite stops the running statement (ORA-01013).
+  void cancel() override { sqlite3_interrupt(conn_); }
   QString serverVersion() override {
     const ServerSettings& s = srv_->settings();
     return s.versionNumber() >= 18000000 ? s.versionFull : s.version;
