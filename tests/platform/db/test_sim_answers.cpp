@@ -289,3 +289,52 @@ TEST_F(Answers, DataIsKeptAsTheColumnTypeSays) {
   q.open();
   EXPECT_EQ(q.field(0).asString(), QStringLiteral("[F ]"));   // CHAR is blank-padded
 }
+
+TEST_F(Answers, FunctionsAnswerAsOraclesReferenceShows) {
+  check({
+      // the examples of Oracle's SQL Language Reference
+      {"SELECT TO_CHAR(ROUND(TO_DATE('27-OCT-92', 'DD-MON-YY'), 'YEAR'), 'YYYY-MM-DD') FROM DUAL", "1993-01-01"},
+      {"SELECT TO_CHAR(TRUNC(TO_DATE('27-OCT-92', 'DD-MON-YY'), 'YEAR'), 'YYYY-MM-DD') FROM DUAL", "1992-01-01"},
+      {"SELECT TO_CHAR(ROUND(MONTHS_BETWEEN(TO_DATE('02-02-1995', 'MM-DD-YYYY'), TO_DATE('01-01-1995', 'MM-DD-YYYY')), 8)) FROM DUAL", "1.03225806"},
+      {"SELECT TO_CHAR(NEXT_DAY(TO_DATE('15-OCT-2009', 'DD-MON-YYYY'), 'TUESDAY'), 'YYYY-MM-DD') FROM DUAL", "2009-10-20"},
+      {"SELECT TO_CHAR(ROUND(15.193, 1)) FROM DUAL", "15.2"},
+      {"SELECT TO_CHAR(ROUND(15.193, -1)) FROM DUAL", "20"},
+      {"SELECT TO_CHAR(TRUNC(15.79, 1)) FROM DUAL", "15.7"},
+      {"SELECT TO_CHAR(TRUNC(15.79, -1)) FROM DUAL", "10"},
+      {"SELECT REPLACE('JACK and JUE', 'J', 'BL') FROM DUAL", "BLACK and BLUE"},
+      {"SELECT CHR(67) || CHR(65) || CHR(84) FROM DUAL", "CAT"},
+      {"SELECT INITCAP('the soap') FROM DUAL", "The Soap"},
+      {"SELECT TO_CHAR(INSTR('CORPORATE FLOOR', 'OR', 3, 2)) FROM DUAL", "14"},
+      {"SELECT TO_CHAR(INSTR('CORPORATE FLOOR', 'OR', -3, 2)) FROM DUAL", "2"},
+      {"SELECT REGEXP_SUBSTR('500 Oracle Parkway, Redwood Shores, CA', ',[^,]+,') FROM DUAL", ", Redwood Shores,"},
+      {"SELECT REGEXP_REPLACE('500   Oracle     Parkway,    Redwood  Shores, CA', '( ){2,}', ' ') FROM DUAL", "500 Oracle Parkway, Redwood Shores, CA"},
+      {"SELECT TO_CHAR(REGEXP_INSTR('500 Oracle Parkway, Redwood Shores, CA', '[^ ]+', 1, 6)) FROM DUAL", "37"},
+      {"SELECT TO_CHAR(REGEXP_COUNT('123123123123123', '123', 3, 'i')) FROM DUAL", "4"},
+      {"SELECT COUNT(*) FROM EMP WHERE REGEXP_LIKE(ENAME, '^J')", "2"},
+      // dates by their units
+      {"SELECT TO_CHAR(TRUNC(HIREDATE, 'MM'), 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369", "1980-12-01"},
+      {"SELECT TO_CHAR(TRUNC(HIREDATE, 'Q'), 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369", "1980-10-01"},
+      {"SELECT TO_CHAR(ROUND(HIREDATE, 'MM'), 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369", "1981-01-01"},
+      {"SELECT TO_CHAR(ADD_MONTHS(HIREDATE, 1), 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369", "1981-01-17"},
+      {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('2020-01-31', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD') FROM DUAL", "2020-02-29"},
+      {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('2020-02-29', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD') FROM DUAL", "2020-03-31"},
+      {"SELECT TO_CHAR(LAST_DAY(TO_DATE('2020-02-10', 'YYYY-MM-DD')), 'YYYY-MM-DD') FROM DUAL", "2020-02-29"},
+      {"SELECT TO_CHAR(TRUNC(HIREDATE, 'ZZ')) FROM EMP WHERE EMPNO = 7369", nullptr, 1821},
+      // every letter has a case, not only ASCII
+      {"SELECT UPPER('àéü ａｂｃ') FROM DUAL", "ÀÉÜ ＡＢＣ"},
+      {"SELECT LOWER('ÀÉÜ ＡＢＣ') FROM DUAL", "àéü ａｂｃ"},
+      // two-argument REPLACE removes; the database character set is AL32UTF8
+      {"SELECT REPLACE('abcb', 'b') FROM DUAL", "ac"},
+      {"SELECT TO_CHAR(ASCII('A')) FROM DUAL", "65"},
+      {"SELECT TO_CHAR(ASCII('あ')) FROM DUAL", "14909826"},
+      {"SELECT CHR(14909826) FROM DUAL", "あ"},
+      {"SELECT RAWTOHEX(HEXTORAW('7d')) FROM DUAL", "7D"},
+      {"SELECT HEXTORAW('XYZ') FROM DUAL", nullptr, 1465},
+      // padding counts display columns: a wide character takes two
+      {"SELECT LPAD('あ', 5, '*') FROM DUAL", "***あ"},
+      {"SELECT RPAD('ab', 4, 'xy') FROM DUAL", "abxy"},
+      {"SELECT USERENV('NO_SUCH') FROM DUAL", nullptr, 2003},
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT USERENV('LANGUAGE') FROM DUAL")),
+            one(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'LANGUAGE') FROM DUAL")));
+}

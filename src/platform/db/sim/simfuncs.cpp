@@ -461,6 +461,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
     sqlite3_create_function_v2(db, f.name, f.n, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), s, f.fn, nullptr, nullptr, nullptr);
   registerNumberFunctions(db);
   registerStoreFunctions(db, s);
+  registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
 }
 
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }

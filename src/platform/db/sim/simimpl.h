@@ -94,6 +94,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString oracleDateText(const QString& stored, const QString& fmt);
 QString storeType(const QString& oracleType);
 void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
+void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
