@@ -194,3 +194,30 @@ TEST(SampleStore, KeepsTheUsersWorkAcrossARestartAndResets) {
   c.close();
   sim::Server::unregisterDatabase(QStringLiteral("KEEP"));
 }
+
+TEST(StatementLog, KeepsTheLastStatementsOnly) {
+  sim::ServerSettings st;
+  st.statementLogLimit = 3;
+  auto server = sim::makeSampleServer(st);
+  sim::Server::registerDatabase(QStringLiteral("RING"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("RING"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  server->clearLog();
+  for (int i = 1; i <= 5; ++i) {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT %1 FROM DUAL").arg(i));
+    q.open();
+  }
+  Query bad(&c);
+  bad.setExpansion(false);
+  bad.setSQL(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+  EXPECT_THROW(bad.open(), EOCINativeException);
+  const auto log = server->log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].sql, QStringLiteral("SELECT 4 FROM DUAL"));
+  EXPECT_EQ(log[2].sql, QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+  EXPECT_EQ(log[2].errorCode, 942);
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("RING"));
+}

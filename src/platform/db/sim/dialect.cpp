@@ -845,7 +845,7 @@ struct Tx {
 }  // namespace
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx) {
-  Tx tx{ctx, {}, {}};
+  Tx tx{ctx, {}, {}, {}, false};
   Ns ns = tx.build(oracleSql);
   tx.nameColumns(ns);
   tx.words(ns);

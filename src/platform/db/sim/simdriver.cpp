@@ -256,7 +256,8 @@ class SimSession : public drv::Session {
     d()->attachMissing(conn_, attached_);
     return g;
   }
-  LoggedStatement& log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
+  // Returns the entry's id: the ring may drop it while a statement waits.
+  quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
     LoggedStatement l;
     l.sessionId = fns_.ctx.sid;
     l.user = fns_.ctx.user;
@@ -272,7 +273,7 @@ class SimSession : public drv::Session {
       }
     }
     d()->addLog(std::move(l));
-    return d()->log.back();
+    return d()->logIds.back();
   }
   const Server::Impl::Ctx& ctx() const { return fns_.ctx; }
   Server::Impl::Ctx& ctx() { return fns_.ctx; }
@@ -521,14 +522,19 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
   Deadline deadline(db, opt.timeoutMs);
-  LoggedStatement& entry = s_->log(sql_, kind_, binds);
+  const quint64 entryId = s_->log(sql_, kind_, binds);
+  auto entry = [d, entryId]() -> LoggedStatement* {
+    for (size_t i = d->logIds.size(); i-- > 0;)
+      if (d->logIds[i] == entryId) return &d->log[i];
+    return nullptr;
+  };
   drv::ExecResult res;
-  auto setError = [&](int code) { entry.errorCode = code; };
+  auto setError = [&](int code) { if (LoggedStatement* e = entry()) e->errorCode = code; };
   try {
     const stmt::Classified cls = stmt::classifyStatement(sql_);
     // a scripted answer comes first
     if (const Server::Impl::Script* sc = d->matchScript(sql_)) {
-      entry.scripted = true;
+      if (LoggedStatement* e = entry()) e->scripted = true;
       const Response& r = sc->r;
       // DDL the script lets succeed ends the transaction, as on the server
       if (cls.verb == stmt::Verb::Ddl && r.kind != Response::Error) s_->finish(true);

@@ -61,6 +61,8 @@ struct Server::Impl {
   std::vector<Script> scripts;
   int nextScriptId = 1;
   std::deque<LoggedStatement> log;
+  std::deque<quint64> logIds;        // one per entry of log
+  quint64 nextLogId = 1;
   int nextSid = 20;
   int sessions = 0;
   int generation = 0;

@@ -288,8 +288,12 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
 void Server::Impl::addLog(LoggedStatement l) {
   l.sql = maskPasswords(l.sql);
   log.push_back(std::move(l));
+  logIds.push_back(nextLogId++);
   const size_t limit = size_t(std::max(1, settings.statementLogLimit));
-  while (log.size() > limit) log.pop_front();
+  while (log.size() > limit) {
+    log.pop_front();
+    logIds.pop_front();
+  }
 }
 
 // A store made by an earlier run: users, schemas and counters come back
@@ -802,6 +806,7 @@ QStringList Server::statements() const {
 void Server::clearLog() {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->log.clear();
+  d->logIds.clear();
 }
 
 int Server::sessionCount() const {
