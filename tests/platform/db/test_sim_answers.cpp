@@ -170,7 +170,9 @@ TEST_F(Answers, ColumnsAreNamedAndTypedAsOracleDescribesThem) {
     q.open();
     ASSERT_GE(q.fieldCount(), 1) << c.sql;
     EXPECT_EQ(q.field(0).fieldName(), QString::fromUtf8(c.name)) << c.sql;
-    if (*c.type) EXPECT_EQ(q.field(0).oraTypeName(), QString::fromUtf8(c.type)) << c.sql;
+    if (*c.type) {
+      EXPECT_EQ(q.field(0).oraTypeName(), QString::fromUtf8(c.type)) << c.sql;
+    }
   }
   // a time of day written by TO_CHAR stays text with its time
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD HH24:MI:SS') FROM EMP WHERE EMPNO = 7369")),
@@ -320,6 +322,9 @@ TEST_F(Answers, FunctionsAnswerAsOraclesReferenceShows) {
       {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('2020-02-29', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD') FROM DUAL", "2020-03-31"},
       {"SELECT TO_CHAR(LAST_DAY(TO_DATE('2020-02-10', 'YYYY-MM-DD')), 'YYYY-MM-DD') FROM DUAL", "2020-02-29"},
       {"SELECT TO_CHAR(TRUNC(HIREDATE, 'ZZ')) FROM EMP WHERE EMPNO = 7369", nullptr, 1821},
+      {"SELECT TO_CHAR(EXTRACT(YEAR FROM HIREDATE)) FROM EMP WHERE EMPNO = 7369", "1980"},
+      {"SELECT TO_CHAR(EXTRACT(MONTH FROM HIREDATE) + 1) FROM EMP WHERE EMPNO = 7369", "13"},
+      {"SELECT COUNT(*) FROM EMP WHERE EXTRACT(YEAR FROM HIREDATE) = 1981", "10"},
       // every letter has a case, not only ASCII
       {"SELECT UPPER('àéü ａｂｃ') FROM DUAL", "ÀÉÜ ＡＢＣ"},
       {"SELECT LOWER('ÀÉÜ ＡＢＣ') FROM DUAL", "àéü ａｂｃ"},

@@ -134,6 +134,21 @@ struct Tx {
         out.push_back(grp({lit(owner), opn(QStringLiteral(",")), lit(seq)}));
         continue;
       }
+      // EXTRACT(YEAR FROM d) -> kx_extract('YEAR', d)
+      if (n.kind == Tok::Ident && n.text == QLatin1String("EXTRACT") && beforeCall && !afterDot) {
+        Ns& k = ns[i + 1].kids;
+        if (k.size() < 3 || k[0].group || k[0].kind != Tok::Ident || !kw(k[1], "FROM")) fail(QStringLiteral("EXTRACT"));
+        static const QSet<QString> fields = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
+                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+        if (!fields.contains(k[0].text)) fail(QStringLiteral("EXTRACT(%1 FROM ...)").arg(k[0].text));
+        Ns args{mk(Tok::String, u'\'' + k[0].text + u'\''), opn(QStringLiteral(","))};
+        args.insert(args.end(), k.begin() + 2, k.end());
+        words(args);
+        out.push_back(ident(QStringLiteral("kx_extract")));
+        out.push_back(grp(std::move(args)));
+        ++i;
+        continue;
+      }
       if (n.kind == Tok::Ident && !afterDot && !beforeDot && !beforeCall) {
         if (n.text == QLatin1String("USER")) { out.push_back(ident(QStringLiteral("kx_user"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("SYSDATE")) { out.push_back(ident(QStringLiteral("kx_sysdate"))); out.push_back(grp({})); continue; }

@@ -193,6 +193,22 @@ void fnNextDay(sqlite3_context* c, int, sqlite3_value** v) {
   moreDateResult(c, d.addDays(add));
 }
 
+// EXTRACT(field FROM date): YEAR, MONTH, DAY, HOUR, MINUTE, SECOND
+void fnExtract(sqlite3_context* c, int, sqlite3_value** v) {
+  if (moreNull(v[1])) { sqlite3_result_null(c); return; }
+  QDateTime d;
+  if (moreNum(v[1]) || !moreDate(v[1], d)) { moreError(c, QStringLiteral("ORA-30076: invalid extract field for extract source")); return; }
+  const QString f = moreText(v[0]);
+  qint64 r = 0;
+  if (f == QLatin1String("YEAR")) r = d.date().year();
+  else if (f == QLatin1String("MONTH")) r = d.date().month();
+  else if (f == QLatin1String("DAY")) r = d.date().day();
+  else if (f == QLatin1String("HOUR")) r = d.time().hour();
+  else if (f == QLatin1String("MINUTE")) r = d.time().minute();
+  else r = d.time().second();
+  sqlite3_result_int64(c, r);
+}
+
 void fnUpperX(sqlite3_context* c, int, sqlite3_value** v) {
   if (moreNull(v[0])) { sqlite3_result_null(c); return; }
   moreResultText(c, moreText(v[0]).toUpper());
@@ -411,7 +427,7 @@ void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns) {
       {"REGEXP_REPLACE", 2, fnRegexpReplace, true}, {"REGEXP_REPLACE", 3, fnRegexpReplace, true}, {"REGEXP_REPLACE", 4, fnRegexpReplace, true},
       {"REGEXP_REPLACE", 5, fnRegexpReplace, true}, {"REGEXP_REPLACE", 6, fnRegexpReplace, true},
       {"REGEXP_COUNT", 2, fnRegexpCount, true}, {"REGEXP_COUNT", 3, fnRegexpCount, true}, {"REGEXP_COUNT", 4, fnRegexpCount, true},
-      {"USERENV", 1, fnUserenv, false},
+      {"USERENV", 1, fnUserenv, false}, {"kx_extract", 2, fnExtract, true},
       {"LPAD", 2, fnLpadX, true}, {"LPAD", 3, fnLpadX, true}, {"RPAD", 2, fnRpadX, true}, {"RPAD", 3, fnRpadX, true},
   };
   for (const MoreFn& f : fs)
