@@ -1,7 +1,8 @@
 // The workspace: time from the click on an object type holding 100,000
 // objects in the object list window's tree to the filled list, with the
-// memory the list takes; and start-up of the main window up to the logon
-// dialog.
+// memory the list takes, beside a plain SQLite read of the same rows into
+// memory (the floor any fill over the stand-in stands on); and start-up of
+// the main window up to the logon dialog.
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
@@ -15,7 +16,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <malloc.h>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -35,13 +40,9 @@ namespace {
 constexpr int kObjects = 100000;
 const QString kDb = QStringLiteral("BENCH_WS");
 
-long residentKb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return 0;
-}
+// Bytes the heap holds for the program now (freed blocks do not count, so a
+// list filled where a bigger one was freed is still measured in full).
+long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
 
 // Answers the logon dialog: fills it and connects, or cancels it after
 // noting that it was about to show. Message boxes are counted and closed.
@@ -113,19 +114,19 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     state.SkipWithError("tree lacks SCOTT's SEQUENCE or VIEW");
     return;
   }
-  long kb = 0;
+  long long bytes = 0;
   int rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f->lstTree()->setCurrentItem(other);  // a small list, so the next click refills
     QCoreApplication::processEvents();
-    const long before = residentKb();
+    const long long before = heapInUse();
     state.ResumeTiming();
     f->lstTree()->setCurrentItem(seqs);
     QCoreApplication::processEvents();
     state.PauseTiming();
     rows = f->lstObject()->topLevelItemCount();
-    kb = std::max(kb, residentKb() - before);  // later fills reuse the memory freed by the last
+    bytes = std::max(bytes, heapInUse() - before);
     state.ResumeTiming();
   }
   // The sample's own sequence comes on top of the added ones.
@@ -134,11 +135,56 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     state.SkipWithError("the list does not hold every object");
   }
   state.counters["rows"] = rows;
-  state.counters["list_MB"] = double(kb) / 1024.0;
-  state.counters["bytes_per_row"] = rows ? double(kb) * 1024.0 / rows : 0.0;
+  state.counters["list_MB"] = double(bytes) / (1024.0 * 1024.0);
+  state.counters["bytes_per_row"] = rows ? double(bytes) / rows : 0.0;
   main.reset();
 }
 BENCHMARK(BM_ClickTypeToFilledList)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same 100,000 rows (the list's seven texts per object) read with SQLite
+// alone from an in-memory table into QStrings: what the fill costs without
+// the stand-in's dialect and without the list.
+void BM_RawSqliteReadOfTheSameRows(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db,
+               "CREATE TABLE OBJ(OBJECT_TYPE TEXT, OBJECT_NAME TEXT, OWNER TEXT, T2 TEXT, STATUS TEXT, "
+               "CREATED TEXT, CHANGED TEXT)",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO OBJ VALUES('SEQUENCE', ?, 'SCOTT', 'SEQUENCE', ' ', ?, ?)", -1, &ins, nullptr);
+  for (int i = 0; i < kObjects; ++i) {
+    const QByteArray name = QStringLiteral("SEQ_%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+    sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 3, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  int rows = 0;
+  for (auto _ : state) {
+    std::vector<QStringList> out;
+    out.reserve(kObjects);
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM OBJ WHERE OWNER = 'SCOTT' AND OBJECT_TYPE LIKE 'SEQUENCE' AND OBJECT_NAME LIKE '%'",
+                       -1, &sel, nullptr);
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+      QStringList r;
+      for (int c = 0; c < 7; ++c)
+        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
+      out.push_back(std::move(r));
+    }
+    sqlite3_finalize(sel);
+    rows = int(out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  sqlite3_close(db);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RawSqliteReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartupToLogonDialog(benchmark::State& state) {
   responder().connect = false;

@@ -7,8 +7,31 @@ set(KX_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 # translation unit includes anyway.
 set(KX_PCH_CORE <QString> <QStringList> <QList> <QVariant> <QByteArray> <QHash> <QMap> <QObject> <memory> <vector> <functional>)
 set(KX_PCH_WIDGETS <QWidget> <QDialog> <QLayout> <QLabel> <QPushButton> <QLineEdit> <QComboBox>)
+# Test programs: GoogleTest and the Qt test helpers nearly all of them include.
+set(KX_PCH_TESTS <gtest/gtest.h> <QApplication> <QTest> <QFile> <QDir>)
+
+# Unity (jumbo) builds: each library and test program compiles its sources in
+# batches, so shared headers are parsed once a batch instead of once a file.
+# File-local names in .cpp files must therefore be distinct within a folder.
+option(KX_UNITY "Unity builds of libraries and test programs" ON)
+set(KX_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+
+function(kx_unity target)
+  if(KX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${KX_UNITY_BATCH})
+  endif()
+endfunction()
+
+# Off by default: a Qt Widgets PCH is ~150 MB, and loading it costs each
+# translation unit seconds of system time; unity batches already parse the
+# shared headers once a batch.
+option(KX_PCH "Precompiled headers per target" OFF)
 
 function(kx_pch target)
+  if(NOT KX_PCH)
+    return()
+  endif()
   get_target_property(libs ${target} LINK_LIBRARIES)
   set(hdrs ${KX_PCH_CORE})
   # Only targets that reach Qt Widgets get its headers (kx_process links kx_text, no Widgets).
@@ -19,7 +42,10 @@ function(kx_pch target)
 endfunction()
 
 function(kx_apply_common target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # In a unity build every .cpp is an included file, and GCC then warns about
+  # anonymous-namespace bases of test fixtures.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(${target} PRIVATE QT_USE_QSTRINGBUILDER)
 endfunction()
 
@@ -49,6 +75,7 @@ function(kx_library name)
   target_link_libraries(${name} PUBLIC ${KL_DEPS})
   kx_apply_common(${name})
   kx_pch(${name})
+  kx_unity(${name})
 endfunction()
 
 # kx_tests(NAME dir DEPS libs...): every *.cpp of the folder is one test program.
@@ -65,6 +92,10 @@ function(kx_tests name)
   target_link_libraries(${name} PRIVATE kx_testsupport ${KT_DEPS})
   kx_apply_common(${name})
   kx_pch(${name})
+  if(KX_PCH)
+    target_precompile_headers(${name} PRIVATE ${KX_PCH_TESTS})
+  endif()
+  kx_unity(${name})
   # One CTest entry per program: a QApplication per test case would cost more
   # than the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=0)

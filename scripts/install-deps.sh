@@ -4,13 +4,14 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libpcre2-dev libjpeg-dev libsqlite3-dev
-  libquazip1-qt6-dev libxlsxwriter-dev qtkeychain-qt6-dev
+  libquazip1-qt6-dev libxlsxwriter-dev libminizip-dev qtkeychain-qt6-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
+  breeze-icon-theme libqt6svg6 qt6-translations-l10n
   poppler-utils
 )
 

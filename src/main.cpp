@@ -1,4 +1,8 @@
 // Program entry.
 #include "app/entry.h"
+#include "sqlexec/registerwindows.h"
 
-int main(int argc, char** argv) { return kx::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  kx::sqlexec::RegisterWindows();
+  return kx::RunProgram(argc, argv);
+}

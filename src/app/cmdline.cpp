@@ -1,5 +1,7 @@
 #include "app/cmdline.h"
 
+#include <cstring>
+
 namespace kx {
 
 CommandLine ParseCommandLine(const QStringList& params) {
@@ -37,6 +39,19 @@ CommandLine ParseCommandLine(const QStringList& params) {
     if (u == QStringLiteral("/D")) cl.Debug = true;
   }
   return cl;
+}
+
+void WipeCommandLinePasswords(int argc, char** argv) {
+  for (int i = 1; i < argc && argv; ++i) {
+    char* a = argv[i];
+    if (!a || std::strlen(a) < 3 || a[0] != '/' || (a[1] != 'U' && a[1] != 'u') || a[2] != '=') continue;
+    char* slash = std::strchr(a + 3, '/');
+    if (!slash) continue;
+    // The password runs to the first '@' after the slash, as the parser reads it.
+    char* end = std::strchr(slash + 1, '@');
+    if (!end) end = slash + 1 + std::strlen(slash + 1);
+    for (char* p = slash + 1; p < end; ++p) *p = '*';
+  }
 }
 
 }  // namespace kx

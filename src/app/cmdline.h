@@ -21,4 +21,9 @@ struct CommandLine {
 // overrides an earlier one; parameters matching no switch are ignored.
 CommandLine ParseCommandLine(const QStringList& params);
 
+// Overwrites the password of every "/U=user/password@database" argument in
+// the process's own argument memory with '*', so that ps and /proc no longer
+// show it. Call after the arguments were copied for parsing.
+void WipeCommandLinePasswords(int argc, char** argv);
+
 }  // namespace kx

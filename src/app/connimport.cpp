@@ -16,8 +16,6 @@
 namespace kx {
 namespace {
 
-int message(const QString& text, unsigned flags) { return AppMessageBox(text, flags); }
-
 struct VersionKey {
   int number;
   QString name;
@@ -142,7 +140,7 @@ bool TfrmConnection::ShowWindow(QList<savedconn::SavedConnection>& AList) {
   TfrmConnection dlg;
   dlg.found = ScanOlderConnections();
   if (dlg.found.isEmpty()) {
-    message(QStringLiteral("取込可能な接続情報が見つかりません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    AppMessageBox(QStringLiteral("取込可能な接続情報が見つかりません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
     Abort();
   }
   for (const OlderConnection& o : dlg.found) {
@@ -160,7 +158,7 @@ bool TfrmConnection::ShowWindow(QList<savedconn::SavedConnection>& AList) {
       dlg.lstUserID->topLevelItem(i)->setSelected(false);
     }
   ImportConnections(chosen, AList);
-  message(QStringLiteral("接続情報を取り込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  AppMessageBox(QStringLiteral("接続情報を取り込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
   return true;
 }
 

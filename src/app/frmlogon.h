@@ -47,6 +47,8 @@ class TfrmLogonDlg : public QDialog {
   bool SaveList(bool afterLogon);
   QList<savedconn::SavedConnection> Items() const;
   void FillFromItem(int row);
+  // The row of the entry the user picked; -1 when none is selected.
+  int SelectedRow() const;
   void LoadLayout();
   void SaveLayout();
   void UpdateActions();

@@ -10,9 +10,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/images.h"
 #include "app/kxforms.h"
@@ -87,6 +89,7 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   setObjectName(QStringLiteral("frmObject"));
   setWindowIcon(app::MainImage(94));
   buildControls();
+  buildActions();
   FTypedUser = UserID;
   FUser = UserID;
   setWindowTitle(QStringLiteral("オブジェクトリスト - ") + UserID + QStringLiteral(" @ ") + SID);
@@ -193,6 +196,10 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
   createTaskButton();
   if (m) m->ShowWorkSpace(nullptr);
   instanceList().append(this);
+  SetCommandList();
+  SetReportList();
+  SetShortCut();
+  SetOptionKeepAlive();
   // The list of the node selected after logon is shown at once; a
   // dictionary error here must not undo the logon.
   try {
@@ -203,6 +210,7 @@ TfrmObject::TfrmObject(QWidget* AOwner, const QString& SID, const QString& UserI
 
 TfrmObject::~TfrmObject() {
   instanceList().removeAll(this);
+  if (FtmrConnect) FtmrConnect->stop();
   if (!FClosed) {
     // Destroyed without a close (the main window going away): give the
     // session and the registry entries back, leave the main window alone.
@@ -378,8 +386,13 @@ void TfrmObject::LoadLayout() {
     if (sub && state == 2) sub->showMaximized();
   }
   if (state == 0 && sub) {
-    const int w = reg.GetInteger(QStringLiteral("Width"), sub->width());
-    const int h = reg.GetInteger(QStringLiteral("Height"), sub->height());
+    // The first time, a size that shows the tree and several columns of the
+    // list, within the frame.
+    const QSize area = m ? m->MdiArea()->viewport()->size() : QSize(1024, 700);
+    const int defW = std::max(std::min(area.width() * 3 / 4, 960), std::min(area.width(), 760));
+    const int defH = std::max(std::min(area.height() * 3 / 4, 640), std::min(area.height(), 480));
+    const int w = reg.GetInteger(QStringLiteral("Width"), defW);
+    const int h = reg.GetInteger(QStringLiteral("Height"), defH);
     sub->resize(w, h);
   }
   const int tree = reg.GetInteger(QStringLiteral("TreeWidth"), FlstTree->parentWidget()->width());
@@ -427,6 +440,8 @@ bool TfrmObject::FormCloseQuery() {
 void TfrmObject::FormClose() {
   if (FClosed) return;
   FClosed = true;
+  if (FtmrConnect) FtmrConnect->stop();
+  CopiedObjects().clear();
   TfrmMain* m = frmMain();
   if (m) {
     m->SetStatusText(2, QString());

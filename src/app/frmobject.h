@@ -4,6 +4,7 @@
 // once, shows the tree of schemas and object types beside the list of
 // objects, and serves every other window of the connection its SQL
 // (ExecuteSQL, OpenSQL, the lookups) and the opening of objects.
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -11,11 +12,14 @@
 
 #include "app/objectlink.h"
 
+class QAction;
 class QComboBox;
 class QIODevice;
+class QMenu;
 class QLabel;
 class QSplitter;
 class QTimer;
+class QKeyEvent;
 class QToolButton;
 class QTreeWidgetItem;
 class QWidget;
@@ -48,6 +52,45 @@ struct ObjectEditorEntry {
 };
 void RegisterObjectEditor(int objectType, ObjectEditorEntry entry);
 void UnregisterObjectEditor(int objectType);
+
+// The objects copied in any object list window, in copy order; emptied at
+// every copy and when any object list window closes.
+struct TCopyObjectList {
+  QString Schema;
+  QString ObjectName;
+  int ObjectType = 0;
+};
+QList<TCopyObjectList>& CopiedObjects();
+
+// Tool windows the object list hands its selection to, registered by name of
+// the action ("actGrant", "actMatrix", "actExport", "actSynonym", "actCross", ...)
+// as they are built. An action without a tool does nothing.
+struct ObjectListToolCall {
+  TfrmObject* owner = nullptr;
+  QList<ObjectListItem> items;  // the entries concerned
+  QString itemList;             // "OWNER.NAME" lines (export, loader)
+  int mode = 0;                 // export mode; open mode of cross-references
+  QString text;                 // a tree node's text
+};
+using ObjectListTool = std::function<void(const ObjectListToolCall&)>;
+void RegisterObjectListTool(const QString& actionName, ObjectListTool tool);
+void UnregisterObjectListTool(const QString& actionName);
+bool RunObjectListTool(const QString& actionName, const ObjectListToolCall& call);
+
+// Shows a generated script for review and runs it (the DDL preview and
+// execution windows); returns the number of statements that failed, -1 when
+// the user cancelled. Without one, the script runs block by block and every
+// failure is reported.
+using DdlScriptRunner =
+    std::function<int(TfrmObject* owner, const QStringList& script, const QString& schema, const QString& name)>;
+void SetDdlScriptRunner(DdlScriptRunner runner);
+int RunDdlScript(TfrmObject* owner, const QStringList& script, const QString& schema, const QString& name);
+
+// The script output options dialog: true on start, with the destination
+// (a file with one-script output, else a folder ending in "/") and the name
+// table. Without one, a file or folder picker asks for the destination.
+using ScriptOptionDialog = std::function<bool(TfrmObject* owner, QString& destination, QString& nameTable)>;
+void SetScriptOptionDialog(ScriptOptionDialog dialog);
 
 class TfrmObject : public QWidget, public IObjectListWindow {
   Q_OBJECT
@@ -84,11 +127,11 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   QWidget* OpenObject(int ObjectType, const QString& Schema, const QString& ObjectName, int OpenMode,
                       bool ShowRefObject, int DefTopRecord) override;
   void NewObject(int objectType) override;
-  void SetCommandList() override {}
-  void SetReportList() override {}
-  void SetShortCut() override {}
-  void UserCommandClick(QAction*) override {}
-  void ReportClick(QAction*) override {}
+  void SetCommandList() override;
+  void SetReportList() override;
+  void SetShortCut() override;
+  void UserCommandClick(QAction* Sender) override;
+  void ReportClick(QAction* Sender) override;
 
   // --- connection and state ------------------------------------------------
   db::Connection& dbsMain() { return *FdbsMain; }
@@ -150,6 +193,57 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   // Registry key of this database's tree settings.
   QString ObjectTreeKey() const;
 
+  // --- actions ---------------------------------------------------------------
+  // An action of the object list by name ("actOpen", "actDelete", ...).
+  QAction* Action(const QString& name) const;
+  QMenu* mnuObject() const { return FmnuObject; }
+  QMenu* mnuCommand() const { return FmnuCommand; }
+  QMenu* mnuReport() const { return FmnuReport; }
+  QMenu* popTree() const { return FpopTree; }
+  // The availability update of the actions.
+  void mnuObjectClick();
+  // The tree pop-up's preparation for a node.
+  void popTreePopup(QTreeWidgetItem* node);
+  void actOpenExecute(int openMode);  // -1: the OpenMode option
+  void actOpenDataTopExecute();
+  void actNewExecute(int objectType);
+  void actExecExecute();
+  void actCompileExecute();
+  void actSynonymExecute();
+  void actCrossExecute();
+  void actPrintExecute();
+  // Prints the DDL of every selected object (the print dialog's procedure).
+  void PrintObjectScripts();
+  void actAddWorkSpaceExecute();
+  void actCopyExecute();
+  void actPasteExecute();
+  void actDeleteExecute();
+  void actRenameExecute();
+  void actGrepExecute();
+  void actScriptExecute();
+  void actIndexMonitoringExecute(bool start);
+  void actConstExecute(bool enable);
+  void actIndexFragmentExecute();
+  // Renames an entry of the list (the in-place edit's end).
+  void lstObjectEdited(QTreeWidgetItem* item, const QString& newText);
+  bool lstObjectEditing(QTreeWidgetItem* item) const;
+  // Item list of the export and loader actions: "OWNER.NAME\r\n" per selected entry.
+  QString SelectedItemList() const;
+
+  // --- services of other Parts -----------------------------------------------
+  void SaveBeforeSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+  void SaveAfterSource(const QString& Schema, const QString& ObjectName, int ObjectType);
+  QString GetTraceFileName(int SID, int Serial);
+  QString GetConstraintType(const QString& Owner, const QString& Name);
+  double GetIndexFragmentRatio(const QString& Owner, const QString& Name);
+  int GetTablePartitionKind(const QString& Owner, const QString& Name);
+  void SetOptionKeepAlive();
+  QTimer* tmrConnect() const { return FtmrConnect; }
+  // Runs one user command by name on this window's selection.
+  void RunUserCommand(const QString& name);
+  // The object list report (a report definition of the kind OBJECT).
+  void RunObjectReport(const QString& reportName, const QString& outputPath);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
@@ -171,6 +265,16 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   QStringList configuredUsers() const;
   void fillList(const QString& type, const QString& ownerCondition, bool other, const QString& nameFilter);
   void lookup(QStringList& ListData, const QString& sql);
+  void buildActions();
+  void tmrConnectTimer();
+  void saveSource(const QString& Schema, const QString& ObjectName, int ObjectType, bool after);
+  // Runs `process` over the selected entries as the actions' selection loop;
+  // false when Escape ended it.
+  bool selectionLoop(const std::function<void(QTreeWidgetItem*)>& process, bool scroll);
+  QList<QTreeWidgetItem*> selectedEntries() const;
+  QTreeWidgetItem* nextSelected(QTreeWidgetItem* after) const;
+  void listKeyPress(QKeyEvent* e, bool* handled);
+  bool eventFilter(QObject* o, QEvent* e) override;
 
   std::unique_ptr<db::Connection> FdbsMain, FdbsBG, FdbsTrace;
   std::unique_ptr<db::Query> FqryExec, FqryExecBG, FqryExecTrace, FqryObject, FqrySQL1, FqrySQL2,
@@ -184,6 +288,7 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   bool FRegistered = false;
   bool FClosed = false;
   bool FBuildingTree = false;
+  bool FListChangeAttached = true;  // the list's change handler (status bar) is attached
 
   QSplitter* FSplitter = nullptr;
   TkxTreeView* FlstTree = nullptr;
@@ -195,6 +300,15 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   QWidget* FpnlFind = nullptr;
   QWidget* FpnlHeader = nullptr;
   QToolButton* FTaskButton = nullptr;
+  QHash<QString, QAction*> FActions;
+  QMenu* FmnuObject = nullptr;
+  QMenu* FmnuNew1 = nullptr;
+  QMenu* FmnuCommand = nullptr;
+  QMenu* FmnuReport = nullptr;
+  QMenu* FpopTree = nullptr;
+  QTreeWidgetItem* FRSelected = nullptr;
+  QTimer* FtmrConnect = nullptr;
+  QString FEditingOldName;
 };
 
 }  // namespace kx

@@ -4,5 +4,12 @@
 #include <QIcon>
 
 namespace kx::app {
+// Drawn tiles with a short mark: object types and list images.
 QIcon MainImage(int index);
+// Command images: the desktop theme's icon of the command, else the tile.
+QIcon ActionImage(int index);
+// The mark drawn on a tile (a dot when the image has none of its own).
+QString ImageMark(int index);
+// Chooses an installed icon theme when the desktop names none.
+void UseIconTheme();
 }  // namespace kx::app

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "app/connimport.h"
@@ -36,8 +37,6 @@ namespace {
 
 TfrmObject* g_lastCreated = nullptr;
 
-int message(const QString& text, unsigned flags) { return AppMessageBox(text, flags); }
-
 // Yes/No (No the default) with one check box whose state comes back in `check`.
 int messageWithCheck(const QString& text, const QString& caption, bool& check) {
   return MessageBoxWithChecks(text, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2,
@@ -49,7 +48,7 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-void showError(const std::exception& e) { message(errorText(e), ui::MB_OK | ui::MB_ICONERROR); }
+void showError(const std::exception& e) { AppMessageBox(errorText(e), ui::MB_OK | ui::MB_ICONERROR); }
 
 const QString kLogonGui = kProductKey + QStringLiteral("\\GUI\\LOGON");
 
@@ -73,6 +72,16 @@ QStringList netServiceNames() {
   names << QStringLiteral("<SAMPLE>");
   return names;
 }
+
+// Database names are typed in upper case, as the dictionary keeps them.
+class LogonUpperCase : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -110,7 +119,7 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     a->setToolTip(caption);
-    if (image >= 0) a->setIcon(app::MainImage(image));
+    if (image >= 0) a->setIcon(app::ActionImage(image));
     return a;
   };
   actOk = makeAction(QStringLiteral("actOk"), QStringLiteral("接続"), -1);
@@ -153,6 +162,7 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
   cmbDatabase->setEditable(true);
   cmbDatabase->setInsertPolicy(QComboBox::NoInsert);
   cmbDatabase->lineEdit()->setMaxLength(255);
+  cmbDatabase->lineEdit()->setValidator(new LogonUpperCase(cmbDatabase));
   form->addRow(QStringLiteral("データベース"), cmbDatabase);
   txtComment = new QLineEdit(this);
   txtComment->setObjectName(QStringLiteral("txtComment"));
@@ -216,9 +226,12 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
   connect(chkOS, &QCheckBox::toggled, this, [this] { chkOSClick(); });
   connect(txtUserID, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
   connect(txtPassword, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
-  connect(lstUserID, &QTreeWidget::currentItemChanged, this, [this] {
+  // Only an entry the user picks fills the fields: the list taking the focus
+  // makes its first row current without selecting it, and must not replace
+  // what was typed or restored.
+  connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, [this] {
     UpdateActions();
-    const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+    const int row = SelectedRow();
     if (row >= 0) FillFromItem(row);
   });
   connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { actOk->trigger(); });
@@ -229,11 +242,16 @@ TfrmLogonDlg::TfrmLogonDlg(QWidget* parent) : QDialog(parent) {
 void TfrmLogonDlg::UpdateActions() {
   actOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
   btnOk->setEnabled(actOk->isEnabled());
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   const int n = lstUserID->topLevelItemCount();
   actUp->setEnabled(row > 0);
   actDown->setEnabled(row >= 0 && row < n - 1);
   actDel->setEnabled(row >= 0);
+}
+
+int TfrmLogonDlg::SelectedRow() const {
+  const QList<QTreeWidgetItem*> sel = lstUserID->selectedItems();
+  return sel.isEmpty() ? -1 : lstUserID->indexOfTopLevelItem(sel.first());
 }
 
 void TfrmLogonDlg::chkOSClick() {
@@ -359,7 +377,7 @@ bool TfrmLogonDlg::SaveList(bool afterLogon) {
     if (!afterLogon) return true;
     c.UserID = txtUserID->text();
     c.Database = cmbDatabase->currentText();
-    c.KeyName = savedconn::FirstFreeKeyName(savedconn::StoredKeyNames());
+    // KeyName stays empty: the first free one is taken as it is written.
   }
   c.Password = txtPassword->text();
   c.Comment = txtComment->text();
@@ -404,12 +422,12 @@ void TfrmLogonDlg::actOkExecute() {
   txtPassword->setText(txtPassword->text().trimmed());
   cmbDatabase->setEditText(cmbDatabase->currentText().trimmed());
   if (!chkOS->isChecked() && txtUserID->text().isEmpty()) {
-    message(QStringLiteral("ユーザー名を入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
+    AppMessageBox(QStringLiteral("ユーザー名を入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
     txtUserID->setFocus();
     return;
   }
   if (cmbDatabase->currentText().isEmpty()) {
-    message(QStringLiteral("データベースを入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
+    AppMessageBox(QStringLiteral("データベースを入力して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
     cmbDatabase->setFocus();
     return;
   }
@@ -417,7 +435,7 @@ void TfrmLogonDlg::actOkExecute() {
 }
 
 void TfrmLogonDlg::actUpExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row <= 0) return;
   items_.move(row, row - 1);
   QTreeWidgetItem* it = lstUserID->takeTopLevelItem(row);
@@ -427,7 +445,7 @@ void TfrmLogonDlg::actUpExecute() {
 }
 
 void TfrmLogonDlg::actDownExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row < 0 || row >= lstUserID->topLevelItemCount() - 1) return;
   items_.move(row, row + 1);
   QTreeWidgetItem* it = lstUserID->takeTopLevelItem(row);
@@ -437,7 +455,7 @@ void TfrmLogonDlg::actDownExecute() {
 }
 
 void TfrmLogonDlg::actDelExecute() {
-  const int row = lstUserID->indexOfTopLevelItem(lstUserID->currentItem());
+  const int row = SelectedRow();
   if (row < 0) return;
   savedconn::DeleteConnection(items_[row].KeyName);
   items_.removeAt(row);
@@ -469,7 +487,7 @@ void TfrmLogonDlg::keyPressEvent(QKeyEvent* e) {
 
 void TfrmLogonDlg::actWriteExecute() {
   if (items_.isEmpty()) {
-    message(QStringLiteral("出力する接続先リストがありません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    AppMessageBox(QStringLiteral("出力する接続先リストがありません。"), ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
   }
   // Passwords leave the keyring only when the user asks for it.
@@ -484,10 +502,10 @@ void TfrmLogonDlg::actWriteExecute() {
   path = savedconn::WithXmlExtension(path);
   QString error;
   if (!savedconn::WriteListFile(path, items_, withPasswords, &error)) {
-    message(error, ui::MB_OK | ui::MB_ICONERROR);
+    AppMessageBox(error, ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  message(QStringLiteral("接続先リストを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  AppMessageBox(QStringLiteral("接続先リストを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
   kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
 }
 
@@ -506,10 +524,10 @@ void TfrmLogonDlg::actReadExecute() {
       break;
     case savedconn::ReadStatus::NotXml:
     case savedconn::ReadStatus::IoError:
-      message(QStringLiteral("指定されたファイルの形式を認識できません。"), ui::MB_OK | ui::MB_ICONERROR);
+      AppMessageBox(QStringLiteral("指定されたファイルの形式を認識できません。"), ui::MB_OK | ui::MB_ICONERROR);
       return;
     case savedconn::ReadStatus::Unsupported:
-      message(QStringLiteral("このバージョンのファイルには対応していません。"), ui::MB_OK | ui::MB_ICONERROR);
+      AppMessageBox(QStringLiteral("このバージョンのファイルには対応していません。"), ui::MB_OK | ui::MB_ICONERROR);
       return;
   }
   try {
@@ -520,7 +538,7 @@ void TfrmLogonDlg::actReadExecute() {
     return;
   }
   LoadList();
-  message(QStringLiteral("接続先リストを読み込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  AppMessageBox(QStringLiteral("接続先リストを読み込みました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void TfrmLogonDlg::actImportExecute() {
@@ -593,7 +611,7 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
                                acsPoint, dlg.SelectedColor());
       g_lastCreated = f;
       if (!dlg.SaveList(true))
-        message(QStringLiteral("キーリングが使用できないため、パスワードは保存されませんでした。"),
+        AppMessageBox(QStringLiteral("キーリングが使用できないため、パスワードは保存されませんでした。"),
                 ui::MB_OK | ui::MB_ICONINFORMATION);
       return true;
     } catch (const EAbort&) {

@@ -151,6 +151,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), d_(std::make_unique<P
   d_->createMenus();
   d_->connectHandlers();
   d_->connectEditHandlers();
+  d_->greyMissingWindows();
 
   d_->idleTimer = new QTimer(this);
   d_->idleTimer->setInterval(250);

@@ -184,7 +184,7 @@ QAction* makeAction(QObject* parent, const ActionDef& d) {
   if (*d.tip) a->setToolTip(u(d.tip));
   a->setStatusTip(u(d.status));
   if (*d.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
-  if (d.image >= 0) a->setIcon(app::MainImage(d.image));
+  if (d.image >= 0) a->setIcon(app::ActionImage(d.image));
   a->setIconVisibleInMenu(true);
   return a;
 }
@@ -458,6 +458,29 @@ void TfrmMain::UpdateActions() {
   }
   d_->updateEditActions();
   d_->paintTaskButtons();
+  d_->greyMissingWindows();
+}
+
+void TfrmMain::Private::greyMissingWindows() {
+  // Each such command sits in a group of its own: a disabled group keeps the
+  // command grey whatever its own rules say, and enabling the group again
+  // restores what those rules last set.
+  QStringList names = app::OpenerActions();
+  names << QStringLiteral("actHelp");
+  QList<QPair<QString, QAction*>> commands;
+  for (const QString& n : names)
+    if (QAction* a = actions.value(n)) commands.append({n, a});
+  if (mnuNewFeatures) commands.append({QStringLiteral("mnuNewFeatures"), mnuNewFeatures});
+  for (const auto& [name, a] : commands) {
+    QActionGroup* g = a->actionGroup();
+    if (!g) {
+      g = new QActionGroup(q);
+      g->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+      g->addAction(a);
+    }
+    const bool registered = app::HasOpener(name);
+    if (g->isEnabled() != registered) g->setEnabled(registered);
+  }
 }
 
 namespace {

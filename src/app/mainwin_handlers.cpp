@@ -143,6 +143,7 @@ void TfrmMain::Private::connectHandlers() {
   for (const char* n : {"actAdminExportdp", "actAdminImportdp"}) {
     const QString name = QString::fromLatin1(n);
     withConn(n, [name](IObjectListWindow* c) {
+      if (!app::HasOpener(name)) return;  // no window to open: nothing to check
       if (!c->chkDirObjGrant()) {
         warn(QStringLiteral("権限不足により機能を利用できません。"));
         Abort();

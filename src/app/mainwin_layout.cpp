@@ -2,6 +2,7 @@
 // bounds, task bar, status bar, workspace pane and tool bars.
 #include <QAction>
 #include <QDataStream>
+#include <QIODevice>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -65,7 +66,13 @@ void TfrmMain::Private::placeWorkSpace(int align) {
   if (lstWorkSpace->isHidden()) return;
   if (align < 1 || align > 4) return;
   const QList<int> old = splWorkSpace->sizes();
-  const int paneOld = old.value(splWorkSpace->indexOf(lstWorkSpace), 46);
+  int paneOld = old.value(splWorkSpace->indexOf(lstWorkSpace), 0);
+  // A pane just shown again has no size in the splitter yet: it takes the
+  // size it had before it was hidden.
+  if (paneOld <= 1) {
+    const QVariant wanted = lstWorkSpace->property("wantedSize");
+    paneOld = wanted.isValid() && wanted.toInt() > 1 ? wanted.toInt() : 46;
+  }
   splWorkSpace->setOrientation(align <= 2 ? Qt::Vertical : Qt::Horizontal);
   const bool first = align == 1 || align == 3;
   splWorkSpace->insertWidget(first ? 0 : 1, lstWorkSpace);
@@ -78,6 +85,10 @@ void TfrmMain::Private::placeWorkSpace(int align) {
 }
 
 void TfrmMain::Private::setWorkSpaceVisible(bool visible) {
+  if (!visible && !lstWorkSpace->isHidden()) {
+    const int size = splWorkSpace->sizes().value(splWorkSpace->indexOf(lstWorkSpace), 0);
+    if (size > 1) lstWorkSpace->setProperty("wantedSize", size);
+  }
   mnuWorkSpace->setChecked(visible);
   lstWorkSpace->setVisible(visible);
   if (visible) placeWorkSpace(workSpaceAlign);
@@ -103,19 +114,29 @@ void TfrmMain::Private::LoadMainLayout() {
     q->showMaximized();
   } else {
     if (q->isMaximized() || q->isMinimized()) q->showNormal();
+    // Left and Top are the client area's position (what is saved), so a
+    // window frame never shifts the window from one start to the next.
     const QRect g = q->geometry();
-    int left = readInt(reg, QStringLiteral("Left"), q->x());
-    int top = readInt(reg, QStringLiteral("Top"), q->y());
-    const int width = readInt(reg, QStringLiteral("Width"), g.width());
-    const int height = readInt(reg, QStringLiteral("Height"), g.height());
+    int left = readInt(reg, QStringLiteral("Left"), g.x());
+    int top = readInt(reg, QStringLiteral("Top"), g.y());
+    const int width = std::max(readInt(reg, QStringLiteral("Width"), g.width()), 100);
+    const int height = std::max(readInt(reg, QStringLiteral("Height"), g.height()), 100);
     const int monitors = QGuiApplication::screens().size();
+    const QRect scr = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     if (monitors != readInt(reg, QStringLiteral("MonitorCount"), 1)) {
-      const QRect scr = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
       if (top < 0 || top > scr.height()) top = 0;
       if (left < 0 || left > scr.width()) left = 0;
     }
-    q->resize(std::max(width, 100), std::max(height, 100));
-    q->move(left, top);
+    // The top of the window (where it is grabbed) must lie on some screen;
+    // otherwise it comes back on the primary screen.
+    const QRect grip(QPoint(left, top), QSize(std::min(width, 120), 24));
+    bool reachable = false;
+    for (QScreen* s : QGuiApplication::screens())
+      if (s->availableGeometry().intersects(grip)) reachable = true;
+    q->setGeometry(left, top, width, height);
+    // The frame, title bar included, goes to the primary screen's corner.
+    if (!reachable && QGuiApplication::primaryScreen())
+      q->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
   }
 
   const bool ws = readBool(reg, QStringLiteral("WorkSpace"), true);
@@ -169,10 +190,11 @@ void TfrmMain::Private::SaveMainLayout() {
   const int state = q->isMinimized() ? 1 : q->isMaximized() ? 2 : 0;
   reg.WriteInteger(QStringLiteral("WindowState"), state);
   if (state == 0) {
-    reg.WriteInteger(QStringLiteral("Left"), q->x());
-    reg.WriteInteger(QStringLiteral("Top"), q->y());
-    reg.WriteInteger(QStringLiteral("Width"), q->width());
-    reg.WriteInteger(QStringLiteral("Height"), q->height());
+    const QRect g = q->geometry();
+    reg.WriteInteger(QStringLiteral("Left"), g.x());
+    reg.WriteInteger(QStringLiteral("Top"), g.y());
+    reg.WriteInteger(QStringLiteral("Width"), g.width());
+    reg.WriteInteger(QStringLiteral("Height"), g.height());
   }
   reg.WriteBool(QStringLiteral("TaskBar"), !scrTask->isHidden());
   reg.WriteBool(QStringLiteral("StatusBar"), !stsMain->isHidden());
@@ -182,7 +204,7 @@ void TfrmMain::Private::SaveMainLayout() {
   if (workSpaceAlign >= 1 && workSpaceAlign <= 4) {
     const int idx = splWorkSpace->indexOf(lstWorkSpace);
     int size = splWorkSpace->sizes().value(idx, 0);
-    if (lstWorkSpace->isHidden() || size <= 0)
+    if (lstWorkSpace->isHidden() || size <= 1)
       size = lstWorkSpace->property("wantedSize").isValid() ? lstWorkSpace->property("wantedSize").toInt()
                                                              : (workSpaceAlign <= 2 ? lstWorkSpace->height()
                                                                                     : lstWorkSpace->width());

@@ -125,6 +125,9 @@ struct TfrmMain::Private {
 
   // Session colours on the task buttons and selector entries.
   void paintTaskButtons();
+  // Commands whose window is not registered (yet) are greyed; registering
+  // one later brings its command back to its own enabled state.
+  void greyMissingWindows();
   void colourSelector();
 
   // View menu.

@@ -1,6 +1,9 @@
 // The object list window's tree of schemas and object types and its list of
 // objects.
+#include <QCollator>
 #include <QComboBox>
+#include <algorithm>
+#include <vector>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +16,7 @@
 
 #include "app/frmobject.h"
 #include "app/images.h"
+#include "app/objlistitem.h"
 #include "app/mainwin.h"
 #include "app/objqueries.h"
 #include "common/fileutils.h"
@@ -28,6 +32,10 @@
 #include "sqltext/core/names.h"
 
 namespace kx {
+namespace objtree_fill {
+void PresortRows(TkxListView* list, QList<QTreeWidgetItem*>& rows);
+}  // namespace objtree_fill
+
 namespace {
 
 const QString kObjectGuiKey = kProductKey + QStringLiteral("\\GUI\\OBJECT");
@@ -81,6 +89,37 @@ QList<int> shownTypeCodes(int dbVer) {
 }
 
 }  // namespace
+
+namespace objtree_fill {
+
+// Sorts the fetched rows as the list's own sort would (same column, same
+// order, same comparison), with the comparison keys computed once per row.
+void PresortRows(TkxListView* list, QList<QTreeWidgetItem*>& rows) {
+  const int sc = list->SortColumn();
+  const int c = std::abs(sc);
+  if (sc == 0 || c > list->columnCount() || rows.size() < 2) return;
+  const bool numeric = list->ColumnAlignment(c - 1) & Qt::AlignRight;
+  struct Keyed {
+    QTreeWidgetItem* item;
+    QString text;
+    QCollatorSortKey key;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(size_t(rows.size()));
+  for (QTreeWidgetItem* it : rows) {
+    const QString t = it->text(c - 1);
+    keyed.push_back(Keyed{it, t, QCollator::defaultSortKey(numeric ? QString() : t)});
+  }
+  auto less = [&](const Keyed& a, const Keyed& b) {
+    const Keyed& x = sc < 0 ? b : a;
+    const Keyed& y = sc < 0 ? a : b;
+    return (numeric ? CompareNumberTexts(x.text, y.text) : x.key.compare(y.key)) < 0;
+  };
+  std::stable_sort(keyed.begin(), keyed.end(), less);
+  for (int i = 0; i < rows.size(); ++i) rows[i] = keyed[size_t(i)].item;
+}
+
+}  // namespace objtree_fill
 
 void TfrmObject::buildControls() {
   auto* root = new QVBoxLayout(this);
@@ -150,7 +189,20 @@ void TfrmObject::buildControls() {
   FlstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FlstObject->setRootIsDecorated(false);
   FlstObject->setColumnCount(0);
+  // A drag source only (the workspace pane takes the objects); nothing drops here.
+  FlstObject->setDragEnabled(true);
+  FlstObject->setDragDropMode(QAbstractItemView::DragOnly);
+  FlstObject->setAcceptDrops(false);
   rl->addWidget(FlstObject);
+  // The rows keep their texts themselves: the header click sorts by them.
+  FlstObject->OnCompare = [](TkxListView* l, QTreeWidgetItem* a, QTreeWidgetItem* b, int, int& result) {
+    const int sc = l->SortColumn();
+    const int c = std::abs(sc);
+    if (sc == 0 || c > l->columnCount()) return;
+    if (sc < 0) std::swap(a, b);
+    const QString ta = a->text(c - 1), tb = b->text(c - 1);
+    result = (l->ColumnAlignment(c - 1) & Qt::AlignRight) ? CompareNumberTexts(ta, tb) : QString::localeAwareCompare(ta, tb);
+  };
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 500});
 
@@ -166,6 +218,22 @@ void TfrmObject::buildControls() {
   connect(FbtnWhere, &QToolButton::clicked, this, [this] { ui::guarded([this] { ShowObject(false); }); });
   connect(FcmbFind->lineEdit(), &QLineEdit::returnPressed, this,
           [this] { ui::guarded([this] { ShowObject(false); }); });
+  // The find box takes typed names in upper case, as the dictionary holds
+  // them, unless lower-case names are on.
+  connect(FcmbFind->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (kxOption.UseLowerName) return;
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    QLineEdit* e = FcmbFind->lineEdit();
+    const int pos = e->cursorPosition();
+    e->setText(upper);
+    e->setCursorPosition(pos);
+  });
+  // The status bar follows the selection.
+  connect(FlstObject, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (FListChangeAttached)
+      if (TfrmMain* m = frmMain()) m->SetDefMessage();
+  });
 }
 
 QStringList TfrmObject::configuredUsers() const {
@@ -377,42 +445,48 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   const bool isIndex = type == QLatin1String("INDEX");
   const bool frag = FbtnShowFragment->isChecked();
   const int placeholder = kxOption.TreeData ? 5 : 4;
-  QList<QTreeWidgetItem*> rows;
+  // Every fetched row, in fetch order; `pending` holds those not yet shown.
+  QList<QTreeWidgetItem*> rows, pending;
   struct Flush {
     TkxListView* list;
-    QList<QTreeWidgetItem*>& rows;
+    QList<QTreeWidgetItem*>& pending;
     // Rows fetched before an error stay in the list.
     ~Flush() {
-      if (!rows.isEmpty()) list->addTopLevelItems(rows);
+      if (!pending.isEmpty()) list->addTopLevelItems(pending);
     }
-  } flush{FlstObject, rows};
+  } flush{FlstObject, pending};
+  QStringList cells;
+  const int fields = qo.fieldCount();
+  const bool progress = kxOption.Progress;
+  int fetched = 0;
   while (!qo.eof()) {
-    if (ui::IsEscapePressed()) break;
-    auto* it = new QTreeWidgetItem();
-    it->setText(0, qo.field(1).asString());
-    const int image = GetObjectTypeNo(qo.field(0).asString());
-    it->setData(0, Qt::UserRole, image);
-    if (image >= 0) it->setIcon(0, app::MainImage(image));
-    int column = 1;
-    for (int f = 2; f < qo.fieldCount(); ++f) {
-      if (isIndex && f == placeholder && q.placeholderColumn >= 0) {
-        // The fragmentation ratio needs an index validation per row; it
-        // stays at the placeholder until that action exists.
-        if (!frag) continue;
+    // Polling the keyboard runs the event loop (and, with progress shown,
+    // paints the rows added so far): once per batch of rows.
+    if ((++fetched & 511) == 0) {
+      if (progress) {
+        FlstObject->addTopLevelItems(pending);
+        pending.clear();
       }
-      it->setText(column, qo.field(f).asString());
-      ++column;
+      if (ui::IsEscapePressed()) break;
     }
-    if (kxOption.Progress) {
-      FlstObject->addTopLevelItem(it);
-    } else {
-      rows << it;
+    cells.clear();
+    cells << qo.field(1).asString();
+    const int image = GetObjectTypeNo(qo.field(0).asString());
+    for (int f = 2; f < fields; ++f) {
+      if (isIndex && f == placeholder && q.placeholderColumn >= 0 && !frag) continue;
+      cells << qo.field(f).asString();
     }
+    auto* it = new TObjectListItem(image);
+    it->SetTexts(cells);
+    rows << it;
+    pending << it;
     qo.next();
   }
+  pending.clear();
+  // The shown rows are taken out at once and put back in the list's order.
+  FlstObject->invisibleRootItem()->takeChildren();
+  objtree_fill::PresortRows(FlstObject, rows);
   FlstObject->addTopLevelItems(rows);
-  rows.clear();
-  FlstObject->SortItems();
 }
 
 }  // namespace kx

@@ -1,10 +1,13 @@
 #include "app/savedconn.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
+
+#include "platform/registry/registry.h"
 
 #include "common/kxreg.h"
 #include "common/scramble.h"
@@ -80,21 +83,27 @@ QList<SavedConnection> LoadList() {
   }
   ordered += names;
   for (const QString& name : ordered) {
-    TkxRegistry reg;
-    if (!reg.OpenKeyReadOnly(DatabaseKey() + QLatin1Char('\\') + name)) continue;
-    SavedConnection c = readKey(reg, name);
-    const QString legacy = reg.ValueExists(QStringLiteral("Password"))
-                               ? reg.ReadString(QStringLiteral("Password"))
-                               : QString();
-    reg.CloseKey();
+    SavedConnection c;
+    QString legacy;
+    try {
+      TkxRegistry reg;
+      if (!reg.OpenKeyReadOnly(DatabaseKey() + QLatin1Char('\\') + name)) continue;
+      c = readKey(reg, name);
+      legacy = reg.GetString(QStringLiteral("Password"), QString());
+    } catch (const std::exception&) {
+      continue;  // a key that cannot be read is left out, the others load
+    }
     c.Password = ReadPassword(name);
     if (!legacy.isEmpty()) {
       // A password an older build kept in the store moves to the keyring.
       if (c.Password.isEmpty()) c.Password = UnscramblePasswordText(legacy);
       if (secrets::writeSecret(PasswordKey(name), c.Password).ok()) {
-        TkxRegistry w;
-        if (w.OpenKey(DatabaseKey() + QLatin1Char('\\') + name, false))
-          w.DeleteValue(QStringLiteral("Password"));
+        try {
+          TkxRegistry w;
+          if (w.OpenKey(DatabaseKey() + QLatin1Char('\\') + name, false))
+            w.DeleteValue(QStringLiteral("Password"));
+        } catch (const std::exception&) {
+        }
       }
     }
     out << c;
@@ -103,11 +112,13 @@ QList<SavedConnection> LoadList() {
 }
 
 void WriteSort(const QList<SavedConnection>& list) {
+  RegistryBatch batch;
   TkxRegistry reg;
   if (!reg.OpenKey(DatabaseKey(), true)) throw ERegistryException(QStringLiteral("DATABASE"));
   QStringList names;
   for (const auto& c : list) names << c.KeyName;
   reg.WriteStrings(QStringLiteral("Sort"), names);
+  batch.commit();
 }
 
 LastLogon ReadLastLogon() {
@@ -128,6 +139,7 @@ LastLogon ReadLastLogon() {
 }
 
 void WriteLastLogon(const LastLogon& v) {
+  RegistryBatch batch;
   TkxRegistry reg;
   if (!reg.OpenKey(DatabaseKey(), true)) throw ERegistryException(QStringLiteral("DATABASE"));
   reg.WriteString(QStringLiteral("UserID"), v.UserID);
@@ -137,6 +149,7 @@ void WriteLastLogon(const LastLogon& v) {
   reg.WriteInteger(QStringLiteral("AccessPoint"), v.AccessPoint);
   reg.WriteInteger(QStringLiteral("ForegroundColor"), static_cast<int>(v.ForegroundColor));
   reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(v.BackgroundColor));
+  batch.commit();
 }
 
 QString FirstFreeKeyName(const QStringList& used) {
@@ -146,27 +159,39 @@ QString FirstFreeKeyName(const QStringList& used) {
   }
 }
 
-bool WriteConnection(const SavedConnection& c, bool writePassword) {
-  TkxRegistry reg;
-  if (!reg.OpenKey(DatabaseKey() + QLatin1Char('\\') + c.KeyName, true))
-    throw ERegistryException(c.KeyName);
-  reg.WriteString(QStringLiteral("UserID"), c.UserID);
-  reg.WriteString(QStringLiteral("Database"), c.Database);
-  reg.WriteString(QStringLiteral("Comment"), c.Comment);
-  reg.WriteInteger(QStringLiteral("Mode"), c.Mode);
-  reg.WriteString(QStringLiteral("OS"), c.OS);
-  reg.WriteString(QStringLiteral("CharSet"), c.CharSet);
-  reg.WriteInteger(QStringLiteral("AccessPoint"), c.AccessPoint);
-  reg.WriteInteger(QStringLiteral("ForegroundColor"), static_cast<int>(c.ForegroundColor));
-  reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(c.BackgroundColor));
-  if (reg.ValueExists(QStringLiteral("Password"))) reg.DeleteValue(QStringLiteral("Password"));
-  reg.CloseKey();
-  if (!writePassword) return true;
-  if (c.Password.isEmpty()) {
-    secrets::deleteSecret(PasswordKey(c.KeyName));
-    return true;
+bool WriteConnection(const SavedConnection& entry, bool writePassword, QString* keyName) {
+  SavedConnection c = entry;
+  {
+    // One transaction per entry: a crash or another program saving at the
+    // same time never leaves an entry mixed or half written, and a new
+    // entry's key is chosen where no one else can take it meanwhile.
+    RegistryBatch batch;
+    if (c.KeyName.isEmpty()) c.KeyName = FirstFreeKeyName(StoredKeyNames());
+    TkxRegistry reg;
+    if (!reg.OpenKey(DatabaseKey() + QLatin1Char('\\') + c.KeyName, true))
+      throw ERegistryException(c.KeyName);
+    reg.WriteString(QStringLiteral("UserID"), c.UserID);
+    reg.WriteString(QStringLiteral("Database"), c.Database);
+    reg.WriteString(QStringLiteral("Comment"), c.Comment);
+    reg.WriteInteger(QStringLiteral("Mode"), c.Mode);
+    reg.WriteString(QStringLiteral("OS"), c.OS);
+    reg.WriteString(QStringLiteral("CharSet"), c.CharSet);
+    reg.WriteInteger(QStringLiteral("AccessPoint"), c.AccessPoint);
+    reg.WriteInteger(QStringLiteral("ForegroundColor"), static_cast<int>(c.ForegroundColor));
+    reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(c.BackgroundColor));
+    if (reg.ValueExists(QStringLiteral("Password"))) reg.DeleteValue(QStringLiteral("Password"));
+    reg.CloseKey();
+    batch.commit();
   }
-  return secrets::writeSecret(PasswordKey(c.KeyName), c.Password).ok();
+  bool saved = true;
+  if (writePassword) {
+    if (c.Password.isEmpty())
+      secrets::deleteSecret(PasswordKey(c.KeyName));
+    else
+      saved = secrets::writeSecret(PasswordKey(c.KeyName), c.Password).ok();
+  }
+  if (keyName) *keyName = c.KeyName;
+  return saved;
 }
 
 void DeleteConnection(const QString& keyName) {
@@ -179,7 +204,8 @@ void DeleteConnection(const QString& keyName) {
 bool WriteListFile(const QString& path, const QList<SavedConnection>& list, bool withPasswords,
                    QString* error) {
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
+  // The list may carry scrambled passwords: only its owner may read it.
+  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
     if (error) *error = f.errorString();
     return false;
   }
@@ -216,41 +242,60 @@ bool WriteListFile(const QString& path, const QList<SavedConnection>& list, bool
 }
 
 ReadStatus ReadListFile(const QString& path, QList<SavedConnection>* out) {
+  // A connection list is small; a file far beyond any real list, or nested
+  // deeper than its two levels allow, is refused before it can stall the window.
+  constexpr qint64 kMaxListFileSize = 16 * 1024 * 1024;
+  constexpr int kMaxDepth = 16;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return ReadStatus::IoError;
-  QDomDocument doc;
-  if (!doc.setContent(&f)) return ReadStatus::NotXml;
-  const QDomElement root = doc.documentElement();
-  if (root.tagName() != QLatin1String("KXCON") ||
-      root.attribute(QStringLiteral("KXCON-EDITION")) != QLatin1String("KXO"))
-    return ReadStatus::Unsupported;
-  bool ok = false;
-  double version = root.attribute(QStringLiteral("KXCON-VERSION")).trimmed().toDouble(&ok);
-  if (!ok) version = 99.9;
-  if (version > 1.0) return ReadStatus::Unsupported;
-  for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-    if (e.tagName() != QLatin1String("CONDEF")) continue;
+  if (f.size() > kMaxListFileSize) return ReadStatus::NotXml;
+  QXmlStreamReader r(&f);
+  QList<SavedConnection> found;
+  bool rootSeen = false;
+  bool supported = true;
+  int depth = 0;
+  while (!r.atEnd()) {
+    const QXmlStreamReader::TokenType t = r.readNext();
+    if (t == QXmlStreamReader::EndElement) {
+      --depth;
+      continue;
+    }
+    if (t != QXmlStreamReader::StartElement) continue;
+    if (++depth > kMaxDepth) return ReadStatus::NotXml;
+    const QXmlStreamAttributes a = r.attributes();
+    if (depth == 1) {
+      rootSeen = true;
+      bool ok = false;
+      double version = a.value(QStringLiteral("KXCON-VERSION")).trimmed().toDouble(&ok);
+      if (!ok || !std::isfinite(version)) version = 99.9;
+      supported = r.name() == QLatin1String("KXCON") && a.value(QStringLiteral("KXCON-EDITION")) == QLatin1String("KXO") &&
+                  version <= 1.0;
+      continue;
+    }
+    if (depth != 2 || r.name() != QLatin1String("CONDEF")) continue;
     SavedConnection c;
-    c.UserID = e.attribute(QStringLiteral("CONUSERID"));
-    c.Database = e.attribute(QStringLiteral("CONDATABASE"));
-    c.Comment = e.attribute(QStringLiteral("CONCOMMENT"));
-    c.Password = UnscramblePasswordText(e.attribute(QStringLiteral("CONPASSWORD")));
-    c.Mode = toInt(e.attribute(QStringLiteral("CONMODE")));
-    c.OS = e.attribute(QStringLiteral("CONOS"), QStringLiteral("0"));
-    c.CharSet = e.attribute(QStringLiteral("CONCHARSET"));
-    c.AccessPoint = toInt(e.attribute(QStringLiteral("CONACCESSPOINT")));
-    c.ForegroundColor = static_cast<quint32>(toInt(e.attribute(QStringLiteral("CONFGCOLOR"))));
+    c.UserID = a.value(QStringLiteral("CONUSERID")).toString();
+    c.Database = a.value(QStringLiteral("CONDATABASE")).toString();
+    c.Comment = a.value(QStringLiteral("CONCOMMENT")).toString();
+    c.Password = UnscramblePasswordText(a.value(QStringLiteral("CONPASSWORD")).toString());
+    c.Mode = toInt(a.value(QStringLiteral("CONMODE")).toString());
+    c.OS = a.hasAttribute(QStringLiteral("CONOS")) ? a.value(QStringLiteral("CONOS")).toString() : QStringLiteral("0");
+    c.CharSet = a.value(QStringLiteral("CONCHARSET")).toString();
+    c.AccessPoint = toInt(a.value(QStringLiteral("CONACCESSPOINT")).toString());
+    c.ForegroundColor = static_cast<quint32>(toInt(a.value(QStringLiteral("CONFGCOLOR")).toString()));
     c.BackgroundColor = static_cast<quint32>(
-        toInt(e.attribute(QStringLiteral("CONBGCOLOR")), static_cast<int>(kDefaultColor)));
-    out->append(c);
+        toInt(a.value(QStringLiteral("CONBGCOLOR")).toString(), static_cast<int>(kDefaultColor)));
+    found.append(c);
   }
+  if (r.hasError() || !rootSeen) return ReadStatus::NotXml;
+  if (!supported) return ReadStatus::Unsupported;
+  out->append(found);
   return ReadStatus::Ok;
 }
 
 int MergeIntoStore(const QList<SavedConnection>& incoming, const QList<SavedConnection>& existing,
                    bool overwrite) {
   int written = 0;
-  QStringList used = StoredKeyNames();
   for (const SavedConnection& in : incoming) {
     const SavedConnection* match = nullptr;
     for (const auto& e : existing)
@@ -266,8 +311,7 @@ int MergeIntoStore(const QList<SavedConnection>& incoming, const QList<SavedConn
       c.UserID = match->UserID;
       c.Database = match->Database;
     } else {
-      c.KeyName = FirstFreeKeyName(used);
-      used << c.KeyName;
+      c.KeyName.clear();
     }
     // A file written without passwords does not wipe the password kept here.
     WriteConnection(c, !(match && c.Password.isEmpty()));

@@ -60,7 +60,9 @@ QStringList StoredKeyNames();
 // Writes a connection under its KeyName (created when missing). The password
 // goes to the keyring; false when the keyring could not take it (the rest is
 // written all the same). writePassword false leaves the stored password alone.
-bool WriteConnection(const SavedConnection& c, bool writePassword = true);
+// An empty KeyName takes the first free one (returned in keyName). The
+// store's part is one transaction.
+bool WriteConnection(const SavedConnection& c, bool writePassword = true, QString* keyName = nullptr);
 // Removes the sub-key and its keyring entry.
 void DeleteConnection(const QString& keyName);
 

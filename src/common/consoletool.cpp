@@ -1,6 +1,7 @@
 #include "common/consoletool.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "common/kxoption.h"
 #include "common/oraclient.h"
@@ -25,6 +26,22 @@ bool breaksLines(const QString& s) {
   return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0));
 }
 
+// A logon whose password holds a quote (written "password" by
+// GetConnectString) is split into the logon without it and the password: the
+// programs then ask for the password and read it, untouched, from standard
+// input. Returns false for any other logon.
+bool consoleSplitQuotedPassword(const QString& logon, QString* without, QString* password) {
+  static const QRegularExpression re(QStringLiteral("^(\"[^\"]*\"|[^/\"]*)/\"(.*)\"(@[^\"]*|\\s+AS\\s+\\w+|)$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(logon);
+  if (!m.hasMatch()) return false;
+  const QString pw = m.captured(2);
+  if (!pw.contains(QLatin1Char('\'')) && !pw.contains(QLatin1Char('"'))) return false;
+  *without = m.captured(1) + m.captured(3);
+  *password = pw;
+  return true;
+}
+
 QString programBaseName(const QString& program) {
   return QFileInfo(program).fileName().toLower();
 }
@@ -39,7 +56,12 @@ QString GetConnectString(const QStringList& Params, bool UseLowerLogin) {
   // No command line parses the text on its way to the program, so the quotes
   // need no escaping.
   QString s = UseLowerLogin ? QLatin1Char('"') + user + QLatin1Char('"') : user;
-  s += QLatin1Char('/') + password + QLatin1Char('@') + database;
+  // A quote in the password would end the quoted parameter-file value or
+  // the CONNECT word: such a password is marked by double quotes, and the
+  // runner hands it to the program on standard input instead.
+  const bool quoted = password.contains(QLatin1Char('\'')) || password.contains(QLatin1Char('"'));
+  s += QLatin1Char('/') + (quoted ? QLatin1Char('"') + password + QLatin1Char('"') : password) + QLatin1Char('@') +
+       database;
   // Only a privilege is written after AS; no mode, or the default one, is a
   // normal logon.
   const QString m = mode.trimmed().toUpper();
@@ -97,12 +119,24 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
   QString connect = Command.ConnectString;
   connect.remove(QStringLiteral("@<LOCAL>"));
 
+  QString promptedPassword;
+  {
+    QString without, password;
+    if (consoleSplitQuotedPassword(connect, &without, &password)) {
+      connect = without;
+      promptedPassword = password;
+    }
+  }
+  const bool prompted = !promptedPassword.isNull();
+
   process::PrivateFile parFile;
   const QString base = programBaseName(cmd.program);
   if (base == QLatin1String("sqlplus") || base == QLatin1String("sqlplus.exe")) {
     cmd.arguments.append(QStringLiteral("/nolog"));
     QString input;
     if (!connect.isEmpty()) input = QStringLiteral("CONNECT ") + connect + QLatin1Char('\n');
+    // CONNECT without a password makes SQL*Plus ask for it on the next line.
+    if (prompted) input += promptedPassword + QLatin1Char('\n');
     input += Command.Input;
     if (!Command.Input.isEmpty() && !Command.Input.endsWith(QLatin1Char('\n'))) input += QLatin1Char('\n');
     cmd.standardInput = encode(input);
@@ -121,6 +155,8 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
       return false;
     }
     cmd.arguments.append(QStringLiteral("parfile=") + parFile.path());
+    // A userid without a password makes the program ask for it.
+    if (prompted) cmd.standardInput = encode(promptedPassword + QLatin1Char('\n'));
   }
 
   ui::WaitCursor wait;

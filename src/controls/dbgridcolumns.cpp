@@ -1,5 +1,7 @@
 #include "controls/dbgridcolumns.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +26,17 @@ const char* buttonStyleName(TColumnButtonStyle s) {
 
 [[noreturn]] void bad(const QString& why) {
   throw EInvalidGridOperation(QStringLiteral("カラム設定を読み込めません: %1").arg(why));
+}
+
+// A whole number, or the default when the setting is absent; anything else
+// (text, a fraction, true) is an error, never silently the default.
+int gridColumnsInt(const QJsonObject& o, const char* key, int def, const QString& what) {
+  if (!o.contains(QLatin1String(key))) return def;
+  const QJsonValue v = o.value(QLatin1String(key));
+  const double d = v.toDouble();
+  if (!v.isDouble() || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+    bad(QStringLiteral("%1が整数ではありません").arg(what));
+  return int(d);
 }
 
 }  // namespace
@@ -87,7 +100,8 @@ void TDBGridColumns::SaveToStream(QIODevice& out) const {
 void TDBGridColumns::LoadFromStream(QIODevice& in) {
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &err);
-  if (err.error != QJsonParseError::NoError) bad(err.errorString());
+  if (err.error != QJsonParseError::NoError)
+    bad(QStringLiteral("JSON の書式が正しくありません (位置 %1)").arg(err.offset));
   const QJsonObject root = doc.object();
   if (root.value("Format").toString() != kFormat) bad(QStringLiteral("形式が違います"));
   if (root.value("Version").toInt() < 1 || root.value("Version").toInt() > kVersion)
@@ -101,12 +115,12 @@ void TDBGridColumns::LoadFromStream(QIODevice& in) {
     if (fresh.IndexOf(name) >= 0) bad(QStringLiteral("フィールド %1 が二度あります").arg(name));
     TColumn& c = fresh.Add(name);
     c.TitleCaption = o.value("Caption").toString();
-    c.Width = o.value("Width").toInt(-1);
+    c.Width = gridColumnsInt(o, "Width", -1, QStringLiteral("%1 の幅").arg(name));
     if (c.Width < -1 || c.Width > 100000) bad(QStringLiteral("%1 の幅が不正です").arg(name));
     c.Visible = o.value("Visible").toBool(true);
     c.ReadOnly = o.value("ReadOnly").toBool(false);
     for (const QJsonValue& p : o.value("PickList").toArray()) c.PickList << p.toString();
-    c.DropDownRows = o.value("DropDownRows").toInt(7);
+    c.DropDownRows = gridColumnsInt(o, "DropDownRows", 7, QStringLiteral("%1 のドロップダウン行数").arg(name));
     if (c.DropDownRows < 1 || c.DropDownRows > kMaxDropDownRows)
       bad(QStringLiteral("%1 のドロップダウン行数が不正です").arg(name));
     const QString bs = o.value("ButtonStyle").toString(QStringLiteral("cbsAuto"));
@@ -122,15 +136,14 @@ void TDBGridColumns::SaveToFile(const QString& path) const {
   // Written whole or not at all: a failed save keeps the last good file.
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly))
-    throw EInvalidGridOperation(QStringLiteral("カラム設定を書き込めません: %1").arg(f.errorString()));
+    throw EInvalidGridOperation(QStringLiteral("カラム設定を書き込めません: %1").arg(path));
   SaveToStream(f);
-  if (!f.commit())
-    throw EInvalidGridOperation(QStringLiteral("カラム設定を書き込めません: %1").arg(f.errorString()));
+  if (!f.commit()) throw EInvalidGridOperation(QStringLiteral("カラム設定を書き込めません: %1").arg(path));
 }
 
 void TDBGridColumns::LoadFromFile(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) bad(f.errorString());
+  if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("ファイルを開けません: %1").arg(path));
   LoadFromStream(f);
 }
 

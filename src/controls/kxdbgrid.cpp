@@ -244,6 +244,17 @@ bool cellClipboardKey(TkxDBGrid* grid, QLineEdit* ed, QKeyEvent* e) {
     else ed->copy();
     return true;
   }
+  if (e->matches(QKeySequence::SelectAll)) {
+    // The first press takes the cell text, the next (or one on an empty or
+    // wholly selected text) every record.
+    const bool whole = ed->text().isEmpty() || (ed->selectionStart() == 0 && ed->selectedText().size() == ed->text().size());
+    if (!whole) {
+      ed->selectAll();
+      return true;
+    }
+    grid->SelectAllRecords();
+    return true;
+  }
   if (e->matches(QKeySequence::Cut)) {
     // Cut takes text only; records are deleted with Ctrl+Delete, which asks.
     ed->cut();
@@ -460,6 +471,25 @@ QString TkxDBGrid::CopyText() const {
     out << values;
   }
   return BuildClipText(out);
+}
+
+void TkxDBGrid::SelectAllRecords() {
+  ui::WaitCursor wait;
+  if (model_) model_->FetchAll();
+  QAbstractItemModel* m = model();
+  if (!m || !selectionModel()) return;
+  const int records = horizontal_ ? m->columnCount() : m->rowCount();
+  const int fields = horizontal_ ? m->rowCount() : m->columnCount();
+  if (records <= 0 || fields <= 0) return;
+  const QItemSelection all(IndexOf(0, 0), IndexOf(records - 1, fields - 1));
+  selectionModel()->select(all, QItemSelectionModel::Select |
+                                    (horizontal_ ? QItemSelectionModel::Columns : QItemSelectionModel::Rows));
+}
+
+TkxDBGrid* TkxDBGrid::OfCellEditor(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* g = qobject_cast<TkxDBGrid*>(p)) return g;
+  return nullptr;
 }
 
 void TkxDBGrid::CopyToClipboard() {

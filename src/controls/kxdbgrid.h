@@ -159,6 +159,11 @@ class TkxDBGrid : public QTableView {
   // Inserts one record per line; all or none: a failure rolls the pasted
   // records back and is passed on. Returns the number of records inserted.
   int PasteRecords(const QString& text);
+  // Selects every record (fetching the rest first), as select all does.
+  void SelectAllRecords();
+  // The grid a widget belongs to: the grid itself, its viewport, a cell
+  // editor or a part of one (the text of a pick-list editor); nullptr when none.
+  static TkxDBGrid* OfCellEditor(QWidget* w);
   // Ctrl+Delete: asks, then deletes the selected records or the current one.
   bool DeleteWithQuestion();
   // Posts an edited cell text (the cell editor's commit).

@@ -66,3 +66,27 @@ TEST(CommandLine, NegativeOrZeroVersionForcesNothing) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(CommandLine, ThePasswordIsWipedFromTheArgumentMemory) {
+  char prog[] = "kestrix";
+  char logon[] = "/U=scott/ti/ger@<SAMPLE>";
+  char lower[] = "/u=hr/hr";
+  char noPassword[] = "/U=scott@orcl";
+  char other[] = "/SYSDBA";
+  char* argv[] = {prog, logon, lower, noPassword, other, nullptr};
+  const QStringList copied{QString::fromLatin1(logon), QString::fromLatin1(lower)};
+  WipeCommandLinePasswords(5, argv);
+  EXPECT_STREQ(argv[1], "/U=scott/******@<SAMPLE>");
+  EXPECT_STREQ(argv[2], "/u=hr/**");
+  EXPECT_STREQ(argv[3], "/U=scott@orcl");
+  EXPECT_STREQ(argv[4], "/SYSDBA");
+  // What was copied before still logs on.
+  EXPECT_EQ(ParseCommandLine(copied).Password, QStringLiteral("hr"));
+  EXPECT_EQ(ParseCommandLine({copied.first()}).Password, QStringLiteral("ti/ger"));
+}
+
+}  // namespace
+}  // namespace kx

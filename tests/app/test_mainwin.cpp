@@ -37,13 +37,24 @@ class MainWin : public ::testing::Test {
  protected:
   void SetUp() override {
     store = std::make_unique<test::FreshStore>();
+    // Every command's window counts as built, so the enabling rules show;
+    // commands without one are greyed (tested on their own).
+    QStringList all = app::OpenerActions();
+    all << QStringLiteral("actHelp") << QStringLiteral("mnuNewFeatures");
+    for (const QString& n : all)
+      if (!app::HasOpener(n)) {
+        app::RegisterOpener(n, [](IObjectListWindow*) {});
+        stubbed << n;
+      }
     main = std::make_unique<TfrmMain>();
   }
   void TearDown() override {
     main.reset();
     lists.clear();
     store.reset();
+    for (const QString& n : stubbed) app::UnregisterOpener(n);
   }
+  QStringList stubbed;
   FakeObjectList* connect(QString user, QString db, int ver = 190000, int verEx = 19000000, int type = 0,
                           int acs = 0) {
     auto l = std::make_unique<FakeObjectList>(user, db, ver, verEx, type, acs);
@@ -295,6 +306,35 @@ TEST_F(MainWin, DataPumpNeedsTheDirectoryPrivilege) {
   main->Action("actAdminExportdp")->trigger();
   EXPECT_EQ(opened, 1);
   app::UnregisterOpener("actAdminExportdp");
+}
+
+TEST_F(MainWin, CommandsWhoseWindowIsNotBuiltAreGreyedUntilRegistered) {
+  for (const QString& n : stubbed) app::UnregisterOpener(n);
+  FakeObjectList* l = connect("SCOTT", "ORCL", 190000, 19000000);
+  main->UpdateActions();
+  for (const char* n : {"actAdminUser", "actAdminExportdp", "actViewSQL", "actToolOption", "actHelp"})
+    EXPECT_FALSE(enabled(n)) << n;
+  // The Data Pump command says nothing about privileges when there is no window.
+  l->dirGrant = false;
+  main->Action("actAdminExportdp")->trigger();
+  // Registered later (as other subsystems do at start-up): back to its own rules.
+  int opened = 0;
+  app::RegisterOpener("actAdminUser", [&](IObjectListWindow*) { ++opened; });
+  main->UpdateActions();
+  EXPECT_TRUE(enabled("actAdminUser"));
+  main->Action("actAdminUser")->trigger();
+  EXPECT_EQ(opened, 1);
+  app::UnregisterOpener("actAdminUser");
+  main->UpdateActions();
+  EXPECT_FALSE(enabled("actAdminUser"));
+  // Its own rules still hold while registered: no connection, no command.
+  app::RegisterOpener("actAdminUser", [](IObjectListWindow*) {});
+  main = std::make_unique<TfrmMain>();
+  lists.clear();
+  main->UpdateActions();
+  EXPECT_FALSE(enabled("actAdminUser"));
+  app::UnregisterOpener("actAdminUser");
+  stubbed.clear();
 }
 
 TEST_F(MainWin, CommandsWithoutAConnectionDoNothing) {

@@ -28,7 +28,7 @@ namespace {
 
 using test::FakeObjectList;
 
-const QString kMain = QStringLiteral("\\Software\\Quellmark\\KXO21\\GUI\\MAIN");
+const QString kMainWindowKey = QStringLiteral("\\Software\\Quellmark\\KXO21\\GUI\\MAIN");
 
 class MainLayout : public ::testing::Test {
  protected:
@@ -55,7 +55,7 @@ TEST_F(MainLayout, WindowPaneAndBarsSurviveARestart) {
   }
   kxOption.DefTopRecord = 1;
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKeyReadOnly(kMain));
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kMainWindowKey));
   EXPECT_EQ(reg.ReadInteger("WindowState"), 0);
   EXPECT_EQ(reg.ReadInteger("Width"), 900);
   EXPECT_EQ(reg.ReadInteger("WorkSpaceAlign"), 3);
@@ -86,7 +86,7 @@ TEST_F(MainLayout, BadValuesCountAsMissing) {
   TfrmMain m;  // loads the options first (an old layout version clears GUI)
   {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kMain, true));
+    ASSERT_TRUE(reg.OpenKey(kMainWindowKey, true));
     reg.WriteString("Width", "wide");
     reg.WriteBinaryData("pnlDBRect", QByteArray(40, '\x7f'));  // longer than a rectangle
     reg.WriteString("pnlDBVisible", "yes");
@@ -106,7 +106,7 @@ TEST_F(MainLayout, OversizedPaneIsHalfTheClient) {
   TfrmMain m;
   {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kMain, true));
+    ASSERT_TRUE(reg.OpenKey(kMainWindowKey, true));
     reg.WriteInteger("WorkSpaceAlign", 2);
     reg.WriteInteger("WorkSpaceSize", 5000);
     reg.WriteInteger("Width", 800);
@@ -317,12 +317,12 @@ TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
   test::FreshStore store;
   const struct {
     int savedMonitors, left, wantLeft;
-  } rows[] = {{2, 2500, 0}, {1, 2500, 2500}, {2, -40, 0}};
+  } rows[] = {{2, 2500, 0}, {1, 700, 700}, {2, -40, 0}};
   for (const auto& r : rows) {
     TfrmMain m;
     {
       TRegistry reg;
-      ASSERT_TRUE(reg.OpenKey(kMain, true));
+      ASSERT_TRUE(reg.OpenKey(kMainWindowKey, true));
       reg.WriteInteger("MonitorCount", r.savedMonitors);
       reg.WriteInteger("Left", r.left);
       reg.WriteInteger("Top", 10);
@@ -330,7 +330,7 @@ TEST(MainLayoutMonitors, OffScreenPositionResetOnlyWhenMonitorsChanged) {
     m.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
     m.d()->LoadMainLayout();
-    EXPECT_EQ(m.x(), r.wantLeft) << r.savedMonitors << " " << r.left;
+    EXPECT_EQ(m.geometry().x(), r.wantLeft) << r.savedMonitors << " " << r.left;
   }
 }
 

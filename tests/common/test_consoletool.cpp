@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/testenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,11 +22,6 @@ class LinesOutput : public TConsoleOutput {
   QStringList lines;
   int repaints = 0;
 };
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Puts fake client programs on PATH and keeps the discovery and options
 // as they were.
@@ -71,7 +68,7 @@ class ConsoleToolTest : public ::testing::Test {
            " printf '%s' \"$f\" > \"$KX_OUT/parpath\";; esac; done\n"
            "cat > \"$KX_OUT/stdin\"\n";
   }
-  QByteArray recorded(const char* name) { return readAll(out + QLatin1Char('/') + QLatin1String(name)); }
+  QByteArray recorded(const char* name) { return kx::test::readFile(out + QLatin1Char('/') + QLatin1String(name)); }
 
   QTemporaryDir dir;
   QString bin, out;
@@ -214,6 +211,30 @@ TEST_F(ConsoleToolTest, TheHomesProgramComesBeforePath) {
   EXPECT_EQ(o.lines, QStringList{"from-home"});
 }
 
+TEST_F(ConsoleToolTest, APasswordWithQuotesIsTypedAtThePrompt) {
+  tool(QStringLiteral("expdp"), recorder());
+  tool(QStringLiteral("sqlplus"), recorder());
+  const QString password = QStringLiteral("it's \"x\"@/1");
+  const QString logon = GetConnectString(
+      QStringList{QStringLiteral("User_Name=scott"), QString(QStringLiteral("Password=") + password),
+                  QStringLiteral("Database=orcl"), QStringLiteral("AuthMode=SysDBA")},
+      false);
+  TConsoleCommand c;
+  c.Program = QStringLiteral("expdp");
+  c.ConnectString = logon;
+  c.ParFileLines = QStringList{QStringLiteral("schemas=SCOTT")};
+  ASSERT_TRUE(ExecConsoleTool(c, nullptr, QString()));
+  EXPECT_EQ(recorded("parfile"), QByteArray("userid='scott@orcl AS SysDBA'\nschemas=SCOTT\n"));
+  EXPECT_EQ(recorded("stdin"), password.toUtf8() + "\n");
+  EXPECT_FALSE(recorded("cmdline").contains("it's"));
+
+  c.Program = QStringLiteral("sqlplus");
+  c.ParFileLines.clear();
+  c.Input = QStringLiteral("exit");
+  ASSERT_TRUE(ExecConsoleTool(c, nullptr, QString()));
+  EXPECT_EQ(recorded("stdin"), "CONNECT scott@orcl AS SysDBA\n" + password.toUtf8() + "\nexit\n");
+}
+
 TEST(ConnectString, Forms) {
   struct Case { const char* what; QStringList params; bool lowerLogin; QString expected; };
   const Case cases[] = {
@@ -235,6 +256,8 @@ TEST(ConnectString, Forms) {
        "scott/tiger@<LOCAL>"},
       {"password with = kept whole", {"User_Name=scott", "Password=a=b", "Database=orcl"}, false,
        "scott/a=b@orcl"},
+      {"password with a quote marked", {"User_Name=scott", "Password=ti'ger", "Database=orcl"}, false,
+       "scott/\"ti'ger\"@orcl"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetConnectString(c.params, c.lowerLogin), c.expected) << c.what;
 }

@@ -107,9 +107,13 @@ TEST_F(DictDb, FillStrBytesBindsEachWord) {
   EXPECT_EQ(items[0].iByte, 3);
   EXPECT_EQ(items[1].iByte, 6);  // two characters of three bytes in AL32UTF8
   EXPECT_EQ(items[2].iByte, 4);
-  EXPECT_FALSE(server->log().back().sql.contains("it's"));
+  // A copy: the log is returned by value, and a loop over a member of that
+  // temporary would read freed memory.
+  const auto log = server->log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_FALSE(log.back().sql.contains("it's"));
   QStringList binds;
-  for (const auto& b : server->log().back().binds) binds << b.second;
+  for (const auto& b : log.back().binds) binds << b.second;
   EXPECT_EQ(binds, (QStringList{"abc", QStringLiteral("日本"), "it's"}));
   std::vector<TGetStrByte> none;
   server->clearLog();

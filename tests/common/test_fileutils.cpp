@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/testenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,11 +15,6 @@ namespace {
 void touch(const QString& path) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& data) {
@@ -126,7 +123,7 @@ TEST(WhereHistory, ConditionsKeepLineBreaksQuotesAndUnicode) {
   EXPECT_EQ(l, conds);
   const QString file = WhereHistoryFileName(dir.path(), QStringLiteral("Scott"), QStringLiteral("社員/表"));
   EXPECT_EQ(file, dir.path() + QStringLiteral("/Scott.社員表.ini"));
-  EXPECT_TRUE(readAll(file).contains("名前 = '山田'"));  // UTF-8 on disk
+  EXPECT_TRUE(kx::test::readFile(file).contains("名前 = '山田'"));  // UTF-8 on disk
 }
 
 TEST(WhereHistory, OtherSectionsSurviveASave) {
@@ -134,7 +131,7 @@ TEST(WhereHistory, OtherSectionsSurviveASave) {
   const QString file = WhereHistoryFileName(dir.path(), QStringLiteral("S"), QStringLiteral("T"));
   writeAll(file, "[KEEP]\nA=1\n[WHERE]\n00=old\n03=older\n");
   SaveWhereHistory(dir.path(), QStringLiteral("S"), QStringLiteral("T"), {QStringLiteral("new")});
-  const QByteArray data = readAll(file);
+  const QByteArray data = kx::test::readFile(file);
   EXPECT_TRUE(data.contains("[KEEP]\nA=1\n"));
   EXPECT_FALSE(data.contains("older"));
 }

@@ -110,6 +110,30 @@ TEST(DBGridColumns, BadTextIsRefusedAndChangesNothing) {
   }
 }
 
+TEST(DBGridColumns, AWidthThatIsNoWholeNumberIsAnErrorInJapanese) {
+  const char* widths[] = {R"("wide")", "12.5", "true", "null", "[]"};
+  for (const char* w : widths) {
+    TDBGridColumns cols = sampleColumns();
+    const QByteArray text = QByteArray(R"({"Format":"KestrixGridColumns","Version":1,"Columns":[{"FieldName":"NAME","Width":)") +
+                            w + "}]}";
+    try {
+      loadBytes(cols, text);
+      ADD_FAILURE() << "width " << w << " was taken";
+    } catch (const EInvalidGridOperation& e) {
+      const QString msg = QString::fromUtf8(e.what());
+      EXPECT_TRUE(msg.contains(QStringLiteral("NAME の幅"))) << msg.toStdString();
+    }
+    EXPECT_TRUE(cols == sampleColumns()) << w;
+  }
+  TDBGridColumns cols;
+  try {
+    loadBytes(cols, "{ not json");
+    ADD_FAILURE();
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("書式"))) << e.what();
+  }
+}
+
 TEST(DBGridColumns, OneColumnPerFieldWhateverTheCase) {
   TDBGridColumns cols;
   cols.Add("Name").Width = 40;
@@ -287,6 +311,25 @@ TEST_F(DBGridColumnsFixture, PickListEditorPastesRecordsAsTheCellEditorDoes) {
   QTest::keyClick(cb->lineEdit(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(cb->currentText(), "plain");
   EXPECT_EQ(grid.model()->rowCount(), 5);
+}
+
+TEST_F(DBGridColumnsFixture, SelectAllInThePickListEditorTakesTheTextThenTheRecords) {
+  TDBGridColumns cols;
+  cols.Add("NAME").PickList = {"A", "B"};
+  grid.SetColumns(cols);
+  grid.SetCurrent(0, 1);
+  grid.edit(grid.currentIndex());
+  auto* cb = qobject_cast<TDBGridPickEdit*>(focused());
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(TkxDBGrid::OfCellEditor(cb->lineEdit()), &grid);
+  EXPECT_EQ(TkxDBGrid::OfCellEditor(cb), &grid);
+  cb->lineEdit()->setText("Alpha");
+  cb->lineEdit()->setCursorPosition(2);
+  QTest::keyClick(cb->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(cb->lineEdit()->selectedText(), "Alpha");
+  EXPECT_TRUE(grid.SelectedRecords().isEmpty());
+  QTest::keyClick(cb->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid.SelectedRecords(), (QList<int>{0, 1, 2}));
 }
 
 TEST_F(DBGridColumnsFixture, EditorKindFollowsTheColumn) {

@@ -136,6 +136,9 @@ TEST_F(CodeAssist, TableAliasAndAliasOfAnotherStatementGiveTheColumns) {
       {"table in lower case", {}, "emp."},
       {"alias", {"select e. from emp e where e.sal > 0"}, "e."},
       {"alias in another statement", {"select 1 from dual;", "-- note", "select x.ename from scott.emp x"}, "x."},
+      {"alias before a semicolon", {"select e. from emp e;"}, "e."},
+      {"alias before a semicolon, statements after", {"select e. from emp e;", "update dept set dname = 'x';"},
+       "e."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,6 +43,16 @@ TEST(RemoveSQLComments, Table) {
       {"line comment ends block search", L({"a -- /* x", "b */ c"}), false, L({"a ", "b */ c"})},
       {"unterminated block comment", L({"a /* x", "y"}), false, L({"a ", ""})},
       {"adjacent comments", L({"a/**/b/* c */d"}), false, L({"abd"})},
+      {"alternative quoting is a literal", L({"select q'[it's]' a, '--x' b from dual -- c"}), true,
+       L({"select q'[it's]' a, '--x' b from dual "})},
+      {"alternative quoting delimiters", L({"select nq'{a'--}' x, Q'<;>' y, q'!/*!' z from t; w"}), true,
+       L({"select nq'{a'--}' x, Q'<;>' y, q'!/*!' z from t"})},
+      {"alternative quoting over lines", L({"x := q'(a", "  it's -- not a comment", ")' ; -- c"}), false,
+       L({"x := q'(a", "  it's -- not a comment", ")' ; "})},
+      {"name ending in q is no quoting", L({"select aq'x' from t -- c"}), false, L({"select aq'x' from t "})},
+      {"literal continuation lines kept byte for byte", L({"  insert into t values ('a  ", "\t  b  ", "  c') ;  "}),
+       false, L({"insert into t values ('a  ", "\t  b  ", "  c') ;"})},
+      {"quoted name over lines kept", L({"select \"a ", "  b\" from t"}), false, L({"select \"a ", "  b\" from t"})},
   };
   for (const auto& c : cases) {
     QStringList l = c.in;

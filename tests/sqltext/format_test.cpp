@@ -35,7 +35,7 @@ QString readAll(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
-QString visible(QString s) {
+QString visibleText(QString s) {
   return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n\n"));
 }
 
@@ -68,7 +68,7 @@ TEST(FormatSQL, OptionLayouts) {
   };
   for (const auto& c : cases) {
     const QString got = FormatSQL(in, options(QString::fromLatin1(c.opts)));
-    EXPECT_EQ(visible(got).toStdString(), visible(QString::fromUtf8(c.out)).toStdString()) << c.opts;
+    EXPECT_EQ(visibleText(got).toStdString(), visibleText(QString::fromUtf8(c.out)).toStdString()) << c.opts;
   }
 }
 
@@ -103,7 +103,7 @@ TEST(FormatSQL, EdgeCases) {
   };
   for (const auto& c : cases) {
     const QString got = FormatSQL(QString::fromUtf8(c.in), o);
-    EXPECT_EQ(visible(got).toStdString(), visible(QString::fromUtf8(c.out)).toStdString()) << c.name;
+    EXPECT_EQ(visibleText(got).toStdString(), visibleText(QString::fromUtf8(c.out)).toStdString()) << c.name;
   }
 }
 
@@ -127,8 +127,10 @@ TEST(FormatSQL, FixtureFiles) {
     const QString in = readAll(dir.filePath(name + QStringLiteral(".sql")));
     const QString expected = readAll(dir.filePath(out));
     const QString got = FormatSQL(in, options(opts));
-    EXPECT_EQ(visible(got).toStdString(), visible(expected).toStdString()) << out.toStdString();
+    EXPECT_EQ(visibleText(got).toStdString(), visibleText(expected).toStdString()) << out.toStdString();
     EXPECT_EQ(ink(got).toStdString(), ink(in).toStdString()) << out.toStdString();
+    EXPECT_EQ(visibleText(FormatSQL(got, options(opts))).toStdString(), visibleText(got).toStdString())
+        << "second pass " << out.toStdString();
   }
 }
 

@@ -13,6 +13,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const QString root = kx::test::tempRoot();
+  qputenv("KX_TEST_PARENT_ROOT", root.toLocal8Bit());
   for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
     const QString p = root + QLatin1Char('/') + QString::fromLatin1(v).toLower();
     QDir().mkpath(p);

@@ -1,5 +1,9 @@
 #include "support/testenv.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +13,11 @@
 
 namespace kx::test {
 
+// A test program started by another test lives inside its parent's folder,
+// so a child that is killed leaves nothing behind.
 QTemporaryDir& rootDir() {
-  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX"));
+  static QTemporaryDir dir(qEnvironmentVariable("KX_TEST_PARENT_ROOT", QDir::tempPath()) +
+                           QStringLiteral("/kxtest-XXXXXX"));
   return dir;
 }
 
@@ -31,6 +38,33 @@ QString writeFile(const QString& relPath, const QByteArray& data) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
   f.write(data);
   return p;
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+namespace {
+QWindow* escapeTarget(QWidget* widget) {
+  QWindow* w = widget ? widget->window()->windowHandle() : nullptr;
+  if (!w) qFatal("an Escape key needs a shown widget");
+  return w;
+}
+}  // namespace
+
+void postEscapeKey(QWidget* widget) {
+  QWindow* w = escapeTarget(widget);
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void sendEscapeKey(QWidget* widget) {
+  QWindow* w = escapeTarget(widget);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
 }
 
 QString fixture(const QString& relPath) {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QWidget;
+
 namespace kx::test {
 
 // The folder of this test program's run; removed at exit.
@@ -22,6 +24,15 @@ class FreshStore {
 
 // Writes a file (creating folders) and returns its path.
 QString writeFile(const QString& relPath, const QByteArray& data);
+
+// The whole file, empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// An Escape key press and release at the widget's top-level window, as the
+// user's key arrives: posted (delivered by the next event processing) or sent
+// at once. The widget must be shown.
+void postEscapeKey(QWidget* widget);
+void sendEscapeKey(QWidget* widget);
 
 // Path of a file under tests/fixtures.
 QString fixture(const QString& relPath);

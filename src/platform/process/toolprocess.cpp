@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/text/encoding.h"
 
@@ -25,11 +28,52 @@ void PrivateFile::remove() {
   }
 }
 
+namespace {
+// The folder when it is a real folder of this user with mode 0700.
+bool toolMakePrivateFolder(const QString& folder) {
+  QDir().mkpath(folder);
+  struct stat st{};
+  const QByteArray f = QFile::encodeName(folder);
+  if (::lstat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return (st.st_mode & 0777) == 0700 || ::chmod(f.constData(), 0700) == 0;
+}
+}  // namespace
+
+QString PrivateTempFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+    const QString folder = runtime + QStringLiteral("/kestrix");
+    if (toolMakePrivateFolder(folder)) return folder;
+  }
+  const QString folder = QDir::tempPath() + QStringLiteral("/kestrix-") + QString::number(::getuid());
+  return toolMakePrivateFolder(folder) ? folder : QString();
+}
+
+int RemoveLeftoverPrivateFiles() {
+  const QString folder = PrivateTempFolder();
+  if (folder.isEmpty()) return 0;
+  int removed = 0;
+  // Files are named kestrix-<pid>-XXXXXX: those of a live process stay.
+  for (const QFileInfo& fi : QDir(folder).entryInfoList({QStringLiteral("kestrix-*")}, QDir::Files | QDir::Hidden)) {
+    const QStringList parts = fi.fileName().split(QLatin1Char('-'));
+    bool ok = false;
+    const qint64 pid = parts.size() >= 3 ? parts[1].toLongLong(&ok) : 0;
+    if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
+    if (QFile::remove(fi.absoluteFilePath())) ++removed;
+  }
+  return removed;
+}
+
 bool PrivateFile::create(const QByteArray& content, const QString& suffix, QString* error,
                          const QString& dir) {
   remove();
-  const QString folder = dir.isEmpty() ? QDir::tempPath() : dir;
-  QTemporaryFile f(folder + QStringLiteral("/kestrix-XXXXXX") + suffix);
+  const QString folder = dir.isEmpty() ? PrivateTempFolder() : dir;
+  if (folder.isEmpty()) {
+    if (error) *error = QStringLiteral("No private temporary folder");
+    return false;
+  }
+  QTemporaryFile f(folder + QStringLiteral("/kestrix-") + QString::number(::getpid()) +
+                   QStringLiteral("-XXXXXX") + suffix);
   f.setAutoRemove(false);
   // QTemporaryFile creates with 0600; set it again in case the umask or a
   // later Qt changes that.

@@ -18,8 +18,8 @@ class PrivateFile {
   PrivateFile(const PrivateFile&) = delete;
   PrivateFile& operator=(const PrivateFile&) = delete;
 
-  // Creates the file in dir (the system temporary folder when empty) with the
-  // given content. False with *error set when it cannot be written.
+  // Creates the file in dir (PrivateTempFolder() when empty) with the given
+  // content. False with *error set when it cannot be written.
   bool create(const QByteArray& content, const QString& suffix, QString* error,
               const QString& dir = QString());
   QString path() const { return path_; }
@@ -28,6 +28,14 @@ class PrivateFile {
  private:
   QString path_;
 };
+
+// The user's own temporary folder for such files (mode 0700):
+// $XDG_RUNTIME_DIR/kestrix, else <system temp>/kestrix-<uid>. Empty when it
+// cannot be made private (another owner, a link).
+QString PrivateTempFolder();
+// Removes files that programs which are no longer running left in that
+// folder (a crash between writing and removing). Returns how many went.
+int RemoveLeftoverPrivateFiles();
 
 struct ToolCommand {
   QString program;                      // a path, or a name searched on PATH

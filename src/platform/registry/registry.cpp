@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
@@ -35,26 +36,51 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
+const char* const kMemoryStore = ":memory:";
+
+// The store holds personal settings: its folder and file are the user's only.
+void makePrivate(const QString& p) {
+  if (p == QLatin1String(kMemoryStore)) return;
+  const QFileInfo fi(p);
+  const QString dir = fi.absolutePath();
+  const bool ownFolder = !QFileInfo::exists(dir) || QFileInfo(defaultPath()).absolutePath() == dir;
+  QDir().mkpath(dir);
+  if (ownFolder) QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (!QFileInfo::exists(p)) {
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly)) f.close();
+  }
+  QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 sqlite3* db() {
   if (g_db) return g_db;
   const QString p = g_pathOverride.isEmpty() ? defaultPath() : g_pathOverride;
-  QDir().mkpath(QFileInfo(p).absolutePath());
+  makePrivate(p);
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(p.toUtf8().constData(), &h,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
-    QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    QString msg = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
     sqlite3_close(h);
     throw ERegistryException(QStringLiteral("設定ストアを開けません: ") + p + QStringLiteral(" (") + msg + ')');
   }
-  sqlite3_busy_timeout(h, 10000);
-  exec(h, "PRAGMA journal_mode=WAL;");
-  exec(h, "PRAGMA synchronous=FULL;");
-  exec(h,
-       "CREATE TABLE IF NOT EXISTS reg_keys(path_lc TEXT PRIMARY KEY, path TEXT NOT NULL);"
-       "CREATE TABLE IF NOT EXISTS reg_values(key_lc TEXT NOT NULL, name_lc TEXT NOT NULL,"
-       " name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
-       " PRIMARY KEY(key_lc, name_lc));");
+  // A store that opens but cannot be set up (a damaged file) is closed
+  // again: the next attempt starts from scratch and no handle is left open.
+  try {
+    sqlite3_busy_timeout(h, 10000);
+    exec(h, "PRAGMA journal_mode=WAL;");
+    exec(h, "PRAGMA synchronous=FULL;");
+    exec(h,
+         "CREATE TABLE IF NOT EXISTS reg_keys(path_lc TEXT PRIMARY KEY, path TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS reg_values(key_lc TEXT NOT NULL, name_lc TEXT NOT NULL,"
+         " name TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
+         " PRIMARY KEY(key_lc, name_lc));");
+  } catch (const ERegistryException&) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_close(h);
+    throw ERegistryException(QStringLiteral("設定ストアを開けません: ") + p + QStringLiteral(" (") + msg + ')');
+  }
   g_db = h;
   return g_db;
 }
@@ -62,8 +88,12 @@ sqlite3* db() {
 class Stmt {
  public:
   Stmt(const char* sql) {
-    if (sqlite3_prepare_v2(db(), sql, -1, &s_, nullptr) != SQLITE_OK)
-      throw ERegistryException(QString::fromUtf8(sqlite3_errmsg(db())));
+    if (sqlite3_prepare_v2(db(), sql, -1, &s_, nullptr) != SQLITE_OK) {
+      const QString msg = QString::fromUtf8(sqlite3_errmsg(db()));
+      sqlite3_finalize(s_);
+      s_ = nullptr;
+      throw ERegistryException(QStringLiteral("設定ストアにアクセスできません: ") + msg);
+    }
   }
   ~Stmt() { sqlite3_finalize(s_); }
   Stmt& bind(int i, const QString& v) {
@@ -80,8 +110,10 @@ class Stmt {
     int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw ERegistryException(QStringLiteral("設定ストアの書き込みに失敗しました: ") +
-                             QString::fromUtf8(sqlite3_errmsg(db())));
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db()));
+    throw ERegistryException((sqlite3_stmt_readonly(s_) ? QStringLiteral("設定ストアの読み込みに失敗しました: ")
+                                                        : QStringLiteral("設定ストアの書き込みに失敗しました: ")) +
+                             msg);
   }
   QString text(int c) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s_, c)),
@@ -149,6 +181,39 @@ void setPath(const QString& p) {
 void close() {
   QMutexLocker l(&g_mutex);
   if (g_db) { sqlite3_close(g_db); g_db = nullptr; }
+}
+QString check() {
+  QMutexLocker l(&g_mutex);
+  try {
+    sqlite3* h = db();
+    sqlite3_stmt* st = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(h, "PRAGMA quick_check;", -1, &st, nullptr) != SQLITE_OK) {
+      result = QString::fromUtf8(sqlite3_errmsg(h));
+    } else {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (r != QLatin1String("ok")) result = r;
+      } else {
+        result = QString::fromUtf8(sqlite3_errmsg(h));
+      }
+    }
+    sqlite3_finalize(st);
+    if (!result.isEmpty()) {
+      sqlite3_close(g_db);
+      g_db = nullptr;
+      return QStringLiteral("設定ストアが壊れています: ") + path() + QStringLiteral(" (") + result + ')';
+    }
+    return QString();
+  } catch (const ERegistryException& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+void useMemory() {
+  QMutexLocker l(&g_mutex);
+  if (g_db) { sqlite3_close(g_db); g_db = nullptr; }
+  g_pathOverride = QString::fromLatin1(kMemoryStore);
 }
 }  // namespace regstore
 

@@ -27,6 +27,11 @@ namespace regstore {
 QString path();
 void setPath(const QString& path);  // closes the open store; tests use it
 void close();
+// Opens the store and checks it: empty when usable, else a message naming
+// the file. A damaged file is left as it is.
+QString check();
+// Keeps this run's settings in memory only (after a damaged store).
+void useMemory();
 }  // namespace regstore
 
 // Groups the writes of its lifetime into one transaction: all of them reach

@@ -5,19 +5,109 @@
 #include <QKeyEvent>
 #include <QCursor>
 #include <QDebug>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcutEvent>
+#include <memory>
+#include <vector>
 
 namespace kx::ui {
 namespace {
-bool g_escape = false;
 std::function<void(std::exception_ptr)> g_errorHandler;
 
-class EscapeFilter : public QObject {
+// Input that arrived while a loop polled, delivered once the loop is over.
+struct HeldInput {
+  QPointer<QObject> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+const QEvent::Type kxuiFlushHeldType = static_cast<QEvent::Type>(QEvent::User + 90);
+
+class EscapePollFilter : public QObject {
  public:
   using QObject::QObject;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-      g_escape = true;
-    return false;
+  int polling = 0;
+  bool escape = false;
+  bool flushPosted = false;
+  std::vector<HeldInput> held;
+
+  static EscapePollFilter& instance() {
+    static EscapePollFilter* f = [] {
+      auto* created = new EscapePollFilter(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(created);
+      return created;
+    }();
+    return *f;
+  }
+
+  static bool isEscapeEvent(QEvent* e) {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+      case QEvent::Shortcut:
+        return static_cast<QShortcutEvent*>(e)->key() == QKeySequence(Qt::Key_Escape);
+      default:
+        return false;
+    }
+  }
+
+  // User input that could act on a window; everything else (paint, timers,
+  // the program's own messages) passes.
+  static bool isUserInput(QObject* receiver, QEvent* e) {
+    switch (e->type()) {
+      case QEvent::Shortcut:
+        return true;
+      case QEvent::MouseMove:
+        return receiver->isWindowType() && static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+      case QEvent::Drop:
+        return receiver->isWindowType();
+      default:
+        return false;
+    }
+  }
+
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (polling == 0 || !receiver || !isUserInput(receiver, e)) return false;
+    if (isEscapeEvent(e) && held.empty()) {
+      if (e->type() != QEvent::KeyRelease) escape = true;
+      return false;
+    }
+    held.push_back(HeldInput{QPointer<QObject>(receiver), std::unique_ptr<QEvent>(e->clone())});
+    return true;
+  }
+
+  bool event(QEvent* e) override {
+    if (e->type() != kxuiFlushHeldType) return QObject::event(e);
+    flushPosted = false;
+    if (polling > 0) return true;  // the poll that delivered this posts again
+    std::vector<HeldInput> out;
+    out.swap(held);
+    for (auto& h : out) {
+      if (h.receiver) QCoreApplication::postEvent(h.receiver, h.event.release());
+    }
+    return true;
+  }
+
+  void afterPoll() {
+    if (polling == 0 && !held.empty() && !flushPosted) {
+      flushPosted = true;
+      QCoreApplication::postEvent(this, new QEvent(kxuiFlushHeldType));
+    }
   }
 };
 }  // namespace
@@ -45,16 +135,19 @@ WaitCursor::~WaitCursor() {
 }
 
 bool IsEscapePressed() {
+  if (!QCoreApplication::instance()) return false;
+  auto& f = EscapePollFilter::instance();
+  f.escape = false;
+  ++f.polling;
   QCoreApplication::processEvents();
-  return g_escape;
-}
-void ClearEscapePressed() { g_escape = false; }
-void SetEscapePressed() { g_escape = true; }
-
-KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  installEventFilter(new EscapeFilter(this));
+  --f.polling;
+  const bool pressed = f.escape;
+  f.escape = false;
+  f.afterPoll();
+  return pressed;
 }
 
+KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 bool KxApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);

@@ -47,14 +47,16 @@ class WaitCursor {
   bool active_ = false;
 };
 
-// Long loops poll this: true once Escape was pressed since the last clear.
-// Pumps pending events first so a key press can arrive.
+// Long loops poll this between items. It delivers what is waiting and
+// reports whether an Escape key press arrived during that poll; an Escape
+// pressed before (e.g. to close a dialog) never counts. While it polls,
+// other user input (clicks, keys, shortcuts, closing a window) is held and
+// delivered in order once control is back in the event loop, so nothing
+// re-enters the window in the middle of a loop. An Escape behind a held key
+// is held too and not reported.
 bool IsEscapePressed();
-void ClearEscapePressed();
-void SetEscapePressed();  // for tests and for the key filter
 
-// The application: installs the Escape filter and stops exceptions at the
-// event boundary. EAbort is silent; anything else goes to the error handler.
+// The application: stops exceptions at the event boundary. EAbort is silent; anything else goes to the error handler.
 class KxApplication : public QApplication {
  public:
   KxApplication(int& argc, char** argv);

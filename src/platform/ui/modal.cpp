@@ -102,6 +102,7 @@ int showRealMessage(ModalRequest& r) {
   // Escape (and the close box) answer Cancel when there is one, or the only button.
   for (int i = 0; i < specs.size(); ++i)
     if (specs[i].id == IDCANCEL || specs.size() == 1) box.setEscapeButton(buttons[i]);
+  MakeRoomForTitle(box, r.caption);
   box.exec();
   for (int i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return specs[i].id;
@@ -117,6 +118,7 @@ int showRealMessageWithChecks(ModalRequest& r) {
   QDialog dlg(QApplication::activeWindow());
   dlg.setObjectName(QStringLiteral("kxMessageDialog"));
   dlg.setWindowTitle(r.caption);
+  MakeRoomForTitle(dlg, r.caption);
   auto* outer = new QVBoxLayout(&dlg);
   auto* top = new QHBoxLayout;
   outer->addLayout(top);
@@ -341,6 +343,18 @@ ModalResponder* setResponder(ModalResponder* r) {
 }
 
 ModalResponder* responder() { return g_responder; }
+
+void MakeRoomForTitle(QWidget& w, const QString& title) {
+  if (title.isEmpty()) return;
+  const int want = w.fontMetrics().horizontalAdvance(title) + 140;  // title-bar buttons and margins
+  if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) {
+    // A message box sizes itself from its layout and ignores a minimum width.
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  } else {
+    w.setMinimumWidth(std::max(w.minimumWidth(), want));
+  }
+}
 
 QString applicationTitle() {
   if (!g_title.isEmpty()) return g_title;

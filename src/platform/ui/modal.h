@@ -79,6 +79,10 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
 
 // The application title used as the caption of every message box.
 QString applicationTitle();
+
+// Window managers cut a title wider than its window: a small dialog or
+// message box gets at least the width its title needs.
+void MakeRoomForTitle(QWidget& w, const QString& title);
 void setApplicationTitle(const QString& title);
 
 }  // namespace kx::ui

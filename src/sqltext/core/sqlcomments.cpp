@@ -1,5 +1,7 @@
 #include "sqltext/core/sqlcomments.h"
 
+#include "sqltext/core/sqllex.h"
+
 namespace kx {
 
 namespace {
@@ -43,54 +45,102 @@ bool IsRemarkLine(const QString& Line) {
   return false;
 }
 
+namespace {
+
+// Lexical state carried from one line to the next.
+struct StripState {
+  bool single = false, dbl = false, block = false;
+  QChar qClose;  // not null inside an alternative-quoting literal
+  bool inLiteral() const { return single || dbl || !qClose.isNull(); }
+};
+
+// Runs the lexical rules over Line from Pos on. With Edit set it removes
+// comments, cuts at a line comment or (CutAtSemicolon) at a ";"; returns
+// true when it cut at a ";". Without Edit it only advances the state.
+bool stripScan(QString& Line, qsizetype Pos, StripState& St, bool CutAtSemicolon, bool Edit) {
+  qsizetype blockStart = 0;  // a comment carried over begins at the line's start
+  qsizetype i = Pos;
+  while (i < Line.size()) {
+    const QChar c = Line.at(i);
+    const QChar next = i + 1 < Line.size() ? Line.at(i + 1) : QChar();
+    if (St.block) {
+      if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+        St.block = false;
+        if (Edit) {
+          Line.remove(blockStart, i + 2 - blockStart);
+          i = blockStart;
+        } else {
+          i += 2;
+        }
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    if (!St.qClose.isNull()) {
+      if (c == St.qClose && next == QLatin1Char('\'')) {
+        St.qClose = QChar();
+        i += 2;
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    if (c == QLatin1Char('"') && !St.single) {
+      St.dbl = !St.dbl;
+    } else if (c == QLatin1Char('\'') && !St.dbl) {
+      if (!St.single && IsQQuoteStart(Line, i)) {
+        St.qClose = QQuoteCloser(Line.at(i + 1));
+        i += 2;
+        continue;
+      }
+      St.single = !St.single;
+    } else if (!St.single && !St.dbl) {
+      if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        if (Edit) Line.truncate(i);
+        return false;
+      }
+      if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+        St.block = true;
+        blockStart = i;
+        i += 2;
+        continue;
+      }
+      if (c == QLatin1Char(';') && CutAtSemicolon) {
+        if (Edit) Line.truncate(i);
+        return true;
+      }
+    }
+    ++i;
+  }
+  if (Edit && St.block) Line.truncate(blockStart);
+  return false;
+}
+
+}  // namespace
+
 void RemoveSQLComments(QStringList& Lines, bool CutAtSemicolon) {
   while (!Lines.isEmpty() && IsRemarkLine(Lines.first())) Lines.removeFirst();
   while (!Lines.isEmpty() && IsRemarkLine(Lines.last())) Lines.removeLast();
 
-  bool inSingle = false, inDouble = false, inBlock = false;
+  StripState st;
   for (qsizetype li = 0; li < Lines.size(); ++li) {
-    QString line = trimWhite(Lines.at(li));
-    // A comment carried over from the line before begins at this line's start.
-    qsizetype blockStart = 0;
-    qsizetype i = 0;
-    bool cutLine = false;
-    while (i < line.size()) {
-      const QChar c = line.at(i);
-      const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
-      if (inBlock) {
-        if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-          line.remove(blockStart, i + 2 - blockStart);
-          inBlock = false;
-          i = blockStart;
-          continue;
-        }
-        ++i;
-        continue;
-      }
-      if (c == QLatin1Char('"') && !inSingle) {
-        inDouble = !inDouble;
-      } else if (c == QLatin1Char('\'') && !inDouble) {
-        inSingle = !inSingle;
-      } else if (!inSingle && !inDouble) {
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-          line.truncate(i);
-          break;
-        }
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-          inBlock = true;
-          blockStart = i;
-          i += 2;
-          continue;
-        }
-        if (c == QLatin1Char(';') && CutAtSemicolon) {
-          line.truncate(i);
-          cutLine = true;
-          break;
-        }
-      }
-      ++i;
+    // Lines are trimmed, except where a literal or quoted name goes on from
+    // the line before or on to the next: its text is data.
+    QString line = Lines.at(li);
+    qsizetype b = 0, e = line.size();
+    if (!st.inLiteral())
+      while (b < e && isWhite(line.at(b))) ++b;
+    line = line.mid(b);
+    StripState probe = st;
+    QString copy = line;
+    stripScan(copy, 0, probe, CutAtSemicolon, false);
+    if (!probe.inLiteral()) {
+      e = line.size();
+      while (e > 0 && isWhite(line.at(e - 1))) --e;
+      line.truncate(e);
     }
-    if (inBlock) line.truncate(blockStart);
+    const bool cutLine = stripScan(line, 0, st, CutAtSemicolon, true);
     Lines[li] = line;
     if (cutLine) {
       Lines.erase(Lines.begin() + li + 1, Lines.end());

@@ -2,9 +2,14 @@
 
 #include "common/kxoption.h"
 #include "sqltext/core/reservedwords.h"
+#include "sqltext/core/sqllex.h"
+
+#include <vector>
 
 namespace kx {
 
+// Named so that a unity build can put the parser's own Clause beside it.
+namespace sqlformat_impl {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -23,6 +28,25 @@ inline bool isDelimiter(char16_t u) {
 }
 
 inline bool isBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+
+// Two characters that would read as one token, or open a comment, when
+// written side by side.
+inline bool wouldFuse(QChar a, QChar b) {
+  if (IsSqlWordChar(a) && IsSqlWordChar(b)) return true;
+  return (a == QLatin1Char('-') && b == QLatin1Char('-')) || (a == QLatin1Char('/') && b == QLatin1Char('*'));
+}
+
+// Two characters that make one operator.
+inline bool isOperatorPair(char16_t a, char16_t b) {
+  switch (a) {
+    case '!': case '^': case '~': case '<': case '>': case ':': return b == '=' || (a == '<' && b == '>');
+    case '=': return b == '>';
+    case '*': return b == '*';
+    case '|': return b == '|';
+    case '.': return b == '.';
+    default: return false;
+  }
+}
 
 bool endsWithAny(const QString& s, const char* chars) {
   if (s.isEmpty()) return false;
@@ -53,6 +77,7 @@ class Formatter {
   QString itemCase(const QString& w) const {
     if (w.isEmpty()) return w;
     if (inLexical()) return w;
+    if (wordVerbatim_ && &w == &word_) return w;
     if (&w == &word_ ? IsDefaultReservedWordUpper(wordUpper_) : IsDefaultReservedWord(w)) return reservedCase(w);
     if (o_.ItemTrans == 0) return w.toUpper();
     if (o_.ItemTrans == 1) return w.toLower();
@@ -67,45 +92,116 @@ class Formatter {
 
   bool isClauseStartAhead(int p);
   bool isWordAhead(int p, QLatin1String w) const;
+  QString wordAheadText(int p) const {
+    while (p < len_ && (isBlank(at(p)) || at(p) == ';')) ++p;
+    int e = p;
+    while (e < len_ && !isBlank(at(e)) && at(e) != ';') ++e;
+    return t_.mid(p, e - p);
+  }
+  bool queryBlockLevel() const { return selectDepths_.empty() || selectDepths_.back() == depth_; }
   int skipBlanks(int p);
   bool isCommentAhead(int p);
   bool isLineEndAhead(int p) const;
   bool isCommaAhead(int p);
   bool isPlainItemAhead() { return !isClauseStartAhead(i_ + 1) && !isCommaAhead(i_ + 1); }
   bool slashAloneOnLine(int p) const {
-    return at(p) == '/' && at(p - 1) == '\n' && (p + 1 >= len_ || at(p + 1) == '\r');
+    if (at(p) != '/') return false;
+    int a = p - 1;
+    while (a >= 0 && (at(a) == ' ' || at(a) == '\t')) --a;
+    if (a >= 0 && at(a) != '\n' && at(a) != '\r') return false;
+    int b = p + 1;
+    while (b < len_ && (at(b) == ' ' || at(b) == '\t')) ++b;
+    return b >= len_ || at(b) == '\r' || at(b) == '\n';
   }
   bool lastThreeNonBlankAre(QLatin1String w) const;
 
+  // Everything reaches the output here. After a line comment whose line
+  // end was not written, the next text starts a new line: code never
+  // follows a "--" on its line.
+  void put(const QString& s) {
+    if (s.isEmpty() || textEnded_) return;
+    if (pendingBreak_) {
+      bool blank = true;
+      for (QChar c : s)
+        if (c != QLatin1Char(' ')) blank = false;
+      if (blank) return;
+      pendingBreak_ = false;
+      if (s.front() != QLatin1Char('\r') && s.front() != QLatin1Char('\n')) out_ += kCrLf;
+    }
+    // Comment and literal text goes through raw(), so whatever comes here
+    // is code: two tokens never run together.
+    if (!out_.isEmpty() && wouldFuse(out_.back(), s.front())) out_ += QLatin1Char(' ');
+    if (s.front() == QLatin1Char('\r') || s.front() == QLatin1Char('\n')) chopTrailingBlanks();
+    if (out_.isEmpty() && s.startsWith(kCrLf)) {
+      // A text never begins with a line break.
+      put(s.mid(2));
+      return;
+    }
+    out_ += s;
+  }
+  // Text of a comment or literal: copied as it is.
+  void raw(const QString& s) {
+    if (s.isEmpty()) return;
+    if (pendingBreak_) {
+      pendingBreak_ = false;
+      if (s.front() != QLatin1Char('\r') && s.front() != QLatin1Char('\n')) out_ += kCrLf;
+    }
+    out_ += s;
+    protectedEnd_ = out_.size();
+  }
+  void raw(QChar c) { raw(QString(c)); }
+  void addCond(const QString& s) {
+    if (!s.isEmpty() && !cond_.isEmpty() && wouldFuse(cond_.back(), s.front())) cond_ += QLatin1Char(' ');
+    cond_ += s;
+  }
+  void put(QChar c) { put(QString(c)); }
+  void put(QLatin1Char c) { put(QString(QChar(c))); }
+  void put(QLatin1String s) { put(QString(s)); }
+
   void flushCondition() {
-    out_ += cond_;
+    put(cond_);
     cond_.clear();
   }
   bool copyFollowingComment(int p, const QString& keyword = QString());
 
+  // Blanks at a line's end go, except those of a comment or literal.
   void chopTrailingBlanks() {
-    while (out_.endsWith(QLatin1Char(' '))) out_.chop(1);
+    while (out_.size() > protectedEnd_ && out_.endsWith(QLatin1Char(' '))) out_.chop(1);
+  }
+  // A line break, unless the output already stands at a line's start: a
+  // second pass must not add blank lines.
+  // Whether the output, with the condition held back, stands at a line's
+  // start: the statement keywords break their line by what was written,
+  // not by what the input had.
+  bool outAtLineStart() {
+    flushCondition();
+    qsizetype e = out_.size();
+    while (e > 0 && out_.at(e - 1) == QLatin1Char(' ')) --e;
+    return e == 0 || out_.at(e - 1) == QLatin1Char('\n');
   }
   void breakLine() {
     chopTrailingBlanks();
-    out_ += kCrLf;
+    if (!out_.isEmpty() && !out_.endsWith(QLatin1Char('\n'))) put(kCrLf);
   }
   void startLine() {
     if (!atLineStart_) {
-      chopTrailingBlanks();
-      out_ += kCrLf;
+      breakLine();
       indentWritten_ = false;
     }
   }
   void endLine(int p) {
     if (!isLineEndAhead(p)) {
-      chopTrailingBlanks();
-      out_ += kCrLf;
+      breakLine();
       atLineStart_ = true;
       indentWritten_ = false;
     }
   }
   void delimiter();
+  bool isQPrefix() const {
+    return word_.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0 ||
+           word_.compare(QLatin1String("nq"), Qt::CaseInsensitive) == 0;
+  }
+  bool plusLineAt(int p);
   void plsqlLayout();
   void caseExpression();
   void statementKeyword();
@@ -117,6 +213,7 @@ class Formatter {
   void lexicalUpdate();
   void endStatement() {
     kind_ = Kind::None;
+    selectDepths_.clear();
     atLineStart_ = false;
     indentWritten_ = false;
     cursorPending_ = false;
@@ -149,6 +246,18 @@ class Formatter {
   bool byPending_ = false;
   bool inBlock_ = false, inLine_ = false, inSingle_ = false, inDouble_ = false;
   bool lastCopyEndedLine_ = false;
+  bool pendingBreak_ = false;   // a line comment was written without its line end
+  bool textEnded_ = false;      // an unclosed comment took the rest of the text
+  qsizetype protectedEnd_ = 0;  // the output up to here is comment or literal text
+  bool wordVerbatim_ = false;   // Word is an alternative-quoting literal
+  int depth_ = 0;               // parentheses open outside comments and literals
+  int stmtDepth_ = 0;           // the depth a statement began at from outside any statement
+  std::vector<int> selectDepths_;  // the depth of each query block open
+  bool plsqlHeader_ = false;    // PROCEDURE, FUNCTION or PACKAGE seen: its IS opens a block
+  bool grantPending_ = false;   // in a GRANT or REVOKE: SELECT and the others name privileges
+  QString prevWordUpper_;       // the last word outside comments and literals
+  bool endClosedCase_ = false;  // the last END closed a CASE
+  std::vector<char> blocks_;    // open PL/SQL constructs: B(EGIN), I(F), L(OOP), C(ASE), c (CASE after a WHEN)
   int blockStart_ = -1;
   int skipFrom_ = -1, skipTo_ = -1;  // the last long run of blanks skipped
   // PL/SQL
@@ -278,16 +387,16 @@ bool Formatter::copyFollowingComment(int p, const QString& keyword) {
   const bool block = c0 == '/' && c1 == '*';
   if (!line && !block) return false;
   auto newLinePad = [&] {
-    breakLine(); out_ += indentText();
+    breakLine(); put(indentText());
     if (!keyword.isEmpty())
-      out_ += padKeyword(itemCase(keyword));
+      put(padKeyword(itemCase(keyword)));
     else
-      out_ += (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) + continuationPad(clause_);
+      put((o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) + continuationPad(clause_));
   };
   if (line) {
     int q = p;
     while (q < len_ && at(q) != '\n') {
-      if (!(at(q) == '\r' && at(q + 1) == '\n')) out_ += QChar(at(q));
+      if (!(at(q) == '\r' && at(q + 1) == '\n')) raw(QChar(at(q)));
       ++q;
     }
     if (q >= len_) {
@@ -297,34 +406,42 @@ bool Formatter::copyFollowingComment(int p, const QString& keyword) {
     // q is the LF that ends the comment line.
     i_ = q;
     lastCopyEndedLine_ = true;
-    if (isClauseStartAhead(q + 1) || (isCommaAhead(q + 1) && o_.CommaPos == 0 && o_.ItemReturn == 0))
+    if (isClauseStartAhead(q + 1) || (isCommaAhead(q + 1) && o_.CommaPos == 0 && o_.ItemReturn == 0)) {
+      pendingBreak_ = true;
       return true;
+    }
     newLinePad();
     atLineStart_ = true;
     return true;
   }
   // Block comment.
   int q = p;
-  out_ += QLatin1String("/*");
+  raw(QStringLiteral("/*"));
   q += 2;
   while (q < len_ && !(at(q) == '*' && at(q + 1) == '/')) {
-    if (!(at(q) == '\r' && at(q + 1) == '\n')) out_ += QChar(at(q));
+    if (at(q) == '\n')
+      raw(kCrLf);
+    else if (at(q) != '\r' || at(q + 1) != '\n')
+      raw(QChar(at(q)));
     ++q;
   }
   if (q >= len_) {
+    // The comment runs to the end of the text: nothing may follow it.
     i_ = len_ - 1;
+    textEnded_ = true;
     return false;
   }
-  out_ += QLatin1String("*/");
+  raw(QStringLiteral("*/"));
   q += 2;
   int r = q;
   while (r < len_ && (at(r) == ' ' || at(r) == '\t')) ++r;
-  if (at(r) == '\r' && at(r + 1) == '\n') {
-    i_ = r + 1;
+  if ((at(r) == '\r' && at(r + 1) == '\n') || at(r) == '\n') {
+    if (at(r) == '\r') ++r;
+    i_ = r;
     lastCopyEndedLine_ = true;
-    if (!isClauseStartAhead(r + 2) && !isCommentAhead(r + 2) &&
-        !(o_.CommaPos == 0 && isCommaAhead(r + 2))) {
-      breakLine(); out_ += indentText() + continuationPad(clause_);
+    if (!isClauseStartAhead(r + 1) && !isCommentAhead(r + 1) &&
+        !(o_.CommaPos == 0 && isCommaAhead(r + 1))) {
+      breakLine(); put(indentText() + continuationPad(clause_));
       atLineStart_ = true;
     }
     return true;
@@ -337,17 +454,77 @@ void Formatter::startClause(Kind kind, Clause clause, const QString& keyword, bo
                             bool indentOnlyWhenNotWritten) {
   flushCondition();
   if (lineBreak) {
-    chopTrailingBlanks();
-    out_ += kCrLf;
+    breakLine();
     indentWritten_ = false;
   }
   kind_ = kind;
   clause_ = clause;
-  if (!indentOnlyWhenNotWritten || (!indentWritten_ && !out_.isEmpty())) out_ += indentText();
+  betweenPending_ = false;  // a BETWEEN's AND never lies past a clause keyword
+  if (!indentOnlyWhenNotWritten || (!indentWritten_ && !out_.isEmpty())) {
+    // At a line's start the indentation is written once, whatever stood there.
+    chopTrailingBlanks();
+    put(indentText());
+  }
   atLineStart_ = false;
   indentWritten_ = false;
-  out_ += padKeyword(reservedCase(keyword));
+  put(padKeyword(reservedCase(keyword)));
   word_.clear();
+}
+
+// A SQL*Plus command line where a statement may begin: copied whole, as
+// SQL*Plus reads it (a remark or prompt is no SQL, and its quotes open
+// nothing). A line ending in "-" goes on to the next.
+bool Formatter::plusLineAt(int p) {
+  if (p > 0 && at(p - 1) != '\n' && at(p - 1) != '\r') return false;
+  // Inside a PL/SQL block a line is PL/SQL (EXIT WHEN, SET TRANSACTION).
+  if (!blocks_.empty() || declarePending_ || plsqlHeader_ || indent_ > 0) return false;
+  int b = p;
+  while (b < len_ && (at(b) == ' ' || at(b) == '\t')) ++b;
+  int we = b;
+  while (we < len_ && IsSqlWordChar(t_.at(we))) ++we;
+  const QStringView w = QStringView(t_).mid(b, we - b);
+  bool plus = at(b) == '@';
+  if (!plus && !w.isEmpty() && (we >= len_ || isBlank(at(we)))) {
+    static const char* const kCommands[] = {
+        "REM",   "REMARK",  "PROMPT", "PRO",     "SET",  "SPOOL",    "SPO",  "DEFINE",   "DEF",   "UNDEFINE",
+        "UNDEF", "WHENEVER", "TTITLE", "BTITLE", "BREAK", "COMPUTE", "CLEAR", "COLUMN",   "COL",   "CONNECT",
+        "CONN",  "DISCONNECT", "EXIT", "QUIT",   "PAUSE", "ACCEPT",  "ACC",  "VARIABLE", "VAR",   "PRINT",
+        "EXEC",  "EXECUTE",  "SHOW",   "HOST",   "START", "STORE",   "DESCRIBE", "DESC", "TIMING"};
+    for (const char* k : kCommands)
+      if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+        plus = true;
+        break;
+      }
+  }
+  if (!plus) return false;
+  int e = b;
+  for (;;) {
+    while (e < len_ && at(e) != '\r' && at(e) != '\n') ++e;
+    int t = e;
+    while (t > b && (at(t - 1) == ' ' || at(t - 1) == '\t')) --t;
+    if (t > b && at(t - 1) == '-' && e < len_) {
+      if (at(e) == '\r' && at(e + 1) == '\n') ++e;
+      ++e;
+      continue;
+    }
+    break;
+  }
+  if (!out_.isEmpty() && !out_.endsWith(QLatin1Char('\n'))) {
+    breakLine();
+  }
+  QString line = t_.mid(b, e - b);
+  line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  line.replace(QLatin1Char('\n'), kCrLf);
+  raw(line);
+  if (e < len_) {
+    raw(kCrLf);
+    if (at(e) == '\r' && at(e + 1) == '\n') ++e;
+    ++e;
+  }
+  i_ = e;
+  atLineStart_ = true;
+  indentWritten_ = false;
+  return true;
 }
 
 QString Formatter::run() {
@@ -362,24 +539,38 @@ QString Formatter::run() {
       }
     }
     const char16_t u = t_.at(i_).unicode();
+    if (word_.isEmpty() && !inLexical() && kind_ == Kind::None && plusLineAt(i_)) continue;
     if (!isDelimiter(u)) {
       word_ += QChar(u);
       ++i_;
       continue;
     }
+    if (u == '\'' && !inLexical() && isQPrefix() && IsQQuoteStart(t_, i_)) {
+      // An alternative-quoting literal is taken whole, as a word that no
+      // rule may change.
+      qsizetype end = FindQQuoteEnd(t_, i_);
+      if (end < 0) end = len_ - 1;
+      word_ += QStringView(t_).mid(i_, end - i_ + 1);
+      wordVerbatim_ = true;
+      i_ = int(end) + 1;
+      continue;
+    }
     delimiter();
     word_.clear();
+    wordVerbatim_ = false;
     ++i_;
   }
-  out_ += cond_;
+  put(cond_);
+  cond_.clear();
+  chopTrailingBlanks();
   return out_;
 }
 
 void Formatter::delimiter() {
   wordUpper_ = word_.toUpper();
-  // Tabs become blanks as they are passed, except inside literals and
-  // quoted names, whose text must not change.
-  if (t_.at(i_) == QLatin1Char('\t') && !inQuotes()) t_[i_] = QLatin1Char(' ');
+  // Tabs become blanks as they are passed, except inside comments,
+  // literals and quoted names, whose text must not change.
+  if (t_.at(i_) == QLatin1Char('\t') && !inLexical()) t_[i_] = QLatin1Char(' ');
   const char16_t c = t_.at(i_).unicode();
   if (inLexical()) {
     if (kind_ != Kind::None) {
@@ -411,6 +602,7 @@ void Formatter::delimiter() {
       return;
     }
   }
+  if (!word_.isEmpty() && !inLexical()) prevWordUpper_ = wordUpper_;
   lexicalUpdate();
 }
 
@@ -426,23 +618,31 @@ void Formatter::plsqlLayout() {
     noBlockYet_ = true;
     firstHandler_ = true;
     forPending_ = whilePending_ = cursorPending_ = declarePending_ = false;
+    plsqlHeader_ = false;
+    blocks_.clear();
     atLineStart_ = false;
+  } else if (eq("GRANT") || eq("REVOKE")) {
+    grantPending_ = true;
+  } else if (eq("PROCEDURE") || eq("FUNCTION") || eq("PACKAGE")) {
+    plsqlHeader_ = true;
   } else if (eq("DECLARE")) {
     startLine();
     if (!noBlockYet_) {
-      out_ += indentText();
+      put(indentText());
       indent_ += o_.Indent;
     }
-    out_ += reservedCase(word_);
+    put(reservedCase(word_));
     atLineStart_ = false;
     endLine(i_);
     declarePending_ = true;
     word_.clear();
-  } else if (eq("BEGIN") || (eq("IS") && indent_ == 0)) {
+  } else if (eq("BEGIN") || (eq("IS") && indent_ == 0 && (cursorPending_ || plsqlHeader_))) {
+    // Only the IS of a procedure, function or package (or a cursor's)
+    // opens anything: COMMENT ... IS and IS NULL do not.
     if (eq("IS") && cursorPending_) {
       cursorPending_ = false;
       if (atLineStart_ && !indentWritten_) {
-        out_ += indentText();
+        put(indentText());
         indentWritten_ = true;
       }
       return;
@@ -453,23 +653,28 @@ void Formatter::plsqlLayout() {
       if (eq("BEGIN")) noBlockYet_ = false;
     } else if (declarePending_) {
       lower();
-      out_ += indentText();
+      put(indentText());
     } else {
-      out_ += indentText();
+      put(indentText());
     }
-    out_ += reservedCase(word_);
+    put(reservedCase(word_));
     atLineStart_ = false;
     endLine(i_);
     indent_ += o_.Indent;
-    declarePending_ = false;
+    // The declarations after a procedure's IS end at its BEGIN, which
+    // stands level with the IS, as after DECLARE.
+    declarePending_ = eq("IS");
+    plsqlHeader_ = false;
+    if (eq("BEGIN")) blocks_.push_back('B');
     word_.clear();
   } else if (eq("EXCEPTION")) {
     inException_ = true;
     firstHandler_ = true;
+    if (!blocks_.empty() && blocks_.back() == 'B') blocks_.back() = 'E';
     startLine();
     lower();
-    if (atLineStart_ || !indentWritten_) out_ += indentText();
-    out_ += reservedCase(word_);
+    if (atLineStart_ || !indentWritten_) put(indentText());
+    put(reservedCase(word_));
     atLineStart_ = false;
     endLine(i_);
     indent_ += o_.Indent;
@@ -477,22 +682,32 @@ void Formatter::plsqlLayout() {
   } else if (eq("END")) {
     startLine();
     lower();
-    const bool closesBlock = !isWordAhead(i_, QLatin1String("IF")) && !isWordAhead(i_, QLatin1String("LOOP"));
-    if (inException_ && !firstHandler_ && closesBlock) lower();
+    const bool closesBlock = !isWordAhead(i_, QLatin1String("IF")) && !isWordAhead(i_, QLatin1String("LOOP")) &&
+                             !isWordAhead(i_, QLatin1String("CASE"));
+    endClosedCase_ = false;
+    if (!blocks_.empty()) {
+      // The END of a block also closes its last exception handler.
+      if (blocks_.back() == 'H' && closesBlock) lower();
+      // After the END of a CASE expression, IF and LOOP open anew.
+      endClosedCase_ = (blocks_.back() == 'C' || blocks_.back() == 'c') && !isWordAhead(i_, QLatin1String("CASE"));
+      blocks_.pop_back();
+    } else if (inException_ && !firstHandler_ && closesBlock) {
+      lower();
+    }
     if (closesBlock) inException_ = false;
-    out_ += indentText();
-    out_ += reservedCase(word_);
+    put(indentText());
+    put(reservedCase(word_));
     atLineStart_ = false;
     indentWritten_ = true;
     word_.clear();
-  } else if ((eq("IF") || eq("LOOP")) && lastThreeNonBlankAre(QLatin1String("END"))) {
-    out_ += QLatin1Char(' ');
+  } else if ((eq("IF") || eq("LOOP")) && lastThreeNonBlankAre(QLatin1String("END")) && !endClosedCase_) {
+    put(QLatin1Char(' '));
     if (out_.size() >= 2 && out_.at(out_.size() - 2) == QLatin1Char(' ')) out_.chop(1);
-    out_ += reservedCase(word_);
+    put(reservedCase(word_));
     int j = i_;
     while (j < len_ && at(j) == ' ') ++j;
     if (at(j) == ';') {
-      out_ += QLatin1Char(';');
+      put(QLatin1Char(';'));
       t_[j] = QLatin1Char(' ');
       i_ = j;
       swallowBlank_ = true;
@@ -500,16 +715,19 @@ void Formatter::plsqlLayout() {
     atLineStart_ = false;
     endLine(i_);
     word_.clear();
+  } else if (eq("CASE") && !lastThreeNonBlankAre(QLatin1String("END"))) {
+    blocks_.push_back('C');
   } else if (eq("IF") || eq("LOOP")) {
+    blocks_.push_back(eq("IF") ? 'I' : 'L');
     if (eq("LOOP") && (forPending_ || whilePending_)) {
       forPending_ = whilePending_ = false;
       if (atLineStart_ && !indentWritten_) {
-        out_ += indentText();
+        put(indentText());
         indentWritten_ = true;
       }
     } else {
       startLine();
-      out_ += indentText();
+      if (!indentWritten_) put(indentText());
       indentWritten_ = true;
     }
     atLineStart_ = false;
@@ -519,10 +737,10 @@ void Formatter::plsqlLayout() {
       if (!isLineEndAhead(i_)) {
         if (!out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')) &&
             !indentWritten_)
-          out_ += QLatin1Char(' ');
-        out_ += word_;
+          put(QLatin1Char(' '));
+        put(word_);
         word_.clear();
-        breakLine(); out_ += indentText();
+        breakLine(); put(indentText());
         atLineStart_ = true;
         indentWritten_ = true;
       }
@@ -530,8 +748,8 @@ void Formatter::plsqlLayout() {
   } else if (eq("ELSE") || eq("ELSIF")) {
     startLine();
     lower();
-    out_ += indentText();
-    out_ += reservedCase(word_);
+    put(indentText());
+    put(reservedCase(word_));
     atLineStart_ = false;
     indentWritten_ = true;
     if (eq("ELSE")) {
@@ -546,14 +764,21 @@ void Formatter::plsqlLayout() {
   } else if (eq("CURSOR")) {
     cursorPending_ = true;
   } else if (eq("THEN")) {
-    if (atLineStart_ && !indentWritten_) out_ += indentText();
-    else if (!out_.isEmpty() && !out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
-    out_ += reservedCase(word_);
+    if (atLineStart_ && !indentWritten_) put(indentText());
+    else if (!out_.isEmpty() && !out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+    put(reservedCase(word_));
     atLineStart_ = false;
     indent_ += o_.Indent;
     endLine(i_);
     word_.clear();
-  } else if (eq("WHEN") && inException_) {
+  } else if (eq("WHEN") && !blocks_.empty() && (blocks_.back() == 'C' || blocks_.back() == 'E')) {
+    // The first WHEN of a CASE or of an exception section; each later one
+    // goes back to its level (the THEN before raised it).
+    blocks_.back() = blocks_.back() == 'C' ? 'c' : 'H';
+    firstHandler_ = false;
+  } else if (eq("WHEN") && !blocks_.empty() && (blocks_.back() == 'c' || blocks_.back() == 'H')) {
+    lower();
+  } else if (eq("WHEN") && blocks_.empty() && inException_) {
     if (firstHandler_)
       firstHandler_ = false;
     else
@@ -569,14 +794,16 @@ void Formatter::caseExpression() {
   const bool buffered = clause_ == Clause::Set || clause_ == Clause::Condition || clause_ == Clause::Having;
   const bool extra = !buffered || kind_ == Kind::Update;
   if (!buffered) chopTrailingBlanks();
-  QString s = kCrLf + indentText();
+  const bool lineStart = buffered ? (cond_.isEmpty() ? out_.endsWith(QLatin1Char('\n')) : cond_.endsWith(QLatin1Char('\n')))
+                                  : (out_.isEmpty() || out_.endsWith(QLatin1Char('\n')));
+  QString s = (lineStart ? QString() : kCrLf) + indentText();
   if (!isEnd && o_.Indent > 0) s += QString(o_.Indent, QLatin1Char(' '));
   if (extra) s += QLatin1Char(' ');
   s += continuationPad(clause_);
   if (buffered)
     cond_ += s;
   else
-    out_ += s;
+    put(s);
 }
 
 void Formatter::statementKeyword() {
@@ -584,19 +811,24 @@ void Formatter::statementKeyword() {
   const QString& W = wordUpper_;
   auto eq = [&](const char* k) { return W == QLatin1String(k); };
   const bool sel = kind_ == Kind::Select;
+  if (grantPending_ && kind_ == Kind::None &&
+      (eq("SELECT") || eq("INSERT") || eq("UPDATE") || eq("DELETE")))
+    return;
   if (eq("SELECT")) {
+    if (kind_ == Kind::None) stmtDepth_ = depth_;
+    while (!selectDepths_.empty() && selectDepths_.back() >= depth_) selectDepths_.pop_back();
+    selectDepths_.push_back(depth_);
     flushCondition();
-    const bool br = !(atLineStart_ || out_.isEmpty());
+    const bool br = !outAtLineStart();
     if (br) {
-      chopTrailingBlanks();
-      out_ += kCrLf;
+      breakLine();
       indentWritten_ = false;
     }
     inParen_ = false;
     startClause(Kind::Select, Clause::Select, word_, false, true);
   } else if (eq("FROM") && (sel || kind_ == Kind::Delete)) {
     startClause(kind_, Clause::From, word_, true);
-  } else if (eq("WHERE")) {
+  } else if (eq("WHERE") && kind_ != Kind::None) {
     betweenPending_ = false;
     startClause(kind_, Clause::Condition, word_, true);
     cond_.clear();
@@ -604,11 +836,11 @@ void Formatter::statementKeyword() {
     clause_ = clause_ == Clause::Having ? Clause::Having : Clause::Condition;
   } else if (eq("OR") && (sel || kind_ == Kind::Update || kind_ == Kind::Delete)) {
     clause_ = clause_ == Clause::Having ? Clause::Having : Clause::Condition;
-  } else if (eq("GROUP") && sel) {
-    startClause(kind_, Clause::Group, QStringLiteral("GROUP BY"), true);
-    byPending_ = true;
-  } else if (eq("ORDER") && sel) {
-    startClause(kind_, Clause::Order, QStringLiteral("ORDER BY"), true);
+  } else if ((eq("GROUP") || eq("ORDER")) && sel && queryBlockLevel() && isWordAhead(i_, QLatin1String("BY"))) {
+    // Only the query block's own GROUP BY and ORDER BY start clauses, not
+    // WITHIN GROUP, ORDER SIBLINGS BY or an ORDER BY inside OVER (...).
+    startClause(kind_, eq("GROUP") ? Clause::Group : Clause::Order, word_ + QLatin1Char(' ') + wordAheadText(i_),
+                true);
     byPending_ = true;
   } else if (eq("BY") && (sel || kind_ == Kind::Update)) {
     if ((clause_ == Clause::Group || clause_ == Clause::Order) && byPending_) {
@@ -620,8 +852,8 @@ void Formatter::statementKeyword() {
   } else if ((eq("RIGHT") || eq("LEFT") || eq("INNER") || eq("OUTER")) && sel) {
     if (joinPending_) {
       flushCondition();
-      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
-      out_ += reservedCase(word_);
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(reservedCase(word_));
       word_.clear();
     } else {
       startClause(kind_, clause_, word_, true);
@@ -630,8 +862,8 @@ void Formatter::statementKeyword() {
   } else if (eq("JOIN") && sel) {
     if (joinPending_) {
       flushCondition();
-      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
-      out_ += reservedCase(word_) + QLatin1Char(' ');
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(reservedCase(word_) + QLatin1Char(' '));
       word_.clear();
     } else {
       startClause(kind_, clause_, word_, true);
@@ -642,100 +874,107 @@ void Formatter::statementKeyword() {
     startClause(kind_, Clause::Condition, word_, true);
   } else if (eq("INSERT") && isWordAhead(i_, QLatin1String("INTO"))) {
     flushCondition();
-    if (!atLineStart_ && !out_.isEmpty()) {
-      chopTrailingBlanks();
-      out_ += kCrLf;
+    if (!outAtLineStart()) {
+      breakLine();
       indentWritten_ = false;
     }
     insertListOpened_ = false;
-    startClause(Kind::Insert, Clause::InsertCols, QStringLiteral("INSERT INTO"), false, true);
+    if (kind_ == Kind::None) stmtDepth_ = depth_;
+    startClause(Kind::Insert, Clause::InsertCols, word_ + QLatin1Char(' ') + wordAheadText(i_), false, true);
   } else if (eq("INTO") && kind_ == Kind::Insert) {
     word_.clear();
   } else if (eq("VALUES") && kind_ == Kind::Insert) {
     insertListOpened_ = false;
-    startClause(Kind::Insert, Clause::Values, word_, !atLineStart_);
+    startClause(Kind::Insert, Clause::Values, word_, !outAtLineStart());
   } else if (eq("UPDATE") && !lastThreeNonBlankAre(QLatin1String("FOR"))) {
-    startClause(Kind::Update, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
+    if (kind_ == Kind::None) stmtDepth_ = depth_;
+    startClause(Kind::Update, Clause::From, word_, !outAtLineStart());
   } else if (eq("SET") && kind_ == Kind::Update) {
-    startClause(Kind::Update, Clause::Set, word_, !atLineStart_);
+    startClause(Kind::Update, Clause::Set, word_, !outAtLineStart());
     cond_.clear();
   } else if (eq("DELETE")) {
-    startClause(Kind::Delete, Clause::From, word_, !atLineStart_ && !out_.isEmpty());
-  } else if (eq("UNION")) {
+    if (kind_ == Kind::None) stmtDepth_ = depth_;
+    startClause(Kind::Delete, Clause::From, word_, !outAtLineStart());
+  } else if (eq("UNION") && prevWordUpper_ != QLatin1String("MULTISET")) {
     startClause(Kind::Select, Clause::Select, word_, true);
   } else if (eq("FOR") && (sel || kind_ == Kind::Update)) {
-    startClause(kind_, clause_, word_, !atLineStart_);
+    startClause(kind_, clause_, word_, !outAtLineStart());
   }
 }
 
 void Formatter::listClause(char16_t c) {
-  if (out_.endsWith(QLatin1Char(')')) && c != ';') out_ += QLatin1Char(' ');
+  if (out_.endsWith(QLatin1Char(')')) && c != ';') put(QLatin1Char(' '));
   if (!word_.isEmpty()) {
-    out_ += itemCase(word_);
+    put(itemCase(word_));
     lastCopyEndedLine_ = false;
+    atLineStart_ = false;
   }
   switch (c) {
     case ',':
       if (!inParen_) {
         if (o_.ItemReturn == 1) {
-          out_ += QLatin1String(", ");
+          put(QLatin1String(", "));
         } else if (o_.CommaPos == 1) {
-          out_ += QLatin1Char(',');
+          put(QLatin1Char(','));
           const int p0 = i_;
-          copyFollowingComment(i_ + 1);
+          const bool ended = copyFollowingComment(i_ + 1);
           const int la = i_ == p0 ? i_ + 1 : i_;
-          if (!isLineEndAhead(la) && !isCommentAhead(la)) {
+          // The next item starts its own line whatever the input's lines.
+          if (!ended && !isCommentAhead(la)) {
             breakLine();
-            out_ += indentText() + continuationPad(clause_);
+            put(indentText() + continuationPad(clause_));
+            atLineStart_ = true;
           }
         } else {
-          breakLine(); out_ += indentText() + continuationPad(clause_) + QLatin1Char(',');
+          breakLine(); put(indentText() + continuationPad(clause_) + QLatin1Char(','));
           copyFollowingComment(i_ + 1);
         }
       } else {
-        out_ += QLatin1String(", ");
+        put(QLatin1String(", "));
       }
       break;
     case '(':
-      if (clause_ == Clause::InsertCols && !insertListOpened_ && !lastCopyEndedLine_)
-        breakLine(), out_ += indentText() + padKeyword(QString(7, QLatin1Char(' ')));
-      out_ += QLatin1Char('(');
+      if (clause_ == Clause::InsertCols && !insertListOpened_) {
+        breakLine();
+        put(indentText() + padKeyword(QString(7, QLatin1Char(' '))));
+      }
+      put(QLatin1Char('('));
       break;
     case ')':
-      out_ += QLatin1Char(')');
-      if (clause_ == Clause::InsertCols && !isLineEndAhead(i_ + 1)) {
-        out_ += kCrLf;
+      put(QLatin1Char(')'));
+      if (clause_ == Clause::InsertCols && skipBlanks(i_ + 1) < len_ && at(skipBlanks(i_ + 1)) != ';' &&
+          at(skipBlanks(i_ + 1)) != ')' && at(skipBlanks(i_ + 1)) != '/') {
+        put(kCrLf);
         atLineStart_ = true;
       }
       break;
     case ' ':
       if (!out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char(',')) &&
           (inParen_ || isPlainItemAhead()))
-        out_ += QLatin1Char(' ');
+        put(QLatin1Char(' '));
       break;
     case '\n':
       if (isCommentAhead(i_ + 1) && !atLineStart_) {
-        breakLine(); out_ += indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
-                continuationPad(clause_);
+        breakLine();
+        put(indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) + continuationPad(clause_));
         atLineStart_ = true;
       } else if (!out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char(',')) &&
                  !out_.endsWith(QLatin1Char('\n')) && !isCommaAhead(i_ + 1) && !isClauseStartAhead(i_ + 1)) {
-        out_ += QLatin1Char(' ');
+        put(QLatin1Char(' '));
       }
       break;
     case '\r':
     case ';':
       break;
     case '*':
-      out_ += QLatin1Char('*');
+      put(QLatin1Char('*'));
       break;
     default: {
       if (slashAloneOnLine(i_)) break;
       const int p0 = i_;
       const bool ended = copyFollowingComment(i_);
       if (ended || i_ != p0) break;
-      if (c == '/' && at(i_ - 1) == '*') break;
-      out_ += QChar(c);
+      put(QChar(c));
       break;
     }
   }
@@ -744,7 +983,7 @@ void Formatter::listClause(char16_t c) {
 void Formatter::setClause(char16_t c) {
   if (!word_.isEmpty()) {
     if (!cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
-    cond_ += itemCase(word_);
+    addCond(itemCase(word_));
   }
   switch (c) {
     case '\t': case '\r': case ' ': case ';':
@@ -757,27 +996,33 @@ void Formatter::setClause(char16_t c) {
     case ',':
       flushCondition();
       if (inParen_ || o_.ItemReturn == 1) {
-        out_ += QLatin1String(", ");
+        put(QLatin1String(", "));
       } else if (o_.CommaPos == 1) {
-        out_ += QLatin1Char(',');
+        put(QLatin1Char(','));
         const int p0 = i_;
-        copyFollowingComment(i_ + 1);
+        const bool ended = copyFollowingComment(i_ + 1);
         const int la = i_ == p0 ? i_ + 1 : i_;
-        if (!isLineEndAhead(la) && !isCommentAhead(la)) {
-          breakLine(); out_ += indentText() + continuationPad(clause_);
+        if (!ended && !isCommentAhead(la)) {
+          breakLine(); put(indentText() + continuationPad(clause_));
           atLineStart_ = true;
         }
       } else {
-        breakLine(); out_ += indentText() + continuationPad(clause_) + QLatin1Char(',');
+        breakLine(); put(indentText() + continuationPad(clause_) + QLatin1Char(','));
         copyFollowingComment(i_ + 1);
       }
       break;
     default: {
       if (slashAloneOnLine(i_)) break;
       const char16_t prev = at(i_ - 1);
-      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-');
+      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-') ||
+                           (isOperatorPair(prev, c) && cond_.endsWith(QChar(prev))) ||
+                           (c == '\'' && (prev == 'n' || prev == 'N') && cond_.endsWith(QChar(prev), Qt::CaseInsensitive));
       if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
-      cond_ += QChar(c);
+      // A comment after a literal or name keeps a blank before it.
+      if (cond_.isEmpty() && ((c == '-' && at(i_ + 1) == '-') || (c == '/' && at(i_ + 1) == '*')) &&
+          !out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')))
+        cond_ += QLatin1Char(' ');
+      addCond(QString(QChar(c)));
       break;
     }
   }
@@ -790,26 +1035,26 @@ void Formatter::conditionClause(char16_t c) {
     flushCondition();
     const QString wc = itemCase(word_);
     if (inParen_) {
-      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
-      out_ += wc + QLatin1Char(' ');
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(wc + QLatin1Char(' '));
     } else if (o_.ItemReturn == 1) {
-      if (!out_.endsWith(QLatin1Char(' '))) out_ += QLatin1Char(' ');
-      out_ += wc + QLatin1Char(' ');
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(wc + QLatin1Char(' '));
     } else if (o_.AndPos != 0) {
-      out_ += QLatin1Char(' ') + wc;
+      if (!out_.endsWith(QLatin1Char(' '))) put(QLatin1Char(' '));
+      put(wc);
       const int p0 = i_;
       const bool ended = copyFollowingComment(i_);
       const int la = i_ == p0 ? i_ : i_ + 1;
       if (!ended && !isCommentAhead(la)) {
         breakLine();
-        out_ += indentText() + continuationPad(clause_);
+        put(indentText() + continuationPad(clause_));
       }
     } else {
-      const bool ended = copyFollowingComment(i_, word_);
-      if (!ended) {
-        breakLine();
-        out_ += indentText() + padKeyword(reservedCase(word_));
-      }
+      // A comment after the AND stays after it.
+      breakLine();
+      put(indentText() + padKeyword(reservedCase(word_)));
+      copyFollowingComment(i_);
     }
     word_.clear();
     return;
@@ -818,7 +1063,7 @@ void Formatter::conditionClause(char16_t c) {
   if (W == QLatin1String("BETWEEN")) betweenPending_ = true;
   if (!word_.isEmpty()) {
     if (!cond_.isEmpty() && !endsWithAny(cond_, " ()")) cond_ += QLatin1Char(' ');
-    cond_ += itemCase(word_);
+    addCond(itemCase(word_));
   }
   switch (c) {
     case '\t': case '\r': case ' ': case ';':
@@ -831,9 +1076,15 @@ void Formatter::conditionClause(char16_t c) {
     default: {
       if (slashAloneOnLine(i_)) break;
       const char16_t prev = at(i_ - 1);
-      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-');
+      const bool noBlank = c == '(' || c == ')' || (c == '*' && prev == '/') || (c == '-' && prev == '-') ||
+                           (isOperatorPair(prev, c) && cond_.endsWith(QChar(prev))) ||
+                           (c == '\'' && (prev == 'n' || prev == 'N') && cond_.endsWith(QChar(prev), Qt::CaseInsensitive));
       if (!noBlank && !cond_.isEmpty() && !endsWithAny(cond_, " (-/<>")) cond_ += QLatin1Char(' ');
-      cond_ += QChar(c);
+      // A comment after a literal or name keeps a blank before it.
+      if (cond_.isEmpty() && ((c == '-' && at(i_ + 1) == '-') || (c == '/' && at(i_ + 1) == '*')) &&
+          !out_.isEmpty() && !out_.endsWith(QLatin1Char(' ')) && !out_.endsWith(QLatin1Char('\n')))
+        cond_ += QLatin1Char(' ');
+      addCond(QString(QChar(c)));
       break;
     }
   }
@@ -841,31 +1092,34 @@ void Formatter::conditionClause(char16_t c) {
 
 void Formatter::lexicalInComment(char16_t c) {
   flushCondition();
-  out_ += word_;
+  raw(word_);
+  // Literals and quoted names keep every character, line ends included.
+  if (inQuotes()) {
+    raw(QChar(c));
+    return;
+  }
   if (c == '\r' && at(i_ + 1) == '\n') return;
   if (c == '\n' && inLine_) {
     inLine_ = false;
     if (!isClauseStartAhead(i_ + 1)) {
-      breakLine(); out_ += indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) +
-              continuationPad(clause_);
-    }
-    return;
-  }
-  if (c == '\n' && at(i_ - 1) == '\r') {
-    // A literal keeps its line breaks exactly; a comment is re-indented.
-    if (inQuotes()) {
-      out_ += kCrLf;
-    } else {
       breakLine();
-      out_ += indentText() + continuationPad(clause_);
+      put(indentText() + (o_.CommaPos == 0 ? QStringLiteral(" ") : QString()) + continuationPad(clause_));
+    } else {
+      pendingBreak_ = true;
     }
     return;
   }
-  out_ += QChar(c);
+  // A block comment's lines are its own: only their line ends follow the
+  // output's.
+  if (c == '\n') {
+    raw(kCrLf);
+    return;
+  }
+  raw(QChar(c));
 }
 
 bool Formatter::outsideStatementCopy(char16_t c) {
-  const bool verbatim = inQuotes();
+  const bool verbatim = inQuotes() || inBlock_;
   const bool swallow = swallowBlank_;
   swallowBlank_ = false;
   bool justIndented = false;
@@ -873,17 +1127,27 @@ bool Formatter::outsideStatementCopy(char16_t c) {
     if (c == ' ' && word_.isEmpty()) return false;
     const bool lineBreakOnly = word_.isEmpty() && (c == '\r' || c == '\n' || slashAloneOnLine(i_));
     if (!indentWritten_ && !lineBreakOnly) {
-      out_ += indentText();
+      put(indentText());
       indentWritten_ = true;
       justIndented = word_.isEmpty();
     }
   }
-  out_ += itemCase(word_);
+  put(itemCase(word_));
   if (standIn_ && i_ == len_ - 1) return true;  // nothing stands there in the text given
   if (swallow) return true;
   if (c == ' ' && justIndented) return true;
   if (out_.isEmpty() && (c == ' ' || c == '\r' || c == '\n')) return true;
-  out_ += QChar(c);
+  if (inQuotes()) {
+    raw(QChar(c));
+  } else if (c == '\r' && at(i_ + 1) == '\n') {
+    // written with its LF
+  } else if (c == '\n') {
+    if (inLexical()) raw(kCrLf); else put(kCrLf);
+  } else if (inLexical()) {
+    raw(QChar(c));
+  } else {
+    put(QChar(c));
+  }
   return true;
 }
 
@@ -903,6 +1167,7 @@ void Formatter::lexicalUpdate() {
     } else if (c == '"') {
       inDouble_ = true;
     } else if (c == '(') {
+      ++depth_;
       if ((clause_ == Clause::InsertCols || clause_ == Clause::Values) && !insertListOpened_ &&
           kind_ == Kind::Insert)
         insertListOpened_ = true;
@@ -910,14 +1175,34 @@ void Formatter::lexicalUpdate() {
         inParen_ = true;
     } else if (c == ')') {
       inParen_ = false;
+      depth_ = std::max(0, depth_ - 1);
+      while (!selectDepths_.empty() && selectDepths_.back() > depth_) selectDepths_.pop_back();
+      // A statement opened inside a parenthesis (a cursor FOR loop's
+      // query) ends where that parenthesis closes.
+      if (kind_ != Kind::None && depth_ < stmtDepth_) {
+        flushCondition();
+        endStatement();
+      }
+    } else if (kind_ == Kind::None && (c == ';' || slashAloneOnLine(i_))) {
+      plsqlHeader_ = false;
+      grantPending_ = false;
+      if (c == '/') {
+        // A "/" line runs what came before: the next text starts afresh.
+        indent_ = 0;
+        blocks_.clear();
+        inException_ = false;
+        noBlockYet_ = true;
+        firstHandler_ = true;
+        forPending_ = whilePending_ = cursorPending_ = declarePending_ = false;
+      }
     } else if (kind_ != Kind::None && c == ';') {
       flushCondition();
-      out_ += QLatin1Char(';');
+      put(QLatin1Char(';'));
       endStatement();
     } else if (kind_ != Kind::None && slashAloneOnLine(i_)) {
       flushCondition();
-      while (out_.endsWith(QLatin1Char(' '))) out_.chop(1);
-      out_ += kCrLf + QLatin1Char('/');
+      breakLine();
+      put(QLatin1Char('/'));
       endStatement();
     }
   } else if (inBlock_ && c == '/' && prev == '*' && i_ - 1 > blockStart_ + 1) {
@@ -928,7 +1213,7 @@ void Formatter::lexicalUpdate() {
     inDouble_ = false;
   }
   if (kind_ == Kind::None) {
-    if (c == '\n' && !inQuotes()) {
+    if (c == '\n' && !inQuotes() && !inBlock_) {
       atLineStart_ = true;
       indentWritten_ = false;
       inLine_ = false;
@@ -939,8 +1224,10 @@ void Formatter::lexicalUpdate() {
 }
 
 }  // namespace
+}  // namespace sqlformat_impl
 
 QString FormatSQL(const QString& Text, const TSQLFormatOption& Options) {
+  using namespace sqlformat_impl;
   if (Text.isEmpty()) return QString();
   Formatter f(Text, Options);
   return f.run();

@@ -1,5 +1,7 @@
 #include "sqltext/core/sqlparser.h"
 
+#include "sqltext/core/sqllex.h"
+
 namespace kx {
 
 // ---- TkxParseList ---------------------------------------------------------
@@ -177,6 +179,15 @@ class Parser {
     addItem(tables_, copy(itemStart_, tokenStart_ - 1), copy(tokenStart_, p - 1), true);
   }
   void closeItem(int p);
+  // A "/" with nothing but blanks beside it on its line.
+  bool slashAloneOnLine(int p) const {
+    int a = p - 1;
+    while (a >= 1 && (ch(a) == QLatin1Char(' ') || ch(a) == QLatin1Char('\t'))) --a;
+    if (a >= 1 && ch(a) != QLatin1Char('\n') && ch(a) != QLatin1Char('\r')) return false;
+    int b = p + 1;
+    while (b <= len_ && (ch(b) == QLatin1Char(' ') || ch(b) == QLatin1Char('\t'))) ++b;
+    return b > len_ || ch(b) == QLatin1Char('\r') || ch(b) == QLatin1Char('\n');
+  }
   // Returns false when the scan ends at this blank.
   bool keywordStep();
 
@@ -328,10 +339,7 @@ bool Parser::keywordStep() {
     recurse_ = true;
     pos_ = p;
     return false;
-  } else if (!lenient_ && w.isEmpty() && ch(p) == QLatin1Char('/') &&
-             (ch(p - 1) == QLatin1Char('\n') || ch(p - 1) == QLatin1Char(' ')) &&
-             (p == len_ || ch(p + 1) == QLatin1Char('\r') || ch(p + 1) == QLatin1Char('\n') ||
-              ch(p + 1) == QLatin1Char(' '))) {
+  } else if (!lenient_ && w.isEmpty() && ch(p) == QLatin1Char('/') && slashAloneOnLine(p)) {
     stopPos_ = p;
     pos_ = p;
     return false;
@@ -344,29 +352,55 @@ bool Parser::keywordStep() {
 
 TkxSQLType Parser::run() {
   viewName_.clear();
-  static const struct {
-    QLatin1String kw;
-    TkxSQLType kind;
-    Clause clause;
-  } kStatements[] = {
-      {QLatin1String("SELECT"), sqltSelect, Clause::Select},
-      {QLatin1String("INSERT"), sqltInsert, Clause::Tables},
-      {QLatin1String("UPDATE"), sqltUpdate, Clause::Tables},
-      {QLatin1String("DELETE"), sqltDelete, Clause::Tables},
-      {QLatin1String("CREATE VIEW"), sqltCreateView, Clause::Tables},
-  };
-  const QStringView sv = s_;
+  // The statement keyword is a whole word; CREATE VIEW may carry OR
+  // REPLACE and the FORCE and edition options between its two words.
   int start = 0;
+  auto wordAt = [&](int p) {
+    int e = p;
+    while (e <= len_ && isWordChar(ch(e))) ++e;
+    return e;
+  };
   for (int p = 1; p <= len_ && kind_ == sqltNone; ++p) {
-    const QStringView rest = sv.mid(p - 1);
-    for (const auto& st : kStatements) {
-      if (rest.startsWith(st.kw, Qt::CaseInsensitive)) {
-        kind_ = st.kind;
-        clause_ = st.clause;
-        start = p + int(st.kw.size());
-        break;
+    if (!isWordChar(ch(p)) || (p > 1 && isWordChar(ch(p - 1)))) continue;
+    const int e = wordAt(p);
+    const QStringView w = copy(p, e - 1);
+    auto is = [](QStringView v, const char* k) { return v.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (is(w, "SELECT")) {
+      kind_ = sqltSelect;
+      clause_ = Clause::Select;
+    } else if (is(w, "INSERT")) {
+      kind_ = sqltInsert;
+    } else if (is(w, "UPDATE")) {
+      kind_ = sqltUpdate;
+    } else if (is(w, "DELETE")) {
+      kind_ = sqltDelete;
+    } else if (is(w, "CREATE")) {
+      int q = e;
+      for (;;) {
+        int b = q;
+        while (b <= len_ && isBlank(ch(b))) ++b;
+        if (b == q) break;
+        const int we = wordAt(b);
+        const QStringView n = copy(b, we - 1);
+        if (is(n, "VIEW")) {
+          kind_ = sqltCreateView;
+          q = we;
+          break;
+        }
+        if (!(is(n, "OR") || is(n, "REPLACE") || is(n, "FORCE") || is(n, "NO") || is(n, "NOFORCE") ||
+              is(n, "EDITIONABLE") || is(n, "NONEDITIONABLE") || is(n, "EDITIONING")))
+          break;
+        q = we;
       }
+      if (kind_ == sqltNone) continue;
+      clause_ = Clause::Tables;
+      start = q;
+      break;
+    } else {
+      continue;
     }
+    if (kind_ != sqltSelect) clause_ = Clause::Tables;
+    start = e;
   }
   if (kind_ == sqltNone) return sqltNone;
   pos_ = start;
@@ -375,6 +409,44 @@ TkxSQLType Parser::run() {
   while (pos_ <= len_) {
     const QChar c = ch(pos_);
     const char16_t u = c.unicode();
+    if (u == '\'' && quote_ == Quote::None) {
+      qsizetype prefix = 0;
+      if (IsQQuoteStart(s_, pos_ - 1, &prefix)) {
+        // An alternative-quoting literal is one token; its prefix letter
+        // already stands in the pending text.
+        const qsizetype end = FindQQuoteEnd(s_, pos_ - 1);
+        if (end < 0) {
+          quote_ = Quote::Single;
+          pos_ = len_ + 1;
+          break;
+        }
+        if (depth_ == 0) {
+          addPending(int(prefix) + 1);
+          if (inCondition()) addStr(tokenList(), copy(int(prefix) + 1, int(end) + 1));
+          tokenStart_ = int(end) + 2;
+        }
+        pos_ = int(end) + 2;
+        continue;
+      }
+    }
+    if (u == ';' && quote_ == Quote::None && depth_ == 0) {
+      // The statement ends here; in lenient mode the scan goes on to the
+      // next one.
+      if (!lenient_) {
+        stopPos_ = pos_;
+        break;
+      }
+      if (inCondition()) {
+        addPending(pos_);
+      } else if (clause_ != Clause::InsertCols && clause_ != Clause::Values &&
+                 !trimWhite(copy(itemStart_, pos_ - 1)).isEmpty()) {
+        adjust(pos_);
+        closeItem(pos_);
+      }
+      reset(pos_ + 1);
+      ++pos_;
+      continue;
+    }
     if (u == '\'' || u == '"') {
       const Quote mine = u == '\'' ? Quote::Single : Quote::Double;
       const Quote other = u == '\'' ? Quote::Double : Quote::Single;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/process/toolprocess.h"
 
@@ -221,4 +222,27 @@ TEST_F(ToolProcessTest, ProgramsComeFromTheHomeBeforePath) {
   EXPECT_EQ(FindToolProgram(QStringLiteral("imp"), home), onPath + QStringLiteral("/imp"));
   EXPECT_EQ(FindToolProgram(QStringLiteral("kx-no-such-tool"), home), QString());
   qputenv("PATH", oldPath);
+}
+
+TEST_F(ToolProcessTest, PrivateFilesGoToTheUsersOwnFolderAndLeftoversAreRemoved) {
+  const QString folder = PrivateTempFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  PrivateFile live;
+  QString error;
+  ASSERT_TRUE(live.create("userid='a/b@c'\n", QStringLiteral(".par"), &error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(live.path()).absolutePath(), folder);
+  // A file of a program that died before removing it (no such process).
+  const QString dead = folder + QStringLiteral("/kestrix-2147483646-abcdef.par");
+  {
+    QFile f(dead);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("userid='x/secret@y'\n");
+  }
+  EXPECT_GE(RemoveLeftoverPrivateFiles(), 1);
+  EXPECT_FALSE(QFile::exists(dead));
+  EXPECT_TRUE(QFile::exists(live.path()));  // this process is alive: its file stays
 }

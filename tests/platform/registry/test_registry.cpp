@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 #include <memory>
@@ -199,6 +202,7 @@ TEST(RegistryChild, Writer) {
   const QString role = qEnvironmentVariable("KX_REG_CHILD");
   if (role.isEmpty()) GTEST_SKIP() << "runs only as a child of the multi-process tests";
   regstore::setPath(qEnvironmentVariable("KX_REG_STORE"));
+  std::printf("root:%s\n", qPrintable(test::tempRoot()));
   const int count = role == QLatin1String("endless") ? 1000000 : kChildWrites;
   TRegistry r;
   for (int i = 0; i < count; ++i) {
@@ -256,6 +260,12 @@ TEST_F(RegistryTest, KilledWriterLosesNothingAlreadyWritten) {
       if (ok) last = std::max(last, v);
     }
   }
+  // The child's temporary folder lies inside ours, so it goes even though
+  // the child never cleans up.
+  const int rootAt = buf.indexOf("root:");
+  ASSERT_GE(rootAt, 0);
+  const QString childRoot = QString::fromLocal8Bit(buf.mid(rootAt + 5, buf.indexOf('\n', rootAt) - rootAt - 5));
+  EXPECT_TRUE(childRoot.startsWith(test::tempRoot() + QLatin1Char('/'))) << childRoot.toStdString();
   p->kill();  // SIGKILL, in the middle of its writing
   ASSERT_TRUE(p->waitForFinished(30000));
   EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
@@ -277,4 +287,89 @@ TEST_F(RegistryTest, KilledWriterLosesNothingAlreadyWritten) {
   // The store takes writes again.
   r.WriteString(QStringLiteral("after"), QStringLiteral("ok"));
   EXPECT_EQ(r.ReadString(QStringLiteral("after")), QStringLiteral("ok"));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged and private stores.
+
+namespace {
+int openHandlesOf(const QString& path) {
+  int n = 0;
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    if (fd.symLinkTarget() == canonical) ++n;
+  }
+  return n;
+}
+}  // namespace
+
+TEST_F(RegistryTest, ADamagedStoreLeavesNoHandleOpenAndIsNotOverwritten) {
+  const QByteArray garbage(8192, 'x');
+  test::writeFile(store.path(), garbage);
+  regstore::close();
+  TRegistry r;
+  for (int i = 0; i < 50; ++i) {
+    try {
+      r.KeyExists(QStringLiteral("\\Software"));
+      ADD_FAILURE() << "a damaged store opened";
+    } catch (const ERegistryException& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(store.path()));
+    }
+  }
+  EXPECT_EQ(openHandlesOf(store.path()), 0);
+  const QString problem = regstore::check();
+  EXPECT_TRUE(problem.contains(store.path())) << problem.toStdString();
+  EXPECT_EQ(openHandlesOf(store.path()), 0);
+  QFile f(store.path());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), garbage);
+}
+
+TEST_F(RegistryTest, ADamagedPageIsReportedAsAReadFailure) {
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Big"), true));
+  {
+    RegistryBatch b;
+    for (int i = 0; i < 400; ++i) r.WriteString(QStringLiteral("v%1").arg(i), QString(200, QLatin1Char('a' + i % 26)));
+    b.commit();
+  }
+  r.CloseKey();
+  regstore::close();
+  {
+    QFile f(store.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 8 * 4096);
+    f.seek(4096);  // everything after the first page (the schema)
+    f.write(QByteArray(size - 4096, '\xA5'));
+  }
+  EXPECT_FALSE(regstore::check().isEmpty());
+  try {
+    TRegistry again;
+    again.OpenKey(QStringLiteral("\\Big"), false);
+    again.GetValueNames();
+    ADD_FAILURE() << "a damaged page read without error";
+  } catch (const ERegistryException& e) {
+    const QString msg = QString::fromUtf8(e.what());
+    EXPECT_TRUE(msg.contains(QStringLiteral("読み込み"))) << msg.toStdString();
+    EXPECT_FALSE(msg.contains(QStringLiteral("書き込み"))) << msg.toStdString();
+  }
+}
+
+TEST(RegistryFiles, TheStoreAndItsNewFolderAreTheUsersOnly) {
+  const QString dir = test::tempRoot() + QStringLiteral("/private-store/kestrix");
+  const QString path = dir + QStringLiteral("/registry.db");
+  const QString before = regstore::path();
+  regstore::setPath(path);
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K"), true));
+    r.WriteString(QStringLiteral("v"), QStringLiteral("x"));
+  }
+  const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+  EXPECT_TRUE(QFileInfo(path).permissions() & QFile::WriteOwner);
+  EXPECT_EQ(QFileInfo(dir).permissions() & others, QFileDevice::Permissions());
+  regstore::setPath(before);
 }

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -49,14 +53,72 @@ TEST(EventGuard, AbortIsSilentOtherErrorsReachTheHandler) {
   ui::KxApplication::setErrorHandler(nullptr);
 }
 
-TEST(EscapePoll, KeyPressSetsTheFlagUntilCleared) {
-  ui::ClearEscapePressed();
-  EXPECT_FALSE(ui::IsEscapePressed());
-  QWidget w;
+namespace {
+// Records the key and mouse presses that reach it, in order.
+class InputLog : public QWidget {
+ public:
+  QStringList seen;
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { seen << QKeySequence(e->key()).toString(); }
+  void mousePressEvent(QMouseEvent*) override { seen << QStringLiteral("click"); }
+};
+
+void postKey(QWidget& w, Qt::Key key) {
+  QCoreApplication::postEvent(w.windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  QCoreApplication::postEvent(w.windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void postClick(QWidget& w) {
+  const QPointF p(5, 5);
+  QCoreApplication::postEvent(w.windowHandle(), new QMouseEvent(QEvent::MouseButtonPress, p, w.mapToGlobal(p),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w.windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, p, w.mapToGlobal(p),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+}  // namespace
+
+TEST(EscapePoll, OnlyAnEscapeArrivingWhileTheLoopPollsCounts) {
+  InputLog w;
+  w.resize(50, 50);
   w.show();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(&w, &press);
-  EXPECT_TRUE(ui::IsEscapePressed());
-  ui::ClearEscapePressed();
+  // Escape pressed before the loop (closing a dialog, say) is not a stop request.
+  postKey(w, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.seen, QStringList{QStringLiteral("Esc")});
   EXPECT_FALSE(ui::IsEscapePressed());
+  EXPECT_FALSE(ui::IsEscapePressed());
+  // Pressed while the loop runs: reported once, and still delivered.
+  postKey(w, Qt::Key_Escape);
+  EXPECT_TRUE(ui::IsEscapePressed());
+  EXPECT_FALSE(ui::IsEscapePressed());
+  EXPECT_EQ(w.seen, (QStringList{QStringLiteral("Esc"), QStringLiteral("Esc")}));
+}
+
+TEST(EscapePoll, OtherInputWaitsUntilTheLoopEndsAndKeepsItsOrder) {
+  InputLog w;
+  w.resize(50, 50);
+  w.show();
+  postClick(w);
+  postKey(w, Qt::Key_A);
+  postKey(w, Qt::Key_Escape);  // behind a waiting key: not a stop request
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ui::IsEscapePressed());
+  EXPECT_TRUE(w.seen.isEmpty());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.seen, (QStringList{QStringLiteral("click"), QStringLiteral("A"), QStringLiteral("Esc")}));
+}
+
+TEST(ModalSeam, ASmallBoxIsWideEnoughForItsTitle) {
+  const QString title = QStringLiteral("QM Kestrix for Oracle - 接続先リストの取込とその確認をするための長い題名");
+  QMessageBox box(QMessageBox::Information, title, QStringLiteral("OK"));
+  ui::MakeRoomForTitle(box, title);
+  box.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title));
+  QDialog dlg;
+  dlg.setWindowTitle(title);
+  ui::MakeRoomForTitle(dlg, title);
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(title));
 }

@@ -1,0 +1,137 @@
+// The outputs of a result of 1,000,000 rows x 10 columns: a CSV file and an
+// .xlsx workbook, written from a fully fetched result. Prints the time and
+// the memory the output adds on top of the fetched rows (sampled while it
+// runs), which must not grow with the row count.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
+#include "sqlexec/csvout.h"
+#include "sqlexec/excelout.h"
+
+namespace {
+
+constexpr int kCols = 10;
+
+long residentKbNow() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+struct OutputSource {
+  std::shared_ptr<kx::db::sim::Server> server;
+  kx::db::Connection conn;
+  explicit OutputSource(int rows) {
+    server = kx::db::sim::makeSampleServer();
+    kx::db::sim::TableDef t;
+    t.owner = QStringLiteral("SCOTT");
+    t.name = QStringLiteral("BIG_OUT");
+    for (int c = 1; c <= kCols; ++c)
+      t.columns.push_back({QStringLiteral("C%1").arg(c), c <= 2 ? QStringLiteral("NUMBER(10)") : QStringLiteral("VARCHAR2(20)")});
+    server->addTable(t);
+    QString cols = QStringLiteral("i, i * 7");
+    for (int c = 3; c <= kCols; ++c) cols += QStringLiteral(", 'v%1_' || i").arg(c);
+    server->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO BIG_OUT SELECT %2 FROM n")
+                           .arg(rows)
+                           .arg(cols));
+    const QString name = QStringLiteral("BENCH_OUT_%1").arg(rows);
+    kx::db::sim::Server::registerDatabase(name, server);
+    conn.params().add(QStringLiteral("User_Name=SCOTT"));
+    conn.params().add(QStringLiteral("Password=TIGER"));
+    conn.params().add(QStringLiteral("Database=") + name);
+    conn.open();
+  }
+  std::unique_ptr<kx::db::Query> open() {
+    auto q = std::make_unique<kx::db::Query>(&conn);
+    q->setExpansion(false);
+    q->options().rowsetSize = 500;
+    q->setSQL(QStringLiteral("SELECT * FROM BIG_OUT"));
+    q->open();
+    q->fetchAll();
+    return q;
+  }
+};
+
+OutputSource& source(int rows) {
+  static std::map<int, std::unique_ptr<OutputSource>> sources;
+  auto& s = sources[rows];
+  if (!s) s = std::make_unique<OutputSource>(rows);
+  return *s;
+}
+
+QList<kx::TOutputField> allFields(kx::db::Query& q) {
+  QList<kx::TOutputField> f;
+  for (int i = 0; i < q.fieldCount(); ++i) {
+    kx::TOutputField o;
+    o.Field = i;
+    o.Title = q.field(i).fieldName();
+    o.QuoteAsText = kx::db::isCharType(q.field(i).dataType());
+    f << o;
+  }
+  return f;
+}
+
+void BM_CsvOutput(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  auto q = source(rows).open();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  long base = 0, peak = 0;
+  for (auto _ : state) {
+    base = residentKbNow();
+    peak = base;
+    kx::TCsvSettings s;
+    s.Quotation = 2;
+    const auto r = kx::WriteResultCsv(*q, allFields(*q), s, path, [&](int, int) {
+      peak = std::max(peak, residentKbNow());
+      return true;
+    });
+    benchmark::DoNotOptimize(r.Records);
+  }
+  state.counters["rows"] = rows;
+  state.counters["added_MB"] = double(peak - base) / 1024.0;
+  state.counters["file_MB"] = double(QFileInfo(path).size()) / 1048576.0;
+}
+BENCHMARK(BM_CsvOutput)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_XlsxOutput(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  auto q = source(rows).open();
+  QTemporaryDir dir;
+  kx::TExcelSettings s;
+  s.File = dir.filePath(QStringLiteral("out.xlsx"));
+  long base = 0, peak = 0;
+  for (auto _ : state) {
+    base = residentKbNow();
+    peak = base;
+    const auto r = kx::WriteResultWorkbook(*q, allFields(*q), s, [&](int, int) {
+      peak = std::max(peak, residentKbNow());
+      return true;
+    });
+    benchmark::DoNotOptimize(r.Records);
+  }
+  state.counters["rows"] = rows;
+  state.counters["added_MB"] = double(peak - base) / 1024.0;
+  state.counters["file_MB"] = double(QFileInfo(s.File).size()) / 1048576.0;
+}
+BENCHMARK(BM_XlsxOutput)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// TfrmSQL: the SQL window. The user types SQL and PL/SQL and runs it on the
+// window's connection: statements separated by "/" lines, each query in a
+// result page of its own, bind variables in the grid at the right, the text
+// kept in the SQL history, the plan of the first statement in explain mode,
+// the text handed to SQL*Plus.
+#include <memory>
+#include <vector>
+
+#include "app/kxforms.h"
+
+class QAction;
+class QComboBox;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace kx::db { class Query; }
+
+namespace kx::sqlexec {
+
+class BindStore;
+class ISqlResultView;
+class TSqlMemo;
+class TfraExplan;
+struct RunState;
+struct StatementChunk;
+
+class TfrmSQL : public TkxForm {
+  Q_OBJECT
+ public:
+  // owner: a connection window, the main window or another TkxForm (see TkxForm).
+  explicit TfrmSQL(QObject* owner, QWidget* parent = nullptr);
+  ~TfrmSQL() override;
+
+  // Opens a new window on the connection and puts it into the main window.
+  static TfrmSQL* ShowWindow(IObjectListWindow* current);
+
+  // Runs the editor text (or the selection with the partial-run option).
+  void actExecExecute();
+  void actPrevExecute();
+  void actNextExecute();
+  void actLogExecute();
+  void actOpenExecute();
+  void actSaveExecute();
+  void actSQLPlusExecute();
+  void btnExplanClick();
+  void cmbDBNameSelect();
+  // Reads history entry FLog (or favourite) into the editor.
+  void ReadHistoryEntry(const QString& fileName);
+
+  void LoadLayout() override;
+  void SaveLayout() override;
+  void DBChange(QObject* sender) override;
+
+  TSqlMemo* txtSQL() const { return FtxtSQL; }
+  QTableWidget* grdParam() const { return FgrdParam; }
+  QTabWidget* pagData() const { return FpagData; }
+  QTabWidget* pagExplan() const { return FpagExplan; }
+  TfraExplan* fraExplan() const { return FfraExplan; }
+  QToolButton* btnExplan() const { return FbtnExplan; }
+  QComboBox* cmbDBName() const { return FcmbDBName; }
+  QAction* Action(const QString& name) const;
+  ISqlResultView* ResultFrame(int index) const;
+  int ResultFrameCount() const { return int(FfraDatas.size()); }
+  int FLog = -1;
+  BindStore& Binds() { return *FBinds; }
+
+  void ShowResultPane(bool show);
+  void ShowBindGrid(bool show);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void buildControls();
+  void updateActions();
+  void applyOwner();
+  // One statement; true stops the run.
+  bool RunStatement(const StatementChunk& chunk, RunState& st, int lineOffset, int lineCount);
+  bool SetBindVariables(db::Query& q);
+  void fillBindGrid(const QStringList& names);
+  void bindGridEdited(int row, int col);
+  void runExplain(const QStringList& lines);
+  void clearPreviousRun();
+  void loadFiles(const QStringList& files, bool appendEach);
+
+  TSqlMemo* FtxtSQL = nullptr;
+  QTableWidget* FgrdParam = nullptr;
+  QSplitter* FsplResult = nullptr;
+  QSplitter* FsplParam = nullptr;
+  QTabWidget* FpagData = nullptr;
+  QTabWidget* FpagExplan = nullptr;
+  TfraExplan* FfraExplan = nullptr;
+  QToolButton* FbtnExplan = nullptr;
+  QComboBox* FcmbDBName = nullptr;
+  std::unique_ptr<ISqlResultView> FfraData;            // the built-in frame
+  std::vector<std::unique_ptr<ISqlResultView>> FExtra;  // frames of later statements
+  std::vector<ISqlResultView*> FfraDatas;
+  std::unique_ptr<db::Query> FqrySQL;
+  std::unique_ptr<BindStore> FBinds;
+  bool FFillingGrid = false;
+  bool FIsSelect = false;
+  int FSQLCount = 0;
+  int FTab = 0;
+  int L_nResultTabHeight = 0;
+};
+
+}  // namespace kx::sqlexec

@@ -1,0 +1,108 @@
+// What the editor paints: syntax colours of the program's settings, the
+// line-number bar, the ruler, row marks and the selection.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "common/kxoption.h"
+#include "editor/editor.h"
+#include "editor/editorsettings.h"
+
+namespace kx {
+namespace {
+
+const char* const kPaintSql =
+    "-- Employees by department\r\n"
+    "SELECT e.empno, e.ename, d.dname /* name */\r\n"
+    "  FROM emp e, dept d\r\n"
+    " WHERE e.deptno = d.deptno\r\n"
+    "   AND e.sal > 1500.50\r\n"
+    "   AND e.ename <> 'KING';\r\n"
+    "\r\n"
+    "CREATE OR REPLACE PROCEDURE raise_sal(p_empno IN NUMBER) IS\r\n"
+    "  v_sal NUMBER := 0;\r\n"
+    "BEGIN\r\n"
+    "  /* a comment over\r\n"
+    "     two lines */\r\n"
+    "  UPDATE emp SET sal = sal * 1.1 WHERE empno = p_empno;\r\n"
+    "  DBMS_OUTPUT.PUT_LINE('給与を更新しました');\r\n"
+    "END;\r\n";
+
+QColor Bgr(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// True when some pixel of the cells of (row, col .. col + len) has the colour.
+bool HasColour(const QImage& img, TEditor& ed, int row, int col, int len, const QColor& c) {
+  QPoint vp = ed.viewport()->mapTo(&ed, QPoint(0, 0));
+  int x0 = vp.x() + ed.LeftMargin() + col * ed.ColWidth();
+  int y0 = vp.y() + ed.TopMargin() + row * ed.RowHeight();
+  for (int y = y0; y < y0 + ed.FontHeight(); ++y)
+    for (int x = x0; x < x0 + len * ed.ColWidth(); ++x)
+      if (img.pixelColor(x, y) == c) return true;
+  return false;
+}
+
+TEST(EditorPaint, SqlAndPlsqlInTheDefaultColours) {
+  TkxEditorSettings s;
+  TEditor ed;
+  ed.resize(900, 420);
+  ApplyEditorSettings(ed, s);
+  ed.SetText(QString::fromUtf8(kPaintSql));
+  ed.PutRowMark(3, 1);
+  ed.PutRowMark(8, 11);
+  ed.SetListRowMarks(12, ed.GetListRowMarks(12) | 4);  // a breakpoint
+  ed.show();
+  ed.setFocus();
+  ed.SetRowCol(13, 4);
+  ed.SetSelStart(ed.LineIndex(4) + 3);
+  ed.SetSelLength(9);
+  QImage img = ed.grab().toImage();
+  if (qEnvironmentVariableIsSet("KX_EDITOR_SHOT")) img.save(qEnvironmentVariable("KX_EDITOR_SHOT"));
+  // Comment, reserved word, string, number, block comment over two lines.
+  EXPECT_TRUE(HasColour(img, ed, 0, 0, 10, Bgr(s.Comment.Color)));
+  EXPECT_TRUE(HasColour(img, ed, 1, 0, 6, Bgr(s.Reserve.Color)));
+  EXPECT_FALSE(HasColour(img, ed, 1, 7, 5, Bgr(s.Reserve.Color)));
+  EXPECT_TRUE(HasColour(img, ed, 5, 16, 6, Bgr(s.Str.Color)));
+  EXPECT_TRUE(HasColour(img, ed, 11, 5, 9, Bgr(s.Comment.Color)));
+  // The selection on row 4.
+  EXPECT_TRUE(HasColour(img, ed, 4, 4, 6, Bgr(s.Select.BkColor)));
+  // The breakpoint row is painted red.
+  EXPECT_TRUE(HasColour(img, ed, 12, 40, 5, QColor(Qt::red)));
+  // Line-number bar and ruler backgrounds.
+  EXPECT_EQ(img.pixelColor(ed.viewport()->mapTo(&ed, QPoint(ed.LeftMargin() - 6, ed.TopMargin() + 3))),
+            Bgr(s.LBarBkColor));
+  EXPECT_EQ(img.pixelColor(ed.viewport()->mapTo(&ed, QPoint(ed.LeftMargin() + 200, 1))), Bgr(s.RulerBkColor));
+}
+
+TEST(EditorPaint, WrappedRowsAndBoxSelection) {
+  TkxEditorSettings s;
+  s.WordWrap = true;
+  s.WrapByte = 40;
+  TEditor ed;
+  ed.resize(700, 300);
+  ApplyEditorSettings(ed, s);
+  ed.Marks().WrapMark.SetVisible(true);
+  ed.SetText(QString::fromUtf8("SELECT empno, ename, job, mgr, hiredate, sal, comm, deptno FROM emp -- all columns\r\n"
+                               "\t'日本語のテキストも折り返します。全角文字は二桁です。'\r\nx"));
+  ed.show();
+  ed.SetRowCol(0, 2);
+  ed.KeyDownAltKey = true;
+  ed.StartSelection();
+  ed.SetRowCol(2, 8);
+  ed.UpdateSelection();
+  ASSERT_EQ(ed.SelectionMode(), smBox);
+  QImage img = ed.grab().toImage();
+  if (qEnvironmentVariableIsSet("KX_EDITOR_SHOT2")) img.save(qEnvironmentVariable("KX_EDITOR_SHOT2"));
+  // The line is cut at the wrap width; the comment goes on in its colour on the next row.
+  EXPECT_GE(ed.ListCount(), 5);
+  EXPECT_EQ(ed.RowAttribute(0), raWrapped);
+  int commentRow = ed.RowToLines(1) == 0 ? 1 : 0;
+  EXPECT_TRUE(HasColour(img, ed, commentRow, 0, 30, Bgr(s.Comment.Color)));
+  // The box covers columns 2..7 of rows 0..2 and nothing left of it.
+  EXPECT_TRUE(HasColour(img, ed, 1, 2, 6, Bgr(s.Select.BkColor)));
+  EXPECT_FALSE(HasColour(img, ed, 1, 0, 2, Bgr(s.Select.BkColor)));
+  EXPECT_FALSE(HasColour(img, ed, 3, 0, 20, Bgr(s.Select.BkColor)));
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,329 @@
+// The SQL window on "<SAMPLE>", driven as a user would: result pages,
+// bind variables, the error position, the history and the Escape poll.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QFile>
+#include <QThread>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "support/testenv.h"
+#include "app/test_objlist_fixture.h"
+#include "common/kxfolders.h"
+#include "common/kxoption.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
+#include "platform/ui/kxui.h"
+#include "sqlexec/sqlmemo.h"
+#include "sqlexec/sqlresultview.h"
+#include "sqlexec/sqlwindow.h"
+
+using namespace kx;
+using namespace kx::sqlexec;
+using kx::test::Responder;
+using Kind = kx::ui::ModalRequest::Kind;
+
+namespace {
+
+class SqlWindow : public kx::test::ObjListFixture {
+ protected:
+  void SetUp() override {
+    ObjListFixture::SetUp();
+    kxOption.TempDir = temp.path() + "/temp/";
+    kxOption.SQLBuf = 32;
+    kxOption.UsePartial = true;
+    SQLHistoryList.clear();
+    SQLFavoriteList.clear();
+    obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
+    ASSERT_NE(obj, nullptr);
+    w = TfrmSQL::ShowWindow(obj);
+    ASSERT_NE(w, nullptr);
+    server = db::sim::Server::sample();
+  }
+  void TearDown() override {
+    if (server) server->clearScripts();
+    SQLHistoryList.clear();
+    ObjListFixture::TearDown();
+  }
+  // Types the text as a user would (the editor is marked modified).
+  void type(const QString& text) {
+    w->txtSQL()->SelectAll();
+    w->txtSQL()->ReplaceSel(text);
+  }
+  void run() { w->actExecExecute(); }
+  QString status() const { return main->StatusText(2); }
+
+  QTemporaryDir temp;
+  TfrmObject* obj = nullptr;
+  TfrmSQL* w = nullptr;
+  std::shared_ptr<db::sim::Server> server;
+};
+
+TEST_F(SqlWindow, CaptionNamesTheConnection) {
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("SQL 実行 - SCOTT @ <SAMPLE>"));
+  EXPECT_EQ(w->cmbDBName()->currentText(), QStringLiteral("SCOTT @ <SAMPLE>"));
+}
+
+TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {
+  type("SELECT 1 FROM DUAL\n/\nSELECT 2 FROM DUAL;\n/\nSELECT ENAME FROM EMP ORDER BY ENAME");
+  run();
+  QTabWidget* pages = w->pagData();
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_EQ(pages->tabText(0), QStringLiteral("結果"));
+  EXPECT_EQ(pages->tabText(1), QStringLiteral("結果2"));
+  EXPECT_EQ(pages->tabText(2), QStringLiteral("結果3"));
+  EXPECT_FALSE(pages->isHidden());
+  ASSERT_EQ(w->ResultFrameCount(), 3);
+  db::Query& q3 = w->ResultFrame(2)->Query();
+  ASSERT_TRUE(q3.active());
+  EXPECT_EQ(q3.field(0).asString(), QStringLiteral("ADAMS"));
+  EXPECT_EQ(w->ResultFrame(1)->Query().field(0).asString(), QStringLiteral("2"));
+  EXPECT_TRUE(status().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")));
+  // The next run drops the extra pages and reuses the first.
+  type("SELECT 9 FROM DUAL");
+  run();
+  EXPECT_EQ(pages->count(), 1);
+  EXPECT_EQ(w->ResultFrame(0)->Query().field(0).asString(), QStringLiteral("9"));
+}
+
+TEST_F(SqlWindow, OutBindOfABlockIsShownInTheGrid) {
+  server->script("^BEGIN\\s+:RESULT := ", db::sim::Response::outs({{"RESULT", "ACCOUNTING"}}));
+  type("BEGIN :RESULT := 'x'; END;");
+  run();
+  // First run: the grid asks for the value, nothing runs.
+  QTableWidget* g = w->grdParam();
+  EXPECT_FALSE(g->isHidden());
+  ASSERT_EQ(g->rowCount(), 1);
+  EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("RESULT"));
+  EXPECT_EQ(status(), QStringLiteral("バインド変数値を入力して下さい。"));
+  EXPECT_FALSE(server->statements().join("\n").contains(":RESULT := 'x'"));
+  // Second run: the block runs and its OUT value shows.
+  Responder::instance().messageWithChecks(" SQLを実行しました。", {}, kx::ui::IDOK);
+  run();
+  EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("ACCOUNTING"));
+  EXPECT_TRUE(server->statements().last().contains("BEGIN :RESULT := 'x'; END;"));
+}
+
+TEST_F(SqlWindow, TwoStatementsWithDifferentBindsBothRun) {
+  type("SELECT ENAME FROM EMP WHERE EMPNO = :A\n/\nSELECT DNAME FROM DEPT WHERE DEPTNO = :B");
+  run();   // stops at :A
+  w->grdParam()->item(0, 1)->setText("7839");
+  run();   // :A runs, stops at :B
+  EXPECT_EQ(w->grdParam()->item(0, 0)->text(), QStringLiteral("B"));
+  w->grdParam()->item(0, 1)->setText("10");
+  run();   // both run
+  ASSERT_EQ(w->pagData()->count(), 2);
+  EXPECT_EQ(w->ResultFrame(0)->Query().field(0).asString(), QStringLiteral("KING"));
+  EXPECT_EQ(w->ResultFrame(1)->Query().field(0).asString(), QStringLiteral("ACCOUNTING"));
+}
+
+TEST_F(SqlWindow, FailingStatementSelectsTheInvalidIdentifier) {
+  type("SELECT 1 FROM DUAL\n/\nSELECT ENAME, NOSUCHCOL\n  FROM EMP");
+  Responder::instance().messageWithChecks("ORA-00904", {}, kx::ui::IDOK);
+  run();
+  EXPECT_EQ(w->txtSQL()->SelText(), QStringLiteral("NOSUCHCOL"));
+}
+
+TEST_F(SqlWindow, ContinueOnErrorRunsTheRest) {
+  server->injectError("FROM NO_SUCH_A", 942, "table or view does not exist", -1, 1);
+  server->injectError("FROM NO_SUCH_B", 942, "table or view does not exist", -1, 1);
+  Responder::instance()
+      .any(Kind::MessageWithChecks, "ORA-00942",
+           [](kx::ui::ModalRequest& r) {
+             EXPECT_EQ(r.checkCaptions, QStringList{"処理を続行する"});
+             EXPECT_FALSE(r.checks.value(0));
+             r.checks[0] = true;
+             return int(kx::ui::IDOK);
+           })
+      .any(Kind::MessageWithChecks, "ORA-00942", [](kx::ui::ModalRequest& r) {
+        EXPECT_TRUE(r.checks.value(0));   // stays ticked for the rest of the run
+        return int(kx::ui::IDOK);
+      });
+  type("DELETE FROM NO_SUCH_A\n/\nDELETE FROM NO_SUCH_B\n/\nSELECT 3 FROM DUAL");
+  run();
+  EXPECT_EQ(w->ResultFrame(2)->Query().field(0).asString(), QStringLiteral("3"));
+}
+
+TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
+  QString loop;
+  Responder::instance().any(Kind::MessageWithChecks, " SQLを実行しました。", [&](kx::ui::ModalRequest& r) {
+    loop = main->StatusText(2);
+    EXPECT_EQ(r.checkCaptions, QStringList{"以降の結果ダイアログを表示しない"});
+    kx::test::postEscapeKey(w);
+    return int(kx::ui::IDOK);
+  });
+  type("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839;\n/\nUPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7902\n/\nSELECT 1 FROM DUAL");
+  run();
+  EXPECT_EQ(loop, QStringLiteral("1 / 3 [ESC]キーを押すと処理を中断"));
+  const QStringList sent = server->statements();
+  EXPECT_TRUE(sent.contains("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7839"));   // ";" removed
+  EXPECT_FALSE(sent.join("\n").contains("7902"));
+  obj->dbsMain().rollback();
+}
+
+TEST_F(SqlWindow, HistoryKeepsTheNewestUnderTheLimit) {
+  kxOption.SQLBuf = 3;
+  for (const char* t : {"SELECT 1 FROM DUAL", "SELECT 2 FROM DUAL", "SELECT 3 FROM DUAL", "SELECT 4 FROM DUAL"}) {
+    type(t);
+    run();
+  }
+  EXPECT_EQ(SQLHistoryList, (QStringList{"SQLLOG1.SQL", "SQLLOG3.SQL", "SQLLOG2.SQL"}));
+  // Running unchanged text records nothing.
+  run();
+  EXPECT_EQ(SQLHistoryList.size(), 3);
+  // Back through the history, then forward past the newest to an empty editor.
+  EXPECT_EQ(w->FLog, 0);
+  w->actPrevExecute();
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 3 FROM DUAL"));
+  w->actPrevExecute();
+  w->actPrevExecute();   // the oldest: nothing changes
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 2 FROM DUAL"));
+  w->actNextExecute();
+  w->actNextExecute();
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 4 FROM DUAL"));
+  w->actNextExecute();
+  EXPECT_TRUE(w->txtSQL()->PlainText().isEmpty());
+  EXPECT_EQ(w->FLog, -1);
+}
+
+TEST_F(SqlWindow, PartialRunCountsErrorLinesInTheEditor) {
+  type("SELECT 1 FROM DUAL\n/\nSELECT NOSUCHCOL FROM DUAL\n/\nSELECT 3 FROM DUAL");
+  // Select the second statement's line only.
+  w->txtSQL()->SetSelStart(QString("SELECT 1 FROM DUAL\r\n/\r\n").size());
+  w->txtSQL()->SetSelLength(QString("SELECT NOSUCHCOL FROM DUAL").size());
+  Responder::instance().messageWithChecks("ORA-00904", {}, kx::ui::IDOK);
+  run();
+  // The identifier is looked for on the statement's own line (2), not on
+  // line 0 of the selection.
+  EXPECT_EQ(w->txtSQL()->SelText(), QStringLiteral("NOSUCHCOL"));
+  EXPECT_EQ(w->txtSQL()->SelStartLine(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SqlWindow, SqlPlusGetsTheLogonOnStandardInputOnly) {
+  QTemporaryDir bin;
+  const QString program = bin.path() + "/sqlplus";
+  {
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\ncat > \"$(dirname \"$0\")/stdin.txt\"\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  kxOption.SQLPlus = program;
+  kxOption.SQLPlusOP.clear();
+  TfrmSQL* w2 = TfrmSQL::ShowWindow(obj);
+  ASSERT_TRUE(w2->Action("actSQLPlus")->isEnabled());
+  w2->txtSQL()->SetPlainText("SELECT * FROM DUAL");
+  w2->Action("actSQLPlus")->trigger();
+  // The program runs on its own; wait for its files.
+  QString in;
+  for (int i = 0; i < 400 && !in.endsWith("SQL\"\n"); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(25);
+    QFile f(bin.path() + "/stdin.txt");
+    if (f.open(QIODevice::ReadOnly)) in = QString::fromLocal8Bit(f.readAll());
+  }
+  ASSERT_FALSE(in.isEmpty());
+  QFile a(bin.path() + "/argv.txt");
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLocal8Bit(a.readAll()), QStringLiteral("/nolog\n"));
+  const QString script = kxOption.TempDir + "SQLPLUS.SQL";
+  EXPECT_EQ(in, QStringLiteral("CONNECT SCOTT/TIGER@<SAMPLE>\n@\"") + script + "\"\n");
+  QFile s(script);
+  ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+  EXPECT_EQ(s.readAll(), QByteArray("SELECT * FROM DUAL;\r\n"));
+  kxOption.SQLPlus.clear();
+  w2->close();
+}
+
+TEST_F(SqlWindow, HistoryDialogChoiceIsLoaded) {
+  type("SELECT 11 FROM DUAL");
+  run();
+  type("SELECT 12 FROM DUAL");
+  run();
+  Responder::instance().dialog("frmSQLLog", [](QDialog& d) {
+    auto* list = d.findChild<QTreeWidget*>("lstSQL");
+    list->topLevelItem(1)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(1));
+    d.findChild<QPushButton*>("btnSelect")->click();
+    return d.result();
+  });
+  w->actLogExecute();
+  EXPECT_EQ(w->FLog, 1);
+  EXPECT_EQ(w->txtSQL()->PlainText(), QStringLiteral("SELECT 11 FROM DUAL"));
+  EXPECT_FALSE(w->txtSQL()->Modified());
+}
+
+}  // namespace
+
+#include "app/apphooks.h"
+#include "sqlexec/registerwindows.h"
+#include "sqlexec/scriptwindow.h"
+
+namespace {
+
+TEST_F(SqlWindow, MainWindowCommandsOpenTheWindows) {
+  kx::sqlexec::RegisterWindows();
+  ASSERT_TRUE(kx::app::HasOpener("actViewSQL"));
+  ASSERT_TRUE(kx::app::HasOpener("actViewScript"));
+  const int before = int(main->ChildWindows().size());
+  EXPECT_TRUE(kx::app::RunOpener("actViewSQL", obj));
+  EXPECT_TRUE(kx::app::RunOpener("actViewScript", obj));
+  const QList<QWidget*> children = main->ChildWindows();
+  EXPECT_EQ(children.size(), before + 2);
+  int sql = 0, script = 0;
+  for (QWidget* c : children) {
+    if (qobject_cast<TfrmSQL*>(c)) ++sql;
+    if (auto* s = qobject_cast<TfrmExecScript*>(c)) {
+      ++script;
+      EXPECT_EQ(s->windowTitle(), QStringLiteral("スクリプト実行 - SCOTT @ <SAMPLE>"));
+    }
+  }
+  EXPECT_EQ(sql, 2);   // the fixture's window and the new one
+  EXPECT_EQ(script, 1);
+}
+
+}  // namespace
+
+#include <QPointer>
+
+namespace {
+
+TEST_F(SqlWindow, ClosingItsConnectionClosesTheWindow) {
+  QPointer<TfrmSQL> p = w;
+  obj->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(p.isNull());
+}
+
+}  // namespace
+
+#include "sqlexec/ddlexec.h"
+
+namespace {
+
+TEST_F(SqlWindow, DdlExecutionDisablesTheMainWindowUntilItCloses) {
+  server->injectError("NO_SUCH_TABLE_X", 942, "table or view does not exist");
+  QStringList sql = {"COMMENT ON TABLE NO_SUCH_TABLE_X IS 'x'", "/", "COMMENT ON TABLE EMP IS 'x'", "/"};
+  EXPECT_THROW(TfrmDDLExec::ShowWindow(obj, sql), EAbort);
+  EXPECT_FALSE(main->isEnabled());
+  TfrmDDLExec* d = TfrmDDLExec::Instance();
+  ASSERT_NE(d, nullptr);
+  Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  d->btnCancel()->click();
+  EXPECT_TRUE(main->isEnabled());
+  TfrmDDLExec::WaitProc();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+}
+
+}  // namespace
