@@ -56,7 +56,7 @@ void ResultEditUnderSavepoint(db::Connection* conn, bool commit, const std::func
 void TfraData::btnUpdateClick() {
   if (qryData->active()) {
     CloseData();
-    Prepare();
+    prepareKeepingParams();
     Open();
   } else {
     applyEditMode();

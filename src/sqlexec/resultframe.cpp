@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -129,6 +130,9 @@ QToolButton* frameButton(QToolBar* bar, const QString& name, const QString& hint
   b->setToolTip(hint);
   b->setIcon(app::MainImage(image));
   b->setAutoRaise(true);
+  // Compact, so that all the buttons fit beside a result pane of a third of
+  // a window's height without the overflow arrow.
+  b->setFixedSize(20, 20);
   bar->addWidget(b);
   return b;
 }
@@ -201,6 +205,8 @@ void TfraData::buildTools() {
   tolLeft->setObjectName(QStringLiteral("tolLeft"));
   tolLeft->setOrientation(Qt::Vertical);
   tolLeft->setIconSize(QSize(16, 16));
+  tolLeft->setContentsMargins(0, 0, 0, 0);
+  if (tolLeft->layout()) tolLeft->layout()->setSpacing(0);
   btnUpdate = frameButton(tolLeft, QStringLiteral("btnUpdate"), QStringLiteral("結果を編集可能にする"), 88);
   btnUpdate->setCheckable(true);
   btnGridType = frameButton(tolLeft, QStringLiteral("btnGridType"), QStringLiteral("出力方向変更"), 87);
@@ -427,7 +433,13 @@ void TfraData::TitleClick(int field) {
     FSort = pos;
     FDesc = false;
   }
-  // The parameters keep their values across the new preparation.
+  prepareKeepingParams();
+  Open();
+}
+
+// A new preparation of the same statement keeps the parameters' values, so a
+// result of a statement with binds can be sorted and made editable.
+void TfraData::prepareKeepingParams() {
   struct Saved {
     QString name;
     FieldType type;
@@ -448,7 +460,6 @@ void TfraData::TitleClick(int field) {
     p.setParamType(saved[size_t(i)].dir);
     p.setSize(saved[size_t(i)].size);
   }
-  Open();
 }
 
 }  // namespace kx

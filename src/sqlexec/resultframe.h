@@ -78,6 +78,8 @@ class TfraData : public QWidget {
   void CloseData();
   void qryDataAfterOpenClose();
   void qryDataBeforeClose();
+  // The query's read-only option and the grids' editing follow btnUpdate.
+  void applyEditMode();
 
   // 6.107
   void btnGridTypeClick();
@@ -135,8 +137,8 @@ class TfraData : public QWidget {
  private:
   void buildTools();
   void connectGrid(TkxDBGrid* g);
-  void applyEditMode();
   void applyColumnWidths();
+  void prepareKeepingParams();
   bool editCell(int field);
   bool EditTextCell(db::Field& f, int field);
   bool EditDateCell(db::Field& f, int field);

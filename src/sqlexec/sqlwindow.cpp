@@ -22,6 +22,7 @@
 
 #include "app/frmobject.h"
 #include "app/mainwin.h"
+#include "controls/kxdbgrid.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
 #include "common/kxfolders.h"
@@ -38,8 +39,8 @@
 #include "sqlexec/sqlhistory.h"
 #include "sqlexec/sqllogdlg.h"
 #include "sqlexec/sqlmemo.h"
+#include "sqlexec/resultframe.h"
 #include "sqlexec/sqlplus.h"
-#include "sqlexec/sqlresultview.h"
 #include "sqlexec/sqlrun.h"
 #include "sqltext/errorlocator.h"
 
@@ -65,6 +66,31 @@ QString readTextFile(const QString& path) {
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return t;
 }
+
+bool frameHasResult(const TfraData* f) { return f && f->qryData->active() && f->qryData->fieldCount() > 0; }
+
+// Host of a frame added for a later result of a run. Reading its result
+// again runs its own statement once more: a new run of the whole window
+// would free the frame that asked.
+class SqlLaterResultHost : public IResultHost {
+ public:
+  TResultHostKind ResultHostKind() const override { return TResultHostKind::hkSQL; }
+  int HostDBVer() const override { return window ? window->HostDBVer() : 0; }
+  void RereadResult() override {
+    if (!frame || frame->qryData->sql().trimmed().isEmpty()) return;
+    if (frame->qryData->active()) frame->qryDataBeforeClose();
+    frame->qryData->close();
+    try {
+      frame->qryData->open();
+    } catch (...) {
+      frame->qryDataAfterOpenClose();
+      throw;
+    }
+    frame->qryDataAfterOpenClose();
+  }
+  TfraData* frame = nullptr;
+  const TfrmSQL* window = nullptr;
+};
 
 }  // namespace sqlwindow_impl
 }  // namespace
@@ -97,8 +123,10 @@ TfrmSQL::TfrmSQL(QObject* owner, QWidget* parent)
 }
 
 TfrmSQL::~TfrmSQL() {
-  for (ISqlResultView* f : FfraDatas)
-    if (f) f->Detach();
+  // The frames go before their hosts (this window among them).
+  clearPreviousRun();
+  delete FfraData;
+  FfraData = nullptr;
 }
 
 TfrmSQL* TfrmSQL::ShowWindow(IObjectListWindow* current) {
@@ -191,9 +219,9 @@ void TfrmSQL::buildControls() {
   connect(FgrdParam, &QTableWidget::cellChanged, this, [this](int r, int c) { bindGridEdited(r, c); });
   FpagData = new QTabWidget(FsplResult);
   FpagData->setObjectName(QStringLiteral("pagData"));
-  FfraData = CreateResultView(FpagData);
+  FfraData = new TfraData(FpagData, this);
   FfraData->SetTableName(QStringLiteral("SQL"));
-  FpagData->addTab(FfraData->Widget(), QStringLiteral("結果"));
+  FpagData->addTab(FfraData, QStringLiteral("結果"));
   FpagExplan = new QTabWidget(FsplResult);
   FpagExplan->setObjectName(QStringLiteral("pagExplan"));
   FfraExplan = new TfraExplan(this, FpagExplan);
@@ -209,7 +237,7 @@ void TfrmSQL::buildControls() {
 
 QAction* TfrmSQL::Action(const QString& name) const { return findChild<QAction*>(name); }
 
-ISqlResultView* TfrmSQL::ResultFrame(int index) const {
+TfraData* TfrmSQL::ResultFrame(int index) const {
   return index >= 0 && index < int(FfraDatas.size()) ? FfraDatas[size_t(index)] : nullptr;
 }
 
@@ -223,8 +251,12 @@ void TfrmSQL::updateActions() {
 void TfrmSQL::applyOwner() {
   TfrmObject* o = OwnerForm();
   db::Connection* c = o ? &o->dbsMain() : nullptr;
-  FfraData->Query().close();
-  FfraData->SetConnection(c);
+  for (TfraData* f : FExtra) {
+    f->CloseData();
+    f->qryData->setConnection(c);
+  }
+  FfraData->CloseData();
+  FfraData->qryData->setConnection(c);
   FqrySQL->close();
   FqrySQL->setConnection(c);
   FfraExplan->SetConnection(c);
@@ -273,8 +305,6 @@ void TfrmSQL::SaveLayout() {
 }
 
 void TfrmSQL::closeEvent(QCloseEvent* e) {
-  for (ISqlResultView* f : FfraDatas)
-    if (f) f->Detach();
   if (TfrmMain* m = frmMain()) m->SetStatusText(2, QString());
   TkxForm::closeEvent(e);
 }
@@ -305,11 +335,17 @@ void TfrmSQL::btnExplanClick() { ShowResultPane(FbtnExplan->isChecked()); }
 
 // --- running ---------------------------------------------------------------
 
+void TfrmSQL::RereadResult() { actExecExecute(); }
+
+int TfrmSQL::HostDBVer() const { return OwnerForm() ? OwnerForm()->DBVer() : 0; }
+
+bool TfrmSQL::hasOpenResult(const TfraData* f) const { return sqlwindow_impl::frameHasResult(f); }
+
 void TfrmSQL::clearPreviousRun() {
-  for (ISqlResultView* f : FfraDatas)
-    if (f && f != FfraData.get()) f->Detach();
   while (FpagData->count() > 1) FpagData->removeTab(FpagData->count() - 1);
+  for (TfraData* f : FExtra) delete f;
   FExtra.clear();
+  FExtraHosts.clear();
   FfraDatas.clear();
   FSQLCount = 0;
   FTab = 0;
@@ -369,9 +405,9 @@ void TfrmSQL::actExecExecute() {
     ++done;
     if (RunStatement(p, st, lineOffset, int(lines.size()))) break;
   }
-  if (FpagData->count() >= 2 || (!FfraDatas.empty() && FfraDatas.front()->HasResult()))
+  if (FpagData->count() >= 2 || (!FfraDatas.empty() && hasOpenResult(FfraDatas.front())))
     ShowResultPane(true);
-  else if (FfraData->HasResult())
+  else if (hasOpenResult(FfraData))
     ShowResultPane(true);
   else
     ShowResultPane(false);
@@ -442,18 +478,22 @@ bool TfrmSQL::RunStatement(const StatementChunk& chunk, RunState& st, int lineOf
   if (text.trimmed().isEmpty()) return false;
   ShowResultPane(false);
   TfrmObject* owner = OwnerForm();
-  ISqlResultView* frame = nullptr;
+  TfraData* frame = nullptr;
   if (st.UsesBuiltinFrame()) {
-    frame = FfraData.get();
+    frame = FfraData;
   } else {
-    FExtra.push_back(CreateResultView(this));
-    frame = FExtra.back().get();
-    frame->Widget()->hide();
-    frame->SetConnection(&owner->dbsMain());
+    auto host = std::make_unique<sqlwindow_impl::SqlLaterResultHost>();
+    frame = new TfraData(this, host.get());
+    host->frame = frame;
+    host->window = this;
+    frame->hide();
+    if (frame->GridType() != FfraData->GridType()) frame->btnGridTypeClick();
+    FExtra.push_back(frame);
+    FExtraHosts.push_back(std::move(host));
   }
   FfraDatas.push_back(frame);
-  db::Query& q = frame->Query();
-  q.close();
+  frame->CloseData();
+  db::Query& q = *frame->qryData;
   q.setConnection(&owner->dbsMain());
   q.options().paramCreate = CreatesBindParams(text);
   q.setSQL(StatementToSend(text));
@@ -469,11 +509,13 @@ bool TfrmSQL::RunStatement(const StatementChunk& chunk, RunState& st, int lineOf
       isSelect = q.kind() == db::StatementKind::skSelect;
       if (isSelect) {
         const int page = st.NextQueryPage();
-        if (page > 0) FpagData->addTab(frame->Widget(), ResultPageCaption(page)), frame->Widget()->show();
+        if (page > 0) {
+          FpagData->addTab(frame, ResultPageCaption(page));
+          frame->show();
+        }
         frame->SetSQL(text);
-        const bool readOnly = !frame->UpdateDown();
-        q.options().readOnly = readOnly;
-        frame->SetEditing(!readOnly);
+        const bool readOnly = !frame->btnUpdate->isChecked();
+        frame->applyEditMode();
         UseCharColumnSize = true;
         db::setReportCharColumnSize(true);
         try {
@@ -486,12 +528,13 @@ bool TfrmSQL::RunStatement(const StatementChunk& chunk, RunState& st, int lineOf
         } catch (...) {
           UseCharColumnSize = false;
           db::setReportCharColumnSize(false);
+          frame->qryDataAfterOpenClose();
           throw;
         }
         UseCharColumnSize = false;
         db::setReportCharColumnSize(false);
-        frame->DataChanged();
-        if (readOnly) frame->ReleaseUpdate();
+        frame->qryDataAfterOpenClose();
+        if (readOnly) frame->btnUpdate->setChecked(false);
       } else {
         frame->SetSQL(QString());
         q.execute();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/kxforms.h"
+#include "sqlexec/resultframe.h"
 
 class QAction;
 class QComboBox;
@@ -21,13 +22,14 @@ namespace kx::db { class Query; }
 namespace kx::sqlexec {
 
 class BindStore;
-class ISqlResultView;
 class TSqlMemo;
 class TfraExplan;
 struct RunState;
 struct StatementChunk;
 
-class TfrmSQL : public TkxForm {
+// The window is the host of its first result frame; the frames of later
+// results have hosts of their own (see RunStatement).
+class TfrmSQL : public TkxForm, public IResultHost {
   Q_OBJECT
  public:
   // owner: a connection window, the main window or another TkxForm (see TkxForm).
@@ -62,13 +64,20 @@ class TfrmSQL : public TkxForm {
   QToolButton* btnExplan() const { return FbtnExplan; }
   QComboBox* cmbDBName() const { return FcmbDBName; }
   QAction* Action(const QString& name) const;
-  ISqlResultView* ResultFrame(int index) const;
+  // The result frame of statement `index` of the last run.
+  TfraData* ResultFrame(int index) const;
+  TfraData* fraData() const { return FfraData; }
   int ResultFrameCount() const { return int(FfraDatas.size()); }
   int FLog = -1;
   BindStore& Binds() { return *FBinds; }
 
   void ShowResultPane(bool show);
   void ShowBindGrid(bool show);
+
+  // IResultHost
+  TResultHostKind ResultHostKind() const override { return TResultHostKind::hkSQL; }
+  void RereadResult() override;
+  int HostDBVer() const override;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -86,6 +95,7 @@ class TfrmSQL : public TkxForm {
   void bindGridEdited(int row, int col);
   void runExplain(const QStringList& lines);
   void clearPreviousRun();
+  bool hasOpenResult(const TfraData* f) const;
   void loadFiles(const QStringList& files, bool appendEach);
 
   TSqlMemo* FtxtSQL = nullptr;
@@ -97,9 +107,10 @@ class TfrmSQL : public TkxForm {
   TfraExplan* FfraExplan = nullptr;
   QToolButton* FbtnExplan = nullptr;
   QComboBox* FcmbDBName = nullptr;
-  std::unique_ptr<ISqlResultView> FfraData;            // the built-in frame
-  std::vector<std::unique_ptr<ISqlResultView>> FExtra;  // frames of later statements
-  std::vector<ISqlResultView*> FfraDatas;
+  TfraData* FfraData = nullptr;                        // the built-in frame, on page "結果"
+  std::vector<TfraData*> FExtra;                       // frames of later statements
+  std::vector<std::unique_ptr<IResultHost>> FExtraHosts;  // their hosts, outliving them
+  std::vector<TfraData*> FfraDatas;
   std::unique_ptr<db::Query> FqrySQL;
   std::unique_ptr<BindStore> FBinds;
   bool FFillingGrid = false;

@@ -20,7 +20,8 @@
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/sqlmemo.h"
-#include "sqlexec/sqlresultview.h"
+#include "sqlexec/csvoutdlg.h"
+#include "sqlexec/resultframe.h"
 #include "sqlexec/sqlwindow.h"
 
 using namespace kx;
@@ -29,6 +30,11 @@ using kx::test::Responder;
 using Kind = kx::ui::ModalRequest::Kind;
 
 namespace {
+
+// The text of the first cell the frame's grid shows.
+QString firstCell(TfraData* f) {
+  return f->grdData1->model()->index(0, 0).data(Qt::DisplayRole).toString();
+}
 
 class SqlWindow : public kx::test::ObjListFixture {
  protected:
@@ -79,16 +85,15 @@ TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {
   EXPECT_EQ(pages->tabText(2), QStringLiteral("結果3"));
   EXPECT_FALSE(pages->isHidden());
   ASSERT_EQ(w->ResultFrameCount(), 3);
-  db::Query& q3 = w->ResultFrame(2)->Query();
-  ASSERT_TRUE(q3.active());
-  EXPECT_EQ(q3.field(0).asString(), QStringLiteral("ADAMS"));
-  EXPECT_EQ(w->ResultFrame(1)->Query().field(0).asString(), QStringLiteral("2"));
+  ASSERT_TRUE(w->ResultFrame(2)->qryData->active());
+  EXPECT_EQ(firstCell(w->ResultFrame(2)), QStringLiteral("ADAMS"));
+  EXPECT_EQ(firstCell(w->ResultFrame(1)), QStringLiteral("2"));
   EXPECT_TRUE(status().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")));
   // The next run drops the extra pages and reuses the first.
   type("SELECT 9 FROM DUAL");
   run();
   EXPECT_EQ(pages->count(), 1);
-  EXPECT_EQ(w->ResultFrame(0)->Query().field(0).asString(), QStringLiteral("9"));
+  EXPECT_EQ(firstCell(w->ResultFrame(0)), QStringLiteral("9"));
 }
 
 TEST_F(SqlWindow, OutBindOfABlockIsShownInTheGrid) {
@@ -118,8 +123,8 @@ TEST_F(SqlWindow, TwoStatementsWithDifferentBindsBothRun) {
   w->grdParam()->item(0, 1)->setText("10");
   run();   // both run
   ASSERT_EQ(w->pagData()->count(), 2);
-  EXPECT_EQ(w->ResultFrame(0)->Query().field(0).asString(), QStringLiteral("KING"));
-  EXPECT_EQ(w->ResultFrame(1)->Query().field(0).asString(), QStringLiteral("ACCOUNTING"));
+  EXPECT_EQ(firstCell(w->ResultFrame(0)), QStringLiteral("KING"));
+  EXPECT_EQ(firstCell(w->ResultFrame(1)), QStringLiteral("ACCOUNTING"));
 }
 
 TEST_F(SqlWindow, FailingStatementSelectsTheInvalidIdentifier) {
@@ -146,7 +151,7 @@ TEST_F(SqlWindow, ContinueOnErrorRunsTheRest) {
       });
   type("DELETE FROM NO_SUCH_A\n/\nDELETE FROM NO_SUCH_B\n/\nSELECT 3 FROM DUAL");
   run();
-  EXPECT_EQ(w->ResultFrame(2)->Query().field(0).asString(), QStringLiteral("3"));
+  EXPECT_EQ(firstCell(w->ResultFrame(2)), QStringLiteral("3"));
 }
 
 TEST_F(SqlWindow, EscapeBetweenStatementsStopsTheRun) {
@@ -324,6 +329,158 @@ TEST_F(SqlWindow, DdlExecutionDisablesTheMainWindowUntilItCloses) {
   TfrmDDLExec::WaitProc();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+}
+
+}  // namespace
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include "controls/kxdbgrid.h"
+
+namespace {
+
+QStringList firstColumn(db::Connection& c, const QString& sql) {
+  db::Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(sql);
+  q.open();
+  QStringList out;
+  for (; !q.eof(); q.next()) out << q.field(0).asString();
+  return out;
+}
+
+TEST_F(SqlWindow, SelectShowsItsRowsInTheResultFrameThatSortsAndEdits) {
+  kxOption.UpdateMode = false;
+  kxOption.UpdateToCommit = true;
+  // A database of its own, so the sample the other cases read stays as it is.
+  auto own = db::sim::makeSampleServer();
+  db::sim::TableDef t;
+  t.owner = "SCOTT";
+  t.name = "SQLWIN_EDIT";
+  t.columns = {{"ID", "NUMBER(5)", false}, {"NAME", "VARCHAR2(20)"}};
+  t.pkName = "SQLWIN_EDIT_PK";
+  t.primaryKey = {"ID"};
+  t.rows = {{1, "B"}, {2, "C"}, {3, "A"}};
+  own->addTable(t);
+  db::sim::Server::registerDatabase("SQLWIN_DB", own);
+  struct Unregister {
+    ~Unregister() { db::sim::Server::unregisterDatabase("SQLWIN_DB"); }
+  } unregister;
+  TfrmObject* o = LogonAs({"SCOTT", "TIGER", "SQLWIN_DB"});
+  ASSERT_NE(o, nullptr);
+  w = TfrmSQL::ShowWindow(o);
+  ASSERT_NE(w, nullptr);
+  // The user picks the database in the window's list.
+  const int pick = w->cmbDBName()->findText("SCOTT @ SQLWIN_DB");
+  ASSERT_GE(pick, 0);
+  w->cmbDBName()->setCurrentIndex(pick);
+  w->cmbDBNameSelect();
+  db::Connection& c = o->dbsMain();
+
+  type("SELECT ID, NAME FROM SQLWIN_EDIT");
+  run();
+  TfraData* f = w->ResultFrame(0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f, w->fraData());
+  EXPECT_EQ(w->pagData()->widget(0), f);
+  EXPECT_EQ(f->TableName(), QStringLiteral("SQL"));
+  EXPECT_EQ(f->HostKind(), TResultHostKind::hkSQL);
+  ASSERT_TRUE(f->qryData->active());
+  EXPECT_FALSE(f->btnUpdate->isChecked());
+  EXPECT_FALSE(f->btnIns->isEnabled());   // read-only until the edit button is pressed
+
+  // A click on the title NAME sorts by the second column on the server.
+  main->resize(1200, 800);
+  main->show();
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TkxDBGrid* g = f->VisibleGrid();
+  QHeaderView* titles = g->FieldHeader();
+  ASSERT_TRUE(titles->isVisible());
+  QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                    QPoint(titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2, titles->height() / 2));
+  EXPECT_TRUE(own->statements().last().endsWith("\r\n ORDER BY 2")) << own->statements().last().toStdString();
+  db::Query& q = *f->qryData;
+  QStringList names;
+  for (q.first(); !q.eof(); q.next()) names << q.fieldByName("NAME").asString();
+  EXPECT_EQ(names, (QStringList{"A", "B", "C"}));
+
+  // The edit button makes the single-table result writable; a posted cell
+  // reaches the table.
+  f->btnUpdate->click();
+  ASSERT_TRUE(f->btnUpdate->isChecked());
+  ASSERT_TRUE(f->btnIns->isEnabled());
+  EXPECT_TRUE(q.sql().endsWith(" ORDER BY 2"));   // the sort survives the reopen
+  f->grdData1->PostCell(f->grdData1->IndexOf(0, 1), "changed");
+  EXPECT_EQ(firstColumn(c, "SELECT NAME FROM SQLWIN_EDIT WHERE ID = 3"), QStringList{"changed"});
+  EXPECT_FALSE(c.inTransaction());
+
+  // A join stays read-only even with the edit button down.
+  type("SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO");
+  run();
+  EXPECT_TRUE(w->fraData()->qryData->active());
+  EXPECT_FALSE(w->fraData()->btnIns->isEnabled());
+}
+
+TEST_F(SqlWindow, EditButtonKeepsTheBindValuesOfTheResult) {
+  w->fraData()->btnUpdate->setChecked(false);   // results read-only
+  type("SELECT EMPNO, ENAME FROM EMP WHERE EMPNO = :A");
+  run();   // asks for :A
+  w->grdParam()->item(0, 1)->setText("7839");
+  run();
+  TfraData* f = w->fraData();
+  ASSERT_EQ(f->qryData->recordCount(), 1);
+  EXPECT_EQ(firstCell(f), QStringLiteral("7839"));
+  EXPECT_FALSE(f->btnIns->isEnabled());
+  f->btnUpdate->click();
+  EXPECT_TRUE(f->btnUpdate->isChecked());
+  ASSERT_TRUE(f->qryData->active());
+  EXPECT_EQ(f->qryData->recordCount(), 1);
+  EXPECT_EQ(firstCell(f), QStringLiteral("7839"));
+  EXPECT_TRUE(f->btnIns->isEnabled());
+}
+
+// Writes the frame's result to `path` with the refresh box ticked.
+void csvWithRefresh(TfraData* f, const QString& path) {
+  Responder::instance().dialog("frmCSVSQL", [path](QDialog& d) {
+    auto& c = static_cast<TfrmCSVSQL&>(d);
+    c.txtSaveFile->setText(path);
+    c.chkRefresh->setChecked(true);
+    c.btnOkClick();
+    return c.result();
+  });
+  Responder::instance().message("CSVを出力しました。");
+  f->btnCSVClick();
+}
+
+TEST_F(SqlWindow, CsvWithRefreshRunsTheWindowOrTheLaterStatementAgain) {
+  kxOption.CSVTitle = tmColumnName;
+  kxOption.CSVQuotation = 1;
+  kxOption.CSVLineBreak = 1;
+  kxOption.Encoding = 2;
+  type("SELECT DNAME FROM DEPT WHERE DEPTNO = 10\n/\nSELECT LOC FROM DEPT WHERE DEPTNO = 20");
+  run();
+  ASSERT_EQ(w->ResultFrameCount(), 2);
+  auto runs = [&](const QString& text) { return int(server->statements().filter(text).size()); };
+  // The first page reads again by running the window's text.
+  csvWithRefresh(w->ResultFrame(0), temp.path() + "/first.csv");
+  EXPECT_EQ(runs("WHERE DEPTNO = 10"), 2);
+  EXPECT_EQ(runs("WHERE DEPTNO = 20"), 2);
+  QFile first(temp.path() + "/first.csv");
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), "\"DNAME\"\n\"ACCOUNTING\"\n");
+  // A later page runs only its own statement again, and survives it.
+  TfraData* later = w->ResultFrame(1);
+  csvWithRefresh(later, temp.path() + "/later.csv");
+  EXPECT_EQ(runs("WHERE DEPTNO = 10"), 2);
+  EXPECT_EQ(runs("WHERE DEPTNO = 20"), 3);
+  EXPECT_EQ(w->ResultFrame(1), later);
+  QFile second(temp.path() + "/later.csv");
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_EQ(second.readAll(), "\"LOC\"\n\"DALLAS\"\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ char16_t SearchUpper(char16_t c) {
 
 bool SearchText(QStringView text, TSearchInfo& info, QStringView pat0, TSearchOptions opt,
                 const TCharSet& delimiters) {
+  if (opt & sfrRegExp) return SearchRegExp(text, info, pat0, opt, delimiters);
   if (pat0.isEmpty() || text.isEmpty()) return false;
   const int len = static_cast<int>(text.size());
   if (info.Start < 0 || info.Start > len || info.Length < 0) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Finding a string in a block of text, forward or backward, with the options
 // of the editor's find and replace dialogs.
+#include <QString>
 #include <QStringView>
 
 #include "editor/core/columnmap.h"
@@ -9,7 +10,9 @@ namespace kx {
 
 enum TSearchOption : unsigned {
   sfrDown = 1, sfrMatchCase = 2, sfrWholeWord = 4, sfrNoMatchZenkaku = 8, sfrReplace = 16, sfrReplaceAll = 32,
-  sfrReplaceConfirm = 64, sfrIncludeCRLF = 128, sfrIncludeSpace = 256, sfrWholeFile = 512
+  sfrReplaceConfirm = 64, sfrIncludeCRLF = 128, sfrIncludeSpace = 256, sfrWholeFile = 512,
+  // The search text is a regular expression (Perl syntax, PCRE2).
+  sfrRegExp = 1024
 };
 using TSearchOptions = unsigned;
 
@@ -22,5 +25,11 @@ struct TSearchInfo {
 // word characters).
 bool SearchText(QStringView text, TSearchInfo& info, QStringView searchString, TSearchOptions options,
                 const TCharSet& delimiters = TColumnRules::DefaultDelimiters());
+
+// The regular-expression form (sfrRegExp): the first match at or after the
+// start (down) or the last one starting before it (up); empty matches do not
+// count. False with a message in `error` for a pattern that does not compile.
+bool SearchRegExp(QStringView text, TSearchInfo& info, QStringView pattern, TSearchOptions options,
+                  const TCharSet& delimiters, QString* error = nullptr);
 
 }  // namespace kx
