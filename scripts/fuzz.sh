@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the SQL text routines with libFuzzer (clang, ASan,
+# Bounded fuzzing of the SQL text routines and the stand-in server with libFuzzer (clang, ASan,
 # UBSan): each target runs for a fixed time on a copy of the seed corpus of
 # real scripts. Exits non-zero on any crash, hang, leak or sanitizer report;
 # the inputs that caused it are kept under the build folder.
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 bdir=${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 secs=${KX_FUZZ_SECONDS:-20}
-targets=(fuzz_parser fuzz_comments fuzz_format)
+targets=(fuzz_parser fuzz_comments fuzz_format fuzz_sim)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found" >&2
@@ -17,7 +17,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKX_BUILD_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$bdir" --target "${targets[@]}"
+cmake --build "$bdir" -j4 --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +26,7 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
   cp fuzz/corpus/sql/* "$work/$t/corpus/"
+  if [ "$t" = fuzz_sim ]; then cp fuzz/corpus/sim/* "$work/$t/corpus/"; fi
   echo "fuzz: $t for ${secs}s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$bdir/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \

@@ -20,6 +20,7 @@
 #include "common/kxdialogs.h"
 #include "common/kxfolders.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sim/simserver.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -82,6 +83,10 @@ int RunProgram(int argc, char** argv) {
   ui::setApplicationTitle(QStringLiteral("QM Kestrix for Oracle"));
   app::OpenSettingsStore();
   InitCommonUnit();
+  // "<SAMPLE>" keeps the user's work in the data folder; "/RESETSAMPLE"
+  // starts it afresh from the sample schema
+  db::sim::Server::useSampleFolder(CommonDataFolder() + QStringLiteral("sample"),
+                                   arguments.contains(QStringLiteral("/RESETSAMPLE"), Qt::CaseInsensitive));
   QApplication::setApplicationName(QStringLiteral("kestrix"));
   app::RegisterWindows();
   int rc = 0;

@@ -273,6 +273,8 @@ TEST_F(ObjList, ClosingGivesTheConnectionBack) {
 TEST_F(ObjList, ScriptRunsBlocksBetweenSlashLines) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
+  // the stand-in does not apply DDL: the script answers it
+  server->script(QStringLiteral("^CREATE TABLE T[123] "), db::sim::Response::affectedRows(0));
   const int mark = int(server->statements().size());
   f->ExecuteSQL(QStringList{QStringLiteral("CREATE TABLE T1 (A NUMBER)"), QStringLiteral("/"), QStringLiteral("/"),
                             QStringLiteral("CREATE TABLE T2 (A NUMBER)"), QStringLiteral(" / "),
@@ -303,6 +305,7 @@ TEST_F(ObjList, ColonInAStatementIsSentAsText) {
   ASSERT_NE(f, nullptr);
   const QString trig = QStringLiteral(
       "CREATE OR REPLACE TRIGGER T_BI BEFORE INSERT ON EMP FOR EACH ROW BEGIN :NEW.ENAME := UPPER(:NEW.ENAME); END;");
+  server->script(QStringLiteral("^CREATE OR REPLACE TRIGGER T_BI "), db::sim::Response::affectedRows(0));
   const int mark = int(server->statements().size());
   f->ExecuteSQL(trig);
   EXPECT_EQ(since(mark), QStringList{trig});

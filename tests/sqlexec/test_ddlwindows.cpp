@@ -102,6 +102,8 @@ class DdlExec : public ::testing::Test {
   void SetUp() override {
     owner = std::make_unique<kx::test::SimOwner>();
     owner->server->injectError("MISSING", 942, "table or view does not exist");
+    // the stand-in does not apply DDL: the rest of the script succeeds by script
+    owner->server->script("^\\s*(CREATE|ALTER|DROP|COMMENT|GRANT|REVOKE|TRUNCATE|RENAME)\\b", kx::db::sim::Response::affectedRows(0));
     kxOption.CloseDDL = false;
   }
   void TearDown() override {

@@ -85,6 +85,7 @@ TEST_F(Binds, StatementKinds) {
 
 TEST_F(Binds, ExpansionOffSendsTextUnchanged) {
   const QString body = QStringLiteral("CREATE OR REPLACE TRIGGER T BEFORE INSERT ON EMP FOR EACH ROW\nBEGIN\n  :NEW.ENAME := '&X' || :NEW.JOB; -- {fn NOW()}\nEND;");
+  server->script(QStringLiteral("^CREATE OR REPLACE TRIGGER T "), sim::Response::affectedRows(0));
   Query q(&conn);
   q.setExpansion(false);
   q.setSQL(body);

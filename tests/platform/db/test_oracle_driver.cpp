@@ -471,6 +471,8 @@ TEST_F(OverClient, TraceSeesBindsNeverThePassword) {
   Connection c;
   c.setTrace([&](const TraceEvent& e) { events.push_back(e); });
   test::logonTo(c, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  // the stand-in does not apply DDL: the script answers it
+  server->script(QStringLiteral("^ALTER USER SCOTT "), sim::Response::affectedRows(0));
   Query q(&c);
   q.setSQL(QStringLiteral("ALTER USER SCOTT IDENTIFIED BY newsecret"));
   q.setExpansion(false);

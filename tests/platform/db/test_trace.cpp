@@ -15,6 +15,7 @@ TEST_F(Trace, StatementLogHasEveryStatementWithItsBinds) {
   q.open();
   q.close();
   q.setExpansion(false);
+  server->script(QStringLiteral("^CREATE TABLE X"), sim::Response::affectedRows(0));
   q.setSQL(QStringLiteral("CREATE TABLE X (A NUMBER)"));
   q.execute();
   const auto log = server->log();
@@ -109,6 +110,7 @@ TEST_F(Trace, PasswordsNeverReachTheTrace) {
   kx::db::test::logonTo(c, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
   Query q(&c);
   q.setExpansion(false);
+  server->script(QStringLiteral("^(ALTER USER|CREATE DATABASE LINK)"), sim::Response::affectedRows(0));
   q.setSQL(QStringLiteral("ALTER USER SCOTT IDENTIFIED BY \"N3w-Secret\" ACCOUNT UNLOCK"));
   q.execute();
   q.setSQL(QStringLiteral("CREATE DATABASE LINK L CONNECT TO SCOTT IDENTIFIED BY tiger2 USING 'x'"));
@@ -127,6 +129,11 @@ TEST_F(Trace, PasswordsNeverReachTheTrace) {
   }
   EXPECT_TRUE(sawAlter);
   EXPECT_TRUE(sawBind);
+  // the server's own statement log masks them too
+  for (const QString& st : server->statements()) {
+    EXPECT_FALSE(st.contains(QStringLiteral("N3w-Secret"))) << st.toStdString();
+    EXPECT_FALSE(st.contains(QStringLiteral("tiger2"))) << st.toStdString();
+  }
   EXPECT_EQ(c.params().maskedLines().join(u'\n').contains(QStringLiteral("MANAGER")), false);
 }
 

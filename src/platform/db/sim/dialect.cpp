@@ -46,6 +46,8 @@ struct Tx {
   const DialectContext& ctx;
   QStringList binds;
   QSet<QString> cteNames;
+  QStringList columnTypes;
+  bool typesDone = false;
 
   [[noreturn]] void fail(const QString& what) { throw ETranslate{what}; }
 
@@ -116,9 +118,9 @@ struct Tx {
       }
       if (n.kind == Tok::Ident && afterDot && (n.text == QLatin1String("NEXTVAL") || n.text == QLatin1String("CURRVAL"))) {
         // [schema.]sequence.NEXTVAL
-        if (n.text == QLatin1String("CURRVAL")) fail(QStringLiteral("CURRVAL"));
+        const bool curr = n.text == QLatin1String("CURRVAL");
         out.pop_back();
-        if (out.empty()) fail(QStringLiteral("NEXTVAL"));
+        if (out.empty()) fail(n.text);
         const QString seq = unq(out.back().text);
         out.pop_back();
         QString owner = ctx.user;
@@ -128,8 +130,23 @@ struct Tx {
           out.pop_back();
         }
         auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
-        out.push_back(ident(QStringLiteral("kx_nextval")));
+        out.push_back(ident(curr ? QStringLiteral("kx_currval") : QStringLiteral("kx_nextval")));
         out.push_back(grp({lit(owner), opn(QStringLiteral(",")), lit(seq)}));
+        continue;
+      }
+      // EXTRACT(YEAR FROM d) -> kx_extract('YEAR', d)
+      if (n.kind == Tok::Ident && n.text == QLatin1String("EXTRACT") && beforeCall && !afterDot) {
+        Ns& k = ns[i + 1].kids;
+        if (k.size() < 3 || k[0].group || k[0].kind != Tok::Ident || !kw(k[1], "FROM")) fail(QStringLiteral("EXTRACT"));
+        static const QSet<QString> fields = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
+                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+        if (!fields.contains(k[0].text)) fail(QStringLiteral("EXTRACT(%1 FROM ...)").arg(k[0].text));
+        Ns args{mk(Tok::String, u'\'' + k[0].text + u'\''), opn(QStringLiteral(","))};
+        args.insert(args.end(), k.begin() + 2, k.end());
+        words(args);
+        out.push_back(ident(QStringLiteral("kx_extract")));
+        out.push_back(grp(std::move(args)));
+        ++i;
         continue;
       }
       if (n.kind == Tok::Ident && !afterDot && !beforeDot && !beforeCall) {
@@ -202,6 +219,8 @@ struct Tx {
   // ---- pass B: blocks
   void blocks(Ns& ns) {
     for (auto& n : ns) if (n.group) blocks(n.kids);
+    bool compound = false;
+    for (const auto& n : ns) if (kw(n, "UNION") || kw(n, "EXCEPT") || kw(n, "INTERSECT")) compound = true;
     // split into set-operation members
     Ns out;
     size_t start = 0;
@@ -209,8 +228,7 @@ struct Tx {
       const bool end = i == ns.size();
       if (end || kw(ns[i], "UNION") || kw(ns[i], "EXCEPT") || kw(ns[i], "INTERSECT")) {
         Ns part(ns.begin() + long(start), ns.begin() + long(i));
-        const bool last = end && start == 0;
-        block(part, last || end);
+        block(part, compound);
         out.insert(out.end(), part.begin(), part.end());
         if (!end) {
           out.push_back(ns[i]);
@@ -222,7 +240,7 @@ struct Tx {
     ns = std::move(out);
   }
 
-  void block(Ns& b, bool lastMember) {
+  void block(Ns& b, bool compound) {
     if (b.empty()) return;
     // DML targets
     if (kw(b[0], "INSERT") || kw(b[0], "MERGE")) {
@@ -232,6 +250,7 @@ struct Tx {
     } else if (kw(b[0], "DELETE")) {
       qualifyAt(b, b.size() > 1 && kw(b[1], "FROM") ? 2 : 1);
     }
+    if (kw(b[0], "INSERT") || kw(b[0], "UPDATE")) storeChecks(b);
     size_t sel = 0;
     while (sel < b.size() && !kw(b[sel], "SELECT")) ++sel;
     if (sel == b.size()) return;
@@ -266,10 +285,21 @@ struct Tx {
     std::vector<Ns> conj;
     if (where != b.size()) {
       conj.emplace_back();
-      int between = 0;
+      // AND binds tighter than OR: with an OR at the top the condition is one
+      bool topOr = false;
+      int cases = 0;
       for (size_t i = where + 1; i < whereEnd; ++i) {
+        if (kw(b[i], "CASE")) ++cases;
+        else if (kw(b[i], "END")) --cases;
+        else if (cases == 0 && kw(b[i], "OR")) topOr = true;
+      }
+      int between = 0;
+      cases = 0;
+      for (size_t i = where + 1; i < whereEnd; ++i) {
+        if (kw(b[i], "CASE")) ++cases;
+        if (kw(b[i], "END")) --cases;
         if (kw(b[i], "BETWEEN")) ++between;
-        if (kw(b[i], "AND")) {
+        if (kw(b[i], "AND") && !topOr && cases == 0) {
           if (between > 0) { --between; conj.back().push_back(b[i]); continue; }
           conj.emplace_back();
           continue;
@@ -277,7 +307,8 @@ struct Tx {
         conj.back().push_back(b[i]);
       }
     }
-    // ROWNUM limits
+    // ROWNUM limits: ROWNUM counts the rows of this block as they are
+    // found, before grouping, DISTINCT and ORDER BY
     QString limit;
     for (size_t c = 0; c < conj.size();) {
       Ns& x = conj[c];
@@ -286,19 +317,39 @@ struct Tx {
       if (!has) { ++c; continue; }
       if (x.size() == 3 && kw(x[0], "ROWNUM") && (x[2].kind == Tok::Number || x[2].kind == Tok::Bind)) {
         const QString v = x[2].text;
-        if (op(x[1], "<=")) limit = v;
-        else if (op(x[1], "<")) limit = x[2].kind == Tok::Number ? QString::number(v.toLongLong() - 1) : u'(' + v + QStringLiteral(" - 1)");
-        else if (op(x[1], "=") && v == QLatin1String("1")) limit = QStringLiteral("1");
+        const bool num = x[2].kind == Tok::Number;
+        bool intOk = false;
+        const qint64 k = num ? v.toLongLong(&intOk) : 0;
+        if (num && !intOk) fail(QStringLiteral("ROWNUM compared with a fraction"));
+        QString lim;
+        if (op(x[1], "<=")) lim = num ? QString::number(std::max<qint64>(k, 0)) : v;
+        else if (op(x[1], "<")) lim = num ? QString::number(std::max<qint64>(k - 1, 0)) : u'(' + v + QStringLiteral(" - 1)");
+        else if (op(x[1], "=") && num) lim = k == 1 ? QStringLiteral("1") : QStringLiteral("0");   // ROWNUM = 2 never holds
+        else if (op(x[1], ">") && num) lim = k < 1 ? QString() : QStringLiteral("0");
+        else if (op(x[1], ">=") && num) lim = k <= 1 ? QString() : QStringLiteral("0");
         else fail(QStringLiteral("ROWNUM condition"));
+        if (!lim.isEmpty()) {
+          if (limit.isEmpty() || !num) limit = lim;
+          else if (limit.toLongLong() > lim.toLongLong()) limit = lim;
+        }
         conj.erase(conj.begin() + long(c));
         continue;
       }
       fail(QStringLiteral("ROWNUM condition"));
     }
+    bool wrapRownum = false;
     if (!limit.isEmpty()) {
+      wrapRownum = compound;
       for (size_t i = whereEnd; i < b.size(); ++i)
-        if (kw(b[i], "ORDER") || kw(b[i], "GROUP")) fail(QStringLiteral("ROWNUM with ORDER BY or GROUP BY"));
-      if (!lastMember) fail(QStringLiteral("ROWNUM in a set operation"));
+        if (kw(b[i], "ORDER") || kw(b[i], "GROUP") || kw(b[i], "HAVING")) wrapRownum = true;
+      static const QSet<QString> aggregates = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
+                                               QStringLiteral("MAX"), QStringLiteral("LISTAGG"), QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"),
+                                               QStringLiteral("MEDIAN"), QStringLiteral("GROUP_CONCAT")};
+      for (size_t i = sel + 1; i < from; ++i) {
+        if (kw(b[i], "DISTINCT") || kw(b[i], "UNIQUE")) wrapRownum = true;
+        if (!b[i].group && b[i].kind == Tok::Ident && aggregates.contains(b[i].text) && i + 1 < from && b[i + 1].group) wrapRownum = true;
+      }
+      if (wrapRownum && (items.size() != 1 || ansi)) fail(QStringLiteral("ROWNUM with a join and grouping, DISTINCT, ORDER BY or a set operation"));
     }
     // outer joins
     std::vector<QString> outerOf(conj.size());
@@ -362,20 +413,130 @@ struct Tx {
       }
     }
     Ns r(b.begin(), b.begin() + long(from) + 1);
-    r.insert(r.end(), newFrom.begin(), newFrom.end());
+    Ns cond;
     if (!conj.empty()) {
-      r.push_back(ident(QStringLiteral("WHERE")));
+      cond.push_back(ident(QStringLiteral("WHERE")));
       for (size_t c = 0; c < conj.size(); ++c) {
-        if (c) r.push_back(ident(QStringLiteral("AND")));
-        r.push_back(grp(conj[c]));
+        if (c) cond.push_back(ident(QStringLiteral("AND")));
+        cond.push_back(grp(conj[c]));
       }
     }
+    if (wrapRownum) {
+      // the block reads the first rows found: a subquery under the same name
+      const Ns& it = items[0];
+      QString alias;
+      if (!it.empty() && (it.back().kind == Tok::Ident || it.back().kind == Tok::QIdent) && !it.back().group) alias = it.back().text;
+      if (alias.isEmpty()) fail(QStringLiteral("ROWNUM over an unnamed subquery"));
+      Ns inner{ident(QStringLiteral("SELECT")), opn(QStringLiteral("*")), ident(QStringLiteral("FROM"))};
+      inner.insert(inner.end(), newFrom.begin(), newFrom.end());
+      inner.insert(inner.end(), cond.begin(), cond.end());
+      if (it.size() >= 3 && op(it[1], ".")) {
+        // a table's rows in the order they were stored, not an index's
+        inner.push_back(ident(QStringLiteral("ORDER")));
+        inner.push_back(ident(QStringLiteral("BY")));
+        inner.push_back(mk(Tok::QIdent, quoteId(unq(alias))));
+        inner.push_back(opn(QStringLiteral(".")));
+        inner.push_back(ident(QStringLiteral("ROWID")));
+      }
+      inner.push_back(ident(QStringLiteral("LIMIT")));
+      inner.push_back(mk(Tok::Number, limit));
+      r.push_back(grp(std::move(inner)));
+      r.push_back(mk(Tok::QIdent, quoteId(unq(alias))));
+    } else {
+      r.insert(r.end(), newFrom.begin(), newFrom.end());
+      r.insert(r.end(), cond.begin(), cond.end());
+    }
     r.insert(r.end(), b.begin() + long(whereEnd), b.end());
-    if (!limit.isEmpty()) {
+    if (!limit.isEmpty() && !wrapRownum) {
       r.push_back(ident(QStringLiteral("LIMIT")));
       r.push_back(mk(Tok::Number, limit));
     }
     b = std::move(r);
+  }
+
+  // Values written by INSERT ... VALUES and UPDATE ... SET pass through
+  // kx_store, which keeps them as the column's type does or raises
+  // Oracle's error (ORA-12899, 01438, 01722, 01861).
+  void storeChecks(Ns& b) {
+    if (!ctx.columnsOf) return;
+    size_t t = kw(b[0], "UPDATE") ? 1 : 0;
+    if (!t) {
+      while (t < b.size() && !kw(b[t], "INTO")) ++t;
+      ++t;
+    }
+    if (t + 2 >= b.size() || b[t].kind != Tok::QIdent || !op(b[t + 1], ".") || b[t + 2].kind != Tok::QIdent) return;
+    const QString owner = unq(b[t].text), table = unq(b[t + 2].text);
+    const std::vector<StoreColumn> cols = ctx.columnsOf(owner, table);
+    if (cols.empty()) return;
+    auto specOf = [&](const QString& col) -> const StoreColumn* {
+      for (const auto& c : cols) if (c.name == col) return &c;
+      return nullptr;
+    };
+    auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
+    auto wrap = [&](Ns expr, const StoreColumn& c) {
+      if (expr.size() == 1 && kw(expr[0], "DEFAULT")) return expr;
+      Ns args{lit(c.spec), opn(QStringLiteral(",")), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, c.name)), opn(QStringLiteral(","))};
+      args.insert(args.end(), expr.begin(), expr.end());
+      return Ns{ident(QStringLiteral("kx_store")), grp(std::move(args))};
+    };
+    auto split = [](const Ns& list) {
+      std::vector<Ns> parts(1);
+      for (const N& n : list) {
+        if (op(n, ",")) { parts.emplace_back(); continue; }
+        parts.back().push_back(n);
+      }
+      return parts;
+    };
+    if (kw(b[0], "INSERT")) {
+      size_t i = t + 3;
+      QStringList names;
+      if (i < b.size() && !b[i].group && !kw(b[i], "VALUES") && !kw(b[i], "SELECT") && !kw(b[i], "WITH")) ++i;   // alias
+      if (i < b.size() && b[i].group && !(b[i].kids.size() && kw(b[i].kids[0], "SELECT"))) {
+        for (const Ns& p : split(b[i].kids)) if (p.size() == 1) names << unq(p[0].text);
+        ++i;
+      } else {
+        for (const auto& c : cols) names << c.name;
+      }
+      if (i + 1 >= b.size() || !kw(b[i], "VALUES") || !b[i + 1].group) return;
+      std::vector<Ns> vals = split(b[i + 1].kids);
+      if (vals.size() != size_t(names.size())) return;   // Oracle's own error follows from the store
+      Ns out;
+      for (size_t k = 0; k < vals.size(); ++k) {
+        if (k) out.push_back(opn(QStringLiteral(",")));
+        const StoreColumn* c = specOf(names[int(k)]);
+        Ns v = c && !c->spec.isEmpty() ? wrap(vals[k], *c) : vals[k];
+        out.insert(out.end(), v.begin(), v.end());
+      }
+      b[i + 1].kids = std::move(out);
+      return;
+    }
+    // UPDATE ... SET col = expr, ...
+    size_t set = t + 3;
+    while (set < b.size() && !kw(b[set], "SET")) ++set;
+    if (set >= b.size()) return;
+    size_t end = set + 1;
+    while (end < b.size() && !kw(b[end], "WHERE") && !kw(b[end], "RETURNING")) ++end;
+    Ns list(b.begin() + long(set) + 1, b.begin() + long(end));
+    Ns out;
+    bool first = true;
+    for (Ns& p : split(list)) {
+      if (!first) out.push_back(opn(QStringLiteral(",")));
+      first = false;
+      // [alias.]col = expr
+      size_t eq = 0;
+      while (eq < p.size() && !op(p[eq], "=")) ++eq;
+      const StoreColumn* c = eq > 0 && eq < p.size() && !p[eq - 1].group ? specOf(unq(p[eq - 1].text)) : nullptr;
+      if (!c || c->spec.isEmpty() || (eq != 1 && !(eq == 3 && op(p[1], ".")))) { out.insert(out.end(), p.begin(), p.end()); continue; }
+      Ns lhs(p.begin(), p.begin() + long(eq) + 1);
+      Ns rhs(p.begin() + long(eq) + 1, p.end());
+      out.insert(out.end(), lhs.begin(), lhs.end());
+      Ns w = wrap(rhs, *c);
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    Ns nb(b.begin(), b.begin() + long(set) + 1);
+    nb.insert(nb.end(), out.begin(), out.end());
+    nb.insert(nb.end(), b.begin() + long(end), b.end());
+    b = std::move(nb);
   }
 
   void qualifyAt(Ns& b, size_t i) {
@@ -398,6 +559,238 @@ struct Tx {
         it.insert(it.end(), rest.begin(), rest.end());
       }
     }
+  }
+
+  // ---- expression columns named as Oracle names them: the text of the
+  // expression in upper case without blanks ("COUNT(*)", "SAL*12")
+  static void plainText(const Ns& ns, QString& out) {
+    for (const N& n : ns) {
+      if (n.group) { out += u'('; plainText(n.kids, out); out += u')'; }
+      else out += n.text.toUpper();
+    }
+  }
+  // The type an expression declares by its outermost function or literal.
+  static QString declaredType(const Ns& item) {
+    static const QSet<QString> chars = {QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRB"), QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"), QStringLiteral("CHR"),
+        QStringLiteral("CONCAT"), QStringLiteral("RAWTOHEX"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_REPLACE"),
+        QStringLiteral("SYS_CONTEXT"), QStringLiteral("USERENV"), QStringLiteral("DUMP"), QStringLiteral("LISTAGG")};
+    static const QSet<QString> nums = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("LENGTH"),
+        QStringLiteral("LENGTHB"), QStringLiteral("INSTR"), QStringLiteral("INSTRB"), QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"),
+        QStringLiteral("ABS"), QStringLiteral("CEIL"), QStringLiteral("FLOOR"), QStringLiteral("SIGN"), QStringLiteral("POWER"),
+        QStringLiteral("SQRT"), QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("ASCII"), QStringLiteral("VSIZE"),
+        QStringLiteral("REGEXP_INSTR"), QStringLiteral("REGEXP_COUNT"), QStringLiteral("UID")};
+    static const QSet<QString> dates = {QStringLiteral("TO_DATE"), QStringLiteral("SYSDATE"), QStringLiteral("ADD_MONTHS"),
+        QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY"), QStringLiteral("CURRENT_DATE")};
+    if (item.empty()) return {};
+    for (const N& n : item) if (op(n, "||")) return QStringLiteral("VARCHAR2");
+    // drop an alias
+    size_t k = item.size();
+    if (k >= 2 && !item[k - 1].group && (item[k - 1].kind == Tok::QIdent || (item[k - 1].kind == Tok::Ident && !isKeyword(item[k - 1])))) {
+      --k;
+      if (k >= 2 && kw(item[k - 1], "AS")) --k;
+    }
+    if (k == 1 && !item[0].group) {
+      if (item[0].kind == Tok::String) {
+        const QString body = item[0].text.mid(1, item[0].text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        return QStringLiteral("CHAR(%1)").arg(std::max<qsizetype>(1, body.toUtf8().size()));
+      }
+      if (item[0].kind == Tok::Number) return QStringLiteral("NUMBER");
+      if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("SYSDATE") || item[0].text == QLatin1String("CURRENT_DATE"))) return QStringLiteral("DATE");
+      if (item[0].kind == Tok::Ident && item[0].text == QLatin1String("USER")) return QStringLiteral("VARCHAR2");
+      if (item[0].kind == Tok::Ident && item[0].text == QLatin1String("UID")) return QStringLiteral("NUMBER");
+      return {};
+    }
+    if (k == 2 && !item[0].group && item[0].kind == Tok::Ident && item[1].group) {
+      const QString& f = item[0].text;
+      if (chars.contains(f)) return QStringLiteral("VARCHAR2");
+      if (nums.contains(f)) return QStringLiteral("NUMBER");
+      if (dates.contains(f)) return QStringLiteral("DATE");
+      if (f == QLatin1String("NULLIF") || f == QLatin1String("NVL") || f == QLatin1String("COALESCE")) {
+        Ns first;
+        for (const N& a : item[1].kids) { if (op(a, ",")) break; first.push_back(a); }
+        return declaredType(first);
+      }
+    }
+    return {};
+  }
+
+  void nameColumns(Ns& ns, bool top = true) {
+    for (auto& n : ns) if (n.group) nameColumns(n.kids, false);
+    for (size_t i = 0; i < ns.size(); ++i) {
+      if (!kw(ns[i], "SELECT")) continue;
+      const bool typed = top && !typesDone;
+      typesDone = typesDone || top;
+      size_t from = i + 1;
+      while (from < ns.size() && !kw(ns[from], "FROM") && !kw(ns[from], "UNION") && !kw(ns[from], "MINUS") &&
+             !kw(ns[from], "INTERSECT") && !kw(ns[from], "EXCEPT") && !kw(ns[from], "INTO")) ++from;
+      size_t start = i + 1;
+      if (start < from && (kw(ns[start], "DISTINCT") || kw(ns[start], "UNIQUE") || kw(ns[start], "ALL"))) ++start;
+      Ns out(ns.begin(), ns.begin() + long(start));
+      Ns item;
+      auto flush = [&] {
+        const size_t k = item.size();
+        bool plain = k == 1 && !item[0].group && (item[0].kind == Tok::Ident || item[0].kind == Tok::QIdent || op(item[0], "*"));
+        // a.b, a.b.c, t.*
+        if (k >= 3 && k % 2 == 1) {
+          plain = true;
+          for (size_t m = 0; m < k; ++m) {
+            const bool dot = m % 2 == 1;
+            if (dot ? !op(item[m], ".") : (item[m].group || !(item[m].kind == Tok::Ident || item[m].kind == Tok::QIdent || (m == k - 1 && op(item[m], "*")))))
+              plain = false;
+          }
+        }
+        static const QSet<QString> rewritten = {QStringLiteral("USER"), QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"),
+                                                QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("UID")};
+        if (k == 1 && !item[0].group && item[0].kind == Tok::Ident && rewritten.contains(item[0].text)) plain = false;
+        QString seqName;
+        if (plain && k >= 3 && (kw(item.back(), "NEXTVAL") || kw(item.back(), "CURRVAL"))) { plain = false; seqName = item.back().text; }
+        const N& last = item.empty() ? N{} : item.back();
+        const bool aliased = k >= 2 && !last.group && (last.kind == Tok::QIdent || (last.kind == Tok::Ident && !isKeyword(last))) &&
+                             !op(item[k - 2], ".") && !(kw(item[k - 2], "DATE") || kw(item[k - 2], "TIMESTAMP"));
+        if (typed) columnTypes << declaredType(item);
+        out.insert(out.end(), item.begin(), item.end());
+        if (!item.empty() && !plain && !aliased && !(k == 1 && kw(item[0], "ROWNUM"))) {
+          QString name = seqName;
+          if (name.isEmpty()) plainText(item, name);
+          out.push_back(ident(QStringLiteral("AS")));
+          out.push_back(mk(Tok::QIdent, quoteId(name)));
+        }
+        item.clear();
+      };
+      for (size_t j = start; j < from; ++j) {
+        if (op(ns[j], ",")) { flush(); out.push_back(ns[j]); continue; }
+        item.push_back(ns[j]);
+      }
+      flush();
+      const size_t resume = out.size();
+      out.insert(out.end(), ns.begin() + long(from), ns.end());
+      ns = std::move(out);
+      i = resume > 0 ? resume - 1 : 0;
+    }
+  }
+
+  // ---- NULLs sort last ascending and first descending, as Oracle's default
+  void nullOrder(Ns& ns) {
+    for (auto& n : ns) if (n.group) nullOrder(n.kids);
+    for (size_t i = 0; i + 1 < ns.size(); ++i) {
+      if (!kw(ns[i], "ORDER")) continue;
+      if (kw(ns[i + 1], "SIBLINGS")) fail(QStringLiteral("ORDER SIBLINGS BY"));
+      if (!kw(ns[i + 1], "BY")) continue;
+      Ns out(ns.begin(), ns.begin() + long(i) + 2);
+      size_t j = i + 2;
+      Ns item;
+      auto flush = [&] {
+        if (item.empty()) return;
+        bool hasNulls = false;
+        for (const auto& x : item) if (kw(x, "NULLS")) hasNulls = true;
+        const bool desc = kw(item.back(), "DESC");
+        out.insert(out.end(), item.begin(), item.end());
+        if (!hasNulls) {
+          out.push_back(ident(QStringLiteral("NULLS")));
+          out.push_back(ident(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        }
+        item.clear();
+      };
+      for (; j < ns.size(); ++j) {
+        const N& x = ns[j];
+        if (kw(x, "LIMIT") || kw(x, "FOR") || kw(x, "UNION") || kw(x, "EXCEPT") || kw(x, "INTERSECT") || kw(x, "MINUS") ||
+            kw(x, "ROWS") || kw(x, "RANGE") || kw(x, "FETCH") || kw(x, "OFFSET"))
+          break;
+        if (op(x, ",")) { flush(); out.push_back(x); continue; }
+        item.push_back(x);
+      }
+      flush();
+      const size_t resume = out.size();
+      out.insert(out.end(), ns.begin() + long(j), ns.end());
+      ns = std::move(out);
+      i = resume > 0 ? resume - 1 : 0;
+    }
+  }
+
+  // ---- arithmetic: + - * / as exact decimal (and date) functions
+  bool startsTerm(const Ns& ns, size_t i) const {
+    if (i >= ns.size()) return false;
+    const N& n = ns[i];
+    if (n.group) return true;
+    if (kw(n, "CASE")) return true;
+    return !isKeyword(n) && (n.kind == Tok::Ident || n.kind == Tok::QIdent || n.kind == Tok::String || n.kind == Tok::Number || n.kind == Tok::Bind);
+  }
+  // end of one operand (a unary sign, a name chain, a call, a literal, CASE ... END, a group)
+  size_t operandEnd(const Ns& ns, size_t i) {
+    if (i < ns.size() && (op(ns[i], "-") || op(ns[i], "+"))) return operandEnd(ns, i + 1);
+    if (!startsTerm(ns, i)) fail(QStringLiteral("operand of an arithmetic operator"));
+    size_t e = i + 1;
+    if (kw(ns[i], "CASE")) {
+      int depth = 0;
+      for (e = i; e < ns.size(); ++e) {
+        if (kw(ns[e], "CASE")) ++depth;
+        if (kw(ns[e], "END") && --depth == 0) { ++e; break; }
+      }
+      return e;
+    }
+    if (ns[i].group) return e;
+    for (;;) {
+      if (e + 1 < ns.size() && op(ns[e], ".") && (ns[e + 1].kind == Tok::Ident || ns[e + 1].kind == Tok::QIdent || op(ns[e + 1], "*"))) { e += 2; continue; }
+      if (e < ns.size() && ns[e].group && (ns[e - 1].kind == Tok::Ident || ns[e - 1].kind == Tok::QIdent)) { ++e; continue; }
+      break;
+    }
+    return e;
+  }
+  static bool arithOp(const N& n) { return op(n, "+") || op(n, "-") || op(n, "*") || op(n, "/"); }
+
+  void arith(Ns& ns) {
+    for (auto& n : ns) if (n.group) arith(n.kids);
+    bool any = false;
+    for (size_t i = 1; i < ns.size(); ++i) if (arithOp(ns[i]) && (startsTerm(ns, i - 1) || ns[i - 1].group || !isKeyword(ns[i - 1]))) any = true;
+    if (!any) return;
+    Ns out;
+    size_t i = 0;
+    while (i < ns.size()) {
+      // an operand starts where a value may stand
+      const bool prevIsValue = !out.empty() && (out.back().group || (!isKeyword(out.back()) && out.back().kind != Tok::Op));
+      if (prevIsValue || !(startsTerm(ns, i) || ((op(ns[i], "-") || op(ns[i], "+")) && startsTerm(ns, i + 1)))) {
+        out.push_back(ns[i]);
+        ++i;
+        continue;
+      }
+      std::vector<Ns> operands;
+      QStringList ops;
+      size_t e = operandEnd(ns, i);
+      operands.emplace_back(ns.begin() + long(i), ns.begin() + long(e));
+      while (e + 1 < ns.size() && arithOp(ns[e]) && (startsTerm(ns, e + 1) || op(ns[e + 1], "-") || op(ns[e + 1], "+"))) {
+        ops << ns[e].text;
+        const size_t k = operandEnd(ns, e + 1);
+        operands.emplace_back(ns.begin() + long(e) + 1, ns.begin() + long(k));
+        e = k;
+      }
+      if (ops.isEmpty()) {
+        out.insert(out.end(), operands[0].begin(), operands[0].end());
+        i = e;
+        continue;
+      }
+      auto call = [](const QString& o, Ns a, Ns b) {
+        const QString fn = o == QLatin1String("+") ? QStringLiteral("kx_add") : o == QLatin1String("-") ? QStringLiteral("kx_sub")
+                           : o == QLatin1String("*") ? QStringLiteral("kx_mul") : QStringLiteral("kx_div");
+        Ns args = std::move(a);
+        args.push_back(opn(QStringLiteral(",")));
+        args.insert(args.end(), b.begin(), b.end());
+        return Ns{ident(fn), grp(std::move(args))};
+      };
+      // products first, then sums, each from the left
+      std::vector<Ns> terms{operands[0]};
+      QStringList sumOps;
+      for (int k = 0; k < ops.size(); ++k) {
+        if (ops[k] == QLatin1String("*") || ops[k] == QLatin1String("/")) terms.back() = call(ops[k], terms.back(), operands[size_t(k) + 1]);
+        else { sumOps << ops[k]; terms.push_back(operands[size_t(k) + 1]); }
+      }
+      Ns acc = terms[0];
+      for (int k = 0; k < sumOps.size(); ++k) acc = call(sumOps[k], acc, terms[size_t(k) + 1]);
+      out.insert(out.end(), acc.begin(), acc.end());
+      i = e;
+    }
+    ns = std::move(out);
   }
 
   // ---- pass C: "||" as a concatenation that treats NULL as empty
@@ -467,15 +860,19 @@ struct Tx {
 }  // namespace
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx) {
-  Tx tx{ctx, {}, {}};
+  Tx tx{ctx, {}, {}, {}, false};
   Ns ns = tx.build(oracleSql);
+  tx.nameColumns(ns);
   tx.words(ns);
   tx.ctes(ns);
+  tx.nullOrder(ns);
   tx.blocks(ns);
+  tx.arith(ns);
   tx.concat(ns);
   Translated t;
   Tx::emitTo(ns, t.sql);
   t.bindOrder = tx.binds;
+  t.columnTypes = tx.columnTypes;
   return t;
 }
 

@@ -6,11 +6,20 @@
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace kx::db::sim {
 
 struct ETranslate {
   QString what;
+};
+
+// A column of a table as DML must store it: "V|B|10" (VARCHAR2 of 10
+// bytes), "V|C|10", "C|B|2" (CHAR), "N|7|2", "N||" (NUMBER), "D" (DATE),
+// "" (kept as given).
+struct StoreColumn {
+  QString name;
+  QString spec;
 };
 
 struct DialectContext {
@@ -20,11 +29,16 @@ struct DialectContext {
   // the object it means (own table, or a synonym's target written into
   // table), or empty when nothing is found.
   std::function<QString(const QString& name, QString& table)> resolve;
+  // The columns of a table in order; empty when unknown (no checks then).
+  std::function<std::vector<StoreColumn>(const QString& owner, const QString& table)> columnsOf;
 };
 
 struct Translated {
   QString sql;               // SQLite text, binds as ?N
   QStringList bindOrder;     // bind name for ?1, ?2, ... (upper-cased)
+  // Oracle type of each column of the result the expression declares
+  // ("VARCHAR2", "NUMBER", "DATE"), empty where the column tells itself.
+  QStringList columnTypes;
 };
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx);

@@ -27,6 +27,7 @@ std::shared_ptr<Server> makeSample() { return makeSampleServer(); }
 
 std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
   auto s = std::make_shared<Server>(settings);
+  if (s->reopened()) return s;   // the store of an earlier run, with the user's work
   for (const UserDef& u : Server::sampleUsers()) s->addUser(u);
 
   TableDef dept;

@@ -4,7 +4,10 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simstatements.h"
 #include <QDateTime>
+#include <QDir>
+#include <QThread>
 #include <sqlite3.h>
 #include <charconv>
 #include <cstring>
@@ -19,6 +22,11 @@ std::map<QString, std::shared_ptr<Server>>& databases() { static std::map<QStrin
 
 [[noreturn]] void ora(int code, const QString& text, int offset = -1, const QString& sql = {}) {
   throw EOCINativeException(code, EOCINativeException::format(code, text), offset, sql);
+}
+
+// What the stand-in does not run fails with one code of Oracle's own.
+[[noreturn]] void refuse(const QString& construct, const QString& sql) {
+  ora(3001, QStringLiteral("unimplemented feature: %1 is not supported by the stand-in server").arg(construct), -1, sql);
 }
 
 StatementKind classify(const QString& sql) {
@@ -162,6 +170,8 @@ class SimCursor : public drv::Cursor {
   void bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration);
   [[noreturn]] void fail(int rc);
   void runNative(const QString& sql);
+  void waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
+                   const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu);
 
   SimSession* s_;
   QString sql_;
@@ -176,6 +186,7 @@ class SimCursor : public drv::Cursor {
   std::vector<QVariantList> scripted_;
   size_t scriptedPos_ = 0;
   QString translated_;
+  QStringList columnTypes_;
 };
 
 class SimSession : public drv::Session {
@@ -183,59 +194,73 @@ class SimSession : public drv::Session {
   SimSession(std::shared_ptr<Server> srv, const QString& user, bool sysdba) : srv_(std::move(srv)) {
     Server::Impl* d = srv_->impl();
     std::lock_guard<std::recursive_mutex> g(d->mu);
-    ctx_.user = user;
-    ctx_.userId = d->userIds.count(user) ? d->userIds[user] : 0;
-    ctx_.sid = d->nextSid++;
-    ctx_.sysdba = sysdba;
+    fns_.srv = d;
+    Server::Impl::Ctx& ctx = fns_.ctx;
+    ctx.user = user;
+    ctx.schema = user;
+    ctx.userId = d->userIds.count(user) ? d->userIds[user] : 0;
+    ctx.sid = d->nextSid++;
+    ctx.sysdba = sysdba;
     gen_ = d->generation;
+    conn_ = d->openConnection(&fns_);
+    attached_ = int(d->schemaOrder.size());
+    sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
-                .arg(ctx_.sid).arg(ctx_.userId).arg(QString(user).replace(u'\'', QStringLiteral("''")),
-                                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+                .arg(ctx.sid).arg(ctx.userId).arg(QString(user).replace(u'\'', QStringLiteral("''")),
+                                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
   }
   ~SimSession() override {
     Server::Impl* d = srv_->impl();
     std::lock_guard<std::recursive_mutex> g(d->mu);
     --d->sessions;
+    // a session that ends without COMMIT loses its work
+    if (!sqlite3_get_autocommit(conn_)) sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
+    endTransaction();
+    sqlite3_update_hook(conn_, nullptr, nullptr);
+    sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
-      if (!sqlite3_get_autocommit(d->db)) d->exec(QStringLiteral("ROLLBACK"));
-      d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(ctx_.sid));
+      d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(fns_.ctx.sid));
     } catch (...) {
     }
   }
   std::unique_ptr<drv::Cursor> newCursor() override { return std::make_unique<SimCursor>(this); }
   void commit() override {
     auto g = enter();
-    if (!sqlite3_get_autocommit(d()->db)) d()->exec(QStringLiteral("COMMIT"));
+    finish(true);
     log(QStringLiteral("COMMIT"), StatementKind::skOther, {});
   }
   void rollback() override {
     auto g = enter();
-    if (!sqlite3_get_autocommit(d()->db)) d()->exec(QStringLiteral("ROLLBACK"));
+    finish(false);
     log(QStringLiteral("ROLLBACK"), StatementKind::skOther, {});
   }
   bool ping() override {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
     return gen_ == d()->generation;
   }
+  // From another thread: SQLite stops the running statement (ORA-01013).
+  void cancel() override { sqlite3_interrupt(conn_); }
   QString serverVersion() override {
     const ServerSettings& s = srv_->settings();
     return s.versionNumber() >= 18000000 ? s.versionFull : s.version;
   }
 
   Server::Impl* d() const { return srv_->impl(); }
-  // Locks the server and makes this session the current one for functions.
+  sqlite3* conn() const { return conn_; }
+  // Locks the server for one call of this session.
   std::unique_lock<std::recursive_mutex> enter() {
     std::unique_lock<std::recursive_mutex> g(d()->mu);
     if (gen_ != d()->generation) ora(3113, QStringLiteral("end-of-file on communication channel"));
-    d()->cur = ctx_;
+    d()->attachMissing(conn_, attached_);
     return g;
   }
-  LoggedStatement& log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
+  // Returns the entry's id: the ring may drop it while a statement waits.
+  quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
     LoggedStatement l;
-    l.sessionId = ctx_.sid;
-    l.user = ctx_.user;
+    l.sessionId = fns_.ctx.sid;
+    l.user = fns_.ctx.user;
     l.sql = sql;
     l.kind = k;
     for (const auto& b : binds) {
@@ -247,15 +272,75 @@ class SimSession : public drv::Session {
         l.binds.push_back({b.name, bindText(b.value)});
       }
     }
-    d()->log.push_back(l);
-    return d()->log.back();
+    d()->addLog(std::move(l));
+    return d()->logIds.back();
   }
-  const Server::Impl::Ctx& ctx() const { return ctx_; }
+  const Server::Impl::Ctx& ctx() const { return fns_.ctx; }
+  Server::Impl::Ctx& ctx() { return fns_.ctx; }
+
+  // Ends the transaction: the store's, and the row locks with it.
+  void finish(bool commit) {
+    if (!sqlite3_get_autocommit(conn_)) {
+      if (sqlite3_exec(conn_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString m = QString::fromUtf8(sqlite3_errmsg(conn_));
+        if (commit) {
+          // a cursor still reading keeps the transaction open
+          throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
+        }
+      }
+    }
+    endTransaction();
+  }
+  void endTransaction() {
+    Server::Impl* s = d();
+    for (const auto& [table, rowid] : held_) {
+      auto it = s->rowLocks.find(table);
+      if (it == s->rowLocks.end()) continue;
+      auto r = it->second.find(rowid);
+      if (r != it->second.end() && r->second == fns_.ctx.sid) it->second.erase(r);
+      if (it->second.empty()) s->rowLocks.erase(it);
+    }
+    held_.clear();
+    for (auto it = s->writers.begin(); it != s->writers.end();) {
+      if (it->second == fns_.ctx.sid) it = s->writers.erase(it);
+      else ++it;
+    }
+  }
+  void lockRow(const QString& table, qint64 rowid) {
+    auto& m = d()->rowLocks[table];
+    auto it = m.find(rowid);
+    if (it != m.end() && it->second == fns_.ctx.sid) return;
+    m[rowid] = fns_.ctx.sid;
+    held_.push_back({table, rowid});
+  }
+  // The session that holds the row, 0 when none or this one.
+  int lockedBy(const QString& table, qint64 rowid) const {
+    const auto it = d()->rowLocks.find(table);
+    if (it == d()->rowLocks.end()) return 0;
+    const auto r = it->second.find(rowid);
+    return r == it->second.end() || r->second == fns_.ctx.sid ? 0 : r->second;
+  }
+  bool othersLock(const QString& table) const {
+    const auto it = d()->rowLocks.find(table);
+    if (it == d()->rowLocks.end()) return false;
+    for (const auto& [rowid, sid] : it->second) if (sid != fns_.ctx.sid) return true;
+    return false;
+  }
 
  private:
+  static void rowChanged(void* p, int, const char* db, const char* table, sqlite3_int64 rowid) {
+    if (!db || !strcmp(db, "main") || !strcmp(db, "temp")) return;
+    auto* self = static_cast<SimSession*>(p);
+    self->lockRow(QString::fromUtf8(db) + u'.' + QString::fromUtf8(table), rowid);
+    self->d()->writers[QString::fromUtf8(db)] = self->fns_.ctx.sid;
+  }
+
   std::shared_ptr<Server> srv_;
-  Server::Impl::Ctx ctx_;
+  Server::Impl::FnData fns_;
+  sqlite3* conn_ = nullptr;
+  int attached_ = 0;
   int gen_ = 0;
+  std::vector<std::pair<QString, qint64>> held_;
 };
 
 // Finds where an identifier occurs in the statement, for the error offset.
@@ -270,9 +355,17 @@ int offsetOf(const QString& sql, const QString& ident) {
 
 void SimCursor::fail(int rc) {
   Server::Impl* d = s_->d();
-  const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db));
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(s_->conn()));
   if (rc == SQLITE_INTERRUPT || msg == QLatin1String("interrupted"))
     ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || msg.startsWith(QLatin1String("database is locked"))) {
+    // SQLite keeps one writer per file: Oracle would let both sessions on
+    QStringList holders;
+    for (const auto& [schema, sid] : d->writers)
+      if (sid != s_->ctx().sid) holders << QStringLiteral("session %1 in %2").arg(sid).arg(schema);
+    refuse(QStringLiteral("changing rows while another session has uncommitted changes in the same schema (%1)")
+               .arg(holders.isEmpty() ? QStringLiteral("a newer committed state") : holders.join(QStringLiteral(", "))), sql_);
+  }
   if (msg.startsWith(QLatin1String("ORA-"))) {
     const int code = msg.mid(4, 5).toInt();
     throw EOCINativeException(code, msg, -1, sql_);
@@ -292,7 +385,7 @@ void SimCursor::fail(int rc) {
     QString table = msg.section(u':', 1).trimmed().section(u'.', 0, 0);
     QString owner = s_->ctx().user, cons = QStringLiteral("SYS_C0000000");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d->db, "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE TABLE_NAME = ?1 AND CONSTRAINT_TYPE IN ('P','U') ORDER BY CONSTRAINT_TYPE", -1, &st, nullptr);
+    sqlite3_prepare_v2(s_->conn(), "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE TABLE_NAME = ?1 AND CONSTRAINT_TYPE IN ('P','U') ORDER BY CONSTRAINT_TYPE", -1, &st, nullptr);
     const QByteArray tb = table.toUtf8();
     sqlite3_bind_text(st, 1, tb.constData(), tb.size(), SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW) {
@@ -306,17 +399,54 @@ void SimCursor::fail(int rc) {
     const QString tc = msg.mid(28);
     ora(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")").arg(s_->ctx().user, tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
   }
-  if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
-    ora(2291, QStringLiteral("integrity constraint violated - parent key not found"), -1, sql_);
+  if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) {
+    // SQLite does not say which: the target table's references, or the
+    // references to it when rows of a parent go
+    const QString verb = lex::firstKeyword(sql_);
+    static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|DELETE)\\s+\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = target.match(translated_);
+    const bool parent = verb == QLatin1String("DELETE");
+    QString cons;
+    if (m.hasMatch()) {
+      sqlite3_stmt* st = nullptr;
+      const char* q = parent
+          ? "SELECT C.OWNER, C.CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS C, main.DBA_CONSTRAINTS P WHERE C.CONSTRAINT_TYPE = 'R' "
+            "AND C.R_OWNER = P.OWNER AND C.R_CONSTRAINT_NAME = P.CONSTRAINT_NAME AND P.OWNER = ?1 AND P.TABLE_NAME = ?2"
+          : "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R' AND OWNER = ?1 AND TABLE_NAME = ?2";
+      if (sqlite3_prepare_v2(s_->conn(), q, -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray o = m.captured(1).toUtf8(), t = m.captured(2).toUtf8();
+        sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+          cons = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u'.' +
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+      }
+    }
+    if (parent) ora(2292, QStringLiteral("integrity constraint (%1) violated - child record found").arg(cons), -1, sql_);
+    ora(2291, QStringLiteral("integrity constraint (%1) violated - parent key not found").arg(cons), -1, sql_);
+  }
+  if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
+    const QString name = msg.mid(25).trimmed();
+    QString owner = s_->ctx().user;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s_->conn(), "SELECT OWNER FROM main.DBA_CONSTRAINTS WHERE CONSTRAINT_NAME = ?1 AND CONSTRAINT_TYPE = 'C'", -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray n = name.toUtf8();
+      sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) owner = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
+  }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
 }
 
 void SimCursor::runNative(const QString& sql) {
-  Server::Impl* d = s_->d();
   char* err = nullptr;
-  if (sqlite3_exec(d->db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+  if (sqlite3_exec(s_->conn(), sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
     sqlite3_free(err);
     fail(SQLITE_ERROR);
   }
@@ -351,9 +481,38 @@ void SimCursor::bindAll(const QStringList& order, const std::vector<drv::BindVal
   }
 }
 
+// Applies the settings of ALTER SESSION the stand-in honours; any other
+// is refused before any is applied.
+void applyAlterSession(SimSession* s, const QString& sql) {
+  std::vector<stmt::SessionSetting> sets;
+  QString what;
+  if (!stmt::parseAlterSession(sql, sets, what)) refuse(what, sql);
+  Server::Impl* d = s->d();
+  for (const auto& st : sets) {
+    if (st.name == QLatin1String("NLS_DATE_FORMAT") || st.name == QLatin1String("CURRENT_SCHEMA")) continue;
+    if (st.name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
+      if (st.value.compare(QLatin1String("BYTE"), Qt::CaseInsensitive) != 0 && st.value.compare(QLatin1String("CHAR"), Qt::CaseInsensitive) != 0)
+        ora(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"), -1, sql);
+      continue;
+    }
+    refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
+  }
+  for (const auto& st : sets) {
+    if (st.name == QLatin1String("CURRENT_SCHEMA") && !d->users.count(st.value))
+      ora(1435, QStringLiteral("user does not exist"), -1, sql);
+  }
+  Server::Impl::Ctx& c = s->ctx();
+  for (const auto& st : sets) {
+    if (st.name == QLatin1String("NLS_DATE_FORMAT")) c.nlsDateFormat = st.value;
+    else if (st.name == QLatin1String("NLS_LENGTH_SEMANTICS")) c.nlsLengthSemantics = st.value.toUpper();
+    else if (st.name == QLatin1String("CURRENT_SCHEMA")) c.schema = st.value;
+  }
+}
+
 drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   auto g = s_->enter();
   Server::Impl* d = s_->d();
+  sqlite3* db = s_->conn();
   if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
   cols_.clear();
   scripted_.clear();
@@ -362,16 +521,23 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   done_ = true;
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
-  Deadline deadline(d->db, opt.timeoutMs);
-  LoggedStatement& entry = s_->log(sql_, kind_, binds);
-  const size_t logIndex = d->log.size() - 1;
+  Deadline deadline(db, opt.timeoutMs);
+  const quint64 entryId = s_->log(sql_, kind_, binds);
+  auto entry = [d, entryId]() -> LoggedStatement* {
+    for (size_t i = d->logIds.size(); i-- > 0;)
+      if (d->logIds[i] == entryId) return &d->log[i];
+    return nullptr;
+  };
   drv::ExecResult res;
-  auto setError = [&](int code) { d->log[logIndex].errorCode = code; };
+  auto setError = [&](int code) { if (LoggedStatement* e = entry()) e->errorCode = code; };
   try {
+    const stmt::Classified cls = stmt::classifyStatement(sql_);
     // a scripted answer comes first
     if (const Server::Impl::Script* sc = d->matchScript(sql_)) {
-      entry.scripted = true;
+      if (LoggedStatement* e = entry()) e->scripted = true;
       const Response& r = sc->r;
+      // DDL the script lets succeed ends the transaction, as on the server
+      if (cls.verb == stmt::Verb::Ddl && r.kind != Response::Error) s_->finish(true);
       switch (r.kind) {
         case Response::Error:
           if (r.code == 24344) {   // success with compilation errors
@@ -381,6 +547,9 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           }
           ora(r.code, r.text, r.offset, sql_);
         case Response::OutBinds:
+          // an out bind the script does not answer is NULL, never the old value
+          for (auto& b : binds)
+            if (b.dir == ParamType::ptOutput || b.dir == ParamType::ptResult) b.value = QVariant();
           for (const auto& ob : r.outBinds)
             for (auto& b : binds)
               if (b.name.compare(ob.first, Qt::CaseInsensitive) == 0) b.value = ob.second;
@@ -412,43 +581,46 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         }
       }
     }
-    const QString kw = lex::firstKeyword(sql_);
-    if (kind_ == StatementKind::skDDL || kind_ == StatementKind::skPLSQL) {
-      // recorded; DDL ends the transaction as on the server
-      if (kind_ == StatementKind::skDDL && !sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT"));
-      return res;
-    }
-    if (kind_ == StatementKind::skOther) {
-      const auto toks = lex::tokenize(sql_);
-      QStringList words;
-      for (const auto& t : toks) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
-      if (kw == QLatin1String("COMMIT")) { if (!sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT")); }
-      else if (kw == QLatin1String("ROLLBACK")) {
+    switch (cls.verb) {
+      case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
+      case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: refuse(cls.construct, sql_);
+      case stmt::Verb::AlterSession: applyAlterSession(s_, sql_); return res;
+      case stmt::Verb::Commit: s_->finish(true); return res;
+      case stmt::Verb::Rollback: case stmt::Verb::Savepoint: {
+        QStringList words;
+        for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
+        if (cls.verb == stmt::Verb::Savepoint) {
+          if (sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
+          runNative(QStringLiteral("SAVEPOINT \"%1\"").arg(words.value(1)));
+          return res;
+        }
         const int to = words.indexOf(QStringLiteral("TO"));
         if (to >= 0) {
           QString sp = words.value(to + 1) == QLatin1String("SAVEPOINT") ? words.value(to + 2) : words.value(to + 1);
-          if (sqlite3_get_autocommit(d->db))
+          if (sqlite3_get_autocommit(db))
             ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
           runNative(QStringLiteral("ROLLBACK TO \"%1\"").arg(sp));
-        } else if (!sqlite3_get_autocommit(d->db)) {
-          runNative(QStringLiteral("ROLLBACK"));
+        } else {
+          s_->finish(false);
         }
-      } else if (kw == QLatin1String("SAVEPOINT")) {
-        if (sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("BEGIN"));
-        runNative(QStringLiteral("SAVEPOINT \"%1\"").arg(words.value(1)));
+        return res;
       }
-      return res;
+      case stmt::Verb::Select: case stmt::Verb::Dml: break;
     }
     // SELECT and DML run on the store
     QString text = sql_;
     QString returningBind;
-    if (kind_ == StatementKind::skDML) {
+    stmt::ForUpdate forUpdate;
+    if (cls.verb == stmt::Verb::Dml) {
       static const QRegularExpression ret(QStringLiteral("\\s+RETURNING\\s+ROWID\\s+INTO\\s+:(\\w+)\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
       const auto m = ret.match(text);
       if (m.hasMatch()) {
         returningBind = m.captured(1).toUpper();
         text = text.left(int(m.capturedStart()));
       }
+    } else {
+      forUpdate = stmt::splitForUpdate(text);
+      if (forUpdate.present) text = forUpdate.body;
     }
     // the DBA_ views need the DBA role, as on the server
     const QString& who = s_->ctx().user;
@@ -462,9 +634,27 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
     }
     DialectContext ctx;
-    ctx.user = s_->ctx().user;
+    ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
-    ctx.resolve = [d](const QString& n, QString& table) { return d->ownerOf(n, table); };
+    const QString schema = s_->ctx().schema;
+    ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
+    sqlite3* sconn = s_->conn();
+    ctx.columnsOf = [sconn](const QString& owner, const QString& table) {
+      std::vector<StoreColumn> out;
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(sconn, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED "
+                                    "FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID", -1, &st, nullptr) != SQLITE_OK)
+        return out;
+      const QByteArray o = owner.toUtf8(), t = table.toUtf8();
+      sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+      auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out.push_back({txt(0), simStoreSpec(txt(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
+                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
+      sqlite3_finalize(st);
+      return out;
+    };
     Translated tr;
     try {
       tr = translate(text, ctx);
@@ -472,9 +662,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
     }
     translated_ = tr.sql;
+    columnTypes_ = tr.columnTypes;
+    // rows another session holds: wait for them, or fail as Oracle does
+    const QString fk = lex::firstKeyword(text);
+    if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
+      waitForRows(g, text, ctx, binds, opt, forUpdate);
     const QByteArray utf = tr.sql.toUtf8();
-    if (sqlite3_prepare_v2(d->db, utf.constData(), utf.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
-    if (kind_ == StatementKind::skSelect) {
+    if (sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+    if (cls.verb == stmt::Verb::Select) {
       bindAll(tr.bindOrder, binds, -1);
       const int rc = sqlite3_step(stmt_);
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
@@ -485,7 +680,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       return res;
     }
     // DML
-    if (!opt.autoCommit && sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("BEGIN"));
+    if (!opt.autoCommit && sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
     const int iters = std::max(1, opt.iterations);
     for (int it = 0; it < iters; ++it) {
       bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
@@ -498,14 +693,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           throw;
         }
       }
-      res.rowsAffected += sqlite3_changes(d->db);
+      res.rowsAffected += sqlite3_changes(db);
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
-        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(sqlite3_last_insert_rowid(d->db));
+        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(sqlite3_last_insert_rowid(db));
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-    if (opt.autoCommit && !sqlite3_get_autocommit(d->db)) runNative(QStringLiteral("COMMIT"));
+    if (opt.autoCommit) s_->finish(true);
     return res;
   } catch (const EOCINativeException& e) {
     setError(e.code());
@@ -515,6 +710,80 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     setError(-1);
     if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
     throw;
+  }
+}
+
+// Finds the rows the statement is about to change or lock; while another
+// session holds one of them the statement waits (a bounded time: a caller
+// on one thread could never release it), or fails at once with NOWAIT.
+// FOR UPDATE then takes the rows for this session.
+void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
+                            const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu) {
+  Server::Impl* d = s_->d();
+  QString why;
+  const QString probe = stmt::rowProbe(text, why);
+  if (probe.isEmpty()) {
+    if (fu.present) refuse(why, sql_);
+    return;
+  }
+  Translated tr;
+  try {
+    tr = translate(probe, ctx);
+  } catch (const ETranslate& e) {
+    if (fu.present) throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+    return;
+  }
+  static const QRegularExpression target(QStringLiteral("FROM\\s+\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""));
+  const auto m = target.match(tr.sql);
+  if (!m.hasMatch()) {
+    if (fu.present) refuse(QStringLiteral("FOR UPDATE of a dictionary view"), sql_);
+    return;
+  }
+  const QString table = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) + u'.' +
+                        m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  if (!s_->othersLock(table) && !fu.present) return;
+  const qint64 started = QDateTime::currentMSecsSinceEpoch();
+  const qint64 limitMs = fu.wait == stmt::ForUpdate::NoWait ? 0
+                         : fu.wait == stmt::ForUpdate::Seconds ? qint64(fu.seconds) * 1000
+                         : qint64(std::max(0, d->settings.lockWaitMs));
+  if (fu.wait == stmt::ForUpdate::SkipLocked) refuse(QStringLiteral("FOR UPDATE SKIP LOCKED"), sql_);
+  for (;;) {
+    std::vector<qint64> rows;
+    int holder = 0;
+    {
+      sqlite3_stmt* st = nullptr;
+      const QByteArray utf = tr.sql.toUtf8();
+      if (sqlite3_prepare_v2(s_->conn(), utf.constData(), utf.size(), &st, nullptr) != SQLITE_OK) {
+        if (fu.present) fail(SQLITE_ERROR);
+        return;
+      }
+      std::swap(st, stmt_);
+      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? 0 : -1);
+      std::swap(st, stmt_);
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 r = sqlite3_column_int64(st, 0);
+        rows.push_back(r);
+        if (!holder) holder = s_->lockedBy(table, r);
+      }
+      sqlite3_finalize(st);
+      if (rc != SQLITE_DONE) fail(rc);
+    }
+    if (!holder) {
+      if (fu.present && !opt.autoCommit)
+        for (qint64 r : rows) s_->lockRow(table, r);
+      return;
+    }
+    const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
+    if (waited >= limitMs) {
+      if (fu.wait == stmt::ForUpdate::NoWait) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
+      if (fu.wait == stmt::ForUpdate::Seconds) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
+      refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(limitMs).arg(holder), sql_);
+    }
+    // let the other session's thread finish its work
+    g.unlock();
+    QThread::msleep(20);
+    g.lock();
   }
 }
 
@@ -530,8 +799,11 @@ void SimCursor::describe() {
     const char* org = sqlite3_column_origin_name(stmt_, i);
     const char* dbn = sqlite3_column_database_name(stmt_, i);
     Conv cv = cText;
+    const QString declared = columnTypes_.value(i);
     if (decl) {
       describeType(QString::fromUtf8(decl), c);
+    } else if (!declared.isEmpty()) {
+      describeType(declared == QLatin1String("VARCHAR2") ? declared + QStringLiteral("(4000)") : declared, c);
     } else if (c.name.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0 || (org && strcmp(org, "rowid") == 0)) {
       describeType(QStringLiteral("ROWID"), c);
       c.name = QStringLiteral("ROWID");
@@ -614,7 +886,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
     return got;
   }
   auto g = s_->enter();
-  Deadline deadline(s_->d()->db, timeoutMs_);
+  Deadline deadline(s_->conn(), timeoutMs_);
   const int n = int(cols_.size());
   while (got < maxRows) {
     if (!pending_) {
@@ -712,6 +984,24 @@ class SimDriver : public drv::Driver {
 
 }  // namespace
 
+namespace {
+struct SampleHome {
+  QString folder;
+  bool reset = false;
+};
+SampleHome& sampleHome() { static SampleHome h; return h; }
+}  // namespace
+
+void Server::useSampleFolder(const QString& folder, bool reset) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  sampleHome() = SampleHome{folder, false};
+  QDir dir(folder);
+  if (reset && !folder.isEmpty() && dir.exists()) {
+    // only the store's own files go
+    for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
+  }
+}
+
 std::shared_ptr<Server> Server::sample() {
   static std::shared_ptr<Server> s;
   static std::once_flag once;
@@ -719,6 +1009,12 @@ std::shared_ptr<Server> Server::sample() {
   std::call_once(once, [] {
     ServerSettings st;
     st.caseSensitiveLogon = false;
+    SampleHome home;
+    {
+      std::lock_guard<std::mutex> g(dbMutex());
+      home = sampleHome();
+    }
+    if (!home.folder.isEmpty()) st.storeFolder = home.folder;
     s = makeSampleServer(st);
   });
   return s;

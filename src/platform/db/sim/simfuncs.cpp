@@ -1,5 +1,6 @@
 // Oracle's SQL functions for the stand-in's SQLite engine.
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simnumber.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -9,7 +10,8 @@ namespace kx::db::sim {
 
 namespace {
 
-Server::Impl* srv(sqlite3_context* c) { return static_cast<Server::Impl*>(sqlite3_user_data(c)); }
+Server::Impl::FnData* fnd(sqlite3_context* c) { return static_cast<Server::Impl::FnData*>(sqlite3_user_data(c)); }
+Server::Impl* srv(sqlite3_context* c) { return fnd(c)->srv; }
 
 QString text(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
@@ -40,8 +42,8 @@ int cmp(sqlite3_value* a, sqlite3_value* b) {
   return QString::compare(text(a), text(b));
 }
 
-void fnUser(sqlite3_context* c, int, sqlite3_value**) { resultText(c, srv(c)->cur.user); }
-void fnUid(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, srv(c)->cur.userId); }
+void fnUser(sqlite3_context* c, int, sqlite3_value**) { resultText(c, fnd(c)->ctx.user); }
+void fnUid(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, fnd(c)->ctx.userId); }
 void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
@@ -50,6 +52,7 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   QByteArray out;
   for (int i = 0; i < n; ++i) {
     if (isNull(v[i])) continue;
+    if (isNum(v[i])) { out.append(simNumberText(v[i]).toUtf8()); continue; }
     out.append(reinterpret_cast<const char*>(sqlite3_value_text(v[i])), sqlite3_value_bytes(v[i]));
   }
   if (out.isEmpty()) sqlite3_result_null(c);
@@ -89,41 +92,80 @@ QDateTime parseStored(const QString& s) {
   return d;
 }
 
-QString formatDate(const QDateTime& d, const QString& fmt) {
-  static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  static const char* day[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+// TO_CHAR(date, format) with Oracle's datetime format elements. Text
+// elements take the case of the model ("MONTH", "Month", "month"); FM
+// switches off padding. An element Oracle does not know is ORA-01821.
+QString formatDate(const QDateTime& d, const QString& fmt, QString* error = nullptr) {
+  static const char* monthNames[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+  static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
   QString out;
   const QString f = fmt.toUpper();
+  bool fm = false;
   int i = 0;
   auto take = [&](const char* w) {
     const int n = int(strlen(w));
     if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
     return false;
   };
+  // the case of the element as written
+  auto cased = [&](const QString& word, int at) -> QString {
+    const QChar a = at < fmt.size() ? fmt[at] : QChar(), b = at + 1 < fmt.size() ? fmt[at + 1] : QChar();
+    if (a.isLower()) return word.toLower();
+    if (b.isLower() && word.size() > 1) return QString(word.left(1) + word.mid(1).toLower());
+    return word;
+  };
+  auto num = [&](qint64 v, int width) { return fm ? QString::number(v) : QString::number(v).rightJustified(width, u'0'); };
+  const QDate dt = d.date();
+  const QTime tm = d.time();
   while (i < f.size()) {
+    const int at = i;
+    const QChar ch = f[i];
     if (fmt[i] == u'"') {
       const int e = fmt.indexOf(u'"', i + 1);
       out += fmt.mid(i + 1, (e < 0 ? fmt.size() : e) - i - 1);
       i = e < 0 ? int(fmt.size()) : e + 1;
-    } else if (take("YYYY")) out += QString::number(d.date().year()).rightJustified(4, u'0');
-    else if (take("RRRR")) out += QString::number(d.date().year()).rightJustified(4, u'0');
-    else if (take("YY") || take("RR")) out += QString::number(d.date().year() % 100).rightJustified(2, u'0');
-    else if (take("MONTH")) out += QLocale::c().monthName(d.date().month()).toUpper().leftJustified(9);
-    else if (take("MON")) out += QLatin1String(mon[d.date().month() - 1]);
-    else if (take("MM")) out += QString::number(d.date().month()).rightJustified(2, u'0');
-    else if (take("DDD")) out += QString::number(d.date().dayOfYear()).rightJustified(3, u'0');
-    else if (take("DD")) out += QString::number(d.date().day()).rightJustified(2, u'0');
-    else if (take("DY")) out += QLatin1String(day[d.date().dayOfWeek() - 1]);
-    else if (take("D")) out += QString::number(d.date().dayOfWeek() % 7 + 1);
-    else if (take("HH24")) out += QString::number(d.time().hour()).rightJustified(2, u'0');
-    else if (take("HH12") || take("HH")) out += QString::number((d.time().hour() + 11) % 12 + 1).rightJustified(2, u'0');
-    else if (take("MI")) out += QString::number(d.time().minute()).rightJustified(2, u'0');
-    else if (take("SSSSS")) out += QString::number(d.time().msecsSinceStartOfDay() / 1000);
-    else if (take("SS")) out += QString::number(d.time().second()).rightJustified(2, u'0');
-    else if (take("FF")) { while (i < f.size() && f[i].isDigit()) ++i; out += QString::number(d.time().msec()).rightJustified(3, u'0') + QStringLiteral("000"); }
-    else if (take("AM") || take("PM")) out += d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    else if (take("FM")) {}
-    else { out += fmt[i]; ++i; }
+    } else if (QStringLiteral("-/,.;: ").contains(ch)) { out += fmt[i]; ++i; }
+    else if (take("FM")) fm = !fm;
+    else if (take("FX")) {}
+    else if (take("SYYYY") || take("YYYY") || take("RRRR")) out += num(dt.year(), 4);
+    else if (take("Y,YYY")) out += QStringLiteral("%1,%2").arg(dt.year() / 1000).arg(dt.year() % 1000, 3, 10, QLatin1Char('0'));
+    else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); out += num(y, 4); }
+    else if (take("YYY")) out += num(dt.year() % 1000, 3);
+    else if (take("YY") || take("RR")) out += num(dt.year() % 100, 2);
+    else if (take("IW")) out += num(dt.weekNumber(), 2);
+    else if (take("Y")) out += QString::number(dt.year() % 10);
+    else if (take("MONTH")) { const QString m = cased(QLatin1String(monthNames[dt.month() - 1]), at); out += fm ? m : m.leftJustified(9); }
+    else if (take("MON")) out += cased(QString::fromLatin1(monthNames[dt.month() - 1]).left(3), at);
+    else if (take("MM")) out += num(dt.month(), 2);
+    else if (take("MI")) out += num(tm.minute(), 2);
+    else if (take("RM")) { const QString r = cased(QLatin1String(roman[dt.month() - 1]), at); out += fm ? r : r.leftJustified(4); }
+    else if (take("DDD")) out += num(dt.dayOfYear(), 3);
+    else if (take("DD")) out += num(dt.day(), 2);
+    else if (take("DAY")) { const QString w = cased(QLatin1String(dayNames[dt.dayOfWeek() - 1]), at); out += fm ? w : w.leftJustified(9); }
+    else if (take("DY")) out += cased(QString::fromLatin1(dayNames[dt.dayOfWeek() - 1]).left(3), at);
+    else if (take("D")) out += QString::number(dt.dayOfWeek() % 7 + 1);
+    else if (take("HH24")) out += num(tm.hour(), 2);
+    else if (take("HH12") || take("HH")) out += num((tm.hour() + 11) % 12 + 1, 2);
+    else if (take("SSSSS")) out += num(tm.msecsSinceStartOfDay() / 1000, 5);
+    else if (take("SS")) out += num(tm.second(), 2);
+    else if (take("FF")) {
+      int digits = 6;
+      if (i < f.size() && f[i].isDigit() && f[i] != u'0') { digits = f[i].digitValue(); ++i; }
+      out += QString::number(tm.msec()).rightJustified(3, u'0').append(QStringLiteral("000000")).left(digits);
+    }
+    else if (take("AM") || take("PM")) out += cased(tm.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), at);
+    else if (take("A.M.") || take("P.M.")) out += cased(tm.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), at);
+    else if (take("AD") || take("BC")) out += cased(dt.year() > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), at);
+    else if (take("CC")) out += num((dt.year() + 99) / 100, 2);
+    else if (take("WW")) out += num((dt.dayOfYear() - 1) / 7 + 1, 2);
+    else if (take("W")) out += QString::number((dt.day() - 1) / 7 + 1);
+    else if (take("Q")) out += QString::number((dt.month() - 1) / 3 + 1);
+    else if (take("J")) out += num(dt.toJulianDay(), 7);
+    else {
+      if (error) *error = QStringLiteral("ORA-01821: date format not recognized");
+      return {};
+    }
   }
   return out;
 }
@@ -171,18 +213,40 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
   return out.isValid();
 }
 
+bool looksStoredDate(const QString& s) {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+  return s.size() == 19 && re.match(s).hasMatch();
+}
+
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   if (isNum(v[0])) {
-    if (sqlite3_value_type(v[0]) == SQLITE_INTEGER) resultText(c, QString::number(sqlite3_value_int64(v[0])));
-    else resultText(c, QString::number(sqlite3_value_double(v[0]), 'g', 15));
+    if (n < 2) { resultText(c, simNumberText(v[0])); return; }
+    SimDecimal dec;
+    simDecimalOf(v[0], dec);
+    QString err;
+    const QString out = simFormatNumberText(dec, text(v[1]), err);
+    if (!err.isEmpty()) { const QByteArray b = err.toUtf8(); sqlite3_result_error(c, b.constData(), b.size()); return; }
+    resultText(c, out);
     return;
   }
   const QString s = text(v[0]);
-  if (n < 2) { resultText(c, s); return; }
+  if (!looksStoredDate(s)) {
+    if (n < 2) { resultText(c, s); return; }
+    // a character value with a number format: the number it holds
+    SimDecimal dec;
+    if (!simDecimalParse(s, dec)) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
+    QString err;
+    const QString out = simFormatNumberText(dec, text(v[1]), err);
+    if (!err.isEmpty()) { const QByteArray b = err.toUtf8(); sqlite3_result_error(c, b.constData(), b.size()); return; }
+    resultText(c, out);
+    return;
+  }
   const QDateTime d = parseStored(s);
-  if (!d.isValid()) { resultText(c, s); return; }
-  resultText(c, formatDate(d, text(v[1])));
+  QString err;
+  const QString out = formatDate(d, n < 2 ? fnd(c)->ctx.nlsDateFormat : text(v[1]), &err);
+  if (!err.isEmpty()) { const QByteArray b = err.toUtf8(); sqlite3_result_error(c, b.constData(), b.size()); return; }
+  resultText(c, out);
 }
 
 void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -337,7 +401,7 @@ void fnSysContext(sqlite3_context* c, int, sqlite3_value** v) {
   Server::Impl* s = srv(c);
   const QString ns = text(v[0]).toUpper(), key = text(v[1]).toUpper();
   if (ns != QLatin1String("USERENV")) { sqlite3_result_null(c); return; }
-  resultText(c, s->userenv(key));
+  resultText(c, s->userenv(fnd(c)->ctx, key));
 }
 
 void fnRegexpLike(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -356,12 +420,24 @@ void fnNextval(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_error(c, b.constData(), b.size());
     return;
   }
+  fnd(c)->currval[text(v[0]) + u'.' + text(v[1])] = out;
   sqlite3_result_int64(c, out);
+}
+
+void fnCurrval(sqlite3_context* c, int, sqlite3_value** v) {
+  const auto& cv = fnd(c)->currval;
+  const auto it = cv.find(text(v[0]) + u'.' + text(v[1]));
+  if (it == cv.end()) {
+    const QByteArray b = QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(text(v[1])).toUtf8();
+    sqlite3_result_error(c, b.constData(), b.size());
+    return;
+  }
+  sqlite3_result_int64(c, it->second);
 }
 
 }  // namespace
 
-void registerFunctions(sqlite3* db, Server::Impl* s) {
+void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   struct F { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };
   const F fs[] = {
       {"kx_user", 0, fnUser, false}, {"kx_uid", 0, fnUid, false}, {"kx_sysdate", 0, fnSysdate, false},
@@ -379,11 +455,16 @@ void registerFunctions(sqlite3* db, Server::Impl* s) {
       {"INITCAP", 1, fnInitcap, true}, {"TRUNC", 1, fnTrunc, true}, {"TRUNC", 2, fnTrunc, true},
       {"MOD", 2, fnMod, true}, {"CHR", 1, fnChr, true}, {"SYS_CONTEXT", 2, fnSysContext, false},
       {"REGEXP_LIKE", 2, fnRegexpLike, true}, {"REGEXP_LIKE", 3, fnRegexpLike, true},
-      {"kx_nextval", 2, fnNextval, false},
+      {"kx_nextval", 2, fnNextval, false}, {"kx_currval", 2, fnCurrval, false},
   };
   for (const F& f : fs)
     sqlite3_create_function_v2(db, f.name, f.n, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), s, f.fn, nullptr, nullptr, nullptr);
+  registerNumberFunctions(db);
+  registerStoreFunctions(db, s);
+  registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
 }
+
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
   const QDateTime d = parseStored(stored);

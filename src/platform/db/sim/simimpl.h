@@ -5,29 +5,51 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 struct sqlite3;
+class QTemporaryDir;
+class QDateTime;
 
 namespace kx::db::sim {
 
 struct Server::Impl {
   ServerSettings settings;
   int ver = 0;                       // settings.versionNumber()
+  // The store: a folder of SQLite files in WAL mode, "main" for the
+  // dictionary and one file per schema. Each session has its own
+  // connection, so each has its own transaction; db is the server's own
+  // connection (fixtures, dictionary upkeep, sequences).
+  QString dir;
+  std::unique_ptr<QTemporaryDir> tmp;
+  bool reopened = false;
   sqlite3* db = nullptr;
   std::recursive_mutex mu;
   std::map<QString, UserDef> users;  // by name
   std::map<QString, int> userIds;
   QSet<QString> mainTables;          // dictionary tables and views, DUAL
   QSet<QString> schemas;             // attached schema databases
+  QStringList schemaOrder;           // the same, in the order they were made
 
   struct Ctx {
     QString user;
     qint64 userId = 0;
     int sid = 0;
     bool sysdba = false;
-  } cur;
+    QString schema;                  // CURRENT_SCHEMA
+    QString nlsDateFormat = QStringLiteral("DD-MON-RR");
+    QString nlsLengthSemantics = QStringLiteral("BYTE");
+  };
+  // What the SQL functions of one connection need.
+  struct FnData {
+    Impl* srv = nullptr;
+    Ctx ctx;
+    std::map<QString, qint64> currval;   // "OWNER.SEQ" -> last NEXTVAL of the session
+  };
+  FnData serverFns;
 
   qint64 nextObjectId = 70000;
   struct Script {
@@ -38,25 +60,45 @@ struct Server::Impl {
   };
   std::vector<Script> scripts;
   int nextScriptId = 1;
-  std::vector<LoggedStatement> log;
+  std::deque<LoggedStatement> log;
+  std::deque<quint64> logIds;        // one per entry of log
+  quint64 nextLogId = 1;
   int nextSid = 20;
   int sessions = 0;
   int generation = 0;
+  // Row locks of uncommitted work: "SCHEMA.TABLE" -> rowid -> session id.
+  std::map<QString, std::map<qint64, int>> rowLocks;
+  // Sessions holding uncommitted changes in a schema file (SQLite allows
+  // one writer per file): schema -> session id.
+  std::map<QString, int> writers;
+  // Sequence values handed out (sequences do not roll back).
+  std::map<QString, qint64> seqNext;
 
   void exec(const QString& sql);   // raises EDbError with the SQLite message
+  sqlite3* openConnection(FnData* fns);
+  void attachMissing(sqlite3* c, int& attached);
   void createDictionary();
   void ensureSchema(const QString& owner);
+  QString schemaFile(const QString& owner) const;
   void addObject(const QString& owner, const QString& name, const QString& type, const QString& status = QStringLiteral("VALID"),
                  const QString& subName = {});
-  QString userenv(const QString& key) const;
+  QString userenv(const Ctx& c, const QString& key) const;
   bool nextval(const QString& owner, const QString& name, qint64& out, QString& err);
-  QString ownerOf(const QString& name, QString& table);   // resolves an unqualified name
+  QString ownerOf(const QString& name, QString& table, const QString& schema);   // resolves an unqualified name
   bool hasTable(const QString& owner, const QString& table);
   const Script* matchScript(const QString& sql);
+  void addLog(LoggedStatement l);
+  void reopen();
 };
 
 std::shared_ptr<Server> makeSample();
-void registerFunctions(sqlite3* db, Server::Impl* s);
+void registerFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString oracleDateText(const QString& stored, const QString& fmt);
+QString storeType(const QString& oracleType);
+void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
+void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
+QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
+                     int charLength, const QString& charUsed);
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
 
 }  // namespace kx::db::sim

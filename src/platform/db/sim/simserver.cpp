@@ -1,9 +1,14 @@
 #include "platform/db/sim/simserver.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/dictionary.h"
 #include "platform/db/sim/simimpl.h"
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <sqlite3.h>
+#include <limits>
 
 namespace kx::db::sim {
 
@@ -148,10 +153,55 @@ void Server::Impl::createDictionary() {
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
 
+QString Server::Impl::schemaFile(const QString& owner) const {
+  // names may hold any character: the file is named by the name's bytes
+  return dir + QStringLiteral("/s_") + QString::fromLatin1(owner.toUtf8().toHex()) + QStringLiteral(".db");
+}
+
 void Server::Impl::ensureSchema(const QString& owner) {
   if (schemas.contains(owner)) return;
-  exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(q(owner)));
+  // SQLite attaches at most 10 files to a connection
+  if (schemaOrder.size() >= 10)
+    throw EDbError(QStringLiteral("The stand-in server keeps at most 10 schemas with objects; %1 would be the 11th").arg(owner),
+                   EDbError::Unsupported);
+  exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner)));
+  exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(q(owner)));
+  exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner)));
   schemas.insert(owner);
+  schemaOrder << owner;
+}
+
+sqlite3* Server::Impl::openConnection(FnData* fns) {
+  sqlite3* c = nullptr;
+  const QByteArray path = (dir + QStringLiteral("/main.db")).toUtf8();
+  if (sqlite3_open_v2(path.constData(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (c) sqlite3_close_v2(c);
+    throw EDbError(QStringLiteral("the stand-in server could not open its store"));
+  }
+  registerFunctions(c, fns);
+  for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
+                        "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
+    if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(c);
+      throw EDbError(QStringLiteral("the stand-in server could not set up its store"));
+    }
+  }
+  int attached = 0;
+  attachMissing(c, attached);
+  return c;
+}
+
+// Sessions attach schema files made after they connected before each call.
+void Server::Impl::attachMissing(sqlite3* c, int& attached) {
+  while (attached < schemaOrder.size()) {
+    const QString& owner = schemaOrder[attached];
+    const QString sql = QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner));
+    if (sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw EDbError(QStringLiteral("the stand-in server could not open the schema %1").arg(owner));
+    const QString sync = QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner));
+    sqlite3_exec(c, sync.toUtf8().constData(), nullptr, nullptr, nullptr);
+    ++attached;
+  }
 }
 
 void Server::Impl::addObject(const QString& owner, const QString& name, const QString& type, const QString& status, const QString& subName) {
@@ -164,11 +214,11 @@ void Server::Impl::addObject(const QString& owner, const QString& name, const QS
            .arg(lit(type), lit(now), lit(ts), lit(status)));
 }
 
-QString Server::Impl::userenv(const QString& key) const {
+QString Server::Impl::userenv(const Ctx& cur, const QString& key) const {
   if (key == QLatin1String("SID")) return QString::number(cur.sid);
   if (key == QLatin1String("SESSION_USER") || key == QLatin1String("CURRENT_USER") || key == QLatin1String("CURRENT_SCHEMA") ||
       key == QLatin1String("PROXY_USER"))
-    return key == QLatin1String("PROXY_USER") ? QString() : cur.user;
+    return key == QLatin1String("PROXY_USER") ? QString() : key == QLatin1String("CURRENT_SCHEMA") ? cur.schema : cur.user;
   if (key == QLatin1String("SESSION_USERID") || key == QLatin1String("CURRENT_USERID") || key == QLatin1String("CURRENT_SCHEMAID"))
     return QString::number(cur.userId);
   if (key == QLatin1String("DB_NAME") || key == QLatin1String("DB_UNIQUE_NAME")) return settings.dbName;
@@ -179,6 +229,7 @@ QString Server::Impl::userenv(const QString& key) const {
   if (key == QLatin1String("OS_USER")) return QStringLiteral("kx");
   if (key == QLatin1String("ISDBA")) return cur.sysdba ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
   if (key == QLatin1String("LANGUAGE")) return QStringLiteral("JAPANESE_JAPAN.") + settings.charset;
+  if (key == QLatin1String("SESSIONID")) return QString::number(1000000 + cur.sid);
   if (key == QLatin1String("SERVICE_NAME")) return settings.kind == DbKind::Pluggable ? settings.pdbName.toLower() : settings.dbName.toLower();
   if (key == QLatin1String("CON_NAME")) {
     if (ver < 12010000) return {};
@@ -191,7 +242,7 @@ QString Server::Impl::userenv(const QString& key) const {
 
 bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& out, QString& err) {
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT LAST_NUMBER, INCREMENT_BY FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT LAST_NUMBER, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE_FLAG FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2", -1, &st, nullptr);
   const QByteArray o = owner.toUtf8(), n = name.toUtf8();
   sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
@@ -200,12 +251,81 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
     err = QStringLiteral("ORA-02289: sequence does not exist");
     return false;
   }
-  out = sqlite3_column_int64(st, 0);
+  const qint64 last = sqlite3_column_int64(st, 0);
   const qint64 inc = sqlite3_column_int64(st, 1);
+  // bounds beyond 64 bits are as good as none here
+  auto bound = [&](int col, qint64 none) {
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? v : none;
+  };
+  const qint64 minV = bound(2, std::numeric_limits<qint64>::min());
+  const qint64 maxV = bound(3, std::numeric_limits<qint64>::max());
+  const bool cycle = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4))) == QLatin1String("Y");
   sqlite3_finalize(st);
-  exec(QStringLiteral("UPDATE main.DBA_SEQUENCES SET LAST_NUMBER = %1 WHERE SEQUENCE_OWNER = %2 AND SEQUENCE_NAME = %3")
-           .arg(out + inc).arg(lit(owner), lit(name)));
+  const QString key = owner + u'.' + name;
+  auto it = seqNext.find(key);
+  qint64 v = it == seqNext.end() ? last : it->second;
+  if (inc > 0 ? v > maxV : v < minV) {
+    if (!cycle) {
+      err = QStringLiteral("ORA-08004: sequence %1.NEXTVAL %2 and cannot be instantiated")
+                .arg(name, inc > 0 ? QStringLiteral("exceeds MAXVALUE") : QStringLiteral("goes below MINVALUE"));
+      return false;
+    }
+    v = inc > 0 ? minV : maxV;
+  }
+  out = v;
+  seqNext[key] = v + inc;
+  // the dictionary follows; a schema file busy with another session's
+  // work does not stop the sequence
+  const QString upd = QStringLiteral("UPDATE main.DBA_SEQUENCES SET LAST_NUMBER = %1 WHERE SEQUENCE_OWNER = %2 AND SEQUENCE_NAME = %3")
+                          .arg(v + inc).arg(lit(owner), lit(name));
+  sqlite3_exec(db, upd.toUtf8().constData(), nullptr, nullptr, nullptr);
   return true;
+}
+
+void Server::Impl::addLog(LoggedStatement l) {
+  l.sql = maskPasswords(l.sql);
+  log.push_back(std::move(l));
+  logIds.push_back(nextLogId++);
+  const size_t limit = size_t(std::max(1, settings.statementLogLimit));
+  while (log.size() > limit) {
+    log.pop_front();
+    logIds.pop_front();
+  }
+}
+
+// A store made by an earlier run: users, schemas and counters come back
+// from it; sessions of that run are gone.
+void Server::Impl::reopen() {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT NAME, PASSWORD, DBA, SYSDBA, ID FROM main.\"kx$users\" ORDER BY ID", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    UserDef u;
+    u.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    u.password = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    u.dba = sqlite3_column_int(st, 2) != 0;
+    u.sysdba = sqlite3_column_int(st, 3) != 0;
+    users[u.name] = u;
+    userIds[u.name] = sqlite3_column_int(st, 4);
+  }
+  sqlite3_finalize(st);
+  QStringList owners;
+  sqlite3_prepare_v2(db, "SELECT NAME FROM main.\"kx$users\" ORDER BY ID", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) owners << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  for (const QString& o : owners) ensureSchema(o);
+  sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view')", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (!t.startsWith(QLatin1String("kx$"))) mainTables.insert(t);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
+  sqlite3_finalize(st);
+  exec(QStringLiteral("DELETE FROM main.V$SESSION"));
 }
 
 bool Server::Impl::hasTable(const QString& owner, const QString& table) {
@@ -220,11 +340,11 @@ bool Server::Impl::hasTable(const QString& owner, const QString& table) {
   return found;
 }
 
-QString Server::Impl::ownerOf(const QString& name, QString& table) {
+QString Server::Impl::ownerOf(const QString& name, QString& table, const QString& schema) {
   table = name;
-  if (hasTable(cur.user, name)) return cur.user;
+  if (hasTable(schema, name)) return schema;
   // private synonym first, then public
-  for (const QString& owner : {cur.user, QStringLiteral("PUBLIC")}) {
+  for (const QString& owner : {schema, QStringLiteral("PUBLIC")}) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL", -1, &st, nullptr);
     const QByteArray o = owner.toUtf8(), n = name.toUtf8();
@@ -262,14 +382,32 @@ const Server::Impl::Script* Server::Impl::matchScript(const QString& sql) {
 Server::Server(const ServerSettings& s) : d(new Impl) {
   d->settings = s;
   d->ver = s.versionNumber();
-  if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-    throw EDbError(QStringLiteral("the stand-in server could not open its store"));
-  // every use of the store holds Impl::mu, so SQLite's own locking is not needed
-  sqlite3_limit(d->db, SQLITE_LIMIT_ATTACHED, 125);
-  registerFunctions(d->db, d.get());
-  d->exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-  d->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+  d->serverFns.srv = d.get();
+  d->serverFns.ctx.user = QStringLiteral("SYS");
+  d->serverFns.ctx.schema = QStringLiteral("SYS");
+  bool existing = false;
+  if (s.storeFolder.isEmpty()) {
+    // a RAM-backed folder when there is one: tests make many servers
+    const QString shm = QStringLiteral("/dev/shm");
+    const QFileInfo fi(shm);
+    d->tmp = std::make_unique<QTemporaryDir>((fi.isDir() && fi.isWritable() ? shm : QDir::tempPath()) + QStringLiteral("/kxsim-XXXXXX"));
+    if (!d->tmp->isValid()) throw EDbError(QStringLiteral("the stand-in server could not make its store folder"));
+    d->dir = d->tmp->path();
+  } else {
+    d->dir = s.storeFolder;
+    if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));
+    existing = QFileInfo::exists(d->dir + QStringLiteral("/main.db"));
+  }
+  d->db = d->openConnection(&d->serverFns);
+  if (existing) {
+    d->reopen();
+    d->reopened = true;
+    return;
+  }
+  d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
+  d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
+  d->exec(QStringLiteral("COMMIT"));
   UserDef sys;
   sys.name = QStringLiteral("SYS");
   sys.dba = true;
@@ -277,25 +415,36 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
   d->users[QStringLiteral("SYS")].password.clear();   // no password logon as SYS
+  d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
 Server::~Server() {
-  if (d->db) sqlite3_close_v2(d->db);
+  if (d->db) {
+    sqlite3_close_v2(d->db);
+  }
 }
 
 const ServerSettings& Server::settings() const { return d->settings; }
+
+bool Server::reopened() const { return d->reopened; }
 
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   const QString name = u.name.toUpper() == u.name ? u.name : u.name;
   if (d->users.count(name)) {
     d->users[name] = u;
+    d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1, DBA = %2, SYSDBA = %3 WHERE NAME = %4")
+                .arg(u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+                .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(lit(name)));
     return;
   }
   d->users[name] = u;
   const int id = int(d->userIds.size()) + (name == QLatin1String("SYS") ? 0 : 100);
   d->userIds[name] = id;
   d->ensureSchema(name);
+  d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
+              .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+              .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   d->exec(QStringLiteral("INSERT INTO DBA_USERS (\"USERNAME\", \"USER_ID\", \"ACCOUNT_STATUS\", \"DEFAULT_TABLESPACE\", \"TEMPORARY_TABLESPACE\", \"CREATED\", \"PROFILE\") "
                          "VALUES (%1, %2, %3, %4, %5, %6, %7)")
@@ -408,6 +557,7 @@ void Server::addTable(const TableDef& t) {
         cols << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)").arg(fc.join(QStringLiteral(", ")), q(f.refTable), rc.join(QStringLiteral(", ")));
     }
   }
+  for (const CheckDef& c : t.checks) cols << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(q(c.name), c.condition);
   d->exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(q(t.owner), q(t.name), cols.join(QStringLiteral(", "))));
   d->addObject(t.owner, t.name, QStringLiteral("TABLE"));
   d->exec(QStringLiteral("INSERT INTO DBA_TABLES (OWNER, TABLE_NAME, TABLESPACE_NAME, STATUS, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, LOGGING, BACKED_UP, "
@@ -496,6 +646,12 @@ void Server::addTable(const TableDef& t) {
     QStringList ph;
     for (size_t i = 0; i < t.columns.size(); ++i) ph << QStringLiteral("?%1").arg(i + 1);
     const QString ins = QStringLiteral("INSERT INTO %1.%2 VALUES (%3)").arg(q(t.owner), q(t.name), ph.join(QStringLiteral(", ")));
+    struct Batch {
+      sqlite3* db;
+      bool on;
+      explicit Batch(sqlite3* c) : db(c), on(sqlite3_get_autocommit(c) != 0) { if (on) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); }
+      ~Batch() { if (on) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } batch(d->db);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(d->db, ins.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
       throw EDbError(QStringLiteral("stand-in: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
@@ -637,7 +793,7 @@ void Server::clearScripts() {
 
 std::vector<LoggedStatement> Server::log() const {
   std::lock_guard<std::recursive_mutex> g(d->mu);
-  return d->log;
+  return {d->log.begin(), d->log.end()};
 }
 
 QStringList Server::statements() const {
@@ -650,6 +806,7 @@ QStringList Server::statements() const {
 void Server::clearLog() {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->log.clear();
+  d->logIds.clear();
 }
 
 int Server::sessionCount() const {

@@ -29,6 +29,14 @@ struct ServerSettings {
   QString ncharset = QStringLiteral("AL16UTF16");
   // SEC_CASE_SENSITIVE_LOGON: when false, passwords compare without regard to case.
   bool caseSensitiveLogon = true;
+  // The statement log keeps the last this many statements.
+  int statementLogLimit = 10000;
+  // How long a statement waits for a row another session has locked
+  // before it gives up (FOR UPDATE WAIT n waits n seconds instead).
+  int lockWaitMs = 2000;
+  // Folder of the store; empty: a temporary folder removed with the server.
+  // A folder that already holds a store is opened as it is.
+  QString storeFolder;
   // The version as a number major*1000000+minor*10000+patch*100+fourth.
   int versionNumber() const;
 };
@@ -133,6 +141,12 @@ class Server {
 
   // The sample database behind "<SAMPLE>".
   static std::shared_ptr<Server> sample();
+  // Where "<SAMPLE>" keeps its store so a user's work survives a restart
+  // (call before the first logon); reset starts it afresh from the sample
+  // schema. Without a folder it lives in a temporary one.
+  static void useSampleFolder(const QString& folder, bool reset = false);
+  // Whether the server opened a store an earlier run had made.
+  bool reopened() const;
   // Settings of the sample: the users and their passwords live here.
   static std::vector<UserDef> sampleUsers();
   // Makes a server reachable by database name ("Database=" parameter).

@@ -1,0 +1,44 @@
+#pragma once
+// How the stand-in reads a statement before it runs it: which kind it is,
+// the session settings of ALTER SESSION, the FOR UPDATE clause, and the
+// rows a DML statement is about to change (for row locks).
+#include <QString>
+#include <vector>
+
+namespace kx::db::sim::stmt {
+
+enum class Verb {
+  Select, Dml, Ddl, Plsql, Commit, Rollback, Savepoint, AlterSession,
+  Refused,   // a statement Oracle knows that the stand-in does not run
+  Invalid    // not a statement at all (ORA-00900)
+};
+
+struct Classified {
+  Verb verb = Verb::Invalid;
+  QString construct;     // the words naming the statement, for a refusal
+};
+Classified classifyStatement(const QString& sql);
+
+struct SessionSetting {
+  QString name;          // upper case
+  QString value;         // a literal's text, a name upper case unless quoted
+};
+// ALTER SESSION SET name = value [name = value ...]. False when the text is
+// not that form; what names the part that is not.
+bool parseAlterSession(const QString& sql, std::vector<SessionSetting>& out, QString& what);
+
+struct ForUpdate {
+  bool present = false;
+  enum Wait { Block, NoWait, Seconds, SkipLocked } wait = Block;
+  int seconds = 0;
+  QString body;          // the statement without the clause
+};
+// Splits a top-level FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED].
+ForUpdate splitForUpdate(const QString& sql);
+
+// "SELECT ROWID FROM <target> [WHERE <condition>]" finding the rows an
+// UPDATE or DELETE, or a single-table SELECT, would touch. Empty with why
+// set when it cannot be made.
+QString rowProbe(const QString& sql, QString& why);
+
+}  // namespace kx::db::sim::stmt

@@ -1,0 +1,121 @@
+// Values as the column keeps them: kx_store(spec, column, value) checks and
+// converts what INSERT and UPDATE write (VARCHAR2/CHAR lengths in bytes or
+// characters, CHAR blank-padded, NUMBER precision and scale with rounding,
+// numbers and dates from text) and raises Oracle's errors.
+#include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simnumber.h"
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace kx::db::sim {
+
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
+
+namespace {
+
+void storeError(sqlite3_context* c, const QString& msg) {
+  const QByteArray b = msg.toUtf8();
+  sqlite3_result_error(c, b.constData(), b.size());
+}
+
+QString storeValueText(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT) return simNumberText(v);
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[2]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  const QString spec = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
+  const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[1])));
+  const QStringList p = spec.split(u'|');
+  const QString kind = p.value(0);
+  if (kind == QLatin1String("V") || kind == QLatin1String("C")) {
+    if (sqlite3_value_type(v[2]) == SQLITE_BLOB) { sqlite3_result_value(c, v[2]); return; }
+    QString s = storeValueText(v[2]);
+    if (s.isEmpty()) { sqlite3_result_null(c); return; }
+    const bool chars = p.value(1) == QLatin1String("C");
+    const int max = p.value(2).toInt();
+    const int actual = chars ? int(s.size()) : int(s.toUtf8().size());
+    if (max > 0 && actual > max) {
+      storeError(c, QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)").arg(column).arg(actual).arg(max));
+      return;
+    }
+    if (kind == QLatin1String("C") && max > 0) s += QString(max - actual, u' ');   // CHAR is blank-padded
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+    return;
+  }
+  if (kind == QLatin1String("N")) {
+    SimDecimal d;
+    if (!simDecimalOf(v[2], d)) { storeError(c, QStringLiteral("ORA-01722: invalid number")); return; }
+    bool okP = false, okS = false;
+    const int prec = p.value(1).toInt(&okP);
+    const int scale = p.value(2).toInt(&okS);
+    if (okP) {
+      const int sc = okS ? scale : 0;
+      // round to the scale, half away from zero
+      while (d.scale > sc) {
+        const __int128 r = d.mant % 10;
+        d.mant /= 10;
+        --d.scale;
+        if (d.scale == sc) { if (r >= 5) ++d.mant; else if (r <= -5) --d.mant; }
+      }
+      // digits left of the point may be at most precision - scale
+      __int128 whole = d.mant < 0 ? -d.mant : d.mant;
+      for (int k = 0; k < d.scale; ++k) whole /= 10;
+      int digits = 0;
+      while (whole > 0) { whole /= 10; ++digits; }
+      if (digits > prec - sc) {
+        storeError(c, QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
+        return;
+      }
+    }
+    simDecimalResult(c, d);
+    return;
+  }
+  if (kind == QLatin1String("D")) {
+    const int t = sqlite3_value_type(v[2]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+      storeError(c, QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
+      return;
+    }
+    const QString s = storeValueText(v[2]);
+    static const QRegularExpression stored(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    if (stored.match(s).hasMatch()) { sqlite3_result_value(c, v[2]); return; }
+    // text becomes a date by the session's NLS_DATE_FORMAT
+    auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
+    QDateTime d;
+    if (!simParseDateText(s, fns->ctx.nlsDateFormat, d)) {
+      storeError(c, QStringLiteral("ORA-01861: literal does not match format string"));
+      return;
+    }
+    const QByteArray b = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+    return;
+  }
+  sqlite3_result_value(c, v[2]);
+}
+
+}  // namespace
+
+void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns) {
+  sqlite3_create_function_v2(db, "kx_store", 3, SQLITE_UTF8, fns, fnStore, nullptr, nullptr, nullptr);
+}
+
+// "V|B|10" ... from the dictionary's description of a column
+QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
+                     int charLength, const QString& charUsed) {
+  if (dataType == QLatin1String("VARCHAR2") || dataType == QLatin1String("CHAR") || dataType == QLatin1String("NVARCHAR2") ||
+      dataType == QLatin1String("NCHAR")) {
+    const bool fixed = dataType.endsWith(QLatin1String("CHAR")) && !dataType.startsWith(QLatin1String("NVAR")) && !dataType.startsWith(QLatin1String("VAR"));
+    const bool chars = charUsed == QLatin1String("C");
+    return QStringLiteral("%1|%2|%3").arg(fixed ? QStringLiteral("C") : QStringLiteral("V"), chars ? QStringLiteral("C") : QStringLiteral("B"))
+        .arg(chars ? charLength : dataLength);
+  }
+  if (dataType == QLatin1String("NUMBER"))
+    return QStringLiteral("N|%1|%2").arg(hasPrecision ? QString::number(precision) : QString(), hasScale && hasPrecision ? QString::number(scale) : QString());
+  if (dataType == QLatin1String("DATE")) return QStringLiteral("D");
+  return {};
+}
+
+}  // namespace kx::db::sim
