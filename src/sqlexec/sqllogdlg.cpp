@@ -126,7 +126,7 @@ void TfrmSQLLog::pagSQLListChange() {
   if (!page->layout()) new QVBoxLayout(page);
   page->layout()->addWidget(FlstSQL);
   FlstSQL->clear();
-  FtxtSQL->Clear();
+  FtxtSQL->ClearText();
   const bool hist = historyPage();
   FlstSQL->setHeaderLabels({hist ? QStringLiteral("発行日時") : QStringLiteral("SQL名"), QStringLiteral("SQL文")});
   TkxRegistry& r = SharedRegistry();
@@ -171,7 +171,7 @@ void TfrmSQLLog::UpdateLogButtons() {
 }
 
 void TfrmSQLLog::preview() {
-  FtxtSQL->Clear();
+  FtxtSQL->ClearText();
   QTreeWidgetItem* it = FlstSQL->currentItem();
   if (!it || !it->isSelected()) it = FlstSQL->selectedItems().value(0);
   if (!it) return;
@@ -219,7 +219,7 @@ void TfrmSQLLog::btnDelClick() {
     if (!FlstSQL->topLevelItem(i)->isSelected()) continue;
     if (i < list.size()) list.removeAt(i);
     delete FlstSQL->takeTopLevelItem(i);
-    FtxtSQL->Clear();
+    FtxtSQL->ClearText();
     UpdateLogButtons();
   }
   const QString folder = HistoryFolder();

@@ -7,7 +7,7 @@
 
 namespace kx::sqlexec {
 
-TSqlMemo::TSqlMemo(QWidget* parent, bool sqlColouring) : TEditor(parent) {
+TSqlMemo::TSqlMemo(QWidget* parent, bool sqlColouring) : TkxMemo(parent) {
   if (sqlColouring) {
     ApplyEditorSettings(*this, EditorSettings);
   } else {

@@ -1,32 +1,17 @@
 #pragma once
-// The text control of the SQL execution windows: the program's editor
-// control, seen by the text services through ISqlEditor. Script editors get
-// the SQL colouring; logs stay plain.
-#include "editor/editor.h"
-#include "sqltext/sqleditor.h"
+// The text control of the SQL execution windows: the program's SQL editor
+// (code assist, bookmarks, search, macros). Script editors get the SQL
+// colouring; logs stay plain.
+#include "editor/kxmemo.h"
 
 namespace kx::sqlexec {
 
-class TSqlMemo : public TEditor, public ISqlEditor {
+class TSqlMemo : public TkxMemo {
   Q_OBJECT
  public:
   // sqlColouring: the user's editor settings with the SQL colouring (script
   // editors); without it the text is shown plain (logs).
   explicit TSqlMemo(QWidget* parent = nullptr, bool sqlColouring = true);
-
-  // --- ISqlEditor (positions count a line break as two characters) -------
-  QStringList Lines() const override { return TEditor::Lines(); }
-  QString SelText() const override { return TEditor::SelText(); }
-  int SelStart() const override { return TEditor::SelStart(); }
-  void SetSelStart(int pos) override { TEditor::SetSelStart(pos); }
-  int SelLength() const override { return TEditor::SelLength(); }
-  void SetSelLength(int len) override { TEditor::SetSelLength(len); }
-  void MultiLineSelect(int first, int last) override { TEditor::MultiLineSelect(first, last); }
-  QString GetCodeAssistToken() const override { return {}; }
-  ICodeAssistPopup* CodeAssist() const override { return nullptr; }
-  ICodeAssistPopup* CreateCodeAssist(QObject*, int, int) override { return nullptr; }
-  int CodeAssistColumnWidth(int) const override { return 0; }
-  QStringList ReserveWordList() const override { return TEditor::ReserveWordList(); }
 
   // --- what the windows use beyond it -------------------------------------
   // The text with "\n" between lines.
@@ -44,7 +29,9 @@ class TSqlMemo : public TEditor, public ISqlEditor {
   int SelStartLine() const;
   // Appends a log line, puts the caret at its start; returns its index.
   int AddLogLine(const QString& line);
-  void ClearLog() { Clear(); }
+  void ClearLog() { ClearText(); }
+  // Empties the editor (Clear() only deletes the selection).
+  void ClearText() { TEditor::Clear(); }
   // Marks a log line as an error line (row mark bit 1).
   void MarkErrorLine(int line);
 };

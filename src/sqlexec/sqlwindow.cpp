@@ -42,6 +42,7 @@
 #include "sqlexec/resultframe.h"
 #include "sqlexec/sqlplus.h"
 #include "sqlexec/sqlrun.h"
+#include "sqltext/codeassist.h"
 #include "sqltext/errorlocator.h"
 
 namespace kx::sqlexec {
@@ -211,6 +212,7 @@ void TfrmSQL::buildControls() {
   FsplParam->setObjectName(QStringLiteral("pnlSQL"));
   FtxtSQL = new TSqlMemo(FsplParam);
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
+  FtxtSQL->SetCodeAssistTarget(this);
   FgrdParam = new QTableWidget(0, 3, FsplParam);
   FgrdParam->setObjectName(QStringLiteral("grdParam"));
   FgrdParam->setHorizontalHeaderLabels({QStringLiteral("バインド変数名"), QStringLiteral("値"), QStringLiteral("型")});
@@ -302,6 +304,23 @@ void TfrmSQL::SaveLayout() {
     r.WriteInteger(QStringLiteral("Height"), height());
   }
   r.CloseKey();
+}
+
+bool TfrmSQL::event(QEvent* e) {
+  if (e->type() == ui::WM_CODEASSIST) {
+    auto* m = static_cast<ui::MessageEvent*>(e);
+    const int x = int(m->wParam), y = int(m->lParam);
+    ui::guarded([this, x, y] { CodeAssistRequest(x, y); });
+    return true;
+  }
+  return TkxForm::event(e);
+}
+
+void TfrmSQL::CodeAssistRequest(int x, int y) {
+  TfrmObject* o = OwnerForm();
+  if (!o || !FqrySQL->connection()) return;
+  FqrySQL->close();
+  ShowCodeAssist(*FtxtSQL, this, *FqrySQL, o->UserName(), o->DBVer(), o->DBAMODE(), x, y);
 }
 
 void TfrmSQL::closeEvent(QCloseEvent* e) {
@@ -612,7 +631,7 @@ void TfrmSQL::runExplain(const QStringList& lines) {
 void TfrmSQL::ReadHistoryEntry(const QString& fileName) {
   ui::WaitCursor wait;
   QString text;
-  FtxtSQL->Clear();
+  FtxtSQL->ClearText();
   if (ReadEntryText(HistoryFolder(), fileName, &text)) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
@@ -633,7 +652,7 @@ void TfrmSQL::actPrevExecute() {
 void TfrmSQL::actNextExecute() {
   if (FLog < 0) return;
   --FLog;
-  FtxtSQL->Clear();
+  FtxtSQL->ClearText();
   if (FLog >= 0 && FLog < SQLHistoryList.size()) ReadHistoryEntry(SQLHistoryList[FLog]);
   else {
     FtxtSQL->SetModified(false);
@@ -661,7 +680,7 @@ void TfrmSQL::loadFiles(const QStringList& files, bool appendEach) {
   std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
-  FtxtSQL->Clear();
+  FtxtSQL->ClearText();
   QString all;
   for (const QString& f : sorted) {
     const QString t = sqlwindow_impl::readTextFile(f);

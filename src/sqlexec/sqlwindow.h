@@ -80,6 +80,7 @@ class TfrmSQL : public TkxForm, public IResultHost {
   int HostDBVer() const override;
 
  protected:
+  bool event(QEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -97,6 +98,9 @@ class TfrmSQL : public TkxForm, public IResultHost {
   void clearPreviousRun();
   bool hasOpenResult(const TfraData* f) const;
   void loadFiles(const QStringList& files, bool appendEach);
+  // The editor's code-assist request: candidates from the connection's
+  // dictionary at the caret (client x, y of the editor).
+  void CodeAssistRequest(int x, int y);
 
   TSqlMemo* FtxtSQL = nullptr;
   QTableWidget* FgrdParam = nullptr;

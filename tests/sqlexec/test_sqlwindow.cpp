@@ -9,12 +9,14 @@
 #include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "support/testenv.h"
 #include "app/test_objlist_fixture.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
+#include "controls/kxdbgrid.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
