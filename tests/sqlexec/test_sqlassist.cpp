@@ -23,6 +23,10 @@ class SqlWindowAssist : public kx::test::ObjListFixture {
     ObjListFixture::SetUp();
     savedAssist = kxOption.CodeAssist;
     kxOption.CodeAssist = true;
+    savedCallOfDot = kx::CodeAssistCallOfDot;
+    savedDelayShow = kx::CodeAssistDelayShow;
+    kx::CodeAssistCallOfDot = true;  // the user's settings: a dot asks at once
+    kx::CodeAssistDelayShow = false;
     assistServer = db::sim::makeSampleServer();
     // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN and VIRTUAL_COLUMN from 11g on;
     // the stand-in's lacks them.
@@ -38,7 +42,6 @@ class SqlWindowAssist : public kx::test::ObjListFixture {
     w = TfrmSQL::ShowWindow(obj);
     ASSERT_NE(w, nullptr);
     w->window()->show();
-    w->txtSQL()->CodeAssistCallOfDot = true;
     w->txtSQL()->setFocus();
   }
   void TearDown() override {
@@ -47,6 +50,8 @@ class SqlWindowAssist : public kx::test::ObjListFixture {
     ObjListFixture::TearDown();
     db::sim::Server::unregisterDatabase(dbName);
     kxOption.CodeAssist = savedAssist;
+    kx::CodeAssistCallOfDot = savedCallOfDot;
+    kx::CodeAssistDelayShow = savedDelayShow;
   }
   static QStringList shownRows(TkxCodeAssist* p) {
     QStringList r;
@@ -57,6 +62,8 @@ class SqlWindowAssist : public kx::test::ObjListFixture {
   const QString dbName = QStringLiteral("SQLWINDOW_ASSIST");
   std::shared_ptr<db::sim::Server> assistServer;
   bool savedAssist = true;
+  bool savedCallOfDot = true;
+  bool savedDelayShow = true;
   TfrmObject* obj = nullptr;
   TfrmSQL* w = nullptr;
 };
