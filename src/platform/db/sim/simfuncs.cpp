@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace kx::db::sim {
 
@@ -45,7 +47,7 @@ int cmp(sqlite3_value* a, sqlite3_value* b) {
 void fnUser(sqlite3_context* c, int, sqlite3_value**) { resultText(c, fnd(c)->ctx.user); }
 void fnUid(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, fnd(c)->ctx.userId); }
 void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
-  resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(QDateTime::currentDateTime()));
 }
 
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -87,9 +89,10 @@ void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, fal
 
 // Oracle date format models <-> Qt
 QDateTime parseStored(const QString& s) {
-  QDateTime d = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-  return d;
+  QDateTime d;
+  if (s.size() >= 19 && simStoredDate(s.left(19), d)) return d;
+  if (s.size() >= 10 && simStoredDate(s.left(10), d)) return d;
+  return {};
 }
 
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
@@ -209,7 +212,7 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
   }
   if (ampm) h = h % 12 + (pm ? 12 : 0);
   if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return false;
-  out = QDateTime(QDate(Y, M, D), QTime(h, m, sec));
+  out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
   return out.isValid();
 }
 
@@ -263,7 +266,7 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
     sqlite3_result_error(c, msg.constData(), msg.size());
     return;
   }
-  resultText(c, d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(d));
 }
 
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
@@ -378,7 +381,7 @@ void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) {
   }
   const QDateTime d = parseStored(text(v[0]));
   if (!d.isValid()) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
-  resultText(c, QDateTime(d.date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(QDateTime(d.date(), QTime(0, 0), Qt::UTC)));
 }
 
 void fnMod(sqlite3_context* c, int, sqlite3_value** v) {
@@ -465,6 +468,42 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
 }
 
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }
+
+bool simStoredDate(const QString& s, QDateTime& out) {
+  const qsizetype n = s.size();
+  if (n != 10 && n != 19) return false;
+  const QChar* p = s.constData();
+  auto digits = [p](int at, int len, int& v) {
+    v = 0;
+    for (int k = 0; k < len; ++k) {
+      const char16_t ch = p[at + k].unicode();
+      if (ch < u'0' || ch > u'9') return false;
+      v = v * 10 + int(ch - u'0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!digits(0, 4, year) || p[4] != u'-' || !digits(5, 2, month) || p[7] != u'-' || !digits(8, 2, day)) return false;
+  if (n == 19 && (p[10] != u' ' || !digits(11, 2, hour) || p[13] != u':' || !digits(14, 2, minute) || p[16] != u':' ||
+                  !digits(17, 2, second)))
+    return false;
+  const QDate d(year, month, day);
+  const QTime t(hour, minute, second);
+  if (!d.isValid() || !t.isValid()) return false;
+  out = QDateTime(d, t, Qt::UTC);
+  return true;
+}
+
+QString simStoredText(const QDateTime& dt) {
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  if (!d.isValid()) return {};
+  char buf[40];
+  const int y = d.year();
+  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(), d.day(),
+                t.hour(), t.minute(), t.second());
+  return QString::fromLatin1(buf);
+}
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
   const QDateTime d = parseStored(stored);

@@ -89,7 +89,7 @@ void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
       storeError(c, QStringLiteral("ORA-01861: literal does not match format string"));
       return;
     }
-    const QByteArray b = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    const QByteArray b = simStoredText(d).toUtf8();
     sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
     return;
   }
