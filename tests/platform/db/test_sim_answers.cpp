@@ -343,3 +343,44 @@ TEST_F(Answers, FunctionsAnswerAsOraclesReferenceShows) {
   EXPECT_EQ(one(QStringLiteral("SELECT USERENV('LANGUAGE') FROM DUAL")),
             one(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'LANGUAGE') FROM DUAL")));
 }
+
+// A DATE column compared with text: Oracle converts the text to a DATE by the
+// session's NLS_DATE_FORMAT. Counts from the classic EMP hire dates.
+TEST_F(Answers, TextComparedWithADateColumnIsConvertedToADate) {
+  // default DD-MON-RR
+  check({
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE '01-JUN-81' < HIREDATE", "9"},
+      {"SELECT COUNT(*) FROM EMP E WHERE E.HIREDATE > '01-JUN-81'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = '03-DEC-81'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <> '03-DEC-81'", "12"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <= '09-JUN-81'", "6"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE BETWEEN '01-JAN-82' AND '31-DEC-87'", "3"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE NOT BETWEEN '01-JAN-82' AND '31-DEC-87'", "11"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE IN ('03-DEC-81', '17-NOV-81')", "3"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE NOT IN ('03-DEC-81', '17-NOV-81')", "11"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81' AND DEPTNO = 10", "3"},
+      {"SELECT MIN(ENAME) FROM EMP WHERE HIREDATE = '23-JAN-82'", "MILLER"},
+      // text compared with text stays text
+      {"SELECT COUNT(*) FROM EMP WHERE ENAME > 'M1'", "6"},
+  });
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'"));
+  q.execute();
+  check({
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1981-06-01'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = '1981-12-03'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <= '1981-06-09'", "6"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE >= '1987-04-19'", "2"},
+  });
+  // text the session's format cannot read is refused, not compared as text
+  for (const char* sql : {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81'",
+                          "SELECT COUNT(*) FROM EMP WHERE HIREDATE IN ('1981-12-03', '3 DEC 1981')"}) {
+    try {
+      ADD_FAILURE() << sql << " answered " << one(QString::fromUtf8(sql)).toStdString();
+    } catch (const EOCINativeException& e) {
+      EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01"))) << sql << ": " << e.message().toStdString();
+    }
+  }
+}
