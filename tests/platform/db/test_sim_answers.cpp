@@ -373,6 +373,8 @@ TEST_F(Answers, TextComparedWithADateColumnIsConvertedToADate) {
       {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = '1981-12-03'", "2"},
       {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <= '1981-06-09'", "6"},
       {"SELECT COUNT(*) FROM EMP WHERE HIREDATE >= '1987-04-19'", "2"},
+      // a letter where the format wants the month's digits
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1981-JUN-01'", nullptr, 1858},
   });
   // text the session's format cannot read is refused, not compared as text
   for (const char* sql : {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81'",
@@ -383,4 +385,17 @@ TEST_F(Answers, TextComparedWithADateColumnIsConvertedToADate) {
       EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01"))) << sql << ": " << e.message().toStdString();
     }
   }
+}
+
+TEST_F(Answers, ToDateWantsDigitsWhereTheFormatHasNumbers) {
+  check({
+      {"SELECT TO_CHAR(TO_DATE('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-02-29 23:59:58"},
+      {"SELECT TO_DATE('2024-AB-01', 'YYYY-MM-DD') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('2024-06-X1', 'YYYY-MM-DD') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('12/O5/2024 10:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('2024-06-01 10:xx', 'YYYY-MM-DD HH24:MI') FROM DUAL", nullptr, 1858},
+      {"UPDATE EMP SET HIREDATE = 'XX-JUN-81' WHERE EMPNO = 7369", nullptr, 1858},
+  });
+  // nothing was stored by the refused UPDATE
+  EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980-12-17"));
 }

@@ -173,17 +173,28 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   return out;
 }
 
-bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
+// Text -> date by a format model. On failure the error is Oracle's message
+// for it (ORA-01858 where a digit was due, else ORA-01861).
+bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr) {
+  auto failWith = [error](const char* msg) {
+    if (error) *error = QString::fromLatin1(msg);
+    return false;
+  };
+  static const char* const noMatch = "ORA-01861: literal does not match format string";
   static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
   bool pm = false, ampm = false;
   const QString f = fmt.toUpper();
   const QString u = s.toUpper();
   int i = 0, j = 0;
+  bool nonNumeric = false;
   auto num = [&](int maxDigits, int& dst) {
     int n = 0, k = 0;
     while (j < u.size() && k < maxDigits && u[j].isDigit()) { n = n * 10 + u[j].digitValue(); ++j; ++k; }
-    if (k == 0) return false;
+    if (k == 0) {
+      if (j < u.size()) nonNumeric = true;
+      return false;
+    }
     dst = n;
     return true;
   };
@@ -208,12 +219,12 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
     else if (take("AM") || take("PM")) { pm = u.mid(j, 2) == QLatin1String("PM"); j += 2; ampm = true; }
     else if (take("FM")) {}
     else { ++i; if (j < u.size()) ++j; }
-    if (!ok) return false;
+    if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected" : noMatch);
   }
   if (ampm) h = h % 12 + (pm ? 12 : 0);
-  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return false;
+  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return failWith(noMatch);
   out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
-  return out.isValid();
+  return out.isValid() || failWith(noMatch);
 }
 
 bool looksStoredDate(const QString& s) {
@@ -256,13 +267,14 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   const QString s = text(v[0]);
   QDateTime d;
-  bool ok = n >= 2 ? parseDate(s, text(v[1]), d) : false;
+  QString err;
+  bool ok = n >= 2 ? parseDate(s, text(v[1]), d, &err) : false;
   if (!ok) {
     d = parseStored(s);
     ok = d.isValid() && n < 2;
   }
   if (!ok) {
-    const QByteArray msg = QStringLiteral("ORA-01861: literal does not match format string").toUtf8();
+    const QByteArray msg = (err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err).toUtf8();
     sqlite3_result_error(c, msg.constData(), msg.size());
     return;
   }
@@ -467,7 +479,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
 }
 
-bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error) { return parseDate(s, fmt, out, error); }
 
 bool simStoredDate(const QString& s, QDateTime& out) {
   const qsizetype n = s.size();

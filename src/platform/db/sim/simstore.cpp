@@ -9,8 +9,6 @@
 
 namespace kx::db::sim {
 
-bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
-
 namespace {
 
 void storeError(sqlite3_context* c, const QString& msg) {
@@ -85,8 +83,9 @@ void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
     // text becomes a date by the session's NLS_DATE_FORMAT
     auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
     QDateTime d;
-    if (!simParseDateText(s, fns->ctx.nlsDateFormat, d)) {
-      storeError(c, QStringLiteral("ORA-01861: literal does not match format string"));
+    QString err;
+    if (!simParseDateText(s, fns->ctx.nlsDateFormat, d, &err)) {
+      storeError(c, err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err);
       return;
     }
     const QByteArray b = simStoredText(d).toUtf8();
@@ -109,8 +108,9 @@ void fnDateCmp(sqlite3_context* c, int, sqlite3_value** v) {
   auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
   const QString s = storeValueText(v[1]);
   QDateTime d;
-  if (!simParseDateText(s, fns->ctx.nlsDateFormat, d)) {
-    storeError(c, QStringLiteral("ORA-01861: literal does not match format string"));
+  QString err;
+  if (!simParseDateText(s, fns->ctx.nlsDateFormat, d, &err)) {
+    storeError(c, err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err);
     return;
   }
   const QByteArray b = simStoredText(d).toUtf8();
