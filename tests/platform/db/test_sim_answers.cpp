@@ -3,6 +3,9 @@
 // Language Reference), or the error Oracle, or the stand-in's refusal,
 // raises. The stand-in must give these answers or fail, never another one.
 #include "simfixture.h"
+#include <QByteArray>
+#include <QtGlobal>
+#include <ctime>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -398,4 +401,22 @@ TEST_F(Answers, ToDateWantsDigitsWhereTheFormatHasNumbers) {
   });
   // nothing was stored by the refused UPDATE
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980-12-17"));
+}
+
+// A DATE has no time zone: a midnight that the machine's local clock skips
+// (Sao Paulo moved its clocks from 00:00 to 01:00 on 2018-11-04) stays as it is.
+TEST_F(Answers, DatesDoNotDependOnTheLocalTimeZone) {
+  const QByteArray oldTz = qgetenv("TZ");
+  const bool hadTz = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "America/Sao_Paulo");
+  tzset();
+  check({
+      {"SELECT TO_CHAR(TO_DATE('2018-11-04', 'YYYY-MM-DD'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+      {"SELECT TO_CHAR(TO_DATE('2018-11-04 00:30', 'YYYY-MM-DD HH24:MI'), 'DD-MON-YYYY HH24:MI') FROM DUAL", "04-NOV-2018 00:30"},
+      {"SELECT TO_CHAR(TO_DATE('2018-11-03', 'YYYY-MM-DD') + 1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+      {"SELECT TO_CHAR(TRUNC(TO_DATE('2018-11-04 10:00', 'YYYY-MM-DD HH24:MI')), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+  });
+  if (hadTz) qputenv("TZ", oldTz);
+  else qunsetenv("TZ");
+  tzset();
 }
