@@ -364,6 +364,9 @@ TEST_F(Answers, TextComparedWithADateColumnIsConvertedToADate) {
       {"SELECT COUNT(*) FROM EMP WHERE HIREDATE NOT IN ('03-DEC-81', '17-NOV-81')", "11"},
       {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81' AND DEPTNO = 10", "3"},
       {"SELECT MIN(ENAME) FROM EMP WHERE HIREDATE = '23-JAN-82'", "MILLER"},
+      {"SELECT COUNT(*) FROM EMP WHERE TRUNC(HIREDATE, 'MM') = '01-DEC-81'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE '01-JAN-82' <= ADD_MONTHS(HIREDATE, 1)", "5"},
+      {"SELECT COUNT(*) FROM EMP WHERE TO_CHAR(HIREDATE, 'YYYY') = '1981'", "10"},
       // text compared with text stays text
       {"SELECT COUNT(*) FROM EMP WHERE ENAME > 'M1'", "6"},
   });

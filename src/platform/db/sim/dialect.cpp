@@ -180,9 +180,9 @@ struct Tx {
     ns = std::move(out);
   }
 
-  // ---- a text literal compared with a column: Oracle converts the text to
-  // the column's type. A DATE column cannot be told apart here, so the
-  // literal goes through kx_datecmp(column, literal), which converts it by
+  // ---- a text literal compared with a column (or a call): Oracle converts
+  // the text to the column's type. A DATE column cannot be told apart here,
+  // so the literal goes through kx_datecmp(column, literal), which converts it by
   // NLS_DATE_FORMAT when the column's value is a DATE (ORA-01861 when it
   // does not match) and leaves it as it is otherwise.
   static bool isCmpOp(const N& n) {
@@ -204,15 +204,23 @@ struct Tx {
     if (kw(ns[size_t(k)], "SET")) return false;   // UPDATE ... SET col = 'text' stores, not compares
     return !ns[size_t(k)].group && ns[size_t(k)].kind == Tok::Ident && isKeyword(ns[size_t(k)]);
   }
-  // [a.]b.c ending at e (inclusive): its first index, or -1
+  // a call whose value may be a DATE (TRUNC(d), ADD_MONTHS(d, 1)); not one
+  // that must run once per row
+  static bool isCallName(const N& n) {
+    return !n.group && n.kind == Tok::Ident && !isKeyword(n) && n.text != QLatin1String("kx_nextval") &&
+           n.text != QLatin1String("kx_currval");
+  }
+  // [a.]b.c or f(...) ending at e (inclusive): its first index, or -1
   static long chainStart(const Ns& ns, long e) {
+    if (e >= 1 && ns[size_t(e)].group && isCallName(ns[size_t(e - 1)]) && (e < 2 || !op(ns[size_t(e - 2)], "."))) return e - 1;
     if (e < 0 || !isNamePart(ns[size_t(e)])) return -1;
     long b = e;
     while (b >= 2 && op(ns[size_t(b - 1)], ".") && isNamePart(ns[size_t(b - 2)])) b -= 2;
     return b;
   }
-  // [a.]b.c starting at b: its last index, or -1
+  // [a.]b.c or f(...) starting at b: its last index, or -1
   static long chainEnd(const Ns& ns, long b) {
+    if (b + 1 < long(ns.size()) && isCallName(ns[size_t(b)]) && ns[size_t(b + 1)].group) return b + 1;
     if (b >= long(ns.size()) || !isNamePart(ns[size_t(b)])) return -1;
     long e = b;
     while (e + 2 < long(ns.size()) && op(ns[size_t(e + 1)], ".") && isNamePart(ns[size_t(e + 2)])) e += 2;
