@@ -3,6 +3,9 @@
 // Language Reference), or the error Oracle, or the stand-in's refusal,
 // raises. The stand-in must give these answers or fail, never another one.
 #include "simfixture.h"
+#include <QByteArray>
+#include <QtGlobal>
+#include <ctime>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -342,4 +345,81 @@ TEST_F(Answers, FunctionsAnswerAsOraclesReferenceShows) {
   });
   EXPECT_EQ(one(QStringLiteral("SELECT USERENV('LANGUAGE') FROM DUAL")),
             one(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'LANGUAGE') FROM DUAL")));
+}
+
+// A DATE column compared with text: Oracle converts the text to a DATE by the
+// session's NLS_DATE_FORMAT. Counts from the classic EMP hire dates.
+TEST_F(Answers, TextComparedWithADateColumnIsConvertedToADate) {
+  // default DD-MON-RR
+  check({
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE '01-JUN-81' < HIREDATE", "9"},
+      {"SELECT COUNT(*) FROM EMP E WHERE E.HIREDATE > '01-JUN-81'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = '03-DEC-81'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <> '03-DEC-81'", "12"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <= '09-JUN-81'", "6"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE BETWEEN '01-JAN-82' AND '31-DEC-87'", "3"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE NOT BETWEEN '01-JAN-82' AND '31-DEC-87'", "11"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE IN ('03-DEC-81', '17-NOV-81')", "3"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE NOT IN ('03-DEC-81', '17-NOV-81')", "11"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81' AND DEPTNO = 10", "3"},
+      {"SELECT MIN(ENAME) FROM EMP WHERE HIREDATE = '23-JAN-82'", "MILLER"},
+      {"SELECT COUNT(*) FROM EMP WHERE TRUNC(HIREDATE, 'MM') = '01-DEC-81'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE '01-JAN-82' <= ADD_MONTHS(HIREDATE, 1)", "5"},
+      {"SELECT COUNT(*) FROM EMP WHERE TO_CHAR(HIREDATE, 'YYYY') = '1981'", "10"},
+      // text compared with text stays text
+      {"SELECT COUNT(*) FROM EMP WHERE ENAME > 'M1'", "6"},
+  });
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'"));
+  q.execute();
+  check({
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1981-06-01'", "9"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = '1981-12-03'", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE <= '1981-06-09'", "6"},
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE >= '1987-04-19'", "2"},
+      // a letter where the format wants the month's digits
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '1981-JUN-01'", nullptr, 1858},
+  });
+  // text the session's format cannot read is refused, not compared as text
+  for (const char* sql : {"SELECT COUNT(*) FROM EMP WHERE HIREDATE > '01-JUN-81'",
+                          "SELECT COUNT(*) FROM EMP WHERE HIREDATE IN ('1981-12-03', '3 DEC 1981')"}) {
+    try {
+      ADD_FAILURE() << sql << " answered " << one(QString::fromUtf8(sql)).toStdString();
+    } catch (const EOCINativeException& e) {
+      EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01"))) << sql << ": " << e.message().toStdString();
+    }
+  }
+}
+
+TEST_F(Answers, ToDateWantsDigitsWhereTheFormatHasNumbers) {
+  check({
+      {"SELECT TO_CHAR(TO_DATE('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-02-29 23:59:58"},
+      {"SELECT TO_DATE('2024-AB-01', 'YYYY-MM-DD') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('2024-06-X1', 'YYYY-MM-DD') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('12/O5/2024 10:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", nullptr, 1858},
+      {"SELECT TO_DATE('2024-06-01 10:xx', 'YYYY-MM-DD HH24:MI') FROM DUAL", nullptr, 1858},
+      {"UPDATE EMP SET HIREDATE = 'XX-JUN-81' WHERE EMPNO = 7369", nullptr, 1858},
+  });
+  // nothing was stored by the refused UPDATE
+  EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980-12-17"));
+}
+
+// A DATE has no time zone: a midnight that the machine's local clock skips
+// (Sao Paulo moved its clocks from 00:00 to 01:00 on 2018-11-04) stays as it is.
+TEST_F(Answers, DatesDoNotDependOnTheLocalTimeZone) {
+  const QByteArray oldTz = qgetenv("TZ");
+  const bool hadTz = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "America/Sao_Paulo");
+  tzset();
+  check({
+      {"SELECT TO_CHAR(TO_DATE('2018-11-04', 'YYYY-MM-DD'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+      {"SELECT TO_CHAR(TO_DATE('2018-11-04 00:30', 'YYYY-MM-DD HH24:MI'), 'DD-MON-YYYY HH24:MI') FROM DUAL", "04-NOV-2018 00:30"},
+      {"SELECT TO_CHAR(TO_DATE('2018-11-03', 'YYYY-MM-DD') + 1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+      {"SELECT TO_CHAR(TRUNC(TO_DATE('2018-11-04 10:00', 'YYYY-MM-DD HH24:MI')), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2018-11-04 00:00:00"},
+  });
+  if (hadTz) qputenv("TZ", oldTz);
+  else qunsetenv("TZ");
+  tzset();
 }

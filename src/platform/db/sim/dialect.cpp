@@ -180,6 +180,110 @@ struct Tx {
     ns = std::move(out);
   }
 
+  // ---- a text literal compared with a column (or a call): Oracle converts
+  // the text to the column's type. A DATE column cannot be told apart here,
+  // so the literal goes through kx_datecmp(column, literal), which converts it by
+  // NLS_DATE_FORMAT when the column's value is a DATE (ORA-01861 when it
+  // does not match) and leaves it as it is otherwise.
+  static bool isCmpOp(const N& n) {
+    static const QSet<QString> ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                      QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    return !n.group && n.kind == Tok::Op && ops.contains(n.text);
+  }
+  // text with no digit is no date in any format the program meets; leaving
+  // it alone keeps SQLite's index on the column usable
+  static bool isLit(const N& n) {
+    if (n.group || n.kind != Tok::String) return false;
+    for (const QChar ch : n.text) if (ch.isDigit()) return true;
+    return false;
+  }
+  static bool isNamePart(const N& n) { return !n.group && (n.kind == Tok::QIdent || (n.kind == Tok::Ident && !isKeyword(n))); }
+  // where a predicate operand may start or end: the edge of the list or a keyword
+  static bool edgeAt(const Ns& ns, long k) {
+    if (k < 0 || k >= long(ns.size())) return true;
+    if (kw(ns[size_t(k)], "SET")) return false;   // UPDATE ... SET col = 'text' stores, not compares
+    return !ns[size_t(k)].group && ns[size_t(k)].kind == Tok::Ident && isKeyword(ns[size_t(k)]);
+  }
+  // a call whose value may be a DATE (TRUNC(d), ADD_MONTHS(d, 1)); not one
+  // that must run once per row
+  static bool isCallName(const N& n) {
+    return !n.group && n.kind == Tok::Ident && !isKeyword(n) && n.text != QLatin1String("kx_nextval") &&
+           n.text != QLatin1String("kx_currval");
+  }
+  // [a.]b.c or f(...) ending at e (inclusive): its first index, or -1
+  static long chainStart(const Ns& ns, long e) {
+    if (e >= 1 && ns[size_t(e)].group && isCallName(ns[size_t(e - 1)]) && (e < 2 || !op(ns[size_t(e - 2)], "."))) return e - 1;
+    if (e < 0 || !isNamePart(ns[size_t(e)])) return -1;
+    long b = e;
+    while (b >= 2 && op(ns[size_t(b - 1)], ".") && isNamePart(ns[size_t(b - 2)])) b -= 2;
+    return b;
+  }
+  // [a.]b.c or f(...) starting at b: its last index, or -1
+  static long chainEnd(const Ns& ns, long b) {
+    if (b + 1 < long(ns.size()) && isCallName(ns[size_t(b)]) && ns[size_t(b + 1)].group) return b + 1;
+    if (b >= long(ns.size()) || !isNamePart(ns[size_t(b)])) return -1;
+    long e = b;
+    while (e + 2 < long(ns.size()) && op(ns[size_t(e + 1)], ".") && isNamePart(ns[size_t(e + 2)])) e += 2;
+    return e;
+  }
+  static N dateCmp(const Ns& ns, long b, long e, const N& lit) {
+    Ns args(ns.begin() + b, ns.begin() + e + 1);
+    args.push_back(opn(QStringLiteral(",")));
+    args.push_back(lit);
+    N call = grp(std::move(args));
+    return call;
+  }
+  void dateLiterals(Ns& ns) {
+    for (auto& n : ns) if (n.group) dateLiterals(n.kids);
+    for (long i = 0; i < long(ns.size()); ++i) {
+      // column op 'text'
+      if (isCmpOp(ns[size_t(i)]) && i + 1 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && edgeAt(ns, i + 2)) {
+        const long b = chainStart(ns, i - 1);
+        if (b >= 0 && edgeAt(ns, b - 1)) {
+          N call = dateCmp(ns, b, i - 1, ns[size_t(i + 1)]);
+          ns[size_t(i + 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
+        }
+        continue;
+      }
+      // 'text' op column
+      if (isCmpOp(ns[size_t(i)]) && i >= 1 && isLit(ns[size_t(i - 1)]) && edgeAt(ns, i - 2)) {
+        const long e = chainEnd(ns, i + 1);
+        if (e >= 0 && edgeAt(ns, e + 1)) {
+          N call = dateCmp(ns, i + 1, e, ns[size_t(i - 1)]);
+          ns[size_t(i - 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
+        }
+        continue;
+      }
+      // column [NOT] BETWEEN 'a' AND 'b'
+      if (kw(ns[size_t(i)], "BETWEEN") && i + 3 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && kw(ns[size_t(i + 2)], "AND") &&
+          isLit(ns[size_t(i + 3)]) && edgeAt(ns, i + 4)) {
+        const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
+        const long b = chainStart(ns, nb - 1);
+        if (b >= 0 && edgeAt(ns, b - 1)) {
+          for (long k : {i + 1, i + 3}) {
+            N call = dateCmp(ns, b, nb - 1, ns[size_t(k)]);
+            ns[size_t(k)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
+          }
+        }
+        continue;
+      }
+      // column [NOT] IN ('a', 'b', ...)
+      if (kw(ns[size_t(i)], "IN") && i + 1 < long(ns.size()) && ns[size_t(i + 1)].group && edgeAt(ns, i + 2)) {
+        Ns& list = ns[size_t(i + 1)].kids;
+        bool allLits = !list.empty();
+        for (size_t k = 0; k < list.size(); ++k) allLits = allLits && (k % 2 == 0 ? isLit(list[k]) : op(list[k], ","));
+        const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
+        const long b = chainStart(ns, nb - 1);
+        if (allLits && b >= 0 && edgeAt(ns, b - 1)) {
+          for (size_t k = 0; k < list.size(); k += 2) {
+            N call = dateCmp(ns, b, nb - 1, list[k]);
+            list[k] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
+          }
+        }
+      }
+    }
+  }
+
   // ---- table references
   void qualify(Ns& item, bool addAlias = true) {
     // item starts with the table reference
@@ -864,6 +968,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   Ns ns = tx.build(oracleSql);
   tx.nameColumns(ns);
   tx.words(ns);
+  tx.dateLiterals(ns);
   tx.ctes(ns);
   tx.nullOrder(ns);
   tx.blocks(ns);

@@ -871,7 +871,9 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
           case FieldType::ftFMTBcd: { const QByteArray b = v.toString().toLatin1(); into.addDecimal(b.constData(), uint32_t(b.size())); break; }
           case FieldType::ftFloat: into.addDouble(v.toDouble()); break;
           case FieldType::ftDateTime: case FieldType::ftOraTimeStamp: {
-            const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            QDateTime dt;
+            if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
+            else simStoredDate(v.toString(), dt);
             into.addDateTime(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
             break;
           }

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace kx::db::sim {
 
@@ -45,7 +47,7 @@ int cmp(sqlite3_value* a, sqlite3_value* b) {
 void fnUser(sqlite3_context* c, int, sqlite3_value**) { resultText(c, fnd(c)->ctx.user); }
 void fnUid(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, fnd(c)->ctx.userId); }
 void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
-  resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(QDateTime::currentDateTime()));
 }
 
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -87,9 +89,10 @@ void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, fal
 
 // Oracle date format models <-> Qt
 QDateTime parseStored(const QString& s) {
-  QDateTime d = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  if (!d.isValid()) d = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-  return d;
+  QDateTime d;
+  if (s.size() >= 19 && simStoredDate(s.left(19), d)) return d;
+  if (s.size() >= 10 && simStoredDate(s.left(10), d)) return d;
+  return {};
 }
 
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
@@ -170,17 +173,28 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   return out;
 }
 
-bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
+// Text -> date by a format model. On failure the error is Oracle's message
+// for it (ORA-01858 where a digit was due, else ORA-01861).
+bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr) {
+  auto failWith = [error](const char* msg) {
+    if (error) *error = QString::fromLatin1(msg);
+    return false;
+  };
+  static const char* const noMatch = "ORA-01861: literal does not match format string";
   static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
   bool pm = false, ampm = false;
   const QString f = fmt.toUpper();
   const QString u = s.toUpper();
   int i = 0, j = 0;
+  bool nonNumeric = false;
   auto num = [&](int maxDigits, int& dst) {
     int n = 0, k = 0;
     while (j < u.size() && k < maxDigits && u[j].isDigit()) { n = n * 10 + u[j].digitValue(); ++j; ++k; }
-    if (k == 0) return false;
+    if (k == 0) {
+      if (j < u.size()) nonNumeric = true;
+      return false;
+    }
     dst = n;
     return true;
   };
@@ -205,12 +219,12 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out) {
     else if (take("AM") || take("PM")) { pm = u.mid(j, 2) == QLatin1String("PM"); j += 2; ampm = true; }
     else if (take("FM")) {}
     else { ++i; if (j < u.size()) ++j; }
-    if (!ok) return false;
+    if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected" : noMatch);
   }
   if (ampm) h = h % 12 + (pm ? 12 : 0);
-  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return false;
-  out = QDateTime(QDate(Y, M, D), QTime(h, m, sec));
-  return out.isValid();
+  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return failWith(noMatch);
+  out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
+  return out.isValid() || failWith(noMatch);
 }
 
 bool looksStoredDate(const QString& s) {
@@ -253,17 +267,18 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   const QString s = text(v[0]);
   QDateTime d;
-  bool ok = n >= 2 ? parseDate(s, text(v[1]), d) : false;
+  QString err;
+  bool ok = n >= 2 ? parseDate(s, text(v[1]), d, &err) : false;
   if (!ok) {
     d = parseStored(s);
     ok = d.isValid() && n < 2;
   }
   if (!ok) {
-    const QByteArray msg = QStringLiteral("ORA-01861: literal does not match format string").toUtf8();
+    const QByteArray msg = (err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err).toUtf8();
     sqlite3_result_error(c, msg.constData(), msg.size());
     return;
   }
-  resultText(c, d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(d));
 }
 
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
@@ -378,7 +393,7 @@ void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) {
   }
   const QDateTime d = parseStored(text(v[0]));
   if (!d.isValid()) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
-  resultText(c, QDateTime(d.date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  resultText(c, simStoredText(QDateTime(d.date(), QTime(0, 0), Qt::UTC)));
 }
 
 void fnMod(sqlite3_context* c, int, sqlite3_value** v) {
@@ -464,7 +479,43 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
 }
 
-bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out) { return parseDate(s, fmt, out); }
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error) { return parseDate(s, fmt, out, error); }
+
+bool simStoredDate(const QString& s, QDateTime& out) {
+  const qsizetype n = s.size();
+  if (n != 10 && n != 19) return false;
+  const QChar* p = s.constData();
+  auto digits = [p](int at, int len, int& v) {
+    v = 0;
+    for (int k = 0; k < len; ++k) {
+      const char16_t ch = p[at + k].unicode();
+      if (ch < u'0' || ch > u'9') return false;
+      v = v * 10 + int(ch - u'0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!digits(0, 4, year) || p[4] != u'-' || !digits(5, 2, month) || p[7] != u'-' || !digits(8, 2, day)) return false;
+  if (n == 19 && (p[10] != u' ' || !digits(11, 2, hour) || p[13] != u':' || !digits(14, 2, minute) || p[16] != u':' ||
+                  !digits(17, 2, second)))
+    return false;
+  const QDate d(year, month, day);
+  const QTime t(hour, minute, second);
+  if (!d.isValid() || !t.isValid()) return false;
+  out = QDateTime(d, t, Qt::UTC);
+  return true;
+}
+
+QString simStoredText(const QDateTime& dt) {
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  if (!d.isValid()) return {};
+  char buf[40];
+  const int y = d.year();
+  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(), d.day(),
+                t.hour(), t.minute(), t.second());
+  return QString::fromLatin1(buf);
+}
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
   const QDateTime d = parseStored(stored);

@@ -99,6 +99,10 @@ void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
 void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
-bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
+bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr);
+// A DATE is kept as "YYYY-MM-DD HH24:MI:SS" text (or "YYYY-MM-DD"); read and
+// written by hand as a zone-less (UTC) value: no local-time lookup per row.
+bool simStoredDate(const QString& s, QDateTime& out);
+QString simStoredText(const QDateTime& d);
 
 }  // namespace kx::db::sim

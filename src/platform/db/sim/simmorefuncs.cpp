@@ -32,12 +32,9 @@ bool moreDate(sqlite3_value* v, QDateTime& out) {
   const QString s = moreText(v);
   static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d)?$"));
   if (!re.match(s).hasMatch()) return false;
-  out = s.size() > 10 ? QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                      : QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-  out.setTimeSpec(Qt::UTC);
-  return out.isValid();
+  return simStoredDate(s, out);
 }
-void moreDateResult(sqlite3_context* c, const QDateTime& d) { moreResultText(c, d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))); }
+void moreDateResult(sqlite3_context* c, const QDateTime& d) { moreResultText(c, simStoredText(d)); }
 
 // The start of the unit a format names; empty format: the day.
 bool truncDate(const QDateTime& d, const QString& fmtIn, QDateTime& out) {

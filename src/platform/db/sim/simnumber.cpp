@@ -62,9 +62,7 @@ bool isStoredDate(sqlite3_value* v, QDateTime& out) {
   const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   if (p[4] != '-' || p[7] != '-') return false;
   const QString s = QString::fromLatin1(p, n);
-  out = n == 19 ? QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-  out.setTimeSpec(Qt::UTC);
-  return out.isValid();
+  return simStoredDate(s, out);
 }
 
 void errorOut(sqlite3_context* c, const char* msg) { sqlite3_result_error(c, msg, -1); }
@@ -80,7 +78,7 @@ void dateResult(sqlite3_context* c, const QDateTime& d) {
     errorOut(c, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     return;
   }
-  const QByteArray b = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+  const QByteArray b = simStoredText(d).toUtf8();
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 

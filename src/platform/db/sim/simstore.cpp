@@ -9,8 +9,6 @@
 
 namespace kx::db::sim {
 
-bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out);
-
 namespace {
 
 void storeError(sqlite3_context* c, const QString& msg) {
@@ -85,21 +83,45 @@ void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
     // text becomes a date by the session's NLS_DATE_FORMAT
     auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
     QDateTime d;
-    if (!simParseDateText(s, fns->ctx.nlsDateFormat, d)) {
-      storeError(c, QStringLiteral("ORA-01861: literal does not match format string"));
+    QString err;
+    if (!simParseDateText(s, fns->ctx.nlsDateFormat, d, &err)) {
+      storeError(c, err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err);
       return;
     }
-    const QByteArray b = d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+    const QByteArray b = simStoredText(d).toUtf8();
     sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
     return;
   }
   sqlite3_result_value(c, v[2]);
 }
 
+// kx_datecmp(column, 'text'): the text as the column's DATE when the
+// column holds one (by the session's NLS_DATE_FORMAT), else the text.
+void fnDateCmp(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  bool columnIsDate = false;
+  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    columnIsDate = sqlite3_value_bytes(v[0]) == 19 && p[4] == '-' && p[7] == '-' && p[13] == ':' && p[16] == ':';
+  }
+  if (!columnIsDate) { sqlite3_result_value(c, v[1]); return; }
+  auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
+  const QString s = storeValueText(v[1]);
+  QDateTime d;
+  QString err;
+  if (!simParseDateText(s, fns->ctx.nlsDateFormat, d, &err)) {
+    storeError(c, err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err);
+    return;
+  }
+  const QByteArray b = simStoredText(d).toUtf8();
+  sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns) {
   sqlite3_create_function_v2(db, "kx_store", 3, SQLITE_UTF8, fns, fnStore, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_datecmp", 2, SQLITE_UTF8, fns, fnDateCmp, nullptr, nullptr, nullptr);
 }
 
 // "V|B|10" ... from the dictionary's description of a column
