@@ -75,6 +75,26 @@ QPushButton* Browse(QWidget* parent, QHBoxLayout* row) {
   return b;
 }
 
+QCheckBox* RefreshBox(QWidget* parent, QVBoxLayout* lay, bool checked) {
+  auto* box = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), parent);
+  box->setObjectName(QStringLiteral("chkRefresh"));
+  box->setChecked(checked);
+  lay->addWidget(box);
+  return box;
+}
+
+QPushButton* StartCancelRow(QDialog* dlg, QVBoxLayout* lay, QPushButton** cancel) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto* ok = new QPushButton(QStringLiteral("開始"), dlg);
+  ok->setObjectName(QStringLiteral("btnOk"));
+  *cancel = new QPushButton(QStringLiteral("キャンセル"), dlg);
+  buttons->addWidget(ok);
+  buttons->addWidget(*cancel);
+  lay->addLayout(buttons);
+  QObject::connect(*cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+  return ok;
+}
 }  // namespace outdlg
 
 TfrmCSVSQL::TfrmCSVSQL(QWidget* parent) : QDialog(parent) {
@@ -108,21 +128,10 @@ TfrmCSVSQL::TfrmCSVSQL(QWidget* parent) : QDialog(parent) {
   rdoQuotation = outdlg::Radios(this, lay, QStringLiteral("二重引用符 (\") で値を囲う条件"),
                               {QStringLiteral("すべて囲う"), QStringLiteral("文字列型のみ囲う"), QStringLiteral("必要なときのみ囲う")},
                               kxOption.CSVQuotation, QStringLiteral("rdoQuotation"));
-  chkRefresh = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), this);
-  chkRefresh->setObjectName(QStringLiteral("chkRefresh"));
-  chkRefresh->setChecked(kxOption.CSVRefresh);
-  lay->addWidget(chkRefresh);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = new QPushButton(QStringLiteral("開始"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  lay->addLayout(buttons);
+  chkRefresh = outdlg::RefreshBox(this, lay, kxOption.CSVRefresh);
+  btnOk = outdlg::StartCancelRow(this, lay, &btnCancel);
   connect(btnSaveFile, &QPushButton::clicked, this, &TfrmCSVSQL::btnSaveFileClick);
   connect(btnOk, &QPushButton::clicked, this, &TfrmCSVSQL::btnOkClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCSVSQL::btnSaveFileClick() {

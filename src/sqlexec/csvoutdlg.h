@@ -24,6 +24,9 @@ QString FolderOf(const QString& path);
 bool CheckFile(QLineEdit* edit, unsigned icon);
 bool ConfirmOverwrite(const QString& path);
 QPushButton* Browse(QWidget* parent, QHBoxLayout* row);
+// The "read again first" box, then the 開始 / キャンセル row (Cancel rejects).
+QCheckBox* RefreshBox(QWidget* parent, QVBoxLayout* lay, bool checked);
+QPushButton* StartCancelRow(QDialog* dlg, QVBoxLayout* lay, QPushButton** cancel);
 }  // namespace outdlg
 
 class TfrmCSVSQL : public QDialog {

@@ -1,4 +1,5 @@
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/dlgsize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,24 +90,9 @@ TfrmDDLExec::~TfrmDDLExec() {
   }
 }
 
-void TfrmDDLExec::LoadLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.KeyExists(ddlexec_impl::kKey) || !r.OpenKey(ddlexec_impl::kKey, false)) return;
-  const int w = r.GetInteger(QStringLiteral("Width"), width());
-  const int h = r.GetInteger(QStringLiteral("Height"), height());
-  r.CloseKey();
-  resize(w, h);
-}
+void TfrmDDLExec::LoadLayout() { LoadWindowSize(this, ddlexec_impl::kKey); }
 
-void TfrmDDLExec::SaveLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(ddlexec_impl::kKey, true)) return;
-  r.WriteInteger(QStringLiteral("Left"), x());
-  r.WriteInteger(QStringLiteral("Top"), y());
-  r.WriteInteger(QStringLiteral("Width"), width());
-  r.WriteInteger(QStringLiteral("Height"), height());
-  r.CloseKey();
-}
+void TfrmDDLExec::SaveLayout() { SaveWindowPlace(this, ddlexec_impl::kKey); }
 
 void TfrmDDLExec::AddLog(const QString& line) {
   FtxtLog->AddLogLine(line);

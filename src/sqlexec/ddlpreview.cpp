@@ -1,4 +1,5 @@
 #include "sqlexec/ddlpreview.h"
+#include "sqlexec/dlgsize.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,24 +76,9 @@ TfrmDDLPreview::TfrmDDLPreview(const QString& Schema, const QString& ObjName, QW
 
 TfrmDDLPreview::~TfrmDDLPreview() = default;
 
-void TfrmDDLPreview::LoadLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.KeyExists(ddlpreview_impl::kKey) || !r.OpenKey(ddlpreview_impl::kKey, false)) return;
-  const int w = r.GetInteger(QStringLiteral("Width"), width());
-  const int h = r.GetInteger(QStringLiteral("Height"), height());
-  r.CloseKey();
-  resize(w, h);
-}
+void TfrmDDLPreview::LoadLayout() { LoadWindowSize(this, ddlpreview_impl::kKey); }
 
-void TfrmDDLPreview::SaveLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(ddlpreview_impl::kKey, true)) return;
-  r.WriteInteger(QStringLiteral("Left"), x());
-  r.WriteInteger(QStringLiteral("Top"), y());
-  r.WriteInteger(QStringLiteral("Width"), width());
-  r.WriteInteger(QStringLiteral("Height"), height());
-  r.CloseKey();
-}
+void TfrmDDLPreview::SaveLayout() { SaveWindowPlace(this, ddlpreview_impl::kKey); }
 
 bool TfrmDDLPreview::SaveScript(const QString& path, const QString& text) {
   const text::Encoding enc = GetFileEncoding();

@@ -62,22 +62,11 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget* parent) : QDialog(parent) {
   rdoExcelTitle = outdlg::Radios(this, lay, QStringLiteral(" 列タイトル出力 "),
                                {QStringLiteral("項目名を使用"), QStringLiteral("コメントを使用"), QStringLiteral("出力しない")},
                                int(kxOption.ExcelTitle), QStringLiteral("rdoExcelTitle"));
-  chkRefresh = new QCheckBox(QStringLiteral("最新のデータを読み直してから出力する"), this);
-  chkRefresh->setObjectName(QStringLiteral("chkRefresh"));
-  chkRefresh->setChecked(kxOption.ExcelRefresh);
-  lay->addWidget(chkRefresh);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOk = new QPushButton(QStringLiteral("開始"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  lay->addLayout(buttons);
+  chkRefresh = outdlg::RefreshBox(this, lay, kxOption.ExcelRefresh);
+  btnOk = outdlg::StartCancelRow(this, lay, &btnCancel);
   connect(btnSaveFile, &QPushButton::clicked, this, &TfrmXlsSQL::btnSaveFileClick);
   connect(btnFormFile, &QPushButton::clicked, this, &TfrmXlsSQL::btnFormFileClick);
   connect(btnOk, &QPushButton::clicked, this, &TfrmXlsSQL::btnOkClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmXlsSQL::btnSaveFileClick() {
