@@ -868,7 +868,9 @@ int versionNumber(const QString& text) {
 
 static std::vector<DictTable> parse() {
   std::vector<DictTable> out;
-  const QStringList lines = QString::fromUtf8(kSchema).split(u'\n');
+  // the views of each area of the server live beside the code that fills them
+  const QStringList lines = QString(QString::fromUtf8(kSchema) + u'\n' + QString::fromUtf8(kDictTableDdl) + u'\n' +
+                             QString::fromUtf8(kDictSecurity) + u'\n' + QString::fromUtf8(kDictPlsql)).split(u'\n');
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (line.isEmpty()) continue;

@@ -31,6 +31,11 @@ struct DictTable {
 };
 
 const std::vector<DictTable>& dictionary();
+// Further descriptions in the same format, one per area of the server
+// (tables and indexes, security and storage, stored units and plans).
+extern const char* const kDictTableDdl;
+extern const char* const kDictSecurity;
+extern const char* const kDictPlsql;
 // Oracle type -> version number "12.1.0.2" -> 12010002.
 int versionNumber(const QString& text);
 

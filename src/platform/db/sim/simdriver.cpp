@@ -3,6 +3,7 @@
 #include "platform/db/driver.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
@@ -583,7 +584,11 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
-      case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: refuse(cls.construct, sql_);
+      case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
+        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }};
+        if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
+        refuse(cls.construct, sql_);
+      }
       case stmt::Verb::AlterSession: applyAlterSession(s_, sql_); return res;
       case stmt::Verb::Commit: s_->finish(true); return res;
       case stmt::Verb::Rollback: case stmt::Verb::Savepoint: {

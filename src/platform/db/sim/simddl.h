@@ -1,0 +1,28 @@
+#pragma once
+// DDL the stand-in applies to its store and dictionary. Each area has one
+// entry point; the driver offers a statement to each in turn.
+#include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simstatements.h"
+#include <functional>
+
+namespace kx::db::drv { struct ExecResult; }
+
+namespace kx::db::sim::ddl {
+
+struct Call {
+  Server::Impl* d;
+  Server::Impl::Ctx& ctx;          // the session's user, schema and settings
+  const QString& sql;
+  const stmt::Classified& cls;
+  sqlite3* conn;                   // the session's own connection
+  drv::ExecResult& res;            // infoCode/infoText for success with information
+  std::function<void(bool)> finish;  // ends the session's transaction (true: COMMIT)
+};
+
+// Each returns false when the statement is not of its area; otherwise it
+// applies it or raises Oracle's error (EOCINativeException).
+bool applyTableDdl(Call& c);      // tables, indexes, constraints, comments, views, sequences, synonyms, other schema objects
+bool applySecurityDdl(Call& c);   // users, roles, profiles, grants, tablespaces
+bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
+
+}  // namespace kx::db::sim::ddl
