@@ -1,10 +1,12 @@
 // Program entry.
 #include "app/entry.h"
 #include "editors/objects/registereditors.h"
+#include "editors/tables/registertables.h"
 #include "sqlexec/registerwindows.h"
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
   return kx::RunProgram(argc, argv);
 }

@@ -1,0 +1,7 @@
+#include "editors/tables/registertables.h"
+
+namespace kx::tables {
+
+void RegisterIndexConstraintEditors() {}
+
+}  // namespace kx::tables
