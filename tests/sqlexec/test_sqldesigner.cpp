@@ -18,7 +18,9 @@
 
 #include "support/testenv.h"
 #include "app/test_objlist_fixture.h"
+#include "app/objectlink.h"
 #include "common/kxoption.h"
+#include "common/objtypes.h"
 #include "controls/kxdbgrid.h"
 #include "controls/kxedits.h"
 #include "controls/stringgrid.h"
@@ -277,6 +279,17 @@ TEST_F(DesignPane, GridRowsMoveButTheEmptyLastRowStays) {
   d->DeleteGridRow();
   EXPECT_EQ(g->RowCount(), 4);
   EXPECT_EQ(squeezed(), "SELECT A.JOB,A.ENAME FROM EMP A");
+}
+
+TEST_F(DesignPane, ObjectsDroppedFromTheObjectListAddOnlyTablesAndViews) {
+  QList<ObjectListItem> objects;
+  objects.append({otTable, "SCOTT", "EMP"});
+  objects.append({otView, "SCOTT", "EMP_VIEW"});
+  objects.append({otProcedure, "SCOTT", "RAISE_SAL"});
+  w->SQLDesignDragDrop(objects);
+  ASSERT_EQ(d->TableCount(), 2);
+  EXPECT_EQ(d->Model().Tables[1].TableName, "EMP_VIEW");
+  EXPECT_EQ(d->Table(1)->AliasEdit()->text(), "b");
 }
 
 TEST(TableListVersion, TextsOfAtLeastFourParts) {
