@@ -4,8 +4,9 @@
 namespace kx::db::sim {
 
 // Format: "TABLE name [@since]" starts a stored table; indented lines are its
-// columns "NAME TYPE [NOT NULL] [@since]"; "FORM name [-DROPCOL] [WHERE COL]
-// [: COL COL ...]" adds a view over it. Written from Oracle Database
+// columns "NAME TYPE [NOT NULL] [@since]"; "FORM name [@since] [-DROPCOL]
+// [WHERE COL] [IF COL=VALUE] [: COL COL ...]" adds a view over it (IF: only
+// the rows where the column holds that text). Written from Oracle Database
 // Reference; the program's own queries played no part in it.
 static const char* kSchema = R"(
 TABLE DUAL
@@ -168,49 +169,6 @@ TABLE DBA_TABLES
   LOGICAL_REPLICATION VARCHAR2(8) @19000000
 FORM ALL_TABLES
 FORM USER_TABLES -OWNER WHERE OWNER
-TABLE DBA_TAB_COLUMNS
-  OWNER VARCHAR2(128) NOT NULL
-  TABLE_NAME VARCHAR2(128) NOT NULL
-  COLUMN_NAME VARCHAR2(128) NOT NULL
-  DATA_TYPE VARCHAR2(128)
-  DATA_TYPE_MOD VARCHAR2(3)
-  DATA_TYPE_OWNER VARCHAR2(128)
-  DATA_LENGTH NUMBER NOT NULL
-  DATA_PRECISION NUMBER
-  DATA_SCALE NUMBER
-  NULLABLE VARCHAR2(1)
-  COLUMN_ID NUMBER
-  DEFAULT_LENGTH NUMBER
-  DATA_DEFAULT LONG
-  NUM_DISTINCT NUMBER
-  LOW_VALUE RAW(1000)
-  HIGH_VALUE RAW(1000)
-  DENSITY NUMBER
-  NUM_NULLS NUMBER
-  NUM_BUCKETS NUMBER
-  LAST_ANALYZED DATE
-  SAMPLE_SIZE NUMBER
-  CHARACTER_SET_NAME VARCHAR2(44)
-  CHAR_COL_DECL_LENGTH NUMBER
-  GLOBAL_STATS VARCHAR2(3)
-  USER_STATS VARCHAR2(3)
-  AVG_COL_LEN NUMBER
-  CHAR_LENGTH NUMBER
-  CHAR_USED VARCHAR2(1)
-  V80_FMT_IMAGE VARCHAR2(3)
-  DATA_UPGRADED VARCHAR2(3)
-  HISTOGRAM VARCHAR2(15) @10000000
-  DEFAULT_ON_NULL VARCHAR2(3) @12010000
-  IDENTITY_COLUMN VARCHAR2(3) @12010000
-  EVALUATION_EDITION VARCHAR2(128) @12010000
-  UNUSABLE_BEFORE VARCHAR2(128) @12010000
-  UNUSABLE_BEGINNING VARCHAR2(128) @12010000
-  COLLATION VARCHAR2(100) @12020000
-FORM ALL_TAB_COLUMNS
-FORM USER_TAB_COLUMNS -OWNER WHERE OWNER
-FORM ALL_TAB_COLS
-FORM USER_TAB_COLS -OWNER WHERE OWNER
-FORM COLS -OWNER WHERE OWNER
 TABLE DBA_TAB_COMMENTS
   OWNER VARCHAR2(128) NOT NULL
   TABLE_NAME VARCHAR2(128) NOT NULL
@@ -899,7 +857,9 @@ static std::vector<DictTable> parse() {
       const QStringList w = spec.split(u' ', Qt::SkipEmptyParts);
       f.name = w.value(0);
       for (int i = 1; i < w.size(); ++i) {
-        if (w[i].startsWith(u'-')) f.dropColumn = w[i].mid(1);
+        if (w[i].startsWith(u'@')) f.since = w[i].mid(1).toInt();
+        else if (w[i] == QLatin1String("IF") && i + 1 < w.size()) { f.ifColumn = w[++i].section(u'=', 0, 0); f.ifValue = w[i].section(u'=', 1); }
+        else if (w[i].startsWith(u'-')) f.dropColumn = w[i].mid(1);
         else if (w[i] == QLatin1String("WHERE") && i + 1 < w.size()) f.userColumn = w[++i];
       }
       out.back().forms.push_back(f);

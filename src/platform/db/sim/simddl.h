@@ -25,4 +25,8 @@ bool applyTableDdl(Call& c);      // tables, indexes, constraints, comments, vie
 bool applySecurityDdl(Call& c);   // users, roles, profiles, grants, tablespaces
 bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
 
+// Store objects the dictionary needs beyond its tables and views (made once
+// with the dictionary).
+void dictionaryExtras(Server::Impl& d);
+
 }  // namespace kx::db::sim::ddl

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include <QDateTime>
 #include <QDir>
@@ -86,22 +87,29 @@ void Server::Impl::createDictionary() {
     exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
     mainTables.insert(t.name);
     for (const DictForm& f : t.forms) {
+      if (f.since > ver) continue;
       QStringList sel;
       if (f.columns.isEmpty()) {
         for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
       } else {
         for (const QString& spec : f.columns) {
           const QStringList w = spec.split(u' ');
-          if (!present.contains(w[0])) continue;
-          sel << (w.size() > 1 ? q(w[0]) + QStringLiteral(" AS ") + q(w[1]) : q(w[0]));
+          // "NAME@since": a column the form shows from that release on
+          const QString col = w[0].section(u'@', 0, 0);
+          if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
+          sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
         }
       }
       QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
+      QStringList where;
+      if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
+      if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
+      if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
       exec(v);
       mainTables.insert(f.name);
     }
   }
+  ddl::dictionaryExtras(*this);
   exec(QStringLiteral("INSERT INTO DUAL VALUES ('X')"));
   // instance, version and database rows from the settings
   const bool v18 = ver >= 18000000;
