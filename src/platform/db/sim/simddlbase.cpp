@@ -134,6 +134,8 @@ namespace {
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     oraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
   if (m.startsWith(QLatin1String("ORA-"))) throw EOCINativeException(m.mid(4, 5).toInt(), m);
+  if (m.startsWith(QLatin1String("no such table"))) oraError(942, QStringLiteral("table or view does not exist"));
+  if (m.startsWith(QLatin1String("no such column: "))) oraError(904, QStringLiteral("%1: invalid identifier").arg(quoteName(m.mid(16).section(u'.', -1))));
   throw EDbError(QStringLiteral("The stand-in server could not apply the statement (%1) in: %2").arg(m, sql.left(300)), EDbError::Unsupported);
 }
 void bindArgs(sqlite3_stmt* st, const QVariantList& args) {
@@ -141,6 +143,11 @@ void bindArgs(sqlite3_stmt* st, const QVariantList& args) {
     const QVariant& v = args[i];
     if (!v.isValid() || v.isNull()) sqlite3_bind_null(st, i + 1);
     else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, i + 1, v.toLongLong());
+    else if (v.typeId() == QMetaType::QByteArray) {
+      // a number wider than 64 bits: kept as its digits, which a NUMBER column would round
+      const QByteArray b = v.toByteArray();
+      sqlite3_bind_blob(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+    }
     else {
       const QByteArray b = v.toString().toUtf8();
       sqlite3_bind_text(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);

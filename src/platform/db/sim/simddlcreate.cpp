@@ -177,7 +177,7 @@ void simcreateIdentity(Work& w, const QString& owner, const QString& table, qint
   const QString maxV = QStringLiteral("9999999999999999999999999999");
   w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
                         "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, 1, ?3, ?4, 'N', 'N', 20, ?5)"),
-         {owner, seq, maxV, inc, start});
+         {owner, seq, maxV.toLatin1(), inc, start});
   w.rows(QStringLiteral("INSERT INTO main.DBA_TAB_IDENTITY_COLS (OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME, IDENTITY_OPTIONS) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
          {owner, table, c.name, c.identity, seq,
@@ -248,6 +248,8 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   QString tablespace = w.value(QStringLiteral("SELECT DEFAULT_TABLESPACE FROM main.DBA_USERS WHERE USERNAME = ?1"), {owner}).toString();
   if (tablespace.isEmpty()) tablespace = QStringLiteral("USERS");
   QString duration = QStringLiteral("SYS$TRANSACTION");
+  QString clusterOwner, clusterName;
+  QStringList clusterCols;
   QString asText;
   while (!r.atEnd()) {
     if (r.take("AS")) { asText = r.restText(); break; }
@@ -261,7 +263,14 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     }
     if (r.at("PARTITION")) notApplied(QStringLiteral("CREATE TABLE ... PARTITION BY"));
     if (r.at("ORGANIZATION")) notApplied(QStringLiteral("CREATE TABLE ... ORGANIZATION"));
-    if (r.at("CLUSTER")) notApplied(QStringLiteral("CREATE TABLE ... CLUSTER"));
+    if (r.take("CLUSTER")) {
+      QString cs, cn;
+      r.qualified(cs, cn);
+      clusterOwner = cs.isEmpty() ? owner : cs;
+      clusterName = cn;
+      for (const Nodes& p : splitCommas(r.group())) clusterCols << (p.empty() ? QString() : p[0].up);
+      continue;
+    }
     // storage, logging, compression and the like change nothing a session sees
     static const QSet<QString> physical = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
                                            QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"),
@@ -284,70 +293,28 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   if (temporary) w.exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET TEMPORARY = 'Y' WHERE OBJECT_ID = %1").arg(tableId));
   simcreateTableRows(w, owner, table, tablespace, temporary, duration);
   // CTAS: the columns are the query's
+  QString ctasSql;
   if (!asText.isEmpty()) {
     if (!cols.empty()) oraError(1773, QStringLiteral("may not specify column datatypes in this CREATE TABLE"));
-    DialectContext ctx;
-    ctx.user = owner;
-    Server::Impl* d = w.d;
-    ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
-    const QString sch = w.schema();
-    ctx.resolve = [d, sch](const QString& n, QString& t) { return d->ownerOf(n, t, sch); };
-    Translated tr;
-    try {
-      tr = translate(asText, ctx);
-    } catch (const ETranslate& e) {
-      notApplied(e.what + QStringLiteral(" in CREATE TABLE ... AS"));
-    }
-    if (!tr.bindOrder.isEmpty()) oraError(1027, QStringLiteral("bind variables not allowed for data definition operations"));
-    // the query's columns and their types, read from a view of it
-    w.exec(QStringLiteral("CREATE TEMP VIEW \"kx$ctas\" AS %1").arg(tr.sql));
-    const auto info = w.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('kx$ctas', 'temp')"));
-    if (!ctasNames.isEmpty() && ctasNames.size() != int(info.size())) oraError(1730, QStringLiteral("invalid number of column names specified"));
+    const auto qcols = queryColumns(w, asText, w.schema(), ctasSql);
+    if (!ctasNames.isEmpty() && ctasNames.size() != int(qcols.size())) oraError(1730, QStringLiteral("invalid number of column names specified"));
     QSet<QString> seen;
-    for (size_t i = 0; i < info.size(); ++i) {
+    for (size_t i = 0; i < qcols.size(); ++i) {
       ColSpec c;
-      c.name = ctasNames.isEmpty() ? info[i][0].toString() : ctasNames[int(i)];
-      if (ctasNames.isEmpty() && !QRegularExpression(QStringLiteral("^[A-Z][A-Z0-9_$#]*$")).match(c.name).hasMatch())
-        oraError(998, QStringLiteral("must name this expression with a column alias"));
+      c.name = ctasNames.isEmpty() ? qcols[i].name : ctasNames[int(i)];
+      if (ctasNames.isEmpty() && !qcols[i].plainName) oraError(998, QStringLiteral("must name this expression with a column alias"));
       if (seen.contains(c.name)) oraError(957, QStringLiteral("duplicate column name"));
       seen.insert(c.name);
-      QString decl = info[i][1].toString();
-      if (decl.isEmpty()) decl = tr.columnTypes.value(int(i));
-      if (decl.isEmpty() || decl == QLatin1String("VARCHAR2")) decl = QStringLiteral("VARCHAR2(4000)");
-      decl.replace(QLatin1String("_CHAR("), QLatin1String("(")).replace(QLatin1String("_TZ"), QLatin1String(" WITH TIME ZONE"));
-      const Nodes tn = parseNodes(decl);
-      Reader tr2(tn, decl);
-      try {
-        c.type = readType(tr2, QStringLiteral("BYTE"));
-      } catch (const EOCINativeException&) {
-        const QString fallback = QStringLiteral("VARCHAR2(4000)");
-        const Nodes fn = parseNodes(fallback);
-        Reader fr(fn, fallback);
-        c.type = readType(fr, QStringLiteral("BYTE"));
-      }
+      c.type = qcols[i].type;
+      c.typed = true;
       cols.push_back(c);
-    }
-    // a column selected as it is keeps its explicit NOT NULL constraint
-    sqlite3_stmt* st = nullptr;
-    const QByteArray q = tr.sql.toUtf8();
-    if (sqlite3_prepare_v2(w.d->db, q.constData(), q.size(), &st, nullptr) == SQLITE_OK) {
-      for (int i = 0; i < sqlite3_column_count(st) && i < int(cols.size()); ++i) {
-        const char* db = sqlite3_column_database_name(st, i);
-        const char* tb = sqlite3_column_table_name(st, i);
-        const char* cn = sqlite3_column_origin_name(st, i);
-        if (!db || !tb || !cn) continue;
-        const QString o = QString::fromUtf8(db), t = QString::fromUtf8(tb), c = QString::fromUtf8(cn);
-        if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS K JOIN main.DBA_CONS_COLUMNS C ON C.OWNER = K.OWNER AND C.CONSTRAINT_NAME = K.CONSTRAINT_NAME "
-                                    "WHERE K.OWNER = ?1 AND K.TABLE_NAME = ?2 AND C.COLUMN_NAME = ?3 AND K.CONSTRAINT_TYPE = 'C' AND K.STATUS = 'ENABLED' "
-                                    "AND K.SEARCH_CONDITION = ?4"),
-                     {o, t, c, QString(quoteName(c) + QStringLiteral(" IS NOT NULL"))})) {
-          ConsSpec k;
-          k.type = QStringLiteral("N");
-          k.columns = {cols[size_t(i)].name};
-          cons.push_back(k);
-        }
+      // a column selected as it is keeps its explicit NOT NULL constraint
+      if (qcols[i].notNull) {
+        ConsSpec k;
+        k.type = QStringLiteral("N");
+        k.columns = {c.name};
+        cons.push_back(k);
       }
-      sqlite3_finalize(st);
     }
   }
   if (cols.empty()) oraError(904, QStringLiteral(": invalid identifier"));
@@ -392,12 +359,26 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     if (c.indexTablespace.isEmpty()) c.indexTablespace = tablespace;
     addConstraint(w, owner, table, c);
   }
+  if (!clusterName.isEmpty()) {
+    const QString keys = w.value(QStringLiteral("SELECT KEY_COLUMNS FROM main.\"kx$cluster_keys\" WHERE OWNER = ?1 AND CLUSTER_NAME = ?2"),
+                                 {clusterOwner, clusterName}).toString();
+    if (keys.isEmpty()) oraError(943, QStringLiteral("cluster does not exist"));
+    const QStringList keyCols = keys.split(u',');
+    if (keyCols.size() != clusterCols.size()) oraError(944, QStringLiteral("insufficient number of clustered columns"));
+    for (int i = 0; i < keyCols.size(); ++i) {
+      if (!names.contains(clusterCols[i])) oraError(904, QStringLiteral("%1: invalid identifier").arg(quoteName(clusterCols[i])));
+      w.rows(QStringLiteral("INSERT INTO main.DBA_CLU_COLUMNS (OWNER, CLUSTER_NAME, CLU_COLUMN_NAME, TABLE_NAME, TAB_COLUMN_NAME) VALUES (?1, ?2, ?3, ?4, ?5)"),
+             {clusterOwner, clusterName, keyCols[i], table, clusterCols[i]});
+    }
+    w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET CLUSTER_NAME = ?3, CLUSTER_OWNER = ?4, TABLESPACE_NAME = (SELECT TABLESPACE_NAME FROM main.DBA_CLUSTERS "
+                          "WHERE OWNER = ?4 AND CLUSTER_NAME = ?3) WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
+           {owner, table, clusterName, clusterOwner});
+  }
   rebuildTable(w, owner, table);
   if (!asText.isEmpty()) {
     QStringList qc;
     for (const ColSpec& c : cols) qc << quoteName(c.name);
-    w.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT * FROM temp.\"kx$ctas\"").arg(quoteName(owner), quoteName(table), qc.join(QStringLiteral(", "))));
-    w.exec(QStringLiteral("DROP VIEW temp.\"kx$ctas\""));
+    w.exec(QStringLiteral("INSERT INTO %1.%2 (%3) %4").arg(quoteName(owner), quoteName(table), qc.join(QStringLiteral(", ")), ctasSql));
   }
 }
 
@@ -454,7 +435,7 @@ void simcreateDropTable(Work& w, Reader& r) {
     deleteIndexRows(w, ix[0].toString(), ix[1].toString());
   }
   if (recycle) toBin(table, QStringLiteral("TABLE"), objId, created);
-  for (const char* t : {"DBA_CONS_COLUMNS", "DBA_CONSTRAINTS", "DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "DBA_TABLES", "\"kx$TAB_COLS\""})
+  for (const char* t : {"DBA_CONS_COLUMNS", "DBA_CONSTRAINTS", "DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "DBA_TABLES", "\"kx$TAB_COLS\"", "DBA_CLU_COLUMNS"})
     w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, table});
   if (w.ver() >= 12010000) {
     for (const auto& s : w.rows(QStringLiteral("SELECT SEQUENCE_NAME FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table})) {
@@ -540,6 +521,94 @@ void simcreateComment(Work& w, Reader& r) {
 }
 
 }  // namespace
+
+namespace {
+// The store's column type back as the Oracle type it stands for.
+QString simcreateFromStore(QString decl) {
+  static const QRegularExpression chars(QStringLiteral("^(\\w+)_CHAR\\((\\d+)\\)$"));
+  static const QRegularExpression zone(QStringLiteral("^TIMESTAMP_(L?)TZ(\\(\\d+\\))?$"));
+  decl = decl.trimmed().toUpper();
+  if (auto m = chars.match(decl); m.hasMatch()) return m.captured(1) + u'(' + m.captured(2) + QStringLiteral(" CHAR)");
+  if (auto m = zone.match(decl); m.hasMatch())
+    return QStringLiteral("TIMESTAMP") + m.captured(2) + (m.captured(1).isEmpty() ? QStringLiteral(" WITH TIME ZONE") : QStringLiteral(" WITH LOCAL TIME ZONE"));
+  if (decl == QLatin1String("INTERVAL_YM")) return QStringLiteral("INTERVAL YEAR TO MONTH");
+  if (decl == QLatin1String("INTERVAL_DS")) return QStringLiteral("INTERVAL DAY TO SECOND");
+  return decl;
+}
+}  // namespace
+
+std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const QString& schema, QString& storeSql) {
+  DialectContext ctx;
+  ctx.user = schema;
+  Server::Impl* d = w.d;
+  ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
+  ctx.resolve = [d, schema](const QString& n, QString& t) { return d->ownerOf(n, t, schema); };
+  Translated tr;
+  try {
+    tr = translate(oracleQuery, ctx);
+  } catch (const ETranslate& e) {
+    notApplied(e.what + QStringLiteral(" in the query of a DDL statement"));
+  }
+  if (!tr.bindOrder.isEmpty()) oraError(1027, QStringLiteral("bind variables not allowed for data definition operations"));
+  storeSql = tr.sql;
+  // the query's columns and their types, read from a view of it
+  w.exec(QStringLiteral("DROP VIEW IF EXISTS temp.\"kx$query\""));
+  w.exec(QStringLiteral("CREATE TEMP VIEW \"kx$query\" AS %1").arg(tr.sql));
+  const auto info = w.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('kx$query', 'temp')"));
+  std::vector<QueryColumn> out;
+  static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+  for (size_t i = 0; i < info.size(); ++i) {
+    QueryColumn c;
+    c.name = info[i][0].toString();
+    c.plainName = plain.match(c.name).hasMatch();
+    QString decl = simcreateFromStore(info[i][1].toString());
+    if (decl.isEmpty()) decl = tr.columnTypes.value(int(i));
+    if (decl.isEmpty() || decl == QLatin1String("VARCHAR2") || decl == QLatin1String("CHAR")) decl = QStringLiteral("VARCHAR2(4000)");
+    try {
+      const Nodes tn = parseNodes(decl);
+      Reader tr2(tn, decl);
+      c.type = readType(tr2, QStringLiteral("BYTE"));
+    } catch (const EOCINativeException&) {
+      const QString fallback = QStringLiteral("VARCHAR2(4000)");
+      const Nodes fn = parseNodes(fallback);
+      Reader fr(fn, fallback);
+      c.type = readType(fr, QStringLiteral("BYTE"));
+    }
+    out.push_back(c);
+  }
+  w.exec(QStringLiteral("DROP VIEW temp.\"kx$query\""));
+  // where a column comes straight from a table's column
+  sqlite3_stmt* st = nullptr;
+  const QByteArray q = tr.sql.toUtf8();
+  if (sqlite3_prepare_v2(w.d->db, q.constData(), q.size(), &st, nullptr) == SQLITE_OK) {
+    for (int i = 0; i < sqlite3_column_count(st) && i < int(out.size()); ++i) {
+      const char* db = sqlite3_column_database_name(st, i);
+      const char* tb = sqlite3_column_table_name(st, i);
+      const char* cn = sqlite3_column_origin_name(st, i);
+      if (!db || !tb || !cn) continue;
+      const QString o = QString::fromUtf8(db), t = QString::fromUtf8(tb), c = QString::fromUtf8(cn);
+      out[size_t(i)].notNull = w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS K JOIN main.DBA_CONS_COLUMNS C ON C.OWNER = K.OWNER AND "
+                                                       "C.CONSTRAINT_NAME = K.CONSTRAINT_NAME WHERE K.OWNER = ?1 AND K.TABLE_NAME = ?2 AND C.COLUMN_NAME = ?3 "
+                                                       "AND K.CONSTRAINT_TYPE = 'C' AND K.STATUS = 'ENABLED' AND K.SEARCH_CONDITION = ?4"),
+                                        {o, t, c, QString(quoteName(c) + QStringLiteral(" IS NOT NULL"))});
+      out[size_t(i)].nullable = !out[size_t(i)].notNull &&
+                                !w.exists(QStringLiteral("SELECT 1 FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3 AND NULLABLE = 'N'"),
+                                          {o, t, c});
+    }
+    sqlite3_finalize(st);
+  }
+  return out;
+}
+
+void writePlainColumn(Work& w, const QString& owner, const QString& table, const QString& name, const TypeDesc& t, int id, bool nullable) {
+  ColSpec c;
+  c.name = name;
+  c.type = t;
+  c.typed = true;
+  simcreateWriteColumn(w, owner, table, c, id, id);
+  if (!nullable)
+    w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET NULLABLE = 'N' WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, name});
+}
 
 QString tableOwnerFor(Work& w, const QString& schema, const QString& name) {
   if (!schema.isEmpty()) {

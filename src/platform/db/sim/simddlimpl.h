@@ -156,6 +156,20 @@ void deleteIndexRows(Work& w, const QString& owner, const QString& name);
 // Resolves a table for DDL: ORA-00942 when the schema has none of the name.
 QString tableOwnerFor(Work& w, const QString& schema, const QString& name);
 
+// The columns a query gives, as a view or CREATE TABLE ... AS takes them;
+// storeSql gets the query in the store's dialect.
+struct QueryColumn {
+  QString name;
+  bool plainName = false;    // a name, not an expression's text
+  TypeDesc type;
+  bool notNull = false;      // straight from a column with an explicit NOT NULL constraint
+  bool nullable = true;      // NULLABLE as a view shows it
+};
+std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const QString& schema, QString& storeSql);
+// A column row of a table or view (comments row too).
+void writePlainColumn(Work& w, const QString& owner, const QString& table, const QString& name, const TypeDesc& t, int id, bool nullable);
+void renameObject(Work& w, const QString& owner, const QString& from, const QString& to);
+
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);
 bool indexStatement(Work& w, Reader& r);

@@ -709,7 +709,10 @@ void Server::addSequence(const QString& owner, const QString& name, qint64 minVa
   d->addObject(owner, name, QStringLiteral("SEQUENCE"));
   d->exec(QStringLiteral("INSERT INTO DBA_SEQUENCES (\"SEQUENCE_OWNER\", \"SEQUENCE_NAME\", \"MIN_VALUE\", \"MAX_VALUE\", \"INCREMENT_BY\", \"CYCLE_FLAG\", \"ORDER_FLAG\", \"CACHE_SIZE\", \"LAST_NUMBER\") "
                          "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-              .arg(lit(owner), lit(name)).arg(minValue).arg(maxValue).arg(incrementBy)
+              .arg(lit(owner), lit(name)).arg(minValue)
+              // beyond 64 bits the digits are kept as they are: a NUMBER column would round them
+              .arg([&] { bool ok = false; maxValue.toLongLong(&ok); return ok ? maxValue : QStringLiteral("CAST(%1 AS BLOB)").arg(lit(maxValue)); }())
+              .arg(incrementBy)
               .arg(cycle ? QStringLiteral("'Y'") : QStringLiteral("'N'"), order ? QStringLiteral("'Y'") : QStringLiteral("'N'"))
               .arg(cache).arg(lastNumber));
 }
