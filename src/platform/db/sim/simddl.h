@@ -28,5 +28,7 @@ bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
 // Store objects the dictionary needs beyond its tables and views (made once
 // with the dictionary).
 void dictionaryExtras(Server::Impl& d);
+// SQL functions the applied DDL uses, on every connection (VSIZE among them).
+void registerDdlFunctions(sqlite3* db);
 
 }  // namespace kx::db::sim::ddl

@@ -270,7 +270,13 @@ void simalterModify(Work& w, const AlterTarget& t, ColumnChange& c) {
 // ALTER TABLE ... DROP COLUMN / DROP (a, b)
 void simalterDropColumns(Work& w, const AlterTarget& t, const QStringList& cols, bool cascade, std::vector<std::pair<QString, QString>>& rebuild) {
   const QStringList all = tableColumns(w, t.owner, t.table);
-  for (const QString& c : cols) simalterColumn(w, t, c);
+  for (const QString& c : cols) {
+    simalterColumn(w, t, c);
+    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_PART_KEY_COLUMNS WHERE OWNER = ?1 AND NAME = ?2 AND OBJECT_TYPE = 'TABLE' AND COLUMN_NAME = ?3 "
+                                "UNION ALL SELECT 1 FROM main.DBA_SUBPART_KEY_COLUMNS WHERE OWNER = ?1 AND NAME = ?2 AND OBJECT_TYPE = 'TABLE' AND COLUMN_NAME = ?3"),
+                 {t.owner, t.table, c}))
+      oraError(12984, QStringLiteral("cannot drop partitioning column"));
+  }
   if (cols.size() >= all.size()) oraError(12983, QStringLiteral("cannot drop all columns in a table"));
   for (const auto& k : w.rows(QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
                               {t.owner, t.table})) {
@@ -299,6 +305,7 @@ void simalterDropColumns(Work& w, const AlterTarget& t, const QStringList& cols,
   for (const QString& c : cols) {
     w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
     w.rows(QStringLiteral("DELETE FROM main.DBA_COL_COMMENTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
+    w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, quoteName(c)});
   }
   // the remaining columns are numbered again
   int id = 1, seg = 1, internal = 1;
@@ -320,6 +327,8 @@ void simalterRenameColumn(Work& w, const AlterTarget& t, const QString& from, co
     oraError(957, QStringLiteral("duplicate column name"));
   w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET COLUMN_NAME = ?4, QUALIFIED_COL_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
          {t.owner, t.table, from, to});
+  w.rows(QStringLiteral("UPDATE main.DBA_LOBS SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+         {t.owner, t.table, quoteName(from), quoteName(to)});
   for (const char* tb : {"DBA_COL_COMMENTS", "DBA_CONS_COLUMNS"})
     w.rows(QStringLiteral("UPDATE main.%1 SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3").arg(QLatin1String(tb)),
            {t.owner, t.table, from, to});
@@ -370,6 +379,7 @@ bool alterTableStatement(Work& w, Reader& r) {
   bool renamed = false;
   const QString sem = w.call.ctx.nlsLengthSemantics;
   while (!r.atEnd()) {
+    if (alterPartitions(w, r, t.owner, t.table)) continue;
     if (r.take("ADD")) {
       if (r.atGroup() && [&] {
             const Node& g = *r.peek();
@@ -621,6 +631,7 @@ bool indexStatement(Work& w, Reader& r) {
         !w.objectType(ix.owner, ix.name).isEmpty() && w.objectType(ix.owner, ix.name) == QLatin1String("INDEX"))
       oraError(955, QStringLiteral("name is already used by an existing object"));
     const QStringList cols = tableColumns(w, ix.tableOwner, ix.table);
+    bool local = false;
     for (const Nodes& p : splitCommas(r.group())) {
       Nodes part = p;
       IndexPart ip;
@@ -638,7 +649,11 @@ bool indexStatement(Work& w, Reader& r) {
       if (r.take("TABLESPACE")) ix.tablespace = r.name();
       else if (r.take("INVISIBLE")) ix.visible = false;
       else if (r.take("VISIBLE")) ix.visible = true;
-      else if (r.at("LOCAL") || r.at("GLOBAL") || r.at("REVERSE") || r.at("INDEXTYPE")) notApplied(QStringLiteral("CREATE INDEX ... ") + r.peek()->up);
+      else if (r.take("LOCAL")) {
+        local = true;
+        if (r.atGroup()) notApplied(QStringLiteral("LOCAL index partitions named one by one"));
+      }
+      else if (r.at("GLOBAL") || r.at("REVERSE") || r.at("INDEXTYPE")) notApplied(QStringLiteral("CREATE INDEX ... ") + r.peek()->up);
       else r.next();
     }
     // the same columns in the same order are indexed once
@@ -658,6 +673,7 @@ bool indexStatement(Work& w, Reader& r) {
       if (have == want) oraError(1408, QStringLiteral("such column list already indexed"));
     }
     writeIndex(w, ix);
+    if (local) writeLocalIndex(w, ix.owner, ix.name, ix.tableOwner, ix.table, ix.parts[0].column);
     syncIndexes(w, ix.tableOwner, ix.table);
     return true;
   }

@@ -246,6 +246,8 @@ void deleteIndexRows(Work& w, const QString& owner, const QString& name) {
       w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3 AND USER_GENERATED = 'NO'"),
              {t[0][0], t[0][1], c[0]});
   }
+  deleteIndexPartitionRows(w, owner, name);
+  w.rows(QStringLiteral("DELETE FROM main.DBA_SEGMENTS WHERE OWNER = ?1 AND SEGMENT_NAME = ?2 AND SEGMENT_TYPE LIKE 'INDEX%'"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_IND_EXPRESSIONS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_IND_COLUMNS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});

@@ -249,6 +249,8 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   if (tablespace.isEmpty()) tablespace = QStringLiteral("USERS");
   QString duration = QStringLiteral("SYS$TRANSACTION");
   QString clusterOwner, clusterName;
+  PartitionRows partitioning;
+  bool immediate = w.ver() < 11020000;
   QStringList clusterCols;
   QString asText;
   while (!r.atEnd()) {
@@ -261,7 +263,15 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       r.need("ROWS");
       continue;
     }
-    if (r.at("PARTITION")) notApplied(QStringLiteral("CREATE TABLE ... PARTITION BY"));
+    if (r.at("PARTITION")) {
+      readPartitioning(r, partitioning);
+      continue;
+    }
+    if (r.take("SEGMENT")) {
+      r.need("CREATION");
+      immediate = r.next().up == QLatin1String("IMMEDIATE");
+      continue;
+    }
     if (r.at("ORGANIZATION")) notApplied(QStringLiteral("CREATE TABLE ... ORGANIZATION"));
     if (r.take("CLUSTER")) {
       QString cs, cn;
@@ -374,12 +384,16 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                           "WHERE OWNER = ?4 AND CLUSTER_NAME = ?3) WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
            {owner, table, clusterName, clusterOwner});
   }
+  if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
+  writeLobRows(w, owner, table);
   rebuildTable(w, owner, table);
   if (!asText.isEmpty()) {
     QStringList qc;
     for (const ColSpec& c : cols) qc << quoteName(c.name);
     w.exec(QStringLiteral("INSERT INTO %1.%2 (%3) %4").arg(quoteName(owner), quoteName(table), qc.join(QStringLiteral(", ")), ctasSql));
+    if (w.exists(QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(quoteName(owner), quoteName(table)))) immediate = true;
   }
+  if (immediate) writeSegmentRows(w, owner, table);
 }
 
 // DROP TABLE [schema.]t [CASCADE CONSTRAINTS] [PURGE]
@@ -444,7 +458,11 @@ void simcreateDropTable(Work& w, Reader& r) {
     }
     w.rows(QStringLiteral("DELETE FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
   }
-  w.rows(QStringLiteral("DELETE FROM main.DBA_TAB_PARTITIONS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+  deletePartitionRows(w, owner, table);
+  w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_SEGMENTS WHERE OWNER = ?1 AND SEGMENT_NAME = ?2 AND SEGMENT_TYPE LIKE 'TABLE%'"), {owner, table});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE = 'LOB' AND OBJECT_NAME LIKE ?2"),
+         {owner, QString(QStringLiteral("SYS_LOB%1C%").arg(objId.toLongLong(), 10, 10, QLatin1Char('0')))});
   w.dropObject(owner, table, QStringLiteral("TABLE"));
   w.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(quoteName(owner), quoteName(table)));
   for (const auto& [co, ct] : rebuilt) rebuildTable(w, co, ct);
@@ -465,7 +483,15 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
       w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
     for (const char* t : {"DBA_INDEXES", "DBA_IND_COLUMNS", "DBA_IND_EXPRESSIONS"})
       w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
-    w.rows(QStringLiteral("UPDATE main.DBA_TAB_PARTITIONS SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2"), {owner, from, to});
+    for (const char* t : {"DBA_TAB_PARTITIONS", "DBA_TAB_SUBPARTITIONS"})
+      w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
+    for (const char* t : {"DBA_PART_TABLES", "DBA_PART_INDEXES", "DBA_LOBS", "\"kx$part_bounds\"", "DBA_CLU_COLUMNS"})
+      w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
+    for (const char* t : {"DBA_PART_KEY_COLUMNS", "DBA_SUBPART_KEY_COLUMNS"})
+      w.rows(QStringLiteral("UPDATE main.%1 SET NAME = ?3 WHERE OWNER = ?1 AND NAME = ?2 AND OBJECT_TYPE = 'TABLE'").arg(QLatin1String(t)), {owner, from, to});
+    w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE IN ('TABLE PARTITION', 'TABLE SUBPARTITION')"),
+           {owner, from, to});
+    w.rows(QStringLiteral("UPDATE main.DBA_SEGMENTS SET SEGMENT_NAME = ?3 WHERE OWNER = ?1 AND SEGMENT_NAME = ?2 AND SEGMENT_TYPE LIKE 'TABLE%'"), {owner, from, to});
     if (w.ver() >= 12010000)
       w.rows(QStringLiteral("UPDATE main.DBA_TAB_IDENTITY_COLS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, from, to});
     w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoteName(owner), quoteName(from), quoteName(to)));
@@ -747,6 +773,7 @@ void addColumnsTo(Work& w, const QString& owner, const QString& table, const std
     if (!c.invisible) ++id;
     ++internal;
     // the rows get the default (a sequence's next values for an identity)
+    writeLobRows(w, owner, table);
     rebuildTable(w, owner, table);
     for (const ConsSpec& k : cons) {
       ConsSpec x = k;

@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sqllex.h"
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace kx::db::sim::ddl {
@@ -169,6 +170,22 @@ std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const
 // A column row of a table or view (comments row too).
 void writePlainColumn(Work& w, const QString& owner, const QString& table, const QString& name, const TypeDesc& t, int id, bool nullable);
 void renameObject(Work& w, const QString& owner, const QString& from, const QString& to);
+
+// Partitioning: read at CREATE TABLE's PARTITION BY, written after the
+// columns; the store's check that every row maps to a partition.
+struct PartitionRows {
+  std::shared_ptr<void> spec;
+};
+bool readPartitioning(Reader& r, PartitionRows& out);
+void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace);
+QString partitionCheck(Work& w, const QString& owner, const QString& table);
+bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& table);
+void writeLocalIndex(Work& w, const QString& owner, const QString& name, const QString& tableOwner, const QString& table, const QString& firstColumn);
+void deletePartitionRows(Work& w, const QString& owner, const QString& table);
+void deleteIndexPartitionRows(Work& w, const QString& owner, const QString& index);
+// Storage rows of a table's LOB columns and segments.
+void writeLobRows(Work& w, const QString& owner, const QString& table);
+void writeSegmentRows(Work& w, const QString& owner, const QString& table);
 
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);

@@ -98,6 +98,8 @@ void rebuildTable(Work& w, const QString& owner, const QString& table) {
                      rule == QLatin1String("CASCADE") ? QStringLiteral(" ON DELETE CASCADE")
                      : rule == QLatin1String("SET NULL") ? QStringLiteral(" ON DELETE SET NULL") : QString());
   }
+  const QString partitions = partitionCheck(w, owner, table);
+  if (!partitions.isEmpty()) defs << QStringLiteral("CONSTRAINT \"kx$partitions\" CHECK (%1)").arg(partitions);
   const QString fresh = QStringLiteral("kx$new");
   w.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(qs, quoteName(fresh)));
   w.exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(qs, quoteName(fresh), defs.join(QStringLiteral(", "))));
