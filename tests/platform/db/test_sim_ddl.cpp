@@ -618,3 +618,20 @@ TEST_F(Ddl, LobsSegmentsAndVsize) {
             QStringList{"1|2|2|3|4|3|2|3|"});
   EXPECT_EQ(rows("SELECT VSIZE(ENAME), VSIZE(HIREDATE), VSIZE(SAL) FROM EMP WHERE EMPNO = 7839"), QStringList{"4|7|2"});
 }
+
+TEST_F(Ddl, ViolationsNameTheConstraintAndTheTable) {
+  runAll({"CREATE TABLE U2 (A NUMBER CONSTRAINT U2_PK PRIMARY KEY, B NUMBER CONSTRAINT U2_UK UNIQUE, C NUMBER NOT NULL)",
+          "INSERT INTO U2 VALUES (1, 1, 1)"});
+  auto message = [&](const char* sql) {
+    try {
+      run(QString::fromUtf8(sql));
+    } catch (const EOCINativeException& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  EXPECT_EQ(message("INSERT INTO U2 VALUES (2, 1, 1)"), QStringLiteral("ORA-00001: unique constraint (SCOTT.U2_UK) violated"));
+  EXPECT_EQ(message("INSERT INTO U2 VALUES (1, 2, 1)"), QStringLiteral("ORA-00001: unique constraint (SCOTT.U2_PK) violated"));
+  EXPECT_EQ(message("INSERT INTO U2 (A, B) VALUES (3, 3)"), QStringLiteral("ORA-01400: cannot insert NULL into (\"SCOTT\".\"U2\".\"C\")"));
+  EXPECT_EQ(message("UPDATE U2 SET C = NULL"), QStringLiteral("ORA-01407: cannot update (\"SCOTT\".\"U2\".\"C\") to NULL"));
+}
