@@ -635,3 +635,16 @@ TEST_F(Ddl, ViolationsNameTheConstraintAndTheTable) {
   EXPECT_EQ(message("INSERT INTO U2 (A, B) VALUES (3, 3)"), QStringLiteral("ORA-01400: cannot insert NULL into (\"SCOTT\".\"U2\".\"C\")"));
   EXPECT_EQ(message("UPDATE U2 SET C = NULL"), QStringLiteral("ORA-01407: cannot update (\"SCOTT\".\"U2\".\"C\") to NULL"));
 }
+
+TEST_F(Ddl, AlwaysIdentityTakesNoValueFromTheStatement) {
+  runAll({"CREATE TABLE ID3 (ID NUMBER GENERATED ALWAYS AS IDENTITY, V VARCHAR2(5))", "INSERT INTO ID3 (V) VALUES ('a')",
+          "INSERT INTO ID3 (V) SELECT DNAME FROM DEPT WHERE DEPTNO < 30"});
+  EXPECT_EQ(rows("SELECT ID FROM ID3 ORDER BY ID"), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(errorOf("INSERT INTO ID3 (ID, V) VALUES (10, 'b')"), 32795);
+  EXPECT_EQ(errorOf("INSERT INTO ID3 (ID, V) VALUES (NULL, 'b')"), 32795);
+  EXPECT_EQ(errorOf("UPDATE ID3 SET ID = 5"), 32796);
+  // the table editor's re-create keeps the identity working on both tables
+  runAll({"RENAME ID3 TO ID3_BAK", "CREATE TABLE ID3 (ID NUMBER GENERATED ALWAYS AS IDENTITY, V VARCHAR2(10))", "INSERT INTO ID3 (V) SELECT V FROM ID3_BAK",
+          "DROP TABLE ID3_BAK PURGE"});
+  EXPECT_EQ(rows("SELECT COUNT(*), MIN(ID) FROM ID3"), QStringList{"3|1"});
+}

@@ -29,6 +29,6 @@ bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
 // with the dictionary).
 void dictionaryExtras(Server::Impl& d);
 // SQL functions the applied DDL uses, on every connection (VSIZE among them).
-void registerDdlFunctions(sqlite3* db);
+void registerDdlFunctions(sqlite3* db, Server::Impl::FnData* fns);
 
 }  // namespace kx::db::sim::ddl

@@ -6,6 +6,7 @@
 #include "platform/db/sim/simddlimpl.h"
 #include "platform/db/sim/simnumber.h"
 #include <QRegularExpression>
+#include <map>
 #include <sqlite3.h>
 
 namespace kx::db::sim::ddl {
@@ -298,7 +299,43 @@ QStringList simpartConditions(const QString& type, const QStringList& keys, cons
 
 }  // namespace
 
-void registerDdlFunctions(sqlite3* db) {
+namespace {
+
+// Values an ALWAYS identity handed out for the row being inserted, per
+// connection: the row's trigger takes the mark; a row without one had its
+// value written by the statement, which Oracle refuses.
+std::map<sqlite3*, QSet<QString>>& simpartIdentityMarks() {
+  static std::map<sqlite3*, QSet<QString>> m;
+  return m;
+}
+
+QString simpartText(sqlite3_value* v) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); }
+
+void simpartIdentity(sqlite3_context* c, int, sqlite3_value** v) {
+  auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
+  qint64 out = 0;
+  QString err;
+  const QString owner = simpartText(v[0]), seq = simpartText(v[1]);
+  if (!fns->srv->nextval(owner, seq, out, err)) {
+    const QByteArray b = err.toUtf8();
+    sqlite3_result_error(c, b.constData(), b.size());
+    return;
+  }
+  fns->currval[owner + u'.' + seq] = out;
+  simpartIdentityMarks()[sqlite3_context_db_handle(c)].insert(owner + u'.' + seq);
+  sqlite3_result_int64(c, out);
+}
+
+void simpartIdentityTaken(sqlite3_context* c, int, sqlite3_value** v) {
+  auto& marks = simpartIdentityMarks()[sqlite3_context_db_handle(c)];
+  sqlite3_result_int(c, marks.remove(simpartText(v[0]) + u'.' + simpartText(v[1])) ? 1 : 0);
+}
+
+}  // namespace
+
+void registerDdlFunctions(sqlite3* db, Server::Impl::FnData* fns) {
+  sqlite3_create_function_v2(db, "kx_identity", 2, SQLITE_UTF8, fns, simpartIdentity, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_identity_taken", 2, SQLITE_UTF8, fns, simpartIdentityTaken, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_ddl_check", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, simpartCheck, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "VSIZE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, simpartVsize, nullptr, nullptr, nullptr);
 }

@@ -49,8 +49,9 @@ void rebuildTable(Work& w, const QString& owner, const QString& table) {
   for (const auto& r : w.rows(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(%1, %2)").arg(quoteText(table), quoteText(owner))))
     if (r[1].toInt() == 0) stored.insert(r[0].toString());
   QStringList defs, copyTo, copyFrom;
+  std::vector<std::pair<QString, QString>> always;   // ALWAYS identity columns and their sequences
   const auto cols = w.rows(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, "
-                                          "DATA_DEFAULT, VIRTUAL_COLUMN, USER_GENERATED, DEFAULT_ON_NULL FROM main.\"kx$TAB_COLS\" "
+                                          "DATA_DEFAULT, VIRTUAL_COLUMN, USER_GENERATED, DEFAULT_ON_NULL, IDENTITY_COLUMN FROM main.\"kx$TAB_COLS\" "
                                           "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY INTERNAL_COLUMN_ID"),
                            {owner, table});
   for (const auto& c : cols) {
@@ -64,7 +65,18 @@ void rebuildTable(Work& w, const QString& owner, const QString& table) {
     } else {
       if (c[7].toString() == QLatin1String("N"))
         def += c[11].toString() == QLatin1String("YES") ? QStringLiteral(" NOT NULL ON CONFLICT REPLACE") : QStringLiteral(" NOT NULL");
-      if (!dflt.isEmpty()) def += QStringLiteral(" DEFAULT (%1)").arg(w.storeExpr(dflt, owner));
+      if (c[12].toString() == QLatin1String("YES") && w.ver() >= 12010000) {
+        const auto id = w.rows(QStringLiteral("SELECT GENERATION_TYPE, SEQUENCE_NAME FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+                               {owner, table, name});
+        if (!id.empty() && id[0][0].toString() == QLatin1String("ALWAYS")) {
+          def += QStringLiteral(" DEFAULT (kx_identity(%1, %2))").arg(quoteText(owner), quoteText(id[0][1].toString()));
+          always.push_back({name, id[0][1].toString()});
+        } else if (!dflt.isEmpty()) {
+          def += QStringLiteral(" DEFAULT (%1)").arg(w.storeExpr(dflt, owner));
+        }
+      } else if (!dflt.isEmpty()) {
+        def += QStringLiteral(" DEFAULT (%1)").arg(w.storeExpr(dflt, owner));
+      }
       if (stored.contains(name)) {
         copyTo << quoteName(name);
         copyFrom << quoteName(name);
@@ -121,6 +133,15 @@ void rebuildTable(Work& w, const QString& owner, const QString& table) {
     w.exec(QStringLiteral("DROP TABLE %1.%2").arg(qs, quoteName(table)));
   }
   w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(qs, quoteName(fresh), quoteName(table)));
+  // an ALWAYS identity takes no value from the statement
+  for (const auto& [col, seq] : always) {
+    w.exec(QStringLiteral("CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 WHEN kx_identity_taken(%4, %5) = 0 BEGIN "
+                          "SELECT RAISE(ABORT, 'ORA-32795: cannot insert into a generated always identity column'); END")
+               .arg(qs, quoteName(QStringLiteral("kx$ins$") + seq), quoteName(table), quoteText(owner), quoteText(seq)));
+    w.exec(QStringLiteral("CREATE TRIGGER %1.%2 BEFORE UPDATE OF %3 ON %4 BEGIN "
+                          "SELECT RAISE(ABORT, 'ORA-32796: cannot update a generated always identity column'); END")
+               .arg(qs, quoteName(QStringLiteral("kx$upd$") + seq), quoteName(col), quoteName(table)));
+  }
   syncIndexes(w, owner, table);
 }
 

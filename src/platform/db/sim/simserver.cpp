@@ -187,7 +187,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
   }
   registerFunctions(c, fns);
-  ddl::registerDdlFunctions(c);
+  ddl::registerDdlFunctions(c, fns);
   for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
