@@ -374,6 +374,14 @@ bool alterTableStatement(Work& w, Reader& r) {
   r.qualified(schema, name);
   AlterTarget t{tableOwnerFor(w, schema, name), name};
   if (!w.isTable(t.owner, t.table)) oraError(942, QStringLiteral("table or view does not exist"));
+  if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table})) {
+    if (r.take("RENAME")) {
+      r.need("TO");
+      renameObject(w, t.owner, t.table, r.name());
+      return true;
+    }
+    notApplied(QStringLiteral("ALTER TABLE of an external table"));
+  }
   std::vector<std::pair<QString, QString>> rebuild;
   bool rebuildSelf = true;
   bool renamed = false;

@@ -249,6 +249,9 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   if (tablespace.isEmpty()) tablespace = QStringLiteral("USERS");
   QString duration = QStringLiteral("SYS$TRANSACTION");
   QString clusterOwner, clusterName;
+  bool external = false;
+  QString extType = QStringLiteral("ORACLE_LOADER"), extDir, extParams, rejectLimit = QStringLiteral("0");
+  std::vector<std::pair<QString, QString>> extLocations;
   PartitionRows partitioning;
   bool immediate = w.ver() < 11020000;
   QStringList clusterCols;
@@ -272,7 +275,46 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       immediate = r.next().up == QLatin1String("IMMEDIATE");
       continue;
     }
-    if (r.at("ORGANIZATION")) notApplied(QStringLiteral("CREATE TABLE ... ORGANIZATION"));
+    if (r.take("ORGANIZATION")) {
+      if (r.take("HEAP")) continue;
+      if (!r.take("EXTERNAL")) notApplied(QStringLiteral("CREATE TABLE ... ORGANIZATION ") + (r.atEnd() ? QString() : r.peek()->up));
+      external = true;
+      const Node& g = r.group();
+      Nodes inner = g.kids;
+      Reader er(inner, r.sql());
+      while (!er.atEnd()) {
+        if (er.take("TYPE")) { extType = er.name(); continue; }
+        if (er.take("DEFAULT")) { er.need("DIRECTORY"); extDir = er.name(); continue; }
+        if (er.take("ACCESS")) {
+          er.need("PARAMETERS");
+          if (er.atGroup()) {
+            const QString t = nodeText(er.group(), r.sql());
+            extParams = t.mid(1, t.size() - 2).trimmed();
+          } else {
+            notApplied(QStringLiteral("ACCESS PARAMETERS given by a query"));
+          }
+          continue;
+        }
+        if (er.take("LOCATION")) {
+          for (const Nodes& p : splitCommas(er.group())) {
+            QString dir = extDir, file;
+            for (const Node& n : p) {
+              if (n.kind == lex::Tok::String) file = n.up.mid(1, n.up.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+              else if (n.kind == lex::Tok::Ident || n.kind == lex::Tok::QIdent) dir = n.up;
+            }
+            extLocations.push_back({dir, file});
+          }
+          continue;
+        }
+        oraError(922, QStringLiteral("missing or invalid option"));
+      }
+      continue;
+    }
+    if (r.take("REJECT")) {
+      r.need("LIMIT");
+      rejectLimit = r.next().up;
+      continue;
+    }
     if (r.take("CLUSTER")) {
       QString cs, cn;
       r.qualified(cs, cn);
@@ -384,6 +426,33 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                           "WHERE OWNER = ?4 AND CLUSTER_NAME = ?3) WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
            {owner, table, clusterName, clusterOwner});
   }
+  if (external) {
+    for (const ConsSpec& k : cons)
+      if (k.type != QLatin1String("N")) oraError(30657, QStringLiteral("operation not supported on external organized table"));
+    if (extDir.isEmpty()) oraError(922, QStringLiteral("missing or invalid option"));
+    for (const QString& d : QStringList{extDir} + [&] { QStringList o; for (const auto& l : extLocations) o << l.first; return o; }())
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {d}))
+        oraError(6564, QStringLiteral("object %1 does not exist").arg(d));
+    w.rows(QStringLiteral("INSERT INTO main.DBA_EXTERNAL_TABLES (OWNER, TABLE_NAME, TYPE_OWNER, TYPE_NAME, DEFAULT_DIRECTORY_OWNER, DEFAULT_DIRECTORY_NAME, "
+                          "REJECT_LIMIT, ACCESS_TYPE, ACCESS_PARAMETERS) VALUES (?1, ?2, 'SYS', ?3, 'SYS', ?4, ?5, 'CLOB', ?6)"),
+           {owner, table, extType, extDir, rejectLimit, extParams.isEmpty() ? QVariant() : QVariant(extParams)});
+    if (w.ver() >= 10020000)
+      w.rows(QStringLiteral("UPDATE main.DBA_EXTERNAL_TABLES SET PROPERTY = 'ALL' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+    for (const auto& [dir, file] : extLocations)
+      w.rows(QStringLiteral("INSERT INTO main.DBA_EXTERNAL_LOCATIONS (OWNER, TABLE_NAME, LOCATION, DIRECTORY_OWNER, DIRECTORY_NAME) VALUES (?1, ?2, ?3, 'SYS', ?4)"),
+             {owner, table, file, dir});
+    w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET TABLESPACE_NAME = NULL, PCT_FREE = 0, PCT_USED = NULL, INI_TRANS = 0, MAX_TRANS = 0, INITIAL_EXTENT = NULL, "
+                          "MIN_EXTENTS = NULL, MAX_EXTENTS = NULL, LOGGING = NULL WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+    if (w.ver() >= 12020000) w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET EXTERNAL = 'YES' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+    // the store cannot read the files: a query of the table says so
+    QStringList sel;
+    for (const ColSpec& c : cols) sel << QStringLiteral("CAST(NULL AS %1) AS %2").arg(storeType(c.type.store), quoteName(c.name));
+    w.exec(QStringLiteral("CREATE VIEW %1.%2 AS SELECT %3 WHERE kx_ddl_check(0, %4) = 1")
+               .arg(quoteName(owner), quoteName(table), sel.join(QStringLiteral(", ")),
+                    quoteText(QStringLiteral("ORA-03001: unimplemented feature: reading the external table %1.%2 is not supported by the stand-in server")
+                                  .arg(owner, table))));
+    return;
+  }
   if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
   writeLobRows(w, owner, table);
   rebuildTable(w, owner, table);
@@ -464,11 +533,27 @@ void simcreateDropTable(Work& w, Reader& r) {
   w.rows(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE = 'LOB' AND OBJECT_NAME LIKE ?2"),
          {owner, QString(QStringLiteral("SYS_LOB%1C%").arg(objId.toLongLong(), 10, 10, QLatin1Char('0')))});
   w.dropObject(owner, table, QStringLiteral("TABLE"));
-  w.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(quoteName(owner), quoteName(table)));
+  for (const char* t : {"DBA_EXTERNAL_TABLES", "DBA_EXTERNAL_LOCATIONS"})
+    w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, table});
+  const bool storedAsView = w.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?1").arg(quoteName(owner)), {table});
+  w.exec(QStringLiteral("DROP %1 IF EXISTS %2.%3").arg(storedAsView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteName(owner), quoteName(table)));
   for (const auto& [co, ct] : rebuilt) rebuildTable(w, co, ct);
 }
 
 // RENAME a TO b (own objects), and ALTER TABLE a RENAME TO b
+// The store renames no view: it is made again under the new name.
+bool simcreateRenameStoreView(Work& w, const QString& owner, const QString& from, const QString& to) {
+  const QString body = w.value(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'view' AND name = ?1").arg(quoteName(owner)), {from}).toString();
+  if (body.isEmpty()) return false;
+  static const QRegularExpression head(QStringLiteral("^CREATE\\s+VIEW\\s+(?:\"(?:[^\"]|\"\")*\"\\s*\\.\\s*)?\"(?:[^\"]|\"\")*\""),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString created = body;
+  created.replace(head, QStringLiteral("CREATE VIEW %1.%2").arg(quoteName(owner), quoteName(to)));
+  w.exec(QStringLiteral("DROP VIEW %1.%2").arg(quoteName(owner), quoteName(from)));
+  w.exec(created);
+  return true;
+}
+
 void simcreateRename(Work& w, const QString& owner, const QString& from, const QString& to) {
   const QString type = w.objectType(owner, from);
   if (type.isEmpty()) oraError(942, QStringLiteral("table or view does not exist"));
@@ -494,6 +579,10 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
     w.rows(QStringLiteral("UPDATE main.DBA_SEGMENTS SET SEGMENT_NAME = ?3 WHERE OWNER = ?1 AND SEGMENT_NAME = ?2 AND SEGMENT_TYPE LIKE 'TABLE%'"), {owner, from, to});
     if (w.ver() >= 12010000)
       w.rows(QStringLiteral("UPDATE main.DBA_TAB_IDENTITY_COLS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, from, to});
+    for (const char* t : {"DBA_EXTERNAL_TABLES", "DBA_EXTERNAL_LOCATIONS"})
+      w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
+    // an external table is a view in the store
+    if (simcreateRenameStoreView(w, owner, from, to)) return;
     w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoteName(owner), quoteName(from), quoteName(to)));
     // the references follow the table
     for (const auto& [co, ct] : children) rebuildTable(w, co, ct);
@@ -505,8 +594,10 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
   } else if (type == QLatin1String("VIEW")) {
     for (const char* t : {"DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "\"kx$TAB_COLS\""})
       w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
+    for (const char* t : {"DBA_CONSTRAINTS", "DBA_CONS_COLUMNS"})
+      w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
     w.rows(QStringLiteral("UPDATE main.DBA_VIEWS SET VIEW_NAME = ?3 WHERE OWNER = ?1 AND VIEW_NAME = ?2"), {owner, from, to});
-    w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoteName(owner), quoteName(from), quoteName(to)));
+    simcreateRenameStoreView(w, owner, from, to);
   } else if (type == QLatin1String("SEQUENCE")) {
     w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SEQUENCE_NAME = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, from, to});
     auto& next = w.d->seqNext;
@@ -708,6 +799,8 @@ bool tableStatement(Work& w, Reader& r) {
     r.qualified(schema, table);
     const QString owner = tableOwnerFor(w, schema, table);
     if (!w.isTable(owner, table)) oraError(942, QStringLiteral("table or view does not exist"));
+    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}))
+      oraError(30657, QStringLiteral("operation not supported on external organized table"));
     // a parent of enabled references cannot be truncated
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS C, main.DBA_CONSTRAINTS P WHERE C.CONSTRAINT_TYPE = 'R' AND C.STATUS = 'ENABLED' "
                                 "AND C.R_OWNER = P.OWNER AND C.R_CONSTRAINT_NAME = P.CONSTRAINT_NAME AND P.OWNER = ?1 AND P.TABLE_NAME = ?2 "
