@@ -9,6 +9,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/dictionary.h"
 #include "platform/db/sim/simddl.h"
+#include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simplsql.h"
 #include <QDateTime>
 #include <sqlite3.h>
@@ -851,6 +852,20 @@ class PlsqlDdl {
 };
 
 }  // namespace
+
+// kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
+// be its own ancestor (n > 0: found in the path of its parent).
+void registerPlsqlFunctions(sqlite3* db) {
+  sqlite3_create_function_v2(db, "kx_cbloop", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             [](sqlite3_context* c, int, sqlite3_value** v) {
+                               if (sqlite3_value_int64(v[0]) > 0) {
+                                 sqlite3_result_error(c, "ORA-01436: CONNECT BY loop in user data", -1);
+                                 return;
+                               }
+                               sqlite3_result_int64(c, 0);
+                             },
+                             nullptr, nullptr, nullptr);
+}
 
 namespace ddl {
 
