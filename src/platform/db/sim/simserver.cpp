@@ -186,6 +186,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
       throw EDbError(QStringLiteral("the stand-in server could not set up its store"));
     }
   }
+  createPlanTable(c, ver);
   int attached = 0;
   attachMissing(c, attached);
   return c;
