@@ -109,7 +109,8 @@ TEST_F(StoredUnits, SyntaxErrorsAreStoredWithLineAndPosition) {
     if (want.endsWith(u'*')) EXPECT_TRUE(errs[0].startsWith(want.chopped(1))) << c.create << "\n got: " << errs[0].toStdString();
     else EXPECT_EQ(errs[0], want) << c.create;
   }
-  // the sample's own broken procedure compiles to the same error
+  // the sample's own broken procedure is stored with that error and compiles to it again
+  EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION FROM USER_ERRORS WHERE NAME = 'BROKEN_PROC'")), (QStringList{"4|1"}));
   EXPECT_EQ(run(QStringLiteral("ALTER PROCEDURE BROKEN_PROC COMPILE")), 24344);
   EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, ATTRIBUTE, MESSAGE_NUMBER FROM USER_ERRORS WHERE NAME = 'BROKEN_PROC'")), (QStringList{"4|1|ERROR|103"}));
 }

@@ -853,6 +853,27 @@ class PlsqlDdl {
 
 }  // namespace
 
+void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name, const QString& type, const QString& text) {
+  const plsql::Unit u = plsql::analyze(text);
+  int seq = 1;
+  for (const plsql::Error& e : u.errors) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, "INSERT INTO main.DBA_ERRORS (OWNER, NAME, TYPE, SEQUENCE, LINE, POSITION, TEXT) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                           -1, &st, nullptr) != SQLITE_OK)
+      return;
+    const QByteArray o = owner.toUtf8(), n = name.toUtf8(), t = type.toUtf8(), x = e.text.toUtf8();
+    sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 4, seq++);
+    sqlite3_bind_int(st, 5, e.line);
+    sqlite3_bind_int(st, 6, e.position);
+    sqlite3_bind_text(st, 7, x.constData(), x.size(), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+  }
+}
+
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
 // be its own ancestor (n > 0: found in the path of its parent).
 void registerPlsqlFunctions(sqlite3* db) {
