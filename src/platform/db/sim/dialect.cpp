@@ -340,6 +340,61 @@ struct Tx {
       }
     }
     ns = std::move(out);
+    insertSelectChecks(ns);
+  }
+
+  // INSERT ... SELECT: the rows pass through kx_store as VALUES do, by
+  // position: WITH "kx$i"("kx$1", ...) AS (the query) SELECT kx_store(...)
+  void insertSelectChecks(Ns& ns) {
+    if (!ctx.columnsOf || ns.empty() || !kw(ns[0], "INSERT")) return;
+    size_t t = 1;
+    while (t < ns.size() && !kw(ns[t], "INTO")) ++t;
+    ++t;
+    if (t + 2 >= ns.size() || ns[t].kind != Tok::QIdent || !op(ns[t + 1], ".") || ns[t + 2].kind != Tok::QIdent) return;
+    const QString owner = unq(ns[t].text), table = unq(ns[t + 2].text);
+    size_t i = t + 3;
+    if (i < ns.size() && !ns[i].group && (ns[i].kind == Tok::QIdent || (ns[i].kind == Tok::Ident && !isKeyword(ns[i])))) ++i;   // alias
+    auto isQuery = [](const N& n) { return kw(n, "SELECT") || kw(n, "WITH") || (n.group && !n.kids.empty() && (kw(n.kids[0], "SELECT") || kw(n.kids[0], "WITH"))); };
+    const std::vector<StoreColumn> cols = ctx.columnsOf(owner, table);
+    if (cols.empty()) return;
+    QStringList names;
+    if (i < ns.size() && ns[i].group && !isQuery(ns[i])) {
+      Ns part;
+      for (const N& n : ns[i].kids) {
+        if (op(n, ",")) { if (part.size() == 1) names << unq(part[0].text); part.clear(); continue; }
+        part.push_back(n);
+      }
+      if (part.size() == 1) names << unq(part[0].text);
+      ++i;
+    } else {
+      for (const auto& c : cols) names << c.name;
+    }
+    if (i >= ns.size() || !isQuery(ns[i])) return;
+    size_t end = ns.size();
+    for (size_t k = i; k < ns.size(); ++k) if (kw(ns[k], "RETURNING") || kw(ns[k], "LOG")) { end = k; break; }
+    Ns query(ns.begin() + long(i), ns.begin() + long(end));
+    Ns colList, items;
+    auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
+    for (int k = 0; k < names.size(); ++k) {
+      const QString v = QStringLiteral("\"kx$%1\"").arg(k + 1);
+      if (k) { colList.push_back(opn(QStringLiteral(","))); items.push_back(opn(QStringLiteral(","))); }
+      colList.push_back(mk(Tok::QIdent, v));
+      const StoreColumn* c = nullptr;
+      for (const auto& x : cols) if (x.name == names[k]) c = &x;
+      if (!c || c->spec.isEmpty()) { items.push_back(mk(Tok::QIdent, v)); continue; }
+      items.push_back(ident(QStringLiteral("kx_store")));
+      items.push_back(grp({lit(c->spec), opn(QStringLiteral(",")), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, c->name)),
+                           opn(QStringLiteral(",")), mk(Tok::QIdent, v)}));
+    }
+    Ns w{ident(QStringLiteral("WITH")), mk(Tok::QIdent, QStringLiteral("\"kx$i\"")), grp(colList), ident(QStringLiteral("AS")), grp(query),
+         ident(QStringLiteral("SELECT"))};
+    w.insert(w.end(), items.begin(), items.end());
+    w.push_back(ident(QStringLiteral("FROM")));
+    w.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$i\"")));
+    Ns out(ns.begin(), ns.begin() + long(i));
+    out.insert(out.end(), w.begin(), w.end());
+    out.insert(out.end(), ns.begin() + long(end), ns.end());
+    ns = std::move(out);
   }
 
   void block(Ns& b, bool compound) {

@@ -440,6 +440,15 @@ void SimCursor::fail(int rc) {
     }
     ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
   }
+  {
+    // INSERT ... SELECT whose query gives another number of columns
+    static const QRegularExpression count(QStringLiteral("^table kx\\$i has (\\d+) values for (\\d+) columns"));
+    const auto m = count.match(msg);
+    if (m.hasMatch()) {
+      if (m.captured(1).toInt() > m.captured(2).toInt()) ora(913, QStringLiteral("too many values"), -1, sql_);
+      ora(947, QStringLiteral("not enough values"), -1, sql_);
+    }
+  }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
