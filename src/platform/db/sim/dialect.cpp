@@ -224,6 +224,8 @@ struct Tx {
     while (e + 2 < long(ns.size()) && op(ns[size_t(e + 1)], ".") && isNamePart(ns[size_t(e + 2)])) e += 2;
     return e;
   }
+  // a ROWID is never a date
+  static bool rowidAt(const Ns& ns, long e) { return e >= 0 && kw(ns[size_t(e)], "ROWID"); }
   static N dateCmp(const Ns& ns, long b, long e, const N& lit) {
     Ns args(ns.begin() + b, ns.begin() + e + 1);
     args.push_back(opn(QStringLiteral(",")));
@@ -231,30 +233,37 @@ struct Tx {
     N call = grp(std::move(args));
     return call;
   }
+  // a literal with a digit, or a bind that holds text
+  bool dateOperand(const N& n) const {
+    if (isLit(n)) return true;
+    if (n.group || n.kind != Tok::Bind || !ctx.textBind || !n.text.startsWith(u'?')) return false;
+    const int k = n.text.mid(1).toInt() - 1;
+    return k >= 0 && k < binds.size() && ctx.textBind(binds[k]);
+  }
   void dateLiterals(Ns& ns) {
     for (auto& n : ns) if (n.group) dateLiterals(n.kids);
     for (long i = 0; i < long(ns.size()); ++i) {
       // column op 'text'
-      if (isCmpOp(ns[size_t(i)]) && i + 1 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && edgeAt(ns, i + 2)) {
+      if (isCmpOp(ns[size_t(i)]) && i + 1 < long(ns.size()) && dateOperand(ns[size_t(i + 1)]) && edgeAt(ns, i + 2)) {
         const long b = chainStart(ns, i - 1);
-        if (b >= 0 && edgeAt(ns, b - 1)) {
+        if (b >= 0 && edgeAt(ns, b - 1) && !rowidAt(ns, i - 1)) {
           N call = dateCmp(ns, b, i - 1, ns[size_t(i + 1)]);
           ns[size_t(i + 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
         }
         continue;
       }
       // 'text' op column
-      if (isCmpOp(ns[size_t(i)]) && i >= 1 && isLit(ns[size_t(i - 1)]) && edgeAt(ns, i - 2)) {
+      if (isCmpOp(ns[size_t(i)]) && i >= 1 && dateOperand(ns[size_t(i - 1)]) && edgeAt(ns, i - 2)) {
         const long e = chainEnd(ns, i + 1);
-        if (e >= 0 && edgeAt(ns, e + 1)) {
+        if (e >= 0 && edgeAt(ns, e + 1) && !rowidAt(ns, e)) {
           N call = dateCmp(ns, i + 1, e, ns[size_t(i - 1)]);
           ns[size_t(i - 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
         }
         continue;
       }
       // column [NOT] BETWEEN 'a' AND 'b'
-      if (kw(ns[size_t(i)], "BETWEEN") && i + 3 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && kw(ns[size_t(i + 2)], "AND") &&
-          isLit(ns[size_t(i + 3)]) && edgeAt(ns, i + 4)) {
+      if (kw(ns[size_t(i)], "BETWEEN") && i + 3 < long(ns.size()) && dateOperand(ns[size_t(i + 1)]) && kw(ns[size_t(i + 2)], "AND") &&
+          dateOperand(ns[size_t(i + 3)]) && edgeAt(ns, i + 4)) {
         const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
         const long b = chainStart(ns, nb - 1);
         if (b >= 0 && edgeAt(ns, b - 1)) {
@@ -269,7 +278,7 @@ struct Tx {
       if (kw(ns[size_t(i)], "IN") && i + 1 < long(ns.size()) && ns[size_t(i + 1)].group && edgeAt(ns, i + 2)) {
         Ns& list = ns[size_t(i + 1)].kids;
         bool allLits = !list.empty();
-        for (size_t k = 0; k < list.size(); ++k) allLits = allLits && (k % 2 == 0 ? isLit(list[k]) : op(list[k], ","));
+        for (size_t k = 0; k < list.size(); ++k) allLits = allLits && (k % 2 == 0 ? dateOperand(list[k]) : op(list[k], ","));
         const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
         const long b = chainStart(ns, nb - 1);
         if (allLits && b >= 0 && edgeAt(ns, b - 1)) {

@@ -669,6 +669,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       sqlite3_finalize(st);
       return out;
     };
+    ctx.textBind = [&binds](const QString& name) {
+      for (const auto& b : binds) {
+        if (b.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const QVariant& v = b.array.empty() ? b.value : b.array.front();
+        return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+      }
+      return false;
+    };
     Translated tr;
     try {
       tr = translate(text, ctx);
