@@ -135,6 +135,66 @@ struct Tx {
         continue;
       }
       // EXTRACT(YEAR FROM d) -> kx_extract('YEAR', d)
+      // LISTAGG([DISTINCT] x [, sep]) [WITHIN GROUP (ORDER BY k [DESC] [NULLS ...], ...)]
+      // -> KX_LISTAGG(x, sep, 'spec', k, ...): spec "D" or "-" (distinct),
+      // then per key A/D and F/L (nulls first or last)
+      if (n.kind == Tok::Ident && n.text == QLatin1String("LISTAGG") && beforeCall && !afterDot) {
+        std::vector<Ns> parts(1);
+        for (const N& a : ns[i + 1].kids) {
+          if (op(a, ",")) { parts.emplace_back(); continue; }
+          parts.back().push_back(a);
+        }
+        bool distinct = false;
+        if (!parts[0].empty() && (kw(parts[0][0], "DISTINCT") || kw(parts[0][0], "ALL"))) {
+          distinct = kw(parts[0][0], "DISTINCT");
+          parts[0].erase(parts[0].begin());
+        }
+        for (const Ns& p : parts)
+          for (const N& x : p) if (kw(x, "ON") || kw(x, "OVERFLOW")) fail(QStringLiteral("LISTAGG ... ON OVERFLOW"));
+        if (parts[0].empty() || parts.size() > 2) fail(QStringLiteral("LISTAGG arguments"));
+        Ns sep = parts.size() > 1 ? parts[1] : Ns{ident(QStringLiteral("NULL"))};
+        QStringList spec{distinct ? QStringLiteral("D") : QStringLiteral("-")};
+        std::vector<Ns> keys;
+        size_t next = i + 2;
+        if (next + 2 < ns.size() && kw(ns[next], "WITHIN") && kw(ns[next + 1], "GROUP") && ns[next + 2].group) {
+          const Ns& g = ns[next + 2].kids;
+          if (g.size() < 3 || !kw(g[0], "ORDER") || !kw(g[1], "BY")) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+          Ns cur;
+          auto flush = [&] {
+            if (cur.empty()) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            bool desc = false;
+            QString nulls;
+            if (cur.size() >= 2 && kw(cur[cur.size() - 2], "NULLS")) { nulls = cur.back().text; cur.resize(cur.size() - 2); }
+            if (!cur.empty() && (kw(cur.back(), "ASC") || kw(cur.back(), "DESC"))) { desc = kw(cur.back(), "DESC"); cur.pop_back(); }
+            if (cur.empty()) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            const bool first = nulls.isEmpty() ? desc : nulls == QLatin1String("FIRST");
+            spec << QString(desc ? u'D' : u'A') + QString(first ? u'F' : u'L');
+            keys.push_back(cur);
+            cur.clear();
+          };
+          for (size_t k = 2; k < g.size(); ++k) {
+            if (op(g[k], ",")) { flush(); continue; }
+            cur.push_back(g[k]);
+          }
+          flush();
+          next += 3;
+        }
+        if (next < ns.size() && kw(ns[next], "OVER")) fail(QStringLiteral("LISTAGG ... OVER"));
+        Ns args = parts[0];
+        args.push_back(opn(QStringLiteral(",")));
+        args.insert(args.end(), sep.begin(), sep.end());
+        args.push_back(opn(QStringLiteral(",")));
+        args.push_back(mk(Tok::String, u'\'' + spec.join(u'|') + u'\''));
+        for (const Ns& k : keys) {
+          args.push_back(opn(QStringLiteral(",")));
+          args.insert(args.end(), k.begin(), k.end());
+        }
+        words(args);
+        out.push_back(ident(QStringLiteral("KX_LISTAGG")));
+        out.push_back(grp(std::move(args)));
+        i = next - 1;
+        continue;
+      }
       if (n.kind == Tok::Ident && n.text == QLatin1String("EXTRACT") && beforeCall && !afterDot) {
         Ns& k = ns[i + 1].kids;
         if (k.size() < 3 || k[0].group || k[0].kind != Tok::Ident || !kw(k[1], "FROM")) fail(QStringLiteral("EXTRACT"));
@@ -510,7 +570,7 @@ struct Tx {
         if (kw(b[i], "ORDER") || kw(b[i], "GROUP") || kw(b[i], "HAVING")) wrapRownum = true;
       static const QSet<QString> aggregates = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
                                                QStringLiteral("MAX"), QStringLiteral("LISTAGG"), QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"),
-                                               QStringLiteral("MEDIAN"), QStringLiteral("GROUP_CONCAT")};
+                                               QStringLiteral("MEDIAN"), QStringLiteral("GROUP_CONCAT"), QStringLiteral("KX_LISTAGG")};
       for (size_t i = sel + 1; i < from; ++i) {
         if (kw(b[i], "DISTINCT") || kw(b[i], "UNIQUE")) wrapRownum = true;
         if (!b[i].group && b[i].kind == Tok::Ident && aggregates.contains(b[i].text) && i + 1 < from && b[i + 1].group) wrapRownum = true;

@@ -11,6 +11,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simplsql.h"
+#include "platform/db/sim/simnumber.h"
 #include <QDateTime>
 #include <sqlite3.h>
 
@@ -874,9 +875,100 @@ void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name
   }
 }
 
+namespace {
+
+// LISTAGG's rows: the text of each value and its sort keys
+struct ListaggKey {
+  int type = SQLITE_NULL;
+  double num = 0;
+  QByteArray text;
+};
+struct ListaggRow {
+  QByteArray value;
+  std::vector<ListaggKey> keys;
+};
+struct ListaggState {
+  QByteArray sep;
+  QString spec;
+  std::vector<ListaggRow> rows;
+};
+
+int listaggCompare(const ListaggKey& a, const ListaggKey& b, bool nullsFirst) {
+  const bool an = a.type == SQLITE_NULL, bn = b.type == SQLITE_NULL;
+  if (an || bn) return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
+  const bool anum = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT, bnum = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+  if (anum && bnum) return a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
+  if (anum != bnum) return anum ? -1 : 1;
+  const int c = a.text.compare(b.text);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+QByteArray listaggText(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return simNumberText(v).toUtf8();
+  return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void listaggStep(sqlite3_context* c, int n, sqlite3_value** v) {
+  auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(c, sizeof(ListaggState*)));
+  if (!slot) { sqlite3_result_error_nomem(c); return; }
+  if (!*slot) {
+    *slot = new ListaggState;
+    if (sqlite3_value_type(v[1]) != SQLITE_NULL) (*slot)->sep = listaggText(v[1]);
+    (*slot)->spec = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[2])));
+  }
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;   // NULLs are left out
+  ListaggRow r;
+  r.value = listaggText(v[0]);
+  for (int i = 3; i < n; ++i) {
+    ListaggKey k;
+    k.type = sqlite3_value_type(v[i]);
+    if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT) k.num = sqlite3_value_double(v[i]);
+    else if (k.type != SQLITE_NULL) k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v[i])), sqlite3_value_bytes(v[i]));
+    r.keys.push_back(k);
+  }
+  (*slot)->rows.push_back(std::move(r));
+}
+
+void listaggFinal(sqlite3_context* c) {
+  auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(c, 0));
+  if (!slot || !*slot) { sqlite3_result_null(c); return; }
+  std::unique_ptr<ListaggState> st(*slot);
+  *slot = nullptr;
+  const QStringList spec = st->spec.split(u'|');
+  std::stable_sort(st->rows.begin(), st->rows.end(), [&](const ListaggRow& a, const ListaggRow& b) {
+    for (size_t i = 0; i < a.keys.size() && i < b.keys.size(); ++i) {
+      const QString f = spec.value(int(i) + 1, QStringLiteral("AL"));
+      int r = listaggCompare(a.keys[i], b.keys[i], f.endsWith(u'F'));
+      if (f.startsWith(u'D') && !(a.keys[i].type == SQLITE_NULL || b.keys[i].type == SQLITE_NULL)) r = -r;
+      if (r) return r < 0;
+    }
+    return false;
+  });
+  QByteArray out;
+  QSet<QByteArray> seen;
+  bool first = true;
+  for (const ListaggRow& r : st->rows) {
+    if (spec.value(0) == QLatin1String("D")) {
+      if (seen.contains(r.value)) continue;
+      seen.insert(r.value);
+    }
+    if (!first) out += st->sep;
+    out += r.value;
+    first = false;
+  }
+  if (first) { sqlite3_result_null(c); return; }
+  if (out.size() > 4000) { sqlite3_result_error(c, "ORA-01489: result of string concatenation is too long", -1); return; }
+  sqlite3_result_text(c, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
 // be its own ancestor (n > 0: found in the path of its parent).
+// KX_LISTAGG(value, separator, spec, keys...): LISTAGG ... WITHIN GROUP.
 void registerPlsqlFunctions(sqlite3* db) {
+  sqlite3_create_function_v2(db, "KX_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
   sqlite3_create_function_v2(db, "kx_cbloop", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              [](sqlite3_context* c, int, sqlite3_value** v) {
                                if (sqlite3_value_int64(v[0]) > 0) {
