@@ -115,6 +115,16 @@ TEST_F(Hierarchy, LoopsRaiseOrAreCutWithNocycle) {
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR")), (QStringList{"14"}));
 }
 
+TEST_F(Hierarchy, RunawayHierarchyEndsWithAnError) {
+  // every row connects to every row: Oracle runs out of memory
+  try {
+    rows(QStringLiteral("SELECT COUNT(*) FROM EMP CONNECT BY LEVEL <= 10"));
+    ADD_FAILURE() << "answered";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 30009);
+  }
+}
+
 TEST_F(Hierarchy, PseudoColumnsNeedConnectBy) {
   // Oracle raises ORA-01788; the stand-in refuses the statement by name
   for (const char* sql : {"SELECT LEVEL FROM DUAL", "SELECT ENAME FROM EMP WHERE PRIOR EMPNO = 1"}) {

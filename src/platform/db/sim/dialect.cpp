@@ -898,7 +898,8 @@ struct Tx {
     pseudo(siblings, h);
 
     const N p = mk(Tok::QIdent, QStringLiteral("\"kx$p\"")), q = mk(Tok::QIdent, QStringLiteral("\"kx$q\"")), c = mk(Tok::QIdent, QStringLiteral("\"kx$c\""));
-    auto levelOf = [&](const N& parent) { Ns l = colRef(parent, QStringLiteral("\"kx$lv\"")); l.push_back(opn(QStringLiteral("+"))); l.push_back(mk(Tok::Number, QStringLiteral("1"))); return l; };
+    // the child's level: a plain integer step, not the exact-decimal "+"
+    auto levelOf = [&](const N& parent) { return Ns{ident(QStringLiteral("KX_CBNEXT")), grp(colRef(parent, QStringLiteral("\"kx$lv\"")))}; };
     auto loopProbe = [&](const N& parent, const N& kid) {
       // INSTR(parent."kx$id", '/' || kid."kx$rn" || '/')
       Ns args = colRef(parent, QStringLiteral("\"kx$id\""));
@@ -937,6 +938,12 @@ struct Tx {
       loop.push_back(opn(QStringLiteral("=")));
       loop.push_back(mk(Tok::Number, QStringLiteral("0")));
     }
+    // a runaway hierarchy ends with ORA-30009 instead of filling memory
+    loop.push_back(ident(QStringLiteral("AND")));
+    loop.push_back(ident(QStringLiteral("KX_CBGUARD")));
+    loop.push_back(grp({mk(Tok::Number, QStringLiteral("0"))}));
+    loop.push_back(opn(QStringLiteral("=")));
+    loop.push_back(mk(Tok::Number, QStringLiteral("0")));
     m[QStringLiteral("KX_LOOP")] = loop;
     Ns anchorX, recX, finalX;
     for (size_t k = 0; k < h.paths.size(); ++k) {
@@ -1008,10 +1015,10 @@ struct Tx {
     m[QStringLiteral("KX_SIBS")] = sibs;
 
     static const QString tmpl = QStringLiteral(
-        "(WITH RECURSIVE \"kx$b\" AS (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
+        "(WITH RECURSIVE \"kx$b\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
         "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\", '/' || KX_A.\"kx$rn\" || '/' AS \"kx$id\", NULL AS \"kx$pid\" KX_ANCHORX "
         "FROM \"kx$b\" KX_A KX_START "
-        "UNION ALL SELECT KX_A.*, \"kx$p\".\"kx$lv\" + 1, \"kx$p\".\"kx$id\" || KX_A.\"kx$rn\" || '/', \"kx$p\".\"kx$id\" KX_RECX "
+        "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\"), \"kx$p\".\"kx$id\" || KX_A.\"kx$rn\" || '/', \"kx$p\".\"kx$id\" KX_RECX "
         "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP), "
         "\"kx$s\" AS (SELECT KX_A.*, ROW_NUMBER() OVER (PARTITION BY KX_A.\"kx$pid\" ORDER BY KX_SIBS) AS \"kx$sr\" FROM \"kx$h\" KX_A), "
         "\"kx$o\" AS (SELECT \"kx$s\".*, PRINTF('%010d', \"kx$s\".\"kx$sr\") AS \"kx$ord\" FROM \"kx$s\" WHERE \"kx$s\".\"kx$pid\" IS NULL "

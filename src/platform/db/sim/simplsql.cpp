@@ -967,7 +967,28 @@ void listaggFinal(sqlite3_context* c) {
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
 // be its own ancestor (n > 0: found in the path of its parent).
 // KX_LISTAGG(value, separator, spec, keys...): LISTAGG ... WITHIN GROUP.
+// KX_CBGUARD(0): 0 for each row a hierarchy adds, ORA-30009 past 100000
+// (the count lives with the statement, on its constant argument).
 void registerPlsqlFunctions(sqlite3* db) {
+  sqlite3_create_function_v2(db, "KX_CBNEXT", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_int64(c, sqlite3_value_int64(v[0]) + 1); },
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "KX_CBGUARD", 1, SQLITE_UTF8, nullptr,
+                             [](sqlite3_context* c, int, sqlite3_value**) {
+                               auto* n = static_cast<qint64*>(sqlite3_get_auxdata(c, 0));
+                               if (!n) {
+                                 n = new qint64(0);
+                                 sqlite3_set_auxdata(c, 0, n, [](void* p) { delete static_cast<qint64*>(p); });
+                                 n = static_cast<qint64*>(sqlite3_get_auxdata(c, 0));
+                                 if (!n) { sqlite3_result_int64(c, 0); return; }
+                               }
+                               if (++*n > 100000) {
+                                 sqlite3_result_error(c, "ORA-30009: Not enough memory for CONNECT BY operation", -1);
+                                 return;
+                               }
+                               sqlite3_result_int64(c, 0);
+                             },
+                             nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "KX_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, listaggStep, listaggFinal, nullptr);
   sqlite3_create_function_v2(db, "kx_cbloop", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              [](sqlite3_context* c, int, sqlite3_value** v) {
