@@ -296,7 +296,7 @@ class PlsqlDdl {
     size_t i = 1;
     bool orReplace = false;
     if (plIs(w, i, "OR") && plIs(w, i + 1, "REPLACE")) { orReplace = true; i += 2; }
-    if (plIs(w, i, "EDITIONABLE") || plIs(w, i, "NONEDITIONABLE")) ++i;
+    if (plIs(w, i, "EDITIONABLE") || plIs(w, i, "NONEDITIONABLE")) { nonEditionable_ = plIs(w, i, "NONEDITIONABLE"); ++i; }
     if (!unitKind(w, i)) return false;
     const QString source = c_.sql.mid(w[i].pos).trimmed();
     plsql::Unit u = plsql::analyze(source);
@@ -348,6 +348,9 @@ class PlsqlDdl {
       if (obj.isEmpty()) {
         id = c_.d->nextObjectId;
         c_.d->addObject(owner, u.name, u.kind, status);
+        // units are editionable unless created NONEDITIONABLE (12.1 on)
+        db_.run(QStringLiteral("UPDATE main.DBA_OBJECTS SET EDITIONABLE = ?1 WHERE OBJECT_ID = ?2 AND ?3"),
+                {nonEditionable_ ? QStringLiteral("N") : QStringLiteral("Y"), id, c_.d->ver >= 12010000 ? 1 : 0});
       } else {
         id = obj[0].toLongLong();
         db_.run(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = ?1, LAST_DDL_TIME = ?2, \"TIMESTAMP\" = ?3 WHERE OBJECT_ID = ?4"),
@@ -848,6 +851,7 @@ class PlsqlDdl {
   }
 
   ddl::Call& c_;
+  bool nonEditionable_ = false;
   std::map<QString, QSet<QString>> columns_;   // dictionary tables' columns in this release
   PlDb db_;
 };
