@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -35,6 +37,15 @@ TkxMemo::~TkxMemo() {
     FCodeAssist = nullptr;
     delete p;
   }
+}
+
+void TkxMemo::contextMenuEvent(QContextMenuEvent* e) {
+  if (!PopupMenu) {
+    TEditor::contextMenuEvent(e);
+    return;
+  }
+  PopupMenu->popup(e->globalPos());
+  e->accept();
 }
 
 bool TkxMemo::IsNull() const {

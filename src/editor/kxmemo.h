@@ -4,6 +4,9 @@
 // replace state and keyboard macros. The SQL text services and the main
 // window's edit commands reach it through ISqlEditor and IEditorCommands.
 #include <QList>
+#include <QPointer>
+
+class QMenu;
 
 #include "app/editorlink.h"
 #include "editor/editor.h"
@@ -35,6 +38,8 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   bool IsNull() const;
 
   bool LockScrollCaret = false;
+  // The menu of the right mouse button (the main window's editor menu).
+  QPointer<QMenu> PopupMenu;
   TkxMacroList* MacroList = nullptr;
   TkxCodeAssistSize CASize;
 
@@ -126,6 +131,7 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   // The character index of the caret in its screen row.
