@@ -247,7 +247,7 @@ void TfraMemo::BuildPalette() {
   cpnlObjTree = addPanel("cpnlObjTree", QStringLiteral("オブジェクトツリー"), fraObjTree);
   cpnlRefSearch = addPanel("cpnlRefSearch", QStringLiteral("逆引き検索"), fraRefSearch);
   cpnlConvert = addPanel("cpnlConvert", QStringLiteral("SQLのプログラムソース化"), fraConvert);
-  glay->addStretch(0);
+  group->installEventFilter(this);
 
   pnlToolPaletteFooter = new QWidget(pnlToolPalette);
   pnlToolPaletteFooter->setObjectName(QStringLiteral("pnlToolPaletteFooter"));
@@ -374,8 +374,13 @@ void TfraMemo::FrameResize() {
   QWidget* group = cpnlObjTree->parentWidget();
   const int h = group->height() - 2 * TkxCategoryPanel::kHeaderHeight - 8;
   for (TkxCategoryPanel* p : {cpnlObjTree, cpnlRefSearch, cpnlConvert}) {
-    if (p->Collapsed()) p->setMaximumHeight(QWIDGETSIZE_MAX);
-    else if (h > 0) p->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (p->Collapsed()) {
+      p->setFixedHeight(TkxCategoryPanel::kHeaderHeight);
+    } else {
+      // A maximum, not a fixed height: the group must not grow with it.
+      p->setMinimumHeight(0);
+      p->setMaximumHeight(h > TkxCategoryPanel::kHeaderHeight ? h : QWIDGETSIZE_MAX);
+    }
   }
 }
 
@@ -512,6 +517,7 @@ void TfraMemo::DragMoveCaret(const QPoint& pos) {
 }
 
 bool TfraMemo::eventFilter(QObject* watched, QEvent* e) {
+  if (cpnlObjTree && watched == cpnlObjTree->parentWidget() && e->type() == QEvent::Resize) FrameResize();
   if (watched == FtxtSQL->viewport()) {
     switch (e->type()) {
       case QEvent::DragEnter:

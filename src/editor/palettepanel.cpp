@@ -16,7 +16,7 @@ TkxCategoryPanel::TkxCategoryPanel(const QString& caption, QWidget* parent) : QW
   FHeader->setArrowType(Qt::DownArrow);
   FHeader->setAutoRaise(false);
   FHeader->setFocusPolicy(Qt::NoFocus);
-  FHeader->setFixedHeight(kHeaderHeight + 4);
+  FHeader->setFixedHeight(kHeaderHeight);
   FHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   FHeader->setStyleSheet(QStringLiteral("QToolButton { text-align: left; font-weight: bold; }"));
   lay->addWidget(FHeader);

@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "app/kxforms.h"
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
+#include "editor/codeassistpopup.h"
 #include "editor/framemo.h"
 #include "editor/framemologic.h"
 #include "editor/kxmemo.h"
@@ -154,8 +156,10 @@ class Framemo : public test::ObjListFixture {
   void SetUp() override {
     ObjListFixture::SetUp();
     server = db::sim::makeSampleServer();
-    // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN from 11g on; the stand-in's may lack it.
+    // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN and VIRTUAL_COLUMN from 11g on;
+    // the stand-in's may lack them.
     for (const char* sql : {"ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'",
+                            "ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN VIRTUAL_COLUMN TEXT DEFAULT 'NO'",
                             "DROP VIEW main.ALL_TAB_COLS",
                             "CREATE VIEW main.ALL_TAB_COLS AS SELECT * FROM main.DBA_TAB_COLUMNS"}) {
       try {
@@ -353,6 +357,53 @@ TEST_F(Framemo, ReferenceSearchFindsColumnsAndInsertsTheirTables) {
   f->txtSQL()->SetText("");
   r->actInsertListText->trigger();
   EXPECT_EQ(f->txtSQL()->Text(), "EMP");
+}
+
+TEST_F(Framemo, DropsFillTheLinesUpToTheDropPoint) {
+  f->ShowData();
+  TkxMemo* m = f->txtSQL();
+  m->SetText("ABCDE");
+  auto at = [m](int row, int col) {
+    return QPoint(m->LeftMargin() + col * m->ColWidth() + 1, m->TopMargin() + row * m->RowHeight() + 1);
+  };
+  f->DropText("X", at(0, 20));
+  EXPECT_EQ(m->Lines().value(0), "ABCDE" + QString(15, ' ') + "X");
+  EXPECT_EQ(m->Col(), 21);
+  m->SetText("A");
+  f->DropText("EMP", at(3, 0));
+  EXPECT_EQ(m->Lines().mid(0, 4), QStringList({"A", "", "", "EMP"}));
+  // Inside the selection the text replaces it.
+  m->SetText("SELECT ABC FROM T");
+  m->SetSelIndex(0, 7);
+  m->TEditor::SetSelLength(3);
+  f->DropText("EMP", at(0, 8));
+  EXPECT_EQ(m->Text(), "SELECT EMP FROM T");
+}
+
+TEST_F(Framemo, CodeAssistThroughTheHostsConnection) {
+  f->ShowData();
+  TkxMemo* m = f->txtSQL();
+  m->CodeAssistCallOfDot = true;
+  m->CodeAssistDelayShow = false;
+  m->setFocus();
+  QTest::keyClicks(m, "select * from EMP e where e.");
+  TkxCodeAssist* p = m->CodeAssistPopup();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->CaptionList().contains("EMPNO"));
+  EXPECT_FALSE(p->CaptionList().contains("DNAME"));
+  m->CloseCodeAssist();
+}
+
+TEST_F(Framemo, TheOpenPanelFillsThePalette) {
+  f->ShowData();
+  QApplication::processEvents();
+  const int group = f->cpnlObjTree->parentWidget()->height();
+  EXPECT_EQ(f->cpnlObjTree->height(), group - 2 * TkxCategoryPanel::kHeaderHeight - 8);
+  EXPECT_EQ(f->cpnlRefSearch->height(), TkxCategoryPanel::kHeaderHeight);
+  f->cpnlRefSearch->Header()->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(f->cpnlObjTree->Collapsed());
+  EXPECT_EQ(f->cpnlRefSearch->height(), group - 2 * TkxCategoryPanel::kHeaderHeight - 8);
 }
 
 }  // namespace
