@@ -15,7 +15,9 @@
 #include "editor/codeassistpopup.h"
 #include "editor/core/memoscan.h"
 #include "editor/macrolist.h"
+#include "common/kxdialogs.h"
 #include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
 
 namespace kx {
 
@@ -286,13 +288,29 @@ void TkxMemo::EndMacroRec() {
 }
 
 void TkxMemo::ExecMacro() {
-  if (MacroList) MacroList->Exec(this);
+  if (!MacroList || MacroList->Status() != msWaiting || MacroList->Count() == 0) return;
+  // Keys from a file can do whatever typed keys do: the user agrees first.
+  if (MacroList->NeedsConfirmation()) {
+    if (AppMessageBox(QStringLiteral("ファイルから読み込んだキーマクロ（%1件のキー操作）を実行します。\r\nよろしいですか？")
+                          .arg(MacroList->Count()),
+                      ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2) != ui::IDYES)
+      return;
+    MacroList->Confirmed();
+  }
+  setFocus();
+  MacroList->Exec(this);
+  KeepCaretVisible();
+  viewport()->update();
 }
 
 void TkxMemo::SaveMacroFile(const QString& path) {
-  if (MacroList) MacroList->SaveToFile(path);
+  if (!MacroList || MacroList->SaveToFile(path)) return;
+  AppMessageBox(QStringLiteral("キーマクロファイルを書き込めませんでした。\r\n") + path, ui::MB_OK | ui::MB_ICONERROR);
+  Abort();
 }
 
 bool TkxMemo::LoadMacroFile(const QString& path) { return MacroList && MacroList->LoadFromFile(path); }
+
+QString TkxMemo::MacroLoadError() const { return MacroList ? MacroList->LoadError() : QString(); }
 
 }  // namespace kx

@@ -119,6 +119,7 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   void ExecMacro() override;
   void SaveMacroFile(const QString& path) override;
   bool LoadMacroFile(const QString& path) override;
+  QString MacroLoadError() const override;
 
  protected:
   bool event(QEvent* e) override;
