@@ -64,7 +64,7 @@ QStringList ObjTreeSchemas(TfraMemo* frame, int scope) {
     list << o->UserName();
   } else {
     TkxRegistry r;
-    if (r.OpenKey(QStringLiteral("\\Software\\Quellmark\\KXO21\\OBJECTTREE\\") + o->DatabaseName(), false)) {
+    if (r.OpenKey(o->ObjectTreeKey(), false)) {
       const QString v = r.GetString(QStringLiteral("Schema"), QString());
       for (const QString& s : v.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) list << s;
       r.CloseKey();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QFile>
 #include <QLineEdit>
@@ -404,6 +406,128 @@ TEST_F(Framemo, TheOpenPanelFillsThePalette) {
   QApplication::processEvents();
   EXPECT_TRUE(f->cpnlObjTree->Collapsed());
   EXPECT_EQ(f->cpnlRefSearch->height(), group - 2 * TkxCategoryPanel::kHeaderHeight - 8);
+}
+
+TEST_F(Framemo, ScopeOfTheTree) {
+  f->ShowData();
+  QTreeWidget* t = f->fraObjTree->trvObject;
+  auto schemas = [t] {
+    QStringList l;
+    QTreeWidgetItem* db = t->topLevelItem(0);
+    for (int i = 0; db && i < db->childCount(); ++i) l << db->child(i)->text(0);
+    return l;
+  };
+  // All users with the login user first, PUBLIC last.
+  kxOption.UserFirst = true;
+  f->fraObjTree->cmbTree->setCurrentIndex(0);
+  emit f->fraObjTree->cmbTree->activated(0);
+  QStringList all = schemas();
+  ASSERT_GE(all.size(), 3);
+  EXPECT_EQ(all.first(), "SCOTT");
+  EXPECT_EQ(all.last(), "PUBLIC");
+  QStringList middle = all.mid(1, all.size() - 2);
+  QStringList sorted = middle;
+  sorted.sort();
+  EXPECT_EQ(middle, sorted);
+  EXPECT_EQ(f->SchemaDisp(), 0);
+  kxOption.UserFirst = false;
+  {
+    TkxRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Quellmark\\KXO21\\EDITOR", true));
+    EXPECT_EQ(r.GetInteger("SchemaDisp", -1), 0);
+  }
+  // Cancelling the user choice leaves the tree and the scope as they were.
+  Responder::instance().dialog("frmProject", [](QDialog&) { return int(QDialog::Rejected); });
+  f->fraObjTree->cmbTree->setCurrentIndex(2);
+  emit f->fraObjTree->cmbTree->activated(2);
+  EXPECT_EQ(f->fraObjTree->cmbTree->currentIndex(), 0);
+  EXPECT_EQ(schemas(), all);
+  // Choosing users shows them.
+  Responder::instance().dialog("frmProject", [](QDialog& d) {
+    auto* l = d.findChild<QListWidget*>("chkUserList");
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->text() == "SCOTT" || l->item(i)->text() == "PUBLIC") l->item(i)->setCheckState(Qt::Checked);
+    d.findChild<QPushButton*>("btnOk")->click();
+    return d.result();
+  });
+  f->fraObjTree->cmbTree->setCurrentIndex(2);
+  emit f->fraObjTree->cmbTree->activated(2);
+  EXPECT_EQ(schemas(), QStringList({"PUBLIC", "SCOTT"}));
+  EXPECT_EQ(TfraObjTree::Kind(t->topLevelItem(0)->child(0)), 2);
+  EXPECT_EQ(f->SchemaDisp(), 2);
+  // The next ShowData opens with the stored scope.
+  f->ShowData();
+  EXPECT_EQ(f->fraObjTree->cmbTree->currentIndex(), 2);
+  EXPECT_EQ(schemas(), QStringList({"PUBLIC", "SCOTT"}));
+}
+
+TEST_F(Framemo, TreeKeysAndCommands) {
+  f->ShowData();
+  TfraObjTree* o = f->fraObjTree;
+  QTreeWidgetItem* scott = o->trvObject->topLevelItem(0)->child(0);
+  QTreeWidgetItem* tables = scott->child(0);
+  tables->setExpanded(true);
+  QTreeWidgetItem* dept = child(tables, "DEPT");
+  ASSERT_NE(dept, nullptr);
+  o->trvObject->clearSelection();
+  o->trvObject->setCurrentItem(dept);
+  o->UpdateActions();
+  EXPECT_TRUE(o->actTreeSelectAllCol->isEnabled());
+  EXPECT_TRUE(o->actOpenDefineForTree->isEnabled());
+  EXPECT_FALSE(o->actTreeCollapseAllNode->isEnabled());
+  // Enter inserts the selection; an Enter that went down elsewhere does not.
+  f->txtSQL()->SetText("");
+  o->trvObject->setFocus();
+  QTest::keyRelease(o->trvObject, Qt::Key_Return);
+  EXPECT_EQ(f->txtSQL()->Text(), "");
+  QTest::keyClick(o->trvObject, Qt::Key_Return);
+  EXPECT_EQ(f->txtSQL()->Text(), "DEPT");
+  // Ctrl+Z in the tree undoes in the editor.
+  QTest::keyClick(o->trvObject, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(f->txtSQL()->Text(), "");
+  // All columns of the table, read on the way (the tree is the active control).
+  QApplication::setActiveWindow(host.get());
+  o->trvObject->setFocus();
+  ASSERT_TRUE(o->trvObject->hasFocus());
+  o->actTreeSelectAllColExecute();
+  EXPECT_TRUE(dept->isExpanded());
+  EXPECT_EQ(o->trvObject->selectedItems().size(), 1 + dept->childCount());
+  EXPECT_EQ(o->SelectionText(), "DEPT DEPTNO, DNAME, LOC");
+  // Expanding everything asks first.
+  o->trvObject->clearSelection();
+  o->trvObject->setCurrentItem(scott);
+  Responder::instance().message("ノードをすべて開きますか？", ui::IDNO);
+  o->actTreeExpandAllNodeExecute();
+  EXPECT_FALSE(scott->child(1)->isExpanded());
+  Responder::instance().message("ノードをすべて開きますか？", ui::IDYES);
+  o->actTreeExpandAllNodeExecute();
+  EXPECT_TRUE(child(child(tables, "EMP"), "EMPNO") != nullptr);
+  o->actTreeCollapseAllNodeExecute();
+  EXPECT_FALSE(scott->isExpanded());
+  EXPECT_FALSE(tables->isExpanded());
+}
+
+TEST_F(Framemo, ReferenceSearchScopeAndPlaceholder) {
+  f->ShowData();
+  TfraRefSearch* r = f->fraRefSearch;
+  EXPECT_EQ(r->cmbList->currentIndex(), 1);
+  EXPECT_EQ(r->txtListSearch->placeholderText(), "(検索)");
+  // The button with the placeholder showing lists everything of the scope.
+  r->btnListSearch->click();
+  const int all = r->lstObject->topLevelItemCount();
+  EXPECT_GT(all, 5);
+  // A quote in the text is part of the name looked for, nothing more.
+  r->txtListSearch->setText("EMP' OR 'A'='A");
+  r->btnListSearch->click();
+  EXPECT_EQ(r->lstObject->topLevelItemCount(), 0);
+  r->txtListSearch->setText("emp");
+  QTest::keyClick(r->txtListSearch, Qt::Key_Return);
+  EXPECT_GT(r->lstObject->topLevelItemCount(), 0);
+  for (int i = 0; i < r->lstObject->topLevelItemCount(); ++i)
+    EXPECT_TRUE(r->lstObject->topLevelItem(i)->text(1).contains("EMP", Qt::CaseInsensitive));
+  // A new connection empties the list.
+  f->DBChanged();
+  EXPECT_EQ(r->lstObject->topLevelItemCount(), 0);
 }
 
 }  // namespace
