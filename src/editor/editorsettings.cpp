@@ -4,6 +4,8 @@
 
 #include "app/mainwin.h"
 #include "common/kxoption.h"
+#include "editor/editoroptionlogic.h"
+#include "editor/editorprop.h"
 #include "editor/kxmemo.h"
 #include "editor/macrolist.h"
 #include "editor/editor.h"
@@ -128,6 +130,15 @@ void ApplyEditorSettings(TEditor& e, const TkxEditorSettings& s, const QStringLi
     e.SetWordWrap(false);
     e.WrapOption().SetWrapByte(s.WrapByte);
   }
+}
+
+TkxMemoProp& prpEditor() {
+  static TkxMemoProp* prop = [] {
+    auto* p = new TkxMemoProp;
+    edopt::EditorSettingsToProp(EditorSettings, ReservedWords, *p);
+    return p;
+  }();
+  return *prop;
 }
 
 void ApplyMemoSettings(TkxMemo& memo) {

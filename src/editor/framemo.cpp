@@ -28,6 +28,7 @@
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
+#include "editor/editoroption.h"
 #include "editor/editorsettings.h"
 #include "editor/framemologic.h"
 #include "editor/kxmemo.h"
@@ -447,7 +448,9 @@ void TfraMemo::actSaveNewFileExecute() {
 }
 
 void TfraMemo::actOpenEditOptionExecute() {
-  if (!app::RunOpener(QStringLiteral("actToolEditorOption"), nullptr)) return;
+  // On OK every editor, this one included, takes the new settings and every
+  // frame's font box follows its editor.
+  TfrmEditorOption::ShowWindow();
 }
 
 void TfraMemo::UpdateActions() { actSaveNewFile->setEnabled(!FtxtSQL->Text().isEmpty()); }

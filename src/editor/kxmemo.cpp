@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/codeassistpopup.h"
+#include "editor/editorsettings.h"
 #include "editor/core/memoscan.h"
 #include "editor/macrolist.h"
 #include "common/kxdialogs.h"
@@ -39,6 +40,10 @@ TkxMemo::~TkxMemo() {
     FCodeAssist = nullptr;
     delete p;
   }
+}
+
+void TkxMemo::ApplyUserSettings() {
+  if (!PlainLook) ApplyMemoSettings(*this);
 }
 
 void TkxMemo::contextMenuEvent(QContextMenuEvent* e) {

@@ -38,6 +38,11 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   bool IsNull() const;
 
   bool LockScrollCaret = false;
+  // A log or preview that keeps its own plain look when settings are applied.
+  bool PlainLook = false;
+  // Takes the user's editor settings (fonts, colours, reserved words,
+  // code assist, the editor menu and the macro list).
+  Q_INVOKABLE void ApplyUserSettings();
   // The menu of the right mouse button (the main window's editor menu).
   QPointer<QMenu> PopupMenu;
   TkxMacroList* MacroList = nullptr;
