@@ -25,6 +25,7 @@
 #include "app/apphooks.h"
 #include "app/mainwin.h"
 #include "common/ctrlsettings.h"
+#include "common/htmlhelp.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "editor/editor.h"
@@ -112,7 +113,9 @@ TfrmEditorOption::TfrmEditorOption(QWidget* parent) : QDialog(parent), d(std::ma
   connect(btnOk, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnOkClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnHelp, &QPushButton::clicked, this, [] {
-    if (frmMain()) app::RunOpener(QStringLiteral("actHelp"), nullptr);
+    THTMLHelp help;
+    bool callHelp = true;
+    help.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 50200, callHelp);
   });
   connect(pagEditor, &QTabWidget::currentChanged, this, [this](int i) { pagEditorChange(i); });
   InitDialog();

@@ -478,6 +478,7 @@ void TfraMemo::InsertTextAtCaret(const QString& text) {
 
 void TfraMemo::DropText(const QString& text, const QPoint& pos) {
   TkxMemo* m = FtxtSQL;
+  if (text.isEmpty() || m->ReadOnly()) return;
   int row = 0, col = 0;
   m->PosToRowCol(pos.x(), pos.y(), row, col, true);
   if (row < 0 || col < 0) return;
@@ -526,12 +527,17 @@ bool TfraMemo::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* d = static_cast<QDragMoveEvent*>(e);
+        // Other drags (files dropped on a window) go to the host.
+        if (!fraObjTree->IsDragSource(d->source()) &&
+            !fraRefSearch->IsDragSource(d->source()))
+          return false;
         DragMoveCaret(d->position().toPoint());
         d->acceptProposedAction();
         return true;
       }
       case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(e);
+        if (!fraObjTree->IsDragSource(d->source()) && !fraRefSearch->IsDragSource(d->source())) return false;
         const QString text = DragText(d->source());
         const QPoint at = d->position().toPoint();
         d->acceptProposedAction();

@@ -19,6 +19,7 @@
 #include "app/mainwin.h"
 #include "common/kxoption.h"
 #include "editor/editoroption.h"
+#include "editor/framemo.h"
 #include "editor/editoroptionlogic.h"
 #include "editor/editorprop.h"
 #include "editor/kxmemo.h"
@@ -227,6 +228,7 @@ TEST_F(EditorOption, CancelChangesNothing) {
 }
 
 TEST_F(EditorOption, OkAppliesToTheProgramAndItsEditorsKeepingUndo) {
+  TfraMemo frame;
   TkxMemo open;
   open.SetText("x");
   open.SetRowCol(0, 1);
@@ -269,6 +271,9 @@ TEST_F(EditorOption, OkAppliesToTheProgramAndItsEditorsKeepingUndo) {
   EXPECT_EQ(open.ReserveWordList(), QStringList({"FROM", "SELECT", "WHERE"}));
   EXPECT_TRUE(open.CanUndo());
   EXPECT_EQ(prpEditor().Caret.TabSpaceCount(), 8);
+  // An editor frame's font box follows its editor.
+  EXPECT_EQ(frame.txtSQL()->font().pointSize(), 14);
+  EXPECT_EQ(frame.spnFontSize->value(), 14);
 }
 
 TEST_F(EditorOption, OkRefusesBadInputAndStaysOpen) {
