@@ -276,6 +276,18 @@ TEST_F(EditorOption, OkAppliesToTheProgramAndItsEditorsKeepingUndo) {
   EXPECT_EQ(frame.spnFontSize->value(), 14);
 }
 
+TEST_F(EditorOption, AFontNotOfferedBecomesTheFirstOffered) {
+  EditorSettings.FontName = "No Such Font";
+  QString first;
+  EXPECT_TRUE(run([&first](TfrmEditorOption& d) {
+    first = d.lstFontName->itemText(0);
+    EXPECT_EQ(d.lstFontName->currentIndex(), 0);
+    d.btnOkClick();
+  }));
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_EQ(EditorSettings.FontName, first);
+}
+
 TEST_F(EditorOption, OkRefusesBadInputAndStaysOpen) {
   EXPECT_TRUE(run([](TfrmEditorOption& d) {
     d.spnCodeAssistDelayTime->setValue(5200);

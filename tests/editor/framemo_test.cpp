@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFile>
@@ -528,6 +529,29 @@ TEST_F(Framemo, ReferenceSearchScopeAndPlaceholder) {
   // A new connection empties the list.
   f->DBChanged();
   EXPECT_EQ(r->lstObject->topLevelItemCount(), 0);
+}
+
+TEST_F(Framemo, AWindowsEditorTakesTheUsersCodeAssistSettings) {
+  const bool dot = CodeAssistCallOfDot;
+  const int delay = CodeAssistDelayTime;
+  CodeAssistCallOfDot = false;
+  CodeAssistDelayTime = 1400;
+  FrameHost other(obj);  // the window's creation applies the settings to its editors
+  EXPECT_FALSE(other.frame->txtSQL()->CodeAssistCallOfDot);
+  EXPECT_EQ(other.frame->txtSQL()->CodeAssistDelayTime, 1400);
+  EXPECT_EQ(other.frame->txtSQL()->PopupMenu, main->popEditor());
+  CodeAssistCallOfDot = dot;
+  CodeAssistDelayTime = delay;
+}
+
+TEST_F(Framemo, LeavingTheProgramEndsABoxSelection) {
+  f->ShowData();
+  TkxMemo* m = f->txtSQL();
+  m->SetSelectionMode(smBox);
+  m->KeyDownAltKey = true;
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_EQ(m->SelectionMode(), smLine);
+  EXPECT_FALSE(m->KeyDownAltKey);
 }
 
 }  // namespace
