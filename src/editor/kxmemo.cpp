@@ -303,6 +303,12 @@ void TkxMemo::ExecMacro() {
     MacroList->Confirmed();
   }
   setFocus();
+  // One repaint for the whole macro.
+  BeginUpdate();
+  struct EndUpdateGuard {
+    TkxMemo* m;
+    ~EndUpdateGuard() { m->EndUpdate(); }
+  } guard{this};
   MacroList->Exec(this);
   KeepCaretVisible();
   viewport()->update();

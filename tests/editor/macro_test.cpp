@@ -145,6 +145,17 @@ TEST_F(MacroFixture, ARecordedMacroPlaysWithoutAQuestion) {
   first.EndMacroRec();
   second.ExecMacro();
   EXPECT_EQ(second.Lines(), QStringList({"ab", "c"}));
+  // Caret keys play back in order inside the one update.
+  first.BeginMacroRec();
+  QTest::keyClick(&first, Qt::Key_Up);
+  QTest::keyClick(&first, Qt::Key_End);
+  type(first, "x");
+  QTest::keyClick(&first, Qt::Key_Down);
+  QTest::keyClick(&first, Qt::Key_Home);
+  type(first, "y");
+  first.EndMacroRec();
+  second.ExecMacro();
+  EXPECT_EQ(second.Lines(), QStringList({"abx", "yc"}));
 }
 
 TEST_F(MacroFixture, ARejectedFileLeavesNoMacro) {
