@@ -1,5 +1,6 @@
 #include "editor/kxmemo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include "editor/editorsettings.h"
 #include "editor/core/memoscan.h"
 #include "editor/macrolist.h"
+#include "app/mainwin.h"
 #include "common/kxdialogs.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -197,8 +199,19 @@ void TkxMemo::CloseCodeAssist() {
 
 bool TkxMemo::event(QEvent* e) {
   if (MacroList && MacroList->Status() == msRecording) {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-      MacroList->Record(static_cast<const QKeyEvent&>(*e));
+    // A key reaches the editor first as a shortcut override; a command's
+    // shortcut then takes it, other keys arrive once more as a key press.
+    if (e->type() == QEvent::ShortcutOverride) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      MacroList->Record(QKeyEvent(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                                  ushort(k->count())));
+      FOverrideKey = k->key();
+      FOverrideMods = int(k->modifiers());
+    } else if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      const bool seen = FOverrideKey == k->key() && FOverrideMods == int(k->modifiers());
+      if (!seen) MacroList->Record(*k);
+      FOverrideKey = 0;
     } else if (e->type() == QEvent::InputMethod) {
       MacroList->RecordText(static_cast<QInputMethodEvent*>(e)->commitString());
     }
@@ -309,7 +322,19 @@ void TkxMemo::ExecMacro() {
     TkxMemo* m;
     ~EndUpdateGuard() { m->EndUpdate(); }
   } guard{this};
-  MacroList->Exec(this);
+  // Keys that were a command's shortcut fire it again, as when typed.
+  MacroList->Exec(this, [](const QKeySequence& key) {
+    TfrmMain* m = frmMain();
+    if (!m) return false;
+    m->UpdateActions();
+    for (QAction* a : m->Actions()) {
+      if (a->shortcut() == key && a->isEnabled()) {
+        a->trigger();
+        return true;
+      }
+    }
+    return false;
+  });
   KeepCaretVisible();
   viewport()->update();
 }

@@ -149,6 +149,9 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
 
   QString FSaveValue;
   TkxCodeAssist* FCodeAssist = nullptr;
+  // The key last recorded from its shortcut override.
+  int FOverrideKey = 0;
+  int FOverrideMods = 0;
 };
 
 }  // namespace kx

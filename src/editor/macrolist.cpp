@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QSaveFile>
 #include <QWidget>
 
@@ -84,7 +85,7 @@ void TkxMacroList::RecordText(const QString& text) {
   }
 }
 
-void TkxMacroList::Exec(QWidget* target) {
+void TkxMacroList::Exec(QWidget* target, const std::function<bool(const QKeySequence&)>& shortcut) {
   if (!target || FEvents.empty() || FStatus != msWaiting) return;
   FStatus = msRunning;
   const auto events = FEvents;
@@ -92,7 +93,9 @@ void TkxMacroList::Exec(QWidget* target) {
     const Qt::KeyboardModifiers m = macrolistModifiers(d);
     if (d.Msg == macrofile::kKeyDown) {
       const int key = macrofile::QtKeyOfVirtualKey(d.CharCode);
-      if (key != 0) {
+      if (key != 0 && shortcut && shortcut(QKeySequence(QKeyCombination(m, Qt::Key(key))))) {
+        // A command's shortcut fired.
+      } else if (key != 0) {
         // Keys that type a control character carry it, as the platform sends them.
         QString text;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");

@@ -3,11 +3,13 @@
 // typed characters, plays them back to an editor, and keeps them in a file
 // of one line per event, six double-quoted integers each.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "editor/core/macrofile.h"
 
 class QKeyEvent;
+class QKeySequence;
 class QWidget;
 
 namespace kx {
@@ -35,8 +37,9 @@ class TkxMacroList {
   void Record(const QKeyEvent& e);
   // Characters committed by the input method.
   void RecordText(const QString& text);
-  // Sends the recorded events to the widget.
-  void Exec(QWidget* target);
+  // Sends the recorded events to the widget. A key that shortcut(key) takes
+  // (a command's shortcut) fires it instead, as when typed.
+  void Exec(QWidget* target, const std::function<bool(const QKeySequence&)>& shortcut = {});
   void CancelExec();
 
   // Writes the file; false when it cannot be written. An empty macro writes nothing.

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QStatusBar>
+
+#include "app/mainwin.h"
 #include "editor/core/macrofile.h"
 #include "editor/kxmemo.h"
 #include "editor/macrolist.h"
@@ -196,6 +199,39 @@ TEST_F(MacroFixture, CancellingARecordingForgetsIt) {
   type(first, "b");
   first.BeginMacroRec();
   EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(MacroShortcuts, ACommandsShortcutIsRecordedAndFiresAgain) {
+  test::FreshStore store;
+  TfrmMain main;
+  TkxMacroList list;
+  auto* first = new TkxMemo;
+  auto* second = new TkxMemo;
+  for (TkxMemo* m : {first, second}) {
+    m->MacroList = &list;
+    main.statusBar()->addWidget(m);
+  }
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QApplication::setActiveWindow(&main);
+  first->SetText("ab");
+  first->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  first->BeginMacroRec();
+  // The indent command's shortcut: the command indents, the editor never sees the key.
+  QTest::keyClick(first, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  first->EndMacroRec();
+  const QString indented = first->Text();
+  ASSERT_NE(indented, "ab");
+  // Ctrl and Shift going down, then I with both held.
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Events().at(2).CharCode, 'I');
+  EXPECT_EQ(list.Events().at(2).Ctrl, macrofile::kKeyIsDown);
+  EXPECT_EQ(list.Events().at(2).Shift, macrofile::kKeyIsDown);
+  second->SetText("ab");
+  second->ExecMacro();
+  EXPECT_EQ(second->Text(), indented);
 }
 
 }  // namespace
