@@ -1,11 +1,13 @@
 // Program entry.
 #include "app/entry.h"
+#include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
 #include "editors/tables/registertables.h"
 #include "sqlexec/registerwindows.h"
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
   return kx::RunProgram(argc, argv);
