@@ -1,7 +1,20 @@
+#include <QIODevice>
+
+#include "app/frmobject.h"
+#include "common/objtypes.h"
+#include "editors/tables/indexeditor.h"
 #include "editors/tables/registertables.h"
 
 namespace kx::tables {
 
-void RegisterIndexConstraintEditors() {}
+void RegisterIndexConstraintEditors() {
+  ObjectEditorEntry index;
+  index.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmIndex::Open(owner, schema, name, mode);
+  };
+  index.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                    const QString&) { TfrmIndex::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otIndex, index);
+}
 
 }  // namespace kx::tables
