@@ -2,6 +2,7 @@
 
 #include "app/frmobject.h"
 #include "common/objtypes.h"
+#include "editors/tables/consteditor.h"
 #include "editors/tables/indexeditor.h"
 #include "editors/tables/registertables.h"
 
@@ -15,6 +16,14 @@ void RegisterIndexConstraintEditors() {
   index.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                     const QString&) { TfrmIndex::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otIndex, index);
+
+  ObjectEditorEntry cons;
+  cons.open = [](TfrmObject* owner, const QString& schema, const QString& name, int, bool, int) -> QWidget* {
+    return TfrmConst::Open(owner, schema, name);
+  };
+  cons.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmConst::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otConstraint, cons);
 }
 
 }  // namespace kx::tables
