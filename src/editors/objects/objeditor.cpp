@@ -294,7 +294,7 @@ void TfrmObjectEditor::ShowDefine() {
   AfterLoad();
   if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
     QStringList s;
-    BuildCreate(s);
+    BuildSourcePage(s);
     FtxtSQL->SetText(s.join(QLatin1Char('\n')));
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
@@ -345,6 +345,7 @@ void TfrmObjectEditor::UpdateActions() {
   if (!FactCompile) return;
   FactCompile->setEnabled(Modified() || FpagObject->currentWidget() == FtabSource);
   FactDelete->setEnabled(!IsNew());
+  UpdateEditorActions();
 }
 
 void TfrmObjectEditor::Compile(QObject*) {
@@ -407,6 +408,7 @@ void TfrmObjectEditor::Compile(QObject*) {
   }
   if (o) o->SaveAfterSource(SchemaText(), NameText(), ObjType());
   CompileSucceeded();
+  if (FClosingAfterCompile) return;
   SetIsNew(false);
   pagObjectChange();
 }
@@ -433,6 +435,12 @@ void TfrmObjectEditor::actDeleteExecute() {
 }
 
 void TfrmObjectEditor::actExitExecute() { close(); }
+
+void TfrmObjectEditor::CloseAfterCompile() {
+  FClosingAfterCompile = true;
+  SetModified(false);
+  close();
+}
 
 void TfrmObjectEditor::LoadLayout() {
   TkxRegistry& r = SharedRegistry();

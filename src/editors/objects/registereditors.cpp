@@ -4,6 +4,7 @@
 
 #include "app/frmobject.h"
 #include "common/objtypes.h"
+#include "editors/objects/dblinkeditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
 
@@ -28,6 +29,14 @@ void RegisterEditors() {
   syn.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                   const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otSynonym, syn);
+
+  ObjectEditorEntry link;
+  link.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmDBLink::Open(owner, schema, name, mode);
+  };
+  link.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmDBLink::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otDBLink, link);
 }
 
 }  // namespace kx::objeditors
