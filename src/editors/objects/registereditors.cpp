@@ -7,6 +7,7 @@
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
+#include "editors/objects/triggereditor.h"
 
 namespace kx::objeditors {
 
@@ -37,6 +38,14 @@ void RegisterEditors() {
   link.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                    const QString&) { TfrmDBLink::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otDBLink, link);
+
+  ObjectEditorEntry trg;
+  trg.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmTrigger::Open(owner, schema, name, mode);
+  };
+  trg.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmTrigger::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otTrigger, trg);
 }
 
 }  // namespace kx::objeditors
