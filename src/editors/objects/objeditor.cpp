@@ -276,29 +276,32 @@ void TfrmObjectEditor::ShowDefine() {
       w->UpdateActions();
     }
   } done{this};
-  if (!IsNew()) {
-    db::Query q(Connection());
-    q.setExpansion(false);
-    q.options().paramCreate = true;
-    q.setSQL(QuerySQL());
-    BindQuery(q);
-    q.open();
-    if (q.eof()) {
-      q.close();
-      if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
-      Abort();
-    }
-    ShowRow(q);
-    q.close();
-  }
+  if (!IsNew()) LoadDefinition();
   AfterLoad();
-  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+  // A new object's source page holds what the user types.
+  if (!IsNew() && (FpagObject->currentWidget() == FtabSource || SourceMode == smText)) {
     QStringList s;
     BuildSourcePage(s);
     FtxtSQL->SetText(s.join(QLatin1Char('\n')));
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
   }
+}
+
+void TfrmObjectEditor::LoadDefinition() {
+  db::Query q(Connection());
+  q.setExpansion(false);
+  q.options().paramCreate = true;
+  q.setSQL(QuerySQL());
+  BindQuery(q);
+  q.open();
+  if (q.eof()) {
+    q.close();
+    if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
+    Abort();
+  }
+  ShowRow(q);
+  q.close();
 }
 
 void TfrmObjectEditor::pagObjectChange() {
@@ -308,6 +311,7 @@ void TfrmObjectEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  PageShown();
 }
 
 void TfrmObjectEditor::pagObjectChanging(int newIndex) {

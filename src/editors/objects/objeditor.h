@@ -92,6 +92,9 @@ class TfrmObjectEditor : public TkxForm {
 
   // Seams.
   virtual QString QuerySQL() const = 0;
+  // The dictionary read of an existing object (default: the one row of
+  // QuerySQL through ShowRow; no row is an error).
+  virtual void LoadDefinition();
   // Fills the controls from the open dictionary row.
   virtual void ShowRow(db::Query& q) = 0;
   // After the load (existing or new): derived states and snapshots.
@@ -119,6 +122,8 @@ class TfrmObjectEditor : public TkxForm {
   virtual void IsNewChanged() {}
   // Availability of the editor's own actions (after every state change).
   virtual void UpdateEditorActions() {}
+  // After every load of a page (data pages run their query here).
+  virtual void PageShown() {}
   // Binds of the dictionary query (default :OWNER and :NAME).
   virtual void BindQuery(db::Query& q);
 

@@ -8,6 +8,7 @@
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
 #include "editors/objects/triggereditor.h"
+#include "editors/objects/vieweditor.h"
 
 namespace kx::objeditors {
 
@@ -46,6 +47,15 @@ void RegisterEditors() {
   trg.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                   const QString&) { TfrmTrigger::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otTrigger, trg);
+
+  ObjectEditorEntry view;
+  view.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool,
+                 int defTopRecord) -> QWidget* { return TfrmView::Open(owner, schema, name, mode, defTopRecord); };
+  view.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream,
+                   const QString& newSchema, const QString& newName) {
+    TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
+  };
+  RegisterObjectEditor(otView, view);
 }
 
 }  // namespace kx::objeditors

@@ -151,7 +151,10 @@ QStringList ViewCompileScript(const QStringList& script, const QStringList& trig
   QStringList out = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
   if (!TrimWhite(triggerScripts.join(QLatin1Char('\n'))).isEmpty()) {
     if (!out.isEmpty()) out << QStringLiteral("/");
-    out << triggerScripts;
+    QStringList triggers = triggerScripts;
+    // Blank lines after the last "/" would run as an empty statement.
+    while (!triggers.isEmpty() && TrimWhite(triggers.last()).isEmpty()) triggers.removeLast();
+    out << triggers;
   }
   return out;
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTimer>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
 #include "editors/objects/registereditors.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
+#include "sqlexec/ddlexec.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
@@ -49,6 +51,19 @@ class ObjEdFixture : public ObjListFixture {
   // The stand-in does not apply this DDL yet: it answers as Oracle would.
   void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
 
+  // A failing block halts the execution window: the user ends the run
+  // (the stop question is answered yes).
+  void endHaltedRuns() {
+    haltTimer.setInterval(5);
+    QObject::connect(&haltTimer, &QTimer::timeout, [] {
+      sqlexec::TfrmDDLExec* w = sqlexec::TfrmDDLExec::Instance();
+      if (w && w->btnOK()->isEnabled() && !w->Closed()) w->btnCancel()->click();
+    });
+    haltTimer.start();
+    Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  }
+
+  QTimer haltTimer;
   TfrmObject* obj = nullptr;
   std::shared_ptr<db::sim::Server> server;
 };

@@ -52,7 +52,7 @@ TEST(ViewDdl, ChangedCommentsOnlyAndTheCompileScript) {
                              "BEGIN", "  NULL;", "END;", "/", ""};
   EXPECT_EQ(ViewCompileScript(comments, triggers),
             (QStringList{"COMMENT ON COLUMN SCOTT.V.EMPNO IS ''", "/", "CREATE OR REPLACE TRIGGER SCOTT.V_IO",
-                         "INSTEAD OF INSERT ", "ON SCOTT.V", "BEGIN", "  NULL;", "END;", "/", ""}));
+                         "INSTEAD OF INSERT ", "ON SCOTT.V", "BEGIN", "  NULL;", "END;", "/"}));
   // A typed script loses its trailing "/" and ";".
   EXPECT_EQ(ViewCompileScript({"REM x", "CREATE VIEW A.B AS", "SELECT\t1 FROM DUAL;", "", "/", ""}, {}),
             (QStringList{"CREATE VIEW A.B AS", "SELECT\t1 FROM DUAL"}));
