@@ -5,6 +5,7 @@
 #include "app/frmobject.h"
 #include "common/objtypes.h"
 #include "editors/objects/dblinkeditor.h"
+#include "editors/objects/fileobjeditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
 #include "editors/objects/triggereditor.h"
@@ -56,6 +57,19 @@ void RegisterEditors() {
     TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
   };
   RegisterObjectEditor(otView, view);
+
+  using FK = TfrmFileObject::FileKind;
+  for (const auto& [code, kind] : {std::pair{int(otJavaClass), FK::JavaClass}, std::pair{int(otJavaResource), FK::JavaResource},
+                                   std::pair{int(otLibrary), FK::Library}, std::pair{int(otDirectory), FK::Directory}}) {
+    ObjectEditorEntry e;
+    const FK k = kind;
+    e.open = [k](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+      return TfrmFileObject::Open(k, owner, schema, name, mode);
+    };
+    e.script = [k](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmFileObject::GetScript(k, owner, schema, name, stream); };
+    RegisterObjectEditor(code, e);
+  }
 }
 
 }  // namespace kx::objeditors
