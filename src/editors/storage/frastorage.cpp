@@ -444,9 +444,14 @@ QWidget* TfraStorage::Impl::BuildPartitionPage() {
 
   for (TkxStringGrid* g : {grdPartition, grdSubPartition}) {
     const bool sub = g == grdSubPartition;
-    g->OnSelectCell = [this, sub](TkxStringGrid* grid, int col, int row) {
+    g->OnSelectCell = [this, sub](TkxStringGrid* grid, int col, int) {
       grid->SetCanEdit(!CellReadOnly(sub, col, false));
     };
+    // The grid raises its select-cell event only on focus; a move of the
+    // current cell decides editing too.
+    QObject::connect(g, &QTableWidget::currentCellChanged, self, [this, g, sub](int, int col, int, int) {
+      if (col >= 0) g->SetCanEdit(!CellReadOnly(sub, col, false));
+    });
     g->OnShowEditor = [this, sub](TkxStringGrid*, int col, int, TkxInplaceEditor* ed) {
       if (!ed) return;
       const bool nameCol = sub ? (col == sscPartition || col == sscName) : col == spcName;

@@ -576,7 +576,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
             cols_.push_back(c);
           }
           scripted_ = r.rows;
-          done_ = false;
+          done_ = r.rows.empty();  // a scripted empty result has nothing to fetch
           res.hasRows = true;
           return res;
         }

@@ -1,0 +1,270 @@
+// The storage frame driven as a user would, in a host window on "<SAMPLE>":
+// choosing a storage type, typing partitions, checks, the dictionary load and
+// the ALTER and move statements of a changed partition.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/kxoption.h"
+#include "controls/kxedits.h"
+#include "controls/stringgrid.h"
+#include "editors/storage/storagemodel.h"
+#include "platform/ui/kxui.h"
+#include "storage_host_fixture.h"
+#include "storage_print.h"
+#include "support/testenv.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+using kx::test::Responder;
+using namespace kx;
+
+// Types a value into a grid cell through its cell editor and confirms it.
+void FraTypeCell(TkxStringGrid* g, int col, int row, const QString& text) {
+  g->SetCurrent(col, row);
+  g->SetEditorMode(true);
+  QApplication::processEvents();
+  TkxInplaceEditor* ed = g->InplaceEditor();
+  ASSERT_NE(ed, nullptr);
+  ed->selectAll();
+  QTest::keyClicks(ed, text);
+  QTest::keyClick(ed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+void FraChoose(TfraStorage* f, const QString& caption) {
+  const int i = f->cmbStorageType()->findText(caption);
+  ASSERT_GE(i, 0) << caption.toStdString();
+  f->cmbStorageType()->setCurrentIndex(i);
+}
+
+class StorageFrame : public kx::test::StorageFrameFixture {
+ protected:
+  void SetUp() override {
+    StorageFrameFixture::SetUp();
+    kxOption.ShowStorageSource = true;
+    kxOption.flgCallFromTbl = false;
+  }
+  // The dictionary of SCOTT.SALES, range partitioned on ID with P1 (< 10) in
+  // USERS and P2 (< MAXVALUE) in USERS, as Oracle's views give it.
+  void ScriptSales() {
+    Rows("FROM\\s+ALL_TABLES\\s+WHERE\\s+OWNER\\s*=\\s*:OWNER", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
+    Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
+    Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
+    Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+    Rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN",
+         {"PARTITION_NAME", "HIGH_VALUE", "PCT_FREE", "PCT_USED", "INI_TRANS", "MAX_TRANS", "HYBRID", "INMEMORY",
+          "TABLESPACE_NAME", "I", "N", "MIN_EXTENT", "MAX_EXTENT", "PCT_INCREASE", "FREELISTS", "FREELIST_GROUPS",
+          "BUFFER_POOL"},
+         {{"P1", "10", "10", "40", "1", "255", "NO", "DISABLED", "USERS", "64", "1024", "1", "2147483645", "", "1",
+           "1", "DEFAULT"},
+          {"P2", "MAXVALUE", "10", "40", "1", "255", "NO", "DISABLED", "USERS", "64", "1024", "1", "2147483645", "",
+           "1", "1", "DEFAULT"}});
+    Rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME", "SUBPARTITION_NAME", "HIGH_VALUE", "INMEMORY", "TABLESPACE_NAME"},
+         {});
+    Rows("FROM ALL_PART_INDEXES", {"LOCALITY"}, {});
+  }
+  TfraStorage* LoadSales() {
+    ScriptSales();
+    auto* h = NewHost(45, false);
+    TfraStorage* f = h->fra;
+    f->Init("SCOTT", "SALES", false);
+    StorageSegment seg;
+    seg.logging = true;
+    f->SetSegment(seg);
+    f->ShowDefine();
+    f->Save();
+    h->SetModified(false);
+    return f;
+  }
+};
+
+TEST_F(StorageFrame, TypeListsPerHostAndVersionFromFixture) {
+  QFile file(kx::test::fixture("storage/typelists.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  int cases = 0;
+  for (const QString& raw : QString::fromUtf8(file.readAll()).split('\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const int colon = line.indexOf(':');
+    const QStringList key = line.left(colon).split(' ', Qt::SkipEmptyParts);
+    const QStringList expected = line.mid(colon + 1).trimmed().split(" | ");
+    EXPECT_EQ(StorageTypeList(key[0].toInt(), key[1].toInt(), key[2] == "1"), expected) << line.toStdString();
+    ++cases;
+  }
+  EXPECT_GE(cases, 20);
+  // The frame of a table on the 19c sample offers the 19c row of the fixture.
+  auto* h = NewHost(45, true);
+  h->fra->Init("SCOTT", "T", true);
+  QStringList items;
+  for (int i = 0; i < h->fra->cmbStorageType()->count(); ++i) items << h->fra->cmbStorageType()->itemText(i);
+  EXPECT_EQ(items, StorageTypeList(45, obj->DBVer(), false));
+  EXPECT_EQ(h->fra->cmbStorageType()->currentText(), "標準");
+  EXPECT_EQ(h->fra->ActivePage(), h->fra->tabDefault());
+  // A cluster host has no storage-type choice.
+  auto* c = NewHost(59, true);
+  c->fra->Init("SCOTT", "C", true);
+  EXPECT_FALSE(c->fra->findChild<QWidget*>("pnlStorageType")->isVisibleTo(c));
+}
+
+TEST_F(StorageFrame, NewRangePartitionedTableTypedAsAUser) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  f->Save();
+  FraChoose(f, "レンジパーティション");
+  EXPECT_EQ(f->ActivePage(), f->tabPartition());
+  EXPECT_TRUE(h->Modified());
+  EXPECT_TRUE(f->btnHybrid()->isVisibleTo(h));  // range on 19c
+  QTest::keyClicks(f->txtPartItem(), "id");
+  EXPECT_EQ(f->txtPartItem()->text(), "ID");
+  TkxStringGrid* g = f->grdPartition();
+  ASSERT_EQ(g->RowCount(), 2);
+  FraTypeCell(g, 0, 1, "p1");
+  EXPECT_EQ(g->Cells(0, 1), "P1");
+  EXPECT_EQ(g->Cells(1, 1), "MAXVALUE");  // a new row's default bound
+  EXPECT_EQ(g->RowCount(), 3);            // and a new empty row below it
+  FraTypeCell(g, 1, 1, "10");
+  FraTypeCell(g, 0, 2, "P2");
+  EXPECT_EQ(g->Cells(1, 2), "MAXVALUE");
+  f->Check();
+  QStringList s;
+  f->GetSourceCreate(s);
+  EXPECT_EQ(s, (QStringList{"NOCACHE", "PARTITION BY RANGE(ID)", "(", "    PARTITION P1 VALUES LESS THAN (10),",
+                            "    PARTITION P2 VALUES LESS THAN (MAXVALUE)", ")"}));
+  EXPECT_TRUE(f->IsCreate());
+}
+
+TEST_F(StorageFrame, ListPartitionRowStartsWithDefault) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  FraChoose(f, "リストパーティション");
+  EXPECT_EQ(f->grdPartition()->horizontalHeaderItem(1)->text(), "値リスト");
+  FraTypeCell(f->grdPartition(), 0, 1, "PA");
+  EXPECT_EQ(f->grdPartition()->Cells(1, 1), "DEFAULT");
+}
+
+TEST_F(StorageFrame, ChecksWarnFocusAndAbort) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  FraChoose(f, "レンジパーティション");
+  Responder::instance().message("パーティション列名を指定して下さい。");
+  EXPECT_THROW(f->Check(), EAbort);
+  f->txtPartItem()->setText("ID");
+  Responder::instance().message("パーティションを１つ以上指定して下さい。");
+  EXPECT_THROW(f->Check(), EAbort);
+  // A bound without a name: the name cell of that row is focused.
+  FraTypeCell(f->grdPartition(), 1, 1, "10");
+  Responder::instance().message("パーティション名を指定して下さい。");
+  EXPECT_THROW(f->Check(), EAbort);
+  EXPECT_EQ(f->grdPartition()->Row(), 1);
+  EXPECT_EQ(f->grdPartition()->Col(), 0);
+  // Index-organized threshold: 1 and 50 pass, 51 does not.
+  FraChoose(f, "索引構成表");
+  f->chkOverFlow()->setChecked(true);
+  EXPECT_TRUE(f->txtPctThreshold()->isEnabled());
+  for (const char* ok : {"1", "50", ""}) {
+    f->txtPctThreshold()->setText(ok);
+    EXPECT_NO_THROW(f->Check()) << ok;
+  }
+  f->txtPctThreshold()->setText("51");
+  Responder::instance().message("しきい値は1～50%の範囲で指定して下さい。");
+  EXPECT_THROW(f->Check(), EAbort);
+}
+
+TEST_F(StorageFrame, LoadsPartitionsWithBindsAndAltersAMovedPartition) {
+  TfraStorage* f = LoadSales();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "レンジパーティション");
+  EXPECT_EQ(f->ActivePage(), f->tabPartition());
+  EXPECT_EQ(f->txtPartItem()->text(), "ID");
+  TkxStringGrid* g = f->grdPartition();
+  ASSERT_EQ(g->RowCount(), 4);  // header, P1, P2 and the empty row
+  EXPECT_EQ(g->Cells(0, 1), "P1");
+  EXPECT_EQ(g->Cells(1, 2), "MAXVALUE");
+  EXPECT_EQ(g->Cells(8, 2), "USERS");
+  EXPECT_EQ(g->Cells(6, 1), "未使用");
+  EXPECT_EQ(g->Cells(0, 3), "");
+  EXPECT_FALSE(f->IsCreate());
+  // Names reach the server as binds, never in the text.
+  bool sawPartitionRead = false;
+  for (const auto& st : server->log()) {
+    EXPECT_FALSE(st.sql.contains("'SALES'")) << st.sql.toStdString();
+    if (!st.sql.contains("ALL_TAB_PARTITIONS")) continue;
+    sawPartitionRead = true;
+    QStringList values;
+    for (const auto& b : st.binds) values << b.second;
+    EXPECT_TRUE(values.contains("SCOTT"));
+    EXPECT_TRUE(values.contains("SALES"));
+  }
+  EXPECT_TRUE(sawPartitionRead);
+
+  QStringList none;
+  f->GetSourceAlterP(none);
+  EXPECT_TRUE(none.isEmpty()) << none.join("|").toStdString();
+
+  // Rename P1 to P9 and move it to USERS2: two statements.
+  FraTypeCell(g, 0, 1, "P9");
+  FraTypeCell(g, 8, 1, "USERS2");
+  EXPECT_FALSE(f->IsCreate());
+  QStringList s;
+  f->GetSourceAlterP(s);
+  EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.SALES RENAME PARTITION P1 TO P9", "/",
+                            "ALTER TABLE SCOTT.SALES MOVE PARTITION P9 TABLESPACE USERS2", "/"}));
+  // Typing a new partition is a re-create (a row was added).
+  FraTypeCell(g, 0, 3, "P3");
+  EXPECT_TRUE(f->IsCreate());
+}
+
+TEST_F(StorageFrame, MoveScriptOfOnePartitionsPctFree) {
+  TfraStorage* f = LoadSales();
+  FraTypeCell(f->grdPartition(), 2, 2, "20");
+  QStringList s;
+  f->GetSourceAlterM(s, false);
+  EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.SALES MOVE", "PARTITION P2", "        PCTFREE 20", "/"}));
+}
+
+TEST_F(StorageFrame, ChoosingTheLoadedTypeAgainReloadsThePartitions) {
+  TfraStorage* f = LoadSales();
+  FraChoose(f, "ハッシュパーティション");
+  EXPECT_EQ(f->grdPartition()->Cells(0, 1), "");  // the typed partitions are dropped
+  EXPECT_EQ(f->txtPartItem()->text(), "");
+  FraChoose(f, "レンジパーティション");
+  EXPECT_EQ(f->grdPartition()->Cells(0, 1), "P1");
+  EXPECT_EQ(f->txtPartItem()->text(), "ID");
+  EXPECT_FALSE(f->IsCreate());
+}
+
+TEST_F(StorageFrame, HashPartitionCellsAreShadedExceptNameAndTablespace) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  FraChoose(f, "ハッシュパーティション");
+  TkxStringGrid* g = f->grdPartition();
+  g->SetCurrent(2, 1);
+  EXPECT_FALSE(g->CanEdit());
+  g->SetCurrent(8, 1);
+  EXPECT_TRUE(g->CanEdit());
+  g->SetCurrent(0, 1);
+  EXPECT_TRUE(g->CanEdit());
+}
+
+TEST_F(StorageFrame, PartitionGridScreenshot) {
+  const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "KX_SHOT_DIR not set";
+  TfraStorage* f = LoadSales();
+  host->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(host->grab().save(dir + "/storage_partition_grid.png"));
+}
+
+}  // namespace
