@@ -25,6 +25,7 @@
 #include "controls/stringgrid.h"
 #include "editors/storage/inmemorywindows.h"
 #include "editors/storage/storagecells.h"
+#include "editors/storage/storagedialogs.h"
 #include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/storage/storagequeries.h"
@@ -92,6 +93,7 @@ struct TfraStorage::Impl {
   bool isIOT = false;
   std::function<void(QString&, QString&)> baseTable;
   GTEXPTObjInf ext;         // L_wEXPTObjInf
+  GTEXPTObjInf hyptSaved;   // the hybrid attributes as loaded
   IStorageExternalPage* extPage = nullptr;
   QString clusterBound;     // cluster name last listed
 
@@ -169,6 +171,11 @@ struct TfraStorage::Impl {
     if (baseTable) baseTable(owner, table);
   }
   void ClearExternalPartitions();
+  // The current cells' editing follows the rules after a change of type or mode.
+  void RefreshEditable() {
+    grdPartition->SetCanEdit(!CellReadOnly(false, grdPartition->Col(), false));
+    grdSubPartition->SetCanEdit(!CellReadOnly(true, grdSubPartition->Col(), false));
+  }
   void WriteCellAgain(TkxStringGrid* g, int col, int row, const QString& text);
   void Focus(const StorageCheckResult& r);
   void CheckAbort(const StorageCheckResult& r);
@@ -673,7 +680,7 @@ void TfraStorage::Impl::Sync() {
     v.text = c->currentText();
     v.index = indexMatters ? c->currentIndex() : -1;
   };
-  combo(m.storageType, cmbStorageType, false);
+  combo(m.storageType, cmbStorageType, true);
   m.typeList.clear();
   for (int i = 0; i < cmbStorageType->count(); ++i) m.typeList << cmbStorageType->itemText(i);
   m.chkCache.checked = chkCache->isChecked();
@@ -911,6 +918,7 @@ void TfraStorage::Impl::TypeChanged(bool bySender) {
   ApplyVisibility();
   Shade(grdPartition);
   Shade(grdSubPartition);
+  RefreshEditable();
   if (bySender) Modified();
 }
 
@@ -1513,6 +1521,7 @@ void TfraStorage::Save() {
   d->Sync();
   d->m.dropExternalConfirmed = false;
   d->m.Save();
+  d->hyptSaved = d->m.hypt;
   for (TkxStringGrid* g : {d->grdPartition, d->grdSubPartition}) g->Save();
 }
 
@@ -1561,6 +1570,8 @@ void TfraStorage::MakeStorageType(TMakeStorageType kind) {
   x.FillTypeCombo();
   x.m.ApplyVisibility();
   x.ApplyVisibility();
+  x.Shade(x.grdPartition);
+  x.RefreshEditable();
 }
 
 void TfraStorage::InitObjInf() {
@@ -1593,7 +1604,13 @@ void TfraStorage::btnHybridClick() {
   Impl& x = *d;
   QStringList sql = x.m.sqlHybridAlter;
   if (!TfrmHybridPartition::ShowWindow(x.host, this, x.m.schema, x.m.objectName, x.m.hypt, sql)) return;
-  x.m.sqlHybridAlter = x.m.hypt.bCreate ? QStringList() : sql;
+  // Measured against the load, so a second OK keeps what the first confirmed.
+  const GTEXPTInf& now = x.m.hypt.tEXPTInf;
+  x.m.hypt.bCreate = x.NewObj() || now.bUsed != x.hyptSaved.tEXPTInf.bUsed ||
+                     (now.bUsed && now.sDriverType != now.sDriverTypeSave);
+  x.m.sqlHybridAlter = x.m.hypt.bCreate ? QStringList()
+                                        : HybridAttributesAlter(now, x.hyptSaved.tEXPTInf, x.m.schema, x.m.objectName,
+                                                                x.host && x.host->UseLowerName());
   if (x.m.hypt.tEXPTInf.bUsed) {
     MakeStorageType(TMakeStorageType::eHYBRIDPARTITION);
     x.m.blockChain = false;
@@ -1620,6 +1637,8 @@ void TfraStorage::btnBlockChainClick() {
   Impl& x = *d;
   QStringList sql;
   if (!TfrmBlockChain::ShowWindow(x.host, this, x.m.schema, x.m.objectName, x.m.bct, sql)) return;
+  // Measured against the load, so a second OK keeps what the first confirmed.
+  x.m.bct.bCreate = x.NewObj() || x.m.bct.bUsed != x.m.bctSaved.bUsed;
   if (x.m.hypt.tEXPTInf.bUsed) {
     MakeStorageType(TMakeStorageType::eHYBRIDPARTITION);
     x.m.blockChain = false;

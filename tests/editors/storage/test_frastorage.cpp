@@ -18,10 +18,6 @@
 #include "storage_print.h"
 #include "support/testenv.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
-QT_END_NAMESPACE
-
 namespace {
 
 using kx::test::Responder;
