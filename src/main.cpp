@@ -1,6 +1,7 @@
 // Program entry.
 #include "app/entry.h"
 #include "editors/objects/registereditors.h"
+#include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
 #include "sqlexec/registerwindows.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
+  kx::RegisterStorageEditors();
   return kx::RunProgram(argc, argv);
 }

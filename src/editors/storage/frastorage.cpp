@@ -1685,7 +1685,7 @@ void TfraStorage::EditPartitionInMemory(TkxStringGrid* sender) {
   const bool sub = sender == x.grdSubPartition;
   const int row = sender->Row();
   if (row < 1) return;
-  if (x.CellReadOnly(sub, sub ? sscInMemory : spcInMemory, false)) return;
+  if (x.CellReadOnly(sub, sub ? int(sscInMemory) : int(spcInMemory), false)) return;
   const TStorageType t = ActiveStorageType();
   QString part, subName;
   if (IsSingleLevelPartitioning(t)) {
@@ -1698,7 +1698,7 @@ void TfraStorage::EditPartitionInMemory(TkxStringGrid* sender) {
       part = sender->Cells(spcName, row);
     }
   }
-  const int col = sub ? sscInMemory : spcInMemory;
+  const int col = sub ? int(sscInMemory) : int(spcInMemory);
   const StorageImCell cur = sender->Objects(col, row).value<StorageImCell>();
   GTIMPTObjInf work = cur ? *cur : GTIMPTObjInf();
   if (!TfrmInmemory::ShowWindow(x.host, x.ObjType(), x.m.schema, x.m.objectName, part, subName,
