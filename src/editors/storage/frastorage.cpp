@@ -749,9 +749,6 @@ void TfraStorage::Impl::Sync() {
 
 void TfraStorage::Impl::ApplyVisibility() {
   // Visibility follows the model's rules for host, version and type.
-  const bool table = IsTable(), indexHost = IsIndexHost();
-  const int ot = ObjType();
-  const bool mview = ot == 61 || ot == 62;
   chkCache->setVisible(m.chkCache.visible);
   chkRowMovement->setVisible(m.chkRowMovement.visible);
   chkLogging->setVisible(m.chkLogging.visible);
@@ -759,21 +756,15 @@ void TfraStorage::Impl::ApplyVisibility() {
   chkMapping->setVisible(m.chkMapping.visible);
   chkOverFlow->setVisible(m.chkOverFlow.visible);
   grpOverFlow->setVisible(m.chkOverFlow.visible);
-  lblPctThreshold->setVisible(m.txtPctThreshold.visible);
-  txtPctThreshold->setVisible(m.txtPctThreshold.visible);
-  lblPctThreshold2->setVisible(m.txtPctThreshold.visible);
-  lblPctUsed->setVisible(m.txtPctUsed.visible);
-  txtPctUsed->setVisible(m.txtPctUsed.visible);
-  lblPctUsed2->setVisible(m.txtPctUsed.visible);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblPctThreshold, txtPctThreshold, lblPctThreshold2})
+    w->setVisible(m.txtPctThreshold.visible);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblPctUsed, txtPctUsed, lblPctUsed2}) w->setVisible(m.txtPctUsed.visible);
   lblList->setVisible(m.txtList.visible);
   txtList->setVisible(m.txtList.visible);
   lblListG->setVisible(m.txtListG.visible);
   txtListG->setVisible(m.txtListG.visible);
   lblBufPool->setVisible(m.cmbBufPool.visible);
   cmbBufPool->setVisible(m.cmbBufPool.visible);
-  (void)table;
-  (void)indexHost;
-  (void)mview;
 }
 
 void TfraStorage::Impl::FillTypeCombo() {

@@ -264,3 +264,54 @@ TEST_F(StorageFrame, PartitionGridScreenshot) {
 }
 
 }  // namespace
+
+// The frame's part of creating a partitioned table on "<SAMPLE>" and moving
+// one partition: the host's statement head, the frame's clauses, run through
+// the DDL execution window. The stand-in does not apply partitioning DDL yet,
+// so the statements are scripted and the dictionary read back is scripted.
+#include "sqlexec/ddlexec.h"
+
+namespace {
+
+TEST_F(StorageFrame, CreatePartitionedTableAndMoveOnePartitionOnSample) {
+  kxOption.ShowDDL = false;
+  kxOption.CloseDDL = true;
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "SALES", true);
+  FraChoose(f, "レンジパーティション");
+  f->txtPartItem()->setText("ID");
+  FraTypeCell(f->grdPartition(), 0, 1, "P1");
+  FraTypeCell(f->grdPartition(), 1, 1, "10");
+  FraTypeCell(f->grdPartition(), 8, 1, "USERS");
+  FraTypeCell(f->grdPartition(), 0, 2, "P2");
+  FraTypeCell(f->grdPartition(), 8, 2, "USERS");
+  f->Check();
+  QStringList script{"CREATE TABLE SCOTT.SALES", "(", "    ID NUMBER", ")"};
+  f->GetSourceCreate(script);
+  script << "/";
+  server->script("^CREATE TABLE SCOTT\\.SALES", db::sim::Response::affectedRows(0), 1);
+  ASSERT_TRUE(sqlexec::TfrmDDLExec::ExecuteAndWait(obj, script).ok());
+  QStringList sent;
+  for (const QString& s : server->statements())
+    if (!s.startsWith("SELECT")) sent << QString(s).replace("\r\n", "\n").trimmed();
+  EXPECT_EQ(sent, QStringList{"CREATE TABLE SCOTT.SALES\n(\n    ID NUMBER\n)\nNOCACHE\nPARTITION BY RANGE(ID)\n(\n"
+                              "    PARTITION P1 VALUES LESS THAN (10)\n        TABLESPACE USERS,\n"
+                              "    PARTITION P2 VALUES LESS THAN (MAXVALUE)\n        TABLESPACE USERS\n)"});
+
+  // Read back as Oracle's dictionary gives it, then P2 moves to USERS2.
+  server->clearLog();
+  TfraStorage* g = LoadSales();
+  FraTypeCell(g->grdPartition(), 8, 2, "USERS2");
+  QStringList alter;
+  g->GetSourceAlterP(alter);
+  EXPECT_EQ(alter, (QStringList{"ALTER TABLE SCOTT.SALES MOVE PARTITION P2 TABLESPACE USERS2", "/"}));
+  server->script("^ALTER TABLE SCOTT\\.SALES MOVE PARTITION", db::sim::Response::affectedRows(0), 1);
+  ASSERT_TRUE(sqlexec::TfrmDDLExec::ExecuteAndWait(obj, alter).ok());
+  QStringList moved;
+  for (const QString& s : server->statements())
+    if (s.startsWith("ALTER")) moved << s.trimmed();
+  EXPECT_EQ(moved, QStringList{"ALTER TABLE SCOTT.SALES MOVE PARTITION P2 TABLESPACE USERS2"});
+}
+
+}  // namespace
