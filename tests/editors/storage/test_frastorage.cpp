@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -312,6 +314,130 @@ TEST_F(StorageFrame, CreatePartitionedTableAndMoveOnePartitionOnSample) {
   for (const QString& s : server->statements())
     if (s.startsWith("ALTER")) moved << s.trimmed();
   EXPECT_EQ(moved, QStringList{"ALTER TABLE SCOTT.SALES MOVE PARTITION P2 TABLESPACE USERS2"});
+}
+
+}  // namespace
+
+#include <QListWidget>
+
+namespace {
+
+TEST_F(StorageFrame, CompositeRangeHashWithSubpartitions) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  FraChoose(f, "レンジ・ハッシュパーティション");
+  EXPECT_TRUE(f->pnlSubPartition()->isVisibleTo(h));
+  f->txtPartItem()->setText("ID");
+  f->txtSubPartItem()->setText("CODE");
+  FraTypeCell(f->grdPartition(), 0, 1, "P1");
+  FraTypeCell(f->grdPartition(), 1, 1, "10");
+  FraTypeCell(f->grdPartition(), 0, 2, "P2");
+  FraTypeCell(f->grdPartition(), 0, 3, "P1");  // a repeated name is offered once
+  TkxStringGrid* s = f->grdSubPartition();
+  QStringList names;
+  s->OnGetPickListitems(0, 1, names);
+  EXPECT_EQ(names, (QStringList{"P1", "P2"}));
+  // Hash subpartitions take no bound.
+  s->SetCurrent(2, 1);
+  EXPECT_FALSE(s->CanEdit());
+  FraTypeCell(s, 0, 1, "P1");
+  FraTypeCell(s, 1, 1, "sp1");
+  EXPECT_EQ(s->Cells(1, 1), "SP1");
+  EXPECT_EQ(s->Cells(2, 1), "");  // no default bound in the subpartition grid
+  FraTypeCell(s, 0, 2, "P1");
+  FraTypeCell(s, 1, 2, "SP2");
+  FraTypeCell(s, 4, 2, "USERS");
+  // The third partition row was typed twice; empty its name again.
+  f->grdPartition()->SetCells(0, 3, "");
+  f->grdPartition()->SetCells(1, 3, "");
+  QStringList out;
+  f->GetSourceCreate(out);
+  EXPECT_EQ(out, (QStringList{"NOCACHE", "PARTITION BY RANGE(ID)", "SUBPARTITION BY HASH(CODE)", "(",
+                              "    PARTITION P1 VALUES LESS THAN (10)", "        (",
+                              "            SUBPARTITION SP1,", "            SUBPARTITION SP2",
+                              "                TABLESPACE USERS",
+                              "        ),", "    PARTITION P2 VALUES LESS THAN (MAXVALUE)", ")"}));
+}
+
+TEST_F(StorageFrame, IndexHostTakesLocalPartitionsFromItsTable) {
+  Rows("FROM ALL_PART_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME",
+       {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
+  Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
+  Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("SELECT PARTITION_NAME, HIGH_VALUE FROM ALL_TAB_PARTITIONS", {"PARTITION_NAME", "HIGH_VALUE"},
+       {{"P1", "10"}, {"P2", "MAXVALUE"}});
+  auto* h = NewHost(46, true);
+  TfraStorage* f = h->fra;
+  f->SetBaseTableSource([](QString& owner, QString& table) {
+    owner = "SCOTT";
+    table = "SALES";
+  });
+  f->Init("SCOTT", "SALES_I", true);
+  EXPECT_EQ(f->BaseMode(), TStorageType::ptRange);
+  FraChoose(f, "ローカルパーティション");
+  EXPECT_FALSE(f->txtPartItem()->isEnabled());
+  EXPECT_FALSE(f->btnPartIns()->isEnabled());
+  EXPECT_EQ(f->txtPartItem()->text(), "ID");
+  ASSERT_EQ(f->grdPartition()->RowCount(), 3);  // no empty row after local partitions
+  f->grdPartition()->SetCurrent(1, 1);
+  EXPECT_FALSE(f->grdPartition()->CanEdit());  // the bound is the table's
+  f->grdPartition()->SetCurrent(3, 1);
+  EXPECT_FALSE(f->grdPartition()->CanEdit());  // no PCTUSED for an index
+  QStringList out;
+  f->GetSourceCreate(out);
+  EXPECT_EQ(out, (QStringList{"LOCAL (", "    PARTITION P1,", "    PARTITION P2", ")"}));
+  // A global range partitioning of the index.
+  FraChoose(f, "レンジパーティション");
+  f->txtPartItem()->setText("ID");
+  FraTypeCell(f->grdPartition(), 0, 1, "P1");
+  out.clear();
+  f->GetSourceCreate(out);
+  EXPECT_EQ(out.value(0), "GLOBAL PARTITION BY RANGE(ID)");
+}
+
+TEST_F(StorageFrame, KeyColumnsChosenInTheColumnList) {
+  auto* h = NewHost(45, false);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "EMP", false);
+  FraChoose(f, "レンジパーティション");
+  Responder::instance().dialog("frmFieldList", [](QDialog& d) {
+    auto* l = d.findChild<QListWidget*>("lstField");
+    EXPECT_GE(l->count(), 8);
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->text() == "DEPTNO" || l->item(i)->text() == "EMPNO") l->item(i)->setCheckState(Qt::Checked);
+    d.findChild<QPushButton*>("btnOk")->click();
+    return d.result();
+  });
+  f->btnField()->click();
+  EXPECT_EQ(f->txtPartItem()->text(), "EMPNO, DEPTNO");
+  // Choosing nothing keeps the edit.
+  Responder::instance().dialog("frmFieldList", [](QDialog& d) {
+    auto* l = d.findChild<QListWidget*>("lstField");
+    for (int i = 0; i < l->count(); ++i) l->item(i)->setCheckState(Qt::Unchecked);
+    d.findChild<QPushButton*>("btnOk")->click();
+    return d.result();
+  });
+  f->btnField()->click();
+  EXPECT_EQ(f->txtPartItem()->text(), "EMPNO, DEPTNO");
+}
+
+TEST_F(StorageFrame, DialogCellsTakeNoTyping) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  FraChoose(f, "レンジパーティション");
+  FraTypeCell(f->grdPartition(), 0, 1, "P1");
+  FraTypeCell(f->grdPartition(), 7, 1, "x");
+  EXPECT_EQ(f->grdPartition()->Cells(7, 1), "");
+  // Deleting with only the header and one row left does nothing but marks the host.
+  auto* n = NewHost(45, true);
+  n->fra->Init("SCOTT", "T2", true);
+  FraChoose(n->fra, "ハッシュパーティション");
+  n->SetModified(false);
+  n->fra->btnPartDel()->click();
+  EXPECT_EQ(n->fra->grdPartition()->RowCount(), 2);
+  EXPECT_TRUE(n->Modified());
 }
 
 }  // namespace
