@@ -1170,6 +1170,9 @@ TkxCheckBox* TfrmTBS::chkReadOnly() const { return d->chkReadOnly; }
 TkxNumEdit* TfrmTBS::txtInit() const { return d->txtInit; }
 TkxComboBox* TfrmTBS::cmbInit() const { return d->cmbInit; }
 TkxNumEdit* TfrmTBS::txtNext() const { return d->txtNext; }
+TkxNumEdit* TfrmTBS::txtMin() const { return d->txtMin; }
+TkxNumEdit* TfrmTBS::txtMax() const { return d->txtMax; }
+TkxNumEdit* TfrmTBS::txtPctInc() const { return d->txtPctInc; }
 TkxNumEdit* TfrmTBS::txtLocalSize() const { return d->txtLocalSize; }
 TkxComboBox* TfrmTBS::cmbLocalSize() const { return d->cmbLocalSize; }
 TkxNumEdit* TfrmTBS::txtBlockSize() const { return d->txtBlockSize; }

@@ -54,6 +54,9 @@ class TfrmTBS : public TkxForm {
   TkxNumEdit* txtInit() const;
   TkxComboBox* cmbInit() const;
   TkxNumEdit* txtNext() const;
+  TkxNumEdit* txtMin() const;
+  TkxNumEdit* txtMax() const;
+  TkxNumEdit* txtPctInc() const;
   TkxNumEdit* txtLocalSize() const;
   TkxComboBox* cmbLocalSize() const;
   TkxNumEdit* txtBlockSize() const;

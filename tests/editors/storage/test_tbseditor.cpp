@@ -237,3 +237,41 @@ TEST_F(TbsEditor, TablespaceEditorScreenshot) {
 }
 
 }  // namespace
+
+#include <QBuffer>
+
+namespace {
+
+TEST_F(TbsEditor, ScriptOutputCoalesceAndThePageChangeQuestion) {
+  // The object list's script output goes through the registered writer.
+  QBuffer buf;
+  buf.open(QIODevice::WriteOnly);
+  obj->OutputScript(otTablespace, QString(), "KXDATA", buf);
+  const QString script = QString::fromUtf8(buf.data());
+  EXPECT_TRUE(script.startsWith("CREATE TABLESPACE KXDATA\r\nDATAFILE '/u01/users01.dbf' SIZE 100M REUSE AUTOEXTEND ON NEXT 10M"))
+      << script.toStdString();
+  EXPECT_TRUE(script.contains("EXTENT MANAGEMENT LOCAL UNIFORM SIZE 2M\r\n")) << script.toStdString();
+
+  TfrmTBS* w = open("KXDATA");
+  ASSERT_NE(w, nullptr);
+  server->script("COALESCE$", db::sim::Response::affectedRows(0));
+  Responder::instance().message("未使用領域を結合しますか？", kx::ui::IDYES);
+  w->actCoalesceExecute();
+  EXPECT_EQ(ddl(), QStringList{"ALTER TABLESPACE KXDATA COALESCE"});
+
+  // A modified window asks before another page loads; Cancel stays.
+  w->txtMin()->setText("2");
+  ASSERT_TRUE(w->Modified());
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDCANCEL);
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabDefine());
+  EXPECT_EQ(w->txtMin()->text(), "2");
+  // No: the edit is dropped and the source page shows the stored definition.
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDNO);
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabSource());
+  EXPECT_EQ(w->txtSQL()->Lines().value(0), "CREATE TABLESPACE KXDATA");
+  EXPECT_FALSE(w->Modified());
+}
+
+}  // namespace
