@@ -76,6 +76,25 @@ struct FraStorageQuery {
 
 QString FraStorageText(db::Field& f) { return f.isNull() ? QString() : f.asString(); }
 
+// A combo whose list is read from the dictionary each time it drops down.
+class FraStorageLookupCombo : public TkxComboBox {
+ public:
+  using TkxComboBox::TkxComboBox;
+  std::function<QStringList()> items;
+  void showPopup() override {
+    if (items) {
+      const QString text = currentText();
+      const bool old = blockSignals(true);
+      clear();
+      addItems(items());
+      setCurrentIndex(findText(text));
+      if (isEditable()) setEditText(text);
+      blockSignals(old);
+    }
+    TkxComboBox::showPopup();
+  }
+};
+
 }  // namespace
 
 void SetStorageExternalPageFactory(StorageExternalPageFactory factory) {
@@ -245,7 +264,13 @@ QWidget* TfraStorage::Impl::BuildDefaultPage() {
   txtTrnMax = Num("txtTrnMax", 3);
   g->addWidget(label("lblTrnInit", QStringLiteral("ﾄﾗﾝ数　初期")), 1, 0);
   g->addWidget(row({txtTrnInit, label("lblTrnMax", QStringLiteral("最大")), txtTrnMax}), 1, 1);
-  cmbTBS = new TkxComboBox(page);
+  auto* tbs = new FraStorageLookupCombo(page);
+  tbs->items = [this] {
+    QStringList l;
+    if (Owner()) Owner()->GetTBS(l);
+    return l;
+  };
+  cmbTBS = tbs;
   cmbTBS->setObjectName(QStringLiteral("cmbTBS"));
   cmbTBS->SetEditable(true);
   cmbTBS->SetCharCase(ecUpperCase);
@@ -303,7 +328,13 @@ QWidget* TfraStorage::Impl::BuildDefaultPage() {
   txtIOTPctUsed = Num("txtIOTPctUsed", 3);
   txtIOTTrnInit = Num("txtIOTTrnInit", 3);
   txtIOTTrnMax = Num("txtIOTTrnMax", 3);
-  cmbIOTTBS = new TkxComboBox(grpOverFlow);
+  auto* iotTbs = new FraStorageLookupCombo(grpOverFlow);
+  iotTbs->items = [this] {
+    QStringList l;
+    if (Owner()) Owner()->GetTBS(l);
+    return l;
+  };
+  cmbIOTTBS = iotTbs;
   cmbIOTTBS->setObjectName(QStringLiteral("cmbIOTTBS"));
   cmbIOTTBS->SetEditable(true);
   cmbIOTTBS->SetCharCase(ecUpperCase);
@@ -517,7 +548,13 @@ QWidget* TfraStorage::Impl::BuildClusterPage() {
   auto* v = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("クラスタ"), page));
-  cmbCluster = new TkxComboBox(page);
+  auto* cluster = new FraStorageLookupCombo(page);
+  cluster->items = [this] {
+    QStringList l;
+    if (Owner()) Owner()->GetObject(l, m.schema, QStringLiteral("CLUSTER"));
+    return l;
+  };
+  cmbCluster = cluster;
   cmbCluster->setObjectName(QStringLiteral("cmbCluster"));
   cmbCluster->SetEditable(true);
   cmbCluster->SetCharCase(ecUpperCase);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -351,6 +352,7 @@ void TfrmTBS::Impl::Build() {
   QObject::connect(popDel, &QAction::triggered, self, [this] { ui::guarded([this] { self->popDelClick(); }); });
   QObject::connect(lstObject, &QWidget::customContextMenuRequested, self,
                    [this, menu](const QPoint& p) { menu->popup(lstObject->viewport()->mapToGlobal(p)); });
+  lstObject->installEventFilter(self);
   QObject::connect(lstObject, &QTreeWidget::itemDoubleClicked, self,
                    [this] { ui::guarded([this] { self->popOpenClick(); }); });
 
@@ -1161,6 +1163,22 @@ void TfrmTBS::SaveLayout() {
 }
 
 void TfrmTBS::closeEvent(QCloseEvent* e) { TkxForm::closeEvent(e); }
+
+bool TfrmTBS::eventFilter(QObject* o, QEvent* e) {
+  // Enter opens and Delete drops the chosen entries of the contents list.
+  if (o == d->lstObject && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ui::guarded([this] { popOpenClick(); });
+      return true;
+    }
+    if (key == Qt::Key_Delete) {
+      ui::guarded([this] { popDelClick(); });
+      return true;
+    }
+  }
+  return TkxForm::eventFilter(o, e);
+}
 
 TkxStrEdit* TfrmTBS::txtName() const { return d->txtName; }
 TkxComboBox* TfrmTBS::cmbType() const { return d->cmbType; }

@@ -84,6 +84,7 @@ class TfrmTBS : public TkxForm {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   TfrmTBS(TfrmObject* owner, const QString& name, bool scriptOnly);

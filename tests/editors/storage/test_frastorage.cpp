@@ -441,3 +441,22 @@ TEST_F(StorageFrame, DialogCellsTakeNoTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, TablespaceListIsReadWhenItDropsDown) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  f->cmbTBS()->setCurrentText("MYTBS");
+  h->SetModified(false);
+  f->cmbTBS()->showPopup();
+  QStringList items;
+  for (int i = 0; i < f->cmbTBS()->count(); ++i) items << f->cmbTBS()->itemText(i);
+  f->cmbTBS()->hidePopup();
+  EXPECT_TRUE(items.contains("USERS")) << items.join(",").toStdString();
+  EXPECT_EQ(f->cmbTBS()->currentText(), "MYTBS");  // the typed name stays
+  EXPECT_FALSE(h->Modified());
+}
+
+}  // namespace
