@@ -111,6 +111,7 @@ struct TfraStorage::Impl {
   QString tableName;
   bool isIOT = false;
   std::function<void(QString&, QString&)> baseTable;
+  std::function<QStringList()> clusterTableColumns;
   GTEXPTObjInf ext;         // L_wEXPTObjInf
   GTEXPTObjInf hyptSaved;   // the hybrid attributes as loaded
   IStorageExternalPage* extPage = nullptr;
@@ -766,6 +767,7 @@ void TfraStorage::Impl::Sync() {
   SyncGrid(grdSubPartition, m.grdSubPartition, sscInMemory, -1);
   m.clusterColumns.clear();
   for (int i = 0; i < lstColumn->topLevelItemCount(); ++i) m.clusterColumns << lstColumn->topLevelItem(i)->text(0);
+  m.clusterTableColumns = clusterTableColumns ? clusterTableColumns() : QStringList();
   m.ApplyVisibility();
   // External table page.
   m.externalCreate.clear();
@@ -1620,6 +1622,9 @@ void TfraStorage::SetTableName(const QString& name) { d->tableName = name; }
 TStorageType TfraStorage::BaseMode() const { return d->m.baseMode; }
 void TfraStorage::SetIsIOT(bool iot) { d->isIOT = iot; }
 void TfraStorage::SetBaseTableSource(std::function<void(QString&, QString&)> source) { d->baseTable = std::move(source); }
+void TfraStorage::SetClusterTableColumns(std::function<QStringList()> source) {
+  d->clusterTableColumns = std::move(source);
+}
 
 const StorageModel& TfraStorage::Model() {
   d->Sync();

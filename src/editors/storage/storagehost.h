@@ -126,6 +126,10 @@ class TfraStorage : public QWidget {
   void SetIsIOT(bool iot);
   // Index and constraint hosts: where their base table's owner and name are.
   void SetBaseTableSource(std::function<void(QString& owner, QString& table)> source);
+  // Table host: its own columns that sit on the cluster key, in key order
+  // (the CLUSTER clause names the table's columns; without them the
+  // cluster's key column names are written).
+  void SetClusterTableColumns(std::function<QStringList()> source);
 
   // --- controls (names as the frame's resource has them) -----------------
   TkxComboBox* cmbStorageType() const;

@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QGroupBox>
 
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
@@ -54,7 +56,7 @@ class StorageFrame : public kx::test::StorageFrameFixture {
   // The dictionary of SCOTT.SALES, range partitioned on ID with P1 (< 10) in
   // USERS and P2 (< MAXVALUE) in USERS, as Oracle's views give it.
   void ScriptSales() {
-    Rows("FROM\\s+ALL_TABLES\\s+WHERE\\s+OWNER\\s*=\\s*:OWNER", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
+    Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
     Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
     Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
     Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
@@ -457,6 +459,110 @@ TEST_F(StorageFrame, TablespaceListIsReadWhenItDropsDown) {
   EXPECT_TRUE(items.contains("USERS")) << items.join(",").toStdString();
   EXPECT_EQ(f->cmbTBS()->currentText(), "MYTBS");  // the typed name stays
   EXPECT_FALSE(h->Modified());
+}
+
+}  // namespace
+
+namespace {
+
+// Dictionary rows of an unpartitioned table.
+void FraPlainTable(kx::test::StorageFrameFixture* fx, std::shared_ptr<db::sim::Server> server) {
+  auto rows = [&](const QString& p, const QStringList& c, std::vector<QVariantList> r) {
+    server->script(p, db::sim::Response::rowsOf(c, std::move(r)));
+  };
+  rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
+  rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {});
+  rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN", {"PARTITION_NAME"}, {});
+  rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME"}, {});
+  (void)fx;
+}
+
+TEST_F(StorageFrame, IndexOrganizedTableWithOverflowLoadsWithItsOwner) {
+  FraPlainTable(this, server);
+  Rows("SELECT IOT_TYPE FROM ALL_TABLES", {"IOT_TYPE"}, {{"IOT_OVERFLOW"}});
+  Rows("A.PCT_THRESHOLD", {"PCT_THRESHOLD", "TABLESPACE_NAME", "PCT_FREE", "PCT_USED", "INI_TRANS", "MAX_TRANS",
+                           "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE", "FREELISTS",
+                           "FREELIST_GROUPS", "BUFFER_POOL"},
+       {{"50", "USERS2", "10", "40", "1", "255", "65536", "1048576", "1", "", "", "", "", "DEFAULT"}});
+  Rows("FROM ALL_INDEXES A WHERE A.OWNER = :OWNER", {"TABLESPACE_NAME", "PCT_FREE", "INI_TRANS", "MAX_TRANS",
+                                                     "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS",
+                                                     "PCT_INCREASE", "FREELISTS", "FREELIST_GROUPS", "BUFFER_POOL",
+                                                     "LOGGING"},
+       {{"USERS", "10", "2", "255", "65536", "1048576", "1", "", "", "", "", "DEFAULT", "YES"}});
+  auto* h = NewHost(45, false);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "IOT1", false);
+  StorageSegment seg;
+  seg.isIOT = true;
+  f->SetSegment(seg);
+  f->ShowDefine();
+  f->Save();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "索引構成表");
+  EXPECT_TRUE(f->chkOverFlow()->isChecked());
+  EXPECT_TRUE(f->grpOverFlow()->isVisibleTo(h));
+  EXPECT_EQ(f->cmbIOTTBS()->currentText(), "USERS2");
+  EXPECT_EQ(f->cmbTBS()->currentText(), "USERS");
+  EXPECT_EQ(f->txtPctThreshold()->text(), "50");
+  EXPECT_FALSE(f->IsCreate());
+  // The overflow segment is matched on the owner too, and bound.
+  bool sawOverflow = false;
+  for (const auto& st : server->log()) {
+    if (!st.sql.contains("A.PCT_THRESHOLD")) continue;
+    sawOverflow = true;
+    EXPECT_TRUE(st.sql.contains("A.OWNER")) << st.sql.toStdString();
+    QStringList values;
+    for (const auto& b : st.binds) values << b.second;
+    EXPECT_TRUE(values.contains("SCOTT") && values.contains("IOT1"));
+  }
+  EXPECT_TRUE(sawOverflow);
+  QStringList s;
+  f->GetSourceCreate(s);
+  EXPECT_EQ(s.value(0), "ORGANIZATION INDEX");
+  EXPECT_TRUE(s.contains("PCTTHRESHOLD 50"));
+  EXPECT_TRUE(s.contains("OVERFLOW"));
+  EXPECT_TRUE(s.contains("TABLESPACE USERS2"));
+  f->txtPctThreshold()->setText("51");
+  EXPECT_TRUE(f->IsCreate());
+}
+
+TEST_F(StorageFrame, TemporaryAndClusterPages) {
+  FraPlainTable(this, server);
+  auto* h = NewHost(45, false);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "GTT", false);
+  StorageSegment seg;
+  seg.duration = "SYS$SESSION";
+  f->SetSegment(seg);
+  f->ShowDefine();
+  f->Save();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "一時表");
+  EXPECT_EQ(f->ActivePage(), f->tabTemporary());
+  EXPECT_TRUE(f->rdoSession()->isChecked());
+  QStringList s;
+  f->GetSourceCreate(s);
+  EXPECT_EQ(s, (QStringList{"ON COMMIT PRESERVE ROWS", "NOCACHE", "DISABLE ROW MOVEMENT"}));
+
+  // A table in a cluster: its columns on the cluster key are named.
+  Rows("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME",
+       {"COLUMN_NAME", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE", "CHAR_LENGTH", "CHAR_USED"},
+       {{"DEPT_ID", "NUMBER", 22, 4, 0, 0, ""}});
+  auto* c = NewHost(45, false);
+  c->fra->SetClusterTableColumns([] { return QStringList{"DEPTNO"}; });
+  c->fra->Init("SCOTT", "EMP_C", false);
+  StorageSegment cs;
+  cs.cluster = "C1";
+  cs.tablespace = "USERS";  // a clustered table reports its cluster's tablespace
+  c->fra->SetSegment(cs);
+  c->fra->ShowDefine();
+  c->fra->Save();
+  EXPECT_EQ(c->fra->ActivePage(), c->fra->tabCluster());
+  ASSERT_EQ(c->fra->lstColumn()->topLevelItemCount(), 1);
+  EXPECT_EQ(c->fra->lstColumn()->topLevelItem(0)->text(2), "4,0");
+  s.clear();
+  c->fra->GetSourceCreate(s);
+  EXPECT_EQ(s.value(0), "CLUSTER C1 (DEPTNO)");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(StorageWindows, HybridOffAsksBeforeClearingExternalPartitions) {
 
 TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
   // An existing hybrid table whose partition P2 is external.
-  Rows("FROM\\s+ALL_TABLES\\s+WHERE\\s+OWNER\\s*=\\s*:OWNER", {"EXTERNAL", "HYBRID"}, {{"NO", "YES"}});
+  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "YES"}});
   Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
   Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
   Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
@@ -331,7 +331,7 @@ TEST_F(StorageWindows21, BlockChainClausesOfANewTable) {
 
 TEST_F(StorageWindows21, BlockChainOnAnExistingTable) {
   Rows("FROM ALL_BLOCKCHAIN_TABLES\\s+WHERE", {"BLOCKCHAIN"}, {{"YES"}});
-  Rows("FROM\\s+ALL_TABLES\\s+WHERE\\s+OWNER\\s*=\\s*:OWNER", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
+  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "NO"}});
   Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {});
   Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
   Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
