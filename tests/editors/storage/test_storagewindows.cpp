@@ -66,6 +66,39 @@ class StorageWindows : public kx::test::StorageFrameFixture {
     WinTypeCell(f->grdPartition(), 0, 2, "P2");
     return f;
   }
+  // An existing hybrid table SCOTT.H, range partitioned on ID: P1 internal,
+  // P2 external in DIR1 with b.csv, loader driver, reject limit unlimited.
+  void ScriptHybridTable() {
+  // An existing hybrid table whose partition P2 is external.
+  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "YES"}});
+  Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
+  Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
+  Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN", {"PARTITION_NAME", "HIGH_VALUE", "PCT_FREE", "PCT_USED", "INI_TRANS",
+                                                   "MAX_TRANS", "HYBRID", "INMEMORY", "TABLESPACE_NAME", "I", "N",
+                                                   "MIN_EXTENT", "MAX_EXTENT", "PCT_INCREASE", "FREELISTS",
+                                                   "FREELIST_GROUPS", "BUFFER_POOL"},
+       {{"P1", "10", "10", "40", "1", "255", "NO", "DISABLED", "USERS", "64", "", "1", "", "", "", "", "DEFAULT"},
+        {"P2", "MAXVALUE", "", "", "", "", "YES", "DISABLED", "", "", "", "", "", "", "", "", ""}});
+  Rows("ALL_XTERNAL_TAB_PARTITIONS", {"DEFAULT_DIRECTORY_NAME", "DIRECTORY_NAME", "LOCATION"},
+       {{"DIR1", "DIR1", "b.csv"}});
+  Rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME", "SUBPARTITION_NAME", "HIGH_VALUE", "INMEMORY", "TABLESPACE_NAME"},
+       {});
+  Rows("FROM ALL_PART_INDEXES", {"LOCALITY"}, {});
+  Rows("FROM\\s+ALL_EXTERNAL_TABLES\\s+T\\s+WHERE",
+       {"TYPE_OWNER", "TYPE_NAME", "DEFAULT_DIRECTORY_OWNER", "DEFAULT_DIRECTORY_NAME", "REJECT_LIMIT", "ACCESS_TYPE",
+        "ACCESS_PARAMETERS", "PROPERTY", "LOCATION", "DIRECTORY_OWNER", "DIRECTORY_NAME"},
+       {{"SYS", "ORACLE_LOADER", "SYS", "DIR1", "unlimited", "CLOB", "", "", "", "", ""}});
+  }
+  TfraStorage* LoadHybrid() {
+    ScriptHybridTable();
+    auto* h = NewHost(45, false);
+    TfraStorage* f = h->fra;
+    f->Init("SCOTT", "H", false);
+    f->ShowDefine();
+    f->Save();
+    return f;
+  }
   // Switches hybrid partitioning on with the loader driver and DIR1.
   void HybridOn(TfraStorage* f) {
     Responder::instance().dialog("frmHybridPartition", [](QDialog& d) {
@@ -194,31 +227,7 @@ TEST_F(StorageWindows, HybridOffAsksBeforeClearingExternalPartitions) {
 }
 
 TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
-  // An existing hybrid table whose partition P2 is external.
-  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"NO", "YES"}});
-  Rows("FROM ALL_PART_TABLES", {"PARTITIONING_TYPE", "SUBPARTITIONING_TYPE"}, {{"RANGE", "NONE"}});
-  Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {{"ID"}});
-  Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
-  Rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN", {"PARTITION_NAME", "HIGH_VALUE", "PCT_FREE", "PCT_USED", "INI_TRANS",
-                                                   "MAX_TRANS", "HYBRID", "INMEMORY", "TABLESPACE_NAME", "I", "N",
-                                                   "MIN_EXTENT", "MAX_EXTENT", "PCT_INCREASE", "FREELISTS",
-                                                   "FREELIST_GROUPS", "BUFFER_POOL"},
-       {{"P1", "10", "10", "40", "1", "255", "NO", "DISABLED", "USERS", "64", "", "1", "", "", "", "", "DEFAULT"},
-        {"P2", "MAXVALUE", "", "", "", "", "YES", "DISABLED", "", "", "", "", "", "", "", "", ""}});
-  Rows("ALL_XTERNAL_TAB_PARTITIONS", {"DEFAULT_DIRECTORY_NAME", "DIRECTORY_NAME", "LOCATION"},
-       {{"DIR1", "DIR1", "b.csv"}});
-  Rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME", "SUBPARTITION_NAME", "HIGH_VALUE", "INMEMORY", "TABLESPACE_NAME"},
-       {});
-  Rows("FROM ALL_PART_INDEXES", {"LOCALITY"}, {});
-  Rows("FROM\\s+ALL_EXTERNAL_TABLES\\s+T\\s+WHERE",
-       {"TYPE_OWNER", "TYPE_NAME", "DEFAULT_DIRECTORY_OWNER", "DEFAULT_DIRECTORY_NAME", "REJECT_LIMIT", "ACCESS_TYPE",
-        "ACCESS_PARAMETERS", "PROPERTY", "LOCATION", "DIRECTORY_OWNER", "DIRECTORY_NAME"},
-       {{"SYS", "ORACLE_LOADER", "SYS", "DIR1", "unlimited", "CLOB", "", "", "", "", ""}});
-  auto* h = NewHost(45, false);
-  TfraStorage* f = h->fra;
-  f->Init("SCOTT", "H", false);
-  f->ShowDefine();
-  f->Save();
+  TfraStorage* f = LoadHybrid();
   EXPECT_TRUE(f->IsHybrid());
   EXPECT_EQ(f->Model().hypt.tEXPTInf.bUnlimited, true);  // "unlimited" in any case
   EXPECT_EQ(f->grdPartition()->Cells(6, 2), "使用");
@@ -256,6 +265,46 @@ TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
   QStringList s;
   f->GetSourceAlterP(s);
   EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.H DROP PARTITION P2", "/"}));
+}
+
+TEST_F(StorageWindows, ExistingHybridTableAltersItsDirectoryAndRecreatesForANewDriver) {
+  server->addDirectory("DIR2", "/tmp/kx_dir2");
+  TfraStorage* f = LoadHybrid();
+  EXPECT_EQ(f->cmbStorageType()->count(), 2);  // range and list only
+  auto change = [&](const QString& dir, const QString& driver) {
+    Responder::instance().dialog("frmHybridPartition", [=](QDialog& d) {
+      EXPECT_TRUE(Child<QCheckBox>(d, "chkHybridUsed")->isChecked());
+      EXPECT_EQ(Child<QComboBox>(d, "cmbDriverType")->currentText(), "ORACLE_LOADER");
+      Child<QComboBox>(d, "cmbDefDir")->setCurrentText(dir);
+      Child<QComboBox>(d, "cmbDriverType")->setCurrentText(driver);
+      return ClickOk(d);
+    });
+    f->btnHybridClick();
+  };
+  change("DIR2", "ORACLE_LOADER");
+  EXPECT_FALSE(f->IsCreate());
+  QStringList s;
+  f->GetSourceAlterP(s);
+  EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.H", "DEFAULT DIRECTORY DIR2", "/"}));
+  // Cancel keeps what the OK confirmed.
+  Responder::instance().dialog("frmHybridPartition", [](QDialog& d) {
+    Child<QPushButton>(d, "btnCancel")->click();
+    return d.result();
+  });
+  f->btnHybridClick();
+  s.clear();
+  f->GetSourceAlterP(s);
+  EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.H", "DEFAULT DIRECTORY DIR2", "/"}));
+  // Another driver needs the table created again.
+  Responder::instance().dialog("frmHybridPartition", [](QDialog& d) {
+    Child<QComboBox>(d, "cmbDriverType")->setCurrentText("ORACLE_DATAPUMP");
+    return ClickOk(d);
+  });
+  f->btnHybridClick();
+  EXPECT_TRUE(f->IsCreate());
+  s.clear();
+  f->GetSourceCreate(s);
+  EXPECT_EQ(s.value(2), "\tTYPE ORACLE_DATAPUMP");
 }
 
 class StorageWindows21 : public StorageWindows {
