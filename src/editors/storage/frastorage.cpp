@@ -1205,6 +1205,12 @@ void TfraStorage::SetSegment(const StorageSegment& s) {
 
 void TfraStorage::ShowDefine() {
   Impl& x = *d;
+  // A new object has nothing in the dictionary; what the user chose stays
+  // (reading would find no tablespace and take the table for a temporary one).
+  if (x.m.newObj) {
+    x.TypeChanged(false);
+    return;
+  }
   ui::WaitCursor wait;
   x.RefreshContext();
   const int ot = x.ObjType();

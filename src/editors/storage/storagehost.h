@@ -7,7 +7,8 @@
 //      constraint hosts also call SetBaseTableSource.
 //   2. load: Init(schema, name, isNew); the host writes the segment
 //      attributes of its own dictionary row (SetSegment, or the controls);
-//      optionally SetTableName / SetIsIOT; ShowDefine(); after all of its own
+//      optionally SetTableName / SetIsIOT; ShowDefine() (for a new object it
+//      reads nothing and keeps the user's choices); after all of its own
 //      loading the host's snapshot calls Save().
 //   3. editing: the frame sets the host's Modified and emits changed(); the
 //      host may ask IsCreate(), IsChangeHybrid(), ActiveStorageType(),

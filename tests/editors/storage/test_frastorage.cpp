@@ -566,3 +566,21 @@ TEST_F(StorageFrame, TemporaryAndClusterPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, ShowDefineOfANewTableKeepsTheChoiceAndReadsNothing) {
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "T", true);
+  f->ShowDefine();  // first load of a new table
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "標準");
+  FraChoose(f, "ハッシュパーティション");
+  f->txtPartItem()->setText("ID");
+  f->ShowDefine();  // a host's reload of the still new table
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "ハッシュパーティション");
+  EXPECT_EQ(f->txtPartItem()->text(), "ID");
+  for (const auto& st : server->log()) EXPECT_FALSE(st.sql.contains("PART")) << st.sql.toStdString();
+}
+
+}  // namespace
