@@ -102,6 +102,9 @@ void SetStorageExternalPageFactory(StorageExternalPageFactory factory) {
 }
 
 struct TfraStorage::Impl {
+  ~Impl() {
+    if (extPage && !dynamic_cast<QWidget*>(extPage)) delete extPage;
+  }
   TfraStorage* self = nullptr;
   TkxForm* host = nullptr;
   StorageModel m;

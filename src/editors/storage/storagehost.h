@@ -69,7 +69,9 @@ struct StorageSegment {
 };
 
 // The external-table page: the table editors' external-table frame.
-// The storage frame embeds whatever the registered factory makes.
+// The storage frame embeds whatever the registered factory makes: Widget()
+// is parented into the frame; a page that is not itself a QWidget is deleted
+// with the frame.
 class IStorageExternalPage {
  public:
   virtual ~IStorageExternalPage() = default;

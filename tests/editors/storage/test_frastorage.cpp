@@ -584,3 +584,95 @@ TEST_F(StorageFrame, ShowDefineOfANewTableKeepsTheChoiceAndReadsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An external-table page standing in for the table editors' frame.
+struct FraFakeExternalPage : IStorageExternalPage {
+  QWidget* w = new QWidget;  // parented into the frame
+  bool prepared = false;
+  GTEXPTInf inf;
+  QString table;
+  QWidget* Widget() override { return w; }
+  bool Prepared() const override { return prepared; }
+  void Prepare() override { prepared = true; }
+  void SetInf(const GTEXPTInf& i) override { inf = i; }
+  void ShowData(const QString&, const QString& t) override { table = t; }
+  bool IsDropCreate() const override { return false; }
+  void GetSourceCreate(QStringList& s) override { s << "ORGANIZATION EXTERNAL" << "(" << ")"; }
+  void GetSourceAlter(QStringList& s) override { s << "ALTER TABLE SCOTT.X DEFAULT DIRECTORY D2" << "/"; }
+  void GetSourceAlterPJCol(QStringList& s, bool forced) override {
+    if (forced) s << "ALTER TABLE SCOTT.X PROJECT COLUMN REFERENCED";
+  }
+};
+
+TEST_F(StorageFrame, ExternalTableLoadsItsLocationsIntoTheExternalPage) {
+  FraFakeExternalPage* page = nullptr;
+  SetStorageExternalPageFactory([&page](TkxForm*, QWidget*) {
+    page = new FraFakeExternalPage;
+    return page;
+  });
+  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"YES", "NO"}});
+  Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN", {"PARTITION_NAME"}, {});
+  Rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME"}, {});
+  Rows("FROM\\s+ALL_EXTERNAL_TABLES\\s+T\\s+LEFT JOIN",
+       {"TYPE_OWNER", "TYPE_NAME", "DEFAULT_DIRECTORY_OWNER", "DEFAULT_DIRECTORY_NAME", "REJECT_LIMIT", "ACCESS_TYPE",
+        "ACCESS_PARAMETERS", "PROPERTY", "LOCATION", "DIRECTORY_OWNER", "DIRECTORY_NAME"},
+       {{"SYS", "ORACLE_LOADER", "SYS", "D1", "10", "CLOB", "FIELDS TERMINATED BY ','", "REFERENCED", "a.csv", "SYS",
+         "D1"},
+        {"SYS", "ORACLE_LOADER", "SYS", "D1", "10", "CLOB", "FIELDS TERMINATED BY ','", "REFERENCED", "b.csv", "SYS",
+         ""}});
+  auto* h = NewHost(45, false);
+  SetStorageExternalPageFactory({});
+  ASSERT_NE(page, nullptr);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "X", false);
+  f->ShowDefine();
+  f->Save();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "外部表");
+  EXPECT_EQ(f->ActivePage(), f->tabExternal());
+  EXPECT_TRUE(page->prepared);
+  EXPECT_EQ(page->table, "X");
+  ASSERT_EQ(page->inf.wLocationInf.size(), 2);
+  EXPECT_EQ(page->inf.wLocationInf[1].sLocation, "b.csv");
+  EXPECT_EQ(page->inf.sLimit, "10");
+  EXPECT_FALSE(page->inf.bUnlimited);
+  EXPECT_EQ(page->inf.sPJCol, "REFERENCED");
+  QStringList s;
+  f->GetSourceCreate(s);
+  EXPECT_EQ(s, (QStringList{"ORGANIZATION EXTERNAL", "(", ")", "/", "ALTER TABLE SCOTT.X PROJECT COLUMN REFERENCED"}));
+  s.clear();
+  f->GetSourceAlterE(s);
+  EXPECT_EQ(s, (QStringList{"ALTER TABLE SCOTT.X DEFAULT DIRECTORY D2", "/"}));
+}
+
+TEST_F(StorageFrame, ExternalTableWithoutLocationsHasAnEmptyList) {
+  FraFakeExternalPage* page = nullptr;
+  SetStorageExternalPageFactory([&page](TkxForm*, QWidget*) {
+    page = new FraFakeExternalPage;
+    return page;
+  });
+  Rows("^SELECT EXTERNAL", {"EXTERNAL", "HYBRID"}, {{"YES", "NO"}});
+  Rows("ALL_PART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("ALL_SUBPART_KEY_COLUMNS", {"COLUMN_NAME"}, {});
+  Rows("FROM ALL_TAB_PARTITIONS\\s+A LEFT JOIN", {"PARTITION_NAME"}, {});
+  Rows("ALL_TAB_SUBPARTITIONS", {"PARTITION_NAME"}, {});
+  // The outer join gives one row with a NULL location.
+  Rows("FROM\\s+ALL_EXTERNAL_TABLES\\s+T\\s+LEFT JOIN",
+       {"TYPE_OWNER", "TYPE_NAME", "DEFAULT_DIRECTORY_OWNER", "DEFAULT_DIRECTORY_NAME", "REJECT_LIMIT", "ACCESS_TYPE",
+        "ACCESS_PARAMETERS", "PROPERTY", "LOCATION", "DIRECTORY_OWNER", "DIRECTORY_NAME"},
+       {{"SYS", "ORACLE_DATAPUMP", "SYS", "D1", "UNLIMITED", "BLOB", QVariant(), "ALL", QVariant(), QVariant(),
+         QVariant()}});
+  auto* h = NewHost(45, false);
+  SetStorageExternalPageFactory({});
+  h->fra->Init("SCOTT", "X", false);
+  h->fra->ShowDefine();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->inf.bUsed);
+  EXPECT_TRUE(page->inf.bUnlimited);
+  EXPECT_TRUE(page->inf.wLocationInf.isEmpty());
+}
+
+}  // namespace
