@@ -22,6 +22,7 @@
 #include "app/frmobject.h"
 #include "app/mainwin.h"
 #include "common/ctrlsettings.h"
+#include "common/kxcommondata.h"
 #include "common/dicthelpers.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
@@ -57,6 +58,14 @@ QList<QPointer<TfrmTBS>>& TbsOpenWindows() {
 
 // Rounds to the nearest integer, halves to even.
 qint64 TbsRound(double v) { return static_cast<qint64>(std::nearbyint(v)); }
+
+// The connection's identification colour of the window's session.
+QColor TbsSessionColor(int sid) {
+  if (!ConectionMgr) return QColor();
+  quint32 rgb = 0;
+  if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
 
 QString TbsKbText(double bytes) {
   return QLocale::system().toString(std::nearbyint(bytes / 1024.0), 'f', 0).rightJustified(12);
@@ -824,6 +833,12 @@ TfrmTBS* TfrmTBS::Open(TfrmObject* owner, const QString& name, int openMode) {
   x.pag->setTabVisible(x.pag->indexOf(x.tabInMemory), x.DBVerEx() >= 12010002);
   x.loading = false;
   w->SetIsNew(name.isEmpty());
+  if (owner) {
+    QPalette p = x.pnlPersonalColor->palette();
+    const QColor c = TbsSessionColor(owner->MYSID());
+    if (c.isValid()) p.setColor(QPalette::Window, c);
+    x.pnlPersonalColor->setPalette(p);
+  }
   if (TfrmMain* m = frmMain())
     m->AddChildWindow(w);
   else
