@@ -82,6 +82,7 @@ void TfraInMemory::Impl::Build() {
   auto* v = new QVBoxLayout(self);
   grpTable = new QGroupBox(QStringLiteral("　"), self);
   grpTable->setObjectName(QStringLiteral("grpTable"));
+  grpTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* tv = new QGridLayout(grpTable);
   chkTBLUse = new TkxCheckBox(QStringLiteral("【IM列ストア】表単位"), self);
   chkTBLUse->setObjectName(QStringLiteral("chkTBLUse"));
@@ -177,6 +178,7 @@ void TfraInMemory::Impl::Build() {
   lblGrant->setVisible(false);
   v->addWidget(lblGrant);
   v->addWidget(pnlColumn, 1);
+  v->addStretch(0);
 
   QObject::connect(chkTBLUse, &QCheckBox::toggled, self, [this](bool on) {
     if (!on && chkCOLUse->isChecked()) chkCOLUse->setChecked(false);

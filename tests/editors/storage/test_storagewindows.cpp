@@ -438,3 +438,36 @@ TEST_F(StorageWindows, PartitionInMemoryThroughItsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageWindows, DialogScreenshots) {
+  const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "KX_SHOT_DIR not set";
+  TfraStorage* f = NewRangeTable();
+  auto shot = [dir](const QString& file) {
+    return [dir, file](QDialog& d) {
+      d.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(d.grab().save(dir + "/" + file));
+      Child<QPushButton>(d, "btnCancel")->click();
+      return d.result();
+    };
+  };
+  Responder::instance().dialog("frmHybridPartition", [dir](QDialog& d) {
+    Child<QCheckBox>(d, "chkHybridUsed")->setChecked(true);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(dir + "/hybrid_dialog.png"));
+    Child<QPushButton>(d, "btnCancel")->click();
+    return d.result();
+  });
+  f->btnHybridClick();
+  Responder::instance().dialog("frmBlockChain", shot("blockchain_dialog.png"));
+  f->btnBlockChainClick();
+  f->grdPartition()->SetCurrent(7, 1);
+  Responder::instance().dialog("frmInmemory", shot("inmemory_dialog.png"));
+  f->EditPartitionInMemory(f->grdPartition());
+}
+
+}  // namespace
