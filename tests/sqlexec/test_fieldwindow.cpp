@@ -93,6 +93,8 @@ TEST_F(FieldWindow, SeveralTablesAskAliasesAndDisableInsertAndUpdate) {
   EXPECT_FALSE(w->mnuCopyInsert->isEnabled());
   EXPECT_FALSE(w->mnuCopyUpdate->isEnabled());
   ASSERT_NE(column("DEPT.DNAME"), nullptr);
+  // KX_SHOTS names a folder for a picture of the window (looked at by hand)
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) w->grab().save(shots + "/fieldwindow.png");
   // with both tables listed, EMP's DEPTNO is no key of EMP
   EXPECT_TRUE(column("EMP.DEPTNO")->icon(0).isNull());
   EXPECT_FALSE(column("DEPT.DEPTNO")->icon(0).isNull());
