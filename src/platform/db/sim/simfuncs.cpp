@@ -106,9 +106,10 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   const QString f = fmt.toUpper();
   bool fm = false;
   int i = 0;
+  // compared in place: these run once per element of every value of a column
   auto take = [&](const char* w) {
     const int n = int(strlen(w));
-    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
   // the case of the element as written
@@ -198,9 +199,10 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
     dst = n;
     return true;
   };
+  // compared in place: these run once per element of every value of a column
   auto take = [&](const char* w) {
     const int n = int(strlen(w));
-    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
   while (i < f.size()) {
@@ -210,7 +212,7 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
     else if (take("MM")) ok = num(2, M);
     else if (take("MON")) {
       ok = false;
-      for (int k = 0; k < 12; ++k) if (u.mid(j, 3) == QLatin1String(mon[k])) { M = k + 1; j += 3; ok = true; break; }
+      for (int k = 0; k < 12; ++k) if (QStringView(u).mid(j, 3) == QLatin1String(mon[k])) { M = k + 1; j += 3; ok = true; break; }
     } else if (take("DD")) ok = num(2, D);
     else if (take("HH24")) ok = num(2, h);
     else if (take("HH12") || take("HH")) { ok = num(2, h); ampm = true; }
@@ -222,7 +224,7 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
     if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected" : noMatch);
   }
   if (ampm) h = h % 12 + (pm ? 12 : 0);
-  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return failWith(noMatch);
+  if (j < u.size() && !QStringView(u).mid(j).trimmed().isEmpty()) return failWith(noMatch);
   out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
   return out.isValid() || failWith(noMatch);
 }
