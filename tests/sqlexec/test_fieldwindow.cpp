@@ -126,6 +126,15 @@ TEST_F(FieldWindow, FindBoxAndTypeButtons) {
   EXPECT_GT(w->lstTable->count(), 0);
 }
 
+TEST_F(FieldWindow, MainWindowCommandOpensItOnTheSelectedTable) {
+  QAction* a = main->findChild<QAction*>("actViewField");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isEnabled());
+  w->hide();
+  a->trigger();
+  EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(FieldWindow, CopyFromTheTableListJoinsTheNames) {
   select(w->lstTable, {"EMP", "DEPT"});
   w->mnuCopyClick();
