@@ -165,7 +165,18 @@ Work::Work(Call& c) : d(c.d), call(c) {
   // the statement checks what it changes itself
   sqlite3_exec(d->db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
   sqlite3_exec(d->db, "PRAGMA legacy_alter_table = ON", nullptr, nullptr, nullptr);
-  const int rc = sqlite3_exec(d->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  // a schema file cannot be attached inside the transaction: users made
+  // since the last statement get theirs now
+  for (const auto& [name, user] : d->users) {
+    try {
+      d->ensureSchema(name);
+    } catch (const EDbError&) {
+      // past the store's limit of schema files: DDL there fails clearly later
+    }
+  }
+  // each file is locked when the statement first writes it, so work of
+  // other sessions in other schemas does not stand in the way
+  const int rc = sqlite3_exec(d->db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     d->serverFns.ctx = saved_;
     sqlite3_exec(d->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);

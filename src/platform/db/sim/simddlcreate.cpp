@@ -816,6 +816,37 @@ bool tableStatement(Work& w, Reader& r) {
     simcreateComment(w, r);
     return true;
   }
+  if (r.take("PURGE")) {
+    // the recycle bin keeps rows only: purging removes them
+    if (r.take("RECYCLEBIN")) {
+      w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1"), {w.call.ctx.user});
+    } else if (r.take("DBA_RECYCLEBIN")) {
+      const QString& u = w.call.ctx.user;
+      if (!w.call.ctx.sysdba && !(w.d->users.count(u) && w.d->users[u].dba)) oraError(1031, QStringLiteral("insufficient privileges"));
+      w.exec(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN"));
+    } else if (r.at("TABLE") || r.at("INDEX")) {
+      const QString type = r.next().up;
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      // the most recently dropped object of the name
+      const auto row = w.rows(QStringLiteral("SELECT OBJECT_NAME, BASE_OBJECT FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND TYPE = ?2 AND "
+                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY DROPTIME DESC LIMIT 1"),
+                              {owner, type, name});
+      if (row.empty()) oraError(38307, QStringLiteral("object not in RECYCLE BIN"));
+      if (type == QLatin1String("TABLE"))
+        w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND BASE_OBJECT = ?2"), {owner, row[0][1]});
+      else
+        w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND OBJECT_NAME = ?2"), {owner, row[0][0]});
+    } else if (r.take("TABLESPACE")) {
+      const QString ts = r.name();
+      if (r.take("USER")) w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE TS_NAME = ?1 AND OWNER = ?2"), {ts, r.name()});
+      else w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE TS_NAME = ?1"), {ts});
+    } else {
+      oraError(905, QStringLiteral("missing keyword"));
+    }
+    return true;
+  }
   if (r.at("ALTER") && r.at("TABLE", 1)) {
     r.next();
     r.next();
