@@ -683,3 +683,19 @@ TEST_F(Ddl, PurgeEmptiesTheRecycleBin) {
   runAll({"PURGE RECYCLEBIN"});
   EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_RECYCLEBIN"), QStringList{"0"});
 }
+
+TEST_F(Ddl, AnotherSessionsUncommittedRowsHoldTheTable) {
+  Connection other;
+  test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&other);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("UPDATE EMP SET SAL = SAL + 1 WHERE EMPNO = 7839"));
+  q.execute();
+  EXPECT_EQ(errorOf("ALTER TABLE EMP ADD (X NUMBER)"), 54);
+  // nothing changed while the other session held it
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP'"), QStringList{"8"});
+  other.commit();
+  runAll({"ALTER TABLE EMP ADD (X NUMBER)"});
+  EXPECT_EQ(rows("SELECT SAL, X FROM EMP WHERE EMPNO = 7839"), QStringList{"5001|"});
+  other.close();
+}
