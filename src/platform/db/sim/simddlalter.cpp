@@ -388,6 +388,14 @@ bool alterTableStatement(Work& w, Reader& r) {
   const QString sem = w.call.ctx.nlsLengthSemantics;
   while (!r.atEnd()) {
     if (alterPartitions(w, r, t.owner, t.table)) continue;
+    // physical attributes
+    {
+      Physical phys;
+      if (readPhysical(r, phys, false, w.ver())) {
+        applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
+        continue;
+      }
+    }
     if (r.take("ADD")) {
       if (r.atGroup() && [&] {
             const Node& g = *r.peek();
@@ -581,7 +589,9 @@ bool alterTableStatement(Work& w, Reader& r) {
     if (r.take("MOVE")) {
       QString ts;
       bool online = false, updateIndexes = false;
+      Physical phys;
       while (!r.atEnd()) {
+        if (readPhysical(r, phys, false, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.take("ONLINE")) online = true;
         else if (r.take("UPDATE")) { r.need("INDEXES"); updateIndexes = true; }
@@ -593,6 +603,7 @@ bool alterTableStatement(Work& w, Reader& r) {
           oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
         w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET TABLESPACE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table, ts});
       }
+      applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
       // the rows have new rowids: the indexes must be rebuilt
       if (!(online && w.ver() >= 12020000) && !updateIndexes)
         w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table});
@@ -601,13 +612,6 @@ bool alterTableStatement(Work& w, Reader& r) {
     if (r.at("READ") || r.at("SET") || r.at("SHRINK") || r.at("ADD") || r.at("SPLIT") || r.at("MERGE") || r.at("EXCHANGE") || r.at("TRUNCATE") ||
         r.at("COALESCE") || r.at("PARTITION") || r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("UPGRADE"))
       notApplied(QStringLiteral("ALTER TABLE ... ") + r.peek()->up);
-    // physical attributes
-    static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
-                                       QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("CACHE"),
-                                       QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"),
-                                       QStringLiteral("NOMONITORING"), QStringLiteral("COMPRESS"), QStringLiteral("NOCOMPRESS")};
-    const Node& n = r.next();
-    if (n.group || n.kind == Tok::Number || (n.kind == Tok::Ident && phys.contains(n.up))) continue;
     oraError(1735, QStringLiteral("invalid ALTER TABLE option"));
   }
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"), {t.owner, t.table, w.now()});
@@ -653,7 +657,9 @@ bool indexStatement(Work& w, Reader& r) {
       else ip.expr = nodesText(part, r.sql());
       ix.parts.push_back(ip);
     }
+    Physical phys;
     while (!r.atEnd()) {
+      if (readPhysical(r, phys, true, w.ver())) continue;
       if (r.take("TABLESPACE")) ix.tablespace = r.name();
       else if (r.take("INVISIBLE")) ix.visible = false;
       else if (r.take("VISIBLE")) ix.visible = true;
@@ -662,8 +668,11 @@ bool indexStatement(Work& w, Reader& r) {
         if (r.atGroup()) notApplied(QStringLiteral("LOCAL index partitions named one by one"));
       }
       else if (r.at("GLOBAL") || r.at("REVERSE") || r.at("INDEXTYPE")) notApplied(QStringLiteral("CREATE INDEX ... ") + r.peek()->up);
-      else r.next();
+      else if (r.take("ONLINE") || r.take("NOSORT") || r.take("SORT") || r.take2("COMPUTE", "STATISTICS")) {}
+      else oraError(922, QStringLiteral("missing or invalid option"));
     }
+    if (!ix.tablespace.isEmpty() && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ix.tablespace}))
+      oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ix.tablespace));
     // the same columns in the same order are indexed once
     QStringList want;
     for (const IndexPart& p : ix.parts) want << (p.column.isEmpty() ? normalizeExpr(p.expr, cols) : p.column) + (p.desc ? QStringLiteral(" DESC") : QString());
@@ -681,6 +690,7 @@ bool indexStatement(Work& w, Reader& r) {
       if (have == want) oraError(1408, QStringLiteral("such column list already indexed"));
     }
     writeIndex(w, ix);
+    applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}, phys);
     if (local) writeLocalIndex(w, ix.owner, ix.name, ix.tableOwner, ix.table, ix.parts[0].column);
     syncIndexes(w, ix.tableOwner, ix.table);
     return true;
@@ -717,7 +727,9 @@ bool indexStatement(Work& w, Reader& r) {
       w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, to});
     } else if (r.take("REBUILD")) {
       QString ts;
+      Physical phys;
       while (!r.atEnd()) {
+        if (readPhysical(r, phys, true, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.at("PARTITION") || r.at("SUBPARTITION")) notApplied(QStringLiteral("ALTER INDEX ... REBUILD PARTITION"));
         else r.next();
@@ -728,16 +740,20 @@ bool indexStatement(Work& w, Reader& r) {
         w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET TABLESPACE_NAME = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, ts});
       }
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'VALID' WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
+      applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}, phys);
     } else if (r.take("UNUSABLE")) {
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'UNUSABLE' WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     } else if (r.at("VISIBLE") || r.at("INVISIBLE")) {
       if (w.ver() < 11010000) oraError(922, QStringLiteral("missing or invalid option"));
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET VISIBILITY = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, r.next().up});
     } else {
-      static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"), QStringLiteral("STORAGE"),
-                                         QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"),
-                                         QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"), QStringLiteral("USAGE"), QStringLiteral("COMPILE")};
-      if (r.atEnd() || !phys.contains(r.peek()->up)) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      Physical phys;
+      bool any = false;
+      while (!r.atEnd() && readPhysical(r, phys, true, w.ver())) any = true;
+      if (!any && (r.take("MONITORING") || r.take("NOMONITORING"))) { r.take("USAGE"); any = true; }
+      if (!any && r.take("COMPILE")) any = true;
+      if (!any || !r.atEnd()) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}, phys);
     }
     w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, w.now()});
     syncIndexes(w, row[0][0].toString(), row[0][1].toString());

@@ -253,6 +253,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   QString extType = QStringLiteral("ORACLE_LOADER"), extDir, extParams, rejectLimit = QStringLiteral("0");
   std::vector<std::pair<QString, QString>> extLocations;
   PartitionRows partitioning;
+  Physical physical;
   bool immediate = w.ver() < 11020000;
   QStringList clusterCols;
   QString asText;
@@ -323,8 +324,9 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       for (const Nodes& p : splitCommas(r.group())) clusterCols << (p.empty() ? QString() : p[0].up);
       continue;
     }
-    // storage, logging, compression and the like change nothing a session sees
-    static const QSet<QString> physical = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
+    if (readPhysical(r, physical, false, w.ver())) continue;
+    // what else a table takes changes nothing a session sees
+    static const QSet<QString> ignored = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
                                            QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"),
                                            QStringLiteral("NOCOMPRESS"), QStringLiteral("CACHE"), QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"),
                                            QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"),
@@ -335,7 +337,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                                            QStringLiteral("ADVANCED"), QStringLiteral("RESULT_CACHE"), QStringLiteral("MODE")};
     const Node& n = r.next();
     if (n.group || (n.kind == Tok::Number)) continue;
-    if (n.kind == Tok::Ident && physical.contains(n.up)) continue;
+    if (n.kind == Tok::Ident && ignored.contains(n.up)) continue;
     if (n.kind == Tok::Ident && (n.up == QLatin1String("LOB") || n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
       notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
     oraError(922, QStringLiteral("missing or invalid option"));
@@ -343,7 +345,10 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
   const qint64 tableId = w.newObject(owner, table, QStringLiteral("TABLE"));
   if (temporary) w.exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET TEMPORARY = 'Y' WHERE OBJECT_ID = %1").arg(tableId));
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {tablespace}))
+    oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(tablespace));
   simcreateTableRows(w, owner, table, tablespace, temporary, duration);
+  applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}, physical);
   // CTAS: the columns are the query's
   QString ctasSql;
   if (!asText.isEmpty()) {

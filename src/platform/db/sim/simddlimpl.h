@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sqllex.h"
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,15 @@ void deleteIndexPartitionRows(Work& w, const QString& owner, const QString& inde
 // Storage rows of a table's LOB columns and segments.
 void writeLobRows(Work& w, const QString& owner, const QString& table);
 void writeSegmentRows(Work& w, const QString& owner, const QString& table);
+
+// Physical attributes (PCTFREE, STORAGE (...), LOGGING, COMPRESS, CACHE,
+// PARALLEL, ROW MOVEMENT, INMEMORY ...): one clause read at the reader into
+// dictionary column values; false when the reader is at none.
+using Physical = std::map<QString, QVariant>;
+bool readPhysical(Reader& r, Physical& set, bool index, int ver);
+// Writes them to the rows of a dictionary table the condition picks, where
+// the server's release has the columns.
+void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
 
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);
