@@ -305,7 +305,7 @@ void simalterDropColumns(Work& w, const AlterTarget& t, const QStringList& cols,
   for (const QString& c : cols) {
     w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
     w.rows(QStringLiteral("DELETE FROM main.DBA_COL_COMMENTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
-    w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, quoteName(c)});
+    w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
   }
   // the remaining columns are numbered again
   int id = 1, seg = 1, internal = 1;
@@ -328,7 +328,7 @@ void simalterRenameColumn(Work& w, const AlterTarget& t, const QString& from, co
   w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET COLUMN_NAME = ?4, QUALIFIED_COL_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
          {t.owner, t.table, from, to});
   w.rows(QStringLiteral("UPDATE main.DBA_LOBS SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
-         {t.owner, t.table, quoteName(from), quoteName(to)});
+         {t.owner, t.table, from, to});
   for (const char* tb : {"DBA_COL_COMMENTS", "DBA_CONS_COLUMNS"})
     w.rows(QStringLiteral("UPDATE main.%1 SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3").arg(QLatin1String(tb)),
            {t.owner, t.table, from, to});
@@ -471,6 +471,18 @@ bool alterTableStatement(Work& w, Reader& r) {
       continue;
     }
     if (r.take("MODIFY")) {
+      if (r.take("LOB")) {
+        LobStorage lob;
+        for (const Nodes& p : splitCommas(r.group())) lob.columns << (p.empty() ? QString() : p[0].up);
+        // the parameters as in STORE AS (...)
+        const QString fake = QStringLiteral("(%1) STORE AS %2").arg(lob.columns.join(QStringLiteral(", ")), r.atGroup() ? nodeText(r.group(), r.sql()) : QString());
+        const Nodes fn = parseNodes(fake);
+        Reader fr(fn, fake);
+        LobStorage parsed;
+        readLobStorage(fr, parsed, w.ver());
+        applyLobStorage(w, t.owner, t.table, parsed);
+        continue;
+      }
       if (r.take("CONSTRAINT")) {
         const QString cn = r.name();
         bool cascade = false;

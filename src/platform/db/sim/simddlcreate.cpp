@@ -254,6 +254,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   std::vector<std::pair<QString, QString>> extLocations;
   PartitionRows partitioning;
   Physical physical;
+  std::vector<LobStorage> lobs;
   bool immediate = w.ver() < 11020000;
   QStringList clusterCols;
   QString asText;
@@ -338,7 +339,13 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     const Node& n = r.next();
     if (n.group || (n.kind == Tok::Number)) continue;
     if (n.kind == Tok::Ident && ignored.contains(n.up)) continue;
-    if (n.kind == Tok::Ident && (n.up == QLatin1String("LOB") || n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
+    if (n.kind == Tok::Ident && n.up == QLatin1String("LOB")) {
+      LobStorage lob;
+      readLobStorage(r, lob, w.ver());
+      lobs.push_back(lob);
+      continue;
+    }
+    if (n.kind == Tok::Ident && (n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
       notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
     oraError(922, QStringLiteral("missing or invalid option"));
   }
@@ -460,6 +467,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   }
   if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
   writeLobRows(w, owner, table);
+  for (const LobStorage& lob : lobs) applyLobStorage(w, owner, table, lob);
   rebuildTable(w, owner, table);
   if (!asText.isEmpty()) {
     QStringList qc;

@@ -197,6 +197,15 @@ bool readPhysical(Reader& r, Physical& set, bool index, int ver);
 // the server's release has the columns.
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
 
+// LOB (col, ...) STORE AS [SECUREFILE|BASICFILE] [segment] [(parameters)],
+// read after its LOB keyword; values for DBA_LOBS.
+struct LobStorage {
+  QStringList columns;
+  Physical set;
+};
+void readLobStorage(Reader& r, LobStorage& out, int ver);
+void applyLobStorage(Work& w, const QString& owner, const QString& table, const LobStorage& lob);
+
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);
 bool indexStatement(Work& w, Reader& r);
