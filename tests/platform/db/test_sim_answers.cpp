@@ -191,7 +191,7 @@ TEST_F(Answers, StatementsTheStandInDoesNotRunFailLoudly) {
       {"BEGIN NULL; END;", nullptr, 3001},
       {"DECLARE X NUMBER; BEGIN NULL; END;", nullptr, 3001},
       {"LOCK TABLE EMP IN EXCLUSIVE MODE", nullptr, 3001},
-      {"EXPLAIN PLAN FOR SELECT * FROM EMP", nullptr, 3001},
+      {"EXPLAIN PLAN FOR CREATE INDEX EMP_X ON EMP (JOB)", nullptr, 3001},
       {"SET ROLE ALL", nullptr, 3001},
       {"ALTER SESSION SET SQL_TRACE = TRUE", nullptr, 3001},
       {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", nullptr, 1435},

@@ -17,6 +17,7 @@ struct Call {
   sqlite3* conn;                   // the session's own connection
   drv::ExecResult& res;            // infoCode/infoText for success with information
   std::function<void(bool)> finish;  // ends the session's transaction (true: COMMIT)
+  bool autoCommit = false;         // DML the statement does (EXPLAIN PLAN) commits at once
 };
 
 // Each returns false when the statement is not of its area; otherwise it

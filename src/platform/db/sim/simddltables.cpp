@@ -705,12 +705,20 @@ QStringList simddlViewColumns(sqlite3* db, const char* view) {
 }
 
 // The first words that make a statement of this area.
-bool simddlIsTableArea(const Nodes& ns) {
-  auto w = [&](size_t i) { return i < ns.size() && !ns[i].group && ns[i].kind == lex::Tok::Ident ? ns[i].up : QString(); };
+// Decided on the leading words alone, before the statement is parsed: a
+// stored unit's syntax error belongs to its own area's report.
+bool simddlIsTableArea(const QString& sql) {
+  QStringList words;
+  for (const auto& t : lex::tokenize(sql)) {
+    if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment) continue;
+    words << (t.kind == lex::Tok::Ident ? t.text(sql).toUpper() : QString());
+    if (words.size() > 24) break;
+  }
+  auto w = [&](qsizetype i) { return words.value(i); };
   const QString k = w(0);
   if (k == QLatin1String("RENAME") || k == QLatin1String("TRUNCATE") || k == QLatin1String("COMMENT")) return true;
   if (k == QLatin1String("PURGE")) return true;
-  size_t i = 1;
+  qsizetype i = 1;
   if (k == QLatin1String("CREATE")) {
     if (w(i) == QLatin1String("OR") && w(i + 1) == QLatin1String("REPLACE")) i += 2;
     static const QSet<QString> lead = {QStringLiteral("GLOBAL"), QStringLiteral("PRIVATE"), QStringLiteral("TEMPORARY"), QStringLiteral("UNIQUE"),
@@ -762,8 +770,8 @@ void dictionaryExtras(Server::Impl& d) {
 
 bool applyTableDdl(Call& c) {
   if (c.cls.verb != stmt::Verb::Ddl) return false;
+  if (!simddlIsTableArea(c.sql)) return false;
   const Nodes ns = parseNodes(c.sql);
-  if (!simddlIsTableArea(ns)) return false;
   Work w(c);
   Reader r(ns, c.sql);
   const bool done = tableStatement(w, r) || indexStatement(w, r) || objectStatement(w, r);

@@ -470,6 +470,15 @@ void SimCursor::fail(int rc) {
     }
     ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
   }
+  {
+    // INSERT ... SELECT whose query gives another number of columns
+    static const QRegularExpression count(QStringLiteral("^table kx\\$i has (\\d+) values for (\\d+) columns"));
+    const auto m = count.match(msg);
+    if (m.hasMatch()) {
+      if (m.captured(1).toInt() > m.captured(2).toInt()) ora(913, QStringLiteral("too many values"), -1, sql_);
+      ora(947, QStringLiteral("not enough values"), -1, sql_);
+    }
+  }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
@@ -606,7 +615,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
             cols_.push_back(c);
           }
           scripted_ = r.rows;
-          done_ = false;
+          done_ = r.rows.empty();  // a scripted empty result fetches nothing
           res.hasRows = true;
           return res;
         }
@@ -615,7 +624,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
-        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }};
+        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }
@@ -689,6 +698,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
                                             sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
       sqlite3_finalize(st);
       return out;
+    };
+    ctx.textBind = [&binds](const QString& name) {
+      for (const auto& b : binds) {
+        if (b.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const QVariant& v = b.array.empty() ? b.value : b.array.front();
+        return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+      }
+      return false;
     };
     Translated tr;
     try {
@@ -895,7 +912,8 @@ bool fastDate(const char* p, int n, qint64& out) {
 int SimCursor::fetch(RowStore& into, int maxRows) {
   if (done_) return 0;
   int got = 0;
-  if (!scripted_.empty() || (!stmt_ && scriptedPos_ < scripted_.size())) {
+  // A scripted answer may hold no rows at all.
+  if (!scripted_.empty() || !stmt_) {
     while (got < maxRows && scriptedPos_ < scripted_.size()) {
       const QVariantList& r = scripted_[scriptedPos_++];
       into.beginRow();

@@ -195,6 +195,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
       throw EDbError(QStringLiteral("the stand-in server could not set up its store"));
     }
   }
+  createPlanTable(c, ver);
   int attached = 0;
   attachMissing(c, attached);
   return c;
@@ -732,6 +733,7 @@ void Server::addSource(const QString& owner, const QString& name, const QString&
   for (int i = 0; i < lines.size(); ++i)
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, %3, %4, %5)")
                 .arg(lit(owner), lit(name), lit(type)).arg(i + 1).arg(lit(lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString()))));
+  if (!valid) recordUnitErrors(d.get(), owner, name, type, text);
   if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE"))
     d->exec(QStringLiteral("INSERT INTO DBA_PROCEDURES (OWNER, OBJECT_NAME, AGGREGATE, PIPELINED, PARALLEL, INTERFACE, DETERMINISTIC, AUTHID%1) "
                            "VALUES (%2, %3, 'NO', 'NO', 'NO', 'NO', 'NO', 'DEFINER'%4)")
