@@ -599,11 +599,7 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
     w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoteName(owner), quoteName(from), quoteName(to)));
     // the references follow the table
     for (const auto& [co, ct] : children) rebuildTable(w, co, ct);
-    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'R' AND R_OWNER = ?1"),
-                 {owner, to}))
-      rebuildTable(w, owner, to);
-    else
-      syncIndexes(w, owner, to);
+    rebuildTable(w, owner, to);
   } else if (type == QLatin1String("VIEW")) {
     for (const char* t : {"DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "\"kx$TAB_COLS\""})
       w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
