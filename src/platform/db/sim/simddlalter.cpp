@@ -627,7 +627,14 @@ bool alterTableStatement(Work& w, Reader& r) {
     oraError(1735, QStringLiteral("invalid ALTER TABLE option"));
   }
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"), {t.owner, t.table, w.now()});
-  if (rebuildSelf && !renamed) rebuildTable(w, t.owner, t.table);
+  if (rebuildSelf && !renamed) {
+    rebuildTable(w, t.owner, t.table);
+    // every enabled reference holds for the rows, however it came
+    for (const auto& k : w.rows(QStringLiteral("SELECT CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'R' "
+                                               "AND STATUS = 'ENABLED' AND VALIDATED = 'VALIDATED'"),
+                                {t.owner, t.table}))
+      simalterValidateReference(w, t, k[0].toString());
+  }
   for (const auto& [o, tb] : rebuild) rebuildTable(w, o, tb);
   return true;
 }

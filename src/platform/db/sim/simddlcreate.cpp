@@ -871,8 +871,15 @@ void addColumnsTo(Work& w, const QString& owner, const QString& table, const std
   const bool hasRows = w.exists(QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(quoteName(owner), quoteName(table)));
   const qint64 tableId = w.value(QStringLiteral("SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"),
                                  {owner, table}).toLongLong();
+  std::vector<ConsSpec> outOfLine;
   for (const Nodes& item : items) {
     Reader ir(item, sql);
+    // ADD (column ..., CONSTRAINT ...): constraints after the columns
+    ConsSpec k;
+    if (simcreateReadOutOfLine(ir, k, owner)) {
+      outOfLine.push_back(k);
+      continue;
+    }
     ColSpec c;
     std::vector<ConsSpec> cons;
     simcreateReadColumn(ir, c, cons, owner, w.call.ctx.nlsLengthSemantics, w.ver());
@@ -913,6 +920,7 @@ void addColumnsTo(Work& w, const QString& owner, const QString& table, const std
       addConstraint(w, owner, table, x);
     }
   }
+  for (const ConsSpec& k : outOfLine) addConstraint(w, owner, table, k);
 }
 
 void renameObject(Work& w, const QString& owner, const QString& from, const QString& to) { simcreateRename(w, owner, from, to); }
