@@ -11,8 +11,6 @@ namespace {
 
 using lex::Tok;
 
-bool simalterIsOp(const Node* n, const char* o) { return n && !n->group && n->kind == Tok::Op && n->up == QLatin1String(o); }
-
 struct AlterTarget {
   QString owner, table;
 };
@@ -374,6 +372,7 @@ bool alterTableStatement(Work& w, Reader& r) {
   r.qualified(schema, name);
   AlterTarget t{tableOwnerFor(w, schema, name), name};
   if (!w.isTable(t.owner, t.table)) oraError(942, QStringLiteral("table or view does not exist"));
+  requireDdlPrivilege(w, t.owner, t.table, QStringLiteral("ALTER ANY TABLE"), QStringLiteral("ALTER"), true);
   if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table})) {
     if (r.take("RENAME")) {
       r.need("TO");
@@ -658,8 +657,9 @@ bool indexStatement(Work& w, Reader& r) {
     ix.tableOwner = tableOwnerFor(w, ts.isEmpty() ? ix.owner : ts, tn);
     ix.table = tn;
     if (!w.isTable(ix.tableOwner, ix.table)) oraError(942, QStringLiteral("table or view does not exist"));
-    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}) ||
-        !w.objectType(ix.owner, ix.name).isEmpty() && w.objectType(ix.owner, ix.name) == QLatin1String("INDEX"))
+    requireDdlPrivilege(w, ix.owner, ix.name, QStringLiteral("CREATE ANY INDEX"), {}, false);
+    if (ix.tableOwner != ix.owner) requireDdlPrivilege(w, ix.tableOwner, ix.table, QStringLiteral("CREATE ANY INDEX"), QStringLiteral("INDEX"), true);
+    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}))
       oraError(955, QStringLiteral("name is already used by an existing object"));
     const QStringList cols = tableColumns(w, ix.tableOwner, ix.table);
     bool local = false;
@@ -721,6 +721,7 @@ bool indexStatement(Work& w, Reader& r) {
     const QString owner = schema.isEmpty() ? w.schema() : schema;
     const auto row = w.rows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     if (row.empty()) oraError(1418, QStringLiteral("specified index does not exist"));
+    requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY INDEX"), {}, false);
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2 AND CONSTRAINT_TYPE IN ('P', 'U')"), {owner, name}))
       oraError(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"));
     deleteIndexRows(w, owner, name);
@@ -734,6 +735,7 @@ bool indexStatement(Work& w, Reader& r) {
     const QString owner = schema.isEmpty() ? w.schema() : schema;
     const auto row = w.rows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     if (row.empty()) oraError(1418, QStringLiteral("specified index does not exist"));
+    requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY INDEX"), {}, false);
     if (r.take("RENAME")) {
       r.need("TO");
       const QString to = r.name();

@@ -220,6 +220,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   r.qualified(schema, table);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.d->users.count(owner)) oraError(1918, QStringLiteral("user '%1' does not exist").arg(owner));
+  requireDdlPrivilege(w, owner, table, QStringLiteral("CREATE ANY TABLE"), {}, false);
   if (!w.objectType(owner, table).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   w.d->ensureSchema(owner);
   std::vector<ColSpec> cols;
@@ -483,6 +484,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   QString schema, table;
   r.qualified(schema, table);
   const QString owner = tableOwnerFor(w, schema, table);
+  requireDdlPrivilege(w, owner, table, QStringLiteral("DROP ANY TABLE"), {}, true);
   bool cascade = false, purge = false;
   while (!r.atEnd()) {
     if (r.take("CASCADE")) { r.need("CONSTRAINTS"); cascade = true; }
@@ -546,6 +548,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   w.rows(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE = 'LOB' AND OBJECT_NAME LIKE ?2"),
          {owner, QString(QStringLiteral("SYS_LOB%1C%").arg(objId.toLongLong(), 10, 10, QLatin1Char('0')))});
   w.dropObject(owner, table, QStringLiteral("TABLE"));
+  grantsFollowDrop(w, owner, table);
   for (const char* t : {"DBA_EXTERNAL_TABLES", "DBA_EXTERNAL_LOCATIONS"})
     w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, table});
   const bool storedAsView = w.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?1").arg(quoteName(owner)), {table});
@@ -575,6 +578,7 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
     oraError(2212, QStringLiteral("invalid object for RENAME"));   // unreachable for the namespace kinds above but units
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3, LAST_DDL_TIME = ?4 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?5"),
          {owner, from, to, w.now(), type});
+  grantsFollowRename(w, owner, from, to);
   if (type == QLatin1String("TABLE")) {
     const auto children = childTables(w, owner, from);
     for (const char* t : {"DBA_TABLES", "DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "DBA_CONSTRAINTS", "DBA_CONS_COLUMNS", "\"kx$TAB_COLS\""})
@@ -634,6 +638,7 @@ void simcreateComment(Work& w, Reader& r) {
     if (parts.size() < 2 || parts.size() > 3) oraError(904, QStringLiteral("invalid identifier"));
     const QString column = parts.takeLast();
     const QString owner = tableOwnerFor(w, parts.size() == 2 ? parts[0] : QString(), parts.last());
+    requireDdlPrivilege(w, owner, parts.last(), QStringLiteral("COMMENT ANY TABLE"), {}, true);
     if (!w.exists(QStringLiteral("SELECT 1 FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, parts.last(), column}))
       oraError(904, QStringLiteral("%1: invalid identifier").arg(quoteName(column)));
     w.rows(QStringLiteral("UPDATE main.DBA_COL_COMMENTS SET COMMENTS = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
@@ -642,6 +647,7 @@ void simcreateComment(Work& w, Reader& r) {
   }
   if (parts.size() > 2) oraError(933, QStringLiteral("SQL command not properly ended"));
   const QString owner = tableOwnerFor(w, parts.size() == 2 ? parts[0] : QString(), parts.last());
+  requireDdlPrivilege(w, owner, parts.last(), QStringLiteral("COMMENT ANY TABLE"), {}, true);
   w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET COMMENTS = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
          {owner, parts.last(), text.isEmpty() ? QVariant() : QVariant(text)});
 }
@@ -808,6 +814,7 @@ bool tableStatement(Work& w, Reader& r) {
     r.qualified(schema, table);
     const QString owner = tableOwnerFor(w, schema, table);
     if (!w.isTable(owner, table)) oraError(942, QStringLiteral("table or view does not exist"));
+    requireDdlPrivilege(w, owner, table, QStringLiteral("DROP ANY TABLE"), {}, true);
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}))
       oraError(30657, QStringLiteral("operation not supported on external organized table"));
     // a parent of enabled references cannot be truncated

@@ -206,6 +206,16 @@ struct LobStorage {
 void readLobStorage(Reader& r, LobStorage& out, int ver);
 void applyLobStorage(Work& w, const QString& owner, const QString& table, const LobStorage& lob);
 
+// DDL on another schema's objects needs the object privilege that covers it
+// or the ANY system privilege (ORA-01031; ORA-00942 for an existing object
+// the user cannot see). The owner's own creation privileges are not asked.
+void requireDdlPrivilege(Work& w, const QString& owner, const QString& object, const QString& anyPrivilege, const QString& objectPrivilege,
+                         bool exists);
+void requireSystemDdlPrivilege(Work& w, const QString& privilege);
+// Grants go with a dropped object and stay with a renamed one.
+void grantsFollowDrop(Work& w, const QString& owner, const QString& object);
+void grantsFollowRename(Work& w, const QString& owner, const QString& object, const QString& newName);
+
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);
 bool indexStatement(Work& w, Reader& r);
