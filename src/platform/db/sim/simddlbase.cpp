@@ -192,6 +192,18 @@ Work::~Work() {
 }
 
 void Work::commit() {
+  // views over what the statement changed become INVALID, or VALID again
+  // when what they read is back, as Oracle's dependency tracking has it
+  for (const auto& v : rows(QStringLiteral("SELECT V.OWNER, V.VIEW_NAME, O.STATUS FROM main.DBA_VIEWS V JOIN main.DBA_OBJECTS O ON O.OWNER = V.OWNER "
+                                            "AND O.OBJECT_NAME = V.VIEW_NAME AND O.OBJECT_TYPE = 'VIEW'"))) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = QStringLiteral("SELECT * FROM %1.%2 LIMIT 0").arg(quoteName(v[0].toString()), quoteName(v[1].toString())).toUtf8();
+    const bool ok = sqlite3_prepare_v2(d->db, q.constData(), q.size(), &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    const QString status = ok ? QStringLiteral("VALID") : QStringLiteral("INVALID");
+    if (status != v[2].toString())
+      rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW'"), {v[0], v[1], status});
+  }
   const int rc = sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) storeFailure(d->db, rc, QStringLiteral("COMMIT"));
   done_ = true;
