@@ -741,6 +741,11 @@ bool simddlIsTableArea(const QString& sql) {
 }  // namespace
 
 void dictionaryExtras(Server::Impl& d) {
+  // the store's own tables are no dictionary views a session may name
+  for (auto it = d.mainTables.begin(); it != d.mainTables.end();) {
+    if (it->startsWith(QLatin1String("kx$"))) it = d.mainTables.erase(it);
+    else ++it;
+  }
   // Fixtures write DBA_TAB_COLUMNS by name: the rows go to the stored
   // table, as visible, user-made columns numbered in order.
   const QStringList cols = simddlViewColumns(d.db, "DBA_TAB_COLUMNS");
