@@ -3,6 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sim/dictionary.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simprivs.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,12 @@ void Server::Impl::createDictionary() {
         }
       }
       QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
+      QStringList where;
+      if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
+      // ALL_ views show what the session may see
+      const QString seen = privs::viewFilter(f.name, present);
+      if (!seen.isEmpty()) where << seen;
+      if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
       exec(v);
       mainTables.insert(f.name);
     }
@@ -145,10 +151,7 @@ void Server::Impl::createDictionary() {
     exec(QStringLiteral("INSERT INTO DBA_TABLESPACES (\"TABLESPACE_NAME\", \"BLOCK_SIZE\", \"MIN_EXTENTS\", \"STATUS\", \"CONTENTS\", \"LOGGING\", \"EXTENT_MANAGEMENT\", \"ALLOCATION_TYPE\", \"SEGMENT_SPACE_MANAGEMENT\", \"BIGFILE\") "
                         "VALUES ('%1', 8192, 1, 'ONLINE', '%2', 'LOGGING', 'LOCAL', 'SYSTEM', 'AUTO', 'NO')")
              .arg(QLatin1String(ts), QLatin1String(strcmp(ts, "TEMP") == 0 ? "TEMPORARY" : strcmp(ts, "UNDOTBS1") == 0 ? "UNDO" : "PERMANENT")));
-  for (const char* r : {"CONNECT", "RESOURCE", "DBA", "SELECT_CATALOG_ROLE"})
-    exec(QStringLiteral("INSERT INTO DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\") VALUES ('%1', 'NO')").arg(QLatin1String(r)));
-  exec(QStringLiteral("INSERT INTO DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\") VALUES "
-                      "('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10')"));
+  privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
@@ -179,6 +182,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
   }
   registerFunctions(c, fns);
+  privs::registerFunctions(c, fns);
   for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -461,6 +465,7 @@ void Server::grantRole(const QString& user, const QString& role, bool adminOptio
   // The role is what opens the DBA_ views, however it was granted.
   if (role.compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0 && d->users.count(user.toUpper()))
     d->users[user.toUpper()].dba = true;
+  privs::grantsChanged(d.get());
 }
 
 struct TypeInfo {
@@ -768,11 +773,13 @@ void Server::insertRow(const QString& table, const QVariantMap& values) {
     else vals << lit(v.toString());
   }
   d->exec(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(q(table), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+  privs::grantsChanged(d.get());
 }
 
 void Server::execNative(const QString& sql) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->exec(sql);
+  privs::grantsChanged(d.get());
 }
 
 int Server::script(const QString& pattern, const Response& r, int times) {

@@ -1,0 +1,323 @@
+#include "platform/db/sim/simprivs.h"
+#include "platform/db/dberror.h"
+#include <sqlite3.h>
+
+namespace kx::db::sim::privs {
+
+namespace {
+
+// What one user holds, read once from the dictionary and kept until the
+// grants change.
+struct PrivSnap {
+  bool all = false;                           // SYS
+  QSet<QString> roles;                        // enabled roles, PUBLIC among them
+  QSet<QString> sys;                          // system privileges
+  QHash<QString, QSet<QString>> obj;          // "OWNER\1OBJECT" -> privileges on the object
+  QHash<QString, QSet<QString>> col;          // "OWNER\1OBJECT\1COLUMN" -> privileges on the column
+  QSet<QByteArray> touched;                   // "OWNER\1OBJECT" with any privilege on it or a column of it
+};
+
+struct PrivCache {
+  quint64 epoch = 0;
+  qint64 changes = -1;
+  std::map<QString, std::shared_ptr<PrivSnap>> byUser;
+};
+
+QString privKey(const QString& a, const QString& b) { return a + QChar(1) + b; }
+
+QString colText(sqlite3_stmt* st, int i) {
+  const auto* p = sqlite3_column_text(st, i);
+  return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i)) : QString();
+}
+
+// Runs a query on the server's connection; a table the version lacks is no rows.
+template <class F>
+void eachRow(Server::Impl* d, const char* sql, F f) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) return;
+  while (sqlite3_step(st) == SQLITE_ROW) f(st);
+  sqlite3_finalize(st);
+}
+
+std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
+  auto s = std::make_shared<PrivSnap>();
+  s->all = user == QLatin1String("SYS");
+  std::multimap<QString, QString> grants;
+  eachRow(d, "SELECT GRANTEE, GRANTED_ROLE FROM main.DBA_ROLE_PRIVS", [&](sqlite3_stmt* st) { grants.emplace(colText(st, 0), colText(st, 1)); });
+  QStringList todo{user, QStringLiteral("PUBLIC")};
+  s->roles.insert(QStringLiteral("PUBLIC"));
+  while (!todo.isEmpty()) {
+    const QString g = todo.takeLast();
+    for (auto [it, end] = grants.equal_range(g); it != end; ++it)
+      if (!s->roles.contains(it->second)) {
+        s->roles.insert(it->second);
+        todo << it->second;
+      }
+  }
+  auto holds = [&](const QString& grantee) { return grantee == user || s->roles.contains(grantee); };
+  eachRow(d, "SELECT GRANTEE, PRIVILEGE FROM main.DBA_SYS_PRIVS", [&](sqlite3_stmt* st) {
+    if (holds(colText(st, 0))) s->sys.insert(colText(st, 1));
+  });
+  eachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, PRIVILEGE FROM main.DBA_TAB_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(colText(st, 0))) return;
+    const QString k = privKey(colText(st, 1), colText(st, 2));
+    s->obj[k].insert(colText(st, 3));
+    s->touched.insert(k.toUtf8());
+  });
+  eachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, COLUMN_NAME, PRIVILEGE FROM main.DBA_COL_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(colText(st, 0))) return;
+    const QString k = privKey(colText(st, 1), colText(st, 2));
+    s->col[privKey(k, colText(st, 3))].insert(colText(st, 4));
+    s->touched.insert(k.toUtf8());
+  });
+  return s;
+}
+
+const PrivSnap& snap(Server::Impl* d, const QString& user) {
+  auto cache = std::static_pointer_cast<PrivCache>(d->privCache);
+  if (!cache) {
+    cache = std::make_shared<PrivCache>();
+    d->privCache = cache;
+  }
+  // the epoch counts changes made through this module and the fixtures;
+  // the change count of the server's connection catches the rest
+  const qint64 changes = sqlite3_total_changes64(d->db);
+  if (cache->epoch != d->privEpoch || cache->changes != changes) {
+    cache->byUser.clear();
+    cache->epoch = d->privEpoch;
+    cache->changes = changes;
+  }
+  auto& slot = cache->byUser[user];
+  if (!slot) slot = buildSnap(d, user);
+  return *slot;
+}
+
+bool isSysOwned(const QString& owner) { return owner == QLatin1String("SYS"); }
+
+// The ANY privileges that open objects of a type to a statement doing priv.
+QStringList anyFor(const QString& type, const QString& priv) {
+  const QString t = type.isEmpty() ? QStringLiteral("TABLE") : type;
+  if (t == QLatin1String("SEQUENCE")) {
+    if (priv == QLatin1String("SELECT")) return {QStringLiteral("SELECT ANY SEQUENCE")};
+    if (priv == QLatin1String("ALTER")) return {QStringLiteral("ALTER ANY SEQUENCE")};
+    return {};
+  }
+  if (t == QLatin1String("PROCEDURE") || t == QLatin1String("FUNCTION") || t == QLatin1String("PACKAGE") || t == QLatin1String("PACKAGE BODY")) {
+    if (priv == QLatin1String("EXECUTE")) return {QStringLiteral("EXECUTE ANY PROCEDURE")};
+    if (priv == QLatin1String("DEBUG")) return {QStringLiteral("DEBUG ANY PROCEDURE")};
+    return {};
+  }
+  if (t == QLatin1String("TYPE") || t == QLatin1String("TYPE BODY")) {
+    if (priv == QLatin1String("EXECUTE")) return {QStringLiteral("EXECUTE ANY TYPE")};
+    return {};
+  }
+  if (t == QLatin1String("DIRECTORY") || t == QLatin1String("DATABASE LINK")) return {};
+  // tables, views, materialized views
+  if (priv == QLatin1String("SELECT") || priv == QLatin1String("READ")) return {QStringLiteral("SELECT ANY TABLE"), QStringLiteral("READ ANY TABLE")};
+  if (priv == QLatin1String("INSERT")) return {QStringLiteral("INSERT ANY TABLE")};
+  if (priv == QLatin1String("UPDATE")) return {QStringLiteral("UPDATE ANY TABLE")};
+  if (priv == QLatin1String("DELETE")) return {QStringLiteral("DELETE ANY TABLE")};
+  if (priv == QLatin1String("ALTER")) return {QStringLiteral("ALTER ANY TABLE")};
+  if (priv == QLatin1String("INDEX")) return {QStringLiteral("CREATE ANY INDEX")};
+  if (priv == QLatin1String("FLASHBACK")) return {QStringLiteral("FLASHBACK ANY TABLE")};
+  return {};
+}
+
+// Every ANY privilege that shows objects of the type in the ALL_ views.
+QStringList anyToSee(const QString& type) {
+  const QString t = type.isEmpty() ? QStringLiteral("TABLE") : type;
+  if (t == QLatin1String("SEQUENCE")) return {QStringLiteral("SELECT ANY SEQUENCE"), QStringLiteral("ALTER ANY SEQUENCE"), QStringLiteral("DROP ANY SEQUENCE")};
+  if (t == QLatin1String("PROCEDURE") || t == QLatin1String("FUNCTION") || t == QLatin1String("PACKAGE") || t == QLatin1String("PACKAGE BODY"))
+    return {QStringLiteral("EXECUTE ANY PROCEDURE"), QStringLiteral("CREATE ANY PROCEDURE"), QStringLiteral("ALTER ANY PROCEDURE"),
+            QStringLiteral("DEBUG ANY PROCEDURE"), QStringLiteral("DROP ANY PROCEDURE")};
+  if (t == QLatin1String("TYPE") || t == QLatin1String("TYPE BODY"))
+    return {QStringLiteral("EXECUTE ANY TYPE"), QStringLiteral("CREATE ANY TYPE"), QStringLiteral("ALTER ANY TYPE")};
+  if (t == QLatin1String("TRIGGER")) return {QStringLiteral("CREATE ANY TRIGGER"), QStringLiteral("ALTER ANY TRIGGER")};
+  if (t == QLatin1String("DIRECTORY")) return {QStringLiteral("CREATE ANY DIRECTORY"), QStringLiteral("DROP ANY DIRECTORY")};
+  if (t == QLatin1String("DATABASE LINK")) return {};
+  if (t == QLatin1String("SYNONYM")) return {QStringLiteral("CREATE ANY SYNONYM"), QStringLiteral("DROP ANY SYNONYM"), QStringLiteral("SELECT ANY TABLE")};
+  return {QStringLiteral("SELECT ANY TABLE"), QStringLiteral("READ ANY TABLE"), QStringLiteral("INSERT ANY TABLE"), QStringLiteral("UPDATE ANY TABLE"),
+          QStringLiteral("DELETE ANY TABLE"), QStringLiteral("ALTER ANY TABLE"), QStringLiteral("DROP ANY TABLE"), QStringLiteral("CREATE ANY INDEX"),
+          QStringLiteral("LOCK ANY TABLE"), QStringLiteral("FLASHBACK ANY TABLE")};
+}
+
+bool holdsAny(const PrivSnap& s, const QStringList& privs) {
+  for (const QString& p : privs) if (s.sys.contains(p)) return true;
+  return false;
+}
+
+Server::Impl::FnData* fnData(sqlite3_context* c) { return static_cast<Server::Impl::FnData*>(sqlite3_user_data(c)); }
+
+QString argText(sqlite3_value* v) {
+  const auto* p = sqlite3_value_text(v);
+  return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
+}
+
+// kx_sees(owner, object [, type]): the row shows in the session's ALL_ views.
+void fnSees(sqlite3_context* c, int n, sqlite3_value** v) {
+  Server::Impl::FnData* f = fnData(c);
+  const auto* o = sqlite3_value_text(v[0]);
+  if (!o) { sqlite3_result_int(c, 0); return; }
+  const QByteArray& me = f->ctx.user == QLatin1String("SYS") ? QByteArray() : f->ctx.user.toUtf8();
+  if (me.isEmpty() || me == reinterpret_cast<const char*>(o)) { sqlite3_result_int(c, 1); return; }
+  const QString owner = argText(v[0]);
+  sqlite3_result_int(c, canSee(f->srv, f->ctx.user, owner, argText(v[1]), n > 2 ? argText(v[2]) : QString()) ? 1 : 0);
+}
+
+// kx_has_role(role): the role is enabled in the session (PUBLIC is not shown).
+void fnHasRole(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = fnData(c);
+  const QString r = argText(v[0]);
+  if (r == QLatin1String("PUBLIC")) { sqlite3_result_int(c, 0); return; }
+  const PrivSnap& s = snap(f->srv, f->ctx.user);
+  sqlite3_result_int(c, (s.roles.contains(r) || (s.all && f->srv->users.count(r) == 0)) ? 1 : 0);
+}
+
+// kx_grantee_ok(grantee): the user, PUBLIC or an enabled role.
+void fnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = fnData(c);
+  const QString g = argText(v[0]);
+  if (g == f->ctx.user) { sqlite3_result_int(c, 1); return; }
+  const PrivSnap& s = snap(f->srv, f->ctx.user);
+  sqlite3_result_int(c, s.roles.contains(g) ? 1 : 0);
+}
+
+}  // namespace
+
+bool hasRole(Server::Impl* d, const QString& user, const QString& role) {
+  if (user == QLatin1String("SYS")) return true;
+  return snap(d, user).roles.contains(role.toUpper());
+}
+
+bool hasSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv) {
+  if (user == QLatin1String("SYS")) return true;
+  return snap(d, user).sys.contains(priv.toUpper());
+}
+
+bool hasObjectPrivilege(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
+                        const QString& column) {
+  if (user == owner || user == QLatin1String("SYS")) return true;
+  const PrivSnap& s = snap(d, user);
+  const QString p = priv.toUpper();
+  const QString k = privKey(owner, object);
+  const auto it = s.obj.find(k);
+  if (it != s.obj.end() && (it->contains(p) || (p == QLatin1String("SELECT") && it->contains(QStringLiteral("READ"))))) return true;
+  if (!column.isEmpty()) {
+    const auto c = s.col.find(privKey(k, column));
+    if (c != s.col.end() && c->contains(p)) return true;
+  }
+  return false;
+}
+
+bool mayAccess(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
+               const QString& objectType) {
+  if (hasObjectPrivilege(d, user, owner, object, priv)) return true;
+  const PrivSnap& s = snap(d, user);
+  // the ANY privileges do not reach SYS's objects; SELECT ANY DICTIONARY reads them
+  if (isSysOwned(owner))
+    return (priv == QLatin1String("SELECT") || priv == QLatin1String("READ")) && s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY"));
+  return holdsAny(s, anyFor(objectType, priv.toUpper()));
+}
+
+bool canSee(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& objectType) {
+  if (user == owner || user == QLatin1String("SYS") || owner == QLatin1String("PUBLIC")) return true;
+  const PrivSnap& s = snap(d, user);
+  if (s.touched.contains(privKey(owner, object).toUtf8())) return true;
+  if (isSysOwned(owner)) return s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY"));
+  return holdsAny(s, anyToSee(objectType));
+}
+
+bool canReadDictionary(Server::Impl* d, const QString& user) {
+  if (user == QLatin1String("SYS")) return true;
+  const PrivSnap& s = snap(d, user);
+  return s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY")) || s.roles.contains(QStringLiteral("SELECT_CATALOG_ROLE"));
+}
+
+bool isPublicDictionaryView(const QString& name) {
+  // V$ views granted to PUBLIC by the server's own scripts
+  static const QSet<QString> open = {QStringLiteral("V$VERSION"), QStringLiteral("V$NLS_PARAMETERS"), QStringLiteral("V$NLS_VALID_VALUES"),
+                                     QStringLiteral("V$OPTION"), QStringLiteral("V$TIMEZONE_NAMES"), QStringLiteral("V$OBJECT_USAGE")};
+  if (open.contains(name)) return true;
+  return !(name.startsWith(QLatin1String("DBA_")) || name.startsWith(QLatin1String("V$")) || name.startsWith(QLatin1String("GV$")) ||
+           name.startsWith(QLatin1String("CDB_")));
+}
+
+void raiseInsufficientPrivileges(const QString& sql) {
+  throw EOCINativeException(1031, EOCINativeException::format(1031, QStringLiteral("insufficient privileges")), -1, sql);
+}
+
+void raiseNoSuchTable(const QString& sql, int offset) {
+  throw EOCINativeException(942, EOCINativeException::format(942, QStringLiteral("table or view does not exist")), offset, sql);
+}
+
+void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv, const QString& sql) {
+  if (!hasSystemPrivilege(d, user, priv)) raiseInsufficientPrivileges(sql);
+}
+
+void grantsChanged(Server::Impl* d) { ++d->privEpoch; }
+
+namespace {
+void execBound(Server::Impl* d, const char* sql, const QStringList& args) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) return;   // a table the version lacks
+  for (int i = 0; i < args.size(); ++i) {
+    const QByteArray b = args[i].toUtf8();
+    sqlite3_bind_text(st, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+  }
+  const int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+}
+}  // namespace
+
+void objectDropped(Server::Impl* d, const QString& owner, const QString& object) {
+  execBound(d, "DELETE FROM main.DBA_TAB_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
+  execBound(d, "DELETE FROM main.DBA_COL_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
+  grantsChanged(d);
+}
+
+void objectRenamed(Server::Impl* d, const QString& owner, const QString& object, const QString& newName) {
+  execBound(d, "UPDATE main.DBA_TAB_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
+  execBound(d, "UPDATE main.DBA_COL_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
+  grantsChanged(d);
+}
+
+void registerFunctions(sqlite3* db, Server::Impl::FnData* fns) {
+  sqlite3_create_function_v2(db, "kx_sees", 2, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_sees", 3, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_has_role", 1, SQLITE_UTF8, fns, fnHasRole, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_grantee_ok", 1, SQLITE_UTF8, fns, fnGranteeOk, nullptr, nullptr, nullptr);
+}
+
+QString viewFilter(const QString& form, const QStringList& columns) {
+  // grants: the user's own, made by or to them, and to their roles and PUBLIC
+  if (form == QLatin1String("ALL_TAB_PRIVS") || form == QLatin1String("ALL_COL_PRIVS"))
+    return QStringLiteral("(GRANTOR = kx_user() OR OWNER = kx_user() OR kx_grantee_ok(GRANTEE))");
+  if (form == QLatin1String("USER_TAB_PRIVS") || form == QLatin1String("USER_COL_PRIVS"))
+    return QStringLiteral("(GRANTOR = kx_user() OR OWNER = kx_user() OR GRANTEE = kx_user())");
+  if (!form.startsWith(QLatin1String("ALL_")) || form == QLatin1String("ALL_USERS")) return {};
+  auto has = [&](const char* c) { return columns.contains(QLatin1String(c)); };
+  // objects that belong to a table show with the table
+  if (has("TABLE_OWNER") && has("TABLE_NAME")) {
+    const QString t = QStringLiteral("kx_sees(TABLE_OWNER, TABLE_NAME, 'TABLE')");
+    return has("OWNER") ? QStringLiteral("(OWNER = kx_user() OR %1)").arg(t) : t;
+  }
+  QString owner;
+  for (const char* c : {"OWNER", "SEQUENCE_OWNER", "INDEX_OWNER", "LOG_OWNER", "ROWNER"})
+    if (has(c)) { owner = QLatin1String(c); break; }
+  if (owner.isEmpty()) return {};
+  struct Named { const char* col; const char* type; };
+  static const Named names[] = {{"TABLE_NAME", "'TABLE'"}, {"OBJECT_NAME", nullptr}, {"NAME", nullptr}, {"SEQUENCE_NAME", "'SEQUENCE'"},
+                                {"VIEW_NAME", "'VIEW'"}, {"SYNONYM_NAME", "'SYNONYM'"}, {"TYPE_NAME", "'TYPE'"}, {"MVIEW_NAME", "'TABLE'"},
+                                {"CLUSTER_NAME", "'TABLE'"}, {"DB_LINK", "'DATABASE LINK'"}, {"DIRECTORY_NAME", "'DIRECTORY'"},
+                                {"TRIGGER_NAME", "'TRIGGER'"}, {"INDEX_NAME", "'TABLE'"}, {"MASTER", "'TABLE'"}, {"LIBRARY_NAME", "'PROCEDURE'"}};
+  for (const Named& n : names) {
+    if (!has(n.col)) continue;
+    QString type = n.type ? QLatin1String(n.type) : QString();
+    if (type.isEmpty()) type = has("OBJECT_TYPE") ? QStringLiteral("OBJECT_TYPE") : has("TYPE") ? QStringLiteral("TYPE") : QStringLiteral("NULL");
+    return QStringLiteral("kx_sees(%1, %2, %3)").arg(owner, QLatin1String(n.col), type);
+  }
+  return QStringLiteral("%1 = kx_user()").arg(owner);
+}
+
+}  // namespace kx::db::sim::privs

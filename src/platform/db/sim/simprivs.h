@@ -1,0 +1,55 @@
+#pragma once
+// Privileges of the stand-in, read from its dictionary (DBA_ROLE_PRIVS,
+// DBA_SYS_PRIVS, DBA_TAB_PRIVS, DBA_COL_PRIVS): what a user holds directly,
+// through PUBLIC and through roles at any depth. SYS holds everything.
+// Every area of the server asks here before it lets a statement act.
+#include "platform/db/sim/simimpl.h"
+
+struct sqlite3;
+
+namespace kx::db::sim::privs {
+
+// The user holds the role, directly, through PUBLIC or through other roles.
+bool hasRole(Server::Impl* d, const QString& user, const QString& role);
+// A system privilege ("CREATE TABLE", "SELECT ANY TABLE") the user holds.
+bool hasSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv);
+// An object privilege ("SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE",
+// "ALTER", "INDEX", "REFERENCES", "READ") on OWNER.OBJECT, granted on the
+// object or (with a column given) on that column; the owner holds them all.
+// The ANY system privileges are not counted here (see mayAccess).
+bool hasObjectPrivilege(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
+                        const QString& column = {});
+// Whether a statement of the user may do priv on OWNER.OBJECT: owner, an
+// object privilege, or the matching ANY system privilege ("SELECT" on a
+// table: SELECT ANY TABLE; "EXECUTE" on a procedure: EXECUTE ANY PROCEDURE).
+bool mayAccess(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
+               const QString& objectType = QStringLiteral("TABLE"));
+// Whether the object shows in the user's ALL_ views: owned, any privilege
+// on it or on a column of it, or an ANY privilege over objects of its type.
+bool canSee(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& objectType = {});
+// DBA_ and V$ views: SYS, SELECT ANY DICTIONARY or SELECT_CATALOG_ROLE.
+bool canReadDictionary(Server::Impl* d, const QString& user);
+// Dictionary views every user may read (ALL_, USER_, DUAL, V$VERSION, ...).
+bool isPublicDictionaryView(const QString& name);
+
+// Oracle's errors for a missing privilege.
+[[noreturn]] void raiseInsufficientPrivileges(const QString& sql = {});            // ORA-01031
+[[noreturn]] void raiseNoSuchTable(const QString& sql = {}, int offset = -1);      // ORA-00942
+void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv, const QString& sql = {});
+
+// Grants on an object go with it; a renamed object keeps them.
+void objectDropped(Server::Impl* d, const QString& owner, const QString& object);
+void objectRenamed(Server::Impl* d, const QString& owner, const QString& object, const QString& newName);
+// Call after writing the privilege tables other than through this module.
+void grantsChanged(Server::Impl* d);
+
+// The roles and privileges a new server starts with (CONNECT, RESOURCE,
+// DBA, SELECT_CATALOG_ROLE, ...), as Oracle defines them for its version.
+void seedDictionary(Server::Impl* d);
+// The SQL functions the dictionary views filter with (kx_sees, ...).
+void registerFunctions(sqlite3* db, Server::Impl::FnData* fns);
+// The WHERE condition of an ALL_ view over a dictionary table with these
+// columns; empty when the view shows every row.
+QString viewFilter(const QString& form, const QStringList& columns);
+
+}  // namespace kx::db::sim::privs
