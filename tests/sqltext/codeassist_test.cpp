@@ -34,6 +34,10 @@ class CodeAssist : public test::SimDb {
     t.pkName = QStringLiteral("O_PK");
     t.primaryKey = {QStringLiteral("ID")};
     server->addTable(t);
+    // SCOTT sees HR's objects through HR's grants, as on the server
+    server->execNative(QStringLiteral("INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY) "
+                                      "SELECT 'SCOTT', OWNER, OBJECT_NAME, OWNER, 'SELECT', 'NO', 'NO' FROM main.DBA_OBJECTS "
+                                      "WHERE OWNER = 'HR' AND OBJECT_TYPE IN ('TABLE', 'VIEW', 'SEQUENCE')"));
     // The stand-in's ALL_TAB_COLS lacks HIDDEN_COLUMN and VIRTUAL_COLUMN,
     // which Oracle's has from 11g on; give it both, and one virtual column.
     server->execNative(QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'"));

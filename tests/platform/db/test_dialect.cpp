@@ -158,6 +158,8 @@ TEST_F(Dialect, ObjectListOtherStatements) {
 }
 
 TEST_F(Dialect, Constructs) {
+  // V$SESSION needs a dictionary privilege, as on the server
+  server->insertRow(QStringLiteral("DBA_SYS_PRIVS"), {{"GRANTEE", "SCOTT"}, {"PRIVILEGE", "SELECT ANY DICTIONARY"}, {"ADMIN_OPTION", "NO"}});
   struct Case { const char* sql; const char* expect; };   // rows joined by "|", columns by ","
   const Case cases[] = {
       // outer joins written with (+)
@@ -227,8 +229,11 @@ TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
 }
 
 TEST_F(Dialect, DbaViewsNeedTheDbaRole) {
+  // HR holds neither the DBA role nor SELECT_CATALOG_ROLE
+  Connection hr;
+  kx::db::test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
   try {
-    rows(QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"));
+    rows(hr, QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"));
     ADD_FAILURE() << "read without the role";
   } catch (const EOCINativeException& e) {
     EXPECT_EQ(e.code(), 942);

@@ -212,6 +212,15 @@ TEST_F(Answers, SessionSettingsThatApply) {
   q.setSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD'"));
   q.execute();
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE) FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980/12/17"));
+  // another schema's table needs its owner's grant
+  {
+    Connection hr;
+    test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+    Query g(&hr);
+    g.setExpansion(false);
+    g.setSQL(QStringLiteral("GRANT SELECT ON REGIONS TO SCOTT"));
+    g.execute();
+  }
   q.setSQL(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = HR"));
   q.execute();
   // names resolve in HR; the session user stays SCOTT

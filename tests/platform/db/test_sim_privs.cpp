@@ -60,7 +60,7 @@ TEST(SimPrivs, ObjectPrivilegesThroughRolesPublicAndColumns) {
   EXPECT_TRUE(privs::hasRole(d, hr, QStringLiteral("APP_READ")));
   EXPECT_TRUE(privs::hasObjectPrivilege(d, hr, scott, emp, QStringLiteral("SELECT")));
   EXPECT_FALSE(privs::hasObjectPrivilege(d, hr, scott, emp, QStringLiteral("INSERT")));
-  EXPECT_FALSE(privs::hasObjectPrivilege(d, scott, hr, QStringLiteral("REGIONS"), QStringLiteral("SELECT")));
+  EXPECT_FALSE(privs::hasObjectPrivilege(d, scott, hr, QStringLiteral("REGIONS"), QStringLiteral("INSERT")));
   // to PUBLIC: every user
   s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), tabPriv("PUBLIC", "SCOTT", "DEPT", "SELECT"));
   EXPECT_TRUE(privs::hasObjectPrivilege(d, hr, scott, dept, QStringLiteral("SELECT")));
@@ -85,7 +85,8 @@ TEST(SimPrivs, AnyPrivilegesAndTheDictionary) {
   // SELECT ANY TABLE reads other schemas, not SYS's; SELECT ANY DICTIONARY reads those
   EXPECT_TRUE(privs::mayAccess(d, system, hr, QStringLiteral("REGIONS"), QStringLiteral("SELECT")));
   EXPECT_TRUE(privs::mayAccess(d, system, hr, QStringLiteral("REGIONS"), QStringLiteral("DELETE")));
-  EXPECT_FALSE(privs::mayAccess(d, scott, hr, QStringLiteral("REGIONS"), QStringLiteral("SELECT")));
+  EXPECT_FALSE(privs::mayAccess(d, scott, hr, QStringLiteral("REGIONS"), QStringLiteral("DELETE")));
+  EXPECT_TRUE(privs::mayAccess(d, scott, hr, QStringLiteral("REGIONS"), QStringLiteral("SELECT")));   // the sample's grant
   EXPECT_TRUE(privs::mayAccess(d, system, sys, QStringLiteral("OBJ$"), QStringLiteral("SELECT")));
   EXPECT_FALSE(privs::mayAccess(d, system, sys, QStringLiteral("OBJ$"), QStringLiteral("DELETE")));
   EXPECT_TRUE(privs::mayAccess(d, system, scott, QStringLiteral("EMP_SEQ"), QStringLiteral("SELECT"), QStringLiteral("SEQUENCE")));
@@ -93,10 +94,10 @@ TEST(SimPrivs, AnyPrivilegesAndTheDictionary) {
   // DBA_ and V$ views: SYS, the DBA role (through SELECT_CATALOG_ROLE), or that role alone
   EXPECT_TRUE(privs::canReadDictionary(d, sys));
   EXPECT_TRUE(privs::canReadDictionary(d, system));
-  EXPECT_FALSE(privs::canReadDictionary(d, scott));
-  s->grantRole(scott, QStringLiteral("SELECT_CATALOG_ROLE"));
-  EXPECT_TRUE(privs::canReadDictionary(d, scott));
-  EXPECT_FALSE(privs::hasSystemPrivilege(d, scott, QStringLiteral("SELECT ANY DICTIONARY")));
+  EXPECT_FALSE(privs::canReadDictionary(d, hr));
+  s->grantRole(hr, QStringLiteral("SELECT_CATALOG_ROLE"));
+  EXPECT_TRUE(privs::canReadDictionary(d, hr));
+  EXPECT_FALSE(privs::hasSystemPrivilege(d, hr, QStringLiteral("SELECT ANY DICTIONARY")));
   EXPECT_TRUE(privs::isPublicDictionaryView(QStringLiteral("ALL_TABLES")));
   EXPECT_TRUE(privs::isPublicDictionaryView(QStringLiteral("V$VERSION")));
   EXPECT_FALSE(privs::isPublicDictionaryView(QStringLiteral("V$SESSION")));

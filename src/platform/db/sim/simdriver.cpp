@@ -5,6 +5,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
 #include <QDir>
@@ -440,6 +441,15 @@ void SimCursor::fail(int rc) {
     }
     ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
   }
+  if (msg.startsWith(QLatin1String("cannot modify ")) && msg.endsWith(QLatin1String(" because it is a view"))) {
+    // the dictionary changes only through DDL; other views are not updatable here
+    const QString v = msg.mid(14).section(u' ', 0, 0);
+    if (d->mainTables.contains(v)) {
+      if (!privs::isPublicDictionaryView(v) && !privs::canReadDictionary(d, s_->ctx().user)) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, v), sql_);
+      ora(1031, QStringLiteral("insufficient privileges"), -1, sql_);
+    }
+    ora(1732, QStringLiteral("data manipulation operation not legal on this view"), -1, sql_);
+  }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
   throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
@@ -627,17 +637,6 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       forUpdate = stmt::splitForUpdate(text);
       if (forUpdate.present) text = forUpdate.body;
     }
-    // the DBA_ views need the DBA role, as on the server
-    const QString& who = s_->ctx().user;
-    const bool dba = who == QLatin1String("SYS") || (d->users.count(who) && d->users[who].dba);
-    if (!dba) {
-      for (const auto& t : lex::tokenize(text)) {
-        if (t.kind != lex::Tok::Ident) continue;
-        const QString w = t.text(text).toUpper();
-        if (w.startsWith(QLatin1String("DBA_")) && d->mainTables.contains(w))
-          ora(942, QStringLiteral("table or view does not exist"), t.pos, sql_);
-      }
-    }
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
@@ -668,12 +667,18 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
-    // rows another session holds: wait for them, or fail as Oracle does
+    const QByteArray utf = tr.sql.toUtf8();
+    {
+      // what the statement reads and changes, against the session user's privileges
+      privs::AccessCheck access(d, db, s_->ctx().user, sql_, tr.sql);
+      const int prc = sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr);
+      access.check();
+      if (prc != SQLITE_OK) fail(SQLITE_ERROR);
+    }
+    // rows another session holds (before any is locked the privileges were checked): wait for them, or fail as Oracle does
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
-    const QByteArray utf = tr.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
     if (cls.verb == stmt::Verb::Select) {
       bindAll(tr.bindOrder, binds, -1);
       const int rc = sqlite3_step(stmt_);

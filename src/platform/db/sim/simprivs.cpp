@@ -1,5 +1,6 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqllex.h"
 #include <sqlite3.h>
 
 namespace kx::db::sim::privs {
@@ -12,6 +13,8 @@ struct PrivSnap {
   bool all = false;                           // SYS
   QSet<QString> roles;                        // enabled roles, PUBLIC among them
   QSet<QString> sys;                          // system privileges
+  QSet<QString> sysAdmin;                     // ... held WITH ADMIN OPTION
+  QSet<QString> roleAdmin;                    // roles held WITH ADMIN OPTION
   QHash<QString, QSet<QString>> obj;          // "OWNER\1OBJECT" -> privileges on the object
   QHash<QString, QSet<QString>> col;          // "OWNER\1OBJECT\1COLUMN" -> privileges on the column
   QSet<QByteArray> touched;                   // "OWNER\1OBJECT" with any privilege on it or a column of it
@@ -43,7 +46,11 @@ std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
   auto s = std::make_shared<PrivSnap>();
   s->all = user == QLatin1String("SYS");
   std::multimap<QString, QString> grants;
-  eachRow(d, "SELECT GRANTEE, GRANTED_ROLE FROM main.DBA_ROLE_PRIVS", [&](sqlite3_stmt* st) { grants.emplace(colText(st, 0), colText(st, 1)); });
+  std::vector<std::pair<QString, QString>> adminRoles;
+  eachRow(d, "SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION FROM main.DBA_ROLE_PRIVS", [&](sqlite3_stmt* st) {
+    grants.emplace(colText(st, 0), colText(st, 1));
+    if (colText(st, 2) == QLatin1String("YES")) adminRoles.emplace_back(colText(st, 0), colText(st, 1));
+  });
   QStringList todo{user, QStringLiteral("PUBLIC")};
   s->roles.insert(QStringLiteral("PUBLIC"));
   while (!todo.isEmpty()) {
@@ -55,8 +62,12 @@ std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
       }
   }
   auto holds = [&](const QString& grantee) { return grantee == user || s->roles.contains(grantee); };
-  eachRow(d, "SELECT GRANTEE, PRIVILEGE FROM main.DBA_SYS_PRIVS", [&](sqlite3_stmt* st) {
-    if (holds(colText(st, 0))) s->sys.insert(colText(st, 1));
+  for (const auto& [grantee, role] : adminRoles)
+    if (holds(grantee)) s->roleAdmin.insert(role);
+  eachRow(d, "SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM main.DBA_SYS_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(colText(st, 0))) return;
+    s->sys.insert(colText(st, 1));
+    if (colText(st, 2) == QLatin1String("YES")) s->sysAdmin.insert(colText(st, 1));
   });
   eachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, PRIVILEGE FROM main.DBA_TAB_PRIVS", [&](sqlite3_stmt* st) {
     if (!holds(colText(st, 0))) return;
@@ -194,6 +205,16 @@ bool hasSystemPrivilege(Server::Impl* d, const QString& user, const QString& pri
   return snap(d, user).sys.contains(priv.toUpper());
 }
 
+bool hasSystemPrivilegeWithAdmin(Server::Impl* d, const QString& user, const QString& priv) {
+  if (user == QLatin1String("SYS")) return true;
+  return snap(d, user).sysAdmin.contains(priv.toUpper());
+}
+
+bool hasRoleWithAdmin(Server::Impl* d, const QString& user, const QString& role) {
+  if (user == QLatin1String("SYS")) return true;
+  return snap(d, user).roleAdmin.contains(role.toUpper());
+}
+
 bool hasObjectPrivilege(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
                         const QString& column) {
   if (user == owner || user == QLatin1String("SYS")) return true;
@@ -255,6 +276,139 @@ void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString&
 }
 
 void grantsChanged(Server::Impl* d) { ++d->privEpoch; }
+
+// ---------------------------------------------------------------- AccessCheck
+
+AccessCheck::AccessCheck(Server::Impl* d, sqlite3* conn, const QString& user, const QString& sql, const QString& translated)
+    : d_(d), conn_(conn), user_(user), sql_(sql), translated_(translated) {
+  sqlite3_set_authorizer(conn_, &AccessCheck::record, this);
+  on_ = true;
+}
+
+AccessCheck::~AccessCheck() { stop(); }
+
+void AccessCheck::stop() {
+  if (!on_) return;
+  sqlite3_set_authorizer(conn_, nullptr, nullptr);
+  on_ = false;
+}
+
+int AccessCheck::record(void* self, int action, const char* a, const char* b, const char* dbName, const char* inner) {
+  if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) return SQLITE_OK;
+  if (!dbName || !a) return SQLITE_OK;   // the statement's own names stand for these
+  auto* me = static_cast<AccessCheck*>(self);
+  me->seen_.push_back({action, QString::fromUtf8(a), b ? QString::fromUtf8(b) : QString(), QString::fromUtf8(dbName),
+                       inner ? QString::fromUtf8(inner) : QString()});
+  return SQLITE_OK;
+}
+
+namespace {
+int offsetIn(const QString& sql, const QString& ident) {
+  for (const auto& t : lex::tokenize(sql))
+    if ((t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) && t.text(sql).remove(u'"').compare(ident, Qt::CaseInsensitive) == 0) return t.pos;
+  return -1;
+}
+}  // namespace
+
+void AccessCheck::check() {
+  stop();
+  // reads inside a real view are its owner's; a WITH query names itself too
+  std::map<QString, bool> views;
+  auto isView = [&](const QString& db, const QString& name) {
+    const QString key = db + QChar(1) + name;
+    auto it = views.find(key);
+    if (it != views.end()) return it->second;
+    bool found = false;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'view' AND name = ?1").arg(QString(db).replace(u'"', QStringLiteral("\"\""))).toUtf8();
+    if (sqlite3_prepare_v2(d_->db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray n = name.toUtf8();
+      sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+      found = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+    }
+    views[key] = found;
+    return found;
+  };
+  // the targets of the statement's change
+  QSet<QString> targets;
+  for (const Access& x : seen_)
+    if (x.action != SQLITE_READ) targets.insert(x.db + QChar(1) + x.table);
+  // SQLite leaves out what a query reads no column of (COUNT(*)) and the
+  // views it expands: the objects the statement names are read too
+  {
+    const auto toks = lex::tokenize(translated_);
+    std::vector<const lex::Token*> ts;
+    for (const auto& t : toks)
+      if (t.kind != lex::Tok::Space && t.kind != lex::Tok::Comment) ts.push_back(&t);
+    auto unq = [&](const lex::Token* t) {
+      const QString x = t->text(translated_);
+      return t->kind == lex::Tok::QIdent ? x.mid(1, x.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : x.toUpper();
+    };
+    auto isOp = [&](size_t k, const char* o) { return k < ts.size() && ts[k]->kind == lex::Tok::Op && ts[k]->text(translated_) == QLatin1String(o); };
+    std::vector<Access> named;
+    for (size_t k = 0; k < ts.size(); ++k) {
+      const lex::Token* t = ts[k];
+      if (t->kind == lex::Tok::QIdent && isOp(k + 1, ".") && k + 2 < ts.size() && ts[k + 2]->kind == lex::Tok::QIdent && !isOp(k - 1, ".")) {
+        const QString owner = unq(t), obj = unq(ts[k + 2]);
+        if (d_->schemas.contains(owner) && d_->hasTable(owner, obj)) named.push_back({SQLITE_READ, obj, QString(), owner, QString()});
+        k += 2;
+        continue;
+      }
+      if (t->kind == lex::Tok::Ident && !isOp(k + 1, "(") && (k == 0 || !isOp(k - 1, ".")) && !isOp(k + 1, ".")) {
+        const QString n = unq(t);
+        if (d_->mainTables.contains(n)) named.push_back({SQLITE_READ, n, QString(), QStringLiteral("main"), QString()});
+      }
+    }
+    for (Access& a : named)
+      if (!targets.contains(a.db + QChar(1) + a.table)) seen_.push_back(a);
+  }
+  const bool sql92 = d_->ver >= 12020000;   // SQL92_SECURITY defaults to TRUE from 12.2
+  const bool sys = user_ == QLatin1String("SYS");
+  for (const Access& x : seen_) {
+    if (sys && (x.action == SQLITE_READ || x.db != QLatin1String("main"))) continue;
+    if (x.db == QLatin1String("temp")) continue;
+    if (!x.inner.isEmpty() && isView(x.db, x.inner)) continue;
+    const int at = offsetIn(sql_, x.table);
+    if (x.db == QLatin1String("main")) {
+      if (x.table.startsWith(QLatin1String("sqlite_"))) continue;
+      const bool visible = isPublicDictionaryView(x.table) || canReadDictionary(d_, user_);
+      if (!visible) raiseNoSuchTable(sql_, at);
+      // the dictionary changes through DDL only; the plan table is every session's own
+      if (x.action != SQLITE_READ && x.table != QLatin1String("PLAN_TABLE")) raiseInsufficientPrivileges(sql_);
+      continue;
+    }
+    const QString& owner = x.db;
+    if (owner == user_) continue;
+    const bool target = targets.contains(x.db + QChar(1) + x.table);
+    bool ok = false;
+    switch (x.action) {
+      case SQLITE_READ:
+        ok = mayAccess(d_, user_, owner, x.table, QStringLiteral("SELECT"));
+        // a change's own target: its columns in WHERE and SET need SELECT only under SQL92_SECURITY
+        if (!ok && target && !sql92) ok = true;
+        break;
+      case SQLITE_INSERT: {
+        ok = mayAccess(d_, user_, owner, x.table, QStringLiteral("INSERT"));
+        if (!ok) {
+          const PrivSnap& s = snap(d_, user_);
+          const QString k = privKey(owner, x.table) + QChar(1);
+          for (auto it = s.col.begin(); it != s.col.end() && !ok; ++it) ok = it.key().startsWith(k) && it->contains(QStringLiteral("INSERT"));
+        }
+        break;
+      }
+      case SQLITE_UPDATE:
+        ok = mayAccess(d_, user_, owner, x.table, QStringLiteral("UPDATE")) || hasObjectPrivilege(d_, user_, owner, x.table, QStringLiteral("UPDATE"), x.column);
+        break;
+      case SQLITE_DELETE: ok = mayAccess(d_, user_, owner, x.table, QStringLiteral("DELETE")); break;
+      default: ok = true;
+    }
+    if (ok) continue;
+    // an object the user holds nothing on does not exist for them
+    if (!canSee(d_, user_, owner, x.table, QStringLiteral("TABLE"))) raiseNoSuchTable(sql_, at);
+    raiseInsufficientPrivileges(sql_);
+  }
+}
 
 namespace {
 void execBound(Server::Impl* d, const char* sql, const QStringList& args) {

@@ -13,6 +13,9 @@ namespace kx::db::sim::privs {
 bool hasRole(Server::Impl* d, const QString& user, const QString& role);
 // A system privilege ("CREATE TABLE", "SELECT ANY TABLE") the user holds.
 bool hasSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv);
+// The same held WITH ADMIN OPTION (directly or through a role): the user may grant it.
+bool hasSystemPrivilegeWithAdmin(Server::Impl* d, const QString& user, const QString& priv);
+bool hasRoleWithAdmin(Server::Impl* d, const QString& user, const QString& role);
 // An object privilege ("SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE",
 // "ALTER", "INDEX", "REFERENCES", "READ") on OWNER.OBJECT, granted on the
 // object or (with a column given) on that column; the owner holds them all.
@@ -31,6 +34,34 @@ bool canSee(Server::Impl* d, const QString& user, const QString& owner, const QS
 bool canReadDictionary(Server::Impl* d, const QString& user);
 // Dictionary views every user may read (ALL_, USER_, DUAL, V$VERSION, ...).
 bool isPublicDictionaryView(const QString& name);
+
+// Watches the tables a statement reads and writes while the session's
+// connection prepares it (SQLite's authorizer), then raises Oracle's error
+// for what the user may not do: ORA-00942 for an object the user cannot
+// see at all, ORA-01031 for one seen without the privilege the statement
+// needs, ORA-01031 for changes to the dictionary. Reads inside views are
+// the view owner's, as Oracle runs views with their owner's rights.
+class AccessCheck {
+ public:
+  // sql as the user wrote it (for the error), translated as the store runs it
+  AccessCheck(Server::Impl* d, sqlite3* conn, const QString& user, const QString& sql, const QString& translated);
+  ~AccessCheck();
+  AccessCheck(const AccessCheck&) = delete;
+  AccessCheck& operator=(const AccessCheck&) = delete;
+  void stop();     // the statement is prepared (or failed): stop watching
+  void check();    // raises the first error, in the order the statement names objects
+  struct Access {
+    int action;
+    QString table, column, db, inner;
+  };
+ private:
+  static int record(void* self, int action, const char* a, const char* b, const char* dbName, const char* inner);
+  Server::Impl* d_;
+  sqlite3* conn_;
+  QString user_, sql_, translated_;
+  bool on_ = false;
+  std::vector<Access> seen_;
+};
 
 // Oracle's errors for a missing privilege.
 [[noreturn]] void raiseInsufficientPrivileges(const QString& sql = {});            // ORA-01031

@@ -2,6 +2,7 @@
 // that makes them and the dictionary that shows them.
 #include "platform/db/dberror.h"
 #include "platform/db/sim/dictionary.h"
+#include "platform/db/sqllex.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simprivs.h"
 #include <sqlite3.h>
@@ -22,6 +23,23 @@ TABLE DBA_COL_PRIVS
   INHERITED VARCHAR2(3) @12020000
 FORM ALL_COL_PRIVS : GRANTOR GRANTEE OWNER AS TABLE_SCHEMA, TABLE_NAME COLUMN_NAME PRIVILEGE GRANTABLE COMMON INHERITED
 FORM USER_COL_PRIVS
+TABLE V$PWFILE_USERS
+  USERNAME VARCHAR2(128)
+  SYSDBA VARCHAR2(5)
+  SYSOPER VARCHAR2(5)
+  SYSASM VARCHAR2(5) @11010000
+  SYSBACKUP VARCHAR2(5) @12010000
+  SYSDG VARCHAR2(5) @12010000
+  SYSKM VARCHAR2(5) @12010000
+  ACCOUNT_STATUS VARCHAR2(30) @12020000
+  PASSWORD_PROFILE VARCHAR2(128) @12020000
+  LAST_LOGIN TIMESTAMP(9) WITH TIME ZONE @12020000
+  LOCK_DATE DATE @12020000
+  EXPIRY_DATE DATE @12020000
+  EXTERNAL_NAME VARCHAR2(1024) @12020000
+  AUTHENTICATION_TYPE VARCHAR2(8) @12020000
+  COMMON VARCHAR2(3) @12020000
+  CON_ID NUMBER @12010000
 )";
 
 namespace {
@@ -137,9 +155,559 @@ void seedDictionary(Server::Impl* d) {
 
 }  // namespace privs
 
+namespace {
+
+[[noreturn]] void secOra(int code, const QString& text, const QString& sql, int offset = -1) {
+  throw EOCINativeException(code, EOCINativeException::format(code, text), offset, sql);
+}
+
+// The words of a statement: names upper case unless quoted, operators as written.
+struct SecWords {
+  struct W {
+    QString t;
+    lex::Tok k;
+    int pos;
+  };
+  std::vector<W> w;
+  size_t i = 0;
+  const QString& sql;
+  explicit SecWords(const QString& text) : sql(text) {
+    for (const auto& t : lex::tokenize(text)) {
+      if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment || t.kind == lex::Tok::End) continue;
+      QString x = t.text(text);
+      if (t.kind == lex::Tok::Ident) x = x.toUpper();
+      else if (t.kind == lex::Tok::QIdent) x = x.mid(1, x.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+      w.push_back({x, t.kind, t.pos});
+    }
+    while (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
+  }
+  bool end() const { return i >= w.size(); }
+  int pos() const { return i < w.size() ? w[i].pos : int(sql.size()); }
+  bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
+  bool at(const char* kw) const { return is(kw, i); }
+  bool op(const char* o) const { return i < w.size() && w[i].k == lex::Tok::Op && w[i].t == QLatin1String(o); }
+  bool eat(const char* kw) { if (!at(kw)) return false; ++i; return true; }
+  bool eatOp(const char* o) { if (!op(o)) return false; ++i; return true; }
+  void need(const char* kw) { if (!eat(kw)) secOra(905, QStringLiteral("missing keyword"), sql, pos()); }
+  bool isName() const { return i < w.size() && (w[i].k == lex::Tok::Ident || w[i].k == lex::Tok::QIdent); }
+  // a name; code is the error a missing one raises
+  QString name(int code = 922, const char* text = "missing or invalid option") {
+    if (!isName()) secOra(code, QLatin1String(text), sql, pos());
+    return w[i++].t;
+  }
+  void done() { if (!end()) secOra(933, QStringLiteral("SQL command not properly ended"), sql, pos()); }
+};
+
+// The server connection's store, with binds.
+struct SecStore {
+  Server::Impl* d;
+  sqlite3_stmt* prep(const char* sql, const QVariantList& args) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK)
+      throw EDbError(QStringLiteral("stand-in store: %1 in: %2").arg(QString::fromUtf8(sqlite3_errmsg(d->db)), QLatin1String(sql)));
+    for (int k = 0; k < args.size(); ++k) {
+      const QVariant& v = args[k];
+      if (v.isNull() || !v.isValid()) sqlite3_bind_null(st, k + 1);
+      else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, k + 1, v.toLongLong());
+      else if (v.typeId() == QMetaType::Double) sqlite3_bind_double(st, k + 1, v.toDouble());
+      else { const QByteArray b = v.toString().toUtf8(); sqlite3_bind_text(st, k + 1, b.constData(), b.size(), SQLITE_TRANSIENT); }
+    }
+    return st;
+  }
+  void exec(const char* sql, const QVariantList& args = {}) {
+    sqlite3_stmt* st = prep(sql, args);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+      throw EDbError(QStringLiteral("stand-in store: %1 in: %2").arg(QString::fromUtf8(sqlite3_errmsg(d->db)), QLatin1String(sql)));
+  }
+  bool any(const char* sql, const QVariantList& args = {}) {
+    sqlite3_stmt* st = prep(sql, args);
+    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return r;
+  }
+  QString one(const char* sql, const QVariantList& args = {}) {
+    sqlite3_stmt* st = prep(sql, args);
+    QString r;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+      r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return r;
+  }
+  std::vector<QStringList> rows(const char* sql, const QVariantList& args = {}) {
+    sqlite3_stmt* st = prep(sql, args);
+    std::vector<QStringList> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      QStringList r;
+      for (int k = 0; k < sqlite3_column_count(st); ++k)
+        r << (sqlite3_column_type(st, k) == SQLITE_NULL ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, k))));
+      out.push_back(r);
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+};
+
+// Changes of one statement: all of them or none.
+struct SecTxn {
+  Server::Impl* d;
+  bool open = true;
+  explicit SecTxn(Server::Impl* s) : d(s) { d->exec(QStringLiteral("SAVEPOINT kx_security")); }
+  void commit() { d->exec(QStringLiteral("RELEASE kx_security")); open = false; privs::grantsChanged(d); }
+  ~SecTxn() {
+    if (!open) return;
+    sqlite3_exec(d->db, "ROLLBACK TO kx_security", nullptr, nullptr, nullptr);
+    sqlite3_exec(d->db, "RELEASE kx_security", nullptr, nullptr, nullptr);
+    privs::grantsChanged(d);
+  }
+};
+
+bool isSystemPrivilege(int ver, const QString& name) {
+  for (const SysPriv& p : kSysPrivs) if (p.since <= ver && name == QLatin1String(p.name)) return true;
+  return false;
+}
+
+// Administrative privileges live in the password file, not in DBA_SYS_PRIVS.
+bool isAdminPrivilege(const QString& name) {
+  return name == QLatin1String("SYSDBA") || name == QLatin1String("SYSOPER") || name == QLatin1String("SYSBACKUP") ||
+         name == QLatin1String("SYSDG") || name == QLatin1String("SYSKM") || name == QLatin1String("SYSASM");
+}
+
+class SecDdl {
+ public:
+  SecDdl(ddl::Call& c) : c_(c), d_(c.d), w_(c.sql), db_{c.d}, user_(c.ctx.user) {}
+  bool run();
+
+ private:
+  ddl::Call& c_;
+  Server::Impl* d_;
+  SecWords w_;
+  SecStore db_;
+  QString user_;
+  const QString& sql() const { return c_.sql; }
+  bool c12() const { return d_->ver >= 12010000; }
+  bool c122() const { return d_->ver >= 12020000; }
+
+  bool userExists(const QString& n) { return d_->users.count(n) > 0; }
+  bool roleExists(const QString& n) { return db_.any("SELECT 1 FROM main.DBA_ROLES WHERE ROLE = ?1", {n}); }
+  void grant();
+  void revoke();
+  void grantSystem(const QStringList& items, const std::vector<int>& at, bool revoke);
+  void grantObject(const QStringList& items, const std::vector<QStringList>& cols, bool all, bool revoke);
+  QStringList grantees(bool revoke);
+  void resolveObject(QString& owner, QString& name, QString& type, bool directory);
+  void revokeCascade(const QString& owner, const QString& object, const QString& grantee, const QString& priv);
+};
+
+QStringList SecDdl::grantees(bool revoke) {
+  QStringList out;
+  do {
+    const int at = w_.pos();
+    const QString g = w_.name(987, "missing or invalid username(s)");
+    if (g != QLatin1String("PUBLIC") && !userExists(g) && !roleExists(g))
+      secOra(1917, QStringLiteral("user or role '%1' does not exist").arg(g), sql(), at);
+    out << g;
+  } while (w_.eatOp(","));
+  Q_UNUSED(revoke);
+  return out;
+}
+
+void SecDdl::grant() {
+  // GRANT item [(cols)] [, ...] [ON object] TO grantee [, ...] [WITH ADMIN|GRANT|HIERARCHY OPTION]
+  QStringList items;
+  std::vector<QStringList> cols;
+  std::vector<int> at;
+  bool all = false;
+  for (;;) {
+    QStringList words;
+    at.push_back(w_.pos());
+    while (!w_.end() && !w_.op(",") && !w_.op("(") && !w_.at("ON") && !w_.at("TO")) words << w_.w[w_.i++].t;
+    if (words.isEmpty()) secOra(990, QStringLiteral("missing or invalid privilege"), sql(), w_.pos());
+    QString item = words.join(u' ');
+    if (item == QLatin1String("ALL") || item == QLatin1String("ALL PRIVILEGES")) all = true;
+    items << item;
+    QStringList cl;
+    if (w_.eatOp("(")) {
+      do cl << w_.name(904, "invalid identifier"); while (w_.eatOp(","));
+      if (!w_.eatOp(")")) secOra(907, QStringLiteral("missing right parenthesis"), sql(), w_.pos());
+    }
+    cols.push_back(cl);
+    if (!w_.eatOp(",")) break;
+  }
+  if (w_.at("ON")) {
+    grantObject(items, cols, all, false);
+    return;
+  }
+  grantSystem(items, at, false);
+}
+
+void SecDdl::revoke() {
+  QStringList items;
+  std::vector<QStringList> cols;
+  std::vector<int> at;
+  bool all = false;
+  for (;;) {
+    QStringList words;
+    at.push_back(w_.pos());
+    while (!w_.end() && !w_.op(",") && !w_.op("(") && !w_.at("ON") && !w_.at("FROM")) words << w_.w[w_.i++].t;
+    if (words.isEmpty()) secOra(990, QStringLiteral("missing or invalid privilege"), sql(), w_.pos());
+    const QString item = words.join(u' ');
+    if (item == QLatin1String("ALL") || item == QLatin1String("ALL PRIVILEGES")) all = true;
+    items << item;
+    if (w_.op("(")) secOra(1750, QStringLiteral("UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"), sql(), w_.pos());
+    cols.push_back({});
+    if (!w_.eatOp(",")) break;
+  }
+  if (w_.at("ON")) {
+    grantObject(items, cols, all, true);
+    return;
+  }
+  grantSystem(items, at, true);
+}
+
+void SecDdl::grantSystem(const QStringList& itemsIn, const std::vector<int>& at, bool revoke) {
+  if (!w_.eat(revoke ? "FROM" : "TO")) secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+  const QStringList to = grantees(revoke);
+  bool admin = false;
+  if (!revoke && w_.eat("WITH")) {
+    if (w_.eat("ADMIN") || w_.eat("DELEGATE")) admin = w_.w[w_.i - 1].t == QLatin1String("ADMIN");
+    else secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+    w_.need("OPTION");
+  }
+  if (w_.eat("CONTAINER")) { w_.eatOp("="); w_.name(); }
+  w_.done();
+  // what each item is: ALL PRIVILEGES, a system privilege, an administrative one, or a role
+  struct Item { QString name; enum { Sys, Admin, Role } kind; };
+  std::vector<Item> items;
+  for (int k = 0; k < itemsIn.size(); ++k) {
+    const QString& n = itemsIn[k];
+    if (n == QLatin1String("ALL PRIVILEGES") || n == QLatin1String("ALL")) {
+      if (n == QLatin1String("ALL")) secOra(990, QStringLiteral("missing or invalid privilege"), sql(), at[size_t(k)]);
+      for (const SysPriv& p : kSysPrivs) if (p.since <= d_->ver) items.push_back({QLatin1String(p.name), Item::Sys});
+    } else if (isSystemPrivilege(d_->ver, n)) {
+      items.push_back({n, Item::Sys});
+    } else if (isAdminPrivilege(n)) {
+      items.push_back({n, Item::Admin});
+    } else if (roleExists(n)) {
+      items.push_back({n, Item::Role});
+    } else {
+      if (n.contains(u' ')) secOra(990, QStringLiteral("missing or invalid privilege"), sql(), at[size_t(k)]);
+      secOra(1919, QStringLiteral("role '%1' does not exist").arg(n), sql(), at[size_t(k)]);
+    }
+  }
+  // the granting user's authority, checked for every item before anything changes
+  for (const Item& it : items) {
+    bool ok = user_ == QLatin1String("SYS");
+    if (!ok && it.kind == Item::Sys)
+      ok = privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY PRIVILEGE")) ||
+           privs::hasSystemPrivilegeWithAdmin(d_, user_, it.name);
+    if (!ok && it.kind == Item::Role)
+      ok = privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY ROLE")) ||
+           privs::hasRoleWithAdmin(d_, user_, it.name);
+    if (!ok) privs::raiseInsufficientPrivileges(sql());
+  }
+  SecTxn txn(d_);
+  for (const QString& g : to) {
+    for (const Item& it : items) {
+      if (it.kind == Item::Admin) {
+        // the password file
+        if (!userExists(g)) secOra(1917, QStringLiteral("user or role '%1' does not exist").arg(g), sql());
+        const QString col = it.name;
+        if (revoke && !db_.any((QStringLiteral("SELECT 1 FROM main.V$PWFILE_USERS WHERE USERNAME = ?1 AND ") + col + QStringLiteral(" = 'TRUE'")).toUtf8().constData(), {g}))
+          secOra(1952, QStringLiteral("system privileges not granted to '%1'").arg(g), sql());
+        if (!db_.any("SELECT 1 FROM main.V$PWFILE_USERS WHERE USERNAME = ?1", {g}))
+          db_.exec("INSERT INTO main.V$PWFILE_USERS (USERNAME, SYSDBA, SYSOPER) VALUES (?1, 'FALSE', 'FALSE')", {g});
+        db_.exec((QStringLiteral("UPDATE main.V$PWFILE_USERS SET ") + col + QStringLiteral(" = ?2 WHERE USERNAME = ?1")).toUtf8().constData(),
+                 {g, revoke ? QStringLiteral("FALSE") : QStringLiteral("TRUE")});
+        if (it.name == QLatin1String("SYSDBA") || it.name == QLatin1String("SYSOPER")) {
+          const QString other = it.name == QLatin1String("SYSDBA") ? QStringLiteral("SYSOPER") : QStringLiteral("SYSDBA");
+          const bool otherHeld = db_.any((QStringLiteral("SELECT 1 FROM main.V$PWFILE_USERS WHERE USERNAME = ?1 AND ") + other + QStringLiteral(" = 'TRUE'")).toUtf8().constData(), {g});
+          d_->users[g].sysdba = !revoke || otherHeld;
+          d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET SYSDBA = %1 WHERE NAME = %2").arg(d_->users[g].sysdba ? 1 : 0).arg(secLit(g)));
+        }
+        continue;
+      }
+      if (it.kind == Item::Sys) {
+        const bool held = db_.any("SELECT 1 FROM main.DBA_SYS_PRIVS WHERE GRANTEE = ?1 AND PRIVILEGE = ?2", {g, it.name});
+        if (revoke) {
+          if (!held) secOra(1952, QStringLiteral("system privileges not granted to '%1'").arg(g), sql());
+          db_.exec("DELETE FROM main.DBA_SYS_PRIVS WHERE GRANTEE = ?1 AND PRIVILEGE = ?2", {g, it.name});
+        } else if (held) {
+          if (admin) db_.exec("UPDATE main.DBA_SYS_PRIVS SET ADMIN_OPTION = 'YES' WHERE GRANTEE = ?1 AND PRIVILEGE = ?2", {g, it.name});
+        } else {
+          db_.exec(c12() ? "INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION, COMMON) VALUES (?1, ?2, ?3, 'NO')"
+                         : "INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES (?1, ?2, ?3)",
+                   {g, it.name, admin ? QStringLiteral("YES") : QStringLiteral("NO")});
+          if (c122()) db_.exec("UPDATE main.DBA_SYS_PRIVS SET INHERITED = 'NO' WHERE GRANTEE = ?1 AND PRIVILEGE = ?2", {g, it.name});
+        }
+        continue;
+      }
+      // a role
+      const bool held = db_.any("SELECT 1 FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2", {g, it.name});
+      if (revoke) {
+        if (!held) secOra(1951, QStringLiteral("ROLE '%1' not granted to '%2'").arg(it.name, g), sql());
+        db_.exec("DELETE FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2", {g, it.name});
+      } else {
+        // a role may not contain itself, however deep
+        if (g == it.name) secOra(1934, QStringLiteral("circular role grant detected"), sql());
+        QStringList todo{it.name};
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
+          const QString r = todo.takeLast();
+          if (seen.contains(r)) continue;
+          seen.insert(r);
+          for (const QStringList& row : db_.rows("SELECT GRANTED_ROLE FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1", {r})) {
+            if (row[0] == g) secOra(1934, QStringLiteral("circular role grant detected"), sql());
+            todo << row[0];
+          }
+        }
+        if (held) {
+          if (admin) db_.exec("UPDATE main.DBA_ROLE_PRIVS SET ADMIN_OPTION = 'YES' WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2", {g, it.name});
+        } else {
+          db_.exec("INSERT INTO main.DBA_ROLE_PRIVS (GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES (?1, ?2, ?3, 'YES')",
+                   {g, it.name, admin ? QStringLiteral("YES") : QStringLiteral("NO")});
+          if (c12()) db_.exec("UPDATE main.DBA_ROLE_PRIVS SET DELEGATE_OPTION = 'NO', COMMON = 'NO' WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2", {g, it.name});
+          if (c122()) db_.exec("UPDATE main.DBA_ROLE_PRIVS SET INHERITED = 'NO' WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2", {g, it.name});
+        }
+      }
+      if (it.name == QLatin1String("DBA") && userExists(g)) d_->users[g].dba = !revoke;
+    }
+  }
+  txn.commit();
+}
+
+// The object a GRANT or REVOKE names: owner, name and its type.
+void SecDdl::resolveObject(QString& owner, QString& name, QString& type, bool directory) {
+  const int at = w_.pos();
+  QString first = w_.name(903, "invalid table name");
+  if (directory) {
+    owner = QStringLiteral("SYS");
+    name = first;
+    type = QStringLiteral("DIRECTORY");
+    if (!db_.any("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1", {name}))
+      secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
+    return;
+  }
+  const bool qualified = w_.eatOp(".");
+  if (qualified) {
+    owner = first;
+    name = w_.name(903, "invalid table name");
+  } else {
+    owner = c_.ctx.schema;
+    name = first;
+  }
+  auto typeOf = [&](const QString& o, const QString& n) {
+    return db_.one("SELECT OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE NOT IN "
+                   "('INDEX', 'PACKAGE BODY', 'TYPE BODY', 'TRIGGER', 'LOB', 'TABLE PARTITION', 'INDEX PARTITION') "
+                   "ORDER BY CASE OBJECT_TYPE WHEN 'TABLE' THEN 0 ELSE 1 END", {o, n});
+  };
+  type = typeOf(owner, name);
+  if (type.isEmpty()) {
+    // a synonym names the object behind it
+    for (const QString& so : {owner, QStringLiteral("PUBLIC")}) {
+      const auto r = db_.rows("SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL", {so, name});
+      if (!r.empty()) {
+        owner = r[0][0];
+        name = r[0][1];
+        type = typeOf(owner, name);
+        break;
+      }
+      if (qualified) break;
+    }
+  }
+  if (type == QLatin1String("SYNONYM")) type.clear();
+  if (type.isEmpty() || !privs::canSee(d_, user_, owner, name, type)) secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
+}
+
+void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringList>& cols, bool all, bool revoke) {
+  w_.need("ON");
+  const bool directory = w_.eat("DIRECTORY");
+  if (!directory && (w_.at("JAVA") || w_.at("USER") || w_.at("EDITION") || w_.at("MINING") || w_.at("SQL")))
+    secOra(3001, QStringLiteral("unimplemented feature: %1 ON %2 is not supported by the stand-in server").arg(revoke ? QStringLiteral("REVOKE") : QStringLiteral("GRANT"), w_.w[w_.i].t), sql());
+  QString owner, name, type;
+  resolveObject(owner, name, type, directory);
+  if (!w_.eat(revoke ? "FROM" : "TO")) secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+  const QStringList to = grantees(revoke);
+  bool grantOption = false, hierarchy = false;
+  while (!revoke && w_.eat("WITH")) {
+    if (w_.eat("GRANT")) grantOption = true;
+    else if (w_.eat("HIERARCHY")) hierarchy = true;
+    else secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+    w_.need("OPTION");
+  }
+  if (revoke) {
+    if (w_.eat("CASCADE")) w_.need("CONSTRAINTS");
+    w_.eat("FORCE");
+  }
+  w_.done();
+  // the privileges the object's kind takes
+  QStringList valid;
+  const bool table = type == QLatin1String("TABLE") || type == QLatin1String("MATERIALIZED VIEW");
+  const bool view = type == QLatin1String("VIEW");
+  const bool seq = type == QLatin1String("SEQUENCE");
+  const bool code = type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE") ||
+                    type == QLatin1String("TYPE") || type == QLatin1String("LIBRARY") || type == QLatin1String("JAVA SOURCE");
+  if (table) {
+    valid = {QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INDEX"), QStringLiteral("INSERT"), QStringLiteral("REFERENCES"),
+             QStringLiteral("SELECT"), QStringLiteral("UPDATE"), QStringLiteral("ON COMMIT REFRESH"), QStringLiteral("QUERY REWRITE"),
+             QStringLiteral("DEBUG"), QStringLiteral("FLASHBACK")};
+    if (d_->ver >= 12010002) valid << QStringLiteral("READ");
+  } else if (view) {
+    valid = {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"), QStringLiteral("UPDATE"),
+             QStringLiteral("DEBUG"), QStringLiteral("FLASHBACK"), QStringLiteral("MERGE VIEW"), QStringLiteral("UNDER")};
+    if (d_->ver >= 12010002) valid << QStringLiteral("READ");
+  } else if (seq) {
+    valid = {QStringLiteral("ALTER"), QStringLiteral("SELECT")};
+  } else if (code) {
+    valid = {QStringLiteral("EXECUTE"), QStringLiteral("DEBUG")};
+    if (type == QLatin1String("TYPE")) valid << QStringLiteral("UNDER");
+  } else if (type == QLatin1String("DIRECTORY")) {
+    valid = {QStringLiteral("READ"), QStringLiteral("WRITE"), QStringLiteral("EXECUTE")};
+  } else {
+    valid = {QStringLiteral("SELECT")};
+  }
+  QStringList privsList;
+  std::vector<QStringList> colsOf;
+  if (all) {
+    if (itemsIn.size() > 1) secOra(990, QStringLiteral("missing or invalid privilege"), sql());
+    privsList = valid;
+    colsOf.assign(size_t(valid.size()), {});
+    // ALL grants only what the object takes that is a plain grant
+    privsList.removeAll(QStringLiteral("UNDER"));
+  } else {
+    for (int k = 0; k < itemsIn.size(); ++k) {
+      const QString& p = itemsIn[k];
+      if (!valid.contains(p)) {
+        if (seq) secOra(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"), sql());
+        if (code) secOra(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for procedures"), sql());
+        if ((table || view) && p == QLatin1String("EXECUTE")) secOra(2224, QStringLiteral("EXECUTE privilege not allowed for tables"), sql());
+        if (type == QLatin1String("DIRECTORY")) secOra(22928, QStringLiteral("invalid privilege on directories"), sql());
+        secOra(990, QStringLiteral("missing or invalid privilege"), sql());
+      }
+      if (!cols[size_t(k)].isEmpty()) {
+        if (p != QLatin1String("INSERT") && p != QLatin1String("UPDATE") && p != QLatin1String("REFERENCES"))
+          secOra(969, QStringLiteral("missing ON keyword"), sql());
+        for (const QString& cn : cols[size_t(k)])
+          if (!db_.any("SELECT 1 FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3", {owner, name, cn}))
+            secOra(904, QStringLiteral("\"%1\": invalid identifier").arg(cn), sql());
+      }
+      privsList << p;
+      colsOf.push_back(cols[size_t(k)]);
+    }
+  }
+  // who the grant is from: the owner, a holder of the grant option (given
+  // to the user, never through a role), or GRANT ANY OBJECT PRIVILEGE,
+  // which grants in the owner's name
+  const bool anyObj = user_ == QLatin1String("SYS") || privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"));
+  QString grantor = user_;
+  if (user_ != owner) {
+    bool ok = true;
+    if (!revoke) {
+      for (const QString& p : privsList)
+        if (!db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
+                     {user_, owner, name, p}))
+          ok = false;
+    }
+    if (!ok || revoke) {
+      if (anyObj) grantor = owner;
+      else if (!ok) privs::raiseInsufficientPrivileges(sql());
+    }
+  }
+  for (const QString& g : to) {
+    if (g == user_ && !revoke) secOra(1749, QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"), sql());
+    if (grantOption && g != QLatin1String("PUBLIC") && !userExists(g)) secOra(1926, QStringLiteral("cannot GRANT to a role WITH GRANT OPTION"), sql());
+    if (grantOption && g == QLatin1String("PUBLIC")) secOra(1926, QStringLiteral("cannot GRANT to a role WITH GRANT OPTION"), sql());
+  }
+  SecTxn txn(d_);
+  const QString yes = QStringLiteral("YES"), no = QStringLiteral("NO");
+  for (const QString& g : to) {
+    if (revoke) {
+      // what this grantor gave this grantee; ALL takes whatever there is
+      const char* find = "SELECT PRIVILEGE FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 "
+                         "UNION SELECT PRIVILEGE FROM main.DBA_COL_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4";
+      QStringList given;
+      for (const QStringList& r : db_.rows(find, {g, owner, name, grantor})) given << r[0];
+      QStringList gone = all ? given : privsList;
+      if (given.isEmpty()) secOra(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), sql());
+      for (const QString& p : gone) {
+        if (!given.contains(p)) secOra(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), sql());
+        db_.exec("DELETE FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5", {g, owner, name, grantor, p});
+        db_.exec("DELETE FROM main.DBA_COL_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5", {g, owner, name, grantor, p});
+        revokeCascade(owner, name, g, p);
+      }
+      continue;
+    }
+    for (int k = 0; k < privsList.size(); ++k) {
+      const QString& p = privsList[k];
+      if (colsOf[size_t(k)].isEmpty()) {
+        if (db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5", {g, owner, name, grantor, p})) {
+          if (grantOption) db_.exec("UPDATE main.DBA_TAB_PRIVS SET GRANTABLE = 'YES' WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5", {g, owner, name, grantor, p});
+          continue;
+        }
+        db_.exec("INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                 {g, owner, name, grantor, p, grantOption ? yes : no, hierarchy ? yes : no});
+        if (c12()) db_.exec("UPDATE main.DBA_TAB_PRIVS SET COMMON = 'NO', TYPE = ?6 WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5",
+                            {g, owner, name, grantor, p, type});
+        if (c122()) db_.exec("UPDATE main.DBA_TAB_PRIVS SET INHERITED = 'NO' WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND GRANTOR = ?4 AND PRIVILEGE = ?5", {g, owner, name, grantor, p});
+        continue;
+      }
+      for (const QString& cn : colsOf[size_t(k)]) {
+        const QVariantList key{g, owner, name, cn, grantor, p};
+        if (db_.any("SELECT 1 FROM main.DBA_COL_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND GRANTOR = ?5 AND PRIVILEGE = ?6", key)) {
+          if (grantOption) db_.exec("UPDATE main.DBA_COL_PRIVS SET GRANTABLE = 'YES' WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND GRANTOR = ?5 AND PRIVILEGE = ?6", key);
+          continue;
+        }
+        db_.exec("INSERT INTO main.DBA_COL_PRIVS (GRANTEE, OWNER, TABLE_NAME, COLUMN_NAME, GRANTOR, PRIVILEGE, GRANTABLE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                 {g, owner, name, cn, grantor, p, grantOption ? yes : no});
+        if (c12()) db_.exec("UPDATE main.DBA_COL_PRIVS SET COMMON = 'NO' WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND GRANTOR = ?5 AND PRIVILEGE = ?6", key);
+        if (c122()) db_.exec("UPDATE main.DBA_COL_PRIVS SET INHERITED = 'NO' WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND GRANTOR = ?5 AND PRIVILEGE = ?6", key);
+      }
+    }
+  }
+  txn.commit();
+}
+
+// Grants a grantee made with the grant option go when that option goes, unless
+// another grant of the same privilege with the option remains.
+void SecDdl::revokeCascade(const QString& owner, const QString& object, const QString& grantee, const QString& priv) {
+  if (db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
+              {grantee, owner, object, priv}))
+    return;
+  const auto next = db_.rows("SELECT GRANTEE FROM main.DBA_TAB_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 "
+                             "UNION SELECT GRANTEE FROM main.DBA_COL_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4",
+                             {grantee, owner, object, priv});
+  db_.exec("DELETE FROM main.DBA_TAB_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4", {grantee, owner, object, priv});
+  db_.exec("DELETE FROM main.DBA_COL_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4", {grantee, owner, object, priv});
+  for (const QStringList& r : next) revokeCascade(owner, object, r[0], priv);
+}
+
+bool SecDdl::run() {
+  if (w_.end()) return false;
+  const QString verb = w_.w[0].t;
+  if (verb == QLatin1String("GRANT")) {
+    c_.finish(true);
+    w_.i = 1;
+    grant();
+    return true;
+  }
+  if (verb == QLatin1String("REVOKE")) {
+    c_.finish(true);
+    w_.i = 1;
+    revoke();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 namespace ddl {
 
-bool applySecurityDdl(Call&) { return false; }
+bool applySecurityDdl(Call& c) {
+  SecDdl s(c);
+  return s.run();
+}
 
 }  // namespace ddl
 }  // namespace kx::db::sim
