@@ -86,6 +86,9 @@ TEST_F(Security, AnotherSchemasTableNeedsItsOwnersGrant) {
       {"SCOTT", "REVOKE SELECT ON EMP FROM HR", 0},
       {"HR", "SELECT COUNT(*) FROM SCOTT.EMP", 942},
       {"SCOTT", "REVOKE SELECT ON EMP FROM HR", 1927},                // nothing left to revoke
+      {"HR", "SELECT SCOTT.EMP_SEQ.NEXTVAL FROM DUAL", 2289},
+      {"SCOTT", "GRANT SELECT ON EMP_SEQ TO HR", 0},
+      {"HR", "SELECT SCOTT.EMP_SEQ.NEXTVAL FROM DUAL", 0},
   });
   EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM SCOTT.EMP"), QStringList{"14"});
   // the ANY privilege of the DBA role reads every schema

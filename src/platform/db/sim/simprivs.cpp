@@ -355,6 +355,20 @@ void AccessCheck::check() {
         k += 2;
         continue;
       }
+      // SEQ.NEXTVAL and SEQ.CURRVAL: kx_nextval('OWNER', 'SEQ')
+      if (t->kind == lex::Tok::Ident && isOp(k + 1, "(") && k + 4 < ts.size() && ts[k + 2]->kind == lex::Tok::String && isOp(k + 3, ",") &&
+          ts[k + 4]->kind == lex::Tok::String) {
+        const QString f = t->text(translated_);
+        if (f == QLatin1String("kx_nextval") || f == QLatin1String("kx_currval")) {
+          auto strOf = [&](const lex::Token* x) { const QString v = x->text(translated_); return v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")); };
+          const QString owner = strOf(ts[k + 2]), seq = strOf(ts[k + 4]);
+          if (owner != user_ && user_ != QLatin1String("SYS") && !mayAccess(d_, user_, owner, seq, QStringLiteral("SELECT"), QStringLiteral("SEQUENCE"))) {
+            if (!canSee(d_, user_, owner, seq, QStringLiteral("SEQUENCE")))
+              throw EOCINativeException(2289, EOCINativeException::format(2289, QStringLiteral("sequence does not exist")), offsetIn(sql_, seq), sql_);
+            raiseInsufficientPrivileges(sql_);
+          }
+        }
+      }
       if (t->kind == lex::Tok::Ident && !isOp(k + 1, "(") && (k == 0 || !isOp(k - 1, ".")) && !isOp(k + 1, ".")) {
         const QString n = unq(t);
         if (d_->mainTables.contains(n)) named.push_back({SQLITE_READ, n, QString(), QStringLiteral("main"), QString()});
