@@ -205,3 +205,194 @@ TEST_F(Security, DictionaryIsReadOnlyAndDbaViewsNeedTheirRole) {
   EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM V$SESSION"), 0);
   EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'HR'"), QStringList{"1"});
 }
+
+namespace {
+
+// The ORA- code a logon ends with, 0 when it succeeds (the session closed again).
+int logonError(const QString& db, const QString& user, const QString& pw, const QString& mode = QStringLiteral("Normal"),
+               QString* sessionUser = nullptr) {
+  Connection c;
+  c.params().add(QStringLiteral("User_Name=") + user);
+  c.params().add(QStringLiteral("Password=") + pw);
+  c.params().add(QStringLiteral("Database=") + db);
+  c.params().add(QStringLiteral("AuthMode=") + mode);
+  try {
+    c.open();
+  } catch (const EOCINativeException& e) {
+    return e.code();
+  }
+  if (sessionUser) {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT USER FROM DUAL"));
+    q.open();
+    *sessionUser = q.field(0).asString();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Security, UsersFromCreateToDrop) {
+  steps({
+      {"SCOTT", "CREATE USER APP IDENTIFIED BY \"Secret1\"", 1031},
+      {"SYSTEM", "CREATE USER APP IDENTIFIED BY \"Secret1\" DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE TEMP QUOTA 10M ON USERS", 0},
+      {"SYSTEM", "CREATE USER APP IDENTIFIED BY X", 1920},
+      {"SYSTEM", "CREATE USER DBA IDENTIFIED BY X", 1920},             // a role's name
+      {"SYSTEM", "CREATE USER B IDENTIFIED BY X DEFAULT TABLESPACE NOPE", 959},
+      {"SYSTEM", "CREATE USER B IDENTIFIED BY X DEFAULT TABLESPACE TEMP", 12910},
+      {"SYSTEM", "CREATE USER B IDENTIFIED BY X TEMPORARY TABLESPACE USERS", 12911},
+      {"SYSTEM", "CREATE USER B IDENTIFIED BY X PROFILE NOPE", 2380},
+      {"SYSTEM", "ALTER USER NOPE ACCOUNT LOCK", 1918},
+      {"SYSTEM", "DROP USER NOPE", 1918},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT USERNAME, ACCOUNT_STATUS, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE, AUTHENTICATION_TYPE, "
+                           "PASSWORD_VERSIONS, ORACLE_MAINTAINED FROM DBA_USERS WHERE USERNAME = 'APP'"),
+            QStringList{"APP,OPEN,USERS,TEMP,DEFAULT,PASSWORD,11G 12C ,N"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLESPACE_NAME, USERNAME, BYTES, MAX_BYTES, BLOCKS, MAX_BLOCKS, DROPPED FROM DBA_TS_QUOTAS WHERE USERNAME = 'APP'"),
+            QStringList{"USERS,APP,0,10485760,0,1280,NO"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'B'"), QStringList{"0"});
+  // a new user holds no privilege: not even to connect
+  EXPECT_EQ(logonError(name, "APP", "Secret1"), 1045);
+  EXPECT_EQ(run("SYSTEM", "GRANT CREATE SESSION TO APP"), 0);
+  EXPECT_EQ(logonError(name, "APP", "Secret1"), 0);
+  EXPECT_EQ(logonError(name, "APP", "secret1"), 1017);                  // the password keeps its case
+  passwords["APP"] = "Secret1";
+  EXPECT_EQ(rows("APP", "SELECT PRIVILEGE FROM SESSION_PRIVS"), QStringList{"CREATE SESSION"});
+  EXPECT_EQ(rows("APP", "SELECT USERNAME, DEFAULT_TABLESPACE FROM USER_USERS"), QStringList{"APP,USERS"});
+  EXPECT_EQ(rows("APP", "SELECT TABLESPACE_NAME, MAX_BYTES FROM USER_TS_QUOTAS"), QStringList{"USERS,10485760"});
+  // a user changes their own password, nothing else
+  EXPECT_EQ(run("APP", "ALTER USER APP IDENTIFIED BY \"Secret2\""), 0);
+  EXPECT_EQ(run("APP", "ALTER USER APP QUOTA UNLIMITED ON USERS"), 1031);
+  EXPECT_EQ(logonError(name, "APP", "Secret1"), 1017);
+  EXPECT_EQ(logonError(name, "APP", "Secret2"), 0);
+  EXPECT_EQ(run("SYSTEM", "ALTER USER APP ACCOUNT LOCK"), 0);
+  EXPECT_EQ(logonError(name, "APP", "Secret2"), 28000);
+  EXPECT_EQ(rows("SYSTEM", "SELECT ACCOUNT_STATUS, CASE WHEN LOCK_DATE IS NULL THEN 'no' ELSE 'yes' END FROM DBA_USERS WHERE USERNAME = 'APP'"),
+            QStringList{"LOCKED,yes"});
+  EXPECT_EQ(run("SYSTEM", "ALTER USER APP ACCOUNT UNLOCK PASSWORD EXPIRE"), 0);
+  EXPECT_EQ(logonError(name, "APP", "Secret2"), 28001);
+  EXPECT_EQ(rows("SYSTEM", "SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME = 'APP'"), QStringList{"EXPIRED"});
+  // a connected user is not dropped
+  EXPECT_EQ(run("SYSTEM", "DROP USER APP"), 1940);
+  sessions.erase(QStringLiteral("APP"));
+  EXPECT_EQ(run("SYSTEM", "DROP USER APP"), 0);
+  EXPECT_EQ(rows("SYSTEM", "SELECT (SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'APP') + (SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'APP') + "
+                           "(SELECT COUNT(*) FROM DBA_TS_QUOTAS WHERE USERNAME = 'APP') FROM DUAL"),
+            QStringList{"0"});
+  EXPECT_EQ(logonError(name, "APP", "Secret2"), 1017);
+}
+
+TEST_F(Security, DroppingAUserWithObjectsNeedsCascade) {
+  EXPECT_EQ(run("SYSTEM", "DROP USER HR"), 1922);
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM HR.REGIONS"), QStringList{"4"});
+  EXPECT_EQ(run("SYSTEM", "DROP USER HR CASCADE"), 0);
+  EXPECT_EQ(run("SCOTT", "SELECT COUNT(*) FROM HR.REGIONS"), 942);
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'HR'"), QStringList{"0"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE OWNER = 'HR'"), QStringList{"0"});
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'HR'"), QStringList{"0"});
+}
+
+TEST_F(Security, RolesTheirGrantsAndTheSessionViews) {
+  steps({
+      {"SCOTT", "CREATE ROLE APP_ROLE", 1031},
+      {"SYSTEM", "CREATE ROLE APP_ROLE", 0},
+      {"SYSTEM", "CREATE ROLE APP_ROLE", 1921},
+      {"SYSTEM", "CREATE ROLE SCOTT", 1921},
+      {"SYSTEM", "GRANT CREATE TABLE, CREATE VIEW TO APP_ROLE", 0},
+      {"SCOTT", "GRANT SELECT ON DEPT TO APP_ROLE", 0},
+      {"SYSTEM", "GRANT APP_ROLE TO HR", 0},
+      {"SYSTEM", "ALTER ROLE APP_ROLE IDENTIFIED BY \"pw\"", 0},
+      {"SYSTEM", "ALTER ROLE NOPE NOT IDENTIFIED", 1919},
+      {"SYSTEM", "DROP ROLE NOPE", 1919},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT ROLE, PASSWORD_REQUIRED, AUTHENTICATION_TYPE, COMMON, ORACLE_MAINTAINED FROM DBA_ROLES WHERE ROLE = 'APP_ROLE'"),
+            QStringList{"APP_ROLE,YES,PASSWORD,NO,N"});
+  // the creator holds the role with ADMIN OPTION
+  EXPECT_EQ(rows("SYSTEM", "SELECT GRANTEE, ADMIN_OPTION, DEFAULT_ROLE FROM DBA_ROLE_PRIVS WHERE GRANTED_ROLE = 'APP_ROLE' ORDER BY 1"),
+            (QStringList{"HR,NO,YES", "SYSTEM,YES,YES"}));
+  EXPECT_EQ(rows("HR", "SELECT ROLE, PRIVILEGE, ADMIN_OPTION FROM ROLE_SYS_PRIVS WHERE ROLE = 'APP_ROLE' ORDER BY 2"),
+            (QStringList{"APP_ROLE,CREATE TABLE,NO", "APP_ROLE,CREATE VIEW,NO"}));
+  EXPECT_EQ(rows("HR", "SELECT ROLE, OWNER, TABLE_NAME, COLUMN_NAME, PRIVILEGE FROM ROLE_TAB_PRIVS"), QStringList{"APP_ROLE,SCOTT,DEPT,<null>,SELECT"});
+  EXPECT_EQ(rows("HR", "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"), (QStringList{"APP_ROLE", "CONNECT", "RESOURCE"}));
+  EXPECT_EQ(rows("HR", "SELECT COUNT(*) FROM SESSION_PRIVS WHERE PRIVILEGE IN ('CREATE VIEW', 'CREATE SESSION', 'SELECT ANY TABLE')"), QStringList{"2"});
+  EXPECT_EQ(rows("HR", "SELECT GRANTED_ROLE, OS_GRANTED FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'APP_ROLE'"), QStringList{"APP_ROLE,NO"});
+  EXPECT_EQ(rows("HR", "SELECT COUNT(*) FROM SCOTT.DEPT"), QStringList{"4"});   // through the role
+  EXPECT_EQ(rows("SCOTT", "SELECT GRANTEE, TABLE_NAME, PRIVILEGE FROM USER_TAB_PRIVS_MADE"), QStringList{"APP_ROLE,DEPT,SELECT"});
+  EXPECT_EQ(rows("HR", "SELECT GRANTEE, OWNER, TABLE_NAME FROM ALL_TAB_PRIVS_RECD WHERE OWNER = 'SCOTT'"), QStringList{"APP_ROLE,SCOTT,DEPT"});
+  // a role's grants go with it
+  EXPECT_EQ(run("SYSTEM", "DROP ROLE APP_ROLE"), 0);
+  EXPECT_EQ(rows("SYSTEM", "SELECT (SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTED_ROLE = 'APP_ROLE') + (SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'APP_ROLE') + "
+                           "(SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'APP_ROLE') FROM DUAL"),
+            QStringList{"0"});
+  EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM SCOTT.DEPT"), 942);
+}
+
+TEST_F(Security, ProfilesAndTheirLimits) {
+  steps({
+      {"SCOTT", "CREATE PROFILE APP_PROF LIMIT SESSIONS_PER_USER 2", 1031},
+      {"SYSTEM", "CREATE PROFILE APP_PROF LIMIT SESSIONS_PER_USER 2 FAILED_LOGIN_ATTEMPTS 5 PASSWORD_LIFE_TIME 90 PASSWORD_LOCK_TIME 1/24 PRIVATE_SGA 10K", 0},
+      {"SYSTEM", "CREATE PROFILE APP_PROF LIMIT SESSIONS_PER_USER 3", 2379},
+      {"SYSTEM", "CREATE PROFILE P2 LIMIT NO_SUCH_LIMIT 1", 2376},
+      {"SYSTEM", "CREATE PROFILE P2 LIMIT SESSIONS_PER_USER 2 SESSIONS_PER_USER 3", 2376},
+      {"SYSTEM", "ALTER PROFILE NOPE LIMIT SESSIONS_PER_USER 3", 2380},
+      {"SYSTEM", "ALTER PROFILE APP_PROF LIMIT SESSIONS_PER_USER UNLIMITED", 0},
+      {"SYSTEM", "ALTER USER HR PROFILE APP_PROF", 0},
+      {"SYSTEM", "DROP PROFILE APP_PROF", 2382},
+      {"SYSTEM", "DROP PROFILE DEFAULT", 2381},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT RESOURCE_NAME, RESOURCE_TYPE, LIMIT FROM DBA_PROFILES WHERE PROFILE = 'APP_PROF' AND RESOURCE_NAME IN "
+                           "('SESSIONS_PER_USER', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD_LOCK_TIME', 'PRIVATE_SGA', 'CPU_PER_CALL') ORDER BY 1"),
+            (QStringList{"CPU_PER_CALL,KERNEL,DEFAULT", "FAILED_LOGIN_ATTEMPTS,PASSWORD,5", "PASSWORD_LOCK_TIME,PASSWORD,.0416",
+                         "PRIVATE_SGA,KERNEL,10240", "SESSIONS_PER_USER,KERNEL,UNLIMITED"}));
+  // every resource of the release has its row
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'APP_PROF'"),
+            rows("SYSTEM", "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'DEFAULT'"));
+  EXPECT_EQ(rows("SYSTEM", "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'HR'"), QStringList{"APP_PROF"});
+  EXPECT_EQ(run("SYSTEM", "DROP PROFILE APP_PROF CASCADE"), 0);
+  EXPECT_EQ(rows("SYSTEM", "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'HR'"), QStringList{"DEFAULT"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'APP_PROF'"), QStringList{"0"});
+}
+
+TEST(SimSysdba, SysConnectsAsSysdbaWithThePasswordSetting) {
+  // the password is the server's setting, as the password file holds it for Oracle
+  sim::ServerSettings st;
+  st.sysPassword = QStringLiteral("Kx-test-sys");
+  auto s = sim::makeSampleServer(st);
+  sim::Server::registerDatabase(QStringLiteral("SYSDBA_ON"), s);
+  auto without = sim::makeSampleServer();
+  sim::Server::registerDatabase(QStringLiteral("SYSDBA_OFF"), without);
+  QString who;
+  EXPECT_EQ(logonError("SYSDBA_ON", "SYS", "Kx-test-sys", "SysDBA", &who), 0);
+  EXPECT_EQ(who, QStringLiteral("SYS"));
+  EXPECT_EQ(logonError("SYSDBA_ON", "SYS", "wrong", "SysDBA"), 1017);
+  EXPECT_EQ(logonError("SYSDBA_ON", "SYS", "Kx-test-sys"), 28009);          // only AS SYSDBA or SYSOPER
+  EXPECT_EQ(logonError("SYSDBA_OFF", "SYS", "", "SysDBA"), 1017);           // no setting: no password logon
+  // the password file: SYSDBA granted and revoked
+  EXPECT_EQ(logonError("SYSDBA_ON", "HR", "HR", "SysDBA"), 1031);
+  {
+    Connection sys;
+    sys.params().add(QStringLiteral("User_Name=SYS"));
+    sys.params().add(QStringLiteral("Password=Kx-test-sys"));
+    sys.params().add(QStringLiteral("Database=SYSDBA_ON"));
+    sys.params().add(QStringLiteral("AuthMode=SysDBA"));
+    sys.open();
+    Query q(&sys);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("GRANT SYSDBA TO HR"));
+    q.execute();
+    q.setSQL(QStringLiteral("SELECT USERNAME, SYSDBA, SYSOPER FROM V$PWFILE_USERS ORDER BY 1"));
+    q.open();
+    QStringList rs;
+    for (; !q.eof(); q.next()) rs << q.field(0).asString() + u',' + q.field(1).asString() + u',' + q.field(2).asString();
+    EXPECT_EQ(rs, (QStringList{"HR,TRUE,FALSE", "SYS,TRUE,TRUE", "SYSTEM,TRUE,TRUE"}));
+    q.close();
+    EXPECT_EQ(logonError("SYSDBA_ON", "HR", "HR", "SysDBA", &who), 0);
+    EXPECT_EQ(who, QStringLiteral("SYS"));
+    q.setSQL(QStringLiteral("REVOKE SYSDBA FROM HR"));
+    q.execute();
+    EXPECT_EQ(logonError("SYSDBA_ON", "HR", "HR", "SysDBA"), 1031);
+  }
+  sim::Server::unregisterDatabase(QStringLiteral("SYSDBA_ON"));
+  sim::Server::unregisterDatabase(QStringLiteral("SYSDBA_OFF"));
+}

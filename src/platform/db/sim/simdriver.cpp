@@ -986,9 +986,14 @@ class SimDriver : public drv::Driver {
       const Qt::CaseSensitivity cs = srv->settings().caseSensitiveLogon ? Qt::CaseSensitive : Qt::CaseInsensitive;
       if (it == d->users.end() || it->second.password.isEmpty() || it->second.password.compare(spec.password, cs) != 0)
         ora(1017, QStringLiteral("invalid username/password; logon denied"));
-      if (it->second.accountStatus.startsWith(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
+      // SYS connects with the administrative privilege only
+      if (user == QLatin1String("SYS") && !sysdba) ora(28009, QStringLiteral("connection as SYS should be as SYSDBA or SYSOPER"));
+      if (it->second.accountStatus.contains(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
+      if (it->second.accountStatus.contains(QLatin1String("EXPIRED"))) ora(28001, QStringLiteral("the password has expired"));
     }
     if (sysdba && !d->users[user].sysdba) ora(1031, QStringLiteral("insufficient privileges"));
+    if (!sysdba && !privs::hasSystemPrivilege(d, user, QStringLiteral("CREATE SESSION")))
+      ora(1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(user));
     // AS SYSDBA the session is SYS
     return std::make_unique<SimSession>(srv, spec.mode == AuthMode::SysDBA ? QStringLiteral("SYS") : spec.mode == AuthMode::SysOper ? QStringLiteral("PUBLIC") : user, sysdba);
   }
@@ -1000,18 +1005,24 @@ namespace {
 struct SampleHome {
   QString folder;
   bool reset = false;
+  QString sysPassword;
 };
 SampleHome& sampleHome() { static SampleHome h; return h; }
 }  // namespace
 
 void Server::useSampleFolder(const QString& folder, bool reset) {
   std::lock_guard<std::mutex> g(dbMutex());
-  sampleHome() = SampleHome{folder, false};
+  sampleHome() = SampleHome{folder, false, sampleHome().sysPassword};
   QDir dir(folder);
   if (reset && !folder.isEmpty() && dir.exists()) {
     // only the store's own files go
     for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
   }
+}
+
+void Server::useSampleSysPassword(const QString& password) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  sampleHome().sysPassword = password;
 }
 
 std::shared_ptr<Server> Server::sample() {
@@ -1027,6 +1038,7 @@ std::shared_ptr<Server> Server::sample() {
       home = sampleHome();
     }
     if (!home.folder.isEmpty()) st.storeFolder = home.folder;
+    st.sysPassword = home.sysPassword;
     s = makeSampleServer(st);
   });
   return s;

@@ -74,6 +74,13 @@ void objectRenamed(Server::Impl* d, const QString& owner, const QString& object,
 // Call after writing the privilege tables other than through this module.
 void grantsChanged(Server::Impl* d);
 
+// The dictionary rows of a user (DBA_USERS with the columns of the version;
+// V$PWFILE_USERS when it may connect AS SYSDBA) and of a tablespace quota
+// (bytes < 0: UNLIMITED; 0 removes it).
+void addUserRow(Server::Impl* d, const UserDef& u, int id, const QString& authenticationType = QStringLiteral("PASSWORD"),
+                const QString& externalName = {});
+void setQuota(Server::Impl* d, const QString& user, const QString& tablespace, qint64 bytes);
+
 // The roles and privileges a new server starts with (CONNECT, RESOURCE,
 // DBA, SELECT_CATALOG_ROLE, ...), as Oracle defines them for its version.
 void seedDictionary(Server::Impl* d);

@@ -406,6 +406,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   if (existing) {
     d->reopen();
     d->reopened = true;
+    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
     return;
   }
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
@@ -418,7 +419,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.sysdba = true;
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
-  d->users[QStringLiteral("SYS")].password.clear();   // no password logon as SYS
+  // SYS's password is the setting's, never kept in the store
+  d->users[QStringLiteral("SYS")].password = s.sysPassword;
   d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
@@ -449,10 +451,7 @@ void Server::addUser(const UserDef& u) {
   d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
               .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
               .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
-  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  d->exec(QStringLiteral("INSERT INTO DBA_USERS (\"USERNAME\", \"USER_ID\", \"ACCOUNT_STATUS\", \"DEFAULT_TABLESPACE\", \"TEMPORARY_TABLESPACE\", \"CREATED\", \"PROFILE\") "
-                         "VALUES (%1, %2, %3, %4, %5, %6, %7)")
-              .arg(lit(name)).arg(id).arg(lit(u.accountStatus), lit(u.defaultTablespace), lit(u.temporaryTablespace), lit(now), lit(u.profile)));
+  privs::addUserRow(d.get(), u, id);
   grantRole(name, QStringLiteral("CONNECT"));
   grantRole(name, QStringLiteral("RESOURCE"));
   if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
