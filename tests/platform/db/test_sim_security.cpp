@@ -396,3 +396,140 @@ TEST(SimSysdba, SysConnectsAsSysdbaWithThePasswordSetting) {
   sim::Server::unregisterDatabase(QStringLiteral("SYSDBA_ON"));
   sim::Server::unregisterDatabase(QStringLiteral("SYSDBA_OFF"));
 }
+
+TEST_F(Security, TablespacesWithTheirFilesAndFreeSpace) {
+  steps({
+      {"SCOTT", "CREATE TABLESPACE APP_DATA DATAFILE '/u02/app01.dbf' SIZE 10M", 1031},
+      {"SYSTEM", "CREATE TABLESPACE APP_DATA DATAFILE '/u02/app01.dbf' SIZE 10M AUTOEXTEND ON NEXT 1M MAXSIZE 100M", 0},
+      {"SYSTEM", "CREATE TABLESPACE APP_DATA DATAFILE '/u02/other.dbf' SIZE 10M", 1543},
+      {"SYSTEM", "CREATE TABLESPACE APP_X DATAFILE '/u02/app01.dbf' SIZE 10M", 1537},
+      {"SYSTEM", "CREATE TABLESPACE APP_X", 2199},
+      {"SYSTEM", "CREATE TABLESPACE APP_X DATAFILE '/u02/x.dbf'", 1119},
+      {"SYSTEM", "CREATE TABLESPACE APP_X DATAFILE '/u02/x.dbf' SIZE 10M EXTENT MANAGEMENT DICTIONARY", 12913},
+      {"SYSTEM", "CREATE BIGFILE TABLESPACE APP_X DATAFILE '/u02/x1.dbf' SIZE 10M, '/u02/x2.dbf' SIZE 10M", 32774},
+      {"SYSTEM", "CREATE TEMPORARY TABLESPACE APP_TEMP TEMPFILE '/u02/apptemp01.dbf' SIZE 20M", 0},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLESPACE_NAME, BLOCK_SIZE, INITIAL_EXTENT, NEXT_EXTENT, STATUS, CONTENTS, LOGGING, EXTENT_MANAGEMENT, ALLOCATION_TYPE, "
+                           "SEGMENT_SPACE_MANAGEMENT, BIGFILE FROM DBA_TABLESPACES WHERE TABLESPACE_NAME LIKE 'APP%' ORDER BY 1"),
+            (QStringList{"APP_DATA,8192,65536,<null>,ONLINE,PERMANENT,LOGGING,LOCAL,SYSTEM,AUTO,NO",
+                         "APP_TEMP,8192,1048576,1048576,ONLINE,TEMPORARY,NOLOGGING,LOCAL,UNIFORM,MANUAL,NO"}));
+  // 10M of 8K blocks, growing by 1M up to 100M; the first 64K are the file's own
+  EXPECT_EQ(rows("SYSTEM", "SELECT FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, AUTOEXTENSIBLE, MAXBYTES, MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS, "
+                           "ONLINE_STATUS FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'APP_DATA'"),
+            QStringList{"/u02/app01.dbf,APP_DATA,10485760,1280,AVAILABLE,YES,104857600,12800,128,10420224,1272,ONLINE"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT FILE_NAME, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, AUTOEXTENSIBLE FROM DBA_TEMP_FILES WHERE TABLESPACE_NAME = 'APP_TEMP'"),
+            QStringList{"/u02/apptemp01.dbf,APP_TEMP,20971520,2560,ONLINE,NO"});
+  // a new file is free after its first megabyte; a temporary tablespace has no free space rows
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLESPACE_NAME, BLOCK_ID, BYTES, BLOCKS FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME LIKE 'APP%'"),
+            QStringList{"APP_DATA,128,9437184,1152"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT T.NAME, T.BIGFILE, D.NAME, D.STATUS, D.ENABLED, D.BYTES FROM V$TABLESPACE T, V$DATAFILE D WHERE T.TS# = D.TS# AND T.NAME = 'APP_DATA'"),
+            QStringList{"APP_DATA,NO,/u02/app01.dbf,ONLINE,READ WRITE,10485760"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT T.NAME, F.NAME, F.BYTES FROM V$TABLESPACE T, V$TEMPFILE F WHERE T.TS# = F.TS# AND T.NAME = 'APP_TEMP'"),
+            QStringList{"APP_TEMP,/u02/apptemp01.dbf,20971520"});
+  // the database made by the installer: four data files and a temp file
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLESPACE_NAME FROM DBA_DATA_FILES WHERE TABLESPACE_NAME NOT LIKE 'APP%' ORDER BY FILE_ID"),
+            (QStringList{"SYSTEM", "SYSAUX", "UNDOTBS1", "USERS"}));
+  steps({
+      {"SYSTEM", "ALTER TABLESPACE APP_DATA ADD DATAFILE '/u02/app02.dbf' SIZE 5M", 0},
+      {"SYSTEM", "ALTER TABLESPACE APP_DATA READ ONLY", 0},
+      {"SYSTEM", "ALTER TABLESPACE NOPE ONLINE", 959},
+      {"SYSTEM", "ALTER TABLESPACE SYSTEM OFFLINE", 1541},
+      {"SCOTT", "ALTER TABLESPACE APP_DATA READ WRITE", 1031},
+      {"SYSTEM", "CREATE USER APP IDENTIFIED BY X DEFAULT TABLESPACE APP_DATA QUOTA UNLIMITED ON APP_DATA", 0},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT STATUS FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'APP_DATA'"), QStringList{"READ ONLY"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT D.ENABLED FROM V$DATAFILE D, V$TABLESPACE T WHERE T.TS# = D.TS# AND T.NAME = 'APP_DATA' ORDER BY D.FILE#"),
+            (QStringList{"READ ONLY", "READ ONLY"}));
+  steps({
+      {"SYSTEM", "ALTER TABLESPACE APP_DATA READ WRITE", 0},
+      {"SYSTEM", "ALTER TABLESPACE APP_DATA RENAME TO APP_MAIN", 0},
+      {"SYSTEM", "ALTER TABLESPACE APP_MAIN RENAME TO APP_TEMP", 2154},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*), SUM(BYTES) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'APP_MAIN'"), QStringList{"2,15728640"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'APP'"), QStringList{"APP_MAIN"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLESPACE_NAME, MAX_BYTES FROM DBA_TS_QUOTAS WHERE USERNAME = 'APP'"), QStringList{"APP_MAIN,-1"});
+  steps({
+      {"SYSTEM", "DROP TABLESPACE SYSTEM", 1550},
+      {"SYSTEM", "DROP TABLESPACE TEMP", 12906},
+      {"SYSTEM", "DROP TABLESPACE USERS", 12919},
+      {"SYSTEM", "DROP TABLESPACE NOPE", 959},
+      {"SCOTT", "DROP TABLESPACE APP_MAIN", 1031},
+      {"SYSTEM", "DROP TABLESPACE APP_MAIN", 0},
+      {"SYSTEM", "DROP TABLESPACE APP_TEMP INCLUDING CONTENTS AND DATAFILES", 0},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT (SELECT COUNT(*) FROM DBA_TABLESPACES WHERE TABLESPACE_NAME LIKE 'APP%') + (SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME LIKE 'APP%') + "
+                           "(SELECT COUNT(*) FROM V$TABLESPACE WHERE NAME LIKE 'APP%') + (SELECT COUNT(*) FROM DBA_FREE_SPACE WHERE TABLESPACE_NAME LIKE 'APP%') + "
+                           "(SELECT COUNT(*) FROM V$TEMPFILE WHERE NAME LIKE '/u02/%') FROM DUAL"),
+            QStringList{"0"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT DROPPED FROM DBA_TS_QUOTAS WHERE USERNAME = 'APP'"), QStringList{"YES"});
+}
+
+TEST_F(Security, InstanceViewsHaveTheirRows) {
+  // the parameters: the block size, an empty domain, the release's COMPATIBLE
+  EXPECT_EQ(rows("SYSTEM", "SELECT NAME, TYPE, VALUE, ISDEFAULT FROM V$PARAMETER WHERE NAME IN ('db_block_size', 'db_domain', 'compatible', 'sql92_security') ORDER BY NAME"),
+            (QStringList{"compatible,2,19.0.0,FALSE", "db_block_size,3,8192,FALSE", "db_domain,2,<null>,FALSE", "sql92_security,1,TRUE,FALSE"}));
+  EXPECT_EQ(rows("SYSTEM", "SELECT VALUE FROM V$SYSTEM_PARAMETER WHERE NAME = 'db_name'"), QStringList{"orcl"});
+  EXPECT_EQ(run("HR", "SELECT VALUE FROM V$PARAMETER"), 942);
+  // the session's NLS settings follow ALTER SESSION; every user reads them
+  EXPECT_EQ(rows("HR", "SELECT VALUE FROM V$NLS_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"), QStringList{"DD-MON-RR"});
+  EXPECT_EQ(run("HR", "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD'"), 0);
+  EXPECT_EQ(run("HR", "ALTER SESSION SET NLS_LENGTH_SEMANTICS = CHAR"), 0);
+  EXPECT_EQ(rows("HR", "SELECT PARAMETER, VALUE FROM V$NLS_PARAMETERS WHERE PARAMETER IN ('NLS_DATE_FORMAT', 'NLS_LENGTH_SEMANTICS', 'NLS_CHARACTERSET') ORDER BY 1"),
+            (QStringList{"NLS_CHARACTERSET,AL32UTF8", "NLS_DATE_FORMAT,YYYY/MM/DD", "NLS_LENGTH_SEMANTICS,CHAR"}));
+  EXPECT_EQ(rows("SCOTT", "SELECT VALUE FROM V$NLS_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"), QStringList{"DD-MON-RR"});
+  // the session's statistics, as the plan window reads them, and its server process
+  const QString sid = rows("SCOTT", "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM V$SESSTAT A, V$STATNAME B WHERE A.SID = " + sid + " AND A.STATISTIC# = B.STATISTIC# AND "
+                          "B.NAME IN('recursive calls','db block gets', 'consistent gets', 'physical reads', 'redo size', 'bytes sent via SQL*Net to client', "
+                          "'bytes received via SQL*Net from client', 'SQL*Net roundtrips to/from client', 'sorts (memory)', 'sorts (disk)')"),
+            QStringList{"10"});
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.SID = " + sid + " AND A.SPID IS NOT NULL"),
+            QStringList{"1"});
+  // a session that ends takes its process and statistics with it
+  as("HR");
+  const QString hrSid = rows("HR", "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+  sessions.erase(QStringLiteral("HR"));
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM V$SESSTAT WHERE SID = " + hrSid), QStringList{"0"});
+  EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM V$PROCESS"), rows("SCOTT", "SELECT COUNT(*) FROM V$SESSION"));
+}
+
+TEST(SimPdbs, PluggableDatabasesByKindOfServer) {
+  struct Case { const char* version; sim::DbKind kind; const char* rows; };
+  const Case cases[] = {
+      {"19.0.0.0.0", sim::DbKind::Container, "2,PDB$SEED,NORMAL|3,ORCLPDB1,NORMAL"},
+      {"19.0.0.0.0", sim::DbKind::Pluggable, "3,ORCLPDB1,NORMAL"},     // inside a PDB only itself
+      {"19.0.0.0.0", sim::DbKind::Ordinary, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    sim::ServerSettings st;
+    st.version = QString::fromLatin1(c.version);
+    st.kind = c.kind;
+    auto s = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("PDBS"), s);
+    Connection conn;
+    test::logonTo(conn, QStringLiteral("PDBS"), QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT PDB_ID, PDB_NAME, STATUS FROM DBA_PDBS ORDER BY PDB_ID"));
+    q.open();
+    QStringList rs;
+    for (; !q.eof(); q.next()) rs << q.field(0).asString() + u',' + q.field(1).asString() + u',' + q.field(2).asString();
+    EXPECT_EQ(rs.join(u'|'), QString::fromLatin1(c.rows));
+    conn.close();
+    sim::Server::unregisterDatabase(QStringLiteral("PDBS"));
+  }
+  // before 12c the view does not exist
+  sim::ServerSettings old;
+  old.version = QStringLiteral("11.2.0.4.0");
+  auto s = sim::makeSampleServer(old);
+  sim::Server::registerDatabase(QStringLiteral("PDBS"), s);
+  Connection conn;
+  test::logonTo(conn, QStringLiteral("PDBS"), QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM DBA_PDBS"));
+  EXPECT_THROW(q.open(), EOCINativeException);
+  conn.close();
+  sim::Server::unregisterDatabase(QStringLiteral("PDBS"));
+}

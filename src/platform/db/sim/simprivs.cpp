@@ -193,6 +193,16 @@ void fnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, s.roles.contains(g) ? 1 : 0);
 }
 
+// kx_session_nls(name): the session's own NLS setting.
+void fnSessionNls(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = fnData(c);
+  const QString n = argText(v[0]);
+  const QString val = n == QLatin1String("NLS_DATE_FORMAT") ? f->ctx.nlsDateFormat : n == QLatin1String("NLS_LENGTH_SEMANTICS") ? f->ctx.nlsLengthSemantics : QString();
+  if (val.isEmpty()) { sqlite3_result_null(c); return; }
+  const QByteArray b = val.toUtf8();
+  sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 bool hasRole(Server::Impl* d, const QString& user, const QString& role) {
@@ -455,6 +465,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* fns) {
   sqlite3_create_function_v2(db, "kx_sees", 3, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_has_role", 1, SQLITE_UTF8, fns, fnHasRole, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_grantee_ok", 1, SQLITE_UTF8, fns, fnGranteeOk, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_session_nls", 1, SQLITE_UTF8, fns, fnSessionNls, nullptr, nullptr, nullptr);
 }
 
 QString viewFilter(const QString& form, const QStringList& columns) {

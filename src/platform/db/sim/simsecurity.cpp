@@ -52,6 +52,188 @@ TABLE DBA_TS_QUOTAS
   MAX_BLOCKS NUMBER
   DROPPED VARCHAR2(3) @10010000
 FORM USER_TS_QUOTAS -USERNAME WHERE USERNAME
+TABLE DBA_DATA_FILES
+  FILE_NAME VARCHAR2(513)
+  FILE_ID NUMBER NOT NULL
+  TABLESPACE_NAME VARCHAR2(30) NOT NULL
+  BYTES NUMBER
+  BLOCKS NUMBER NOT NULL
+  STATUS VARCHAR2(9)
+  RELATIVE_FNO NUMBER
+  AUTOEXTENSIBLE VARCHAR2(3)
+  MAXBYTES NUMBER
+  MAXBLOCKS NUMBER
+  INCREMENT_BY NUMBER
+  USER_BYTES NUMBER
+  USER_BLOCKS NUMBER
+  ONLINE_STATUS VARCHAR2(7) @10020000
+TABLE DBA_TEMP_FILES
+  FILE_NAME VARCHAR2(513)
+  FILE_ID NUMBER
+  TABLESPACE_NAME VARCHAR2(30) NOT NULL
+  BYTES NUMBER
+  BLOCKS NUMBER
+  STATUS CHAR(9)
+  RELATIVE_FNO NUMBER
+  AUTOEXTENSIBLE VARCHAR2(3)
+  MAXBYTES NUMBER
+  MAXBLOCKS NUMBER
+  INCREMENT_BY NUMBER
+  USER_BYTES NUMBER
+  USER_BLOCKS NUMBER
+TABLE DBA_FREE_SPACE
+  TABLESPACE_NAME VARCHAR2(30)
+  FILE_ID NUMBER
+  BLOCK_ID NUMBER
+  BYTES NUMBER
+  BLOCKS NUMBER
+  RELATIVE_FNO NUMBER
+FORM USER_FREE_SPACE
+TABLE V$DATAFILE
+  FILE# NUMBER
+  CREATION_CHANGE# NUMBER
+  CREATION_TIME DATE
+  TS# NUMBER
+  RFILE# NUMBER
+  STATUS VARCHAR2(7)
+  ENABLED VARCHAR2(10)
+  CHECKPOINT_CHANGE# NUMBER
+  CHECKPOINT_TIME DATE
+  UNRECOVERABLE_CHANGE# NUMBER
+  UNRECOVERABLE_TIME DATE
+  LAST_CHANGE# NUMBER
+  LAST_TIME DATE
+  OFFLINE_CHANGE# NUMBER
+  ONLINE_CHANGE# NUMBER
+  ONLINE_TIME DATE
+  BYTES NUMBER
+  BLOCKS NUMBER
+  CREATE_BYTES NUMBER
+  BLOCK_SIZE NUMBER
+  NAME VARCHAR2(513)
+  PLUGGED_IN NUMBER
+  BLOCK1_OFFSET NUMBER
+  AUX_NAME VARCHAR2(513)
+  FIRST_NONLOGGED_SCN NUMBER @10010000
+  FIRST_NONLOGGED_TIME DATE @10010000
+  FOREIGN_DBID NUMBER @11010000
+  FOREIGN_CREATION_CHANGE# NUMBER @11010000
+  FOREIGN_CREATION_TIME DATE @11010000
+  PLUGGED_READONLY VARCHAR2(3) @11010000
+  PLUGIN_CHANGE# NUMBER @11010000
+  PLUGIN_RESETLOGS_CHANGE# NUMBER @11010000
+  PLUGIN_RESETLOGS_TIME DATE @11010000
+  CON_ID NUMBER @12010000
+TABLE V$TEMPFILE
+  FILE# NUMBER
+  CREATION_CHANGE# NUMBER
+  CREATION_TIME DATE
+  TS# NUMBER
+  RFILE# NUMBER
+  STATUS VARCHAR2(7)
+  ENABLED VARCHAR2(10)
+  BYTES NUMBER
+  BLOCKS NUMBER
+  CREATE_BYTES NUMBER
+  BLOCK_SIZE NUMBER
+  NAME VARCHAR2(513)
+  CON_ID NUMBER @12010000
+TABLE V$TABLESPACE
+  TS# NUMBER
+  NAME VARCHAR2(30)
+  INCLUDED_IN_DATABASE_BACKUP VARCHAR2(3)
+  BIGFILE VARCHAR2(3) @10010000
+  FLASHBACK_ON VARCHAR2(3) @10010000
+  ENCRYPT_IN_BACKUP VARCHAR2(3) @10020000
+  CON_ID NUMBER @12010000
+TABLE V$SYSTEM_PARAMETER
+  NUM NUMBER
+  NAME VARCHAR2(80)
+  TYPE NUMBER
+  VALUE VARCHAR2(4000)
+  DISPLAY_VALUE VARCHAR2(4000)
+  DEFAULT_VALUE VARCHAR2(255) @12020000
+  ISDEFAULT VARCHAR2(9)
+  ISSES_MODIFIABLE VARCHAR2(5)
+  ISSYS_MODIFIABLE VARCHAR2(9)
+  ISPDB_MODIFIABLE VARCHAR2(5) @12010000
+  ISINSTANCE_MODIFIABLE VARCHAR2(5) @10010000
+  ISMODIFIED VARCHAR2(8)
+  ISADJUSTED VARCHAR2(5)
+  ISDEPRECATED VARCHAR2(5)
+  ISBASIC VARCHAR2(5) @10010000
+  DESCRIPTION VARCHAR2(255)
+  UPDATE_COMMENT VARCHAR2(255)
+  HASH NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$STATNAME
+  STATISTIC# NUMBER
+  NAME VARCHAR2(64)
+  CLASS NUMBER
+  STAT_ID NUMBER @10010000
+  DISPLAY_NAME VARCHAR2(64) @12020000
+  CON_ID NUMBER @12010000
+TABLE V$SESSTAT
+  SID NUMBER
+  STATISTIC# NUMBER
+  VALUE NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$PROCESS
+  ADDR RAW(8)
+  PID NUMBER
+  SOSID VARCHAR2(24) @11020000
+  SPID VARCHAR2(24)
+  STID VARCHAR2(24) @12010000
+  EXECUTION_TYPE VARCHAR2(10) @12010000
+  PNAME VARCHAR2(5) @11010000
+  USERNAME VARCHAR2(15)
+  SERIAL# NUMBER
+  TERMINAL VARCHAR2(30)
+  PROGRAM VARCHAR2(48)
+  TRACEID VARCHAR2(255)
+  TRACEFILE VARCHAR2(513) @11010000
+  BACKGROUND VARCHAR2(1)
+  LATCHWAIT VARCHAR2(8)
+  LATCHSPIN VARCHAR2(8)
+  PGA_USED_MEM NUMBER
+  PGA_ALLOC_MEM NUMBER
+  PGA_FREEABLE_MEM NUMBER
+  PGA_MAX_MEM NUMBER
+  CON_ID NUMBER @12010000
+TABLE DBA_PDBS @12010000
+  PDB_ID NUMBER NOT NULL
+  PDB_NAME VARCHAR2(128) NOT NULL
+  DBID NUMBER NOT NULL
+  CON_UID NUMBER NOT NULL
+  GUID RAW(16)
+  STATUS VARCHAR2(10)
+  CREATION_SCN NUMBER
+  VSN NUMBER @12010002
+  LOGGING VARCHAR2(9) @12010002
+  FORCE_LOGGING VARCHAR2(39) @12010002
+  FORCE_NOLOGGING VARCHAR2(3) @12010002
+  APPLICATION_ROOT VARCHAR2(3) @12020000
+  APPLICATION_PDB VARCHAR2(3) @12020000
+  APPLICATION_SEED VARCHAR2(3) @12020000
+  APPLICATION_ROOT_CON_ID NUMBER @12020000
+  IS_PROXY_PDB VARCHAR2(3) @12020000
+  CON_ID NUMBER NOT NULL
+  UPGRADE_PRIORITY NUMBER @12020000
+  APPLICATION_CLONE VARCHAR2(3) @12020000
+  FOREIGN_CDB_DBID NUMBER @12020000
+  UNPLUG_SCN NUMBER @12020000
+  FOREIGN_PDB_ID NUMBER @12020000
+  CREATION_TIME DATE @12020000
+  REFRESH_MODE VARCHAR2(6) @12020000
+  REFRESH_INTERVAL NUMBER @12020000
+  TEMPLATE VARCHAR2(3) @12020000
+  LAST_REFRESH_SCN NUMBER @12020000
+  TENANT_ID VARCHAR2(32767) @18000000
+  SNAPSHOT_MODE VARCHAR2(6) @18000000
+  SNAPSHOT_INTERVAL NUMBER @18000000
+  CREDENTIAL_NAME VARCHAR2(262) @18000000
+  LAST_CHANGE_BY VARCHAR2(11) @18000000
+  PDB_UID NUMBER @19000000
 )";
 
 namespace {
@@ -110,6 +292,179 @@ const SysPriv kSysPrivs[] = {
 };
 
 void run(Server::Impl* d, const QString& sql) { d->exec(sql); }
+
+qint64 secInt(Server::Impl* d, const QString& sql) {
+  sqlite3_stmt* st = nullptr;
+  qint64 v = 0;
+  const QByteArray q = sql.toUtf8();
+  if (sqlite3_prepare_v2(d->db, q.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+// A tablespace as CREATE TABLESPACE describes it.
+struct TsFile {
+  QString name;
+  qint64 bytes = 0;
+  bool autoextend = false;
+  qint64 next = 0;       // bytes
+  qint64 maxBytes = -1;  // -1: UNLIMITED
+};
+struct TsSpec {
+  QString name;
+  QString contents = QStringLiteral("PERMANENT");   // TEMPORARY, UNDO
+  bool bigfile = false;
+  bool logging = true;
+  bool forceLogging = false;
+  bool ssmAuto = true;
+  qint64 uniform = 0;    // bytes of each extent; 0: AUTOALLOCATE
+  QString status = QStringLiteral("ONLINE");
+  double used = 0;       // share of the files in use (the sample's own)
+  std::vector<TsFile> files;
+};
+
+// The dictionary rows of a data or temp file of the tablespace.
+void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
+  const int v = d->ver;
+  const bool temp = t.contents == QLatin1String("TEMPORARY");
+  const qint64 block = 8192;
+  const qint64 blocks = f.bytes / block;
+  // the largest file of the kind: 4194302 blocks, or 2^32-3 for a bigfile
+  const qint64 maxBlocksCap = t.bigfile ? 4294967293LL : 4194302LL;
+  const qint64 maxBlocks = !f.autoextend ? 0 : f.maxBytes < 0 ? maxBlocksCap : f.maxBytes / block;
+  const qint64 incBlocks = f.autoextend ? std::max<qint64>(1, f.next / block) : 0;
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString con = v >= 12010000 ? QStringLiteral(", CON_ID") : QString();
+  const QString conV = v >= 12010000 ? QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0) : QString();
+  if (temp) {
+    const qint64 id = secInt(d, QStringLiteral("SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM main.DBA_TEMP_FILES"));
+    run(d, QStringLiteral("INSERT INTO main.DBA_TEMP_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
+                          "MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS) VALUES (%1, %2, %3, %4, %5, 'ONLINE', %6, %7, %8, %9, %10, %11, %12)")
+               .arg(secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks).arg(t.bigfile ? 1024 : id)
+               .arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks).arg(incBlocks)
+               .arg(f.bytes - 128 * block).arg(blocks - 128));
+    run(d, QStringLiteral("INSERT INTO main.V$TEMPFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME%1) "
+                          "VALUES (%2, 1920000, %3, %4, %5, 'ONLINE', 'READ WRITE', %6, %7, %6, 8192, %8%9)")
+               .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id).arg(f.bytes).arg(blocks).arg(secLit(f.name)).arg(conV));
+    return;
+  }
+  const qint64 id = secInt(d, QStringLiteral("SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM main.DBA_DATA_FILES"));
+  const bool system = t.name == QLatin1String("SYSTEM");
+  const QString online = t.status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : system ? QStringLiteral("SYSTEM") : QStringLiteral("ONLINE");
+  // a locally managed file keeps its first 8 blocks (64K) for itself
+  const qint64 userBlocks = blocks - 8;
+  run(d, QStringLiteral("INSERT INTO main.DBA_DATA_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
+                        "MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS%1) VALUES (%2, %3, %4, %5, %6, 'AVAILABLE', %7, %8, %9, %10, %11, %12, %13%14)")
+             .arg(v >= 10020000 ? QStringLiteral(", ONLINE_STATUS") : QString(), secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks)
+             .arg(t.bigfile ? 1024 : id).arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks)
+             .arg(incBlocks).arg(userBlocks * block).arg(userBlocks).arg(v >= 10020000 ? u", " + secLit(online) : QString()));
+  // what is not in use is one free extent after the file's first megabyte
+  const qint64 usedBlocks = std::max<qint64>(120, qint64(double(userBlocks) * t.used));
+  const qint64 freeBlocks = userBlocks - usedBlocks;
+  if (freeBlocks > 0)
+    run(d, QStringLiteral("INSERT INTO main.DBA_FREE_SPACE (TABLESPACE_NAME, FILE_ID, BLOCK_ID, BYTES, BLOCKS, RELATIVE_FNO) VALUES (%1, %2, %3, %4, %5, %6)")
+               .arg(secLit(t.name)).arg(id).arg(8 + usedBlocks).arg(freeBlocks * block).arg(freeBlocks).arg(t.bigfile ? 1024 : id));
+  run(d, QStringLiteral("INSERT INTO main.V$DATAFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, \"CHECKPOINT_CHANGE#\", CHECKPOINT_TIME, "
+                        "BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME, PLUGGED_IN, BLOCK1_OFFSET%1) VALUES (%2, 1920000, %3, %4, %5, %6, %7, 2100000, %3, "
+                        "%8, %9, %8, 8192, %10, 0, 8192%11)")
+             .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id)
+             .arg(t.status == QLatin1String("OFFLINE") ? QStringLiteral("'OFFLINE'") : system ? QStringLiteral("'SYSTEM'") : QStringLiteral("'ONLINE'"),
+                  t.status == QLatin1String("READ ONLY") ? QStringLiteral("'READ ONLY'") : QStringLiteral("'READ WRITE'"))
+             .arg(f.bytes).arg(blocks).arg(secLit(f.name)).arg(conV));
+}
+
+// DBA_TABLESPACES, V$TABLESPACE and the rows of every file.
+void addTablespace(Server::Impl* d, const TsSpec& t) {
+  const int v = d->ver;
+  const bool temp = t.contents == QLatin1String("TEMPORARY");
+  const bool undo = t.contents == QLatin1String("UNDO");
+  const qint64 ext = temp ? (t.uniform ? t.uniform : 1048576) : t.uniform ? t.uniform : 65536;
+  const bool uniform = temp || t.uniform > 0;
+  QStringList cols{QStringLiteral("TABLESPACE_NAME"), QStringLiteral("BLOCK_SIZE"), QStringLiteral("INITIAL_EXTENT"), QStringLiteral("NEXT_EXTENT"),
+                   QStringLiteral("MIN_EXTENTS"), QStringLiteral("MAX_EXTENTS"), QStringLiteral("PCT_INCREASE"), QStringLiteral("MIN_EXTLEN"),
+                   QStringLiteral("STATUS"), QStringLiteral("CONTENTS"), QStringLiteral("LOGGING"), QStringLiteral("FORCE_LOGGING"),
+                   QStringLiteral("EXTENT_MANAGEMENT"), QStringLiteral("ALLOCATION_TYPE"), QStringLiteral("PLUGGED_IN"),
+                   QStringLiteral("SEGMENT_SPACE_MANAGEMENT"), QStringLiteral("DEF_TAB_COMPRESSION"), QStringLiteral("RETENTION"), QStringLiteral("BIGFILE")};
+  QStringList vals{secLit(t.name), QStringLiteral("8192"), QString::number(ext), uniform ? QString::number(ext) : QStringLiteral("NULL"), QStringLiteral("1"),
+                   temp ? QStringLiteral("NULL") : QStringLiteral("2147483645"), uniform ? QStringLiteral("0") : QStringLiteral("NULL"), QString::number(ext),
+                   secLit(t.status), secLit(t.contents), t.logging && !temp ? QStringLiteral("'LOGGING'") : QStringLiteral("'NOLOGGING'"),
+                   t.forceLogging ? QStringLiteral("'YES'") : QStringLiteral("'NO'"), QStringLiteral("'LOCAL'"),
+                   uniform ? QStringLiteral("'UNIFORM'") : QStringLiteral("'SYSTEM'"), QStringLiteral("'NO'"),
+                   t.ssmAuto && !temp && !undo ? QStringLiteral("'AUTO'") : QStringLiteral("'MANUAL'"), QStringLiteral("'DISABLED'"),
+                   undo ? QStringLiteral("'NOGUARANTEE'") : QStringLiteral("'NOT APPLY'"), t.bigfile ? QStringLiteral("'YES'") : QStringLiteral("'NO'")};
+  if (v >= 11010000) {
+    cols << QStringLiteral("MAX_SIZE");
+    vals << (temp ? QStringLiteral("NULL") : QStringLiteral("2147483645"));
+  }
+  run(d, QStringLiteral("INSERT INTO main.DBA_TABLESPACES (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+  const qint64 tsNo = secInt(d, QStringLiteral("SELECT COALESCE(MAX(\"TS#\"), -1) + 1 FROM main.V$TABLESPACE"));
+  QString vc = QStringLiteral("\"TS#\", NAME, INCLUDED_IN_DATABASE_BACKUP"), vv = QStringLiteral("%1, %2, %3").arg(tsNo).arg(secLit(t.name), temp ? QStringLiteral("'NO'") : QStringLiteral("'YES'"));
+  if (v >= 10010000) { vc += QStringLiteral(", BIGFILE, FLASHBACK_ON"); vv += t.bigfile ? QStringLiteral(", 'YES', 'YES'") : QStringLiteral(", 'NO', 'YES'"); }
+  if (v >= 12010000) { vc += QStringLiteral(", CON_ID"); vv += QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0); }
+  run(d, QStringLiteral("INSERT INTO main.V$TABLESPACE (%1) VALUES (%2)").arg(vc, vv));
+  for (const TsFile& f : t.files) addTsFile(d, t, tsNo, f);
+}
+
+struct Param {
+  const char* name;
+  int type;          // 1 boolean, 2 string, 3 integer, 6 big integer
+  QString value;
+  const char* description;
+  bool sessionModifiable;
+  const char* systemModifiable;   // IMMEDIATE, DEFERRED, FALSE
+};
+
+// The initialization parameters a server of the settings reports.
+std::vector<Param> serverParameters(Server::Impl* d) {
+  const int v = d->ver;
+  const ServerSettings& st = d->settings;
+  const QString base = QStringLiteral("/u01/app/oracle");
+  // COMPATIBLE's default: the release's first three numbers; 12.1's was 12.0.0
+  const QString compat = v >= 18000000 ? QStringLiteral("%1.0.0").arg(v / 1000000)
+                         : v >= 12010000 && v < 12020000 ? QStringLiteral("12.0.0")
+                         : QStringLiteral("%1.%2.0").arg(v / 1000000).arg(v / 10000 % 100);
+  std::vector<Param> p = {
+      {"audit_trail", 2, QStringLiteral("DB"), "enable system auditing", false, "FALSE"},
+      {"compatible", 2, compat, "Database will be completely compatible with this software version", false, "FALSE"},
+      {"control_files", 2, QStringLiteral("%1/oradata/%2/control01.ctl, %1/fast_recovery_area/%2/control02.ctl").arg(base, st.dbName), "control file names list", false, "FALSE"},
+      {"cursor_sharing", 2, QStringLiteral("EXACT"), "cursor sharing mode", true, "IMMEDIATE"},
+      {"db_block_size", 3, QStringLiteral("8192"), "Size of database block in bytes", false, "FALSE"},
+      {"db_domain", 2, QString(), "directory part of global database name stored with CREATE DATABASE", false, "FALSE"},
+      {"db_name", 2, st.dbName.toLower(), "database name specified in CREATE DATABASE", false, "FALSE"},
+      {"db_unique_name", 2, st.dbName.toLower(), "Database Unique Name", false, "FALSE"},
+      {"instance_name", 2, st.instanceName, "instance name supported by the instance", false, "FALSE"},
+      {"nls_language", 2, QStringLiteral("AMERICAN"), "NLS language name", true, "FALSE"},
+      {"nls_territory", 2, QStringLiteral("AMERICA"), "NLS territory name", true, "FALSE"},
+      {"nls_date_format", 2, QString(), "NLS Oracle date format", true, "FALSE"},
+      {"nls_length_semantics", 2, QStringLiteral("BYTE"), "create columns using byte or char semantics by default", true, "IMMEDIATE"},
+      {"open_cursors", 3, QStringLiteral("300"), "max # cursors per session", false, "IMMEDIATE"},
+      {"optimizer_mode", 2, QStringLiteral("ALL_ROWS"), "optimizer mode", true, "IMMEDIATE"},
+      {"processes", 3, QStringLiteral("300"), "user processes", false, "FALSE"},
+      {"remote_login_passwordfile", 2, QStringLiteral("EXCLUSIVE"), "password file usage parameter", false, "FALSE"},
+      {"service_names", 2, st.kind == DbKind::Pluggable ? st.pdbName.toLower() : st.dbName.toLower(), "service names supported by the instance", false, "IMMEDIATE"},
+      {"sessions", 3, QStringLiteral("472"), "user and system sessions", false, "FALSE"},
+      {"sga_target", 6, QStringLiteral("1610612736"), "Target size of SGA", false, "IMMEDIATE"},
+      {"pga_aggregate_target", 6, QStringLiteral("536870912"), "Target size for the aggregate PGA memory consumed by the instance", false, "IMMEDIATE"},
+      {"statistics_level", 2, QStringLiteral("TYPICAL"), "statistics level", true, "IMMEDIATE"},
+      {"timed_statistics", 1, QStringLiteral("TRUE"), "maintain internal timing statistics", true, "IMMEDIATE"},
+      {"undo_management", 2, v >= 11010000 ? QStringLiteral("AUTO") : QStringLiteral("MANUAL"), "instance runs in SMU mode if TRUE, else in RBU mode", false, "FALSE"},
+      {"undo_tablespace", 2, QStringLiteral("UNDOTBS1"), "use/switch undo tablespace", false, "IMMEDIATE"},
+      {"user_dump_dest", 2, v >= 11010000 ? QStringLiteral("%1/diag/rdbms/%2/%3/trace").arg(base, st.dbName.toLower(), st.instanceName) : QStringLiteral("%1/admin/%2/udump").arg(base, st.dbName.toLower()),
+       "User process dump directory", false, "IMMEDIATE"},
+  };
+  if (v >= 11010000) {
+    p.push_back({"diagnostic_dest", 2, base, "diagnostic base directory", false, "IMMEDIATE"});
+    p.push_back({"memory_target", 6, QStringLiteral("0"), "Target size of Oracle SGA and PGA memory", false, "IMMEDIATE"});
+    p.push_back({"sec_case_sensitive_logon", 1, st.caseSensitiveLogon ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "case sensitive password enabled for logon", false, "IMMEDIATE"});
+  }
+  if (v < 19000000) p.push_back({"O7_DICTIONARY_ACCESSIBILITY", 1, QStringLiteral("FALSE"), "Version 7 Dictionary Accessibility Support", false, "FALSE"});
+  p.push_back({"sql92_security", 1, v >= 12020000 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "require select privilege for searched update/delete", false, "FALSE"});
+  if (v >= 12010000) {
+    p.push_back({"enable_pluggable_database", 1, st.kind != DbKind::Ordinary ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "Enable Pluggable Database", false, "FALSE"});
+    p.push_back({"max_string_size", 2, QStringLiteral("STANDARD"), "controls maximum size of VARCHAR2, NVARCHAR2, and RAW types in SQL", false, "FALSE"});
+  }
+  return p;
+}
 
 }  // namespace
 
@@ -257,6 +612,94 @@ void seedDictionary(Server::Impl* d) {
     run(d, QStringLiteral("INSERT INTO main.DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\"%1) VALUES ('DEFAULT', '%2', '%3', '%4'%5)")
                .arg(c12 ? QStringLiteral(", COMMON") : QString(), QLatin1String(l.name), QLatin1String(l.type), QLatin1String(l.limit),
                     c12 ? QStringLiteral(", 'NO'") : QString()));
+  // the tablespaces of a database made by the installer, and their files
+  const QString dir = QStringLiteral("/u01/app/oracle/oradata/%1/").arg(d->settings.dbName);
+  const qint64 mb = 1024 * 1024;
+  auto ts = [&](const char* name, const char* contents, bool ssm, const char* file, qint64 size, double used) {
+    TsSpec t;
+    t.name = QLatin1String(name);
+    t.contents = QLatin1String(contents);
+    t.ssmAuto = ssm;
+    t.used = used;
+    t.files.push_back({dir + QLatin1String(file), size, true, 10 * mb, -1});
+    if (t.contents == QLatin1String("TEMPORARY")) t.files.back().next = 640 * 1024;
+    addTablespace(d, t);
+  };
+  ts("SYSTEM", "PERMANENT", false, "system01.dbf", 900 * mb, 0.98);
+  ts("SYSAUX", "PERMANENT", true, "sysaux01.dbf", 600 * mb, 0.95);
+  ts("UNDOTBS1", "UNDO", false, "undotbs01.dbf", 100 * mb, 0.1);
+  ts("TEMP", "TEMPORARY", false, "temp01.dbf", 32 * mb, 0);
+  ts("USERS", "PERMANENT", true, "users01.dbf", 5 * mb, 0.2);
+  // initialization parameters: the instance's and the session's alike
+  int num = 1;
+  for (const Param& p : serverParameters(d)) {
+    for (const char* table : {"V$PARAMETER", "V$SYSTEM_PARAMETER"}) {
+      QStringList c{QStringLiteral("NUM"), QStringLiteral("NAME"), QStringLiteral("TYPE"), QStringLiteral("VALUE"), QStringLiteral("DISPLAY_VALUE"),
+                    QStringLiteral("ISDEFAULT"), QStringLiteral("ISSES_MODIFIABLE"), QStringLiteral("ISSYS_MODIFIABLE"), QStringLiteral("ISMODIFIED"),
+                    QStringLiteral("ISADJUSTED"), QStringLiteral("ISDEPRECATED"), QStringLiteral("DESCRIPTION")};
+      const QString value = p.value.isEmpty() ? QStringLiteral("NULL") : secLit(p.value);
+      QStringList x{QString::number(num), secLit(QLatin1String(p.name)), QString::number(p.type), value, value,
+                    QStringLiteral("'FALSE'"), p.sessionModifiable ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'"), secLit(QLatin1String(p.systemModifiable)),
+                    QStringLiteral("'FALSE'"), QStringLiteral("'FALSE'"), QStringLiteral("'FALSE'"), secLit(QLatin1String(p.description))};
+      if (v >= 10010000) { c << QStringLiteral("ISINSTANCE_MODIFIABLE") << QStringLiteral("ISBASIC"); x << (QLatin1String(p.systemModifiable) == QLatin1String("FALSE") ? QStringLiteral("'FALSE'") : QStringLiteral("'TRUE'")) << QStringLiteral("'FALSE'"); }
+      if (v >= 12010000) { c << QStringLiteral("ISPDB_MODIFIABLE") << QStringLiteral("CON_ID"); x << (p.sessionModifiable ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'")) << QStringLiteral("0"); }
+      run(d, QStringLiteral("INSERT INTO main.\"%1\" (%2) VALUES (%3)").arg(QLatin1String(table), c.join(QStringLiteral(", ")), x.join(QStringLiteral(", "))));
+    }
+    ++num;
+  }
+  // NLS parameters of the session: the date format and length semantics follow ALTER SESSION
+  run(d, QStringLiteral("CREATE TABLE main.\"kx$nls\" (PARAMETER TEXT, VALUE TEXT)"));
+  const std::pair<const char*, QString> nls[] = {
+      {"NLS_LANGUAGE", QStringLiteral("AMERICAN")}, {"NLS_TERRITORY", QStringLiteral("AMERICA")}, {"NLS_CURRENCY", QStringLiteral("$")},
+      {"NLS_ISO_CURRENCY", QStringLiteral("AMERICA")}, {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")}, {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
+      {"NLS_DATE_FORMAT", QString()}, {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")}, {"NLS_CHARACTERSET", d->settings.charset},
+      {"NLS_SORT", QStringLiteral("BINARY")}, {"NLS_TIME_FORMAT", QStringLiteral("HH.MI.SSXFF AM")},
+      {"NLS_TIMESTAMP_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM")}, {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH.MI.SSXFF AM TZR")},
+      {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR")}, {"NLS_DUAL_CURRENCY", QStringLiteral("$")},
+      {"NLS_NCHAR_CHARACTERSET", d->settings.ncharset}, {"NLS_COMP", QStringLiteral("BINARY")}, {"NLS_LENGTH_SEMANTICS", QString()},
+      {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
+  for (const auto& [n, val] : nls) run(d, QStringLiteral("INSERT INTO main.\"kx$nls\" VALUES ('%1', %2)").arg(QLatin1String(n), val.isEmpty() ? QStringLiteral("NULL") : secLit(val)));
+  view("V$NLS_PARAMETERS", QStringLiteral("SELECT PARAMETER, CASE WHEN VALUE IS NULL THEN kx_session_nls(PARAMETER) ELSE VALUE END AS VALUE%1 FROM main.\"kx$nls\"")
+                               .arg(v >= 12010000 ? QStringLiteral(", 0 AS CON_ID") : QString()));
+  // session statistics: each session has its row of every statistic, and its server process
+  const char* stats[] = {"logons cumulative", "logons current", "opened cursors cumulative", "opened cursors current", "user commits",
+                         "user rollbacks", "user calls", "recursive calls", "recursive cpu usage", "session logical reads",
+                         "CPU used by this session", "session pga memory", "db block gets", "consistent gets", "physical reads",
+                         "db block changes", "redo size", "execute count", "parse count (total)", "bytes sent via SQL*Net to client",
+                         "bytes received via SQL*Net from client", "SQL*Net roundtrips to/from client", "sorts (memory)", "sorts (disk)", "sorts (rows)"};
+  const int classes[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 2, 64, 64, 1, 1, 1, 64, 64, 64};
+  int statNo = 0;
+  for (const char* st : stats) {
+    QString c = QStringLiteral("\"STATISTIC#\", NAME, CLASS"), x = QStringLiteral("%1, %2, %3").arg(statNo).arg(secLit(QLatin1String(st))).arg(classes[statNo]);
+    if (v >= 10010000) { c += QStringLiteral(", STAT_ID"); x += QStringLiteral(", %1").arg(qHash(QLatin1String(st)) & 0x7fffffff); }
+    if (v >= 12020000) { c += QStringLiteral(", DISPLAY_NAME"); x += u", " + secLit(QLatin1String(st)); }
+    if (v >= 12010000) { c += QStringLiteral(", CON_ID"); x += QStringLiteral(", 0"); }
+    run(d, QStringLiteral("INSERT INTO main.V$STATNAME (%1) VALUES (%2)").arg(c, x));
+    ++statNo;
+  }
+  run(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_on\" AFTER INSERT ON main.V$SESSION BEGIN "
+                        "UPDATE V$SESSION SET PADDR = CAST(printf('%08X', 4096 + NEW.SID) AS BLOB) WHERE SID = NEW.SID; "
+                        "INSERT INTO V$PROCESS (ADDR, PID, SPID, USERNAME, \"SERIAL#\", TERMINAL, PROGRAM, PGA_USED_MEM, PGA_ALLOC_MEM, PGA_FREEABLE_MEM, PGA_MAX_MEM) "
+                        "VALUES (CAST(printf('%08X', 4096 + NEW.SID) AS BLOB), NEW.SID + 10, CAST(20000 + NEW.SID AS TEXT), 'oracle', 1, 'UNKNOWN', "
+                        "'oracle@%1', 1048576, 2097152, 0, 2097152); "
+                        "INSERT INTO V$SESSTAT (SID, \"STATISTIC#\", VALUE) SELECT NEW.SID, \"STATISTIC#\", "
+                        "CASE NAME WHEN 'logons cumulative' THEN 1 WHEN 'logons current' THEN 1 ELSE 0 END FROM main.V$STATNAME; END")
+             .arg(d->settings.hostName));
+  run(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_off\" AFTER DELETE ON main.V$SESSION BEGIN "
+                        "DELETE FROM V$PROCESS WHERE ADDR = OLD.PADDR; DELETE FROM V$SESSTAT WHERE SID = OLD.SID; END"));
+  // the containers of a multitenant database: the seed and the pluggable one
+  if (v >= 12010000 && d->settings.kind != DbKind::Ordinary) {
+    const bool inPdb = d->settings.kind == DbKind::Pluggable;
+    auto pdb = [&](int id, const QString& name, qint64 dbid, const char* status) {
+      run(d, QStringLiteral("INSERT INTO main.DBA_PDBS (PDB_ID, PDB_NAME, DBID, CON_UID, STATUS, CREATION_SCN, CON_ID%1) VALUES (%2, %3, %4, %4, '%5', 1594143, %2%6)")
+                 .arg(v >= 12010002 ? QStringLiteral(", VSN, LOGGING, FORCE_LOGGING, FORCE_NOLOGGING") : QString())
+                 .arg(id).arg(secLit(name)).arg(dbid).arg(QLatin1String(status))
+                 .arg(v >= 12010002 ? QStringLiteral(", %1, 'LOGGING', 'NO', 'NO'").arg(v >= 19000000 ? 318767104 : 201326592) : QString()));
+    };
+    // inside a pluggable database only the database itself shows
+    if (!inPdb) pdb(2, QStringLiteral("PDB$SEED"), 1122334455, "NORMAL");
+    pdb(3, d->settings.pdbName, 987654321, "NORMAL");
+  }
   grantsChanged(d);
 }
 
@@ -428,6 +871,13 @@ class SecDdl {
   void userOptions(UserOpts& o, bool create);
   void checkTablespace(const QString& ts, bool temporary, int at);
   QString roleAuth(QString& required);
+  // tablespaces
+  void createTablespace(size_t at);
+  void alterTablespace();
+  void dropTablespace();
+  qint64 sizeClause();
+  TsFile fileSpec(bool temp);
+  bool tablespaceExists(const QString& n) { return db_.any("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {n}); }
   void requireRoleAuthority(const QString& role, const char* anyPriv);
 };
 
@@ -1238,9 +1688,235 @@ void SecDdl::dropProfile() {
   for (auto& [n, u] : d_->users) if (u.profile == name) u.profile = QStringLiteral("DEFAULT");
 }
 
+qint64 SecDdl::sizeClause() {
+  if (w_.end() || w_.w[w_.i].k != lex::Tok::Number) secOra(2180, QStringLiteral("invalid option for CREATE TABLESPACE"), sql(), w_.pos());
+  QString num = w_.w[w_.i++].raw, unit;
+  static const QRegularExpression nu(QStringLiteral("^(\\d+)([KMGTkmgt])$"));
+  const auto m = nu.match(num);
+  if (m.hasMatch()) { num = m.captured(1); unit = m.captured(2); }
+  else if (w_.isName() && w_.w[w_.i].t.size() == 1 && QStringLiteral("KMGT").contains(w_.w[w_.i].t)) unit = w_.w[w_.i++].t;
+  return sizeValue(num, unit);
+}
+
+// 'file' [SIZE n] [REUSE] [AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]]
+TsFile SecDdl::fileSpec(bool temp) {
+  TsFile f;
+  const int at = w_.pos();
+  if (w_.end() || w_.w[w_.i].k != lex::Tok::String) secOra(2236, QStringLiteral("invalid file name"), sql(), at);
+  f.name = w_.w[w_.i].raw.mid(1, w_.w[w_.i].raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+  ++w_.i;
+  bool sized = false;
+  for (;;) {
+    if (w_.eat("SIZE")) { f.bytes = sizeClause(); sized = true; }
+    else if (w_.eat("REUSE")) {}
+    else if (w_.eat("AUTOEXTEND")) {
+      if (w_.eat("OFF")) { f.autoextend = false; continue; }
+      w_.need("ON");
+      f.autoextend = true;
+      f.next = 8192;
+      if (w_.eat("NEXT")) f.next = sizeClause();
+      if (w_.eat("MAXSIZE")) f.maxBytes = w_.eat("UNLIMITED") ? -1 : sizeClause();
+    } else break;
+  }
+  if (!sized) secOra(1119, QStringLiteral("error in creating database file '%1'").arg(f.name), sql(), at);
+  if (f.bytes < 8192 * 16) secOra(3214, QStringLiteral("File Size specified is smaller than minimum required"), sql(), at);
+  if (db_.any("SELECT 1 FROM main.DBA_DATA_FILES WHERE FILE_NAME = ?1 UNION SELECT 1 FROM main.DBA_TEMP_FILES WHERE FILE_NAME = ?1", {f.name}))
+    secOra(1537, QStringLiteral("cannot add file '%1' - file already part of database").arg(f.name), sql(), at);
+  Q_UNUSED(temp);
+  return f;
+}
+
+void SecDdl::createTablespace(size_t at) {
+  TsSpec t;
+  // CREATE [BIGFILE | SMALLFILE] [TEMPORARY | UNDO] TABLESPACE
+  for (size_t k = 1; k < at; ++k) {
+    const QString& x = w_.w[k].t;
+    if (x == QLatin1String("BIGFILE")) t.bigfile = true;
+    else if (x == QLatin1String("TEMPORARY")) t.contents = QStringLiteral("TEMPORARY");
+    else if (x == QLatin1String("UNDO")) t.contents = QStringLiteral("UNDO");
+  }
+  w_.i = at + 1;
+  const int nameAt = w_.pos();
+  t.name = w_.name(2216, "tablespace name expected");
+  const bool temp = t.contents == QLatin1String("TEMPORARY");
+  bool files = false;
+  while (!w_.end()) {
+    const int p = w_.pos();
+    if (w_.eat(temp ? "TEMPFILE" : "DATAFILE")) {
+      files = true;
+      do t.files.push_back(fileSpec(temp)); while (w_.eatOp(","));
+    } else if (w_.eat("LOGGING")) t.logging = true;
+    else if (w_.eat("NOLOGGING")) t.logging = false;
+    else if (w_.eat("FORCE")) { w_.need("LOGGING"); t.forceLogging = true; }
+    else if (w_.eat("ONLINE")) t.status = QStringLiteral("ONLINE");
+    else if (w_.eat("OFFLINE")) t.status = QStringLiteral("OFFLINE");
+    else if (w_.eat("BLOCKSIZE")) {
+      if (sizeClause() != 8192) secOra(29339, QStringLiteral("tablespace block size does not match configured block sizes"), sql(), p);
+    } else if (w_.eat("EXTENT")) {
+      w_.need("MANAGEMENT");
+      if (w_.eat("DICTIONARY")) secOra(12913, QStringLiteral("Cannot create dictionary managed tablespace"), sql(), p);
+      w_.need("LOCAL");
+      if (w_.eat("UNIFORM")) { t.uniform = 1048576; if (w_.eat("SIZE")) t.uniform = sizeClause(); }
+      else { w_.eat("AUTOALLOCATE"); if (temp) secOra(25139, QStringLiteral("invalid option for CREATE TEMPORARY TABLESPACE"), sql(), p); }
+    } else if (w_.eat("SEGMENT")) {
+      w_.need("SPACE");
+      w_.need("MANAGEMENT");
+      if (w_.eat("AUTO")) t.ssmAuto = true;
+      else { w_.need("MANUAL"); t.ssmAuto = false; }
+    } else if (w_.eat("RETENTION")) {
+      if (!w_.eat("GUARANTEE")) w_.need("NOGUARANTEE");
+    } else if (w_.eat("FLASHBACK")) {
+      if (!w_.eat("ON")) w_.need("OFF");
+    } else {
+      secOra(3001, QStringLiteral("unimplemented feature: this clause of CREATE TABLESPACE is not supported by the stand-in server"), sql(), p);
+    }
+  }
+  if (!files) secOra(2199, QStringLiteral("missing DATAFILE/TEMPFILE clause"), sql(), w_.pos());
+  if (t.bigfile && t.files.size() > 1) secOra(32774, QStringLiteral("more than one file was specified for bigfile tablespace %1").arg(t.name), sql(), nameAt);
+  for (size_t a = 0; a < t.files.size(); ++a)
+    for (size_t b = a + 1; b < t.files.size(); ++b)
+      if (t.files[a].name == t.files[b].name) secOra(1537, QStringLiteral("cannot add file '%1' - file already part of database").arg(t.files[b].name), sql());
+  privs::requireSystemPrivilege(d_, user_, QStringLiteral("CREATE TABLESPACE"), sql());
+  if (tablespaceExists(t.name)) secOra(1543, QStringLiteral("tablespace '%1' already exists").arg(t.name), sql(), nameAt);
+  SecTxn txn(d_);
+  addTablespace(d_, t);
+  txn.commit();
+}
+
+void SecDdl::alterTablespace() {
+  const int nameAt = w_.pos();
+  const QString name = w_.name(2216, "tablespace name expected");
+  const bool exists = tablespaceExists(name);
+  const QString contents = db_.one("SELECT CONTENTS FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
+  const bool temp = contents == QLatin1String("TEMPORARY");
+  const bool manage = privs::hasSystemPrivilege(d_, user_, QStringLiteral("MANAGE TABLESPACE"));
+  auto need = [&](bool manageWill) {
+    if (!(manageWill && manage)) privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER TABLESPACE"), sql());
+    if (!exists) secOra(959, QStringLiteral("tablespace '%1' does not exist").arg(name), sql(), nameAt);
+  };
+  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
+  if (w_.eat("ADD")) {
+    if (!w_.eat(temp ? "TEMPFILE" : "DATAFILE")) secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+    std::vector<TsFile> files;
+    do files.push_back(fileSpec(temp)); while (w_.eatOp(","));
+    w_.done();
+    need(false);
+    if (db_.one("SELECT BIGFILE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name}) == QLatin1String("YES"))
+      secOra(32771, QStringLiteral("cannot add file to bigfile tablespace"), sql());
+    TsSpec t;
+    t.name = name;
+    t.contents = contents;
+    t.status = db_.one("SELECT STATUS FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
+    SecTxn txn(d_);
+    for (const TsFile& f : files) addTsFile(d_, t, tsNo, f);
+    txn.commit();
+    return;
+  }
+  if (w_.eat("RENAME")) {
+    w_.need("TO");
+    const int at = w_.pos();
+    const QString to = w_.name(2216, "tablespace name expected");
+    w_.done();
+    need(false);
+    if (name == QLatin1String("SYSTEM") || name == QLatin1String("SYSAUX")) secOra(13502, QStringLiteral("Cannot rename SYSAUX tablespace"), sql(), nameAt);
+    if (tablespaceExists(to)) secOra(2154, QStringLiteral("a tablespace with the name '%1' is found").arg(to), sql(), at);
+    SecTxn txn(d_);
+    for (const QStringList& t : db_.rows("SELECT m.name, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE m.type = 'table' "
+                                         "AND p.name IN ('TABLESPACE_NAME', 'DEFAULT_TABLESPACE', 'TEMPORARY_TABLESPACE', 'TS_NAME')"))
+      d_->exec(QStringLiteral("UPDATE main.\"%1\" SET \"%2\" = %3 WHERE \"%2\" = %4").arg(t[0], t[1], secLit(to), secLit(name)));
+    db_.exec("UPDATE main.V$TABLESPACE SET NAME = ?2 WHERE NAME = ?1", {name, to});
+    txn.commit();
+    for (auto& [n, u] : d_->users) {
+      if (u.defaultTablespace == name) u.defaultTablespace = to;
+      if (u.temporaryTablespace == name) u.temporaryTablespace = to;
+    }
+    return;
+  }
+  // status and logging
+  QString status, logging, force;
+  if (w_.eat("OFFLINE")) { status = QStringLiteral("OFFLINE"); if (!w_.eat("NORMAL") && !w_.eat("TEMPORARY")) w_.eat("IMMEDIATE"); }
+  else if (w_.eat("ONLINE")) status = QStringLiteral("ONLINE");
+  else if (w_.eat("READ")) { if (w_.eat("ONLY")) status = QStringLiteral("READ ONLY"); else { w_.need("WRITE"); status = QStringLiteral("ONLINE"); } }
+  else if (w_.eat("LOGGING")) logging = QStringLiteral("LOGGING");
+  else if (w_.eat("NOLOGGING")) logging = QStringLiteral("NOLOGGING");
+  else if (w_.eat("FORCE")) { w_.need("LOGGING"); force = QStringLiteral("YES"); }
+  else if (w_.at("NO") && w_.is("FORCE", w_.i + 1)) { w_.i += 2; w_.need("LOGGING"); force = QStringLiteral("NO"); }
+  else secOra(3001, QStringLiteral("unimplemented feature: this clause of ALTER TABLESPACE is not supported by the stand-in server"), sql(), w_.pos());
+  w_.done();
+  need(!status.isEmpty());
+  if (name == QLatin1String("SYSTEM") && status == QLatin1String("OFFLINE"))
+    secOra(1541, QStringLiteral("system tablespace cannot be brought offline; shut down if necessary"), sql(), nameAt);
+  if (name == QLatin1String("SYSTEM") && status == QLatin1String("READ ONLY"))
+    secOra(1643, QStringLiteral("system tablespace can not be made read only"), sql(), nameAt);
+  SecTxn txn(d_);
+  if (!status.isEmpty()) {
+    db_.exec("UPDATE main.DBA_TABLESPACES SET STATUS = ?2 WHERE TABLESPACE_NAME = ?1", {name, status});
+    if (d_->ver >= 10020000) db_.exec("UPDATE main.DBA_DATA_FILES SET ONLINE_STATUS = ?2 WHERE TABLESPACE_NAME = ?1", {name, status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE")});
+    db_.exec("UPDATE main.V$DATAFILE SET STATUS = ?2, ENABLED = ?3 WHERE \"TS#\" = ?1",
+             {tsNo, status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE"),
+              status == QLatin1String("READ ONLY") ? QStringLiteral("READ ONLY") : status == QLatin1String("OFFLINE") ? QStringLiteral("DISABLED") : QStringLiteral("READ WRITE")});
+  }
+  if (!logging.isEmpty()) db_.exec("UPDATE main.DBA_TABLESPACES SET LOGGING = ?2 WHERE TABLESPACE_NAME = ?1", {name, logging});
+  if (!force.isEmpty()) db_.exec("UPDATE main.DBA_TABLESPACES SET FORCE_LOGGING = ?2 WHERE TABLESPACE_NAME = ?1", {name, force});
+  txn.commit();
+}
+
+void SecDdl::dropTablespace() {
+  const int nameAt = w_.pos();
+  const QString name = w_.name(2216, "tablespace name expected");
+  bool contents = false;
+  if (w_.eat("INCLUDING")) {
+    w_.need("CONTENTS");
+    contents = true;
+    if (w_.eat("AND") || w_.eat("KEEP")) w_.need("DATAFILES");
+    if (w_.eat("CASCADE")) w_.need("CONSTRAINTS");
+  }
+  w_.done();
+  privs::requireSystemPrivilege(d_, user_, QStringLiteral("DROP TABLESPACE"), sql());
+  if (!tablespaceExists(name)) secOra(959, QStringLiteral("tablespace '%1' does not exist").arg(name), sql(), nameAt);
+  if (name == QLatin1String("SYSTEM")) secOra(1550, QStringLiteral("cannot drop system tablespace"), sql(), nameAt);
+  if (name == QLatin1String("SYSAUX")) secOra(13501, QStringLiteral("Cannot drop SYSAUX tablespace"), sql(), nameAt);
+  // the database's defaults and its undo in use stay
+  if (name == QLatin1String("USERS")) secOra(12919, QStringLiteral("Can not drop the default permanent tablespace"), sql(), nameAt);
+  if (name == QLatin1String("TEMP")) secOra(12906, QStringLiteral("cannot drop default temporary tablespace"), sql(), nameAt);
+  if (name == QLatin1String("UNDOTBS1")) secOra(30013, QStringLiteral("undo tablespace '%1' is currently in use").arg(name), sql(), nameAt);
+  const bool used = db_.any("SELECT 1 FROM main.DBA_TABLES WHERE TABLESPACE_NAME = ?1 UNION ALL SELECT 1 FROM main.DBA_INDEXES WHERE TABLESPACE_NAME = ?1", {name});
+  if (used && !contents) secOra(1549, QStringLiteral("tablespace not empty, use INCLUDING CONTENTS option"), sql(), nameAt);
+  if (used) secOra(3001, QStringLiteral("unimplemented feature: dropping the tables of a tablespace is not supported by the stand-in server"), sql());
+  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
+  SecTxn txn(d_);
+  db_.exec("DELETE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
+  db_.exec("DELETE FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1", {name});
+  db_.exec("DELETE FROM main.DBA_TEMP_FILES WHERE TABLESPACE_NAME = ?1", {name});
+  db_.exec("DELETE FROM main.DBA_FREE_SPACE WHERE TABLESPACE_NAME = ?1", {name});
+  db_.exec("DELETE FROM main.V$DATAFILE WHERE \"TS#\" = ?1", {tsNo});
+  db_.exec("DELETE FROM main.V$TEMPFILE WHERE \"TS#\" = ?1", {tsNo});
+  db_.exec("DELETE FROM main.V$TABLESPACE WHERE \"TS#\" = ?1", {tsNo});
+  // quotas on it are kept, marked as of a dropped tablespace
+  if (d_->ver >= 10010000) db_.exec("UPDATE main.DBA_TS_QUOTAS SET DROPPED = 'YES' WHERE TABLESPACE_NAME = ?1", {name});
+  txn.commit();
+}
+
 bool SecDdl::run() {
   if (w_.end()) return false;
   const QString verb = w_.w[0].t;
+  // [BIGFILE | SMALLFILE] [TEMPORARY | UNDO] TABLESPACE
+  if (verb == QLatin1String("CREATE")) {
+    size_t k = 1;
+    while (k < w_.w.size() && k < 4 && (w_.is("BIGFILE", k) || w_.is("SMALLFILE", k) || w_.is("TEMPORARY", k) || w_.is("UNDO", k))) ++k;
+    if (w_.is("TABLESPACE", k)) {
+      c_.finish(true);
+      createTablespace(k);
+      return true;
+    }
+  }
+  if ((verb == QLatin1String("ALTER") || verb == QLatin1String("DROP")) && w_.is("TABLESPACE", 1)) {
+    c_.finish(true);
+    w_.i = 2;
+    if (verb == QLatin1String("ALTER")) alterTablespace();
+    else dropTablespace();
+    return true;
+  }
   if (verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("DROP")) {
     const QString what = w_.w.size() > 1 ? w_.w[1].t : QString();
     using Fn = void (SecDdl::*)();

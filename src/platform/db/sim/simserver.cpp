@@ -147,11 +147,7 @@ void Server::Impl::createDictionary() {
   }
   exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
                       "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
-  for (const char* ts : {"SYSTEM", "SYSAUX", "UNDOTBS1", "TEMP", "USERS"})
-    exec(QStringLiteral("INSERT INTO DBA_TABLESPACES (\"TABLESPACE_NAME\", \"BLOCK_SIZE\", \"MIN_EXTENTS\", \"STATUS\", \"CONTENTS\", \"LOGGING\", \"EXTENT_MANAGEMENT\", \"ALLOCATION_TYPE\", \"SEGMENT_SPACE_MANAGEMENT\", \"BIGFILE\") "
-                        "VALUES ('%1', 8192, 1, 'ONLINE', '%2', 'LOGGING', 'LOCAL', 'SYSTEM', 'AUTO', 'NO')")
-             .arg(QLatin1String(ts), QLatin1String(strcmp(ts, "TEMP") == 0 ? "TEMPORARY" : strcmp(ts, "UNDOTBS1") == 0 ? "UNDO" : "PERMANENT")));
-  privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile
+  privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile, tablespaces, parameters
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
