@@ -269,8 +269,9 @@ bool isPublicDictionaryView(const QString& name) {
   static const QSet<QString> open = {QStringLiteral("V$VERSION"), QStringLiteral("V$NLS_PARAMETERS"), QStringLiteral("V$NLS_VALID_VALUES"),
                                      QStringLiteral("V$OPTION"), QStringLiteral("V$TIMEZONE_NAMES"), QStringLiteral("V$OBJECT_USAGE")};
   if (open.contains(name)) return true;
+  // SYS's own tables (OBJ$, FILEXT$) too
   return !(name.startsWith(QLatin1String("DBA_")) || name.startsWith(QLatin1String("V$")) || name.startsWith(QLatin1String("GV$")) ||
-           name.startsWith(QLatin1String("CDB_")));
+           name.startsWith(QLatin1String("CDB_")) || name.endsWith(u'$'));
 }
 
 void raiseInsufficientPrivileges(const QString& sql) {

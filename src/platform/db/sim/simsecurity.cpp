@@ -171,7 +171,7 @@ TABLE V$STATNAME
   NAME VARCHAR2(64)
   CLASS NUMBER
   STAT_ID NUMBER @10010000
-  DISPLAY_NAME VARCHAR2(64) @12020000
+  DISPLAY_NAME VARCHAR2(64) @23000000
   CON_ID NUMBER @12010000
 TABLE V$SESSTAT
   SID NUMBER
@@ -181,7 +181,7 @@ TABLE V$SESSTAT
 TABLE V$PROCESS
   ADDR RAW(8)
   PID NUMBER
-  SOSID VARCHAR2(24) @11020000
+  SOSID VARCHAR2(24) @12010000
   SPID VARCHAR2(24)
   STID VARCHAR2(24) @12010000
   EXECUTION_TYPE VARCHAR2(10) @12010000
@@ -199,6 +199,21 @@ TABLE V$PROCESS
   PGA_ALLOC_MEM NUMBER
   PGA_FREEABLE_MEM NUMBER
   PGA_MAX_MEM NUMBER
+  CON_ID NUMBER @12010000
+TABLE FILEXT$
+  FILE# NUMBER NOT NULL
+  MAXEXTEND NUMBER
+  INC NUMBER
+TABLE V$TEMP_EXTENT_POOL
+  TABLESPACE_NAME VARCHAR2(30)
+  FILE_ID NUMBER
+  EXTENTS_CACHED NUMBER
+  EXTENTS_USED NUMBER
+  BLOCKS_CACHED NUMBER
+  BLOCKS_USED NUMBER
+  BYTES_CACHED NUMBER
+  BYTES_USED NUMBER
+  RELATIVE_FNO NUMBER
   CON_ID NUMBER @12010000
 TABLE DBA_PDBS @12010000
   PDB_ID NUMBER NOT NULL
@@ -343,6 +358,8 @@ void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
                .arg(secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks).arg(t.bigfile ? 1024 : id)
                .arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks).arg(incBlocks)
                .arg(f.bytes - 128 * block).arg(blocks - 128));
+    run(d, QStringLiteral("INSERT INTO main.V$TEMP_EXTENT_POOL (TABLESPACE_NAME, FILE_ID, EXTENTS_CACHED, EXTENTS_USED, BLOCKS_CACHED, BLOCKS_USED, "
+                          "BYTES_CACHED, BYTES_USED, RELATIVE_FNO) VALUES (%1, %2, 0, 0, 0, 0, 0, 0, %2)").arg(secLit(t.name)).arg(id));
     run(d, QStringLiteral("INSERT INTO main.V$TEMPFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME%1) "
                           "VALUES (%2, 1920000, %3, %4, %5, 'ONLINE', 'READ WRITE', %6, %7, %6, 8192, %8%9)")
                .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id).arg(f.bytes).arg(blocks).arg(secLit(f.name)).arg(conV));
@@ -358,6 +375,9 @@ void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
              .arg(v >= 10020000 ? QStringLiteral(", ONLINE_STATUS") : QString(), secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks)
              .arg(t.bigfile ? 1024 : id).arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks)
              .arg(incBlocks).arg(userBlocks * block).arg(userBlocks).arg(v >= 10020000 ? u", " + secLit(online) : QString()));
+  // the server keeps a file's growth in FILEXT$ (blocks)
+  if (f.autoextend)
+    run(d, QStringLiteral("INSERT INTO main.\"FILEXT$\" (\"FILE#\", MAXEXTEND, INC) VALUES (%1, %2, %3)").arg(id).arg(maxBlocks).arg(incBlocks));
   // what is not in use is one free extent after the file's first megabyte
   const qint64 usedBlocks = std::max<qint64>(120, qint64(double(userBlocks) * t.used));
   const qint64 freeBlocks = userBlocks - usedBlocks;
@@ -672,7 +692,7 @@ void seedDictionary(Server::Impl* d) {
   for (const char* st : stats) {
     QString c = QStringLiteral("\"STATISTIC#\", NAME, CLASS"), x = QStringLiteral("%1, %2, %3").arg(statNo).arg(secLit(QLatin1String(st))).arg(classes[statNo]);
     if (v >= 10010000) { c += QStringLiteral(", STAT_ID"); x += QStringLiteral(", %1").arg(qHash(QLatin1String(st)) & 0x7fffffff); }
-    if (v >= 12020000) { c += QStringLiteral(", DISPLAY_NAME"); x += u", " + secLit(QLatin1String(st)); }
+    if (v >= 23000000) { c += QStringLiteral(", DISPLAY_NAME"); x += u", " + secLit(QLatin1String(st)); }
     if (v >= 12010000) { c += QStringLiteral(", CON_ID"); x += QStringLiteral(", 0"); }
     run(d, QStringLiteral("INSERT INTO main.V$STATNAME (%1) VALUES (%2)").arg(c, x));
     ++statNo;
@@ -876,6 +896,15 @@ class SecDdl {
   void alterTablespace();
   void dropTablespace();
   qint64 sizeClause();
+  void alterDatabaseFile();
+  struct FileChange {
+    qint64 resize = -1;
+    int autoextend = -1;   // 0 off, 1 on
+    qint64 next = 8192, maxBytes = -1;
+    QString status;        // ONLINE, OFFLINE
+  };
+  bool fileChange(FileChange& c);
+  void applyFileChange(const QString& file, bool temp, const FileChange& c);
   TsFile fileSpec(bool temp);
   bool tablespaceExists(const QString& n) { return db_.any("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {n}); }
   void requireRoleAuthority(const QString& role, const char* anyPriv);
@@ -1758,6 +1787,10 @@ void SecDdl::createTablespace(size_t at) {
       w_.need("LOCAL");
       if (w_.eat("UNIFORM")) { t.uniform = 1048576; if (w_.eat("SIZE")) t.uniform = sizeClause(); }
       else { w_.eat("AUTOALLOCATE"); if (temp) secOra(25139, QStringLiteral("invalid option for CREATE TEMPORARY TABLESPACE"), sql(), p); }
+    } else if (temp && w_.eat("UNIFORM")) {
+      // the older form of a temporary tablespace's extent clause
+      t.uniform = 1048576;
+      if (w_.eat("SIZE")) t.uniform = sizeClause();
     } else if (w_.eat("SEGMENT")) {
       w_.need("SPACE");
       w_.need("MANAGEMENT");
@@ -1780,6 +1813,87 @@ void SecDdl::createTablespace(size_t at) {
   if (tablespaceExists(t.name)) secOra(1543, QStringLiteral("tablespace '%1' already exists").arg(t.name), sql(), nameAt);
   SecTxn txn(d_);
   addTablespace(d_, t);
+  txn.commit();
+}
+
+// RESIZE n | AUTOEXTEND OFF | AUTOEXTEND ON [NEXT n] [MAXSIZE UNLIMITED | n] | ONLINE | OFFLINE
+bool SecDdl::fileChange(FileChange& c) {
+  if (w_.eat("RESIZE")) { c.resize = sizeClause(); return true; }
+  if (w_.eat("AUTOEXTEND")) {
+    if (w_.eat("OFF")) { c.autoextend = 0; return true; }
+    w_.need("ON");
+    c.autoextend = 1;
+    if (w_.eat("NEXT")) c.next = sizeClause();
+    if (w_.eat("MAXSIZE")) c.maxBytes = w_.eat("UNLIMITED") ? -1 : sizeClause();
+    return true;
+  }
+  return false;
+}
+
+void SecDdl::applyFileChange(const QString& file, bool temp, const FileChange& c) {
+  const QString table = temp ? QStringLiteral("DBA_TEMP_FILES") : QStringLiteral("DBA_DATA_FILES");
+  const auto r = db_.rows((QStringLiteral("SELECT FILE_ID, BYTES, TABLESPACE_NAME FROM main.") + table + QStringLiteral(" WHERE FILE_NAME = ?1")).toUtf8().constData(), {file});
+  if (r.empty()) secOra(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(file), sql());
+  const qint64 id = r[0][0].toLongLong(), bytes = r[0][1].toLongLong();
+  const bool bigfile = db_.one("SELECT BIGFILE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {r[0][2]}) == QLatin1String("YES");
+  const qint64 block = 8192;
+  if (c.resize >= 0) {
+    const qint64 freeBytes = temp ? bytes : db_.one("SELECT COALESCE(SUM(BYTES), 0) FROM main.DBA_FREE_SPACE WHERE FILE_ID = ?1", {id}).toLongLong();
+    const qint64 used = bytes - freeBytes;
+    if (c.resize < used) secOra(3297, QStringLiteral("file contains used data beyond requested RESIZE value"), sql());
+    const qint64 blocks = c.resize / block;
+    const qint64 reserved = temp ? 128 : 8;
+    db_.exec((QStringLiteral("UPDATE main.") + table + QStringLiteral(" SET BYTES = ?2, BLOCKS = ?3, USER_BYTES = ?4, USER_BLOCKS = ?5 WHERE FILE_ID = ?1")).toUtf8().constData(),
+             {id, c.resize, blocks, (blocks - reserved) * block, blocks - reserved});
+    if (temp) {
+      db_.exec("UPDATE main.V$TEMPFILE SET BYTES = ?2, BLOCKS = ?3 WHERE \"FILE#\" = ?1", {id, c.resize, blocks});
+    } else {
+      db_.exec("UPDATE main.V$DATAFILE SET BYTES = ?2, BLOCKS = ?3 WHERE \"FILE#\" = ?1", {id, c.resize, blocks});
+      // the free extent grows or shrinks with the file's end
+      const qint64 delta = c.resize - bytes;
+      db_.exec("UPDATE main.DBA_FREE_SPACE SET BYTES = BYTES + ?2, BLOCKS = BLOCKS + ?3 WHERE FILE_ID = ?1", {id, delta, delta / block});
+      db_.exec("DELETE FROM main.DBA_FREE_SPACE WHERE FILE_ID = ?1 AND BYTES <= 0", {id});
+    }
+  }
+  if (c.autoextend >= 0) {
+    const qint64 cap = bigfile ? 4294967293LL : 4194302LL;
+    const qint64 maxBlocks = c.autoextend == 0 ? 0 : c.maxBytes < 0 ? cap : c.maxBytes / block;
+    const qint64 inc = c.autoextend == 0 ? 0 : std::max<qint64>(1, c.next / block);
+    db_.exec((QStringLiteral("UPDATE main.") + table + QStringLiteral(" SET AUTOEXTENSIBLE = ?2, MAXBYTES = ?3, MAXBLOCKS = ?4, INCREMENT_BY = ?5 WHERE FILE_ID = ?1")).toUtf8().constData(),
+             {id, c.autoextend ? QStringLiteral("YES") : QStringLiteral("NO"), maxBlocks * block, maxBlocks, inc});
+    if (!temp) {
+      db_.exec("DELETE FROM main.\"FILEXT$\" WHERE \"FILE#\" = ?1", {id});
+      if (c.autoextend) db_.exec("INSERT INTO main.\"FILEXT$\" (\"FILE#\", MAXEXTEND, INC) VALUES (?1, ?2, ?3)", {id, maxBlocks, inc});
+    }
+  }
+  if (!c.status.isEmpty()) {
+    if (temp) db_.exec("UPDATE main.V$TEMPFILE SET STATUS = ?2 WHERE \"FILE#\" = ?1", {id, c.status});
+    else {
+      db_.exec("UPDATE main.V$DATAFILE SET STATUS = ?2 WHERE \"FILE#\" = ?1", {id, c.status == QLatin1String("OFFLINE") ? QStringLiteral("RECOVER") : QStringLiteral("ONLINE")});
+      if (d_->ver >= 10020000) db_.exec("UPDATE main.DBA_DATA_FILES SET ONLINE_STATUS = ?2 WHERE FILE_ID = ?1", {id, c.status == QLatin1String("OFFLINE") ? QStringLiteral("RECOVER") : QStringLiteral("ONLINE")});
+    }
+  }
+}
+
+// ALTER DATABASE {DATAFILE | TEMPFILE} 'file' [, 'file'] change
+void SecDdl::alterDatabaseFile() {
+  const bool temp = w_.w[w_.i - 1].t == QLatin1String("TEMPFILE");
+  QStringList files;
+  do {
+    if (w_.end() || w_.w[w_.i].k != lex::Tok::String) secOra(2236, QStringLiteral("invalid file name"), sql(), w_.pos());
+    files << w_.w[w_.i].raw.mid(1, w_.w[w_.i].raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    ++w_.i;
+  } while (w_.eatOp(","));
+  FileChange c;
+  if (!fileChange(c)) {
+    if (w_.eat("ONLINE")) c.status = QStringLiteral("ONLINE");
+    else if (w_.eat("OFFLINE")) { c.status = QStringLiteral("OFFLINE"); w_.eat("DROP"); }
+    else secOra(3001, QStringLiteral("unimplemented feature: this clause of ALTER DATABASE is not supported by the stand-in server"), sql(), w_.pos());
+  }
+  w_.done();
+  privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER DATABASE"), sql());
+  SecTxn txn(d_);
+  for (const QString& f : files) applyFileChange(f, temp, c);
   txn.commit();
 }
 
@@ -1831,6 +1945,27 @@ void SecDdl::alterTablespace() {
       if (u.temporaryTablespace == name) u.temporaryTablespace = to;
     }
     return;
+  }
+  // a bigfile tablespace's one file through the tablespace
+  {
+    FileChange c;
+    const int at = w_.pos();
+    if (fileChange(c)) {
+      w_.done();
+      need(false);
+      if (db_.one("SELECT BIGFILE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name}) != QLatin1String("YES"))
+        secOra(32773, QStringLiteral("operation not supported for smallfile tablespace %1").arg(name), sql(), at);
+      const QString file = db_.one(temp ? "SELECT FILE_NAME FROM main.DBA_TEMP_FILES WHERE TABLESPACE_NAME = ?1"
+                                        : "SELECT FILE_NAME FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1", {name});
+      SecTxn txn(d_);
+      applyFileChange(file, temp, c);
+      txn.commit();
+      return;
+    }
+  }
+  if (w_.at("DEFAULT") && w_.is("STORAGE", w_.i + 1)) {
+    need(false);
+    secOra(25143, QStringLiteral("default storage clause is not compatible with allocation policy"), sql(), w_.pos());
   }
   // status and logging
   QString status, logging, force;
@@ -1886,6 +2021,8 @@ void SecDdl::dropTablespace() {
   const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
   SecTxn txn(d_);
   db_.exec("DELETE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
+  db_.exec("DELETE FROM main.\"FILEXT$\" WHERE \"FILE#\" IN (SELECT FILE_ID FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1)", {name});
+  db_.exec("DELETE FROM main.V$TEMP_EXTENT_POOL WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.DBA_TEMP_FILES WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.DBA_FREE_SPACE WHERE TABLESPACE_NAME = ?1", {name});
@@ -1909,6 +2046,12 @@ bool SecDdl::run() {
       createTablespace(k);
       return true;
     }
+  }
+  if (verb == QLatin1String("ALTER") && w_.is("DATABASE", 1) && (w_.is("DATAFILE", 2) || w_.is("TEMPFILE", 2))) {
+    c_.finish(true);
+    w_.i = 3;
+    alterDatabaseFile();
+    return true;
   }
   if ((verb == QLatin1String("ALTER") || verb == QLatin1String("DROP")) && w_.is("TABLESPACE", 1)) {
     c_.finish(true);
