@@ -192,7 +192,7 @@ TEST_F(Answers, StatementsTheStandInDoesNotRunFailLoudly) {
       {"DECLARE X NUMBER; BEGIN NULL; END;", nullptr, 3001},
       {"LOCK TABLE EMP IN EXCLUSIVE MODE", nullptr, 3001},
       {"EXPLAIN PLAN FOR SELECT * FROM EMP", nullptr, 3001},
-      {"SET ROLE ALL", nullptr, 3001},
+      {"SET TRANSACTION READ ONLY", nullptr, 3001},
       {"ALTER SESSION SET SQL_TRACE = TRUE", nullptr, 3001},
       {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", nullptr, 1435},
   });

@@ -199,9 +199,17 @@ TEST_F(Security, DictionaryIsReadOnlyAndDbaViewsNeedTheirRole) {
       {"SYSTEM", "DELETE FROM DBA_USERS WHERE USERNAME = 'HR'", 1031},
       {"SYSTEM", "INSERT INTO DBA_ROLES (ROLE) VALUES ('X')", 1031},
   });
-  // SELECT_CATALOG_ROLE opens them, as does the DBA role
+  // SELECT_CATALOG_ROLE opens them, as does the DBA role; a role granted
+  // reaches HR's open session only through SET ROLE (or at the next logon)
   EXPECT_EQ(run("SYSTEM", "GRANT SELECT_CATALOG_ROLE TO HR"), 0);
+  EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM DBA_USERS"), 942);
+  EXPECT_EQ(run("HR", "SET ROLE ALL"), 0);
   EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM DBA_USERS"), 0);
+  EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM V$SESSION"), 0);
+  EXPECT_EQ(run("HR", "SET ROLE NONE"), 0);
+  EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM DBA_USERS"), 942);
+  // a system privilege reaches the open session at once
+  EXPECT_EQ(run("SYSTEM", "GRANT SELECT ANY DICTIONARY TO HR"), 0);
   EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM V$SESSION"), 0);
   EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'HR'"), QStringList{"1"});
 }
@@ -563,4 +571,37 @@ TEST_F(Security, DataFilesResizeAndAutoextend) {
   EXPECT_EQ(rows("SYSTEM", "SELECT INITIAL_EXTENT, ALLOCATION_TYPE FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'APP_TEMP'"), QStringList{"2097152,UNIFORM"});
   EXPECT_EQ(rows("SYSTEM", "SELECT AUTOEXTENSIBLE, MAXBLOCKS, INCREMENT_BY FROM DBA_TEMP_FILES WHERE TABLESPACE_NAME = 'APP_TEMP'"), QStringList{"YES,4194302,128"});
   EXPECT_EQ(rows("SYSTEM", "SELECT BYTES_USED FROM V$TEMP_EXTENT_POOL WHERE TABLESPACE_NAME = 'APP_TEMP'"), QStringList{"0"});
+}
+
+TEST_F(Security, SetRoleEnablesTheRolesOfTheSession) {
+  steps({
+      {"SYSTEM", "CREATE ROLE READER", 0},
+      {"SYSTEM", "CREATE ROLE GUARDED IDENTIFIED BY \"Open1\"", 0},
+      {"SCOTT", "GRANT SELECT ON EMP TO READER", 0},
+      {"SCOTT", "GRANT SELECT ON DEPT TO GUARDED", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.EMP", 942},
+      {"SYSTEM", "GRANT READER, GUARDED TO HR", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.EMP", 942},            // not in the session yet
+      {"HR", "SET ROLE READER", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.EMP", 0},
+      {"HR", "SET ROLE DBA", 1924},
+      {"HR", "SET ROLE GUARDED", 1979},
+      {"HR", "SET ROLE GUARDED IDENTIFIED BY \"wrong\"", 1979},
+      {"HR", "SET ROLE GUARDED IDENTIFIED BY \"Open1\"", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.DEPT", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.EMP", 942},            // READER is no longer set
+      {"HR", "SET ROLE ALL EXCEPT READER", 0},
+      {"HR", "SELECT COUNT(*) FROM SCOTT.DEPT", 942},           // ALL leaves out roles with a password
+  });
+  EXPECT_EQ(rows("HR", "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"), (QStringList{"CONNECT", "RESOURCE"}));
+  // a new session starts with the default roles
+  sessions.erase(QStringLiteral("HR"));
+  EXPECT_EQ(rows("HR", "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"), (QStringList{"CONNECT", "GUARDED", "READER", "RESOURCE"}));
+  EXPECT_EQ(run("HR", "SELECT COUNT(*) FROM SCOTT.EMP"), 0);
+  // ALTER USER ... DEFAULT ROLE decides which at the next logon
+  EXPECT_EQ(run("SYSTEM", "ALTER USER HR DEFAULT ROLE ALL EXCEPT GUARDED"), 0);
+  sessions.erase(QStringLiteral("HR"));
+  EXPECT_EQ(rows("HR", "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"), (QStringList{"CONNECT", "READER", "RESOURCE"}));
+  EXPECT_EQ(rows("HR", "SELECT GRANTED_ROLE, DEFAULT_ROLE FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE IN ('READER', 'GUARDED') ORDER BY 1"),
+            (QStringList{"GUARDED,NO", "READER,YES"}));
 }

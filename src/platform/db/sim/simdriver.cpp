@@ -206,6 +206,7 @@ class SimSession : public drv::Session {
     gen_ = d->generation;
     conn_ = d->openConnection(&fns_);
     attached_ = int(d->schemaOrder.size());
+    privs::sessionStarted(d, ctx);   // the roles enabled at logon
     sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
@@ -217,6 +218,7 @@ class SimSession : public drv::Session {
     Server::Impl* d = srv_->impl();
     std::lock_guard<std::recursive_mutex> g(d->mu);
     --d->sessions;
+    privs::sessionEnded(d, fns_.ctx.sid);
     // a session that ends without COMMIT loses its work
     if (!sqlite3_get_autocommit(conn_)) sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
     endTransaction();
@@ -523,6 +525,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
 drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   auto g = s_->enter();
   Server::Impl* d = s_->d();
+  privs::SessionScope privScope(d, s_->ctx());   // the privileges of this session
   sqlite3* db = s_->conn();
   if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
   cols_.clear();
@@ -898,6 +901,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
     return got;
   }
   auto g = s_->enter();
+  privs::SessionScope privScope(s_->d(), s_->ctx());
   Deadline deadline(s_->conn(), timeoutMs_);
   const int n = int(cols_.size());
   while (got < maxRows) {

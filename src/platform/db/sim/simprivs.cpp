@@ -23,8 +23,28 @@ struct PrivSnap {
 struct PrivCache {
   quint64 epoch = 0;
   qint64 changes = -1;
-  std::map<QString, std::shared_ptr<PrivSnap>> byUser;
+  std::map<QString, std::shared_ptr<PrivSnap>> byUser;   // by user, or "user\2sid" for a session
+  // The roles granted to the user each session enabled at logon or by SET
+  // ROLE: role grants reach a session only then.
+  std::map<int, QStringList> sessionRoles;
 };
+
+// The session the privilege queries of this thread answer for (SessionScope).
+struct ScopeData {
+  Server::Impl* d;
+  QString user;
+  int sid;
+};
+thread_local const ScopeData* tlsScope = nullptr;
+
+std::shared_ptr<PrivCache> cacheOf(Server::Impl* d) {
+  auto cache = std::static_pointer_cast<PrivCache>(d->privCache);
+  if (!cache) {
+    cache = std::make_shared<PrivCache>();
+    d->privCache = cache;
+  }
+  return cache;
+}
 
 QString privKey(const QString& a, const QString& b) { return a + QChar(1) + b; }
 
@@ -42,7 +62,8 @@ void eachRow(Server::Impl* d, const char* sql, F f) {
   sqlite3_finalize(st);
 }
 
-std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
+// roots: the roles a session enabled; null: every role granted to the user
+std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user, const QStringList* roots) {
   auto s = std::make_shared<PrivSnap>();
   s->all = user == QLatin1String("SYS");
   std::multimap<QString, QString> grants;
@@ -51,7 +72,12 @@ std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
     grants.emplace(colText(st, 0), colText(st, 1));
     if (colText(st, 2) == QLatin1String("YES")) adminRoles.emplace_back(colText(st, 0), colText(st, 1));
   });
-  QStringList todo{user, QStringLiteral("PUBLIC")};
+  QStringList todo{QStringLiteral("PUBLIC")};
+  if (roots) {
+    for (const QString& r : *roots) { s->roles.insert(r); todo << r; }
+  } else {
+    todo << user;
+  }
   s->roles.insert(QStringLiteral("PUBLIC"));
   while (!todo.isEmpty()) {
     const QString g = todo.takeLast();
@@ -84,12 +110,10 @@ std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user) {
   return s;
 }
 
-const PrivSnap& snap(Server::Impl* d, const QString& user) {
-  auto cache = std::static_pointer_cast<PrivCache>(d->privCache);
-  if (!cache) {
-    cache = std::make_shared<PrivCache>();
-    d->privCache = cache;
-  }
+// sid < 0: the session of the thread's SessionScope when it is the user's
+const PrivSnap& snap(Server::Impl* d, const QString& user, int sid = -1) {
+  auto cache = cacheOf(d);
+  if (sid < 0) sid = tlsScope && tlsScope->d == d && tlsScope->user == user ? tlsScope->sid : 0;
   // the epoch counts changes made through this module and the fixtures;
   // the change count of the server's connection catches the rest
   const qint64 changes = sqlite3_total_changes64(d->db);
@@ -98,8 +122,14 @@ const PrivSnap& snap(Server::Impl* d, const QString& user) {
     cache->epoch = d->privEpoch;
     cache->changes = changes;
   }
-  auto& slot = cache->byUser[user];
-  if (!slot) slot = buildSnap(d, user);
+  const auto roles = sid > 0 ? cache->sessionRoles.find(sid) : cache->sessionRoles.end();
+  if (roles == cache->sessionRoles.end()) {
+    auto& slot = cache->byUser[user];
+    if (!slot) slot = buildSnap(d, user, nullptr);
+    return *slot;
+  }
+  auto& slot = cache->byUser[user + QChar(2) + QString::number(sid)];
+  if (!slot) slot = buildSnap(d, user, &roles->second);
   return *slot;
 }
 
@@ -172,7 +202,12 @@ void fnSees(sqlite3_context* c, int n, sqlite3_value** v) {
   const QByteArray& me = f->ctx.user == QLatin1String("SYS") ? QByteArray() : f->ctx.user.toUtf8();
   if (me.isEmpty() || me == reinterpret_cast<const char*>(o)) { sqlite3_result_int(c, 1); return; }
   const QString owner = argText(v[0]);
-  sqlite3_result_int(c, canSee(f->srv, f->ctx.user, owner, argText(v[1]), n > 2 ? argText(v[2]) : QString()) ? 1 : 0);
+  const ScopeData scope{f->srv, f->ctx.user, f->ctx.sid};
+  const ScopeData* prev = tlsScope;
+  tlsScope = &scope;
+  const bool seen = canSee(f->srv, f->ctx.user, owner, argText(v[1]), n > 2 ? argText(v[2]) : QString());
+  tlsScope = prev;
+  sqlite3_result_int(c, seen ? 1 : 0);
 }
 
 // kx_has_role(role): the role is enabled in the session (PUBLIC is not shown).
@@ -180,7 +215,7 @@ void fnHasRole(sqlite3_context* c, int, sqlite3_value** v) {
   Server::Impl::FnData* f = fnData(c);
   const QString r = argText(v[0]);
   if (r == QLatin1String("PUBLIC")) { sqlite3_result_int(c, 0); return; }
-  const PrivSnap& s = snap(f->srv, f->ctx.user);
+  const PrivSnap& s = snap(f->srv, f->ctx.user, f->ctx.sid);
   sqlite3_result_int(c, (s.roles.contains(r) || (s.all && f->srv->users.count(r) == 0)) ? 1 : 0);
 }
 
@@ -189,7 +224,7 @@ void fnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
   Server::Impl::FnData* f = fnData(c);
   const QString g = argText(v[0]);
   if (g == f->ctx.user) { sqlite3_result_int(c, 1); return; }
-  const PrivSnap& s = snap(f->srv, f->ctx.user);
+  const PrivSnap& s = snap(f->srv, f->ctx.user, f->ctx.sid);
   sqlite3_result_int(c, s.roles.contains(g) ? 1 : 0);
 }
 
@@ -287,6 +322,43 @@ void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString&
 }
 
 void grantsChanged(Server::Impl* d) { ++d->privEpoch; }
+
+SessionScope::SessionScope(Server::Impl* d, const Server::Impl::Ctx& c) : prev_(tlsScope) {
+  auto* data = new ScopeData{d, c.user, c.sid};
+  tlsScope = data;
+  data_ = data;
+}
+
+SessionScope::~SessionScope() {
+  delete static_cast<const ScopeData*>(data_);
+  tlsScope = static_cast<const ScopeData*>(prev_);
+}
+
+void sessionStarted(Server::Impl* d, const Server::Impl::Ctx& c) {
+  QStringList roles;
+  // the default roles granted to the user are enabled at logon
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d->db, "SELECT GRANTED_ROLE FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1 AND DEFAULT_ROLE = 'YES'", -1, &st, nullptr) == SQLITE_OK) {
+    const QByteArray u = c.user.toUtf8();
+    sqlite3_bind_text(st, 1, u.constData(), u.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) roles << colText(st, 0);
+  }
+  sqlite3_finalize(st);
+  auto cache = cacheOf(d);
+  cache->sessionRoles[c.sid] = roles;
+  cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
+}
+
+void sessionEnded(Server::Impl* d, int sid) {
+  auto cache = cacheOf(d);
+  cache->sessionRoles.erase(sid);
+}
+
+void setSessionRoles(Server::Impl* d, const Server::Impl::Ctx& c, const QStringList& roles) {
+  auto cache = cacheOf(d);
+  cache->sessionRoles[c.sid] = roles;
+  cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
+}
 
 // ---------------------------------------------------------------- AccessCheck
 

@@ -68,6 +68,24 @@ class AccessCheck {
 [[noreturn]] void raiseNoSuchTable(const QString& sql = {}, int offset = -1);      // ORA-00942
 void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv, const QString& sql = {});
 
+// A session's privileges: grants of system and object privileges reach it
+// at once, grants of roles only at its logon or SET ROLE, as on the server.
+// Within a SessionScope the queries above about the session's user answer
+// for that session; outside one they count every role granted to the user.
+void sessionStarted(Server::Impl* d, const Server::Impl::Ctx& c);
+void sessionEnded(Server::Impl* d, int sid);
+void setSessionRoles(Server::Impl* d, const Server::Impl::Ctx& c, const QStringList& roles);   // SET ROLE
+class SessionScope {
+ public:
+  SessionScope(Server::Impl* d, const Server::Impl::Ctx& c);
+  ~SessionScope();
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+ private:
+  const void* prev_;
+  const void* data_ = nullptr;
+};
+
 // Grants on an object go with it; a renamed object keeps them.
 void objectDropped(Server::Impl* d, const QString& owner, const QString& object);
 void objectRenamed(Server::Impl* d, const QString& owner, const QString& object, const QString& newName);

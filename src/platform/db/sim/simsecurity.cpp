@@ -891,6 +891,9 @@ class SecDdl {
   void userOptions(UserOpts& o, bool create);
   void checkTablespace(const QString& ts, bool temporary, int at);
   QString roleAuth(QString& required);
+  QString rolePassword_;   // what the last IDENTIFIED BY of a role said
+  void setRole();
+  void storeRolePassword(const QString& role);
   // tablespaces
   void createTablespace(size_t at);
   void alterTablespace();
@@ -1540,11 +1543,68 @@ QString SecDdl::roleAuth(QString& required) {
   required = QStringLiteral("NO");
   if (w_.eat("NOT")) { w_.need("IDENTIFIED"); return QStringLiteral("NONE"); }
   if (!w_.eat("IDENTIFIED")) return QStringLiteral("NONE");
-  if (w_.eat("BY")) { if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos()); ++w_.i; required = QStringLiteral("YES"); return QStringLiteral("PASSWORD"); }
+  if (w_.eat("BY")) {
+    if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
+    const auto& tok = w_.w[w_.i++];
+    rolePassword_ = tok.k == lex::Tok::QIdent ? tok.t : tok.raw;
+    required = QStringLiteral("YES");
+    return QStringLiteral("PASSWORD");
+  }
   if (w_.eat("EXTERNALLY")) { required = QStringLiteral("EXTERNAL"); return QStringLiteral("EXTERNAL"); }
   if (w_.eat("GLOBALLY")) { required = QStringLiteral("GLOBAL"); return QStringLiteral("GLOBAL"); }
   if (w_.eat("USING")) { w_.name(); if (w_.eatOp(".")) w_.name(); required = QStringLiteral("YES"); return QStringLiteral("APPLICATION"); }
   secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
+}
+
+// A role's password, kept apart from the dictionary (which never shows it).
+void SecDdl::storeRolePassword(const QString& role) {
+  d_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$role_passwords\" (ROLE TEXT PRIMARY KEY, PASSWORD TEXT)"));
+  db_.exec("DELETE FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {role});
+  if (!rolePassword_.isEmpty()) db_.exec("INSERT INTO main.\"kx$role_passwords\" VALUES (?1, ?2)", {role, rolePassword_});
+}
+
+// SET ROLE { role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE }
+void SecDdl::setRole() {
+  const auto granted = db_.rows("SELECT R.GRANTED_ROLE, COALESCE(D.PASSWORD_REQUIRED, 'NO') FROM main.DBA_ROLE_PRIVS R LEFT JOIN main.DBA_ROLES D ON D.ROLE = R.GRANTED_ROLE "
+                                "WHERE R.GRANTEE = ?1", {user_});
+  auto grantedRole = [&](const QString& r, QString* needsPassword) {
+    for (const QStringList& g : granted)
+      if (g[0] == r) { if (needsPassword) *needsPassword = g[1]; return true; }
+    return false;
+  };
+  QStringList roles;
+  if (w_.eat("NONE")) {
+  } else if (w_.eat("ALL")) {
+    QStringList except;
+    if (w_.eat("EXCEPT")) do except << w_.name(1937, "missing or invalid role name"); while (w_.eatOp(","));
+    for (const QString& e : except)
+      if (!grantedRole(e, nullptr)) secOra(1924, QStringLiteral("role '%1' not granted or does not exist").arg(e), sql());
+    // roles with a password are never enabled by ALL
+    for (const QStringList& g : granted)
+      if (!except.contains(g[0]) && g[1] == QLatin1String("NO")) roles << g[0];
+  } else {
+    do {
+      const int at = w_.pos();
+      const QString r = w_.name(1937, "missing or invalid role name");
+      QString pw, required;
+      if (w_.eat("IDENTIFIED")) {
+        w_.need("BY");
+        if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
+        const auto& tok = w_.w[w_.i++];
+        pw = tok.k == lex::Tok::QIdent ? tok.t : tok.raw;
+      }
+      if (!grantedRole(r, &required)) secOra(1924, QStringLiteral("role '%1' not granted or does not exist").arg(r), sql(), at);
+      if (required == QLatin1String("YES")) {
+        QString stored;
+        if (db_.any("SELECT 1 FROM main.sqlite_master WHERE name = 'kx$role_passwords'"))
+          stored = db_.one("SELECT PASSWORD FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {r});
+        if (pw.isEmpty() || pw != stored) secOra(1979, QStringLiteral("missing or invalid password for role '%1'").arg(r), sql(), at);
+      }
+      roles << r;
+    } while (w_.eatOp(","));
+  }
+  w_.done();
+  privs::setSessionRoles(d_, c_.ctx, roles);
 }
 
 void SecDdl::requireRoleAuthority(const QString& role, const char* anyPriv) {
@@ -1564,6 +1624,7 @@ void SecDdl::createRole() {
     secOra(1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(name), sql(), at);
   SecTxn txn(d_);
   db_.exec("INSERT INTO main.DBA_ROLES (ROLE, PASSWORD_REQUIRED) VALUES (?1, ?2)", {name, required});
+  storeRolePassword(name);
   if (d_->ver >= 11020000) db_.exec("UPDATE main.DBA_ROLES SET AUTHENTICATION_TYPE = ?2 WHERE ROLE = ?1", {name, auth});
   if (c12()) db_.exec("UPDATE main.DBA_ROLES SET COMMON = 'NO', ORACLE_MAINTAINED = 'N' WHERE ROLE = ?1", {name});
   // its creator may grant it
@@ -1584,6 +1645,7 @@ void SecDdl::alterRole() {
   requireRoleAuthority(name, "ALTER ANY ROLE");
   SecTxn txn(d_);
   db_.exec("UPDATE main.DBA_ROLES SET PASSWORD_REQUIRED = ?2 WHERE ROLE = ?1", {name, required});
+  storeRolePassword(name);
   if (d_->ver >= 11020000) db_.exec("UPDATE main.DBA_ROLES SET AUTHENTICATION_TYPE = ?2 WHERE ROLE = ?1", {name, auth});
   txn.commit();
 }
@@ -1596,6 +1658,7 @@ void SecDdl::dropRole() {
   requireRoleAuthority(name, "DROP ANY ROLE");
   SecTxn txn(d_);
   db_.exec("DELETE FROM main.DBA_ROLES WHERE ROLE = ?1", {name});
+  storeRolePassword(name);
   db_.exec("DELETE FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1 OR GRANTED_ROLE = ?1", {name});
   db_.exec("DELETE FROM main.DBA_SYS_PRIVS WHERE GRANTEE = ?1", {name});
   db_.exec("DELETE FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1", {name});
@@ -2037,6 +2100,12 @@ void SecDdl::dropTablespace() {
 bool SecDdl::run() {
   if (w_.end()) return false;
   const QString verb = w_.w[0].t;
+  // not DDL: no commit
+  if (verb == QLatin1String("SET") && w_.is("ROLE", 1)) {
+    w_.i = 2;
+    setRole();
+    return true;
+  }
   // [BIGFILE | SMALLFILE] [TEMPORARY | UNDO] TABLESPACE
   if (verb == QLatin1String("CREATE")) {
     size_t k = 1;
