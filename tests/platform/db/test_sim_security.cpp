@@ -301,6 +301,13 @@ TEST_F(Security, DroppingAUserWithObjectsNeedsCascade) {
   EXPECT_EQ(rows("SCOTT", "SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'HR'"), QStringList{"0"});
 }
 
+TEST_F(Security, DroppedUsersPublicSynonymsStayBehind) {
+  server->addSynonym(QStringLiteral("PUBLIC"), QStringLiteral("ALL_REGIONS"), QStringLiteral("HR"), QStringLiteral("REGIONS"));
+  EXPECT_EQ(run("SYSTEM", "DROP USER HR CASCADE"), 0);
+  EXPECT_EQ(rows("SYSTEM", "SELECT TABLE_OWNER, TABLE_NAME FROM DBA_SYNONYMS WHERE SYNONYM_NAME = 'ALL_REGIONS'"), QStringList{"HR,REGIONS"});
+  EXPECT_EQ(run("SCOTT", "SELECT COUNT(*) FROM ALL_REGIONS"), 942);
+}
+
 TEST_F(Security, RolesTheirGrantsAndTheSessionViews) {
   steps({
       {"SCOTT", "CREATE ROLE APP_ROLE", 1031},
@@ -604,4 +611,11 @@ TEST_F(Security, SetRoleEnablesTheRolesOfTheSession) {
   EXPECT_EQ(rows("HR", "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"), (QStringList{"CONNECT", "READER", "RESOURCE"}));
   EXPECT_EQ(rows("HR", "SELECT GRANTED_ROLE, DEFAULT_ROLE FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE IN ('READER', 'GUARDED') ORDER BY 1"),
             (QStringList{"GUARDED,NO", "READER,YES"}));
+}
+
+TEST_F(Security, UserTablespacesLeaveOutPluggedIn) {
+  EXPECT_EQ(rows("HR", "SELECT TABLESPACE_NAME, DEF_INMEMORY, ENCRYPTED, BIGFILE FROM USER_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"),
+            QStringList{"USERS,DISABLED,NO,NO"});
+  EXPECT_EQ(run("HR", "SELECT PLUGGED_IN FROM USER_TABLESPACES"), 904);
+  EXPECT_EQ(rows("SYSTEM", "SELECT PLUGGED_IN FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"), QStringList{"NO"});
 }

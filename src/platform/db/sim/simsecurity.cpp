@@ -412,10 +412,19 @@ void addTablespace(Server::Impl* d, const TsSpec& t) {
                    uniform ? QStringLiteral("'UNIFORM'") : QStringLiteral("'SYSTEM'"), QStringLiteral("'NO'"),
                    t.ssmAuto && !temp && !undo ? QStringLiteral("'AUTO'") : QStringLiteral("'MANUAL'"), QStringLiteral("'DISABLED'"),
                    undo ? QStringLiteral("'NOGUARANTEE'") : QStringLiteral("'NOT APPLY'"), t.bigfile ? QStringLiteral("'YES'") : QStringLiteral("'NO'")};
-  if (v >= 11010000) {
-    cols << QStringLiteral("MAX_SIZE");
-    vals << (temp ? QStringLiteral("NULL") : QStringLiteral("2147483645"));
-  }
+  auto add = [&](int since, const char* c, const char* val) {
+    if (v < since) return;
+    cols << QLatin1String(c);
+    vals << QLatin1String(val);
+  };
+  add(11010000, "MAX_SIZE", temp ? "NULL" : "2147483645");
+  add(11010000, "PREDICATE_EVALUATION", "'HOST'");
+  add(11010000, "ENCRYPTED", "'NO'");
+  add(12010002, "DEF_INMEMORY", "'DISABLED'");
+  add(12020000, "SHARED", "'SHARED'");
+  add(12020000, "DEF_INDEX_COMPRESSION", "'DISABLED'");
+  add(12020000, "CHUNK_TABLESPACE", "'N'");
+  add(18000000, "LOST_WRITE_PROTECT", "'OFF'");
   run(d, QStringLiteral("INSERT INTO main.DBA_TABLESPACES (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
   const qint64 tsNo = secInt(d, QStringLiteral("SELECT COALESCE(MAX(\"TS#\"), -1) + 1 FROM main.V$TABLESPACE"));
   QString vc = QStringLiteral("\"TS#\", NAME, INCLUDED_IN_DATABASE_BACKUP"), vv = QStringLiteral("%1, %2, %3").arg(tsNo).arg(secLit(t.name), temp ? QStringLiteral("'NO'") : QStringLiteral("'YES'"));
@@ -1530,6 +1539,8 @@ void SecDdl::dropUser() {
   for (const QStringList& t : db_.rows("SELECT m.name, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE m.type = 'table' "
                                        "AND p.name IN ('OWNER', 'TABLE_OWNER', 'INDEX_OWNER', 'SEQUENCE_OWNER', 'LOG_OWNER', 'GRANTEE', 'GRANTOR', 'USERNAME') "
                                        "AND m.name NOT LIKE 'kx$%' AND m.name <> 'V$SESSION'")) {
+    // other users' synonyms of its objects stay behind, invalid, as on the server
+    if (t[0] == QLatin1String("DBA_SYNONYMS") && t[1] == QLatin1String("TABLE_OWNER")) continue;
     d_->exec(QStringLiteral("DELETE FROM main.\"%1\" WHERE \"%2\" = %3").arg(t[0], t[1], secLit(name)));
   }
   d_->exec(QStringLiteral("DELETE FROM main.\"kx$users\" WHERE NAME = %1").arg(secLit(name)));
