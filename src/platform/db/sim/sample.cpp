@@ -166,6 +166,12 @@ std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
     if (v12) g.insert(QStringLiteral("TYPE"), QStringLiteral("TABLE"));
     s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
   }
+  // and exports through the Data Pump directory
+  for (const char* p : {"READ", "WRITE"}) {
+    QVariantMap g{{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", "DATA_PUMP_DIR"}, {"GRANTOR", "SYS"}, {"PRIVILEGE", p}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}};
+    if (v12) g.insert(QStringLiteral("TYPE"), QStringLiteral("DIRECTORY"));
+    s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
+  }
   s->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
   return s;
 }

@@ -533,6 +533,19 @@ void objectRenamed(Server::Impl* d, const QString& owner, const QString& object,
   grantsChanged(d);
 }
 
+void directoryCreated(Server::Impl* d, const QString& directory, const QString& creator) {
+  if (creator == QLatin1String("SYS")) return;
+  QStringList granted{QStringLiteral("READ"), QStringLiteral("WRITE")};
+  if (d->ver >= 11020000) granted << QStringLiteral("EXECUTE");
+  for (const QString& p : granted)
+    execBound(d, d->ver >= 12010000 ? "INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY, TYPE) "
+                                      "VALUES (?1, 'SYS', ?2, ?1, ?3, 'YES', 'NO', 'DIRECTORY')"
+                                    : "INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY) "
+                                      "VALUES (?1, 'SYS', ?2, ?1, ?3, 'YES', 'NO')",
+              {creator, directory, p});
+  grantsChanged(d);
+}
+
 void registerFunctions(sqlite3* db, Server::Impl::FnData* fns) {
   sqlite3_create_function_v2(db, "kx_sees", 2, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_sees", 3, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);

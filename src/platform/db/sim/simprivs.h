@@ -89,6 +89,8 @@ class SessionScope {
 // Grants on an object go with it; a renamed object keeps them.
 void objectDropped(Server::Impl* d, const QString& owner, const QString& object);
 void objectRenamed(Server::Impl* d, const QString& owner, const QString& object, const QString& newName);
+// Who creates a directory may read, write and execute it, with the grant option.
+void directoryCreated(Server::Impl* d, const QString& directory, const QString& creator);
 // Call after writing the privilege tables other than through this module.
 void grantsChanged(Server::Impl* d);
 
