@@ -620,3 +620,38 @@ TEST_F(Security, UserTablespacesLeaveOutPluggedIn) {
   EXPECT_EQ(run("HR", "SELECT PLUGGED_IN FROM USER_TABLESPACES"), 904);
   EXPECT_EQ(rows("SYSTEM", "SELECT PLUGGED_IN FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'USERS'"), QStringList{"NO"});
 }
+
+TEST(SimSql92Security, BeforeTwelveTwoUpdateNeedsNoSelect) {
+  // SQL92_SECURITY was FALSE by default before 12.2: UPDATE privilege alone
+  // lets the WHERE and SET clauses read the target's columns
+  struct Case { const char* version; int update; int insert; };
+  const Case cases[] = {{"11.2.0.4.0", 0, 0}, {"12.1.0.2.0", 0, 0}, {"19.0.0.0.0", 1031, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    sim::ServerSettings st;
+    st.version = QString::fromLatin1(c.version);
+    auto s = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("SQL92"), s);
+    auto run = [](Connection& conn, const QString& sql) {
+      try {
+        Query q(&conn);
+        q.setExpansion(false);
+        q.setSQL(sql);
+        q.execute();
+      } catch (const EOCINativeException& e) {
+        return e.code();
+      }
+      return 0;
+    };
+    Connection scott, hr;
+    test::logonTo(scott, QStringLiteral("SQL92"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    test::logonTo(hr, QStringLiteral("SQL92"), QStringLiteral("HR"), QStringLiteral("HR"));
+    EXPECT_EQ(run(scott, QStringLiteral("GRANT UPDATE, INSERT ON DEPT TO HR")), 0);
+    EXPECT_EQ(run(hr, QStringLiteral("UPDATE SCOTT.DEPT SET LOC = LOWER(LOC) WHERE DEPTNO = 10")), c.update);
+    EXPECT_EQ(run(hr, QStringLiteral("INSERT INTO SCOTT.DEPT (DEPTNO, DNAME) VALUES (50, 'TRAINING')")), c.insert);
+    hr.rollback();
+    hr.close();
+    scott.close();
+    sim::Server::unregisterDatabase(QStringLiteral("SQL92"));
+  }
+}
