@@ -1538,7 +1538,7 @@ void SecDdl::dropUser() {
   }
   for (const QStringList& t : db_.rows("SELECT m.name, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE m.type = 'table' "
                                        "AND p.name IN ('OWNER', 'TABLE_OWNER', 'INDEX_OWNER', 'SEQUENCE_OWNER', 'LOG_OWNER', 'GRANTEE', 'GRANTOR', 'USERNAME') "
-                                       "AND m.name NOT LIKE 'kx$%' AND m.name <> 'V$SESSION'")) {
+                                       "AND m.name <> 'V$SESSION'")) {
     // other users' synonyms of its objects stay behind, invalid, as on the server
     if (t[0] == QLatin1String("DBA_SYNONYMS") && t[1] == QLatin1String("TABLE_OWNER")) continue;
     d_->exec(QStringLiteral("DELETE FROM main.\"%1\" WHERE \"%2\" = %3").arg(t[0], t[1], secLit(name)));
