@@ -30,14 +30,14 @@ struct PrivCache {
 };
 
 // The session the privilege queries of this thread answer for (SessionScope).
-struct ScopeData {
+struct PrivScopeData {
   Server::Impl* d;
   QString user;
   int sid;
 };
-thread_local const ScopeData* tlsScope = nullptr;
+thread_local const PrivScopeData* privTlsScope = nullptr;
 
-std::shared_ptr<PrivCache> cacheOf(Server::Impl* d) {
+std::shared_ptr<PrivCache> privCacheOf(Server::Impl* d) {
   auto cache = std::static_pointer_cast<PrivCache>(d->privCache);
   if (!cache) {
     cache = std::make_shared<PrivCache>();
@@ -48,14 +48,14 @@ std::shared_ptr<PrivCache> cacheOf(Server::Impl* d) {
 
 QString privKey(const QString& a, const QString& b) { return a + QChar(1) + b; }
 
-QString colText(sqlite3_stmt* st, int i) {
+QString privColText(sqlite3_stmt* st, int i) {
   const auto* p = sqlite3_column_text(st, i);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i)) : QString();
 }
 
 // Runs a query on the server's connection; a table the version lacks is no rows.
 template <class F>
-void eachRow(Server::Impl* d, const char* sql, F f) {
+void privEachRow(Server::Impl* d, const char* sql, F f) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) return;
   while (sqlite3_step(st) == SQLITE_ROW) f(st);
@@ -63,14 +63,14 @@ void eachRow(Server::Impl* d, const char* sql, F f) {
 }
 
 // roots: the roles a session enabled; null: every role granted to the user
-std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user, const QStringList* roots) {
+std::shared_ptr<PrivSnap> privBuildSnap(Server::Impl* d, const QString& user, const QStringList* roots) {
   auto s = std::make_shared<PrivSnap>();
   s->all = user == QLatin1String("SYS");
   std::multimap<QString, QString> grants;
   std::vector<std::pair<QString, QString>> adminRoles;
-  eachRow(d, "SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION FROM main.DBA_ROLE_PRIVS", [&](sqlite3_stmt* st) {
-    grants.emplace(colText(st, 0), colText(st, 1));
-    if (colText(st, 2) == QLatin1String("YES")) adminRoles.emplace_back(colText(st, 0), colText(st, 1));
+  privEachRow(d, "SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION FROM main.DBA_ROLE_PRIVS", [&](sqlite3_stmt* st) {
+    grants.emplace(privColText(st, 0), privColText(st, 1));
+    if (privColText(st, 2) == QLatin1String("YES")) adminRoles.emplace_back(privColText(st, 0), privColText(st, 1));
   });
   QStringList todo{QStringLiteral("PUBLIC")};
   if (roots) {
@@ -90,30 +90,30 @@ std::shared_ptr<PrivSnap> buildSnap(Server::Impl* d, const QString& user, const 
   auto holds = [&](const QString& grantee) { return grantee == user || s->roles.contains(grantee); };
   for (const auto& [grantee, role] : adminRoles)
     if (holds(grantee)) s->roleAdmin.insert(role);
-  eachRow(d, "SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM main.DBA_SYS_PRIVS", [&](sqlite3_stmt* st) {
-    if (!holds(colText(st, 0))) return;
-    s->sys.insert(colText(st, 1));
-    if (colText(st, 2) == QLatin1String("YES")) s->sysAdmin.insert(colText(st, 1));
+  privEachRow(d, "SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM main.DBA_SYS_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(privColText(st, 0))) return;
+    s->sys.insert(privColText(st, 1));
+    if (privColText(st, 2) == QLatin1String("YES")) s->sysAdmin.insert(privColText(st, 1));
   });
-  eachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, PRIVILEGE FROM main.DBA_TAB_PRIVS", [&](sqlite3_stmt* st) {
-    if (!holds(colText(st, 0))) return;
-    const QString k = privKey(colText(st, 1), colText(st, 2));
-    s->obj[k].insert(colText(st, 3));
+  privEachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, PRIVILEGE FROM main.DBA_TAB_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(privColText(st, 0))) return;
+    const QString k = privKey(privColText(st, 1), privColText(st, 2));
+    s->obj[k].insert(privColText(st, 3));
     s->touched.insert(k.toUtf8());
   });
-  eachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, COLUMN_NAME, PRIVILEGE FROM main.DBA_COL_PRIVS", [&](sqlite3_stmt* st) {
-    if (!holds(colText(st, 0))) return;
-    const QString k = privKey(colText(st, 1), colText(st, 2));
-    s->col[privKey(k, colText(st, 3))].insert(colText(st, 4));
+  privEachRow(d, "SELECT GRANTEE, OWNER, TABLE_NAME, COLUMN_NAME, PRIVILEGE FROM main.DBA_COL_PRIVS", [&](sqlite3_stmt* st) {
+    if (!holds(privColText(st, 0))) return;
+    const QString k = privKey(privColText(st, 1), privColText(st, 2));
+    s->col[privKey(k, privColText(st, 3))].insert(privColText(st, 4));
     s->touched.insert(k.toUtf8());
   });
   return s;
 }
 
 // sid < 0: the session of the thread's SessionScope when it is the user's
-const PrivSnap& snap(Server::Impl* d, const QString& user, int sid = -1) {
-  auto cache = cacheOf(d);
-  if (sid < 0) sid = tlsScope && tlsScope->d == d && tlsScope->user == user ? tlsScope->sid : 0;
+const PrivSnap& privSnap(Server::Impl* d, const QString& user, int sid = -1) {
+  auto cache = privCacheOf(d);
+  if (sid < 0) sid = privTlsScope && privTlsScope->d == d && privTlsScope->user == user ? privTlsScope->sid : 0;
   // the epoch counts changes made through this module and the fixtures;
   // the change count of the server's connection catches the rest
   const qint64 changes = sqlite3_total_changes64(d->db);
@@ -125,18 +125,18 @@ const PrivSnap& snap(Server::Impl* d, const QString& user, int sid = -1) {
   const auto roles = sid > 0 ? cache->sessionRoles.find(sid) : cache->sessionRoles.end();
   if (roles == cache->sessionRoles.end()) {
     auto& slot = cache->byUser[user];
-    if (!slot) slot = buildSnap(d, user, nullptr);
+    if (!slot) slot = privBuildSnap(d, user, nullptr);
     return *slot;
   }
   auto& slot = cache->byUser[user + QChar(2) + QString::number(sid)];
-  if (!slot) slot = buildSnap(d, user, &roles->second);
+  if (!slot) slot = privBuildSnap(d, user, &roles->second);
   return *slot;
 }
 
-bool isSysOwned(const QString& owner) { return owner == QLatin1String("SYS"); }
+bool privIsSysOwned(const QString& owner) { return owner == QLatin1String("SYS"); }
 
 // The ANY privileges that open objects of a type to a statement doing priv.
-QStringList anyFor(const QString& type, const QString& priv) {
+QStringList privAnyFor(const QString& type, const QString& priv) {
   const QString t = type.isEmpty() ? QStringLiteral("TABLE") : type;
   if (t == QLatin1String("SEQUENCE")) {
     if (priv == QLatin1String("SELECT")) return {QStringLiteral("SELECT ANY SEQUENCE")};
@@ -165,7 +165,7 @@ QStringList anyFor(const QString& type, const QString& priv) {
 }
 
 // Every ANY privilege that shows objects of the type in the ALL_ views.
-QStringList anyToSee(const QString& type) {
+QStringList privAnyToSee(const QString& type) {
   const QString t = type.isEmpty() ? QStringLiteral("TABLE") : type;
   if (t == QLatin1String("SEQUENCE")) return {QStringLiteral("SELECT ANY SEQUENCE"), QStringLiteral("ALTER ANY SEQUENCE"), QStringLiteral("DROP ANY SEQUENCE")};
   if (t == QLatin1String("PROCEDURE") || t == QLatin1String("FUNCTION") || t == QLatin1String("PACKAGE") || t == QLatin1String("PACKAGE BODY"))
@@ -182,56 +182,56 @@ QStringList anyToSee(const QString& type) {
           QStringLiteral("LOCK ANY TABLE"), QStringLiteral("FLASHBACK ANY TABLE")};
 }
 
-bool holdsAny(const PrivSnap& s, const QStringList& privs) {
+bool privHoldsAny(const PrivSnap& s, const QStringList& privs) {
   for (const QString& p : privs) if (s.sys.contains(p)) return true;
   return false;
 }
 
-Server::Impl::FnData* fnData(sqlite3_context* c) { return static_cast<Server::Impl::FnData*>(sqlite3_user_data(c)); }
+Server::Impl::FnData* privFnData(sqlite3_context* c) { return static_cast<Server::Impl::FnData*>(sqlite3_user_data(c)); }
 
-QString argText(sqlite3_value* v) {
+QString privArgText(sqlite3_value* v) {
   const auto* p = sqlite3_value_text(v);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }
 
 // kx_sees(owner, object [, type]): the row shows in the session's ALL_ views.
-void fnSees(sqlite3_context* c, int n, sqlite3_value** v) {
-  Server::Impl::FnData* f = fnData(c);
+void privFnSees(sqlite3_context* c, int n, sqlite3_value** v) {
+  Server::Impl::FnData* f = privFnData(c);
   const auto* o = sqlite3_value_text(v[0]);
   if (!o) { sqlite3_result_int(c, 0); return; }
   const QByteArray& me = f->ctx.user == QLatin1String("SYS") ? QByteArray() : f->ctx.user.toUtf8();
   if (me.isEmpty() || me == reinterpret_cast<const char*>(o)) { sqlite3_result_int(c, 1); return; }
-  const QString owner = argText(v[0]);
-  const ScopeData scope{f->srv, f->ctx.user, f->ctx.sid};
-  const ScopeData* prev = tlsScope;
-  tlsScope = &scope;
-  const bool seen = canSee(f->srv, f->ctx.user, owner, argText(v[1]), n > 2 ? argText(v[2]) : QString());
-  tlsScope = prev;
+  const QString owner = privArgText(v[0]);
+  const PrivScopeData scope{f->srv, f->ctx.user, f->ctx.sid};
+  const PrivScopeData* prev = privTlsScope;
+  privTlsScope = &scope;
+  const bool seen = canSee(f->srv, f->ctx.user, owner, privArgText(v[1]), n > 2 ? privArgText(v[2]) : QString());
+  privTlsScope = prev;
   sqlite3_result_int(c, seen ? 1 : 0);
 }
 
 // kx_has_role(role): the role is enabled in the session (PUBLIC is not shown).
-void fnHasRole(sqlite3_context* c, int, sqlite3_value** v) {
-  Server::Impl::FnData* f = fnData(c);
-  const QString r = argText(v[0]);
+void privFnHasRole(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = privFnData(c);
+  const QString r = privArgText(v[0]);
   if (r == QLatin1String("PUBLIC")) { sqlite3_result_int(c, 0); return; }
-  const PrivSnap& s = snap(f->srv, f->ctx.user, f->ctx.sid);
+  const PrivSnap& s = privSnap(f->srv, f->ctx.user, f->ctx.sid);
   sqlite3_result_int(c, (s.roles.contains(r) || (s.all && f->srv->users.count(r) == 0)) ? 1 : 0);
 }
 
 // kx_grantee_ok(grantee): the user, PUBLIC or an enabled role.
-void fnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
-  Server::Impl::FnData* f = fnData(c);
-  const QString g = argText(v[0]);
+void privFnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = privFnData(c);
+  const QString g = privArgText(v[0]);
   if (g == f->ctx.user) { sqlite3_result_int(c, 1); return; }
-  const PrivSnap& s = snap(f->srv, f->ctx.user, f->ctx.sid);
+  const PrivSnap& s = privSnap(f->srv, f->ctx.user, f->ctx.sid);
   sqlite3_result_int(c, s.roles.contains(g) ? 1 : 0);
 }
 
 // kx_session_nls(name): the session's own NLS setting.
-void fnSessionNls(sqlite3_context* c, int, sqlite3_value** v) {
-  Server::Impl::FnData* f = fnData(c);
-  const QString n = argText(v[0]);
+void privFnSessionNls(sqlite3_context* c, int, sqlite3_value** v) {
+  Server::Impl::FnData* f = privFnData(c);
+  const QString n = privArgText(v[0]);
   const QString val = n == QLatin1String("NLS_DATE_FORMAT") ? f->ctx.nlsDateFormat : n == QLatin1String("NLS_LENGTH_SEMANTICS") ? f->ctx.nlsLengthSemantics : QString();
   if (val.isEmpty()) { sqlite3_result_null(c); return; }
   const QByteArray b = val.toUtf8();
@@ -242,28 +242,28 @@ void fnSessionNls(sqlite3_context* c, int, sqlite3_value** v) {
 
 bool hasRole(Server::Impl* d, const QString& user, const QString& role) {
   if (user == QLatin1String("SYS")) return true;
-  return snap(d, user).roles.contains(role.toUpper());
+  return privSnap(d, user).roles.contains(role.toUpper());
 }
 
 bool hasSystemPrivilege(Server::Impl* d, const QString& user, const QString& priv) {
   if (user == QLatin1String("SYS")) return true;
-  return snap(d, user).sys.contains(priv.toUpper());
+  return privSnap(d, user).sys.contains(priv.toUpper());
 }
 
 bool hasSystemPrivilegeWithAdmin(Server::Impl* d, const QString& user, const QString& priv) {
   if (user == QLatin1String("SYS")) return true;
-  return snap(d, user).sysAdmin.contains(priv.toUpper());
+  return privSnap(d, user).sysAdmin.contains(priv.toUpper());
 }
 
 bool hasRoleWithAdmin(Server::Impl* d, const QString& user, const QString& role) {
   if (user == QLatin1String("SYS")) return true;
-  return snap(d, user).roleAdmin.contains(role.toUpper());
+  return privSnap(d, user).roleAdmin.contains(role.toUpper());
 }
 
 bool hasObjectPrivilege(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
                         const QString& column) {
   if (user == owner || user == QLatin1String("SYS")) return true;
-  const PrivSnap& s = snap(d, user);
+  const PrivSnap& s = privSnap(d, user);
   const QString p = priv.toUpper();
   const QString k = privKey(owner, object);
   const auto it = s.obj.find(k);
@@ -278,24 +278,24 @@ bool hasObjectPrivilege(Server::Impl* d, const QString& user, const QString& own
 bool mayAccess(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& priv,
                const QString& objectType) {
   if (hasObjectPrivilege(d, user, owner, object, priv)) return true;
-  const PrivSnap& s = snap(d, user);
+  const PrivSnap& s = privSnap(d, user);
   // the ANY privileges do not reach SYS's objects; SELECT ANY DICTIONARY reads them
-  if (isSysOwned(owner))
+  if (privIsSysOwned(owner))
     return (priv == QLatin1String("SELECT") || priv == QLatin1String("READ")) && s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY"));
-  return holdsAny(s, anyFor(objectType, priv.toUpper()));
+  return privHoldsAny(s, privAnyFor(objectType, priv.toUpper()));
 }
 
 bool canSee(Server::Impl* d, const QString& user, const QString& owner, const QString& object, const QString& objectType) {
   if (user == owner || user == QLatin1String("SYS") || owner == QLatin1String("PUBLIC")) return true;
-  const PrivSnap& s = snap(d, user);
+  const PrivSnap& s = privSnap(d, user);
   if (s.touched.contains(privKey(owner, object).toUtf8())) return true;
-  if (isSysOwned(owner)) return s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY"));
-  return holdsAny(s, anyToSee(objectType));
+  if (privIsSysOwned(owner)) return s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY"));
+  return privHoldsAny(s, privAnyToSee(objectType));
 }
 
 bool canReadDictionary(Server::Impl* d, const QString& user) {
   if (user == QLatin1String("SYS")) return true;
-  const PrivSnap& s = snap(d, user);
+  const PrivSnap& s = privSnap(d, user);
   return s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY")) || s.roles.contains(QStringLiteral("SELECT_CATALOG_ROLE"));
 }
 
@@ -323,15 +323,15 @@ void requireSystemPrivilege(Server::Impl* d, const QString& user, const QString&
 
 void grantsChanged(Server::Impl* d) { ++d->privEpoch; }
 
-SessionScope::SessionScope(Server::Impl* d, const Server::Impl::Ctx& c) : prev_(tlsScope) {
-  auto* data = new ScopeData{d, c.user, c.sid};
-  tlsScope = data;
+SessionScope::SessionScope(Server::Impl* d, const Server::Impl::Ctx& c) : prev_(privTlsScope) {
+  auto* data = new PrivScopeData{d, c.user, c.sid};
+  privTlsScope = data;
   data_ = data;
 }
 
 SessionScope::~SessionScope() {
-  delete static_cast<const ScopeData*>(data_);
-  tlsScope = static_cast<const ScopeData*>(prev_);
+  delete static_cast<const PrivScopeData*>(data_);
+  privTlsScope = static_cast<const PrivScopeData*>(prev_);
 }
 
 void sessionStarted(Server::Impl* d, const Server::Impl::Ctx& c) {
@@ -341,21 +341,21 @@ void sessionStarted(Server::Impl* d, const Server::Impl::Ctx& c) {
   if (sqlite3_prepare_v2(d->db, "SELECT GRANTED_ROLE FROM main.DBA_ROLE_PRIVS WHERE GRANTEE = ?1 AND DEFAULT_ROLE = 'YES'", -1, &st, nullptr) == SQLITE_OK) {
     const QByteArray u = c.user.toUtf8();
     sqlite3_bind_text(st, 1, u.constData(), u.size(), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) roles << colText(st, 0);
+    while (sqlite3_step(st) == SQLITE_ROW) roles << privColText(st, 0);
   }
   sqlite3_finalize(st);
-  auto cache = cacheOf(d);
+  auto cache = privCacheOf(d);
   cache->sessionRoles[c.sid] = roles;
   cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
 }
 
 void sessionEnded(Server::Impl* d, int sid) {
-  auto cache = cacheOf(d);
+  auto cache = privCacheOf(d);
   cache->sessionRoles.erase(sid);
 }
 
 void setSessionRoles(Server::Impl* d, const Server::Impl::Ctx& c, const QStringList& roles) {
-  auto cache = cacheOf(d);
+  auto cache = privCacheOf(d);
   cache->sessionRoles[c.sid] = roles;
   cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
 }
@@ -386,7 +386,7 @@ int AccessCheck::record(void* self, int action, const char* a, const char* b, co
 }
 
 namespace {
-int offsetIn(const QString& sql, const QString& ident) {
+int privOffsetIn(const QString& sql, const QString& ident) {
   for (const auto& t : lex::tokenize(sql))
     if ((t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) && t.text(sql).remove(u'"').compare(ident, Qt::CaseInsensitive) == 0) return t.pos;
   return -1;
@@ -447,7 +447,7 @@ void AccessCheck::check() {
           const QString owner = strOf(ts[k + 2]), seq = strOf(ts[k + 4]);
           if (owner != user_ && user_ != QLatin1String("SYS") && !mayAccess(d_, user_, owner, seq, QStringLiteral("SELECT"), QStringLiteral("SEQUENCE"))) {
             if (!canSee(d_, user_, owner, seq, QStringLiteral("SEQUENCE")))
-              throw EOCINativeException(2289, EOCINativeException::format(2289, QStringLiteral("sequence does not exist")), offsetIn(sql_, seq), sql_);
+              throw EOCINativeException(2289, EOCINativeException::format(2289, QStringLiteral("sequence does not exist")), privOffsetIn(sql_, seq), sql_);
             raiseInsufficientPrivileges(sql_);
           }
         }
@@ -466,7 +466,7 @@ void AccessCheck::check() {
     if (sys && (x.action == SQLITE_READ || x.db != QLatin1String("main"))) continue;
     if (x.db == QLatin1String("temp")) continue;
     if (!x.inner.isEmpty() && isView(x.db, x.inner)) continue;
-    const int at = offsetIn(sql_, x.table);
+    const int at = privOffsetIn(sql_, x.table);
     if (x.db == QLatin1String("main")) {
       if (x.table.startsWith(QLatin1String("sqlite_"))) continue;
       const bool visible = isPublicDictionaryView(x.table) || canReadDictionary(d_, user_);
@@ -488,7 +488,7 @@ void AccessCheck::check() {
       case SQLITE_INSERT: {
         ok = mayAccess(d_, user_, owner, x.table, QStringLiteral("INSERT"));
         if (!ok) {
-          const PrivSnap& s = snap(d_, user_);
+          const PrivSnap& s = privSnap(d_, user_);
           const QString k = privKey(owner, x.table) + QChar(1);
           for (auto it = s.col.begin(); it != s.col.end() && !ok; ++it) ok = it.key().startsWith(k) && it->contains(QStringLiteral("INSERT"));
         }
@@ -508,7 +508,7 @@ void AccessCheck::check() {
 }
 
 namespace {
-void execBound(Server::Impl* d, const char* sql, const QStringList& args) {
+void privExecBound(Server::Impl* d, const char* sql, const QStringList& args) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) return;   // a table the version lacks
   for (int i = 0; i < args.size(); ++i) {
@@ -522,14 +522,14 @@ void execBound(Server::Impl* d, const char* sql, const QStringList& args) {
 }  // namespace
 
 void objectDropped(Server::Impl* d, const QString& owner, const QString& object) {
-  execBound(d, "DELETE FROM main.DBA_TAB_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
-  execBound(d, "DELETE FROM main.DBA_COL_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
+  privExecBound(d, "DELETE FROM main.DBA_TAB_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
+  privExecBound(d, "DELETE FROM main.DBA_COL_PRIVS WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object});
   grantsChanged(d);
 }
 
 void objectRenamed(Server::Impl* d, const QString& owner, const QString& object, const QString& newName) {
-  execBound(d, "UPDATE main.DBA_TAB_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
-  execBound(d, "UPDATE main.DBA_COL_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
+  privExecBound(d, "UPDATE main.DBA_TAB_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
+  privExecBound(d, "UPDATE main.DBA_COL_PRIVS SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2", {owner, object, newName});
   grantsChanged(d);
 }
 
@@ -538,7 +538,7 @@ void directoryCreated(Server::Impl* d, const QString& directory, const QString& 
   QStringList granted{QStringLiteral("READ"), QStringLiteral("WRITE")};
   if (d->ver >= 11020000) granted << QStringLiteral("EXECUTE");
   for (const QString& p : granted)
-    execBound(d, d->ver >= 12010000 ? "INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY, TYPE) "
+    privExecBound(d, d->ver >= 12010000 ? "INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY, TYPE) "
                                       "VALUES (?1, 'SYS', ?2, ?1, ?3, 'YES', 'NO', 'DIRECTORY')"
                                     : "INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY) "
                                       "VALUES (?1, 'SYS', ?2, ?1, ?3, 'YES', 'NO')",
@@ -547,11 +547,11 @@ void directoryCreated(Server::Impl* d, const QString& directory, const QString& 
 }
 
 void registerFunctions(sqlite3* db, Server::Impl::FnData* fns) {
-  sqlite3_create_function_v2(db, "kx_sees", 2, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_sees", 3, SQLITE_UTF8, fns, fnSees, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_has_role", 1, SQLITE_UTF8, fns, fnHasRole, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_grantee_ok", 1, SQLITE_UTF8, fns, fnGranteeOk, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_session_nls", 1, SQLITE_UTF8, fns, fnSessionNls, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_sees", 2, SQLITE_UTF8, fns, privFnSees, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_sees", 3, SQLITE_UTF8, fns, privFnSees, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_has_role", 1, SQLITE_UTF8, fns, privFnHasRole, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_grantee_ok", 1, SQLITE_UTF8, fns, privFnGranteeOk, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_session_nls", 1, SQLITE_UTF8, fns, privFnSessionNls, nullptr, nullptr, nullptr);
 }
 
 QString viewFilter(const QString& form, const QStringList& columns) {

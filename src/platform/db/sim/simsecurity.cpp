@@ -255,14 +255,14 @@ namespace {
 
 QString secLit(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
-struct SysPriv {
+struct SecSysPriv {
   const char* name;
   int since;
 };
 
 // System privileges Oracle knows (SYSTEM_PRIVILEGE_MAP), with the release
 // that brought each; GRANT takes no other name.
-const SysPriv kSysPrivs[] = {
+const SecSysPriv kSecSysPrivs[] = {
     {"ADMINISTER ANY SQL TUNING SET", 10020000}, {"ADMINISTER DATABASE TRIGGER", 0}, {"ADMINISTER KEY MANAGEMENT", 12010000},
     {"ADMINISTER RESOURCE MANAGER", 0}, {"ADMINISTER SQL MANAGEMENT OBJECT", 11010000}, {"ADMINISTER SQL TUNING SET", 10020000},
     {"ADVISOR", 10010000}, {"ALTER ANY CLUSTER", 0}, {"ALTER ANY DIMENSION", 0}, {"ALTER ANY EVALUATION CONTEXT", 0},
@@ -306,7 +306,7 @@ const SysPriv kSysPrivs[] = {
     {"UPDATE ANY TABLE", 0},
 };
 
-void run(Server::Impl* d, const QString& sql) { d->exec(sql); }
+void secRun(Server::Impl* d, const QString& sql) { d->exec(sql); }
 
 qint64 secInt(Server::Impl* d, const QString& sql) {
   sqlite3_stmt* st = nullptr;
@@ -318,14 +318,14 @@ qint64 secInt(Server::Impl* d, const QString& sql) {
 }
 
 // A tablespace as CREATE TABLESPACE describes it.
-struct TsFile {
+struct SecTsFile {
   QString name;
   qint64 bytes = 0;
   bool autoextend = false;
   qint64 next = 0;       // bytes
   qint64 maxBytes = -1;  // -1: UNLIMITED
 };
-struct TsSpec {
+struct SecTsSpec {
   QString name;
   QString contents = QStringLiteral("PERMANENT");   // TEMPORARY, UNDO
   bool bigfile = false;
@@ -335,11 +335,11 @@ struct TsSpec {
   qint64 uniform = 0;    // bytes of each extent; 0: AUTOALLOCATE
   QString status = QStringLiteral("ONLINE");
   double used = 0;       // share of the files in use (the sample's own)
-  std::vector<TsFile> files;
+  std::vector<SecTsFile> files;
 };
 
 // The dictionary rows of a data or temp file of the tablespace.
-void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
+void secAddTsFile(Server::Impl* d, const SecTsSpec& t, qint64 tsNo, const SecTsFile& f) {
   const int v = d->ver;
   const bool temp = t.contents == QLatin1String("TEMPORARY");
   const qint64 block = 8192;
@@ -353,14 +353,14 @@ void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
   const QString conV = v >= 12010000 ? QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0) : QString();
   if (temp) {
     const qint64 id = secInt(d, QStringLiteral("SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM main.DBA_TEMP_FILES"));
-    run(d, QStringLiteral("INSERT INTO main.DBA_TEMP_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_TEMP_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
                           "MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS) VALUES (%1, %2, %3, %4, %5, 'ONLINE', %6, %7, %8, %9, %10, %11, %12)")
                .arg(secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks).arg(t.bigfile ? 1024 : id)
                .arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks).arg(incBlocks)
                .arg(f.bytes - 128 * block).arg(blocks - 128));
-    run(d, QStringLiteral("INSERT INTO main.V$TEMP_EXTENT_POOL (TABLESPACE_NAME, FILE_ID, EXTENTS_CACHED, EXTENTS_USED, BLOCKS_CACHED, BLOCKS_USED, "
+    secRun(d, QStringLiteral("INSERT INTO main.V$TEMP_EXTENT_POOL (TABLESPACE_NAME, FILE_ID, EXTENTS_CACHED, EXTENTS_USED, BLOCKS_CACHED, BLOCKS_USED, "
                           "BYTES_CACHED, BYTES_USED, RELATIVE_FNO) VALUES (%1, %2, 0, 0, 0, 0, 0, 0, %2)").arg(secLit(t.name)).arg(id));
-    run(d, QStringLiteral("INSERT INTO main.V$TEMPFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME%1) "
+    secRun(d, QStringLiteral("INSERT INTO main.V$TEMPFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME%1) "
                           "VALUES (%2, 1920000, %3, %4, %5, 'ONLINE', 'READ WRITE', %6, %7, %6, 8192, %8%9)")
                .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id).arg(f.bytes).arg(blocks).arg(secLit(f.name)).arg(conV));
     return;
@@ -370,21 +370,21 @@ void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
   const QString online = t.status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : system ? QStringLiteral("SYSTEM") : QStringLiteral("ONLINE");
   // a locally managed file keeps its first 8 blocks (64K) for itself
   const qint64 userBlocks = blocks - 8;
-  run(d, QStringLiteral("INSERT INTO main.DBA_DATA_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
+  secRun(d, QStringLiteral("INSERT INTO main.DBA_DATA_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
                         "MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS%1) VALUES (%2, %3, %4, %5, %6, 'AVAILABLE', %7, %8, %9, %10, %11, %12, %13%14)")
              .arg(v >= 10020000 ? QStringLiteral(", ONLINE_STATUS") : QString(), secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks)
              .arg(t.bigfile ? 1024 : id).arg(f.autoextend ? QStringLiteral("'YES'") : QStringLiteral("'NO'")).arg(maxBlocks * block).arg(maxBlocks)
              .arg(incBlocks).arg(userBlocks * block).arg(userBlocks).arg(v >= 10020000 ? u", " + secLit(online) : QString()));
   // the server keeps a file's growth in FILEXT$ (blocks)
   if (f.autoextend)
-    run(d, QStringLiteral("INSERT INTO main.\"FILEXT$\" (\"FILE#\", MAXEXTEND, INC) VALUES (%1, %2, %3)").arg(id).arg(maxBlocks).arg(incBlocks));
+    secRun(d, QStringLiteral("INSERT INTO main.\"FILEXT$\" (\"FILE#\", MAXEXTEND, INC) VALUES (%1, %2, %3)").arg(id).arg(maxBlocks).arg(incBlocks));
   // what is not in use is one free extent after the file's first megabyte
   const qint64 usedBlocks = std::max<qint64>(120, qint64(double(userBlocks) * t.used));
   const qint64 freeBlocks = userBlocks - usedBlocks;
   if (freeBlocks > 0)
-    run(d, QStringLiteral("INSERT INTO main.DBA_FREE_SPACE (TABLESPACE_NAME, FILE_ID, BLOCK_ID, BYTES, BLOCKS, RELATIVE_FNO) VALUES (%1, %2, %3, %4, %5, %6)")
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_FREE_SPACE (TABLESPACE_NAME, FILE_ID, BLOCK_ID, BYTES, BLOCKS, RELATIVE_FNO) VALUES (%1, %2, %3, %4, %5, %6)")
                .arg(secLit(t.name)).arg(id).arg(8 + usedBlocks).arg(freeBlocks * block).arg(freeBlocks).arg(t.bigfile ? 1024 : id));
-  run(d, QStringLiteral("INSERT INTO main.V$DATAFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, \"CHECKPOINT_CHANGE#\", CHECKPOINT_TIME, "
+  secRun(d, QStringLiteral("INSERT INTO main.V$DATAFILE (\"FILE#\", \"CREATION_CHANGE#\", CREATION_TIME, \"TS#\", \"RFILE#\", STATUS, ENABLED, \"CHECKPOINT_CHANGE#\", CHECKPOINT_TIME, "
                         "BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME, PLUGGED_IN, BLOCK1_OFFSET%1) VALUES (%2, 1920000, %3, %4, %5, %6, %7, 2100000, %3, "
                         "%8, %9, %8, 8192, %10, 0, 8192%11)")
              .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id)
@@ -394,7 +394,7 @@ void addTsFile(Server::Impl* d, const TsSpec& t, qint64 tsNo, const TsFile& f) {
 }
 
 // DBA_TABLESPACES, V$TABLESPACE and the rows of every file.
-void addTablespace(Server::Impl* d, const TsSpec& t) {
+void secAddTablespace(Server::Impl* d, const SecTsSpec& t) {
   const int v = d->ver;
   const bool temp = t.contents == QLatin1String("TEMPORARY");
   const bool undo = t.contents == QLatin1String("UNDO");
@@ -425,16 +425,16 @@ void addTablespace(Server::Impl* d, const TsSpec& t) {
   add(12020000, "DEF_INDEX_COMPRESSION", "'DISABLED'");
   add(12020000, "CHUNK_TABLESPACE", "'N'");
   add(18000000, "LOST_WRITE_PROTECT", "'OFF'");
-  run(d, QStringLiteral("INSERT INTO main.DBA_TABLESPACES (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+  secRun(d, QStringLiteral("INSERT INTO main.DBA_TABLESPACES (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
   const qint64 tsNo = secInt(d, QStringLiteral("SELECT COALESCE(MAX(\"TS#\"), -1) + 1 FROM main.V$TABLESPACE"));
   QString vc = QStringLiteral("\"TS#\", NAME, INCLUDED_IN_DATABASE_BACKUP"), vv = QStringLiteral("%1, %2, %3").arg(tsNo).arg(secLit(t.name), temp ? QStringLiteral("'NO'") : QStringLiteral("'YES'"));
   if (v >= 10010000) { vc += QStringLiteral(", BIGFILE, FLASHBACK_ON"); vv += t.bigfile ? QStringLiteral(", 'YES', 'YES'") : QStringLiteral(", 'NO', 'YES'"); }
   if (v >= 12010000) { vc += QStringLiteral(", CON_ID"); vv += QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0); }
-  run(d, QStringLiteral("INSERT INTO main.V$TABLESPACE (%1) VALUES (%2)").arg(vc, vv));
-  for (const TsFile& f : t.files) addTsFile(d, t, tsNo, f);
+  secRun(d, QStringLiteral("INSERT INTO main.V$TABLESPACE (%1) VALUES (%2)").arg(vc, vv));
+  for (const SecTsFile& f : t.files) secAddTsFile(d, t, tsNo, f);
 }
 
-struct Param {
+struct SecParam {
   const char* name;
   int type;          // 1 boolean, 2 string, 3 integer, 6 big integer
   QString value;
@@ -444,7 +444,7 @@ struct Param {
 };
 
 // The initialization parameters a server of the settings reports.
-std::vector<Param> serverParameters(Server::Impl* d) {
+std::vector<SecParam> secServerParameters(Server::Impl* d) {
   const int v = d->ver;
   const ServerSettings& st = d->settings;
   const QString base = QStringLiteral("/u01/app/oracle");
@@ -452,7 +452,7 @@ std::vector<Param> serverParameters(Server::Impl* d) {
   const QString compat = v >= 18000000 ? QStringLiteral("%1.0.0").arg(v / 1000000)
                          : v >= 12010000 && v < 12020000 ? QStringLiteral("12.0.0")
                          : QStringLiteral("%1.%2.0").arg(v / 1000000).arg(v / 10000 % 100);
-  std::vector<Param> p = {
+  std::vector<SecParam> p = {
       {"audit_trail", 2, QStringLiteral("DB"), "enable system auditing", false, "FALSE"},
       {"compatible", 2, compat, "Database will be completely compatible with this software version", false, "FALSE"},
       {"control_files", 2, QStringLiteral("%1/oradata/%2/control01.ctl, %1/fast_recovery_area/%2/control02.ctl").arg(base, st.dbName), "control file names list", false, "FALSE"},
@@ -571,13 +571,13 @@ void seedDictionary(Server::Impl* d) {
   // the roles the server is created with
   const char* roles[] = {"CONNECT", "RESOURCE", "DBA", "SELECT_CATALOG_ROLE", "EXECUTE_CATALOG_ROLE"};
   for (const char* r : roles)
-    run(d, QStringLiteral("INSERT INTO main.DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\"%1) VALUES ('%2', 'NO'%3)")
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\"%1) VALUES ('%2', 'NO'%3)")
                .arg(v >= 11020000 ? QStringLiteral(", AUTHENTICATION_TYPE") : QString(), QLatin1String(r),
                     v >= 11020000 ? QStringLiteral(", 'NONE'") : QString()) +
                QString());
-  if (c12) run(d, QStringLiteral("UPDATE main.DBA_ROLES SET COMMON = 'YES', ORACLE_MAINTAINED = 'Y'"));
+  if (c12) secRun(d, QStringLiteral("UPDATE main.DBA_ROLES SET COMMON = 'YES', ORACLE_MAINTAINED = 'Y'"));
   auto sysPriv = [&](const QString& grantee, const QString& priv, bool admin) {
-    run(d, QStringLiteral("INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION%1) VALUES (%2, %3, '%4'%5)")
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION%1) VALUES (%2, %3, '%4'%5)")
                .arg(c12 ? QStringLiteral(", COMMON") : QString(), secLit(grantee), secLit(priv), admin ? QStringLiteral("YES") : QStringLiteral("NO"),
                     c12 ? QStringLiteral(", 'YES'") : QString()));
   };
@@ -592,10 +592,10 @@ void seedDictionary(Server::Impl* d) {
                         "CREATE TRIGGER", "CREATE TYPE"})
     sysPriv(QStringLiteral("RESOURCE"), QLatin1String(p), false);
   // DBA: every system privilege, with ADMIN OPTION
-  for (const SysPriv& p : kSysPrivs)
+  for (const SecSysPriv& p : kSecSysPrivs)
     if (p.since <= v) sysPriv(QStringLiteral("DBA"), QLatin1String(p.name), true);
   for (const char* r : {"SELECT_CATALOG_ROLE", "EXECUTE_CATALOG_ROLE"})
-    run(d, QStringLiteral("INSERT INTO main.DBA_ROLE_PRIVS (GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES ('DBA', '%1', 'NO', 'YES')").arg(QLatin1String(r)));
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_ROLE_PRIVS (GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES ('DBA', '%1', 'NO', 'YES')").arg(QLatin1String(r)));
   // the DEFAULT profile: 11g made the password limits stricter
   const bool v11 = v >= 11010000;
   struct Lim { const char* name; const char* type; const char* limit; };
@@ -615,8 +615,8 @@ void seedDictionary(Server::Impl* d) {
     return c;
   };
   auto view = [&](const char* name, const QString& select) {
-    run(d, QStringLiteral("DROP VIEW IF EXISTS main.\"%1\"").arg(QLatin1String(name)));
-    run(d, QStringLiteral("CREATE VIEW main.\"%1\" AS %2").arg(QLatin1String(name), select));
+    secRun(d, QStringLiteral("DROP VIEW IF EXISTS main.\"%1\"").arg(QLatin1String(name)));
+    secRun(d, QStringLiteral("CREATE VIEW main.\"%1\" AS %2").arg(QLatin1String(name), select));
     d->mainTables.insert(QLatin1String(name));
   };
   const QString tabCols = v >= 12010000 ? cols("GRANTABLE, HIERARCHY", 1, 0) + QStringLiteral(", TYPE") + (v >= 12020000 ? QStringLiteral(", INHERITED") : QString())
@@ -638,21 +638,21 @@ void seedDictionary(Server::Impl* d) {
   if (v >= 12020000) lims.push_back({"INACTIVE_ACCOUNT_TIME", "PASSWORD", "UNLIMITED"});
   if (v >= 21000000) lims.push_back({"PASSWORD_ROLLOVER_TIME", "PASSWORD", "0"});
   for (const Lim& l : lims)
-    run(d, QStringLiteral("INSERT INTO main.DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\"%1) VALUES ('DEFAULT', '%2', '%3', '%4'%5)")
+    secRun(d, QStringLiteral("INSERT INTO main.DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\"%1) VALUES ('DEFAULT', '%2', '%3', '%4'%5)")
                .arg(c12 ? QStringLiteral(", COMMON") : QString(), QLatin1String(l.name), QLatin1String(l.type), QLatin1String(l.limit),
                     c12 ? QStringLiteral(", 'NO'") : QString()));
   // the tablespaces of a database made by the installer, and their files
   const QString dir = QStringLiteral("/u01/app/oracle/oradata/%1/").arg(d->settings.dbName);
   const qint64 mb = 1024 * 1024;
   auto ts = [&](const char* name, const char* contents, bool ssm, const char* file, qint64 size, double used) {
-    TsSpec t;
+    SecTsSpec t;
     t.name = QLatin1String(name);
     t.contents = QLatin1String(contents);
     t.ssmAuto = ssm;
     t.used = used;
     t.files.push_back({dir + QLatin1String(file), size, true, 10 * mb, -1});
     if (t.contents == QLatin1String("TEMPORARY")) t.files.back().next = 640 * 1024;
-    addTablespace(d, t);
+    secAddTablespace(d, t);
   };
   ts("SYSTEM", "PERMANENT", false, "system01.dbf", 900 * mb, 0.98);
   ts("SYSAUX", "PERMANENT", true, "sysaux01.dbf", 600 * mb, 0.95);
@@ -661,7 +661,7 @@ void seedDictionary(Server::Impl* d) {
   ts("USERS", "PERMANENT", true, "users01.dbf", 5 * mb, 0.2);
   // initialization parameters: the instance's and the session's alike
   int num = 1;
-  for (const Param& p : serverParameters(d)) {
+  for (const SecParam& p : secServerParameters(d)) {
     for (const char* table : {"V$PARAMETER", "V$SYSTEM_PARAMETER"}) {
       QStringList c{QStringLiteral("NUM"), QStringLiteral("NAME"), QStringLiteral("TYPE"), QStringLiteral("VALUE"), QStringLiteral("DISPLAY_VALUE"),
                     QStringLiteral("ISDEFAULT"), QStringLiteral("ISSES_MODIFIABLE"), QStringLiteral("ISSYS_MODIFIABLE"), QStringLiteral("ISMODIFIED"),
@@ -672,12 +672,12 @@ void seedDictionary(Server::Impl* d) {
                     QStringLiteral("'FALSE'"), QStringLiteral("'FALSE'"), QStringLiteral("'FALSE'"), secLit(QLatin1String(p.description))};
       if (v >= 10010000) { c << QStringLiteral("ISINSTANCE_MODIFIABLE") << QStringLiteral("ISBASIC"); x << (QLatin1String(p.systemModifiable) == QLatin1String("FALSE") ? QStringLiteral("'FALSE'") : QStringLiteral("'TRUE'")) << QStringLiteral("'FALSE'"); }
       if (v >= 12010000) { c << QStringLiteral("ISPDB_MODIFIABLE") << QStringLiteral("CON_ID"); x << (p.sessionModifiable ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'")) << QStringLiteral("0"); }
-      run(d, QStringLiteral("INSERT INTO main.\"%1\" (%2) VALUES (%3)").arg(QLatin1String(table), c.join(QStringLiteral(", ")), x.join(QStringLiteral(", "))));
+      secRun(d, QStringLiteral("INSERT INTO main.\"%1\" (%2) VALUES (%3)").arg(QLatin1String(table), c.join(QStringLiteral(", ")), x.join(QStringLiteral(", "))));
     }
     ++num;
   }
   // NLS parameters of the session: the date format and length semantics follow ALTER SESSION
-  run(d, QStringLiteral("CREATE TABLE main.\"kx$nls\" (PARAMETER TEXT, VALUE TEXT)"));
+  secRun(d, QStringLiteral("CREATE TABLE main.\"kx$nls\" (PARAMETER TEXT, VALUE TEXT)"));
   const std::pair<const char*, QString> nls[] = {
       {"NLS_LANGUAGE", QStringLiteral("AMERICAN")}, {"NLS_TERRITORY", QStringLiteral("AMERICA")}, {"NLS_CURRENCY", QStringLiteral("$")},
       {"NLS_ISO_CURRENCY", QStringLiteral("AMERICA")}, {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")}, {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
@@ -687,7 +687,7 @@ void seedDictionary(Server::Impl* d) {
       {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR")}, {"NLS_DUAL_CURRENCY", QStringLiteral("$")},
       {"NLS_NCHAR_CHARACTERSET", d->settings.ncharset}, {"NLS_COMP", QStringLiteral("BINARY")}, {"NLS_LENGTH_SEMANTICS", QString()},
       {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
-  for (const auto& [n, val] : nls) run(d, QStringLiteral("INSERT INTO main.\"kx$nls\" VALUES ('%1', %2)").arg(QLatin1String(n), val.isEmpty() ? QStringLiteral("NULL") : secLit(val)));
+  for (const auto& [n, val] : nls) secRun(d, QStringLiteral("INSERT INTO main.\"kx$nls\" VALUES ('%1', %2)").arg(QLatin1String(n), val.isEmpty() ? QStringLiteral("NULL") : secLit(val)));
   view("V$NLS_PARAMETERS", QStringLiteral("SELECT PARAMETER, CASE WHEN VALUE IS NULL THEN kx_session_nls(PARAMETER) ELSE VALUE END AS VALUE%1 FROM main.\"kx$nls\"")
                                .arg(v >= 12010000 ? QStringLiteral(", 0 AS CON_ID") : QString()));
   // session statistics: each session has its row of every statistic, and its server process
@@ -703,10 +703,10 @@ void seedDictionary(Server::Impl* d) {
     if (v >= 10010000) { c += QStringLiteral(", STAT_ID"); x += QStringLiteral(", %1").arg(qHash(QLatin1String(st)) & 0x7fffffff); }
     if (v >= 23000000) { c += QStringLiteral(", DISPLAY_NAME"); x += u", " + secLit(QLatin1String(st)); }
     if (v >= 12010000) { c += QStringLiteral(", CON_ID"); x += QStringLiteral(", 0"); }
-    run(d, QStringLiteral("INSERT INTO main.V$STATNAME (%1) VALUES (%2)").arg(c, x));
+    secRun(d, QStringLiteral("INSERT INTO main.V$STATNAME (%1) VALUES (%2)").arg(c, x));
     ++statNo;
   }
-  run(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_on\" AFTER INSERT ON main.V$SESSION BEGIN "
+  secRun(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_on\" AFTER INSERT ON main.V$SESSION BEGIN "
                         "UPDATE V$SESSION SET PADDR = CAST(printf('%08X', 4096 + NEW.SID) AS BLOB) WHERE SID = NEW.SID; "
                         "INSERT INTO V$PROCESS (ADDR, PID, SPID, USERNAME, \"SERIAL#\", TERMINAL, PROGRAM, PGA_USED_MEM, PGA_ALLOC_MEM, PGA_FREEABLE_MEM, PGA_MAX_MEM) "
                         "VALUES (CAST(printf('%08X', 4096 + NEW.SID) AS BLOB), NEW.SID + 10, CAST(20000 + NEW.SID AS TEXT), 'oracle', 1, 'UNKNOWN', "
@@ -714,13 +714,13 @@ void seedDictionary(Server::Impl* d) {
                         "INSERT INTO V$SESSTAT (SID, \"STATISTIC#\", VALUE) SELECT NEW.SID, \"STATISTIC#\", "
                         "CASE NAME WHEN 'logons cumulative' THEN 1 WHEN 'logons current' THEN 1 ELSE 0 END FROM main.V$STATNAME; END")
              .arg(d->settings.hostName));
-  run(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_off\" AFTER DELETE ON main.V$SESSION BEGIN "
+  secRun(d, QStringLiteral("CREATE TRIGGER main.\"kx$session_off\" AFTER DELETE ON main.V$SESSION BEGIN "
                         "DELETE FROM V$PROCESS WHERE ADDR = OLD.PADDR; DELETE FROM V$SESSTAT WHERE SID = OLD.SID; END"));
   // the containers of a multitenant database: the seed and the pluggable one
   if (v >= 12010000 && d->settings.kind != DbKind::Ordinary) {
     const bool inPdb = d->settings.kind == DbKind::Pluggable;
     auto pdb = [&](int id, const QString& name, qint64 dbid, const char* status) {
-      run(d, QStringLiteral("INSERT INTO main.DBA_PDBS (PDB_ID, PDB_NAME, DBID, CON_UID, STATUS, CREATION_SCN, CON_ID%1) VALUES (%2, %3, %4, %4, '%5', 1594143, %2%6)")
+      secRun(d, QStringLiteral("INSERT INTO main.DBA_PDBS (PDB_ID, PDB_NAME, DBID, CON_UID, STATUS, CREATION_SCN, CON_ID%1) VALUES (%2, %3, %4, %4, '%5', 1594143, %2%6)")
                  .arg(v >= 12010002 ? QStringLiteral(", VSN, LOGGING, FORCE_LOGGING, FORCE_NOLOGGING") : QString())
                  .arg(id).arg(secLit(name)).arg(dbid).arg(QLatin1String(status))
                  .arg(v >= 12010002 ? QStringLiteral(", %1, 'LOGGING', 'NO', 'NO'").arg(v >= 19000000 ? 318767104 : 201326592) : QString()));
@@ -843,13 +843,13 @@ struct SecTxn {
   }
 };
 
-bool isSystemPrivilege(int ver, const QString& name) {
-  for (const SysPriv& p : kSysPrivs) if (p.since <= ver && name == QLatin1String(p.name)) return true;
+bool secIsSystemPrivilege(int ver, const QString& name) {
+  for (const SecSysPriv& p : kSecSysPrivs) if (p.since <= ver && name == QLatin1String(p.name)) return true;
   return false;
 }
 
 // Administrative privileges live in the password file, not in DBA_SYS_PRIVS.
-bool isAdminPrivilege(const QString& name) {
+bool secIsAdminPrivilege(const QString& name) {
   return name == QLatin1String("SYSDBA") || name == QLatin1String("SYSOPER") || name == QLatin1String("SYSBACKUP") ||
          name == QLatin1String("SYSDG") || name == QLatin1String("SYSKM") || name == QLatin1String("SYSASM");
 }
@@ -917,13 +917,13 @@ class SecDdl {
   };
   bool fileChange(FileChange& c);
   void applyFileChange(const QString& file, bool temp, const FileChange& c);
-  TsFile fileSpec(bool temp);
+  SecTsFile fileSpec(bool temp);
   bool tablespaceExists(const QString& n) { return db_.any("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {n}); }
   void requireRoleAuthority(const QString& role, const char* anyPriv);
 };
 
 // what a user's authentication clause says
-QString authType(int ver, bool external, bool global, bool noAuth) {
+QString secAuthType(int ver, bool external, bool global, bool noAuth) {
   if (external) return QStringLiteral("EXTERNAL");
   if (global) return QStringLiteral("GLOBAL");
   if (noAuth) return QStringLiteral("NONE");
@@ -931,7 +931,7 @@ QString authType(int ver, bool external, bool global, bool noAuth) {
   return QStringLiteral("PASSWORD");
 }
 
-qint64 sizeValue(const QString& number, const QString& unit) {
+qint64 secSizeValue(const QString& number, const QString& unit) {
   qint64 v = number.toLongLong();
   const QString u = unit.toUpper();
   if (u == QLatin1String("K")) v *= 1024;
@@ -1025,10 +1025,10 @@ void SecDdl::grantSystem(const QStringList& itemsIn, const std::vector<int>& at,
     const QString& n = itemsIn[k];
     if (n == QLatin1String("ALL PRIVILEGES") || n == QLatin1String("ALL")) {
       if (n == QLatin1String("ALL")) secOra(990, QStringLiteral("missing or invalid privilege"), sql(), at[size_t(k)]);
-      for (const SysPriv& p : kSysPrivs) if (p.since <= d_->ver) items.push_back({QLatin1String(p.name), Item::Sys});
-    } else if (isSystemPrivilege(d_->ver, n)) {
+      for (const SecSysPriv& p : kSecSysPrivs) if (p.since <= d_->ver) items.push_back({QLatin1String(p.name), Item::Sys});
+    } else if (secIsSystemPrivilege(d_->ver, n)) {
       items.push_back({n, Item::Sys});
-    } else if (isAdminPrivilege(n)) {
+    } else if (secIsAdminPrivilege(n)) {
       items.push_back({n, Item::Admin});
     } else if (roleExists(n)) {
       items.push_back({n, Item::Role});
@@ -1394,7 +1394,7 @@ void SecDdl::userOptions(UserOpts& o, bool create) {
         const auto m = nu.match(num);
         if (m.hasMatch()) { num = m.captured(1); unit = m.captured(2); }
         else if (w_.isName() && w_.w[w_.i].t.size() == 1 && QStringLiteral("KMGT").contains(w_.w[w_.i].t)) unit = w_.w[w_.i++].t;
-        bytes = sizeValue(num, unit);
+        bytes = secSizeValue(num, unit);
       }
       w_.need("ON");
       const int p = w_.pos();
@@ -1443,7 +1443,7 @@ void SecDdl::createUser() {
   SecTxn txn(d_);
   int id = 100;
   for (const auto& [n, i] : d_->userIds) id = std::max(id, i + 1);
-  privs::addUserRow(d_, u, id, authType(d_->ver, o.external, o.global, o.noAuth), o.externalName);
+  privs::addUserRow(d_, u, id, secAuthType(d_->ver, o.external, o.global, o.noAuth), o.externalName);
   for (const auto& [ts, bytes] : o.quotas) privs::setQuota(d_, name, ts, bytes);
   d_->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, 0, 0, %3)")
                .arg(secLit(name), u.password.isEmpty() ? QStringLiteral("NULL") : secLit(u.password)).arg(id));
@@ -1483,7 +1483,7 @@ void SecDdl::alterUser() {
     u.password.clear();
     d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = %1").arg(secLit(name)));
     db_.exec("UPDATE main.DBA_USERS SET AUTHENTICATION_TYPE = ?2, EXTERNAL_NAME = ?3 WHERE USERNAME = ?1",
-             {name, authType(d_->ver, o.external, o.global, false), o.externalName.isEmpty() ? QVariant() : QVariant(o.externalName)});
+             {name, secAuthType(d_->ver, o.external, o.global, false), o.externalName.isEmpty() ? QVariant() : QVariant(o.externalName)});
   }
   if (!o.defaultTs.isEmpty()) { u.defaultTablespace = o.defaultTs; db_.exec("UPDATE main.DBA_USERS SET DEFAULT_TABLESPACE = ?2 WHERE USERNAME = ?1", {name, o.defaultTs}); }
   if (!o.tempTs.isEmpty()) { u.temporaryTablespace = o.tempTs; db_.exec("UPDATE main.DBA_USERS SET TEMPORARY_TABLESPACE = ?2 WHERE USERNAME = ?1", {name, o.tempTs}); }
@@ -1679,12 +1679,12 @@ void SecDdl::dropRole() {
     if (name == QLatin1String("DBA")) u.dba = false;
 }
 
-struct ProfileResource {
+struct SecProfileResource {
   const char* name;
   const char* type;
   int since;
 };
-const ProfileResource kProfileResources[] = {
+const SecProfileResource kSecProfileResources[] = {
     {"COMPOSITE_LIMIT", "KERNEL", 0}, {"SESSIONS_PER_USER", "KERNEL", 0}, {"CPU_PER_SESSION", "KERNEL", 0}, {"CPU_PER_CALL", "KERNEL", 0},
     {"LOGICAL_READS_PER_SESSION", "KERNEL", 0}, {"LOGICAL_READS_PER_CALL", "KERNEL", 0}, {"IDLE_TIME", "KERNEL", 0}, {"CONNECT_TIME", "KERNEL", 0},
     {"PRIVATE_SGA", "KERNEL", 0}, {"FAILED_LOGIN_ATTEMPTS", "PASSWORD", 0}, {"PASSWORD_LIFE_TIME", "PASSWORD", 0},
@@ -1701,8 +1701,8 @@ void SecDdl::profile(bool create) {
   while (!w_.end() && !w_.at("CONTAINER")) {
     const int rat = w_.pos();
     const QString res = w_.name(2376, "invalid or redundant resource");
-    const ProfileResource* pr = nullptr;
-    for (const ProfileResource& r : kProfileResources) if (res == QLatin1String(r.name) && r.since <= d_->ver) pr = &r;
+    const SecProfileResource* pr = nullptr;
+    for (const SecProfileResource& r : kSecProfileResources) if (res == QLatin1String(r.name) && r.since <= d_->ver) pr = &r;
     bool dup = false;
     for (const auto& l : limits) dup = dup || l.first == res;
     if (!pr || dup) secOra(2376, QStringLiteral("invalid or redundant resource"), sql(), rat);
@@ -1722,7 +1722,7 @@ void SecDdl::profile(bool create) {
       static const QRegularExpression arith(QStringLiteral("^[0-9./*()+-]+$"));
       const auto m = size.match(expr);
       if (m.hasMatch()) {
-        value = QString::number(sizeValue(m.captured(1), m.captured(2)));
+        value = QString::number(secSizeValue(m.captured(1), m.captured(2)));
       } else if (arith.match(expr).hasMatch() && pr->type == QLatin1String("PASSWORD")) {
         double v = 0;
         sqlite3_stmt* st = nullptr;
@@ -1757,7 +1757,7 @@ void SecDdl::profile(bool create) {
   SecTxn txn(d_);
   if (create) {
     // every resource gets a row; those not named follow DEFAULT
-    for (const ProfileResource& r : kProfileResources) {
+    for (const SecProfileResource& r : kSecProfileResources) {
       if (r.since > d_->ver) continue;
       db_.exec("INSERT INTO main.DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\") VALUES (?1, ?2, ?3, 'DEFAULT')",
                {name, QLatin1String(r.name), QLatin1String(r.type)});
@@ -1798,12 +1798,12 @@ qint64 SecDdl::sizeClause() {
   const auto m = nu.match(num);
   if (m.hasMatch()) { num = m.captured(1); unit = m.captured(2); }
   else if (w_.isName() && w_.w[w_.i].t.size() == 1 && QStringLiteral("KMGT").contains(w_.w[w_.i].t)) unit = w_.w[w_.i++].t;
-  return sizeValue(num, unit);
+  return secSizeValue(num, unit);
 }
 
 // 'file' [SIZE n] [REUSE] [AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE UNLIMITED | n]]
-TsFile SecDdl::fileSpec(bool temp) {
-  TsFile f;
+SecTsFile SecDdl::fileSpec(bool temp) {
+  SecTsFile f;
   const int at = w_.pos();
   if (w_.end() || w_.w[w_.i].k != lex::Tok::String) secOra(2236, QStringLiteral("invalid file name"), sql(), at);
   f.name = w_.w[w_.i].raw.mid(1, w_.w[w_.i].raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -1830,7 +1830,7 @@ TsFile SecDdl::fileSpec(bool temp) {
 }
 
 void SecDdl::createTablespace(size_t at) {
-  TsSpec t;
+  SecTsSpec t;
   // CREATE [BIGFILE | SMALLFILE] [TEMPORARY | UNDO] TABLESPACE
   for (size_t k = 1; k < at; ++k) {
     const QString& x = w_.w[k].t;
@@ -1886,7 +1886,7 @@ void SecDdl::createTablespace(size_t at) {
   privs::requireSystemPrivilege(d_, user_, QStringLiteral("CREATE TABLESPACE"), sql());
   if (tablespaceExists(t.name)) secOra(1543, QStringLiteral("tablespace '%1' already exists").arg(t.name), sql(), nameAt);
   SecTxn txn(d_);
-  addTablespace(d_, t);
+  secAddTablespace(d_, t);
   txn.commit();
 }
 
@@ -1985,18 +1985,18 @@ void SecDdl::alterTablespace() {
   const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
   if (w_.eat("ADD")) {
     if (!w_.eat(temp ? "TEMPFILE" : "DATAFILE")) secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
-    std::vector<TsFile> files;
+    std::vector<SecTsFile> files;
     do files.push_back(fileSpec(temp)); while (w_.eatOp(","));
     w_.done();
     need(false);
     if (db_.one("SELECT BIGFILE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name}) == QLatin1String("YES"))
       secOra(32771, QStringLiteral("cannot add file to bigfile tablespace"), sql());
-    TsSpec t;
+    SecTsSpec t;
     t.name = name;
     t.contents = contents;
     t.status = db_.one("SELECT STATUS FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
     SecTxn txn(d_);
-    for (const TsFile& f : files) addTsFile(d_, t, tsNo, f);
+    for (const SecTsFile& f : files) secAddTsFile(d_, t, tsNo, f);
     txn.commit();
     return;
   }
