@@ -1,6 +1,7 @@
 // Views, sequences, synonyms, database links, directories, libraries,
 // materialized views and their logs, and clusters.
 #include "platform/db/dberror.h"
+#include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QRegularExpression>
 #include <limits>
@@ -375,6 +376,7 @@ void simobjCreateDirectory(Work& w, Reader& r, bool replace) {
   }
   w.newObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_DIRECTORIES (OWNER, DIRECTORY_NAME, DIRECTORY_PATH) VALUES ('SYS', ?1, ?2)"), {name, path});
+  privs::directoryCreated(w.d, name, w.call.ctx.user);
 }
 
 void simobjCreateLibrary(Work& w, Reader& r, bool replace) {
@@ -652,6 +654,7 @@ bool objectStatement(Work& w, Reader& r) {
         oraError(4043, QStringLiteral("object %1 does not exist").arg(name));
       requireSystemDdlPrivilege(w, QStringLiteral("DROP ANY DIRECTORY"));
       w.rows(QStringLiteral("DELETE FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name});
+      privs::objectDropped(w.d, QStringLiteral("SYS"), name);
       w.dropObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
       return true;
     }

@@ -735,6 +735,8 @@ bool simddlIsTableArea(const QString& sql) {
   static const QSet<QString> kinds = {QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
                                       QStringLiteral("SYNONYM"), QStringLiteral("DATABASE"), QStringLiteral("DIRECTORY"), QStringLiteral("LIBRARY"),
                                       QStringLiteral("MATERIALIZED"), QStringLiteral("SNAPSHOT"), QStringLiteral("CLUSTER")};
+  // of the database only its links: ALTER DATABASE DATAFILE is the security area's
+  if (w(i) == QLatin1String("DATABASE")) return w(i + 1) == QLatin1String("LINK");
   return kinds.contains(w(i));
 }
 

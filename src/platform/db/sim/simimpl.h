@@ -73,6 +73,10 @@ struct Server::Impl {
   std::map<QString, int> writers;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
+  // Privileges of each user as last read from the dictionary (simprivs.cpp);
+  // privEpoch moves with every change of grants.
+  std::shared_ptr<void> privCache;
+  quint64 privEpoch = 1;
 
   void exec(const QString& sql);   // raises EDbError with the SQLite message
   sqlite3* openConnection(FnData* fns);

@@ -4,6 +4,7 @@
 #include "platform/db/sim/dictionary.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simprivs.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -104,6 +105,9 @@ void Server::Impl::createDictionary() {
       QStringList where;
       if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
       if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
+      // ALL_ views show what the session may see
+      const QString seen = privs::viewFilter(f.name, present);
+      if (!seen.isEmpty()) where << seen;
       if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
       exec(v);
       mainTables.insert(f.name);
@@ -149,14 +153,7 @@ void Server::Impl::createDictionary() {
   }
   exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
                       "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
-  for (const char* ts : {"SYSTEM", "SYSAUX", "UNDOTBS1", "TEMP", "USERS"})
-    exec(QStringLiteral("INSERT INTO DBA_TABLESPACES (\"TABLESPACE_NAME\", \"BLOCK_SIZE\", \"MIN_EXTENTS\", \"STATUS\", \"CONTENTS\", \"LOGGING\", \"EXTENT_MANAGEMENT\", \"ALLOCATION_TYPE\", \"SEGMENT_SPACE_MANAGEMENT\", \"BIGFILE\") "
-                        "VALUES ('%1', 8192, 1, 'ONLINE', '%2', 'LOGGING', 'LOCAL', 'SYSTEM', 'AUTO', 'NO')")
-             .arg(QLatin1String(ts), QLatin1String(strcmp(ts, "TEMP") == 0 ? "TEMPORARY" : strcmp(ts, "UNDOTBS1") == 0 ? "UNDO" : "PERMANENT")));
-  for (const char* r : {"CONNECT", "RESOURCE", "DBA", "SELECT_CATALOG_ROLE"})
-    exec(QStringLiteral("INSERT INTO DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\") VALUES ('%1', 'NO')").arg(QLatin1String(r)));
-  exec(QStringLiteral("INSERT INTO DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\") VALUES "
-                      "('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10')"));
+  privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile, tablespaces, parameters
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
@@ -187,6 +184,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
   }
   registerFunctions(c, fns);
+  privs::registerFunctions(c, fns);
   ddl::registerDdlFunctions(c, fns);
   for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
@@ -412,6 +410,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   if (existing) {
     d->reopen();
     d->reopened = true;
+    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
     return;
   }
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
@@ -424,7 +423,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.sysdba = true;
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
-  d->users[QStringLiteral("SYS")].password.clear();   // no password logon as SYS
+  // SYS's password is the setting's, never kept in the store
+  d->users[QStringLiteral("SYS")].password = s.sysPassword;
   d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
@@ -455,10 +455,7 @@ void Server::addUser(const UserDef& u) {
   d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
               .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
               .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
-  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  d->exec(QStringLiteral("INSERT INTO DBA_USERS (\"USERNAME\", \"USER_ID\", \"ACCOUNT_STATUS\", \"DEFAULT_TABLESPACE\", \"TEMPORARY_TABLESPACE\", \"CREATED\", \"PROFILE\") "
-                         "VALUES (%1, %2, %3, %4, %5, %6, %7)")
-              .arg(lit(name)).arg(id).arg(lit(u.accountStatus), lit(u.defaultTablespace), lit(u.temporaryTablespace), lit(now), lit(u.profile)));
+  privs::addUserRow(d.get(), u, id);
   grantRole(name, QStringLiteral("CONNECT"));
   grantRole(name, QStringLiteral("RESOURCE"));
   if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
@@ -471,6 +468,7 @@ void Server::grantRole(const QString& user, const QString& role, bool adminOptio
   // The role is what opens the DBA_ views, however it was granted.
   if (role.compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0 && d->users.count(user.toUpper()))
     d->users[user.toUpper()].dba = true;
+  privs::grantsChanged(d.get());
 }
 
 struct TypeInfo {
@@ -782,11 +780,13 @@ void Server::insertRow(const QString& table, const QVariantMap& values) {
     else vals << lit(v.toString());
   }
   d->exec(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(q(table), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+  privs::grantsChanged(d.get());
 }
 
 void Server::execNative(const QString& sql) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->exec(sql);
+  privs::grantsChanged(d.get());
 }
 
 int Server::script(const QString& pattern, const Response& r, int times) {
