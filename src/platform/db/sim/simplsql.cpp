@@ -13,7 +13,13 @@
 #include "platform/db/sim/simplsql.h"
 #include "platform/db/sim/simnumber.h"
 #include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <sqlite3.h>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 namespace kx::db::sim {
 

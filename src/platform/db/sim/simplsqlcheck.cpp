@@ -4,7 +4,9 @@
 // error stops it, as PLS-00103 with its line and column.
 #include "platform/db/sim/simplsql.h"
 #include "platform/db/sqllex.h"
+#include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace kx::db::sim::plsql {
 
