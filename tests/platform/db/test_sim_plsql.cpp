@@ -255,4 +255,14 @@ TEST_F(StoredUnits, CreateCommitsTheSessionsWork) {
   run(QStringLiteral("CREATE PROCEDURE AFTER_QA IS BEGIN NULL; END;"));
   conn.rollback();
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 50")), QStringLiteral("1"));
+  // the commit comes before the statement runs, even when it then fails
+  run(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (60, 'QA2', 'OSAKA')"));
+  EXPECT_EQ(oraOf(QStringLiteral("CREATE PROCEDURE AFTER_QA IS BEGIN NULL; END;")), 955);
+  conn.rollback();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60")), QStringLiteral("1"));
+  // DEBUG before BODY still compiles the body alone
+  run(QStringLiteral("CREATE PACKAGE K1 IS PROCEDURE A; END;"));
+  run(QStringLiteral("CREATE PACKAGE BODY K1 IS PROCEDURE A IS BEGIN NULL END; END;"));
+  EXPECT_EQ(run(QStringLiteral("ALTER PACKAGE K1 COMPILE DEBUG BODY")), 24344);
+  EXPECT_EQ(status(QStringLiteral("K1"), QStringLiteral("PACKAGE")), QStringLiteral("VALID"));
 }

@@ -311,6 +311,8 @@ class PlsqlDdl {
       if (u.kind == QLatin1String("TRIGGER")) plsqlOra(4079, QStringLiteral("invalid trigger specification"), c_.sql);
       plsqlOra(4050, QStringLiteral("invalid or missing procedure, function, or package name"), c_.sql);
     }
+    // the session's transaction ends before the statement runs, whatever its outcome
+    c_.finish(true);
     const QString owner = u.owner.isEmpty() ? c_.ctx.schema : u.owner;
     if (!c_.d->users.count(owner)) plsqlOra(1918, QStringLiteral("user '%1' does not exist").arg(owner), c_.sql);
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
@@ -337,8 +339,6 @@ class PlsqlDdl {
     const QString clash = namespaceClash(owner, u.name, u.kind);
     if (!clash.isEmpty() && (!orReplace || clash != u.kind))
       plsqlOra(955, QStringLiteral("name is already used by an existing object"), c_.sql);
-    // DDL ends the session's transaction first
-    c_.finish(true);
     store(owner, u, source, tableOwner, tableKind);
     return true;
   }
@@ -753,13 +753,13 @@ class PlsqlDdl {
     const bool compile = plIs(w, i, "COMPILE");
     const bool toggle = kind == QLatin1String("TRIGGER") && (plIs(w, i, "ENABLE") || plIs(w, i, "DISABLE"));
     if (!compile && !toggle) return false;
+    c_.finish(true);
     auto notFound = [&] {
       if (kind == QLatin1String("TRIGGER")) plsqlOra(4080, QStringLiteral("trigger '%1' does not exist").arg(name), c_.sql);
       plsqlOra(4043, QStringLiteral("object %1 does not exist").arg(name), c_.sql);
     };
     if (objectRow(owner, name, kind).isEmpty()) notFound();
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
-    c_.finish(true);
     if (toggle) {
       db_.run(QStringLiteral("UPDATE main.DBA_TRIGGERS SET STATUS = ?1 WHERE OWNER = ?2 AND TRIGGER_NAME = ?3"),
               {plIs(w, i, "ENABLE") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), owner, name});
@@ -768,8 +768,10 @@ class PlsqlDdl {
     // PACKAGE|SPECIFICATION|BODY after COMPILE, DEBUG and settings ignored
     QStringList kinds;
     if (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) {
-      if (plIs(w, i + 1, "BODY")) kinds << kind + QStringLiteral(" BODY");
-      else if (plIs(w, i + 1, "SPECIFICATION")) kinds << kind;
+      size_t k = i + 1;
+      if (plIs(w, k, "DEBUG")) ++k;
+      if (plIs(w, k, "BODY")) kinds << kind + QStringLiteral(" BODY");
+      else if (plIs(w, k, "SPECIFICATION")) kinds << kind;
       else kinds << kind << kind + QStringLiteral(" BODY");
     } else {
       kinds << kind;
@@ -831,13 +833,13 @@ class PlsqlDdl {
     ++i;
     if (i + 1 < w.size() && w[i].up == QLatin1String(".")) { owner = name; name = w[i + 1].name(); i += 2; }
     if (i < w.size() && !plIs(w, i, "FORCE") && !plIs(w, i, "VALIDATE") && w[i].up != QLatin1String(";")) return false;
+    c_.finish(true);
     const QVariantList obj = objectRow(owner, name, kind);
     if (obj.isEmpty()) {
       if (kind == QLatin1String("TRIGGER")) plsqlOra(4080, QStringLiteral("trigger '%1' does not exist").arg(name), c_.sql);
       plsqlOra(4043, QStringLiteral("object %1 does not exist").arg(name), c_.sql);
     }
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
-    c_.finish(true);
     QStringList kinds{kind};
     if (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) kinds << kind + QStringLiteral(" BODY");
     db_.run(QStringLiteral("BEGIN"));
