@@ -369,8 +369,10 @@ class PlsqlDdl {
                                                   {QStringLiteral("LINE"), k + 1},
                                                   {QStringLiteral("TEXT"), QString(lines[k] + (k + 1 < lines.size() ? QStringLiteral("\n") : QString()))}});
       writeErrors(owner, u);
-      if (u.errors.empty()) describeUnit(owner, u, id, tableOwner, tableKind);
-      else if (u.kind == QLatin1String("TRIGGER")) writeTrigger(owner, u, tableOwner, tableKind);
+      if (u.errors.empty()) {
+        describeUnit(owner, u, id, tableOwner, tableKind);
+        dependencies(owner, u, source);
+      } else if (u.kind == QLatin1String("TRIGGER")) writeTrigger(owner, u, tableOwner, tableKind);
       // a new specification leaves its body to be compiled again
       if (!obj.isEmpty() && (u.kind == QLatin1String("PACKAGE") || u.kind == QLatin1String("TYPE")))
         db_.run(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3"),
@@ -410,6 +412,7 @@ class PlsqlDdl {
 
   void clearUnit(const QString& owner, const QString& name, const QString& kind, qint64 id) {
     db_.run(QStringLiteral("DELETE FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
+    db_.run(QStringLiteral("DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
     db_.run(QStringLiteral("DELETE FROM main.DBA_ERRORS WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
     clearDescription(owner, name, kind, id);
   }
@@ -424,6 +427,44 @@ class PlsqlDdl {
     } else if (kind == QLatin1String("TRIGGER")) {
       db_.run(QStringLiteral("DELETE FROM main.DBA_TRIGGERS WHERE OWNER = ?1 AND TRIGGER_NAME = ?2"), {owner, name});
       db_.run(QStringLiteral("DELETE FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2"), {owner, name});
+    }
+  }
+
+  // What a compiled unit refers to: the objects its text names (in its
+  // schema, another schema by its name, or a public synonym), its
+  // specification for a body, and SYS.STANDARD as every unit does.
+  void dependencies(const QString& owner, const plsql::Unit& u, const QString& source) {
+    db_.run(QStringLiteral("DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, u.name, u.kind});
+    QStringList seen;
+    auto add = [&](const QString& rOwner, const QString& rName, const QString& rType) {
+      const QString key = rOwner + u'.' + rName + u'.' + rType;
+      if (seen.contains(key) || (rOwner == owner && rName == u.name && rType == u.kind)) return;
+      seen << key;
+      db_.insert(QStringLiteral("DBA_DEPENDENCIES"), {{QStringLiteral("OWNER"), owner}, {QStringLiteral("NAME"), u.name}, {QStringLiteral("TYPE"), u.kind},
+                                                      {QStringLiteral("REFERENCED_OWNER"), rOwner}, {QStringLiteral("REFERENCED_NAME"), rName},
+                                                      {QStringLiteral("REFERENCED_TYPE"), rType}, {QStringLiteral("DEPENDENCY_TYPE"), QStringLiteral("HARD")}});
+    };
+    add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
+    if (u.kind.endsWith(QLatin1String(" BODY"))) add(owner, u.name, u.kind.section(u' ', 0, 0));
+    static const QString kinds = QStringLiteral("'TABLE','VIEW','SEQUENCE','SYNONYM','PROCEDURE','FUNCTION','PACKAGE','TYPE','MATERIALIZED VIEW'");
+    const auto w = plWords(source);
+    for (size_t k = 0; k < w.size(); ++k) {
+      if (w[k].kind != lex::Tok::Ident && w[k].kind != lex::Tok::QIdent) continue;
+      if (k > 0 && (w[k - 1].up == QLatin1String(".") || w[k - 1].up == QLatin1String("%") || w[k - 1].kind == lex::Tok::Bind)) continue;
+      const QString first = w[k].name();
+      QString rOwner = owner, rName = first;
+      if (k + 2 < w.size() && w[k + 1].up == QLatin1String(".") && c_.d->users.count(first) &&
+          (w[k + 2].kind == lex::Tok::Ident || w[k + 2].kind == lex::Tok::QIdent)) {
+        rOwner = first;
+        rName = w[k + 2].name();
+      }
+      if (rOwner == owner && rName == u.name) continue;
+      auto r = db_.rows(QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 "
+                                       "AND OBJECT_TYPE IN (%1) AND SUBOBJECT_NAME IS NULL").arg(kinds), {rOwner, rName});
+      if (r.empty() && rOwner == owner)
+        r = db_.rows(QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = 'PUBLIC' AND OBJECT_NAME = ?1 AND OBJECT_TYPE = 'SYNONYM'"),
+                     {rName});
+      for (const auto& x : r) add(x[0].toString(), x[1].toString(), x[2].toString());
     }
   }
 
@@ -807,6 +848,7 @@ class PlsqlDdl {
         if (u.errors.empty()) {
           clearDescription(owner, name, k, id);
           describeUnit(owner, u, id, tableOwner.isEmpty() ? owner : tableOwner, tableKind.isEmpty() ? QStringLiteral("TABLE") : tableKind);
+          dependencies(owner, u, source);
         }
         db_.run(QStringLiteral("COMMIT"));
       } catch (...) {
