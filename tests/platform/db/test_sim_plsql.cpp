@@ -3,6 +3,7 @@
 // the dictionary views as Oracle shows them (Database Reference), with
 // Oracle's errors (Error Messages) and the PLS- messages of its compiler.
 #include "simfixture.h"
+#include <QTemporaryDir>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -285,4 +286,39 @@ TEST_F(StoredUnits, CreateCommitsTheSessionsWork) {
   run(QStringLiteral("CREATE PACKAGE BODY K1 IS PROCEDURE A IS BEGIN NULL END; END;"));
   EXPECT_EQ(run(QStringLiteral("ALTER PACKAGE K1 COMPILE DEBUG BODY")), 24344);
   EXPECT_EQ(status(QStringLiteral("K1"), QStringLiteral("PACKAGE")), QStringLiteral("VALID"));
+}
+
+// A store an older program made lacks the views added since: reopening it
+// adds them, and the columns added to its tables.
+TEST(SampleStoreUpgrade, OlderStoreGetsNewViewsAndColumns) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    server->execNative(QStringLiteral("DROP VIEW ALL_TYPE_ATTRS; DROP VIEW USER_TYPE_ATTRS; DROP TABLE DBA_TYPE_ATTRS; "
+                                      "DROP VIEW ALL_TRIGGER_COLS; DROP VIEW USER_TRIGGER_COLS; ALTER TABLE DBA_TRIGGER_COLS DROP COLUMN COLUMN_USAGE"));
+  }
+  auto server = sim::makeSampleServer(st);
+  ASSERT_TRUE(server->reopened());
+  sim::Server::registerDatabase(QStringLiteral("UPGRADED"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("UPGRADED"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("CREATE TYPE PAIR_T AS OBJECT (A NUMBER, B DATE)"));
+  q.execute();
+  q.setSQL(QStringLiteral("CREATE TRIGGER EMP_U BEFORE UPDATE ON EMP FOR EACH ROW BEGIN :NEW.SAL := :OLD.SAL; END;"));
+  q.execute();
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM ALL_TYPE_ATTRS WHERE TYPE_NAME = 'PAIR_T'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("2"));
+  q.close();
+  q.setSQL(QStringLiteral("SELECT COLUMN_USAGE FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'EMP_U'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("NEW OUT OLD IN"));
+  q.close();
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("UPGRADED"));
 }

@@ -78,6 +78,7 @@ struct Server::Impl {
   sqlite3* openConnection(FnData* fns);
   void attachMissing(sqlite3* c, int& attached);
   void createDictionary();
+  void upgradeDictionary();        // a store of an older program: new views and columns
   void ensureSchema(const QString& owner);
   QString schemaFile(const QString& owner) const;
   void addObject(const QString& owner, const QString& name, const QString& type, const QString& status = QStringLiteral("VALID"),

@@ -153,6 +153,58 @@ void Server::Impl::createDictionary() {
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
 
+// A store made by an earlier version of the program lacks the views and
+// columns added since: tables are made or widened, their forms made again.
+void Server::Impl::upgradeDictionary() {
+  auto columnsOf = [this](const QString& table) {
+    QSet<QString> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, 'main')", -1, &st, nullptr) != SQLITE_OK) return out;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    return out;
+  };
+  for (const DictTable& t : dictionary()) {
+    if (t.since > ver) continue;
+    const QSet<QString> have = columnsOf(t.name);
+    QStringList cols, present;
+    bool changed = have.isEmpty();
+    for (const DictColumn& c : t.columns) {
+      if (c.since > ver) continue;
+      present << c.name;
+      const QString def = q(c.name) + u' ' + storeType(c.type);
+      cols << def + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+      if (!have.isEmpty() && !have.contains(c.name)) {
+        exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(q(t.name), def));
+        changed = true;
+      }
+    }
+    if (have.isEmpty()) exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
+    mainTables.insert(t.name);
+    for (const DictForm& f : t.forms) {
+      const bool missing = columnsOf(f.name).isEmpty();
+      mainTables.insert(f.name);
+      if (!changed && !missing) continue;
+      QStringList sel;
+      if (f.columns.isEmpty()) {
+        for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
+      } else {
+        for (const QString& spec : f.columns) {
+          const QStringList w = spec.split(u' ');
+          if (!present.contains(w[0])) continue;
+          sel << (w.size() > 1 ? q(w[0]) + QStringLiteral(" AS ") + q(w[1]) : q(w[0]));
+        }
+      }
+      exec(QStringLiteral("DROP VIEW IF EXISTS main.%1").arg(q(f.name)));
+      QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
+      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
+      exec(v);
+    }
+  }
+}
+
 QString Server::Impl::schemaFile(const QString& owner) const {
   // names may hold any character: the file is named by the name's bytes
   return dir + QStringLiteral("/s_") + QString::fromLatin1(owner.toUtf8().toHex()) + QStringLiteral(".db");
@@ -323,6 +375,7 @@ void Server::Impl::reopen() {
     if (!t.startsWith(QLatin1String("kx$"))) mainTables.insert(t);
   }
   sqlite3_finalize(st);
+  upgradeDictionary();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
