@@ -3,6 +3,8 @@
 // the dictionary views as Oracle shows them (Database Reference), with
 // Oracle's errors (Error Messages) and the PLS- messages of its compiler.
 #include "simfixture.h"
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace kx::db;
@@ -169,6 +171,27 @@ TEST_F(StoredUnits, DependenciesOfCompiledUnits) {
   // dropping a unit removes them
   run(QStringLiteral("DROP TRIGGER DEPT_BI"));
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_DEPENDENCIES WHERE NAME = 'DEPT_BI'")), QStringLiteral("0"));
+}
+
+// Units that use the language broadly (package state, cursors, records,
+// collections, every loop, CASE, dynamic SQL, FORALL, MERGE, labels,
+// object types with constructors, compound and schema triggers, external
+// and CALL bodies) compile VALID.
+TEST_F(StoredUnits, ValidUnitsCompile) {
+  QFile f(QStringLiteral(KX_TEST_FIXTURES "/sim/valid_units.sql"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList parts = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\n/\\s*\\n")), Qt::SkipEmptyParts);
+  int units = 0;
+  for (QString p : parts) {
+    p = p.trimmed();
+    if (p.isEmpty()) continue;
+    ++units;
+    EXPECT_EQ(run(p), 0) << p.left(80).toStdString();
+  }
+  EXPECT_EQ(units, 12);
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME || ' ' || OBJECT_TYPE FROM USER_OBJECTS WHERE STATUS = 'INVALID' AND OBJECT_NAME <> 'BROKEN_PROC'")),
+            QStringList());
+  EXPECT_TRUE(rows(QStringLiteral("SELECT NAME, LINE, TEXT FROM USER_ERRORS WHERE NAME <> 'BROKEN_PROC'")).isEmpty());
 }
 
 TEST_F(StoredUnits, BodyWithoutSpecification) {
