@@ -26,4 +26,10 @@ bool applyTableDdl(Call& c);      // tables, indexes, constraints, comments, vie
 bool applySecurityDdl(Call& c);   // users, roles, profiles, grants, tablespaces
 bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
 
+// Store objects the dictionary needs beyond its tables and views (made once
+// with the dictionary).
+void dictionaryExtras(Server::Impl& d);
+// SQL functions the applied DDL uses, on every connection (VSIZE among them).
+void registerDdlFunctions(sqlite3* db, Server::Impl::FnData* fns);
+
 }  // namespace kx::db::sim::ddl
