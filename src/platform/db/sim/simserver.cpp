@@ -75,6 +75,28 @@ void Server::Impl::exec(const QString& sql) {
   }
 }
 
+// The view of a form over its table's columns of this release.
+static QString formViewSql(const DictForm& f, const QStringList& present, const QString& table, int ver) {
+  QStringList sel;
+  if (f.columns.isEmpty()) {
+    for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
+  } else {
+    for (const QString& spec : f.columns) {
+      const QStringList w = spec.split(u' ');
+      // "NAME@since": a column the form shows from that release on
+      const QString col = w[0].section(u'@', 0, 0);
+      if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
+      sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
+    }
+  }
+  QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(table));
+  QStringList where;
+  if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
+  if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
+  if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  return v;
+}
+
 void Server::Impl::createDictionary() {
   for (const DictTable& t : dictionary()) {
     if (t.since > ver) continue;
@@ -88,24 +110,7 @@ void Server::Impl::createDictionary() {
     mainTables.insert(t.name);
     for (const DictForm& f : t.forms) {
       if (f.since > ver) continue;
-      QStringList sel;
-      if (f.columns.isEmpty()) {
-        for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
-      } else {
-        for (const QString& spec : f.columns) {
-          const QStringList w = spec.split(u' ');
-          // "NAME@since": a column the form shows from that release on
-          const QString col = w[0].section(u'@', 0, 0);
-          if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
-          sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
-        }
-      }
-      QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      QStringList where;
-      if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
-      if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
-      if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-      exec(v);
+      exec(formViewSql(f, present, t.name, ver));
       mainTables.insert(f.name);
     }
   }
@@ -162,53 +167,62 @@ void Server::Impl::createDictionary() {
 }
 
 // A store made by an earlier version of the program lacks the views and
-// columns added since: tables are made or widened, their forms made again.
+// columns added since: missing tables are made, tables widened, and their
+// plain views made again. What changed kind (a table now a view) or carries
+// triggers is left as it is; a step that fails leaves the store as it was.
 void Server::Impl::upgradeDictionary() {
-  auto columnsOf = [this](const QString& table) {
-    QSet<QString> out;
+  auto kindOf = [this](const QString& name) {
+    QString kind;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, 'main')", -1, &st, nullptr) != SQLITE_OK) return out;
-    const QByteArray t = table.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT type FROM main.sqlite_master WHERE name = ?1 AND type IN ('table', 'view')", -1, &st, nullptr) != SQLITE_OK) return kind;
+    const QByteArray t = name.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    if (sqlite3_step(st) == SQLITE_ROW) kind = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return kind;
+  };
+  auto rowsOf = [this](const char* sql, const QString& arg) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return out;
+    const QByteArray t = arg.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
   };
   for (const DictTable& t : dictionary()) {
     if (t.since > ver) continue;
-    const QSet<QString> have = columnsOf(t.name);
-    QStringList cols, present;
-    bool changed = have.isEmpty();
-    for (const DictColumn& c : t.columns) {
-      if (c.since > ver) continue;
-      present << c.name;
-      const QString def = q(c.name) + u' ' + storeType(c.type);
-      cols << def + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
-      if (!have.isEmpty() && !have.contains(c.name)) {
-        exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(q(t.name), def));
-        changed = true;
-      }
-    }
-    if (have.isEmpty()) exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
-    mainTables.insert(t.name);
-    for (const DictForm& f : t.forms) {
-      const bool missing = columnsOf(f.name).isEmpty();
-      mainTables.insert(f.name);
-      if (!changed && !missing) continue;
-      QStringList sel;
-      if (f.columns.isEmpty()) {
-        for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
-      } else {
-        for (const QString& spec : f.columns) {
-          const QStringList w = spec.split(u' ');
-          if (!present.contains(w[0])) continue;
-          sel << (w.size() > 1 ? q(w[0]) + QStringLiteral(" AS ") + q(w[1]) : q(w[0]));
+    const QString kind = kindOf(t.name);
+    if (kind == QLatin1String("view")) continue;
+    try {
+      const QStringList have = rowsOf("SELECT name FROM pragma_table_info(?1, 'main')", t.name);
+      QStringList cols, present;
+      bool changed = kind.isEmpty();
+      for (const DictColumn& c : t.columns) {
+        if (c.since > ver) continue;
+        present << c.name;
+        const QString def = q(c.name) + u' ' + storeType(c.type);
+        cols << def + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+        if (!kind.isEmpty() && !have.contains(c.name)) {
+          exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(q(t.name), def));
+          changed = true;
         }
       }
-      exec(QStringLiteral("DROP VIEW IF EXISTS main.%1").arg(q(f.name)));
-      QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
-      exec(v);
+      if (kind.isEmpty()) exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
+      mainTables.insert(t.name);
+      for (const DictForm& f : t.forms) {
+        if (f.since > ver) continue;
+        const QString formKind = kindOf(f.name);
+        if (formKind == QLatin1String("table")) continue;
+        mainTables.insert(f.name);
+        if (!formKind.isEmpty()) {
+          if (!changed || !rowsOf("SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", f.name).isEmpty()) continue;
+          exec(QStringLiteral("DROP VIEW main.%1").arg(q(f.name)));
+        }
+        exec(formViewSql(f, present, t.name, ver));
+      }
+    } catch (const EDbError&) {
     }
   }
 }
