@@ -171,6 +171,26 @@ TEST_F(StoredUnits, DependenciesOfCompiledUnits) {
   // dropping a unit removes them
   run(QStringLiteral("DROP TRIGGER DEPT_BI"));
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_DEPENDENCIES WHERE NAME = 'DEPT_BI'")), QStringLiteral("0"));
+  // what a unit depends on goes: the unit is INVALID; a recompile reads it again
+  run(QStringLiteral("DROP PROCEDURE RAISE_SAL"));
+  EXPECT_EQ(status(QStringLiteral("MOVE_EMP"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
+  run(QStringLiteral("DROP PACKAGE K2"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'K2'")), QStringLiteral("0"));
+}
+
+// Dropping a table takes its triggers with it; units using it become INVALID.
+TEST_F(StoredUnits, TriggersGoWithTheirTable) {
+  run(QStringLiteral("CREATE TABLE AUDITED (ID NUMBER PRIMARY KEY, NOTE VARCHAR2(20))"));
+  run(QStringLiteral("CREATE TRIGGER AUDITED_BI BEFORE INSERT ON AUDITED FOR EACH ROW BEGIN :NEW.NOTE := UPPER(:NEW.NOTE); END;"));
+  run(QStringLiteral("CREATE PROCEDURE FILL_AUDITED IS BEGIN INSERT INTO AUDITED VALUES (1, 'x'); END;"));
+  EXPECT_EQ(status(QStringLiteral("AUDITED_BI"), QStringLiteral("TRIGGER")), QStringLiteral("VALID"));
+  run(QStringLiteral("DROP TABLE AUDITED PURGE"));
+  for (const char* q : {"SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'AUDITED_BI'"})
+    EXPECT_EQ(one(QString::fromUtf8(q)), QStringLiteral("0")) << q;
+  EXPECT_EQ(status(QStringLiteral("FILL_AUDITED"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
 }
 
 // Units that use the language broadly (package state, cursors, records,

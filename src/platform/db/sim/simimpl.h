@@ -102,6 +102,9 @@ void registerPlsqlFunctions(sqlite3* db);   // simplsql.cpp: what hierarchical q
 void createPlanTable(sqlite3* db, int ver);   // simplan.cpp: each session's own PLAN_TABLE
 // simplsql.cpp: the error rows of a unit a fixture stores as INVALID
 void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name, const QString& type, const QString& text);
+// simplsql.cpp: an object is dropped: a table's or view's triggers go with it, units that
+// depend on it become INVALID (on the server's connection, inside the caller's transaction)
+void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr);

@@ -890,6 +890,7 @@ class PlsqlDdl {
         const QVariantList o = objectRow(owner, name, k);
         if (o.isEmpty()) continue;
         clearUnit(owner, name, k, o[0].toLongLong());
+        plsqlObjectDropped(c_.d, owner, name, k);
         db_.run(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OBJECT_ID = ?1"), {o[0]});
       }
       db_.run(QStringLiteral("COMMIT"));
@@ -1017,6 +1018,46 @@ void listaggFinal(sqlite3_context* c) {
 }
 
 }  // namespace
+
+void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type) {
+  auto run = [d](const char* sql, const QStringList& args) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK)
+      throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+    std::vector<QByteArray> keep;
+    for (int i = 0; i < args.size(); ++i) {
+      keep.push_back(args[i].toUtf8());
+      sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_TRANSIENT);
+    }
+    std::vector<QStringList> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QStringList r;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+      out.push_back(r);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+    return out;
+  };
+  if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")) {
+    for (const QStringList& t : run("SELECT OWNER, TRIGGER_NAME FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND BASE_OBJECT_TYPE = ?3",
+                                    {owner, name, type})) {
+      run("DELETE FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2", t);
+      run("DELETE FROM main.DBA_TRIGGERS WHERE OWNER = ?1 AND TRIGGER_NAME = ?2", t);
+      for (const char* sql : {"DELETE FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_ERRORS WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TRIGGER'"})
+        run(sql, t);
+    }
+  }
+  run("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE EXISTS (SELECT 1 FROM main.DBA_DEPENDENCIES D WHERE D.OWNER = DBA_OBJECTS.OWNER "
+      "AND D.NAME = DBA_OBJECTS.OBJECT_NAME AND D.TYPE = DBA_OBJECTS.OBJECT_TYPE AND D.REFERENCED_OWNER = ?1 AND D.REFERENCED_NAME = ?2 "
+      "AND D.REFERENCED_TYPE = ?3)",
+      {owner, name, type});
+  run("DELETE FROM main.DBA_DEPENDENCIES WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?3", {owner, name, type});
+}
 
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
 // be its own ancestor (n > 0: found in the path of its parent).
