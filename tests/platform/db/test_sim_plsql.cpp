@@ -178,19 +178,22 @@ TEST_F(StoredUnits, DependenciesOfCompiledUnits) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'K2'")), QStringLiteral("0"));
 }
 
-// Dropping a table takes its triggers with it; units using it become INVALID.
+// A table keeps its triggers through a rename and takes them with it when dropped.
 TEST_F(StoredUnits, TriggersGoWithTheirTable) {
   run(QStringLiteral("CREATE TABLE AUDITED (ID NUMBER PRIMARY KEY, NOTE VARCHAR2(20))"));
   run(QStringLiteral("CREATE TRIGGER AUDITED_BI BEFORE INSERT ON AUDITED FOR EACH ROW BEGIN :NEW.NOTE := UPPER(:NEW.NOTE); END;"));
   run(QStringLiteral("CREATE PROCEDURE FILL_AUDITED IS BEGIN INSERT INTO AUDITED VALUES (1, 'x'); END;"));
   EXPECT_EQ(status(QStringLiteral("AUDITED_BI"), QStringLiteral("TRIGGER")), QStringLiteral("VALID"));
-  run(QStringLiteral("DROP TABLE AUDITED PURGE"));
+  // a renamed table keeps its triggers; the units that name it are INVALID
+  run(QStringLiteral("RENAME AUDITED TO AUDITED_OLD"));
+  EXPECT_EQ(one(QStringLiteral("SELECT TABLE_NAME FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'AUDITED_BI'")), QStringLiteral("AUDITED_OLD"));
+  EXPECT_EQ(status(QStringLiteral("FILL_AUDITED"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
+  run(QStringLiteral("DROP TABLE AUDITED_OLD PURGE"));
   for (const char* q : {"SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'AUDITED_BI'",
                         "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'AUDITED_BI'",
                         "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'AUDITED_BI'",
                         "SELECT COUNT(*) FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'AUDITED_BI'"})
     EXPECT_EQ(one(QString::fromUtf8(q)), QStringLiteral("0")) << q;
-  EXPECT_EQ(status(QStringLiteral("FILL_AUDITED"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
 }
 
 // Units that use the language broadly (package state, cursors, records,

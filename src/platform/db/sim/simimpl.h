@@ -105,6 +105,8 @@ void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name
 // simplsql.cpp: an object is dropped: a table's or view's triggers go with it, units that
 // depend on it become INVALID (on the server's connection, inside the caller's transaction)
 void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type);
+// simplsql.cpp: a table or view renamed: its triggers follow it, units that depend on it become INVALID
+void plsqlObjectRenamed(Server::Impl* d, const QString& owner, const QString& from, const QString& to, const QString& type);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr);

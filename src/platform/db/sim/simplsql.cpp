@@ -1019,27 +1019,53 @@ void listaggFinal(sqlite3_context* c) {
 
 }  // namespace
 
+namespace {
+std::vector<QStringList> plsqlRun(Server::Impl* d, const char* sql, const QStringList& args) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK)
+    throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+  std::vector<QByteArray> keep;
+  for (int i = 0; i < args.size(); ++i) {
+    keep.push_back(args[i].toUtf8());
+    sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_TRANSIENT);
+  }
+  std::vector<QStringList> out;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    QStringList r;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+    out.push_back(r);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+  return out;
+}
+
+// units that depend on the object become INVALID; the dependency is gone
+void plsqlInvalidateDependents(Server::Impl* d, const QString& owner, const QString& name, const QString& type) {
+  plsqlRun(d, "UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE EXISTS (SELECT 1 FROM main.DBA_DEPENDENCIES D WHERE D.OWNER = DBA_OBJECTS.OWNER "
+              "AND D.NAME = DBA_OBJECTS.OBJECT_NAME AND D.TYPE = DBA_OBJECTS.OBJECT_TYPE AND D.REFERENCED_OWNER = ?1 AND D.REFERENCED_NAME = ?2 "
+              "AND D.REFERENCED_TYPE = ?3)",
+           {owner, name, type});
+  plsqlRun(d, "DELETE FROM main.DBA_DEPENDENCIES WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?3", {owner, name, type});
+}
+}  // namespace
+
+void plsqlObjectRenamed(Server::Impl* d, const QString& owner, const QString& from, const QString& to, const QString& type) {
+  if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")) {
+    plsqlRun(d, "UPDATE main.DBA_TRIGGERS SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND BASE_OBJECT_TYPE = ?4", {owner, from, to, type});
+    plsqlRun(d, "UPDATE main.DBA_TRIGGER_COLS SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2", {owner, from, to});
+    // a trigger stays with its table
+    plsqlRun(d, "UPDATE main.DBA_DEPENDENCIES SET REFERENCED_NAME = ?3 WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?4 "
+                "AND TYPE = 'TRIGGER' AND EXISTS (SELECT 1 FROM main.DBA_TRIGGERS T WHERE T.OWNER = DBA_DEPENDENCIES.OWNER "
+                "AND T.TRIGGER_NAME = DBA_DEPENDENCIES.NAME AND T.TABLE_OWNER = ?1 AND T.TABLE_NAME = ?3)",
+             {owner, from, to, type});
+  }
+  plsqlInvalidateDependents(d, owner, from, type);
+}
+
 void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type) {
-  auto run = [d](const char* sql, const QStringList& args) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK)
-      throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
-    std::vector<QByteArray> keep;
-    for (int i = 0; i < args.size(); ++i) {
-      keep.push_back(args[i].toUtf8());
-      sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_TRANSIENT);
-    }
-    std::vector<QStringList> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QStringList r;
-      for (int i = 0; i < sqlite3_column_count(st); ++i) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-      out.push_back(r);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
-    return out;
-  };
+  auto run = [d](const char* sql, const QStringList& args) { return plsqlRun(d, sql, args); };
   if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")) {
     for (const QStringList& t : run("SELECT OWNER, TRIGGER_NAME FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND BASE_OBJECT_TYPE = ?3",
                                     {owner, name, type})) {
@@ -1052,11 +1078,7 @@ void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& na
         run(sql, t);
     }
   }
-  run("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE EXISTS (SELECT 1 FROM main.DBA_DEPENDENCIES D WHERE D.OWNER = DBA_OBJECTS.OWNER "
-      "AND D.NAME = DBA_OBJECTS.OBJECT_NAME AND D.TYPE = DBA_OBJECTS.OBJECT_TYPE AND D.REFERENCED_OWNER = ?1 AND D.REFERENCED_NAME = ?2 "
-      "AND D.REFERENCED_TYPE = ?3)",
-      {owner, name, type});
-  run("DELETE FROM main.DBA_DEPENDENCIES WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?3", {owner, name, type});
+  plsqlInvalidateDependents(d, owner, name, type);
 }
 
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
