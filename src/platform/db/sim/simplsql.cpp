@@ -448,6 +448,7 @@ class PlsqlDdl {
     if (u.kind.endsWith(QLatin1String(" BODY"))) add(owner, u.name, u.kind.section(u' ', 0, 0));
     static const QString kinds = QStringLiteral("'TABLE','VIEW','SEQUENCE','SYNONYM','PROCEDURE','FUNCTION','PACKAGE','TYPE','MATERIALIZED VIEW'");
     const auto w = plWords(source);
+    QSet<QString> lookedUp;
     for (size_t k = 0; k < w.size(); ++k) {
       if (w[k].kind != lex::Tok::Ident && w[k].kind != lex::Tok::QIdent) continue;
       if (k > 0 && (w[k - 1].up == QLatin1String(".") || w[k - 1].up == QLatin1String("%") || w[k - 1].kind == lex::Tok::Bind)) continue;
@@ -459,6 +460,10 @@ class PlsqlDdl {
         rName = w[k + 2].name();
       }
       if (rOwner == owner && rName == u.name) continue;
+      // each name is looked up once
+      const QString looked = rOwner + u'.' + rName;
+      if (lookedUp.contains(looked)) continue;
+      lookedUp.insert(looked);
       auto r = db_.rows(QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 "
                                        "AND OBJECT_TYPE IN (%1) AND SUBOBJECT_NAME IS NULL").arg(kinds), {rOwner, rName});
       if (r.empty() && rOwner == owner)
