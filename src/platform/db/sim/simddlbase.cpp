@@ -263,6 +263,7 @@ QString Work::objectType(const QString& owner, const QString& name) {
 }
 
 void Work::dropObject(const QString& owner, const QString& name, const QString& type) {
+  plsqlObjectDropped(d, owner, name, type);
   exec(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = %3")
            .arg(quoteText(owner), quoteText(name), quoteText(type)));
 }

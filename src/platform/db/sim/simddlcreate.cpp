@@ -579,6 +579,7 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3, LAST_DDL_TIME = ?4 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?5"),
          {owner, from, to, w.now(), type});
   grantsFollowRename(w, owner, from, to);
+  plsqlObjectRenamed(w.d, owner, from, to, type);
   if (type == QLatin1String("TABLE")) {
     const auto children = childTables(w, owner, from);
     for (const char* t : {"DBA_TABLES", "DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "DBA_CONSTRAINTS", "DBA_CONS_COLUMNS", "\"kx$TAB_COLS\""})

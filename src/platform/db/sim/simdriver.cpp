@@ -913,6 +913,12 @@ bool fastDate(const char* p, int n, qint64& out) {
   if (n >= 19) { h = dg(11, 2); mi = dg(14, 2); s = dg(17, 2); if (h < 0 || mi < 0 || s < 0) return false; }
   const qint64 days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
   out = (days * 86400 + h * 3600 + mi * 60 + s) * 1000;
+  // a TIMESTAMP's fraction: its milliseconds
+  if (n > 20 && p[19] == '.') {
+    int msv = 0, k = 0;
+    for (; k < 3; ++k) msv = msv * 10 + (20 + k < n && p[20 + k] >= '0' && p[20 + k] <= '9' ? p[20 + k] - '0' : 0);
+    out += msv;
+  }
   return true;
 }
 }  // namespace
