@@ -554,5 +554,19 @@ TEST_F(Framemo, LeavingTheProgramEndsABoxSelection) {
   EXPECT_FALSE(m->KeyDownAltKey);
 }
 
+TEST_F(Framemo, ALoginUserTypedInLowerCaseStillHasItsObjects) {
+  TfrmObject* lower = LogonAs({"scott", "TIGER", kDb});
+  ASSERT_NE(lower, nullptr);
+  FrameHost h(lower);
+  h.frame->ShowData();
+  QTreeWidgetItem* db = h.frame->fraObjTree->trvObject->topLevelItem(0);
+  ASSERT_EQ(db->childCount(), 1);
+  QTreeWidgetItem* scott = db->child(0);
+  EXPECT_EQ(scott->text(0), "SCOTT");
+  EXPECT_EQ(TfraObjTree::Kind(scott), 3);
+  scott->child(0)->setExpanded(true);
+  EXPECT_NE(child(scott->child(0), "EMP"), nullptr);
+}
+
 }  // namespace
 }  // namespace kx
