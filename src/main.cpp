@@ -2,6 +2,7 @@
 #include "app/entry.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
+#include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
 #include "sqlexec/registerwindows.h"
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
+  kx::RegisterStorageEditors();
   return kx::RunProgram(argc, argv);
 }

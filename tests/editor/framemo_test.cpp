@@ -159,17 +159,6 @@ class Framemo : public test::ObjListFixture {
   void SetUp() override {
     ObjListFixture::SetUp();
     server = db::sim::makeSampleServer();
-    // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN and VIRTUAL_COLUMN from 11g on;
-    // the stand-in's may lack them.
-    for (const char* sql : {"ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'",
-                            "ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN VIRTUAL_COLUMN TEXT DEFAULT 'NO'",
-                            "DROP VIEW main.ALL_TAB_COLS",
-                            "CREATE VIEW main.ALL_TAB_COLS AS SELECT * FROM main.DBA_TAB_COLUMNS"}) {
-      try {
-        server->execNative(QString::fromLatin1(sql));
-      } catch (...) {
-      }
-    }
     db::sim::Server::registerDatabase(kDb, server);
     obj = LogonAs({"SCOTT", "TIGER", kDb});
     ASSERT_NE(obj, nullptr);
