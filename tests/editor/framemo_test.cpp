@@ -557,5 +557,20 @@ TEST_F(Framemo, ALoginUserTypedInLowerCaseStillHasItsObjects) {
   EXPECT_NE(child(scott->child(0), "EMP"), nullptr);
 }
 
+TEST_F(Framemo, ReferenceSearchListsAPartitionedTablesColumnOnce) {
+  obj->ExecuteSQL("CREATE TABLE PT (PTKEY NUMBER, PTNAME VARCHAR2(10)) PARTITION BY RANGE (PTKEY) "
+                  "(PARTITION P1 VALUES LESS THAN (10), PARTITION P2 VALUES LESS THAN (MAXVALUE))");
+  obj->ExecuteSQL("CREATE VIEW PTV AS SELECT PTKEY FROM PT");
+  f->ShowData();
+  TfraRefSearch* r = f->fraRefSearch;
+  r->txtListSearch->setText("ptkey");
+  r->btnListSearch->click();
+  QStringList rows;
+  for (int i = 0; i < r->lstObject->topLevelItemCount(); ++i)
+    rows << r->lstObject->topLevelItem(i)->text(0) + "." + r->lstObject->topLevelItem(i)->text(1);
+  rows.sort();
+  EXPECT_EQ(rows, QStringList({"PT.PTKEY", "PTV.PTKEY"}));
+}
+
 }  // namespace
 }  // namespace kx
