@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
@@ -570,6 +571,18 @@ TEST_F(Framemo, ReferenceSearchListsAPartitionedTablesColumnOnce) {
     rows << r->lstObject->topLevelItem(i)->text(0) + "." + r->lstObject->topLevelItem(i)->text(1);
   rows.sort();
   EXPECT_EQ(rows, QStringList({"PT.PTKEY", "PTV.PTKEY"}));
+}
+
+TEST_F(Framemo, TheToolBarCarriesTheEditCommands) {
+  QStringList names;
+  for (QToolButton* b : f->tlbHeader->findChildren<QToolButton*>())
+    if (b->defaultAction()) names << b->objectName();
+  EXPECT_EQ(names.size(), 25) << names.join(" ").toStdString();
+  auto* find = f->tlbHeader->findChild<QToolButton*>("btnFind");
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->defaultAction(), main->Action("actEditFind"));
+  EXPECT_EQ(find->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(f->tlbHeader->findChild<QToolButton*>("btnSaveNewFile")->defaultAction(), f->actSaveNewFile);
 }
 
 }  // namespace
