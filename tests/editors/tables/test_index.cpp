@@ -313,3 +313,28 @@ TEST_F(IndexEditor, ScriptOutputLeavesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor as it shows: its pages render; with KX_SCREENSHOT_DIR set the
+// pictures are kept for a look.
+TEST_F(IndexEditor, RendersItsPages) {
+  TfrmIndex* w = open("EMP_ENAME_IX");
+  ASSERT_NE(w, nullptr);
+  w->resize(760, 420);
+  w->show();
+  QApplication::processEvents();
+  const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+  QImage define = w->grab().toImage();
+  EXPECT_EQ(define.size(), w->size());
+  if (!dir.isEmpty()) define.save(dir + "/index_define.png");
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  QApplication::processEvents();
+  if (!dir.isEmpty()) w->grab().save(dir + "/index_storage.png");
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->txtSQL()->Text().startsWith("CREATE INDEX SCOTT.EMP_ENAME_IX"));
+  if (!dir.isEmpty()) w->grab().save(dir + "/index_source.png");
+}
+
+}  // namespace
