@@ -232,3 +232,33 @@ TEST_F(ConstEditor, StorageScriptForTheTableEditorAndScriptOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConstEditor, ChangingTheReferencedKeyRebuildsTheColumnPairs) {
+  TfrmConst* w = open("FK_DEPTNO");
+  ASSERT_NE(w, nullptr);
+  w->cmbRefTable()->setCurrentText("EMP");
+  w->cmbRefIndex()->setCurrentText("PK_EMP");
+  w->cmbRefSchemaExit();
+  ASSERT_EQ(w->grdForeign()->rowCount(), 1);
+  EXPECT_EQ(w->grdForeign()->item(0, 0)->text(), "EMPNO");
+  EXPECT_EQ(w->CurrentDef().fkColumns.value(0).second, "");  // the choices made before are gone
+  w->SetForeignColumn(0, "MGR");
+  EXPECT_EQ(w->CurrentDef().fkColumns.value(0), qMakePair(QString("EMPNO"), QString("MGR")));
+  EXPECT_TRUE(w->Modified());
+}
+
+TEST_F(ConstEditor, LeavingAModifiedPageAsksAndNoReloads) {
+  TfrmConst* w = open("PK_EMP");
+  ASSERT_NE(w, nullptr);
+  w->btnDelAllClick();
+  EXPECT_TRUE(w->Modified());
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDNO);
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabStorage());
+  EXPECT_FALSE(w->Modified());
+  EXPECT_EQ(items(w->lstIdxCol()), QStringList{"EMPNO"});  // read again from the dictionary
+}
+
+}  // namespace
