@@ -146,3 +146,21 @@ TEST(ExternalFrames, AttributesShowWithoutMarkingTheWindowAndLimitRules) {
 }
 
 }  // namespace
+
+#include "editors/storage/storagehost.h"
+
+namespace {
+
+TEST(ExternalFrames, TheStorageFrameEmbedsThisFrameAsItsExternalPage) {
+  kx::RegisterStorageExternalPage();
+  kx::test::FrameHost host(nullptr, 45);
+  {
+    kx::TfraStorage storage(&host);
+    auto* page = storage.tabExternal()->findChild<kx::TfraExternal*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->fraLocation(), nullptr);
+  }
+  kx::SetStorageExternalPageFactory({});
+}
+
+}  // namespace
