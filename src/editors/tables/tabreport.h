@@ -7,6 +7,7 @@
 // the dictionary (LoadTabReportData).
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -95,5 +96,14 @@ TabReportData LoadTabReportData(IObjectListWindow* owner, const QString& schema,
 // False after the message when the definition cannot be used.
 bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const QString& schema,
                          const QString& table, const QString& path);
+
+// The reports of several tables as one workbook, one worksheet per table
+// (named after the table); a table that cannot be read is left out.
+bool OutputTabReportSheets(IObjectListWindow* owner, const QString& repName,
+                           const QList<QPair<QString, QString>>& tables, const QString& path);
+
+// The object list's report commands for table reports: one workbook per
+// table into a chosen folder, or one workbook with a sheet per table.
+void RegisterTableReportTools();
 
 }  // namespace kx::tables

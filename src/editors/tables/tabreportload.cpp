@@ -235,9 +235,12 @@ TabReportData LoadTabReportData(IObjectListWindow* owner, const QString& schema,
   return d;
 }
 
-bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const QString& schema, const QString& table,
-                         const QString& path) {
-  ui::WaitCursor wait;
+namespace {
+
+// The cells of one table's report and the template to fill; false after the
+// message when the definition cannot be used.
+bool tabReportPrepare(IObjectListWindow* owner, const QString& repName, const QString& schema, const QString& table,
+                      const QString& path, TabReportLayout* layout, QString* templatePath) {
   TabReportDef def;
   QString error;
   const QString defPath = TabReportFolder() + QFileInfo(repName).fileName() + QStringLiteral(".def");
@@ -246,10 +249,10 @@ bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const
     return false;
   }
   const TabReportData data = LoadTabReportData(owner, schema, table);
-  const QString templatePath = TabReportTemplate(def, path);
+  *templatePath = TabReportTemplate(def, path);
   QList<TabReportCell> templateBlock;
-  if (!templatePath.isEmpty()) {
-    const QMap<QString, xlsx::CellValue> cells = xlsx::ReadSheet(templatePath);
+  if (!templatePath->isEmpty()) {
+    const QMap<QString, xlsx::CellValue> cells = xlsx::ReadSheet(*templatePath);
     for (auto it = cells.begin(); it != cells.end(); ++it) {
       if (it->kind == xlsx::CellValue::Formula || it->kind == xlsx::CellValue::Error) continue;
       // "B7" -> row 7, column 2.
@@ -262,7 +265,18 @@ bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const
                                        it->kind == xlsx::CellValue::Number ? QVariant(it->text.toDouble()) : QVariant(it->text)};
     }
   }
-  const TabReportLayout layout = LayOutTabReport(def, data, templateBlock);
+  *layout = LayOutTabReport(def, data, templateBlock);
+  return true;
+}
+
+}  // namespace
+
+bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const QString& schema, const QString& table,
+                         const QString& path) {
+  ui::WaitCursor wait;
+  TabReportLayout layout;
+  QString templatePath;
+  if (!tabReportPrepare(owner, repName, schema, table, path, &layout, &templatePath)) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile::remove(path);
   std::unique_ptr<xlsx::SheetWriter> sheet =
@@ -270,6 +284,60 @@ bool OutputTabReportFile(IObjectListWindow* owner, const QString& repName, const
   WriteTabReportCells(*sheet, layout.cells);
   sheet->Save();
   return true;
+}
+
+bool OutputTabReportSheets(IObjectListWindow* owner, const QString& repName,
+                           const QList<QPair<QString, QString>>& tables, const QString& path) {
+  ui::WaitCursor wait;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile::remove(path);
+  std::unique_ptr<xlsx::WorkbookWriter> book = xlsx::CreateWorkbookSheets(path, false);
+  int written = 0;
+  for (const auto& t : tables) {
+    TabReportLayout layout;
+    QString templatePath;
+    try {
+      if (!tabReportPrepare(owner, repName, t.first, t.second, path, &layout, &templatePath)) return false;
+      WriteTabReportCells(book->AddSheet(t.second), layout.cells);
+      ++written;
+    } catch (const EAbort&) {
+      throw;
+    } catch (...) {
+      // A table that cannot be read is left out; the others are written.
+    }
+  }
+  if (written == 0) return false;
+  book->Save();
+  return true;
+}
+
+void RegisterTableReportTools() {
+  RegisterObjectListTool(QStringLiteral("ReportPerObject"), [](const ObjectListToolCall& c) {
+    if (!c.owner) return;
+    const QString folder = ui::getExistingDirectory(c.owner, QStringLiteral("フォルダの選択"), kxOption.ExcelDir);
+    if (folder.isEmpty()) return;
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const ObjectListItem& it : c.items) {
+      if (it.ObjectType != otTable) continue;
+      try {
+        OutputTabReportFile(c.owner, c.text, it.Schema, it.ObjectName, TabReportFileName(base, it.ObjectName));
+      } catch (...) {
+        // Each table on its own: one that fails does not stop the others.
+      }
+    }
+    kxOption.ExcelDir = base;
+  });
+  RegisterObjectListTool(QStringLiteral("ReportOneWorkbook"), [](const ObjectListToolCall& c) {
+    if (!c.owner) return;
+    const QString name = c.text.section(QLatin1Char('\n'), 0, 0);
+    const QString output = c.text.section(QLatin1Char('\n'), 1);
+    QList<QPair<QString, QString>> tables;
+    for (const ObjectListItem& it : c.items)
+      if (it.ObjectType == otTable) tables << qMakePair(it.Schema, it.ObjectName);
+    if (tables.isEmpty() || output.isEmpty()) return;
+    if (OutputTabReportSheets(c.owner, name, tables, output))
+      AppMessageBox(QStringLiteral("ファイルが出力されました。"), ui::MB_ICONINFORMATION);
+  });
 }
 
 }  // namespace kx::tables

@@ -9,6 +9,7 @@
 
 #include "app/frmobject.h"
 #include "common/kxfolders.h"
+#include "common/objtypes.h"
 #include "editors/tables/tabreport.h"
 #include "platform/xlsx/xlsxbook.h"
 
@@ -175,6 +176,31 @@ TEST_F(TabReportFiles, EmpAndDeptWrittenAndReadBackCellByCell) {
   EXPECT_EQ(text(dept, "B7"), "DNAME");
   EXPECT_EQ(text(dept, "B9"), "LOC");
   EXPECT_EQ(text(dept, "B12"), "PK_DEPT");
+}
+
+}  // namespace
+
+#include "editors/tables/registertables.h"
+
+namespace {
+
+TEST_F(TabReportFiles, ObjectListWritesOneWorkbookWithASheetPerTable) {
+  TfrmObject* obj = Logon();
+  ASSERT_NE(obj, nullptr);
+  kx::tables::RegisterEditors();
+  writeDef("一覧", defText(3, 1, "<HEADER NAME=\"TABLENAME\" ROW=\"1\" COL=\"1\"/><BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/>"));
+  const QString out = kx::test::tempRoot() + "/reports/book.xlsx";
+  ObjectListToolCall c;
+  c.owner = obj;
+  c.items = {{otTable, "SCOTT", "EMP"}, {otView, "SCOTT", "EMP_DEPT_V"}, {otTable, "SCOTT", "DEPT"}};
+  c.text = "一覧\n" + out;
+  Responder::instance().message("ファイルが出力されました。");
+  ASSERT_TRUE(RunObjectListTool("ReportOneWorkbook", c));
+  EXPECT_EQ(xlsx::SheetNames(out), (QStringList{"EMP", "DEPT"}));
+  const auto dept = xlsx::ReadSheet(out, "DEPT");
+  EXPECT_EQ(dept.value("A1").text, "DEPT");
+  EXPECT_EQ(dept.value("A3").text, "DEPTNO");
+  EXPECT_EQ(dept.value("A5").text, "LOC");
 }
 
 }  // namespace
