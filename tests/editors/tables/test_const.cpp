@@ -109,7 +109,6 @@ class ConstEditor : public kx::test::TablesFixture {
   TfrmConst* open(const QString& name) {
     return qobject_cast<TfrmConst*>(obj->OpenObject(otConstraint, "SCOTT", name, 0, false, 0));
   }
-  void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
   static QStringList items(QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
@@ -136,9 +135,9 @@ TEST_F(ConstEditor, PrimaryKeyLoadsAndAStatusChangeIsOneStatement) {
   server->clearLog();
   w->chkEnabled()->click();
   EXPECT_TRUE(w->Modified());
-  accept("^ALTER TABLE");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP DISABLE CONSTRAINT PK_EMP"});
+  EXPECT_FALSE(w->chkEnabled()->isChecked());  // read back after the reload
 }
 
 TEST_F(ConstEditor, KeyChangeDropsAndAddsAndAFailedAddShowsTheDroppedDefinition) {
@@ -148,7 +147,6 @@ TEST_F(ConstEditor, KeyChangeDropsAndAddsAndAFailedAddShowsTheDroppedDefinition)
   w->btnInsClick();
   EXPECT_EQ(items(w->lstIdxCol()), (QStringList{"EMPNO", "ENAME"}));
   server->clearLog();
-  accept("DROP CONSTRAINT");
   server->injectError("ADD CONSTRAINT", 1408, "such column list already indexed");
   QTimer t;
   t.setInterval(5);
@@ -201,11 +199,9 @@ TEST_F(ConstEditor, NewCheckConstraintAndValidation) {
   w->txtName()->setText("EMP_SAL_CK");
   w->txtCheck()->SetText("SAL > 0\nOR SAL IS NULL");
   server->clearLog();
-  // The stand-in cannot add constraints yet: answered as Oracle would, so
-  // the reload that follows finds none.
-  accept("ADD CONSTRAINT");
-  Responder::instance().message("定義情報を読み込めませんでした。");
-  EXPECT_THROW(w->Compile(), EAbort);
+  w->Compile();
+  EXPECT_FALSE(w->IsNew());
+  EXPECT_EQ(w->cmbConstType()->currentText(), "CHECK");
   EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP ADD CONSTRAINT EMP_SAL_CK\nCHECK (SAL > 0 OR SAL IS NULL )\nENABLE"});
 }
 
