@@ -24,6 +24,8 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/storage/storagehost.h"
 #include "editors/tables/indexstorage.h"
@@ -178,9 +180,10 @@ void TfrmConst::buildDefine() {
   FtabCheck->setObjectName(QStringLiteral("tabCheck"));
   auto* cl = new QVBoxLayout(FtabCheck);
   cl->setContentsMargins(0, 0, 0, 0);
-  FtxtCheck = new TEditor(FtabCheck);
-  FtxtCheck->setObjectName(QStringLiteral("fraMemo"));
-  cl->addWidget(FtxtCheck);
+  FfraMemo = new TfraMemo(FtabCheck, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtCheck = FfraMemo->txtSQL();
+  cl->addWidget(FfraMemo);
   FpagType->addWidget(FtabCheck);
   v->addWidget(FpagType, 1);
 
@@ -435,6 +438,7 @@ void TfrmConst::cmbConstTypeChange(bool bySender) {
     FpagType->setCurrentWidget(FtabForeign);
   } else if (t == ckCheck) {
     FpagType->setCurrentWidget(FtabCheck);
+    if (SourceMode == smShow) FfraMemo->ShowData();
   }
   pagObject()->setTabVisible(pagObject()->indexOf(tabStorage()), t == ckPrimary || t == ckUnique);
   SetModifiedByUser();

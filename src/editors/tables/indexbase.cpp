@@ -21,6 +21,8 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/storage/storagehost.h"
 #include "platform/db/connection.h"
@@ -181,9 +183,10 @@ void TfrmKeyEditor::BuildFrame() {
   FtabSource->setObjectName(QStringLiteral("tabSource"));
   auto* sl = new QVBoxLayout(FtabSource);
   sl->setContentsMargins(0, 0, 0, 0);
-  FtxtSQL = new TEditor(FtabSource);
-  FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  sl->addWidget(FtxtSQL);
+  FfraSourceMemo = new TfraMemo(FtabSource, this);
+  FfraSourceMemo->setObjectName(QStringLiteral("fraSourceMemo"));
+  FtxtSQL = FfraSourceMemo->txtSQL();
+  sl->addWidget(FfraSourceMemo);
   if (FKind.sourcePage) FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   FtabStorage = new QWidget;
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
@@ -309,6 +312,7 @@ void TfrmKeyEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  if (FKind.sourcePage && FpagObject->currentWidget() == FtabSource && SourceMode == smShow) FfraSourceMemo->ShowData();
   UpdateActions();
 }
 

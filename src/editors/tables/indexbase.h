@@ -22,6 +22,7 @@ class QWidget;
 namespace kx {
 class StorageModel;
 class TEditor;
+class TfraMemo;
 class TfraStorage;
 class TkxComboBox;
 class TkxStrEdit;
@@ -132,6 +133,7 @@ class TfrmKeyEditor : public TkxForm {
   QWidget* FtabDefine = nullptr;
   QWidget* FtabSource = nullptr;
   QWidget* FtabStorage = nullptr;
+  TfraMemo* FfraSourceMemo = nullptr;
   TEditor* FtxtSQL = nullptr;
   TfraStorage* FfraStorage = nullptr;
   QToolBar* FtolCmd = nullptr;

@@ -23,6 +23,8 @@
 #include "controls/kxedits.h"
 #include "controls/printdlg.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/storage/storagehost.h"
 #include "editors/tables/indexstorage.h"
@@ -155,9 +157,10 @@ void TfrmIndex::buildDefine() {
   FtabFunc->setObjectName(QStringLiteral("tabFunc"));
   auto* fl = new QVBoxLayout(FtabFunc);
   fl->setContentsMargins(0, 0, 0, 0);
-  FtxtFunc = new TEditor(FtabFunc);
-  FtxtFunc->setObjectName(QStringLiteral("fraFuncMemo"));
-  fl->addWidget(FtxtFunc);
+  FfraFuncMemo = new TfraMemo(FtabFunc, this);
+  FfraFuncMemo->setObjectName(QStringLiteral("fraFuncMemo"));
+  FtxtFunc = FfraFuncMemo->txtSQL();
+  fl->addWidget(FfraFuncMemo);
   FpagIndexType->addWidget(FtabFunc);
   FtabDomain = new QWidget;
   FtabDomain->setObjectName(QStringLiteral("tabDomain"));
@@ -402,6 +405,7 @@ void TfrmIndex::cmbIndexTypeSelect(bool bySender) {
   const int kind = GetIndexType();
   FlblTableName->setText(kind == ikCluster ? QStringLiteral("クラスタ") : QStringLiteral("テーブル"));
   FpagIndexType->setCurrentWidget(kind == ikCluster ? FtabCluster : kind == ikFunction ? FtabFunc : FtabNormal);
+  if (kind == ikFunction && SourceMode == smShow) FfraFuncMemo->ShowData();
   const bool keys = kind != ikCluster;
   FchkUnique->setEnabled(keys);
   FchkBitmap->setEnabled(keys);
