@@ -65,7 +65,11 @@ TEST(ConstDdl, AddScriptOfEachKind) {
 }
 
 TEST(ConstDdl, KeysCarryTheirIndexStorageAfterUsingIndex) {
-  StorageModel m(StorageHostContext{66, 190000, 19000000});
+  StorageHostContext hc;
+  hc.objType = 66;
+  hc.dbVer = 190000;
+  hc.dbVerEx = 19000000;
+  StorageModel m(hc);
   m.Init("SCOTT", "EMP_K", false);
   m.cmbTBS.text = "USERS";
   m.txtPctFree.text = "10";

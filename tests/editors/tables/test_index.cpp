@@ -110,7 +110,11 @@ TEST(IndexDdl, CreateByKindAndVersion) {
 TEST(IndexDdl, AlterCarriesAttributesAndVisibilityAsItsOwnStatement) {
   IndexDef loaded = empIndex();
   IndexDef now = loaded;
-  StorageModel m(StorageHostContext{46, 190000, 19000000});
+  StorageHostContext hc;
+  hc.objType = 46;
+  hc.dbVer = 190000;
+  hc.dbVerEx = 19000000;
+  StorageModel m(hc);
   m.Init("SCOTT", "EMP_IX", false);
   m.txtPctFree.text = "10";
   m.Save();

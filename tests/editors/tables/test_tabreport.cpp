@@ -64,7 +64,13 @@ TEST(TabReport, BlocksRepeatAndRunsAreSeparatedByAFreeRow) {
   def.bodyCount = 3;
   def.body = {{"COLUMNNAME", 1, 1}, {"DTYPE", 2, 1}, {"LENGTH", 1, 2}, {"SCALE", 2, 2}, {"COMMENT", 1, 3}};
   TabReportData data;
-  for (const char* n : {"A", "B", "C", "D"}) data.columns << TabReportColumn{n, "NUMBER", "10,2", "", ""};
+  for (const char* n : {"A", "B", "C", "D"}) {
+    TabReportColumn col;
+    col.name = n;
+    col.type = "NUMBER";
+    col.size = "10,2";
+    data.columns << col;
+  }
   data.columns[1].size = "20 CHAR";
   data.columns[2].comment = "=SUM(A1)";
   const QList<TabReportCell> block{{5, 4, QString("固定")}};
@@ -87,7 +93,14 @@ TEST(TabReport, BlocksRepeatAndRunsAreSeparatedByAFreeRow) {
   // Constraints then indexes: a free row after the columns and between the runs.
   def.body = {{"COLUMNNAME", 1, 1}};
   def.body2 = {{"SEQ", 1, 1}, {"CONSTNAME", 1, 2}};
-  data.entries = {{"PK", "(A)", 66}, {"CK", "(A > 0)", 66}, {"IX", "(B)", 46}};
+  auto entry = [](const char* name, const char* value, int image) {
+    TabReportEntry e;
+    e.name = name;
+    e.value = value;
+    e.image = image;
+    return e;
+  };
+  data.entries = {entry("PK", "(A)", 66), entry("CK", "(A > 0)", 66), entry("IX", "(B)", 46)};
   const auto n = cellsOf(LayOutTabReport(def, data));
   EXPECT_EQ(n.value({8, 1}), "D");
   EXPECT_EQ(n.value({9, 2}), "");
