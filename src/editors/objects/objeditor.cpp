@@ -378,6 +378,7 @@ void TfrmObjectEditor::Compile(QObject*) {
   else
     BuildAlter(script);
   if (create && !IsNew()) BuildGrants(script);
+  BuildScriptEnd(script);
 
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);

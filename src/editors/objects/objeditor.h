@@ -113,6 +113,8 @@ class TfrmObjectEditor : public TkxForm {
   virtual bool DropsBeforeCreate() const { return IsCreate(); }
   // Statements appended after a re-create (privileges given back).
   virtual void BuildGrants(QStringList&) {}
+  // Statements that end every compile script (a COMMIT after package calls).
+  virtual void BuildScriptEnd(QStringList&) {}
   // Editor checks after name and schema; warn, focus and Abort() on failure.
   virtual void CheckInput() {}
   virtual QString DeleteStatement() const = 0;

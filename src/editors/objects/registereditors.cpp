@@ -6,6 +6,7 @@
 #include "common/objtypes.h"
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
+#include "editors/objects/refresheditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
 #include "editors/objects/triggereditor.h"
@@ -57,6 +58,14 @@ void RegisterEditors() {
     TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
   };
   RegisterObjectEditor(otView, view);
+
+  ObjectEditorEntry grp;
+  grp.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmRefresh::Open(owner, schema, name, mode);
+  };
+  grp.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmRefresh::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otRefreshGroup, grp);
 
   using FK = TfrmFileObject::FileKind;
   for (const auto& [code, kind] : {std::pair{int(otJavaClass), FK::JavaClass}, std::pair{int(otJavaResource), FK::JavaResource},
