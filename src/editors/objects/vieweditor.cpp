@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -28,6 +30,7 @@
 #include "editor/editor.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
+#include "platform/xlsx/xlsxbook.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 #include "sqlexec/ddlexec.h"
@@ -61,6 +64,106 @@ TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
   resize(937, 480);
   buildDefine();
   buildDataPages();
+  // Output: save the script, and the definition documents.
+  auto* popOutput = new QMenu(this);
+  popOutput->setObjectName(QStringLiteral("popOutput"));
+  popOutput->addAction(QStringLiteral("ファイル保存(&S)"), this, [this] { ui::guarded([this] { actSaveExecute(); }); });
+  FReportNames = ViewDocDefinitionNames(ViewDocFolder());
+  for (const QString& name : FReportNames)
+    popOutput->addAction(name, this, [this, name] { ui::guarded([this, name] { ReportClick(name); }); });
+  QAction* actOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
+                                 QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
+                                 [] {});
+  actOutput->setMenu(popOutput);
+  InsertToolAction(actOutput);
+}
+
+ViewDocData TfrmView::DocumentData() {
+  ViewDocData d;
+  d.schema = SchemaText();
+  d.name = NameText();
+  d.comment = FtxtComment->text();
+  for (int r = 0; r < FgrdColumn->rowCount(); ++r) {
+    ViewDocColumn c;
+    c.name = vieweditorText(FgrdColumn, r, vgcName);
+    c.type = vieweditorText(FgrdColumn, r, vgcType);
+    c.size = vieweditorText(FgrdColumn, r, vgcSize);
+    c.required = FgrdColumn->item(r, vgcRequired) && FgrdColumn->item(r, vgcRequired)->checkState() == Qt::Checked;
+    c.deflt = vieweditorText(FgrdColumn, r, vgcDefault);
+    c.comment = vieweditorText(FgrdColumn, r, vgcComment);
+    d.columns.push_back(c);
+  }
+  // The script as text output writes it, whatever page is active.
+  const TSourceMode mode = SourceMode;
+  SourceMode = smText;
+  QStringList ddl;
+  try {
+    BuildCreate(ddl);
+  } catch (...) {
+    SourceMode = mode;
+    throw;
+  }
+  SourceMode = mode;
+  d.ddl = ddl.join(QStringLiteral("\r\n"));
+  return d;
+}
+
+void TfrmView::ReportClick(const QString& repName) {
+  if (repName.isEmpty() || IsNew()) return;
+  const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
+  const QString proposed = GetUniqueFileName(kxOption.ExcelDir + QLatin1Char('/') + NameText() + ext);
+  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
+                                     QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
+  if (file.isEmpty()) return;
+  if (!IsKnownFileExt(file)) file += ext;
+  if (QFileInfo(file).completeBaseName().trimmed().isEmpty()) {
+    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
+    return;
+  }
+  ui::WaitCursor wait;
+  const QString folder = ViewDocFolder();
+  try {
+    const ViewDocDefinition def = ReadViewDocDefinition(folder + repName + QStringLiteral(".def"));
+    WriteViewDocument(def, DocumentData(), ViewDocTemplatePath(folder, def.templateFile, file), file);
+  } catch (const EViewDoc& e) {
+    AppMessageBox(e.message(), ui::MB_ICONERROR);
+    return;
+  } catch (const xlsx::EXlsxError& e) {
+    AppMessageBox(e.message(), ui::MB_ICONERROR);
+    return;
+  }
+  // Said only once the file is written.
+  AppMessageBox(QStringLiteral("ファイルが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.ExcelDir = QFileInfo(file).absolutePath();
+}
+
+void TfrmView::actSaveExecute() {
+  if (IsNew() || Modified()) return;
+  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
+                                     kxOption.FileDir + QLatin1Char('/') + SchemaText() + QLatin1Char('.') + NameText() +
+                                         QStringLiteral(".sql"),
+                                     QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (file.isEmpty()) return;
+  if (!IsKnownFileExt(file)) file += QStringLiteral(".sql");
+  const TSourceMode mode = SourceMode;
+  SourceMode = smText;
+  QStringList lines;
+  try {
+    BuildCreate(lines);
+  } catch (...) {
+    SourceMode = mode;
+    throw;
+  }
+  SourceMode = mode;
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding())) < 0) {
+    AppMessageBox(QStringLiteral("ファイルの書き込みに失敗しました。") + QStringLiteral("\r\n") + file, ui::MB_ICONERROR);
+    return;
+  }
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(file).absolutePath();
 }
 
 void TfrmView::buildDefine() {

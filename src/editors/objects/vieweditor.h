@@ -5,6 +5,7 @@
 // after it, and the data and plan pages over one condition panel.
 #include "editors/objects/objeditor.h"
 #include "editors/objects/viewddl.h"
+#include "editors/objects/viewdoc.h"
 #include "sqlexec/resultframe.h"
 
 class QLineEdit;
@@ -40,6 +41,14 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   void btnWhereClick();
   void btnGrdWhereClearClick();
   void grdColumnEditComment(int row);
+  // Writes the definition document of the report definition to a file the
+  // user names.
+  void ReportClick(const QString& repName);
+  void actSaveExecute();
+  // The report entries of the output menu (definitions of kind VIEW).
+  QStringList ReportNames() const { return FReportNames; }
+  // The document's values as the window holds them.
+  ViewDocData DocumentData();
 
   QLineEdit* txtComment() const { return FtxtComment; }
   QTableWidget* grdColumn() const { return FgrdColumn; }
@@ -112,6 +121,7 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   QString FSavedName;
   QString FCopySchema;
   QString FCopyView;
+  QStringList FReportNames;
 };
 
 }  // namespace kx::objeditors

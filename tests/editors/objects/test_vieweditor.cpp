@@ -13,7 +13,12 @@
 #include "editors/objects/objed_fixture.h"
 #include "editors/objects/vieweditor.h"
 #include "platform/db/query.h"
+#include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -160,6 +165,37 @@ TEST_F(ViewEditor, BindVariablesAskForValuesFirst) {
   w->Reload();
   EXPECT_TRUE(w->fraData()->qryData->active());
   EXPECT_EQ(w->cmbWhere()->itemText(0), "EMPNO = :A");
+}
+
+TEST_F(ViewEditor, DefinitionDocumentFromTheWindow) {
+  QDir().mkpath(ViewDocFolder());
+  {
+    QFile f(ViewDocFolder() + "ビュー定義.def");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<KXDOC KXDOC-VERSION=\"2\"><XLSDEF TYPE=\"VIEW\" BODYTOP=\"4\" BODYCOUNT=\"2\">"
+            "<HEADER NAME=\"VIEWNAME\" ROW=\"1\" COL=\"1\"/><HEADER NAME=\"DDL\" ROW=\"2\" COL=\"1\"/>"
+            "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/><BODY NAME=\"LENGTH\" ROW=\"1\" COL=\"2\"/>"
+            "<BODY NAME=\"SCALE\" ROW=\"1\" COL=\"3\"/></XLSDEF></KXDOC>");
+  }
+  TfrmView* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ReportNames(), QStringList{"ビュー定義"});
+  QTemporaryDir out;
+  const QString file = out.filePath("EMP_DEPT_V.xlsx");
+  Responder::instance().file(file).message("ファイルが出力されました。");
+  w->ReportClick("ビュー定義");
+  const auto cells = xlsx::ReadSheet(file);
+  EXPECT_EQ(cells.value("A1").text, "EMP_DEPT_V");
+  EXPECT_TRUE(cells.value("A2").text.startsWith("CREATE OR REPLACE VIEW ")) << cells.value("A2").text.toStdString();
+  EXPECT_EQ(cells.value("A4").text, "EMPNO");
+  EXPECT_EQ(cells.value("B4").text, "4");
+  EXPECT_EQ(cells.value("C4").text, "0");
+  EXPECT_EQ(cells.value("A6").text, "DNAME");
+  EXPECT_EQ(cells.value("B6").text, "14");
+  // Nothing written: no success message.
+  Responder::instance().file(out.filePath("none/x.xlsx")).message("指定されたファイルの形式を認識できません。");
+  w->ReportClick("missing");
+  EXPECT_FALSE(QFile::exists(out.filePath("none/x.xlsx")));
 }
 
 TEST_F(ViewEditor, ScriptOutputAndCopy) {
