@@ -20,6 +20,7 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editors/objects/grantddl.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
@@ -286,6 +287,21 @@ void TfrmObjectEditor::ShowDefine() {
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
   }
+}
+
+QStringList TfrmObjectEditor::HeldGrantsScript() {
+  db::Query q(Connection());
+  q.setExpansion(false);
+  q.options().paramCreate = true;
+  q.setSQL(HeldGrantsSQL(OwnerLink() && OwnerLink()->DBAMODE()));
+  q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+  q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+  q.open();
+  std::vector<HeldGrant> grants;
+  for (; !q.eof(); q.next())
+    grants.push_back({q.field(0).asString(), q.field(1).asString(), q.field(2).asString() == QLatin1String("YES")});
+  q.close();
+  return GrantRestoreScript(grants, SchemaText(), NameText());
 }
 
 void TfrmObjectEditor::LoadDefinition() {

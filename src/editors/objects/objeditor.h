@@ -113,6 +113,9 @@ class TfrmObjectEditor : public TkxForm {
   virtual bool DropsBeforeCreate() const { return IsCreate(); }
   // Statements appended after a re-create (privileges given back).
   virtual void BuildGrants(QStringList&) {}
+  // GRANT statements giving back the object privileges the object holds now
+  // (read before its DROP runs).
+  QStringList HeldGrantsScript();
   // Statements that end every compile script (a COMMIT after package calls).
   virtual void BuildScriptEnd(QStringList&) {}
   // Editor checks after name and schema; warn, focus and Abort() on failure.

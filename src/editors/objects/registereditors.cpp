@@ -6,6 +6,7 @@
 #include "common/objtypes.h"
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
+#include "editors/objects/mvieweditor.h"
 #include "editors/objects/refresheditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
@@ -58,6 +59,13 @@ void RegisterEditors() {
     TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
   };
   RegisterObjectEditor(otView, view);
+
+  ObjectEditorEntry mview;
+  mview.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool,
+                  int defTopRecord) -> QWidget* { return TfrmMView::Open(owner, schema, name, mode, defTopRecord); };
+  mview.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                    const QString&) { TfrmMView::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otMView, mview);
 
   ObjectEditorEntry grp;
   grp.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {

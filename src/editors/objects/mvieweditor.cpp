@@ -1,0 +1,358 @@
+#include "editors/objects/mvieweditor.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/frmobject.h"
+#include "app/mainwin.h"
+#include "app/objectlink.h"
+#include "common/kxdialogs.h"
+#include "common/kxoption.h"
+#include "common/kxutils.h"
+#include "common/objtypes.h"
+#include "controls/kxedits.h"
+#include "editor/editor.h"
+#include "editors/objects/wherepanel.h"
+#include "platform/db/query.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+
+namespace kx::objeditors {
+namespace {
+
+QWidget* mviewPendingPage(const QString& text) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  auto* label = new QLabel(text, w);
+  label->setAlignment(Qt::AlignCenter);
+  l->addWidget(label);
+  return w;
+}
+
+}  // namespace
+
+TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
+    : TfrmObjectEditor(owner, Kind{QStringLiteral("MATERIALIZED VIEW"), QStringLiteral("SNAP"), otMView}, parent) {
+  BuildFrame();
+  const int verEx = owner ? owner->DBVerEx() : 0;
+  QWidget* page = tabDefine();
+  auto* v = new QVBoxLayout(page);
+  auto* grp = new QGroupBox(page);
+  auto* f = new QFormLayout(grp);
+  auto* top = new QHBoxLayout;
+  FcmbType = new TkxComboBox(grp);
+  FcmbType->setObjectName(QStringLiteral("cmbType"));
+  FcmbType->addItems({QStringLiteral("完全(COMPLETE)"), QStringLiteral("高速(FAST)"), QStringLiteral("強制(FORCE)")});
+  FcmbType->setCurrentIndex(0);
+  FchkUpdate = new TkxCheckBox(QStringLiteral("変更可能"), grp);
+  FchkUpdate->setObjectName(QStringLiteral("chkUpdate"));
+  top->addWidget(FcmbType);
+  top->addWidget(FchkUpdate);
+  top->addStretch();
+  f->addRow(QStringLiteral("更新方法"), top);
+  auto* modes = new QHBoxLayout;
+  FrdoCommit = new TkxRadioButton(QStringLiteral("自動"), grp);
+  FrdoCommit->setObjectName(QStringLiteral("rdoCommit"));
+  FrdoDemand = new TkxRadioButton(QStringLiteral("手動"), grp);
+  FrdoDemand->setObjectName(QStringLiteral("rdoDemand"));
+  FrdoStatement = new TkxRadioButton(QStringLiteral("文レベル"), grp);
+  FrdoStatement->setObjectName(QStringLiteral("rdoStatement"));
+  FchkQueryComputation = new TkxCheckBox(QStringLiteral("リアルタイム"), grp);
+  FchkQueryComputation->setObjectName(QStringLiteral("chkQueryComputation"));
+  FrdoCommit->setChecked(true);
+  FrdoStatement->setEnabled(false);
+  modes->addWidget(FrdoCommit);
+  modes->addWidget(FrdoDemand);
+  modes->addWidget(FrdoStatement);
+  modes->addWidget(FchkQueryComputation);
+  modes->addStretch();
+  f->addRow(QStringLiteral("更新属性"), modes);
+  FrdoStatement->setVisible(verEx >= 12020001);
+  FchkQueryComputation->setVisible(verEx >= 12020001);
+  FtxtStartDate = new TkxStrEdit(grp);
+  FtxtStartDate->setObjectName(QStringLiteral("txtStartDate"));
+  FtxtNextDate = new TkxStrEdit(grp);
+  FtxtNextDate->setObjectName(QStringLiteral("txtNextDate"));
+  FtxtStartDate->setEnabled(false);
+  FtxtNextDate->setEnabled(false);
+  f->addRow(QStringLiteral("開始日時"), FtxtStartDate);
+  f->addRow(QStringLiteral("次回日時"), FtxtNextDate);
+  v->addWidget(grp);
+  FtxtQuery = new TEditor(page);
+  FtxtQuery->setObjectName(QStringLiteral("txtQuery"));
+  v->addWidget(FtxtQuery, 1);
+
+  FtabData = new QWidget;
+  FtabData->setObjectName(QStringLiteral("tabData"));
+  auto* dl = new QVBoxLayout(FtabData);
+  dl->setContentsMargins(0, 0, 0, 0);
+  auto* spl = new QSplitter(Qt::Vertical, FtabData);
+  spl->setObjectName(QStringLiteral("splWhere"));
+  FpnlWhere = new TfraWherePanel(spl, [this] { pagObjectChange(); });
+  connect(FpnlWhere->btnExecSQL(), &QToolButton::clicked, this,
+          [this] { ui::guarded([this] { FpnlWhere->btnExecSQLClick(SchemaText(), NameText()); }); });
+  FfraData = new TfraData(this, this);
+  FfraData->setObjectName(QStringLiteral("fraData"));
+  spl->addWidget(FpnlWhere);
+  spl->addWidget(FfraData);
+  spl->setStretchFactor(1, 1);
+  dl->addWidget(spl);
+  // The rows of a materialized view are not edited here.
+  if (FfraData->btnUpdate) {
+    FfraData->btnUpdate->setChecked(false);
+    FfraData->btnUpdate->setEnabled(false);
+  }
+  FtabStorage = mviewPendingPage(QStringLiteral("（領域情報の表示・変更は準備中です）"));
+  FtabStorage->setObjectName(QStringLiteral("tabStorage"));
+  FtabGrant = mviewPendingPage(QStringLiteral("（権限の表示・変更は準備中です）"));
+  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
+  FtabInMemory = mviewPendingPage(QStringLiteral("（IM列ストアの設定は準備中です）"));
+  FtabInMemory->setObjectName(QStringLiteral("tabInMemory"));
+  pagObject()->addTab(FtabData, QStringLiteral("データ"));
+  pagObject()->addTab(FtabStorage, QStringLiteral("領域情報"));
+  pagObject()->addTab(FtabGrant, QStringLiteral("権限"));
+  pagObject()->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
+  pagObject()->setTabVisible(pagObject()->indexOf(FtabInMemory), verEx >= 12010002);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{FcmbType, FchkUpdate, FrdoCommit, FrdoDemand, FrdoStatement,
+                                                    FchkQueryComputation, FtxtStartDate, FtxtNextDate})
+    WatchChanges(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{FcmbType, FrdoCommit, FrdoDemand, FrdoStatement}) {
+    if (auto* c = qobject_cast<QComboBox*>(w)) connect(c, &QComboBox::currentIndexChanged, this, [this] { OnChange(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) connect(b, &QAbstractButton::toggled, this, [this] { OnChange(); });
+  }
+  connect(FtxtQuery, &TEditor::Changed, this, [this] { SetModifiedByUser(); });
+
+  FactMVRefresh = AddAction("actMVRefresh", QStringLiteral("更新(&F)"),
+                            QStringLiteral("更新|MATERIALIZED VIEWを更新します。"), [this] { actMVRefreshExecute(); });
+  InsertToolAction(FactMVRefresh);
+}
+
+void TfrmMView::OnChange() {
+  const bool schedule = FrdoDemand->isChecked() || FrdoStatement->isChecked();
+  FtxtStartDate->setEnabled(schedule);
+  FtxtNextDate->setEnabled(schedule);
+  FchkQueryComputation->setEnabled(FrdoDemand->isChecked());
+  if (FcmbType->currentIndex() == 1) {
+    FrdoStatement->setEnabled(true);
+  } else {
+    if (FrdoStatement->isChecked()) FrdoCommit->setChecked(true);
+    FrdoStatement->setEnabled(false);
+  }
+}
+
+MViewFormats TfrmMView::formats() const {
+  MViewFormats f;
+  if (!kxOption.DateFormat.isEmpty()) f.dateFormat = kxOption.DateFormat;
+  if (!kxOption.TimeOracle.isEmpty()) f.timeOracle = kxOption.TimeOracle;
+  return f;
+}
+
+MViewDefinition TfrmMView::Current() const {
+  MViewDefinition d;
+  d.method = FcmbType->currentIndex() == 1   ? MViewMethod::Fast
+             : FcmbType->currentIndex() == 2 ? MViewMethod::Force
+                                             : MViewMethod::Complete;
+  d.mode = FrdoCommit->isChecked()      ? MViewMode::Commit
+           : FrdoDemand->isChecked()    ? MViewMode::Demand
+           : FrdoStatement->isChecked() ? MViewMode::Statement
+                                        : MViewMode::None;
+  d.forUpdate = FchkUpdate->isChecked();
+  d.queryComputation = FchkQueryComputation->isChecked();
+  d.startDate = FtxtStartDate->text();
+  d.nextDate = FtxtNextDate->text();
+  d.query = FtxtQuery->Lines();
+  return d;
+}
+
+QString TfrmMView::RowLimitText() const { return FpnlWhere->RowLimitText(); }
+
+QString TfrmMView::QuerySQL() const {
+  return MViewQuerySQL(OwnerLink() ? OwnerLink()->DBVer() : 0, OwnerLink() ? OwnerLink()->DBVerEx() : 0);
+}
+
+void TfrmMView::ShowRow(db::Query& q) {
+  const QString method = q.field(0).asString();
+  if (method == QLatin1String("COMPLETE")) FcmbType->setCurrentIndex(0);
+  if (method == QLatin1String("FAST")) FcmbType->setCurrentIndex(1);
+  if (method == QLatin1String("FORCE")) FcmbType->setCurrentIndex(2);
+  const QString mode = q.field(1).asString();
+  // NEVER leaves no mode selected.
+  FrdoCommit->setAutoExclusive(false);
+  FrdoDemand->setAutoExclusive(false);
+  FrdoStatement->setAutoExclusive(false);
+  FrdoCommit->setChecked(mode == QLatin1String("COMMIT"));
+  FrdoDemand->setChecked(mode == QLatin1String("DEMAND"));
+  FrdoStatement->setChecked(mode == QLatin1String("STATEMENT"));
+  FrdoCommit->setAutoExclusive(true);
+  FrdoDemand->setAutoExclusive(true);
+  FrdoStatement->setAutoExclusive(true);
+  FchkUpdate->setChecked(q.field(2).asString() == QLatin1String("Y"));
+  QString query = q.field(4).asString();
+  query.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  FtxtQuery->SetText(query);
+  FTablespace = q.field(10).asString();
+  if (OwnerLink() && OwnerLink()->DBVerEx() >= 12020001)
+    FchkQueryComputation->setChecked(q.field(19).asString() == QLatin1String("Y"));
+  FtxtStartDate->clear();
+  FtxtNextDate->clear();
+  db::Query s(Connection());
+  s.setExpansion(false);
+  s.options().paramCreate = true;
+  s.setSQL(MViewScheduleQuerySQL());
+  BindQuery(s);
+  s.open();
+  if (!s.eof()) {
+    FtxtStartDate->setText(s.field(0).asString().trimmed());
+    FtxtNextDate->setText(s.field(1).asString().trimmed());
+  }
+  s.close();
+  OnChange();
+}
+
+void TfrmMView::AfterLoad() {
+  FLoaded = Current();
+  if (IsNew()) return;
+  QStringList names, types;
+  db::Query c(Connection());
+  c.setExpansion(false);
+  c.options().paramCreate = true;
+  c.setSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = "
+                          ":TABLENAME ORDER BY COLUMN_ID"));
+  c.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+  c.paramByName(QStringLiteral("TABLENAME")).setAsWideString(NameText());
+  c.open();
+  for (; !c.eof(); c.next()) {
+    names << c.field(0).asString();
+    types << c.field(1).asString();
+  }
+  c.close();
+  FpnlWhere->SetColumns(names, types);
+}
+
+QStringList TfrmMView::storageLines(const MViewDefinition&) const {
+  // The storage page is not here yet: a re-created object keeps at least
+  // its tablespace.
+  if (FTablespace.trimmed().isEmpty()) return {};
+  return QStringList{QStringLiteral("TABLESPACE ") + QuoteName(FTablespace.trimmed())};
+}
+
+bool TfrmMView::IsCreate() const {
+  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource() ||
+         MViewNeedsCreate(FLoaded, Current());
+}
+
+void TfrmMView::BuildCreate(QStringList& s) {
+  const MViewDefinition d = Current();
+  s << MViewCreateScript(GetSchemaPrefix(SchemaText()) + QuoteName(NameText()), d,
+                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines(d));
+}
+
+void TfrmMView::BuildLoadedCreate(QStringList& s) {
+  s << MViewCreateScript(QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText()), FLoaded,
+                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines(FLoaded));
+}
+
+void TfrmMView::BuildAlter(QStringList& s) {
+  s << MViewAlterScript(QStringLiteral("ALTER MATERIALIZED VIEW ") + QuoteName(SchemaText()) + QLatin1Char('.') +
+                            QuoteName(NameText()),
+                        FLoaded, Current(), OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats());
+}
+
+void TfrmMView::BuildDrop(QStringList& s) { s << DeleteStatement() << QStringLiteral("/"); }
+
+void TfrmMView::BuildGrants(QStringList& s) { s << HeldGrantsScript(); }
+
+QString TfrmMView::DeleteStatement() const {
+  return QStringLiteral("DROP MATERIALIZED VIEW ") + QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText());
+}
+
+void TfrmMView::CheckInput() {
+  if (pagObject()->currentWidget() != tabDefine()) return;
+  if ((!FtxtStartDate->IsNull() || !FtxtNextDate->IsNull()) && FtxtStartDate->IsNull() &&
+      (FrdoDemand->isChecked() || FrdoStatement->isChecked())) {
+    AppMessageBox(QStringLiteral("開始日時が指定されていません。"), ui::MB_ICONWARNING);
+    FtxtQuery->setFocus();
+    Abort();
+  }
+  if (TrimWhite(FtxtQuery->Lines().join(QLatin1Char('\n'))).isEmpty()) {
+    AppMessageBox(QStringLiteral("問合せを入力して下さい。"), ui::MB_ICONWARNING);
+    FtxtQuery->setFocus();
+    Abort();
+  }
+}
+
+void TfrmMView::IsNewChanged() {
+  for (QWidget* t : {FtabData, FtabGrant}) pagObject()->setTabVisible(pagObject()->indexOf(t), !IsNew());
+}
+
+void TfrmMView::UpdateEditorActions() {
+  if (FactMVRefresh) FactMVRefresh->setEnabled(FrdoDemand->isChecked() && !Modified() && !IsNew());
+  if (actDelete()) actDelete()->setEnabled(!IsNew() && pagObject()->currentWidget() != FtabData);
+}
+
+void TfrmMView::PageShown() {
+  if (pagObject()->currentWidget() != FtabData) return;
+  SetModified(false);
+  const QString sql = FpnlWhere->GetDataSQL(SchemaText(), NameText());
+  FfraData->SetTableName(SchemaText() + QStringLiteral(".") + NameText());
+  FfraData->SetSQL(sql);
+  if (sql.isEmpty()) return;
+  FfraData->qryData->setConnection(Connection());
+  FfraData->Prepare();
+  if (!FpnlWhere->SetBindParams(*FfraData->qryData)) Abort();
+  FfraData->Open();
+}
+
+void TfrmMView::CompileSucceeded() { FpnlWhere->ShowFld().clear(); }
+
+void TfrmMView::actMVRefreshExecute() {
+  if (IsNew() || Modified() || !Connection()) return;
+  {
+    ui::WaitCursor wait;
+    db::Query q(Connection());
+    q.setExpansion(false);
+    q.options().paramCreate = true;
+    q.setSQL(MViewRefreshCall());
+    q.paramByName(QStringLiteral("LIST")).setAsWideString(QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText()));
+    q.execute();
+  }
+  AppMessageBox(QStringLiteral("更新しました。"), ui::MB_ICONINFORMATION);
+}
+
+TfrmMView* TfrmMView::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
+                           int defTopRecord) {
+  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("MATERIALIZED VIEW"), owner, schema, name)) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return nullptr;
+  }
+  std::unique_ptr<TfrmMView> w(new TfrmMView(owner));
+  if (defTopRecord > 0) w->FpnlWhere->txtRecord()->setText(QString::number(defTopRecord));
+  w->FpnlWhere->LoadHistory(schema, name);
+  w->Start(schema, name, openMode);
+  if (openMode == 2 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->FtabData);
+  TfrmMView* out = w.release();
+  if (TfrmMain* m = frmMain())
+    m->AddChildWindow(out);
+  else
+    out->show();
+  return out;
+}
+
+void TfrmMView::GetScript(IObjectListWindow* owner, const QString& schema, const QString& name, QIODevice& stream) {
+  std::unique_ptr<TfrmMView> w(new TfrmMView(owner));
+  w->StartScript(schema, name);
+  w->WriteScript(stream);
+}
+
+}  // namespace kx::objeditors
