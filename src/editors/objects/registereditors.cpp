@@ -4,6 +4,7 @@
 
 #include "app/frmobject.h"
 #include "common/objtypes.h"
+#include "editors/objects/clustereditor.h"
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
 #include "editors/objects/mvieweditor.h"
@@ -66,6 +67,14 @@ void RegisterEditors() {
   mview.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                     const QString&) { TfrmMView::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otMView, mview);
+
+  ObjectEditorEntry clu;
+  clu.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmCluster::Open(owner, schema, name, mode);
+  };
+  clu.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmCluster::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otCluster, clu);
 
   ObjectEditorEntry grp;
   grp.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
