@@ -8,6 +8,7 @@
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
 #include "editors/objects/mvieweditor.h"
+#include "editors/objects/mvlogeditor.h"
 #include "editors/objects/refresheditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
@@ -75,6 +76,14 @@ void RegisterEditors() {
   clu.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                   const QString&) { TfrmCluster::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otCluster, clu);
+
+  ObjectEditorEntry mlog;
+  mlog.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmMViewlog::Open(owner, schema, name, mode);
+  };
+  mlog.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmMViewlog::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otMViewLog, mlog);
 
   ObjectEditorEntry grp;
   grp.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
