@@ -24,7 +24,6 @@ class TfrmFileObject : public TfrmObjectEditor {
   TkxComboBox* cmbDirectory() const { return FcmbDirectory; }
   TkxStrEdit* txtFileName() const { return FtxtFileName; }
   TkxCheckBox* chkCompile() const { return FchkCompile; }
-  QWidget* tabGrant() const { return FtabGrant; }
 
  protected:
   TfrmFileObject(FileKind kind, IObjectListWindow* owner, QWidget* parent = nullptr);
@@ -49,7 +48,6 @@ class TfrmFileObject : public TfrmObjectEditor {
   TkxComboBox* FcmbDirectory = nullptr;
   TkxStrEdit* FtxtFileName = nullptr;
   TkxCheckBox* FchkCompile = nullptr;
-  QWidget* FtabGrant = nullptr;
 };
 
 }  // namespace kx::objeditors

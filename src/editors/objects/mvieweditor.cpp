@@ -112,13 +112,11 @@ TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
   }
   FtabStorage = mviewPendingPage(QStringLiteral("（領域情報の表示・変更は準備中です）"));
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
-  FtabGrant = mviewPendingPage(QStringLiteral("（権限の表示・変更は準備中です）"));
-  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
   FtabInMemory = mviewPendingPage(QStringLiteral("（IM列ストアの設定は準備中です）"));
   FtabInMemory->setObjectName(QStringLiteral("tabInMemory"));
   pagObject()->addTab(FtabData, QStringLiteral("データ"));
   pagObject()->addTab(FtabStorage, QStringLiteral("領域情報"));
-  pagObject()->addTab(FtabGrant, QStringLiteral("権限"));
+  AddGrantPage();
   pagObject()->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
   pagObject()->setTabVisible(pagObject()->indexOf(FtabInMemory), verEx >= 12010002);
 
@@ -291,7 +289,7 @@ void TfrmMView::CheckInput() {
 }
 
 void TfrmMView::IsNewChanged() {
-  for (QWidget* t : {FtabData, FtabGrant}) pagObject()->setTabVisible(pagObject()->indexOf(t), !IsNew());
+  for (QWidget* t : {FtabData, tabGrant()}) pagObject()->setTabVisible(pagObject()->indexOf(t), !IsNew());
 }
 
 void TfrmMView::UpdateEditorActions() {

@@ -83,7 +83,6 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   QAction* FactMVRefresh = nullptr;
   QWidget* FtabData = nullptr;
   QWidget* FtabStorage = nullptr;
-  QWidget* FtabGrant = nullptr;
   QWidget* FtabInMemory = nullptr;
   TfraData* FfraData = nullptr;
   TfraWherePanel* FpnlWhere = nullptr;

@@ -21,6 +21,8 @@
 #include "controls/kxedits.h"
 #include "editor/editor.h"
 #include "editors/objects/grantddl.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
@@ -92,6 +94,30 @@ void TfrmObjectEditor::SetModifiedByUser() {
   SetModified(true);
   UpdateActions();
 }
+
+void TfrmObjectEditor::AddGrantPage() {
+  FtabGrant = new QWidget;
+  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
+  auto* l = new QVBoxLayout(FtabGrant);
+  l->setContentsMargins(0, 0, 0, 0);
+  FfraGrant = new TfraGrant(this, FtabGrant);
+  FfraGrant->setObjectName(QStringLiteral("fraGrant"));
+  l->addWidget(FfraGrant);
+  FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
+}
+
+void TfrmObjectEditor::AddCrossPage() {
+  FtabCross = new QWidget;
+  FtabCross->setObjectName(QStringLiteral("tabCross"));
+  auto* l = new QVBoxLayout(FtabCross);
+  l->setContentsMargins(0, 0, 0, 0);
+  FfraCross = new TfraCross(this, FtabCross);
+  FfraCross->setObjectName(QStringLiteral("fraCross"));
+  l->addWidget(FfraCross);
+  FpagObject->addTab(FtabCross, QStringLiteral("相関"));
+}
+
+bool TfrmObjectEditor::OnGrantPage() const { return FtabGrant && FpagObject->currentWidget() == FtabGrant; }
 
 void TfrmObjectEditor::InsertToolAction(QAction* a) { FtolCmd->insertAction(FactDelete, a); }
 
@@ -287,6 +313,10 @@ void TfrmObjectEditor::ShowDefine() {
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
   }
+  if (SourceMode != smText) {
+    if (FfraGrant && FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(SchemaText(), NameText());
+    if (FfraCross && FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(SchemaText(), NameText());
+  }
 }
 
 QStringList TfrmObjectEditor::HeldGrantsScript() {
@@ -383,18 +413,23 @@ void TfrmObjectEditor::Compile(QObject*) {
   CheckInput();
 
   const bool onSource = FpagObject->currentWidget() == FtabSource;
-  const bool create = IsCreate();
-  const bool dropsFirst = !IsNew() && DropsBeforeCreate();
+  const bool onGrant = OnGrantPage();
+  const bool create = !onGrant && IsCreate();
+  const bool dropsFirst = !onGrant && !IsNew() && DropsBeforeCreate();
   QStringList script;
-  if (dropsFirst) BuildDrop(script);
-  if (onSource)
-    script << FtxtSQL->Lines();
-  else if (create)
-    BuildCreate(script);
-  else
-    BuildAlter(script);
-  if (create && !IsNew()) BuildGrants(script);
-  BuildScriptEnd(script);
+  if (onGrant) {
+    FfraGrant->GetSource(script);
+  } else {
+    if (dropsFirst) BuildDrop(script);
+    if (onSource)
+      script << FtxtSQL->Lines();
+    else if (create)
+      BuildCreate(script);
+    else
+      BuildAlter(script);
+    if (create && !IsNew()) BuildGrants(script);
+    BuildScriptEnd(script);
+  }
 
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);

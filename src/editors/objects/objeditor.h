@@ -22,6 +22,8 @@ class QWidget;
 
 namespace kx {
 class TEditor;
+class TfraCross;
+class TfraGrant;
 class TkxComboBox;
 class TkxStrEdit;
 namespace db {
@@ -64,6 +66,11 @@ class TfrmObjectEditor : public TkxForm {
   QAction* actDelete() const { return FactDelete; }
   QAction* actRefresh() const { return FactRefresh; }
   QWidget* pnlPersonalColor() const { return FpnlPersonalColor; }
+  // The privilege and dependency pages of the editors that have them.
+  QWidget* tabGrant() const { return FtabGrant; }
+  QWidget* tabCross() const { return FtabCross; }
+  TfraGrant* fraGrant() const { return FfraGrant; }
+  TfraCross* fraCross() const { return FfraCross; }
 
   QString SchemaText() const;
   QString NameText() const;
@@ -145,6 +152,11 @@ class TfrmObjectEditor : public TkxForm {
                      const std::function<void()>& run);
   // Adds a tool bar button before the delete button.
   void InsertToolAction(QAction* a);
+  // Adds the privilege page "権限" / the dependency page "相関" at the end.
+  void AddGrantPage();
+  void AddCrossPage();
+  // The page is the privilege page: Compile runs its statements alone.
+  bool OnGrantPage() const;
   // Connects a control's change signal to Modified.
   void WatchChanges(QWidget* w);
 
@@ -164,6 +176,10 @@ class TfrmObjectEditor : public TkxForm {
   QToolBar* FtolCmd = nullptr;
   QWidget* FpnlPersonalColor = nullptr;
   QWidget* FpnlName = nullptr;
+  QWidget* FtabGrant = nullptr;
+  QWidget* FtabCross = nullptr;
+  TfraGrant* FfraGrant = nullptr;
+  TfraCross* FfraCross = nullptr;
   QAction* FactCompile = nullptr;
   QAction* FactDelete = nullptr;
   QAction* FactRefresh = nullptr;

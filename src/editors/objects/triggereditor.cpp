@@ -122,14 +122,7 @@ void TfrmTrigger::buildDefine() {
   FtxtBody->setObjectName(QStringLiteral("txtBody"));
   v->addWidget(FtxtBody, 1);
 
-  FtabCross = new QWidget;
-  FtabCross->setObjectName(QStringLiteral("tabCross"));
-  auto* cl = new QVBoxLayout(FtabCross);
-  auto* pending = new QLabel(QStringLiteral("（依存関係の表示は準備中です）"), FtabCross);
-  pending->setObjectName(QStringLiteral("lblCrossPending"));
-  pending->setAlignment(Qt::AlignCenter);
-  cl->addWidget(pending);
-  pagObject()->addTab(FtabCross, QStringLiteral("相関"));
+  AddCrossPage();
 
   // Below the pages, so the errors stay in view on the source page too.
   FlstError = new QListWidget(this);
@@ -251,7 +244,7 @@ QString TfrmTrigger::DeleteStatement() const {
 }
 
 void TfrmTrigger::IsNewChanged() {
-  pagObject()->setTabVisible(pagObject()->indexOf(FtabCross), !IsNew());
+  pagObject()->setTabVisible(pagObject()->indexOf(tabCross()), !IsNew());
 }
 
 bool TfrmTrigger::ShowError() {
@@ -376,7 +369,7 @@ TfrmTrigger* TfrmTrigger::Open(IObjectListWindow* owner, const QString& schema, 
   }
   w->Start(schema, name, openMode);
   // The cross-reference page (omCross = 3).
-  if (openMode == 3 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->FtabCross);
+  if (openMode == 3 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->tabCross());
   if (name.isEmpty() && w->OwnerForm()) {
     QStringList users;
     w->OwnerForm()->GetUser(users, false);

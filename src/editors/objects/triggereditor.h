@@ -46,7 +46,6 @@ class TfrmTrigger : public TfrmObjectEditor {
   TkxStrEdit* txtWhen() const { return FtxtWhen; }
   TEditor* txtBody() const { return FtxtBody; }
   QListWidget* lstError() const { return FlstError; }
-  QWidget* tabCross() const { return FtabCross; }
 
  protected:
   explicit TfrmTrigger(IObjectListWindow* owner, QWidget* parent = nullptr);
@@ -87,7 +86,6 @@ class TfrmTrigger : public TfrmObjectEditor {
   QWidget* FlblWhen = nullptr;
   TEditor* FtxtBody = nullptr;
   QListWidget* FlstError = nullptr;
-  QWidget* FtabCross = nullptr;
   int FHeaderCount = 0;
 };
 

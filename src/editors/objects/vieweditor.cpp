@@ -28,6 +28,7 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
 #include "platform/xlsx/xlsxbook.h"
@@ -226,22 +227,10 @@ void TfrmView::buildDataPages() {
   FtabData->setObjectName(QStringLiteral("tabData"));
   FtabExplan = new QWidget;
   FtabExplan->setObjectName(QStringLiteral("tabExplan"));
-  FtabGrant = new QWidget;
-  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
-  FtabCross = new QWidget;
-  FtabCross->setObjectName(QStringLiteral("tabCross"));
   pagObject()->addTab(FtabData, QStringLiteral("データ"));
   pagObject()->addTab(FtabExplan, QStringLiteral("実行計画"));
-  pagObject()->addTab(FtabGrant, QStringLiteral("権限"));
-  pagObject()->addTab(FtabCross, QStringLiteral("相関"));
-  for (QWidget* t : {FtabGrant, FtabCross}) {
-    auto* l = new QVBoxLayout(t);
-    auto* pending = new QLabel(t == FtabGrant ? QStringLiteral("（権限の表示・変更は準備中です）")
-                                              : QStringLiteral("（依存関係の表示は準備中です）"),
-                               t);
-    pending->setAlignment(Qt::AlignCenter);
-    l->addWidget(pending);
-  }
+  AddGrantPage();
+  AddCrossPage();
 
   // The condition panel: shared by the data and plan pages.
   FpnlWhere = new TfraWherePanel(FtabData, [this] { pagObjectChange(); });
@@ -431,7 +420,7 @@ QString TfrmView::DeleteStatement() const {
 void TfrmView::IsNewChanged() {
   QTabWidget* p = pagObject();
   p->setTabVisible(p->indexOf(tabSource()), true);
-  for (QWidget* t : {tabDefine(), FtabData, FtabExplan, FtabGrant, FtabCross}) p->setTabVisible(p->indexOf(t), !IsNew());
+  for (QWidget* t : {tabDefine(), FtabData, FtabExplan, tabGrant(), tabCross()}) p->setTabVisible(p->indexOf(t), !IsNew());
 }
 
 void TfrmView::UpdateEditorActions() {
@@ -528,6 +517,8 @@ void TfrmView::Compile(QObject*) {
     BuildCreate(script);
   else if (page == tabSource())
     script = txtSQL()->Lines();
+  else if (page == tabGrant())
+    fraGrant()->GetSource(script);
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);
     SetIsNew(false);
@@ -565,8 +556,8 @@ TfrmView* TfrmView::Open(IObjectListWindow* owner, const QString& schema, const 
   QWidget* page = nullptr;
   if (!name.isEmpty()) {
     if (openMode == 2) page = w->FtabData;
-    if (openMode == 3) page = w->FtabCross;
-    if (openMode == 4) page = w->FtabGrant;
+    if (openMode == 3) page = w->tabCross();
+    if (openMode == 4) page = w->tabGrant();
   } else {
     page = w->tabSource();
     w->FSavedSchema = schema;

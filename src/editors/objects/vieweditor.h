@@ -59,8 +59,6 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   TkxNumEdit* txtRecord() const;
   QWidget* tabData() const { return FtabData; }
   QWidget* tabExplan() const { return FtabExplan; }
-  QWidget* tabGrant() const { return FtabGrant; }
-  QWidget* tabCross() const { return FtabCross; }
   TfraData* fraData() const { return FfraData; }
   sqlexec::TfraExplan* fraExplan() const { return FfraExplan; }
   QStringList& ShowFld();
@@ -99,8 +97,6 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   QTableWidget* FgrdColumn = nullptr;
   QWidget* FtabData = nullptr;
   QWidget* FtabExplan = nullptr;
-  QWidget* FtabGrant = nullptr;
-  QWidget* FtabCross = nullptr;
   TfraWherePanel* FpnlWhere = nullptr;
   TfraData* FfraData = nullptr;
   sqlexec::TfraExplan* FfraExplan = nullptr;

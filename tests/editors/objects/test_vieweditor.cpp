@@ -11,7 +11,11 @@
 #include "controls/kxedits.h"
 #include "editor/editor.h"
 #include "editors/objects/objed_fixture.h"
+#include "controls/checklistbox.h"
+#include "controls/listview.h"
 #include "editors/objects/vieweditor.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
 #include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
@@ -196,6 +200,32 @@ TEST_F(ViewEditor, DefinitionDocumentFromTheWindow) {
   Responder::instance().file(out.filePath("none/x.xlsx")).message("指定されたファイルの形式を認識できません。");
   w->ReportClick("missing");
   EXPECT_FALSE(QFile::exists(out.filePath("none/x.xlsx")));
+}
+
+TEST_F(ViewEditor, GrantPageRunsItsStatementsAlone) {
+  server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "HR"}, {"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP_DEPT_V"},
+                                      {"GRANTOR", "SCOTT"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"},
+                                      {"TYPE", "VIEW"}});
+  TfrmView* w = open(4);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->pagObject()->currentWidget(), w->tabGrant());
+  TkxListView* l = w->fraGrant()->lstGrant();
+  ASSERT_EQ(l->topLevelItemCount(), 1);
+  l->topLevelItem(0)->setSelected(true);
+  int select = -1;
+  for (int i = 0; i < w->fraGrant()->chkGrant()->count(); ++i)
+    if (w->fraGrant()->chkGrant()->item(i)->text().startsWith("SELECT")) select = i;
+  ASSERT_GE(select, 0);
+  w->fraGrant()->chkGrant()->ToggleL(select);
+  EXPECT_TRUE(w->Modified());
+  accept("^REVOKE SELECT ON SCOTT\\.EMP_DEPT_V FROM HR");
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"REVOKE SELECT ON SCOTT.EMP_DEPT_V FROM HR"});
+  // The dependency page loads too.
+  auto* c = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", 3, false, 0));
+  EXPECT_EQ(c, nullptr);  // the open window comes forward
+  w->pagObject()->setCurrentWidget(w->tabCross());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
 }
 
 TEST_F(ViewEditor, ScriptOutputAndCopy) {
