@@ -20,6 +20,8 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/objects/wherepanel.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
@@ -86,9 +88,11 @@ TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
   f->addRow(QStringLiteral("開始日時"), FtxtStartDate);
   f->addRow(QStringLiteral("次回日時"), FtxtNextDate);
   v->addWidget(grp);
-  FtxtQuery = new TEditor(page);
+  auto* query = new TfraMemo(page, this);
+  query->setObjectName(QStringLiteral("fraQueryMemo"));
+  FtxtQuery = query->txtSQL();
   FtxtQuery->setObjectName(QStringLiteral("txtQuery"));
-  v->addWidget(FtxtQuery, 1);
+  v->addWidget(query, 1);
 
   FtabData = new QWidget;
   FtabData->setObjectName(QStringLiteral("tabData"));

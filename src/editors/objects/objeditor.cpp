@@ -20,6 +20,8 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/objects/grantddl.h"
 #include "editors/tables/crossframe.h"
 #include "editors/tables/grantframe.h"
@@ -202,9 +204,11 @@ void TfrmObjectEditor::BuildFrame() {
   FtabSource->setObjectName(QStringLiteral("tabSource"));
   auto* sl = new QVBoxLayout(FtabSource);
   sl->setContentsMargins(0, 0, 0, 0);
-  FtxtSQL = new TEditor(FtabSource);
+  FfraMemo = new TfraMemo(FtabSource, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtSQL = FfraMemo->txtSQL();
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  sl->addWidget(FtxtSQL);
+  sl->addWidget(FfraMemo);
   FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
   FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   lay->addWidget(FpagObject, 1);
@@ -357,6 +361,7 @@ void TfrmObjectEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  if (FpagObject->currentWidget() == FtabSource && SourceMode != smText) FfraMemo->ShowData();
   PageShown();
 }
 

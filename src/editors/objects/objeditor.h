@@ -23,6 +23,7 @@ class QWidget;
 namespace kx {
 class TEditor;
 class TfraCross;
+class TfraMemo;
 class TfraGrant;
 class TkxComboBox;
 class TkxStrEdit;
@@ -62,6 +63,7 @@ class TfrmObjectEditor : public TkxForm {
   QWidget* tabDefine() const { return FtabDefine; }
   QWidget* tabSource() const { return FtabSource; }
   TEditor* txtSQL() const { return FtxtSQL; }
+  TfraMemo* fraMemo() const { return FfraMemo; }
   QAction* actCompile() const { return FactCompile; }
   QAction* actDelete() const { return FactDelete; }
   QAction* actRefresh() const { return FactRefresh; }
@@ -173,6 +175,7 @@ class TfrmObjectEditor : public TkxForm {
   QWidget* FtabDefine = nullptr;
   QWidget* FtabSource = nullptr;
   TEditor* FtxtSQL = nullptr;
+  TfraMemo* FfraMemo = nullptr;
   QToolBar* FtolCmd = nullptr;
   QWidget* FpnlPersonalColor = nullptr;
   QWidget* FpnlName = nullptr;

@@ -27,6 +27,8 @@ class TfrmTrigger : public TfrmObjectEditor {
 
   void Compile(QObject* sender = nullptr) override;
   void lstErrorDblClick();
+  // The column picker for UPDATE OF.
+  void btnFieldClick();
 
   TriggerDefinition Current() const;
   int HeaderCount() const { return FHeaderCount; }
@@ -46,6 +48,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   TkxStrEdit* txtWhen() const { return FtxtWhen; }
   TEditor* txtBody() const { return FtxtBody; }
   QListWidget* lstError() const { return FlstError; }
+  QToolButton* btnField() const { return FbtnField; }
 
  protected:
   explicit TfrmTrigger(IObjectListWindow* owner, QWidget* parent = nullptr);
@@ -86,6 +89,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   QWidget* FlblWhen = nullptr;
   TEditor* FtxtBody = nullptr;
   QListWidget* FlstError = nullptr;
+  QToolButton* FbtnField = nullptr;
   int FHeaderCount = 0;
 };
 
