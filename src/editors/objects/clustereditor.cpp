@@ -20,6 +20,7 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editors/storage/storagehost.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -106,9 +107,10 @@ TfrmCluster::TfrmCluster(IObjectListWindow* owner, QWidget* parent)
   FtabStorage = new QWidget;
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
   auto* sl = new QVBoxLayout(FtabStorage);
-  auto* pending = new QLabel(QStringLiteral("（領域情報の表示・変更は準備中です）"), FtabStorage);
-  pending->setAlignment(Qt::AlignCenter);
-  sl->addWidget(pending);
+  sl->setContentsMargins(0, 0, 0, 0);
+  FfraStorage = new TfraStorage(this, FtabStorage);
+  FfraStorage->setObjectName(QStringLiteral("fraStorage"));
+  sl->addWidget(FfraStorage);
   FtabTable = new QWidget;
   FtabTable->setObjectName(QStringLiteral("tabTable"));
   auto* tl = new QVBoxLayout(FtabTable);
@@ -185,7 +187,23 @@ void TfrmCluster::ShowRow(db::Query& q) {
   }
   SetSizeWithUnit(q.field(2).asString(), FtxtSize, FcmbSize);
   FchkCache->setChecked(q.field(3).asString().trimmed() == QLatin1String("Y"));
-  FTablespace = q.field(8).asString();
+  StorageSegment seg;
+  seg.pctFree = q.field(4).asString();
+  seg.pctUsed = q.field(5).asString();
+  seg.iniTrans = q.field(6).asString();
+  seg.maxTrans = q.field(7).asString();
+  seg.tablespace = q.field(8).asString();
+  seg.initialBytes = q.field(9).asString();
+  seg.nextBytes = q.field(10).asString();
+  seg.minExtents = q.field(11).asString();
+  seg.maxExtents = q.field(12).asString();
+  seg.pctIncrease = q.field(13).asString();
+  seg.freeLists = q.field(14).asString();
+  seg.freeListGroups = q.field(15).asString();
+  seg.bufferPool = q.field(16).asString().trimmed();
+  seg.cache = FchkCache->isChecked();
+  FfraStorage->SetSegment(seg);
+  FfraStorage->ShowDefine();
   // Key columns: the cluster's columns.
   QString semantics;
   {
@@ -210,20 +228,30 @@ void TfrmCluster::ShowRow(db::Query& q) {
   ensureEntryRow();
 }
 
+void TfrmCluster::LoadDefinition() {
+  FfraStorage->Init(SchemaText(), NameText(), false);
+  TfrmObjectEditor::LoadDefinition();
+}
+
 void TfrmCluster::AfterLoad() {
+  if (IsNew()) {
+    FfraStorage->Init(SchemaText(), NameText(), true);
+    FfraStorage->ShowDefine();
+  }
+  FfraStorage->Save();
   FLoaded = Current();
   if (IsNew()) ensureEntryRow();
 }
 
-QStringList TfrmCluster::storageLines() const {
-  // Until the storage page is here a re-created cluster keeps its tablespace.
-  if (FTablespace.trimmed().isEmpty()) return {};
-  return QStringList{QStringLiteral("TABLESPACE ") + QuoteName(FTablespace.trimmed())};
+QStringList TfrmCluster::storageLines() {
+  QStringList s;
+  FfraStorage->GetSourceCreate(s);
+  return s;
 }
 
 bool TfrmCluster::IsCreate() const {
   return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource() ||
-         ClusterNeedsCreate(FLoaded, Current());
+         const_cast<TfraStorage*>(FfraStorage)->IsCreate() || ClusterNeedsCreate(FLoaded, Current());
 }
 
 void TfrmCluster::BuildCreate(QStringList& s) {
@@ -235,10 +263,16 @@ void TfrmCluster::BuildLoadedCreate(QStringList& s) {
   s << ClusterCreateScript(QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText()), FLoaded, storageLines());
 }
 
+QStringList TfrmCluster::storageAlter() {
+  QStringList s;
+  FfraStorage->GetSourceAlterN(s);
+  return s;
+}
+
 void TfrmCluster::BuildAlter(QStringList& s) {
   s << ClusterAlterScript(QStringLiteral("ALTER CLUSTER ") + QuoteName(SchemaText()) + QLatin1Char('.') +
                               QuoteName(NameText()),
-                          FLoaded, Current());
+                          FLoaded, Current(), storageAlter());
 }
 
 void TfrmCluster::BuildDrop(QStringList& s) { s << DeleteStatement() << QStringLiteral("/"); }
@@ -248,6 +282,7 @@ QString TfrmCluster::DeleteStatement() const {
 }
 
 void TfrmCluster::CheckInput() {
+  if (pagObject()->currentWidget() == FtabStorage) FfraStorage->Check();
   if (pagObject()->currentWidget() != tabDefine()) return;
   int row = 0, col = 0;
   const QString problem = ClusterCheckColumns(keyRows(), &row, &col);

@@ -12,6 +12,7 @@ namespace kx {
 class TkxCheckBox;
 class TkxNumEdit;
 class TkxRadioButton;
+class TfraStorage;
 }  // namespace kx
 
 namespace kx::objeditors {
@@ -36,11 +37,14 @@ class TfrmCluster : public TfrmObjectEditor {
   QTableWidget* grdColumn() const { return FgrdColumn; }
   QTreeWidget* lstTable() const { return FlstTable; }
   QWidget* tabTable() const { return FtabTable; }
+  QWidget* tabStorage() const { return FtabStorage; }
+  TfraStorage* fraStorage() const { return FfraStorage; }
 
  protected:
   explicit TfrmCluster(IObjectListWindow* owner, QWidget* parent = nullptr);
 
   QString QuerySQL() const override;
+  void LoadDefinition() override;
   void ShowRow(db::Query& q) override;
   void AfterLoad() override;
   void BuildCreate(QStringList& s) override;
@@ -56,7 +60,8 @@ class TfrmCluster : public TfrmObjectEditor {
  private:
   std::vector<ClusterKeyColumn> keyRows() const;
   void ensureEntryRow();
-  QStringList storageLines() const;
+  QStringList storageLines();
+  QStringList storageAlter();
 
   TkxRadioButton* FrdoIndex = nullptr;
   TkxRadioButton* FrdoHash = nullptr;
@@ -67,6 +72,7 @@ class TfrmCluster : public TfrmObjectEditor {
   TkxCheckBox* FchkCache = nullptr;
   QTableWidget* FgrdColumn = nullptr;
   QWidget* FtabStorage = nullptr;
+  TfraStorage* FfraStorage = nullptr;
   QWidget* FtabTable = nullptr;
   QTreeWidget* FlstTable = nullptr;
   ClusterDefinition FLoaded;

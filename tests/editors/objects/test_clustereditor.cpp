@@ -10,6 +10,9 @@
 #include "editor/editor.h"
 #include "editors/objects/clustereditor.h"
 #include "editors/objects/objed_fixture.h"
+#include "editors/storage/storagehost.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -55,6 +58,7 @@ TEST_F(ClusterEditor, CacheAloneIsAltered) {
 }
 
 TEST_F(ClusterEditor, KeyChangeDropsAndCreates) {
+  kxOption.ShowStorageSource = true;
   TfrmCluster* w = open();
   ASSERT_NE(w, nullptr);
   w->SetKeyRow(1, {"DNAME", "VARCHAR2", "14"});
@@ -64,7 +68,9 @@ TEST_F(ClusterEditor, KeyChangeDropsAndCreates) {
   const QStringList got = ddl();
   ASSERT_EQ(got.size(), 2) << got.join(" | ").toStdString();
   EXPECT_EQ(got[1], "CREATE CLUSTER SCOTT.EMP_DEPT\n(\n    DEPTNO                         NUMBER(2,0),\n"
-                    "    DNAME                          VARCHAR2(14)\n)\nINDEX\nSIZE 2K\nTABLESPACE USERS\nNOCACHE");
+                    "    DNAME                          VARCHAR2(14)\n)\nINDEX\nSIZE 2K\nPCTFREE 10\nPCTUSED 40\nINITRANS 2\n"
+                    "MAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K MINEXTENTS 1 MAXEXTENTS 2147483645 FREELISTS 1 "
+                    "FREELIST GROUPS 1 BUFFER_POOL DEFAULT)\nNOCACHE");
 }
 
 TEST_F(ClusterEditor, NewClusterNeedsAKey) {
@@ -83,6 +89,21 @@ TEST_F(ClusterEditor, NewClusterNeedsAKey) {
   accept("^CREATE CLUSTER SCOTT\\.C1");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE CLUSTER SCOTT.C1\n(\n    ID                             NUMBER\n)\nHASHKEYS 100\nNOCACHE"});
+}
+
+TEST_F(ClusterEditor, StoragePageChangeIsAltered) {
+  kxOption.ShowStorageSource = true;
+  TfrmCluster* w = open();
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  auto* pctFree = w->fraStorage()->findChild<QLineEdit*>("txtPctFree");
+  ASSERT_NE(pctFree, nullptr);
+  pctFree->setText("20");
+  accept("^ALTER CLUSTER SCOTT\\.EMP_DEPT");
+  w->Compile();
+  ASSERT_EQ(ddl().size(), 1) << ddl().join(" | ").toStdString();
+  EXPECT_TRUE(ddl()[0].startsWith("ALTER CLUSTER SCOTT.EMP_DEPT\n")) << ddl()[0].toStdString();
+  EXPECT_TRUE(ddl()[0].contains("PCTFREE 20")) << ddl()[0].toStdString();
 }
 
 TEST_F(ClusterEditor, TablesPageReadsTheClustersOwner) {
