@@ -23,6 +23,7 @@
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
 #include "editors/objects/wherepanel.h"
+#include "editors/storage/storagehost.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -114,8 +115,15 @@ TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
     FfraData->btnUpdate->setChecked(false);
     FfraData->btnUpdate->setEnabled(false);
   }
-  FtabStorage = mviewPendingPage(QStringLiteral("（領域情報の表示・変更は準備中です）"));
+  FtabStorage = new QWidget;
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
+  {
+    auto* sl = new QVBoxLayout(FtabStorage);
+    sl->setContentsMargins(0, 0, 0, 0);
+    FfraStorage = new TfraStorage(this, FtabStorage);
+    FfraStorage->setObjectName(QStringLiteral("fraStorage"));
+    sl->addWidget(FfraStorage);
+  }
   FtabInMemory = mviewPendingPage(QStringLiteral("（IM列ストアの設定は準備中です）"));
   FtabInMemory->setObjectName(QStringLiteral("tabInMemory"));
   pagObject()->addTab(FtabData, QStringLiteral("データ"));
@@ -201,7 +209,22 @@ void TfrmMView::ShowRow(db::Query& q) {
   QString query = q.field(4).asString();
   query.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   FtxtQuery->SetText(query);
-  FTablespace = q.field(10).asString();
+  StorageSegment seg;
+  seg.cluster = q.field(5).asString();
+  seg.pctFree = q.field(6).asString();
+  seg.pctUsed = q.field(7).asString();
+  seg.iniTrans = q.field(8).asString();
+  seg.maxTrans = q.field(9).asString();
+  seg.tablespace = q.field(10).asString();
+  seg.initialBytes = q.field(11).asString();
+  seg.nextBytes = q.field(12).asString();
+  seg.minExtents = q.field(13).asString();
+  seg.maxExtents = q.field(14).asString();
+  seg.pctIncrease = q.field(15).asString();
+  seg.logging = q.field(16).asString().trimmed() == QLatin1String("YES");
+  seg.cache = q.field(17).asString().trimmed() == QLatin1String("Y");
+  seg.compress = q.field(18).asString().trimmed() == QLatin1String("ENABLED");
+  FfraStorage->SetSegment(seg);
   if (OwnerLink() && OwnerLink()->DBVerEx() >= 12020001)
     FchkQueryComputation->setChecked(q.field(19).asString() == QLatin1String("Y"));
   FtxtStartDate->clear();
@@ -217,10 +240,21 @@ void TfrmMView::ShowRow(db::Query& q) {
     FtxtNextDate->setText(s.field(1).asString().trimmed());
   }
   s.close();
+  FfraStorage->ShowDefine();
   OnChange();
 }
 
+void TfrmMView::LoadDefinition() {
+  FfraStorage->Init(SchemaText(), NameText(), false);
+  TfrmObjectEditor::LoadDefinition();
+}
+
 void TfrmMView::AfterLoad() {
+  if (IsNew()) {
+    FfraStorage->Init(SchemaText(), NameText(), true);
+    FfraStorage->ShowDefine();
+  }
+  FfraStorage->Save();
   FLoaded = Current();
   if (IsNew()) return;
   QStringList names, types;
@@ -240,33 +274,35 @@ void TfrmMView::AfterLoad() {
   FpnlWhere->SetColumns(names, types);
 }
 
-QStringList TfrmMView::storageLines(const MViewDefinition&) const {
-  // The storage page is not here yet: a re-created object keeps at least
-  // its tablespace.
-  if (FTablespace.trimmed().isEmpty()) return {};
-  return QStringList{QStringLiteral("TABLESPACE ") + QuoteName(FTablespace.trimmed())};
+QStringList TfrmMView::storageLines() {
+  QStringList s;
+  FfraStorage->GetSourceCreate(s);
+  return s;
 }
 
 bool TfrmMView::IsCreate() const {
   return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource() ||
-         MViewNeedsCreate(FLoaded, Current());
+         const_cast<TfraStorage*>(FfraStorage)->IsCreate() || MViewNeedsCreate(FLoaded, Current());
 }
 
 void TfrmMView::BuildCreate(QStringList& s) {
   const MViewDefinition d = Current();
   s << MViewCreateScript(GetSchemaPrefix(SchemaText()) + QuoteName(NameText()), d,
-                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines(d));
+                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines());
 }
 
 void TfrmMView::BuildLoadedCreate(QStringList& s) {
   s << MViewCreateScript(QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText()), FLoaded,
-                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines(FLoaded));
+                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines());
 }
 
 void TfrmMView::BuildAlter(QStringList& s) {
+  QStringList storage;
+  FfraStorage->GetSourceAlterN(storage);
   s << MViewAlterScript(QStringLiteral("ALTER MATERIALIZED VIEW ") + QuoteName(SchemaText()) + QLatin1Char('.') +
                             QuoteName(NameText()),
-                        FLoaded, Current(), OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats());
+                        FLoaded, Current(), OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), storage);
+  FfraStorage->GetSourceAlterP(s);
 }
 
 void TfrmMView::BuildDrop(QStringList& s) { s << DeleteStatement() << QStringLiteral("/"); }
@@ -278,6 +314,7 @@ QString TfrmMView::DeleteStatement() const {
 }
 
 void TfrmMView::CheckInput() {
+  if (pagObject()->currentWidget() == FtabStorage) FfraStorage->Check();
   if (pagObject()->currentWidget() != tabDefine()) return;
   if ((!FtxtStartDate->IsNull() || !FtxtNextDate->IsNull()) && FtxtStartDate->IsNull() &&
       (FrdoDemand->isChecked() || FrdoStatement->isChecked())) {

@@ -12,6 +12,7 @@ class QTabWidget;
 namespace kx {
 class TkxCheckBox;
 class TkxRadioButton;
+class TfraStorage;
 }  // namespace kx
 
 namespace kx::objeditors {
@@ -41,6 +42,8 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   QWidget* tabData() const { return FtabData; }
   TfraData* fraData() const { return FfraData; }
   TfraWherePanel* pnlWhere() const { return FpnlWhere; }
+  QWidget* tabStorage() const { return FtabStorage; }
+  TfraStorage* fraStorage() const { return FfraStorage; }
 
   // IResultHost
   TResultHostKind ResultHostKind() const override { return TResultHostKind::hkMView; }
@@ -51,6 +54,7 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   explicit TfrmMView(IObjectListWindow* owner, QWidget* parent = nullptr);
 
   QString QuerySQL() const override;
+  void LoadDefinition() override;
   void ShowRow(db::Query& q) override;
   void AfterLoad() override;
   void BuildCreate(QStringList& s) override;
@@ -68,7 +72,7 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
 
  private:
   void OnChange();
-  QStringList storageLines(const MViewDefinition&) const;
+  QStringList storageLines();
   MViewFormats formats() const;
 
   TkxComboBox* FcmbType = nullptr;
@@ -83,11 +87,11 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   QAction* FactMVRefresh = nullptr;
   QWidget* FtabData = nullptr;
   QWidget* FtabStorage = nullptr;
+  TfraStorage* FfraStorage = nullptr;
   QWidget* FtabInMemory = nullptr;
   TfraData* FfraData = nullptr;
   TfraWherePanel* FpnlWhere = nullptr;
   MViewDefinition FLoaded;
-  QString FTablespace;  // kept on a re-create until the storage page is there
 };
 
 }  // namespace kx::objeditors

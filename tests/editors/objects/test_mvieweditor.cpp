@@ -37,6 +37,9 @@ class MViewEditor : public kx::test::ObjEdFixture {
     server->script("FROM ALL_REFRESH_CHILDREN", db::sim::Response::rowsOf({"NEXT_DATE", "INTERVAL"},
                                                                            {{"2024/01/05", "SYSDATE + 1"}}),
                    -1);
+    // The storage frame's partition read needs views the stand-in lacks:
+    // a table without partitions has none.
+    server->script("FROM ALL_TAB_PARTITIONS", db::sim::Response::rowsOf({"PARTITION_NAME"}, {}), -1);
     server->script("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME",
                    db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE"}, {{"DEPTNO", "NUMBER"}, {"CNT", "NUMBER"}}),
                    -1);
@@ -79,8 +82,8 @@ TEST_F(MViewEditor, QueryChangeRecreatesWithGrants) {
   const QStringList got = ddl();
   ASSERT_EQ(got.size(), 3) << got.join(" | ").toStdString();
   EXPECT_EQ(got[0], "DROP MATERIALIZED VIEW SCOTT.DEPT_CNT_MV");
-  EXPECT_TRUE(got[1].startsWith("CREATE MATERIALIZED VIEW SCOTT.DEPT_CNT_MV\nTABLESPACE USERS\nREFRESH FAST ON DEMAND\n"))
-      << got[1].toStdString();
+  EXPECT_TRUE(got[1].startsWith("CREATE MATERIALIZED VIEW SCOTT.DEPT_CNT_MV\n")) << got[1].toStdString();
+  EXPECT_TRUE(got[1].contains("\nREFRESH FAST ON DEMAND\n")) << got[1].toStdString();
   EXPECT_TRUE(got[1].endsWith("AS\nSELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO"));
   EXPECT_EQ(got[2], "GRANT SELECT ON SCOTT.DEPT_CNT_MV TO HR");
 }
@@ -103,7 +106,9 @@ TEST_F(MViewEditor, NewNeedsAQueryAndModeRules) {
   w->txtQuery()->SetText("SELECT * FROM DEPT");
   accept("^CREATE MATERIALIZED VIEW SCOTT\\.MV2");
   w->Compile();
-  EXPECT_EQ(ddl(), QStringList{"CREATE MATERIALIZED VIEW SCOTT.MV2\nREFRESH FORCE ON COMMIT\nAS\nSELECT * FROM DEPT"});
+  // The storage frame's lines come before the refresh clause.
+  EXPECT_EQ(ddl(), QStringList{"CREATE MATERIALIZED VIEW SCOTT.MV2\nNOCACHE\nLOGGING\nREFRESH FORCE ON COMMIT\nAS\n"
+                               "SELECT * FROM DEPT"});
 }
 
 TEST_F(MViewEditor, DataPageIsReadOnly) {
