@@ -15,6 +15,7 @@
 #include "common/objtypes.h"
 #include "controls/kxdbgrid.h"
 #include "controls/kxedits.h"
+#include "editors/storage/storagehost.h"
 #include "editor/editor.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -86,9 +87,10 @@ TfrmMViewlog::TfrmMViewlog(IObjectListWindow* owner, QWidget* parent)
   FtabStorage = new QWidget;
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
   auto* sl = new QVBoxLayout(FtabStorage);
-  auto* pending = new QLabel(QStringLiteral("（領域情報の表示・変更は準備中です）"), FtabStorage);
-  pending->setAlignment(Qt::AlignCenter);
-  sl->addWidget(pending);
+  sl->setContentsMargins(0, 0, 0, 0);
+  FfraStorage = new TfraStorage(this, FtabStorage);
+  FfraStorage->setObjectName(QStringLiteral("fraStorage"));
+  sl->addWidget(FfraStorage);
   pagObject()->addTab(FtabLog, QStringLiteral("ログ"));
   pagObject()->addTab(FtabStorage, QStringLiteral("領域情報"));
 }
@@ -125,7 +127,22 @@ void TfrmMViewlog::BindQuery(db::Query& q) {
 
 void TfrmMViewlog::ShowRow(db::Query& q) {
   FLogTable = q.field(0).asString();
-  FTablespace = q.field(8).asString();
+  StorageSegment seg;
+  seg.pctFree = q.field(4).asString();
+  seg.pctUsed = q.field(5).asString();
+  seg.iniTrans = q.field(6).asString();
+  seg.maxTrans = q.field(7).asString();
+  seg.tablespace = q.field(8).asString();
+  seg.initialBytes = q.field(9).asString();
+  seg.nextBytes = q.field(10).asString();
+  seg.minExtents = q.field(11).asString();
+  seg.maxExtents = q.field(12).asString();
+  seg.pctIncrease = q.field(13).asString();
+  seg.logging = q.field(14).asString().trimmed() == QLatin1String("YES");
+  seg.cache = q.field(15).asString().trimmed() == QLatin1String("Y");
+  FfraStorage->SetSegment(seg);
+  FfraStorage->SetTableName(FLogTable);
+  FfraStorage->ShowDefine();
   const bool rowids = q.field(1).asString() == QLatin1String("YES");
   const bool pk = q.field(2).asString() == QLatin1String("YES");
   const int verEx = OwnerLink() ? OwnerLink()->DBVerEx() : 0;
@@ -153,14 +170,49 @@ void TfrmMViewlog::ShowRow(db::Query& q) {
   FtxtKeyColumn->setText(cols.join(QLatin1Char(',')));
 }
 
+void TfrmMViewlog::LoadDefinition() {
+  FfraStorage->Init(FcmbTableOwner->currentText().trimmed(), FcmbTableName->currentText().trimmed(), false);
+  TfrmObjectEditor::LoadDefinition();
+}
+
+bool TfrmMViewlog::IsCreate() const {
+  const MViewLogDefinition now = Current();
+  const bool keys = now.keyIndex != FLoaded.keyIndex || now.objectId != FLoaded.objectId ||
+                    now.primaryKey != FLoaded.primaryKey || now.rowid != FLoaded.rowid ||
+                    now.sequence != FLoaded.sequence || now.commitScn != FLoaded.commitScn ||
+                    now.filterColumns != FLoaded.filterColumns || now.newValues != FLoaded.newValues;
+  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource() || keys ||
+         FcmbTableOwner->currentText().trimmed() != FSchema || FcmbTableName->currentText().trimmed() != FObjName ||
+         const_cast<TfraStorage*>(FfraStorage)->IsCreate();
+}
+
+void TfrmMViewlog::BuildAlter(QStringList& s) {
+  QStringList list;
+  FfraStorage->GetSourceAlterN(list);
+  if (!list.isEmpty())
+    s << QStringLiteral("ALTER MATERIALIZED VIEW LOG ON ") + QuoteName(FcmbTableOwner->currentText().trimmed()) +
+             QLatin1Char('.') + QuoteName(FcmbTableName->currentText().trimmed())
+      << list << QStringLiteral("/");
+  FfraStorage->GetSourceAlterP(s);
+}
+
+void TfrmMViewlog::CheckInput() {
+  if (pagObject()->currentWidget() == FtabStorage) FfraStorage->Check();
+}
+
 void TfrmMViewlog::AfterLoad() {
+  if (IsNew()) {
+    FfraStorage->Init(FcmbTableOwner->currentText().trimmed(), FcmbTableName->currentText().trimmed(), true);
+    FfraStorage->ShowDefine();
+  }
+  FfraStorage->Save();
   if (IsNew() && FcmbKey->currentIndex() < 0) FcmbKey->setCurrentIndex(0);
   FLoaded = Current();
 }
 
 void TfrmMViewlog::BuildCreate(QStringList& s) {
   QStringList storage;
-  if (!FTablespace.trimmed().isEmpty()) storage << QStringLiteral("TABLESPACE ") + QuoteName(FTablespace.trimmed());
+  FfraStorage->GetSourceCreate(storage);
   s << MViewLogCreateScript(GetSchemaPrefix(FcmbTableOwner->currentText().trimmed()) +
                                 QuoteName(FcmbTableName->currentText().trimmed()),
                             Current(), OwnerLink() ? OwnerLink()->DBVer() : 0, OwnerLink() ? OwnerLink()->DBVerEx() : 0,
@@ -169,7 +221,7 @@ void TfrmMViewlog::BuildCreate(QStringList& s) {
 
 void TfrmMViewlog::BuildLoadedCreate(QStringList& s) {
   QStringList storage;
-  if (!FTablespace.trimmed().isEmpty()) storage << QStringLiteral("TABLESPACE ") + QuoteName(FTablespace.trimmed());
+  FfraStorage->GetSourceCreate(storage);
   s << MViewLogCreateScript(QuoteName(FSchema) + QLatin1Char('.') + QuoteName(FObjName), FLoaded,
                             OwnerLink() ? OwnerLink()->DBVer() : 0, OwnerLink() ? OwnerLink()->DBVerEx() : 0, storage);
 }

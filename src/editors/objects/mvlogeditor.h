@@ -12,6 +12,7 @@ class QListWidget;
 namespace kx {
 class TkxCheckBox;
 class TkxDBGridV;
+class TfraStorage;
 }  // namespace kx
 
 namespace kx::objeditors {
@@ -33,6 +34,8 @@ class TfrmMViewlog : public TfrmObjectEditor {
   TkxStrEdit* txtKeyColumn() const { return FtxtKeyColumn; }
   TkxCheckBox* chkNewValues() const { return FchkNewValues; }
   QWidget* tabLog() const { return FtabLog; }
+  QWidget* tabStorage() const { return FtabStorage; }
+  TfraStorage* fraStorage() const { return FfraStorage; }
   QString LogTable() const { return FLogTable; }
   db::Query* qryLog() const { return FqryLog.get(); }
 
@@ -40,6 +43,10 @@ class TfrmMViewlog : public TfrmObjectEditor {
   explicit TfrmMViewlog(IObjectListWindow* owner, QWidget* parent = nullptr);
 
   QString QuerySQL() const override;
+  void LoadDefinition() override;
+  void BuildAlter(QStringList& s) override;
+  bool IsCreate() const override;
+  void CheckInput() override;
   void BindQuery(db::Query& q) override;
   void ShowRow(db::Query& q) override;
   void AfterLoad() override;
@@ -64,6 +71,7 @@ class TfrmMViewlog : public TfrmObjectEditor {
   TkxCheckBox* FchkNewValues = nullptr;
   QWidget* FtabLog = nullptr;
   QWidget* FtabStorage = nullptr;
+  TfraStorage* FfraStorage = nullptr;
   TkxDBGridV* FgrdLog = nullptr;
   std::unique_ptr<db::Query> FqryLog;
   QString FSchema, FObjName, FLogTable, FTablespace;

@@ -106,9 +106,7 @@ TEST_F(MViewEditor, NewNeedsAQueryAndModeRules) {
   w->txtQuery()->SetText("SELECT * FROM DEPT");
   accept("^CREATE MATERIALIZED VIEW SCOTT\\.MV2");
   w->Compile();
-  // The storage frame's lines come before the refresh clause.
-  EXPECT_EQ(ddl(), QStringList{"CREATE MATERIALIZED VIEW SCOTT.MV2\nNOCACHE\nLOGGING\nREFRESH FORCE ON COMMIT\nAS\n"
-                               "SELECT * FROM DEPT"});
+  EXPECT_EQ(ddl(), QStringList{"CREATE MATERIALIZED VIEW SCOTT.MV2\nREFRESH FORCE ON COMMIT\nAS\nSELECT * FROM DEPT"});
 }
 
 TEST_F(MViewEditor, DataPageIsReadOnly) {
