@@ -36,6 +36,8 @@ TEST_F(ObjEdApplied, DirectoryPathReadBack) {
   w->Compile();
   EXPECT_EQ(one("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'"), "/u03/dpdump/");
   EXPECT_EQ(w->txtFileName()->text(), "/u03/dpdump/");
+  // The sample is shared by the whole run: put it back.
+  obj->ExecuteSQL("CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR AS '/u01/app/oracle/admin/orcl/dpdump/'");
 }
 
 TEST_F(ObjEdApplied, NewViewCreatedCommentedAndDropped) {
@@ -70,6 +72,9 @@ TEST_F(ObjEdApplied, LinkRecreatedAndAFailedCreateShowsTheOldDefinition) {
   w->Compile();
   haltTimer.stop();
   EXPECT_TRUE(w->Modified());
+  EXPECT_EQ(one("SELECT COUNT(*) FROM ALL_DB_LINKS WHERE DB_LINK = 'REMOTE.EXAMPLE.COM'"), "0");
+  // The sample is shared by the whole run: put the link back as it was.
+  obj->ExecuteSQL("CREATE DATABASE LINK REMOTE.EXAMPLE.COM CONNECT TO SCOTT IDENTIFIED BY \"tiger\" USING 'remote'");
 }
 
 }  // namespace
