@@ -10,6 +10,7 @@
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
 #include "editors/objects/objed_fixture.h"
+#include "editors/objects/triggereditor.h"
 #include "editors/objects/vieweditor.h"
 #include "platform/db/query.h"
 
@@ -75,6 +76,25 @@ TEST_F(ObjEdApplied, LinkRecreatedAndAFailedCreateShowsTheOldDefinition) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM ALL_DB_LINKS WHERE DB_LINK = 'REMOTE.EXAMPLE.COM'"), "0");
   // The sample is shared by the whole run: put the link back as it was.
   obj->ExecuteSQL("CREATE DATABASE LINK REMOTE.EXAMPLE.COM CONNECT TO SCOTT IDENTIFIED BY \"tiger\" USING 'remote'");
+}
+
+TEST_F(ObjEdApplied, TriggerCreatedReadBackAndDropped) {
+  auto* w = qobject_cast<TfrmTrigger*>(obj->OpenObject(otTrigger, "SCOTT", "", 0, false, 0));
+  ASSERT_NE(w, nullptr);
+  w->txtName()->setText("DEPT_BI");
+  w->cmbTableName()->setCurrentText("DEPT");
+  w->chkInsert()->setChecked(true);
+  w->chkRow()->setChecked(true);
+  w->txtBody()->SetText("BEGIN\n  :NEW.DNAME := UPPER(:NEW.DNAME);\nEND;");
+  Responder::instance().message("コンパイルは正常に終了しました。");
+  w->Compile();
+  EXPECT_FALSE(w->IsNew());
+  EXPECT_EQ(one("SELECT TRIGGERING_EVENT FROM ALL_TRIGGERS WHERE OWNER = 'SCOTT' AND TRIGGER_NAME = 'DEPT_BI'"),
+            "INSERT");
+  EXPECT_TRUE(w->chkRow()->isChecked());  // reloaded from the dictionary
+  Responder::instance().message("オブジェクトを削除しますか？", kx::ui::IDYES).message("オブジェクトが削除されました。");
+  w->actDeleteExecute();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM ALL_TRIGGERS WHERE OWNER = 'SCOTT' AND TRIGGER_NAME = 'DEPT_BI'"), "0");
 }
 
 }  // namespace
