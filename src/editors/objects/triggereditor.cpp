@@ -132,7 +132,7 @@ void TfrmTrigger::buildDefine() {
   g->setColumnStretch(5, 1);
   v->addWidget(FgrpHead);
 
-  auto* body = new TfraMemo(page, this);
+  auto* body = FfraBodyMemo = new TfraMemo(page, this);
   body->setObjectName(QStringLiteral("fraBodyMemo"));
   FtxtBody = body->txtSQL();
   FtxtBody->setObjectName(QStringLiteral("txtBody"));
@@ -262,6 +262,10 @@ QString TfrmTrigger::DeleteStatement() const {
 
 void TfrmTrigger::IsNewChanged() {
   pagObject()->setTabVisible(pagObject()->indexOf(tabCross()), !IsNew());
+}
+
+void TfrmTrigger::PageShown() {
+  if (pagObject()->currentWidget() == tabDefine() && SourceMode != smText) FfraBodyMemo->ShowData();
 }
 
 bool TfrmTrigger::ShowError() {

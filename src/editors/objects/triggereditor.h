@@ -13,6 +13,7 @@ class QToolButton;
 namespace kx {
 class TkxCheckBox;
 class TkxRadioButton;
+class TfraMemo;
 }  // namespace kx
 
 namespace kx::objeditors {
@@ -63,6 +64,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   bool DropsBeforeCreate() const override { return false; }
   QString DeleteStatement() const override;
   void IsNewChanged() override;
+  void PageShown() override;
 
  private:
   void buildDefine();
@@ -88,6 +90,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   TkxStrEdit* FtxtWhen = nullptr;
   QWidget* FlblWhen = nullptr;
   TEditor* FtxtBody = nullptr;
+  TfraMemo* FfraBodyMemo = nullptr;
   QListWidget* FlstError = nullptr;
   QToolButton* FbtnField = nullptr;
   int FHeaderCount = 0;
