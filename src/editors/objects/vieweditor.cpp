@@ -37,6 +37,7 @@
 #include "sqlexec/ddlexec.h"
 #include "sqlexec/ddlpreview.h"
 #include "sqlexec/explainframe.h"
+#include "sqlexec/fieldlist.h"
 #include "sqlexec/longtextdlg.h"
 
 namespace kx::objeditors {
@@ -235,6 +236,7 @@ void TfrmView::buildDataPages() {
   // The condition panel: shared by the data and plan pages.
   FpnlWhere = new TfraWherePanel(FtabData, [this] { pagObjectChange(); });
   connect(FpnlWhere->btnExecSQL(), &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExecSQLClick(); }); });
+  connect(FpnlWhere->btnField(), &QToolButton::clicked, this, [this] { ui::guarded([this] { btnFieldClick(); }); });
 
   auto* dataLay = new QVBoxLayout(FtabData);
   dataLay->setContentsMargins(0, 0, 0, 0);
@@ -281,6 +283,11 @@ void TfrmView::grdColumnEditComment(int row) {
 }
 
 void TfrmView::btnGrdWhereClearClick() { FpnlWhere->btnGrdWhereClearClick(); }
+
+void TfrmView::btnFieldClick() {
+  sqlexec::TfrmFieldList::ShowWindow(OwnerForm(), SchemaText(), NameText(), FpnlWhere->ShowFld());
+  pagObjectChange();
+}
 
 QTableWidget* TfrmView::grdWhere() const { return FpnlWhere->grdWhere(); }
 QTableWidget* TfrmView::grdParam() const { return FpnlWhere->grdParam(); }

@@ -40,6 +40,8 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   QString GetDataSQL();
   void btnExecSQLClick();
   void btnGrdWhereClearClick();
+  // The shown columns picked in the column picker, then the page again.
+  void btnFieldClick();
   void grdColumnEditComment(int row);
   // Writes the definition document of the report definition to a file the
   // user names.

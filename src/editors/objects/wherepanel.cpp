@@ -53,11 +53,13 @@ TfraWherePanel::TfraWherePanel(QWidget* parent, std::function<void()> run) : QWi
     return b;
   };
   QToolButton* btnExec = tool("btnExec", QStringLiteral("データを表示"), QStringLiteral("データを表示"));
+  FbtnField = tool("btnField", QStringLiteral("項目"), QStringLiteral("表示項目の指定"));
   FbtnWhere = tool("btnWhere", QStringLiteral("条件"), QStringLiteral("抽出条件・ソート順設定"));
   FbtnWhere->setCheckable(true);
   FbtnClear = tool("btnGrdWhereClear", QStringLiteral("クリア"), QStringLiteral("抽出条件・ソート順設定クリア"));
   FbtnExecSQL = tool("btnExecSQL", QStringLiteral("SQL"), QStringLiteral("指定した条件のSELECT文をクリップボードに出力"));
   line->addWidget(btnExec);
+  line->addWidget(FbtnField);
   line->addWidget(FbtnWhere);
   line->addWidget(FbtnClear);
   line->addWidget(FbtnExecSQL);

@@ -51,6 +51,8 @@ class TfraWherePanel : public QWidget {
   TkxNumEdit* txtRecord() const { return FtxtRecord; }
   QToolButton* btnWhere() const { return FbtnWhere; }
   QToolButton* btnExecSQL() const { return FbtnExecSQL; }
+  // "表示項目の指定": the host picks the shown columns.
+  QToolButton* btnField() const { return FbtnField; }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -63,6 +65,7 @@ class TfraWherePanel : public QWidget {
   QToolButton* FbtnWhere = nullptr;
   QToolButton* FbtnClear = nullptr;
   QToolButton* FbtnExecSQL = nullptr;
+  QToolButton* FbtnField = nullptr;
   TkxComboBox* FcmbWhere = nullptr;
   TkxNumEdit* FtxtRecord = nullptr;
   QTableWidget* FgrdWhere = nullptr;

@@ -19,6 +19,11 @@
 #include "platform/db/query.h"
 #include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
+#include "sqlexec/fieldlist.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +160,28 @@ TEST_F(ViewEditor, DataPageQueriesWithConditionsAndSort) {
   w->txtRecord()->setText("0");
   Responder::instance().message("表示件数には1以上の整数を入力して下さい。");
   EXPECT_THROW(w->Reload(), EAbort);
+}
+
+TEST_F(ViewEditor, ShownColumnsFromThePicker) {
+  TfrmView* w = open(2);
+  ASSERT_NE(w, nullptr);
+  // The stand-in lists no columns of views yet.
+  server->script("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER",
+                 db::sim::Response::rowsOf({"COLUMN_NAME"}, {{"EMPNO"}, {"ENAME"}, {"DNAME"}}));
+  Responder::instance().dialog("frmFieldList", [](QDialog& dlg) {
+    auto& f = static_cast<sqlexec::TfrmFieldList&>(dlg);
+    f.btnDelAllClick();
+    for (const char* c : {"ENAME", "DNAME"}) {
+      f.lstAll->clearSelection();
+      f.lstAll->findItems(c, Qt::MatchExactly).value(0)->setSelected(true);
+      f.btnInsClick();
+    }
+    dlg.findChild<QPushButton*>("btnSelect")->click();
+    return dlg.result();
+  });
+  w->btnFieldClick();
+  EXPECT_EQ(w->ShowFld(), (QStringList{"ENAME", "DNAME"}));
+  EXPECT_EQ(w->fraData()->SQL().toStdString(), "SELECT \"ENAME\", \"DNAME\" FROM \"SCOTT\".\"EMP_DEPT_V\"");
 }
 
 TEST_F(ViewEditor, BindVariablesAskForValuesFirst) {
