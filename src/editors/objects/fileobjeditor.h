@@ -1,6 +1,6 @@
 #pragma once
 // The editors of objects made from a server file: Java class and resource
-// (directory and file), library (file specification) and directory (path).
+// (directory and file), library (its file on the server) and directory (path).
 // None is altered: a change replaces the object (CREATE OR REPLACE).
 #include "editors/objects/fileobjddl.h"
 #include "editors/objects/objeditor.h"
