@@ -12,6 +12,7 @@
 #include "editors/objects/objed_fixture.h"
 #include "editors/storage/storagehost.h"
 
+#include <QBuffer>
 #include <QLineEdit>
 
 namespace {
@@ -114,6 +115,16 @@ TEST_F(ClusterEditor, TablesPageReadsTheClustersOwner) {
   w->pagObject()->setCurrentWidget(w->tabTable());
   ASSERT_EQ(w->lstTable()->topLevelItemCount(), 2);
   EXPECT_EQ(w->lstTable()->topLevelItem(0)->text(0), "DEPT2");
+}
+
+TEST_F(ClusterEditor, ScriptOutputWithoutAWindow) {
+  QBuffer buf;
+  buf.open(QIODevice::WriteOnly);
+  obj->OutputScript(otCluster, "SCOTT", "EMP_DEPT", buf, QString(), QString());
+  const QString text = QString::fromUtf8(buf.data());
+  EXPECT_TRUE(text.startsWith("CREATE CLUSTER EMP_DEPT\r\n(\r\n    DEPTNO ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\nINDEX\r\nSIZE 2K\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("/\r\n"));
 }
 
 }  // namespace

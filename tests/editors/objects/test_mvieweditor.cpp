@@ -3,6 +3,7 @@
 // change is one ALTER, a query change drops, creates and gives the grants
 // back, a new one is created, the data page shows its rows read-only.
 #include <QAction>
+#include <QBuffer>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -118,6 +119,16 @@ TEST_F(MViewEditor, DataPageIsReadOnly) {
   EXPECT_TRUE(w->fraData()->qryData->active());
   EXPECT_FALSE(w->fraData()->btnUpdate->isEnabled());
   EXPECT_FALSE(w->actDelete()->isEnabled());
+}
+
+TEST_F(MViewEditor, ScriptOutputWithoutAWindow) {
+  QBuffer buf;
+  buf.open(QIODevice::WriteOnly);
+  obj->OutputScript(otMView, "SCOTT", "DEPT_CNT_MV", buf, QString(), QString());
+  const QString text = QString::fromUtf8(buf.data());
+  EXPECT_TRUE(text.startsWith("CREATE MATERIALIZED VIEW DEPT_CNT_MV\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\nREFRESH FAST ON DEMAND\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("AS\r\nSELECT DEPTNO, COUNT(*) CNT FROM EMP GROUP BY DEPTNO\r\n/\r\n")) << text.toStdString();
 }
 
 }  // namespace
