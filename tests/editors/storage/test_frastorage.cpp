@@ -262,6 +262,7 @@ TEST_F(StorageFrame, PartitionGridScreenshot) {
   const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "KX_SHOT_DIR not set";
   TfraStorage* f = LoadSales();
+  ASSERT_EQ(f->ActivePage(), f->tabPartition());
   host->show();
   QApplication::processEvents();
   EXPECT_TRUE(host->grab().save(dir + "/storage_partition_grid.png"));
