@@ -1,5 +1,6 @@
 // Program entry.
 #include "app/entry.h"
+#include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
 #include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
   kx::RegisterStorageEditors();
