@@ -810,18 +810,20 @@ void TfraStorage::Impl::ApplyVisibility() {
 }
 
 void TfraStorage::Impl::FillTypeCombo() {
+  const bool old = eventPass;
   eventPass = true;
   cmbStorageType->clear();
   cmbStorageType->addItems(m.typeList);
   const int at = static_cast<int>(m.typeList.indexOf(m.storageType.text));
   cmbStorageType->setCurrentIndex(at);
-  eventPass = false;
+  eventPass = old;
 }
 
 void TfraStorage::Impl::SelectTypeCaption(const QString& caption) {
+  const bool old = eventPass;
   eventPass = true;
   cmbStorageType->setCurrentIndex(cmbStorageType->findText(caption));
-  eventPass = false;
+  eventPass = old;
 }
 
 void TfraStorage::Impl::ClearGrid(TkxStringGrid* g) {

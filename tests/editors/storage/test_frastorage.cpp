@@ -733,3 +733,18 @@ TEST_F(StorageFrame, PartitionedTableRoundTripOnTheStandIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, IndexOnATemporaryTableShowsItsStorageReadOnly) {
+  auto* h = NewHost(46, false);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "PK_EMP", false);
+  StorageSegment seg;  // an index of a temporary table has no tablespace
+  f->SetSegment(seg);
+  f->ShowDefine();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "一時表");
+  EXPECT_FALSE(f->isEnabled());
+}
+
+}  // namespace
