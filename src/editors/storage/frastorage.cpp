@@ -520,7 +520,8 @@ QWidget* TfraStorage::Impl::BuildPartitionPage() {
           grid->SetCells(spcBound, row, DefaultPartitionBound(m.ActiveStorageType()));
         AppendEmptyRow(grid);
       }
-      Modified();
+      // A value typed back to what was loaded leaves an unmodified host so.
+      if ((host && host->Modified()) || grid->IsChanged()) Modified();
     };
     g->OnEditButtonClick = [this, sub](TkxStringGrid* grid) {
       if (!sub && grid->Col() == spcExternal)

@@ -748,3 +748,15 @@ TEST_F(StorageFrame, IndexOnATemporaryTableShowsItsStorageReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, TypingTheLoadedValueBackLeavesTheHostUnmodified) {
+  TfraStorage* f = LoadSales();
+  FraTypeCell(f->grdPartition(), 2, 1, "10");  // PCTFREE as loaded
+  EXPECT_FALSE(host->Modified());
+  FraTypeCell(f->grdPartition(), 2, 1, "20");
+  EXPECT_TRUE(host->Modified());
+}
+
+}  // namespace
