@@ -18,6 +18,16 @@ class Ddl : public SampleDb {
     q.setSQL(sql);
     q.execute();
   }
+  // System privileges SCOTT's roles do not give, granted by a DBA as Oracle needs.
+  void grantToScott(const QString& privileges) {
+    Connection dba;
+    test::logonTo(dba, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+    Query q(&dba);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("GRANT ") + privileges + QStringLiteral(" TO SCOTT"));
+    q.execute();
+    dba.close();
+  }
   void runAll(const QStringList& script) {
     for (const QString& s : script) {
       try {
@@ -463,6 +473,7 @@ TEST_F(Ddl, ViewsAreQueryableAndDescribed) {
 }
 
 TEST_F(Ddl, SynonymsLinksDirectoriesAndLibraries) {
+  grantToScott("CREATE PUBLIC SYNONYM, DROP PUBLIC SYNONYM, CREATE ANY DIRECTORY, DROP ANY DIRECTORY, CREATE LIBRARY");
   runAll({"CREATE SYNONYM E FOR EMP", "CREATE PUBLIC SYNONYM SCOTT_DEPT FOR SCOTT.DEPT", "CREATE OR REPLACE SYNONYM E FOR SCOTT.EMP",
           "CREATE DATABASE LINK FAR.EXAMPLE CONNECT TO ALICE IDENTIFIED BY \"s3cret\" USING 'far:1521/orcl'",
           "CREATE OR REPLACE DIRECTORY LOAD_DIR AS '/data/load'", "CREATE LIBRARY EXT_LIB AS '/opt/lib/ext.so'"});
@@ -650,6 +661,7 @@ TEST_F(Ddl, AlwaysIdentityTakesNoValueFromTheStatement) {
 }
 
 TEST_F(Ddl, ExternalTablesAreDescribedAndRefuseToBeRead) {
+  grantToScott("CREATE ANY DIRECTORY");
   runAll({"CREATE OR REPLACE DIRECTORY EXT_DIR AS '/data/ext'",
           "CREATE TABLE EXT_EMP (EMPNO NUMBER(4), ENAME VARCHAR2(10)) ORGANIZATION EXTERNAL (TYPE ORACLE_LOADER DEFAULT DIRECTORY EXT_DIR "
           "ACCESS PARAMETERS (RECORDS DELIMITED BY NEWLINE FIELDS TERMINATED BY ',') LOCATION ('emp1.csv', DATA_PUMP_DIR:'emp2.csv')) REJECT LIMIT UNLIMITED"});
@@ -799,7 +811,7 @@ TEST(SimDdlDictionary, ViewsHaveTheirReleasesColumns) {
       {"19.0.0.0.0", "SELECT OWNER, TABLE_NAME, TYPE_OWNER, TYPE_NAME, DEFAULT_DIRECTORY_OWNER, DEFAULT_DIRECTORY_NAME, REJECT_LIMIT, ACCESS_TYPE, "
                      "ACCESS_PARAMETERS, PROPERTY FROM ALL_EXTERNAL_TABLES", 0},
       {"19.0.0.0.0", "SELECT OWNER, TABLE_NAME, LOCATION, DIRECTORY_OWNER, DIRECTORY_NAME FROM ALL_EXTERNAL_LOCATIONS", 0},
-      {"19.0.0.0.0", "SELECT TABLE_OWNER, TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, LOCATION FROM ALL_XTERNAL_LOC_PARTITIONS", 0},
+      {"19.0.0.0.0", "SELECT OWNER, TABLE_NAME, PARTITION_NAME, LOCATION, DIRECTORY_OWNER, DIRECTORY_NAME FROM ALL_XTERNAL_LOC_PARTITIONS", 0},
       {"12.1.0.2.0", "SELECT * FROM ALL_XTERNAL_PART_TABLES", 942},
       {"19.0.0.0.0", "SELECT * FROM ALL_BLOCKCHAIN_TABLES", 942},
       {"21.0.0.0.0", "SELECT SCHEMA_NAME, TABLE_NAME, ROW_RETENTION, ROW_RETENTION_LOCKED, TABLE_INACTIVITY_RETENTION, HASH_ALGORITHM "
