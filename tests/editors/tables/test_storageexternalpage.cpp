@@ -23,6 +23,9 @@ class StorageExternalPage : public kx::test::TablesFixture {
     TablesFixture::SetUp();
     tables::RegisterStorageExternalPage();
     server->addDirectory("EXT_DIR", "/tmp/kx_ext_dir");
+    // SCOTT sees the directory only with a privilege on it, as on Oracle
+    server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", "EXT_DIR"}, {"GRANTOR", "SYS"},
+                                        {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}, {"TYPE", "DIRECTORY"}});
     obj = Logon();
     ASSERT_NE(obj, nullptr);
   }
