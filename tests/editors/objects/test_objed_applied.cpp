@@ -31,14 +31,17 @@ class ObjEdApplied : public kx::test::ObjEdFixture {
 };
 
 TEST_F(ObjEdApplied, DirectoryPathReadBack) {
-  auto* w = qobject_cast<TfrmFileObject*>(obj->OpenObject(otDirectory, "SYS", "DATA_PUMP_DIR", 0, false, 0));
+  // changing a directory needs CREATE ANY DIRECTORY: a DBA does it
+  TfrmObject* dba = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
+  ASSERT_NE(dba, nullptr);
+  auto* w = qobject_cast<TfrmFileObject*>(dba->OpenObject(otDirectory, "SYS", "DATA_PUMP_DIR", 0, false, 0));
   ASSERT_NE(w, nullptr);
   w->txtFileName()->setText("/u03/dpdump/");
   w->Compile();
   EXPECT_EQ(one("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'"), "/u03/dpdump/");
   EXPECT_EQ(w->txtFileName()->text(), "/u03/dpdump/");
   // The sample is shared by the whole run: put it back.
-  obj->ExecuteSQL("CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR AS '/u01/app/oracle/admin/orcl/dpdump/'");
+  dba->ExecuteSQL("CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR AS '/u01/app/oracle/admin/orcl/dpdump/'");
 }
 
 TEST_F(ObjEdApplied, NewViewCreatedCommentedAndDropped) {
