@@ -676,6 +676,7 @@ bool indexStatement(Work& w, Reader& r) {
       else ip.expr = nodesText(part, r.sql());
       ix.parts.push_back(ip);
     }
+    if (ix.parts.empty()) oraError(936, QStringLiteral("missing expression"));
     Physical phys;
     while (!r.atEnd()) {
       if (readPhysical(r, phys, true, w.ver())) continue;
