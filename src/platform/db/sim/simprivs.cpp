@@ -466,11 +466,12 @@ void AccessCheck::check() {
     if (sys && (x.action == SQLITE_READ || x.db != QLatin1String("main"))) continue;
     if (x.db == QLatin1String("temp")) continue;
     if (!x.inner.isEmpty() && isView(x.db, x.inner)) continue;
-    const int at = privOffsetIn(sql_, x.table);
+    // the error's offset: where the statement names the object
+    auto at = [&] { return privOffsetIn(sql_, x.table); };
     if (x.db == QLatin1String("main")) {
       if (x.table.startsWith(QLatin1String("sqlite_"))) continue;
       const bool visible = isPublicDictionaryView(x.table) || canReadDictionary(d_, user_);
-      if (!visible) raiseNoSuchTable(sql_, at);
+      if (!visible) raiseNoSuchTable(sql_, at());
       // the dictionary changes through DDL only; the plan table is every session's own
       if (x.action != SQLITE_READ && x.table != QLatin1String("PLAN_TABLE")) raiseInsufficientPrivileges(sql_);
       continue;
@@ -502,7 +503,7 @@ void AccessCheck::check() {
     }
     if (ok) continue;
     // an object the user holds nothing on does not exist for them
-    if (!canSee(d_, user_, owner, x.table, QStringLiteral("TABLE"))) raiseNoSuchTable(sql_, at);
+    if (!canSee(d_, user_, owner, x.table, QStringLiteral("TABLE"))) raiseNoSuchTable(sql_, at());
     raiseInsufficientPrivileges(sql_);
   }
 }
