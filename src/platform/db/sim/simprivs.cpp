@@ -2,6 +2,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
 #include <sqlite3.h>
+#include <cstring>
 
 namespace kx::db::sim::privs {
 
@@ -18,6 +19,7 @@ struct PrivSnap {
   QHash<QString, QSet<QString>> obj;          // "OWNER\1OBJECT" -> privileges on the object
   QHash<QString, QSet<QString>> col;          // "OWNER\1OBJECT\1COLUMN" -> privileges on the column
   QSet<QByteArray> touched;                   // "OWNER\1OBJECT" with any privilege on it or a column of it
+  mutable QHash<QByteArray, bool> seesAllOfType;   // an ANY privilege shows every object of the type
 };
 
 struct PrivCache {
@@ -27,6 +29,9 @@ struct PrivCache {
   // The roles granted to the user each session enabled at logon or by SET
   // ROLE: role grants reach a session only then.
   std::map<int, QStringList> sessionRoles;
+  std::shared_ptr<PrivSnap> last;   // the snapshot asked for last, and whose
+  QString lastUser;
+  int lastSid = -1;
 };
 
 // The session the privilege queries of this thread answer for (SessionScope).
@@ -112,25 +117,32 @@ std::shared_ptr<PrivSnap> privBuildSnap(Server::Impl* d, const QString& user, co
 
 // sid < 0: the session of the thread's SessionScope when it is the user's
 const PrivSnap& privSnap(Server::Impl* d, const QString& user, int sid = -1) {
-  auto cache = privCacheOf(d);
+  PrivCache* cache = d->privCache ? static_cast<PrivCache*>(d->privCache.get()) : privCacheOf(d).get();
   if (sid < 0) sid = privTlsScope && privTlsScope->d == d && privTlsScope->user == user ? privTlsScope->sid : 0;
   // the epoch counts changes made through this module and the fixtures;
   // the change count of the server's connection catches the rest
   const qint64 changes = sqlite3_total_changes64(d->db);
   if (cache->epoch != d->privEpoch || cache->changes != changes) {
     cache->byUser.clear();
+    cache->last.reset();
     cache->epoch = d->privEpoch;
     cache->changes = changes;
   }
+  // the rows of one view ask for the same session again and again
+  if (cache->last && cache->lastSid == sid && cache->lastUser == user) return *cache->last;
   const auto roles = sid > 0 ? cache->sessionRoles.find(sid) : cache->sessionRoles.end();
+  std::shared_ptr<PrivSnap>* slot;
   if (roles == cache->sessionRoles.end()) {
-    auto& slot = cache->byUser[user];
-    if (!slot) slot = privBuildSnap(d, user, nullptr);
-    return *slot;
+    slot = &cache->byUser[user];
+    if (!*slot) *slot = privBuildSnap(d, user, nullptr);
+  } else {
+    slot = &cache->byUser[user + QChar(2) + QString::number(sid)];
+    if (!*slot) *slot = privBuildSnap(d, user, &roles->second);
   }
-  auto& slot = cache->byUser[user + QChar(2) + QString::number(sid)];
-  if (!slot) slot = privBuildSnap(d, user, &roles->second);
-  return *slot;
+  cache->last = *slot;
+  cache->lastUser = user;
+  cache->lastSid = sid;
+  return **slot;
 }
 
 bool privIsSysOwned(const QString& owner) { return owner == QLatin1String("SYS"); }
@@ -197,17 +209,29 @@ QString privArgText(sqlite3_value* v) {
 // kx_sees(owner, object [, type]): the row shows in the session's ALL_ views.
 void privFnSees(sqlite3_context* c, int n, sqlite3_value** v) {
   Server::Impl::FnData* f = privFnData(c);
-  const auto* o = sqlite3_value_text(v[0]);
+  const auto* o = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
   if (!o) { sqlite3_result_int(c, 0); return; }
-  const QByteArray& me = f->ctx.user == QLatin1String("SYS") ? QByteArray() : f->ctx.user.toUtf8();
-  if (me.isEmpty() || me == reinterpret_cast<const char*>(o)) { sqlite3_result_int(c, 1); return; }
-  const QString owner = privArgText(v[0]);
-  const PrivScopeData scope{f->srv, f->ctx.user, f->ctx.sid};
-  const PrivScopeData* prev = privTlsScope;
-  privTlsScope = &scope;
-  const bool seen = canSee(f->srv, f->ctx.user, owner, privArgText(v[1]), n > 2 ? privArgText(v[2]) : QString());
-  privTlsScope = prev;
-  sqlite3_result_int(c, seen ? 1 : 0);
+  const int on = sqlite3_value_bytes(v[0]);
+  // called for every row of an ALL_ view: the usual answers without a string made
+  const QByteArray me = f->ctx.user.toUtf8();
+  if (me == "SYS" || (me.size() == on && memcmp(me.constData(), o, size_t(on)) == 0) || (on == 6 && memcmp(o, "PUBLIC", 6) == 0)) {
+    sqlite3_result_int(c, 1);
+    return;
+  }
+  const PrivSnap& s = privSnap(f->srv, f->ctx.user, f->ctx.sid);
+  QByteArray key(o, on);
+  key += '\1';
+  if (const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(v[1]))) key.append(name, sqlite3_value_bytes(v[1]));
+  if (s.touched.contains(key)) { sqlite3_result_int(c, 1); return; }
+  const bool sysOwned = on == 3 && memcmp(o, "SYS", 3) == 0;
+  const QByteArray type = n > 2 && sqlite3_value_text(v[2]) ? QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v[2])), sqlite3_value_bytes(v[2])) : QByteArray();
+  const QByteArray typeKey = (sysOwned ? QByteArray("SYS\1") : QByteArray()) + type;
+  auto it = s.seesAllOfType.find(typeKey);
+  if (it == s.seesAllOfType.end()) {
+    const bool all = sysOwned ? s.sys.contains(QStringLiteral("SELECT ANY DICTIONARY")) : privHoldsAny(s, privAnyToSee(QString::fromUtf8(type)));
+    it = s.seesAllOfType.insert(typeKey, all);
+  }
+  sqlite3_result_int(c, it.value() ? 1 : 0);
 }
 
 // kx_has_role(role): the role is enabled in the session (PUBLIC is not shown).
@@ -347,17 +371,20 @@ void sessionStarted(Server::Impl* d, const Server::Impl::Ctx& c) {
   auto cache = privCacheOf(d);
   cache->sessionRoles[c.sid] = roles;
   cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
+  cache->last.reset();
 }
 
 void sessionEnded(Server::Impl* d, int sid) {
   auto cache = privCacheOf(d);
   cache->sessionRoles.erase(sid);
+  cache->last.reset();
 }
 
 void setSessionRoles(Server::Impl* d, const Server::Impl::Ctx& c, const QStringList& roles) {
   auto cache = privCacheOf(d);
   cache->sessionRoles[c.sid] = roles;
   cache->byUser.erase(c.user + QChar(2) + QString::number(c.sid));
+  cache->last.reset();
 }
 
 // ---------------------------------------------------------------- AccessCheck
@@ -466,11 +493,12 @@ void AccessCheck::check() {
     if (sys && (x.action == SQLITE_READ || x.db != QLatin1String("main"))) continue;
     if (x.db == QLatin1String("temp")) continue;
     if (!x.inner.isEmpty() && isView(x.db, x.inner)) continue;
-    const int at = privOffsetIn(sql_, x.table);
+    // the error's offset: where the statement names the object
+    auto at = [&] { return privOffsetIn(sql_, x.table); };
     if (x.db == QLatin1String("main")) {
       if (x.table.startsWith(QLatin1String("sqlite_"))) continue;
       const bool visible = isPublicDictionaryView(x.table) || canReadDictionary(d_, user_);
-      if (!visible) raiseNoSuchTable(sql_, at);
+      if (!visible) raiseNoSuchTable(sql_, at());
       // the dictionary changes through DDL only; the plan table is every session's own
       if (x.action != SQLITE_READ && x.table != QLatin1String("PLAN_TABLE")) raiseInsufficientPrivileges(sql_);
       continue;
@@ -502,7 +530,7 @@ void AccessCheck::check() {
     }
     if (ok) continue;
     // an object the user holds nothing on does not exist for them
-    if (!canSee(d_, user_, owner, x.table, QStringLiteral("TABLE"))) raiseNoSuchTable(sql_, at);
+    if (!canSee(d_, user_, owner, x.table, QStringLiteral("TABLE"))) raiseNoSuchTable(sql_, at());
     raiseInsufficientPrivileges(sql_);
   }
 }
