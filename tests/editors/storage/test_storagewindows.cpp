@@ -52,7 +52,17 @@ class StorageWindows : public kx::test::StorageFrameFixture {
   void SetUp() override {
     StorageFrameFixture::SetUp();
     kxOption.ShowStorageSource = true;
-    server->addDirectory("DIR1", "/tmp/kx_dir1");
+    static bool once = false;
+    if (!once) {
+      once = true;
+      server->addDirectory("DIR1", "/tmp/kx_dir1");
+      server->addDirectory("DIR2", "/tmp/kx_dir2");
+      // SCOTT sees the directories only with a privilege on them, as on Oracle.
+      for (const char* dir : {"DIR1", "DIR2"})
+        server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", dir},
+                                            {"GRANTOR", "SYS"}, {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"},
+                                            {"HIERARCHY", "NO"}, {"TYPE", "DIRECTORY"}});
+    }
   }
   TfraStorage* NewRangeTable() {
     auto* h = NewHost(45, true);
@@ -268,7 +278,6 @@ TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
 }
 
 TEST_F(StorageWindows, ExistingHybridTableAltersItsDirectoryAndRecreatesForANewDriver) {
-  server->addDirectory("DIR2", "/tmp/kx_dir2");
   TfraStorage* f = LoadHybrid();
   EXPECT_EQ(f->cmbStorageType()->count(), 2);  // range and list only
   auto change = [&](const QString& dir, const QString& driver) {
