@@ -52,13 +52,17 @@ class StorageWindows : public kx::test::StorageFrameFixture {
   void SetUp() override {
     StorageFrameFixture::SetUp();
     kxOption.ShowStorageSource = true;
-    server->addDirectory("DIR1", "/tmp/kx_dir1");
-    GrantDirectory("DIR1");
-  }
-  // A directory shows to those it is granted to.
-  void GrantDirectory(const char* dir) {
-    server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", dir}, {"GRANTOR", "SYS"},
-                                        {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
+    static bool once = false;
+    if (!once) {
+      once = true;
+      server->addDirectory("DIR1", "/tmp/kx_dir1");
+      server->addDirectory("DIR2", "/tmp/kx_dir2");
+      // SCOTT sees the directories only with a privilege on them, as on Oracle.
+      for (const char* dir : {"DIR1", "DIR2"})
+        server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", dir},
+                                            {"GRANTOR", "SYS"}, {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"},
+                                            {"HIERARCHY", "NO"}, {"TYPE", "DIRECTORY"}});
+    }
   }
   TfraStorage* NewRangeTable() {
     auto* h = NewHost(45, true);
@@ -274,8 +278,6 @@ TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
 }
 
 TEST_F(StorageWindows, ExistingHybridTableAltersItsDirectoryAndRecreatesForANewDriver) {
-  server->addDirectory("DIR2", "/tmp/kx_dir2");
-  GrantDirectory("DIR2");
   TfraStorage* f = LoadHybrid();
   EXPECT_EQ(f->cmbStorageType()->count(), 2);  // range and list only
   auto change = [&](const QString& dir, const QString& driver) {
