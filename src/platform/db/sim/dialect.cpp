@@ -1255,6 +1255,8 @@ struct Tx {
       Ns out(ns.begin(), ns.begin() + long(start));
       Ns item;
       auto flush = [&] {
+        // an empty item ("SELECT ,A") is the server's syntax error to give
+        if (item.empty()) return;
         const size_t k = item.size();
         bool plain = k == 1 && !item[0].group && (item[0].kind == Tok::Ident || item[0].kind == Tok::QIdent || op(item[0], "*"));
         // a.b, a.b.c, t.*
@@ -1272,7 +1274,7 @@ struct Tx {
         if (k == 1 && !item[0].group && item[0].kind == Tok::Ident && rewritten.contains(item[0].text)) plain = false;
         QString seqName;
         if (plain && k >= 3 && (kw(item.back(), "NEXTVAL") || kw(item.back(), "CURRVAL"))) { plain = false; seqName = item.back().text; }
-        const N& last = item.empty() ? N{} : item.back();
+        const N& last = item.back();
         // CONNECT_BY_ROOT col names no alias
         const bool rootOnly = kw(item[0], "CONNECT_BY_ROOT") && (k == 2 || (k == 4 && op(item[2], ".")));
         const bool aliased = k >= 2 && !last.group && (last.kind == Tok::QIdent || (last.kind == Tok::Ident && !isKeyword(last))) &&
