@@ -223,3 +223,36 @@ TEST(StatementLog, KeepsTheLastStatementsOnly) {
   c.close();
   sim::Server::unregisterDatabase(QStringLiteral("RING"));
 }
+
+// A store laid out by another build is never reopened: its files are kept
+// aside whole and a new sample is made.
+TEST(SampleStore, StoreOfAnotherLayoutIsKeptAsideAndANewOneMade) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    server->execNative(QStringLiteral("CREATE TABLE main.MARK (A INTEGER)"));
+    server->execNative(QStringLiteral("PRAGMA main.user_version = 1"));
+  }
+  auto server = sim::makeSampleServer(st);
+  EXPECT_FALSE(server->reopened());
+  const QString aside = server->setAsideFolder();
+  ASSERT_FALSE(aside.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/main.db")));
+  sim::Server::registerDatabase(QStringLiteral("LAYOUT"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("LAYOUT"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM EMP"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("14"));
+  q.close();
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("LAYOUT"));
+  server.reset();
+  // the new store is reopened by the next run
+  EXPECT_TRUE(sim::makeSampleServer(st)->reopened());
+}

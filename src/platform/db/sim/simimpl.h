@@ -26,6 +26,7 @@ struct Server::Impl {
   QString dir;
   std::unique_ptr<QTemporaryDir> tmp;
   bool reopened = false;
+  QString setAside;                  // a store of another layout moved here
   sqlite3* db = nullptr;
   std::recursive_mutex mu;
   std::map<QString, UserDef> users;  // by name
@@ -97,6 +98,13 @@ struct Server::Impl {
 };
 
 std::shared_ptr<Server> makeSample();
+// The layout of a store's files; a store of another layout is not reopened.
+// Raise it whenever a stored table becomes a view or changes its columns.
+constexpr int kSimStoreLayout = 2;
+// The layout number kept in a store's main file (0 when it has none).
+int simStoreLayout(const QString& mainFile);
+// Moves a store's files into a new "previous-<time>" folder beside them; the folder.
+QString simSetStoreAside(const QString& dir);
 void registerFunctions(sqlite3* db, Server::Impl::FnData* fns);
 QString oracleDateText(const QString& stored, const QString& fmt);
 QString storeType(const QString& oracleType);

@@ -472,6 +472,11 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     d->dir = s.storeFolder;
     if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));
     existing = QFileInfo::exists(d->dir + QStringLiteral("/main.db"));
+    // a store laid out by another build is kept aside whole, and a new one made
+    if (existing && simStoreLayout(d->dir + QStringLiteral("/main.db")) != kSimStoreLayout) {
+      d->setAside = simSetStoreAside(d->dir);
+      existing = false;
+    }
   }
   d->db = d->openConnection(&d->serverFns);
   if (existing) {
@@ -480,6 +485,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
     return;
   }
+  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
@@ -504,6 +510,8 @@ Server::~Server() {
 const ServerSettings& Server::settings() const { return d->settings; }
 
 bool Server::reopened() const { return d->reopened; }
+
+QString Server::setAsideFolder() const { return d->setAside; }
 
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);

@@ -153,6 +153,9 @@ class Server {
   static void useSampleSysPassword(const QString& password);
   // Whether the server opened a store an earlier run had made.
   bool reopened() const;
+  // Where a store of another layout was moved when this one was made (empty
+  // when none was).
+  QString setAsideFolder() const;
   // Settings of the sample: the users and their passwords live here.
   static std::vector<UserDef> sampleUsers();
   // Makes a server reachable by database name ("Database=" parameter).

@@ -5,6 +5,8 @@
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
 #include <QDateTime>
+#include <QDir>
+#include "platform/db/dberror.h"
 #include <sqlite3.h>
 
 namespace kx::db::sim {
@@ -138,6 +140,30 @@ QString simStoreSpec(const QString& dataType, int dataLength, int precision, boo
     return QStringLiteral("N|%1|%2").arg(hasPrecision ? QString::number(precision) : QString(), hasScale && hasPrecision ? QString::number(scale) : QString());
   if (dataType == QLatin1String("DATE")) return QStringLiteral("D");
   return {};
+}
+
+int simStoreLayout(const QString& mainFile) {
+  sqlite3* c = nullptr;
+  int version = 0;
+  if (sqlite3_open_v2(mainFile.toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(c);
+  return version;
+}
+
+QString simSetStoreAside(const QString& dir) {
+  QDir d(dir);
+  const QString name = QStringLiteral("previous-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  if (!d.mkpath(name)) throw EDbError(QStringLiteral("the stand-in server could not keep its old store in %1").arg(d.filePath(name)));
+  for (const QString& f : d.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) {
+    if (!d.rename(f, name + QLatin1Char('/') + f))
+      throw EDbError(QStringLiteral("the stand-in server could not move %1 to %2").arg(d.filePath(f), d.filePath(name)));
+  }
+  return d.filePath(name);
 }
 
 }  // namespace kx::db::sim
