@@ -9,10 +9,7 @@
 #include "editors/storage/storagehost.h"
 #include "editors/tables/tableddl.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "\n" << l.join("\n").toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
+#include "editors/tables/table_print.h"
 
 namespace {
 

@@ -865,7 +865,8 @@ bool fastDate(const char* p, int n, qint64& out) {
 int SimCursor::fetch(RowStore& into, int maxRows) {
   if (done_) return 0;
   int got = 0;
-  if (!scripted_.empty() || (!stmt_ && scriptedPos_ < scripted_.size())) {
+  // a scripted answer without rows has no statement behind it either
+  if (!scripted_.empty() || !stmt_) {
     while (got < maxRows && scriptedPos_ < scripted_.size()) {
       const QVariantList& r = scripted_[scriptedPos_++];
       into.beginRow();
