@@ -1,0 +1,1015 @@
+#include "editors/tables/tableeditor.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/frmobject.h"
+#include "app/mainwin.h"
+#include "app/objectlink.h"
+#include "common/ctrlsettings.h"
+#include "common/dicthelpers.h"
+#include "common/fileutils.h"
+#include "common/findnext.h"
+#include "common/kxcommondata.h"
+#include "common/kxdialogs.h"
+#include "common/kxoption.h"
+#include "common/kxreg.h"
+#include "common/kxutils.h"
+#include "controls/kxedits.h"
+#include "controls/printdlg.h"
+#include "controls/stringgrid.h"
+#include "controls/treeview.h"
+#include "editor/editor.h"
+#include "editors/storage/storagemodel.h"
+#include "editors/tables/tableddl.h"
+#include "editors/tables/tableload.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/encoding.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+
+namespace kx::tables {
+namespace {
+namespace tableeditor_impl {
+
+QHash<QString, QPointer<TfrmTable>>& tableOpenWindows() {
+  static QHash<QString, QPointer<TfrmTable>> h;
+  return h;
+}
+
+QString tableWindowKey(const IObjectListWindow* owner, const QString& schema, const QString& name) {
+  return QString::number(quintptr(owner), 16) + QLatin1Char('\x1f') + schema + QLatin1Char('\x1f') + name;
+}
+
+QColor tableSessionColor(int sid) {
+  if (!ConectionMgr) return QColor();
+  quint32 rgb = 0;
+  if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+const QStringList& sizedTypes() {
+  static const QStringList t{QStringLiteral("CHAR"),   QStringLiteral("FLOAT"),     QStringLiteral("NCHAR"),
+                             QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"),
+                             QStringLiteral("VARCHAR2")};
+  return t;
+}
+
+// A page a frame of another part fills; until it lands it says so.
+QWidget* placeholderPage(const QString& objectName, const QString& text) {
+  auto* w = new QWidget;
+  w->setObjectName(objectName);
+  auto* l = new QVBoxLayout(w);
+  auto* lab = new QLabel(text, w);
+  lab->setObjectName(objectName + QStringLiteral("Empty"));
+  lab->setAlignment(Qt::AlignCenter);
+  l->addWidget(lab);
+  return w;
+}
+
+}  // namespace tableeditor_impl
+}  // namespace
+
+using namespace tableeditor_impl;
+
+TfrmTable::TfrmTable(IObjectListWindow* owner, QWidget* parent)
+    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent) {
+  StorageHostContext sc;
+  sc.objType = 45;
+  if (owner) {
+    sc.dbVer = owner->DBVer();
+    sc.dbVerEx = owner->DBVerEx();
+  }
+  FStorage = std::make_unique<StorageModel>(sc);
+  buildWindow();
+}
+
+TfrmTable::~TfrmTable() {
+  if (!FOpenKey.isEmpty()) tableOpenWindows().remove(FOpenKey);
+}
+
+TfrmTable* TfrmTable::FindOpen(IObjectListWindow* owner, const QString& schema, const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  auto it = tableOpenWindows().constFind(tableWindowKey(owner, schema, name));
+  return it == tableOpenWindows().constEnd() ? nullptr : it->data();
+}
+
+TfrmTable* TfrmTable::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
+                           int defTopRecord) {
+  if (TfrmTable* w = FindOpen(owner, schema, name)) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return nullptr;
+  }
+  std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
+  w->start(schema, name, openMode, defTopRecord);
+  TfrmTable* out = w.release();
+  if (TfrmMain* m = frmMain())
+    m->AddChildWindow(out);
+  else
+    out->show();
+  return out;
+}
+
+void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const QString& name, QIODevice& stream,
+                          const QString& newSchema, const QString& newName) {
+  std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
+  w->CopySchema = newSchema;
+  w->CopyTable = newName;
+  w->startScript(schema, name);
+  QStringList lines;
+  TableModel m = w->CurrentModel();
+  GetSourceCreate(m, lines);
+  DeleteBlankLines(lines);
+  QString text = lines.join(QStringLiteral("\r\n"));
+  if (!text.isEmpty()) text += QStringLiteral("\r\n");
+  stream.write(text::encode(text, GetFileEncoding()));
+}
+
+QString TfrmTable::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
+QString TfrmTable::NameText() const { return FtxtName->text().trimmed(); }
+
+db::Connection* TfrmTable::connection() const {
+  TfrmObject* o = OwnerForm();
+  return o ? &o->dbsMain() : nullptr;
+}
+
+TableContext TfrmTable::context() const {
+  TableContext c;
+  if (IObjectListWindow* o = OwnerLink()) {
+    c.dbVer = o->DBVer();
+    c.dbVerEx = o->DBVerEx();
+  }
+  c.textMode = SourceMode == smText;
+  c.sourcePageShown = FpagObject->currentWidget() == FtabSource;
+  c.showStorageSource = kxOption.ShowStorageSource;
+  c.purgeTable = kxOption.PurgeTable;
+  c.schemaPrefix = [this](const QString& s, const QString& cmp) { return GetSchemaPrefix(s, cmp); };
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmTable::buildWindow() {
+  setObjectName(QStringLiteral("frmTable"));
+  QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
+  f.setPixelSize(13);
+  setFont(f);
+  resize(860, 600);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
+  auto* hl = new QHBoxLayout(header);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->setSpacing(0);
+  FpnlPersonalColor = new QWidget(header);
+  FpnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+  FpnlPersonalColor->setFixedWidth(12);
+  FpnlPersonalColor->setAutoFillBackground(true);
+  hl->addWidget(FpnlPersonalColor);
+  FtolCmd = new QToolBar(header);
+  FtolCmd->setObjectName(QStringLiteral("tolCmd"));
+  FtolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  hl->addWidget(FtolCmd, 1);
+
+  auto act = [this](const char* name, const QString& caption, const std::function<void()>& run) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [this, run] {
+      ui::guarded(run);
+      UpdateActions();
+    });
+    addAction(a);
+    return a;
+  };
+  FactCompile = act("actCompile", QStringLiteral("作成(&C)"), [this] { Compile(); });
+  FactDelete = act("actDelete", QStringLiteral("削除(&D)"), [this] { actDeleteExecute(); });
+  FactRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), [this] { Reload(); });
+  FactMove = act("actMove", QStringLiteral("移動(&M)"), [this] { actMoveExecute(); });
+  FactDataGenerate = act("actDataGenerate", QStringLiteral("生成(&W)"), [] {});
+  FactPrint = act("actPrint", QStringLiteral("印刷(&P)"), [this] { actPrintExecute(); });
+  FactSave = act("actSave", QStringLiteral("ファイル保存(&S)"), [this] { actSaveExecute(); });
+  FactExit = act("actExit", QStringLiteral("終了(&X)"), [this] { close(); });
+  FactColUp = act("actColUp", QStringLiteral("↑"), [this] { actColUpExecute(); });
+  FactColUp->setToolTip(QStringLiteral("上へ移動"));
+  FactColDown = act("actColDown", QStringLiteral("↓"), [this] { actColDownExecute(); });
+  FactColDown->setToolTip(QStringLiteral("下へ移動"));
+  for (QAction* a : {FactCompile, FactDelete, FactRefresh, FactMove, FactDataGenerate}) FtolCmd->addAction(a);
+  auto* btnOutput = new QToolButton(FtolCmd);
+  btnOutput->setObjectName(QStringLiteral("btnOutput"));
+  btnOutput->setText(QStringLiteral("出力(&P)"));
+  btnOutput->setPopupMode(QToolButton::InstantPopup);
+  auto* popOutput = new QMenu(btnOutput);
+  popOutput->addAction(FactPrint);
+  popOutput->addAction(FactSave);
+  btnOutput->setMenu(popOutput);
+  FtolCmd->addWidget(btnOutput);
+  FtolCmd->addAction(FactExit);
+  FtolCmd->addSeparator();
+
+  FpnlName = new QWidget(FtolCmd);
+  FpnlName->setObjectName(QStringLiteral("pnlName"));
+  auto* nl = new QHBoxLayout(FpnlName);
+  nl->setContentsMargins(4, 0, 4, 0);
+  nl->addWidget(new QLabel(QStringLiteral("スキーマ"), FpnlName));
+  FcmbSchema = new TkxComboBox(FpnlName);
+  FcmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+  FcmbSchema->SetEditable(true);
+  FcmbSchema->SetCharCase(ecUpperCase);
+  FcmbSchema->setMinimumWidth(120);
+  nl->addWidget(FcmbSchema);
+  nl->addWidget(new QLabel(QStringLiteral("名前"), FpnlName));
+  FtxtName = new TkxStrEdit(FpnlName);
+  FtxtName->setObjectName(QStringLiteral("txtName"));
+  FtxtName->SetCharCase(ecUpperCase);
+  FtxtName->setMinimumWidth(180);
+  nl->addWidget(FtxtName);
+  FtolCmd->addWidget(FpnlName);
+  lay->addWidget(header);
+
+  FpagObject = new QTabWidget(this);
+  FpagObject->setObjectName(QStringLiteral("pagObject"));
+  FtabDefine = buildDefinePage();
+  FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
+  FtabSource = new QWidget;
+  FtabSource->setObjectName(QStringLiteral("tabSource"));
+  auto* sl = new QVBoxLayout(FtabSource);
+  sl->setContentsMargins(0, 0, 0, 0);
+  FtxtSQL = new TEditor(FtabSource);
+  FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
+  sl->addWidget(FtxtSQL);
+  FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
+  buildLowerPages();
+  lay->addWidget(FpagObject, 1);
+
+  connect(FpagObject, &QTabWidget::currentChanged, this,
+          [this](int i) { ui::guarded([this, i] { pagObjectChanging(i); }); });
+  connect(FtxtName, &QLineEdit::textChanged, this, [this] { changed(); });
+  connect(FcmbSchema, &QComboBox::currentTextChanged, this, [this] { changed(); });
+  connect(FtxtComment, &QLineEdit::textChanged, this, [this] { changed(); });
+  connect(FtxtSQL, &TEditor::Changed, this, [this] { changed(); });
+}
+
+QWidget* TfrmTable::buildDefinePage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("tabDefine"));
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QWidget(page);
+  top->setObjectName(QStringLiteral("pnlComment"));
+  auto* tl = new QHBoxLayout(top);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->addWidget(new QLabel(QStringLiteral("コメント"), top));
+  FtxtComment = new TkxStrEdit(top);
+  FtxtComment->setObjectName(QStringLiteral("txtComment"));
+  tl->addWidget(FtxtComment, 1);
+  auto* colBar = new QToolBar(top);
+  colBar->setObjectName(QStringLiteral("tolColumn"));
+  auto* addCol = colBar->addAction(QStringLiteral("＋"), this, [this] { ui::guarded([this] { btnColInsertClick(); }); });
+  addCol->setToolTip(QStringLiteral("列の追加"));
+  auto* delCol = colBar->addAction(QStringLiteral("－"), this, [this] { ui::guarded([this] { btnColDeleteClick(); }); });
+  delCol->setToolTip(QStringLiteral("列の削除"));
+  colBar->addAction(FactColUp);
+  colBar->addAction(FactColDown);
+  tl->addWidget(colBar);
+  FtxtFind = new TkxStrEdit(top);
+  FtxtFind->setObjectName(QStringLiteral("txtFind"));
+  FtxtFind->setMaximumWidth(160);
+  tl->addWidget(FtxtFind);
+  auto* findBar = new QToolBar(top);
+  auto* find = findBar->addAction(QStringLiteral("検索"), this, [this] { ui::guarded([this] { btnFindClick(); }); });
+  find->setToolTip(QStringLiteral("項目名を検索"));
+  connect(FtxtFind, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btnFindClick(); }); });
+  tl->addWidget(findBar);
+  v->addWidget(top);
+
+  Fspl1 = new QSplitter(Qt::Vertical, page);
+  Fspl1->setObjectName(QStringLiteral("spl1"));
+  FgrdColumn = new TkxStringGrid(Fspl1);
+  FgrdColumn->setObjectName(QStringLiteral("grdColumn"));
+  FgrdColumn->SetColCount(tgcCount);
+  FgrdColumn->SetHeader({QStringLiteral("主キー"), QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
+                         QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント")});
+  FgrdColumn->SetGridMode(geAccess);
+  FgrdColumn->SetEditStyles(tgcKey, geCheckBox);
+  FgrdColumn->SetEditStyles(tgcType, gePickList);
+  FgrdColumn->SetEditStyles(tgcNotNull, geCheckBox);
+  FgrdColumn->SetEditStyles(tgcDefault, geEllipsis);
+  FgrdColumn->SetEditStyles(tgcComment, geEllipsis);
+  const int widths[] = {50, 180, 120, 70, 40, 180, 200};
+  for (int c = 0; c < tgcCount; ++c) FgrdColumn->setColumnWidth(c, widths[c]);
+  FgrdColumn->horizontalHeader()->setStretchLastSection(true);
+  FgrdColumn->SetRowCount(2);
+  FgrdColumn->OnSetEditText = [this](TkxStringGrid*, int c, int r, const QString& value) {
+    ui::guarded([&] { grdColumnSetEditText(c, r, value); });
+  };
+  FgrdColumn->OnGetPickListitems = [this](int c, int, QStringList& items) {
+    if (c != tgcType) return;
+    if (FDataType.isEmpty())
+      if (TfrmObject* o = OwnerForm()) o->GetDataType(FDataType, 45);
+    items = FDataType;
+  };
+  FgrdColumn->OnSelectCell = [this](TkxStringGrid* g, int c, int r) {
+    // Check boxes toggle without an editor; the size only for sized types.
+    bool canEdit = c != tgcKey && c != tgcNotNull;
+    if (c == tgcType && g->Cells(tgcName, r).isEmpty()) canEdit = false;
+    if (c == tgcSize && !sizedTypes().contains(g->Cells(tgcType, r))) canEdit = false;
+    g->SetCanEdit(canEdit);
+  };
+
+  FpnlConst = new QWidget(Fspl1);
+  FpnlConst->setObjectName(QStringLiteral("pnlConst"));
+  auto* cl = new QVBoxLayout(FpnlConst);
+  cl->setContentsMargins(0, 0, 0, 0);
+  FlstConst = new TkxTreeView(FpnlConst);
+  FlstConst->setObjectName(QStringLiteral("lstConst"));
+  FlstConst->setColumnCount(4);
+  FlstConst->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("タイプ"), QStringLiteral("パラメータ"), QStringLiteral("状態")});
+  FlstConst->setColumnWidth(0, 180);
+  FlstConst->setColumnWidth(1, 120);
+  FlstConst->setColumnWidth(2, 300);
+  FlstConst->setColumnWidth(3, 80);
+  FlstConst->setContextMenuPolicy(Qt::CustomContextMenu);
+  cl->addWidget(FlstConst);
+  auto* popConst = new QMenu(FlstConst);
+  popConst->setObjectName(QStringLiteral("popConst"));
+  FmnuConstOpen = popConst->addAction(QStringLiteral("開く(&O)"), this, [this] { ui::guarded([this] { mnuConstOpenClick(); }); });
+  FmnuConstDelete = popConst->addAction(QStringLiteral("削除(&D)"), this, [this] { ui::guarded([this] { mnuConstDeleteClick(); }); });
+  FmnuConstNew = popConst->addAction(QStringLiteral("新規作成(&N)"), this, [this] { ui::guarded([this] { mnuConstNewClick(); }); });
+  popConst->addSeparator();
+  FmnuConstEnable = popConst->addAction(QStringLiteral("有効にする(&E)"), this, [this] { ui::guarded([this] { mnuConstEnableClick(); }); });
+  FmnuConstDisable = popConst->addAction(QStringLiteral("無効にする(&S)"), this, [this] { ui::guarded([this] { mnuConstDisableClick(); }); });
+  connect(FlstConst, &QWidget::customContextMenuRequested, this, [this, popConst](const QPoint& p) {
+    if (QTreeWidgetItem* it = FlstConst->itemAt(p)) FlstConst->setCurrentItem(it);
+    popConstPopup();
+    popConst->popup(FlstConst->viewport()->mapToGlobal(p));
+  });
+  connect(FlstConst, &QTreeWidget::itemDoubleClicked, this, [this] { ui::guarded([this] { mnuConstOpenClick(); }); });
+  Fspl1->addWidget(FgrdColumn);
+  Fspl1->addWidget(FpnlConst);
+  Fspl1->setStretchFactor(0, 2);
+  Fspl1->setStretchFactor(1, 1);
+  v->addWidget(Fspl1, 1);
+  return page;
+}
+
+void TfrmTable::buildLowerPages() {
+  FtabData = placeholderPage(QStringLiteral("tabData"), QStringLiteral("データ表示は未実装です。"));
+  FtabStorage = placeholderPage(QStringLiteral("tabStorage"), QStringLiteral("領域情報の設定画面は未実装です。"));
+  FtabGrant = placeholderPage(QStringLiteral("tabGrant"), QStringLiteral("権限の設定画面は未実装です。"));
+  FtabCross = placeholderPage(QStringLiteral("tabCross"), QStringLiteral("相関の表示は未実装です。"));
+  FtabInMemory = placeholderPage(QStringLiteral("tabInMemory"), QStringLiteral("IM列ストアの設定画面は未実装です。"));
+  FpagObject->addTab(FtabData, QStringLiteral("データ"));
+  FpagObject->addTab(FtabStorage, QStringLiteral("領域情報"));
+  FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
+  FpagObject->addTab(FtabCross, QStringLiteral("相関"));
+  FpagObject->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
+}
+
+// ---------------------------------------------------------------------------
+// Construction and load
+
+void TfrmTable::start(const QString& schema, const QString& name, int openMode, int defTopRecord) {
+  Q_UNUSED(defTopRecord);
+  InitForm();
+  CreateTaskButton();
+  SetObjType(45);
+  kxOption.flgCallFromTbl = false;
+  FLoading = true;
+  if (name.isEmpty()) {
+    if (TfrmObject* o = OwnerForm()) {
+      QStringList users;
+      o->GetUser(users, false);
+      FcmbSchema->addItems(users);
+    }
+  }
+  FcmbSchema->setCurrentText(schema);
+  if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  if (!name.isEmpty()) FOpenKey = tableWindowKey(OwnerLink(), schema, name);
+  QWidget* first = FtabDefine;
+  if (!name.isEmpty()) {
+    if (openMode == omSource) first = FtabSource;
+    else if (openMode == omData) first = FtabData;
+    else if (openMode == omCross) first = FtabCross;
+    else if (openMode == omGrant) first = FtabGrant;
+  }
+  FPageGuard = true;
+  FpagObject->setCurrentWidget(first);
+  FCurrentPage = FpagObject->currentIndex();
+  FPageGuard = false;
+  if (IObjectListWindow* o = OwnerLink()) {
+    FpagObject->setTabVisible(FpagObject->indexOf(FtabInMemory), o->DBVerEx() >= 12010002);
+    QPalette p = FpnlPersonalColor->palette();
+    const QColor c = tableSessionColor(o->MYSID());
+    if (c.isValid()) p.setColor(QPalette::Window, c);
+    FpnlPersonalColor->setPalette(p);
+  }
+  SetIsNew(name.isEmpty());
+  pagObjectChange();
+  if (!FOpenKey.isEmpty()) tableOpenWindows().insert(FOpenKey, this);
+  UpdateActions();
+}
+
+void TfrmTable::startScript(const QString& schema, const QString& name) {
+  InitForm();
+  SetObjType(45);
+  FLoading = true;
+  FcmbSchema->setCurrentText(schema);
+  FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  SourceMode = smText;
+  FStorage->ctx.sourceMode = StorageSourceMode::smText;
+  FPageGuard = true;
+  FpagObject->setCurrentWidget(FtabDefine);
+  FPageGuard = false;
+  ShowDefine();
+}
+
+void TfrmTable::ChangedIsNew() {
+  const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
+  if (IsNew()) {
+    setWindowTitle(QStringLiteral("TABLE - 新規"));
+    SetTaskCaption(QStringLiteral("新規"));
+  } else {
+    setWindowTitle(QStringLiteral("TABLE - ") + SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(" @ ") + db);
+    SetTaskCaption(NameText());
+    if (FOpenKey.isEmpty() && SourceMode == smShow) {
+      FOpenKey = tableWindowKey(OwnerLink(), SchemaText(), NameText());
+      tableOpenWindows().insert(FOpenKey, this);
+    }
+  }
+  FpnlName->setEnabled(IsNew());
+  for (QWidget* t : {FtabSource, FtabData, FtabGrant, FtabCross}) FpagObject->setTabVisible(FpagObject->indexOf(t), !IsNew());
+  if (IsNew()) FtxtName->setFocus();
+  UpdateActions();
+}
+
+void TfrmTable::writeAttributes(const TableAttributes& a) {
+  StorageModel& s = *FStorage;
+  s.cmbCluster.text = a.Field(1);
+  s.txtPctFree.text = a.Field(2);
+  s.txtPctUsed.text = a.Field(3);
+  s.txtTrnInit.text = a.Field(4);
+  s.txtTrnMax.text = a.Field(5);
+  s.cmbTBS.text = a.Field(6);
+  auto sizeWithUnit = [](const QString& bytes, StorageValue& number, StorageValue& unit) {
+    const QString t = bytes.trimmed();
+    if (t.isEmpty()) {
+      number.text.clear();
+      unit.index = -1;
+      unit.text.clear();
+      return;
+    }
+    qint64 v = t.toLongLong();
+    static const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+    int u = 0;
+    for (int k = 4; k >= 1; --k) {
+      const qint64 f = qint64(1) << (10 * k);
+      if (v != 0 && v % f == 0) {
+        u = k;
+        v /= f;
+        break;
+      }
+    }
+    number.text = QString::number(v);
+    unit.index = u;
+    unit.text = QLatin1String(units[u]);
+  };
+  sizeWithUnit(a.Field(7), s.txtInit, s.cmbInit);
+  sizeWithUnit(a.Field(8), s.txtNext, s.cmbNext);
+  s.txtMin.text = a.Field(9);
+  s.txtMax.text = a.Field(10);
+  s.txtPctInc.text = a.Field(11);
+  s.txtList.text = a.Field(12).trimmed();
+  s.txtListG.text = a.Field(13).trimmed();
+  s.cmbBufPool.text = a.Field(14).trimmed();
+  s.chkLogging.checked = a.Field(15) == QLatin1String("YES");
+  s.chkCache.checked = a.Field(16).trimmed() == QLatin1String("Y");
+  s.chkRowMovement.checked = a.Field(19) == QLatin1String("ENABLED");
+  if (s.chkCompress.visible) s.chkCompress.checked = a.Field(21) == QLatin1String("ENABLED");
+  const bool session = a.Field(17) == QLatin1String("SYS$SESSION");
+  s.rdoSession.checked = session;
+  s.rdoTransaction.checked = !session;
+  if (a.Field(18) == QLatin1String("Y") && a.typeName.isEmpty())
+    s.storageType.text = StorageTypeCaption(TStorageType::ptTemp);
+  else if (a.Field(20) == QLatin1String("IOT"))
+    s.storageType.text = StorageTypeCaption(TStorageType::ptIndexOrganized);
+}
+
+void TfrmTable::ShowDefine() {
+  ui::WaitCursor wait;
+  FLoading = true;
+  struct Done {
+    TfrmTable* w;
+    ~Done() {
+      w->FLoading = false;
+      w->SetModified(false);
+      w->UpdateActions();
+    }
+  } done{this};
+  FNestedFlag = false;
+  const QString schema = SchemaText(), name = NameText();
+  FStorage->ctx.callFromTable = false;
+  FStorage->Init(schema, name, IsNew());
+  TableContext ctx = context();
+  TableLoader loader(connection(), ctx, OwnerLink() && OwnerLink()->DBAMODE());
+  TableModel m;
+  m.ctx = ctx;
+  m.schema = schema;
+  m.name = name;
+  m.isNew = IsNew();
+  FWarnings.clear();
+  if (!IsNew()) {
+    TableAttributes a;
+    if (!loader.LoadAttributes(schema, name, a)) {
+      if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
+      Abort();
+    }
+    FTypeSchema = a.typeSchema;
+    FTypeName = a.typeName;
+    FtxtComment->setText(a.Field(0));
+    writeAttributes(a);
+    QString semantics;
+    {
+      db::Query q(connection());
+      semantics = GetNLSLengthSemantics(q);
+    }
+    loader.LoadColumns(schema, name, semantics, m);
+    FNestedFlag = m.nestedFlag;
+  } else {
+    FtxtComment->setText(QString());
+    m.columns.Clear();
+  }
+  QStringList primary;
+  loader.LoadTree(schema, name, m, primary);
+  FTree = m.tree;
+  FPrimary = primary;
+  for (int r = 1; r < m.columns.RowCount() - 1; ++r)
+    if (FPrimary.contains(m.columns.Cell(tgcName, r))) m.columns.SetCell(tgcKey, r, QStringLiteral("1"));
+  setGridFromModel(m);
+  fillTree();
+  FtxtComment->Save();
+  FSavedComment = FtxtComment->text();
+  FStorage->Save();
+  FgrdColumn->Save();
+  FSavedRows.clear();
+  for (const TableColumnRow& r : m.columns.rows) FSavedRows.append(r.cells);
+
+  FLobs.clear();
+  FNested.clear();
+  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+    if (!IsNew() && ctx.dbVer >= 80000) {
+      TableModel lm;
+      loader.LoadLobs(schema, name, lm);
+      FLobs = lm.lobs;
+      if (FNestedFlag) {
+        loader.LoadNested(schema, name, lm);
+        FNested = lm.nested;
+      }
+    }
+    QStringList s;
+    GetSourceCreate(CurrentModel(), s, &FWarnings);
+    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
+    FtxtSQL->EditorUndoObj().Clear();
+    FtxtSQL->SetRowCol(0, 0);
+  }
+}
+
+void TfrmTable::setGridFromModel(const TableModel& m) {
+  const int rows = m.columns.RowCount();
+  FgrdColumn->SetRowCount(rows);
+  for (int r = 1; r < rows; ++r) {
+    for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, r, m.columns.Cell(c, r));
+    FgrdColumn->SetObjects(tgcName, r, m.columns.LoadPos(r) ? QVariant(m.columns.LoadPos(r)) : QVariant());
+    FgrdColumn->SetObjects(tgcDefault, r, m.columns.Identity(r) ? QVariant(true) : QVariant());
+  }
+}
+
+void TfrmTable::copyGridToModel(TableModel& m) const {
+  m.columns.rows.clear();
+  for (int r = 1; r < FgrdColumn->RowCount(); ++r) {
+    TableColumnRow row;
+    for (int c = 0; c < tgcCount; ++c) row.cells[c] = FgrdColumn->Cells(c, r);
+    row.loadPos = FgrdColumn->Objects(tgcName, r).toInt();
+    row.identity = FgrdColumn->Objects(tgcDefault, r).toBool();
+    m.columns.rows.append(row);
+  }
+  m.columns.saved = FSavedRows;
+}
+
+TableModel TfrmTable::CurrentModel() const {
+  TableModel m;
+  m.ctx = context();
+  m.schema = SchemaText();
+  m.name = NameText();
+  m.isNew = IsNew();
+  m.typeSchema = FTypeSchema;
+  m.typeName = FTypeName;
+  m.comment = FtxtComment->text();
+  m.savedComment = FSavedComment;
+  m.copySchema = CopySchema;
+  m.copyTable = CopyTable;
+  m.copyIndex = CopyIndex;
+  copyGridToModel(m);
+  m.tree = FTree;
+  m.storage.storageType = FStorage->storageType.text;
+  m.storage.savedStorageType = FStorage->storageType.savedText;
+  m.storage.blockChain = FStorage->blockChain;
+  m.storage.tbsNull = FStorage->cmbTBS.IsNull();
+  m.storage.compressChanged = FStorage->chkCompress.IsChanged();
+  m.storage.compressChecked = FStorage->chkCompress.checked;
+  FStorage->ctx.sourceMode = SourceMode == smText ? StorageSourceMode::smText : StorageSourceMode::smShow;
+  FStorage->ctx.showStorageSource = kxOption.ShowStorageSource;
+  FStorage->ctx.callFromTable = kxOption.flgCallFromTbl;
+  FStorage->ctx.useLowerName = kxOption.UseLowerName;
+  m.frame = FStorage.get();
+  m.nestedFlag = FNestedFlag;
+  m.lobs = FLobs;
+  m.nested = FNested;
+  return m;
+}
+
+void TfrmTable::fillTree() {
+  FlstConst->clear();
+  auto* roots = new TkxTreeNode*[3];
+  const QString names[3] = {QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX"), QStringLiteral("TRIGGER")};
+  for (int i = 0; i < 3; ++i) {
+    roots[i] = new TkxTreeNode(FlstConst);
+    roots[i]->SetText(names[i]);
+  }
+  for (int i = 0; i < FTree.entries.size(); ++i) {
+    const TableTreeEntry& e = FTree.entries[i];
+    auto* n = new TkxTreeNode(roots[e.root]);
+    n->SetText(e.name);
+    n->SetSubItems(e.sub);
+    n->setData(0, Qt::UserRole, i);
+  }
+  for (int i = 0; i < 3; ++i) roots[i]->setExpanded(true);
+  delete[] roots;
+}
+
+void TfrmTable::ShowConst() {
+  TableLoader loader(connection(), context(), OwnerLink() && OwnerLink()->DBAMODE());
+  TableModel m;
+  m.isNew = IsNew();
+  QStringList primary;
+  loader.LoadTree(SchemaText(), NameText(), m, primary);
+  FTree = m.tree;
+  FPrimary = primary;
+  fillTree();
+}
+
+// ---------------------------------------------------------------------------
+// Pages, revert, layout
+
+void TfrmTable::pagObjectChange() {
+  setUpdatesEnabled(false);
+  struct Unfreeze {
+    QWidget* w;
+    ~Unfreeze() { w->setUpdatesEnabled(true); }
+  } unfreeze{this};
+  ShowDefine();
+}
+
+void TfrmTable::pagObjectChanging(int newIndex) {
+  if (FPageGuard) return;
+  const int from = FCurrentPage;
+  if (Modified()) {
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(from);
+    FPageGuard = false;
+    const int r = AppMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL);
+    if (r != ui::IDYES && r != ui::IDNO) return;
+    if (r == ui::IDYES) {
+      try {
+        Compile();
+      } catch (const EAbort&) {
+      }
+    } else {
+      SetModified(false);
+      FStorage->InitObjInf();
+    }
+    if (Modified()) return;
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(newIndex);
+    FPageGuard = false;
+  }
+  FCurrentPage = FpagObject->currentIndex();
+  pagObjectChange();
+}
+
+void TfrmTable::Reload(QObject*) {
+  if (Modified() && AppMessageBox(QStringLiteral("全ての変更を取り消しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO) ==
+                        ui::IDNO)
+    return;
+  pagObjectChange();
+}
+
+void TfrmTable::changed() {
+  if (FLoading) return;
+  SetModified(true);
+  UpdateActions();
+}
+
+void TfrmTable::UpdateActions() {
+  if (!FactCompile) return;
+  const bool onSource = FpagObject->currentWidget() == FtabSource;
+  FactCompile->setEnabled(Modified() || onSource);
+  FactDelete->setEnabled(!IsNew() && FpagObject->currentWidget() != FtabData);
+  FactDataGenerate->setEnabled(false);  // the test-data generator is not part of the program yet
+  FactPrint->setEnabled(!Modified() && !IsNew());
+  FactSave->setEnabled(!Modified() && !IsNew());
+  FactMove->setEnabled(Modified() && FpagObject->currentWidget() == FtabStorage && !FStorage->storageType.IsChanged() &&
+                       !FStorage->blockChain);
+  const int row = FgrdColumn->Row();
+  FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
+  FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
+}
+
+void TfrmTable::LoadLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
+    if (windowState() == Qt::WindowNoState)
+      resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
+    const int h = r.GetInteger(QStringLiteral("ConstHeight"), -1);
+    if (h > 0 && Fspl1) {
+      const int total = Fspl1->height() > 0 ? Fspl1->height() : 400;
+      Fspl1->setSizes({qMax(50, total - h), h});
+    }
+    r.CloseKey();
+  }
+}
+
+void TfrmTable::SaveLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
+    if (windowState() == Qt::WindowNoState) {
+      r.WriteInteger(QStringLiteral("Width"), width());
+      r.WriteInteger(QStringLiteral("Height"), height());
+    }
+    r.WriteInteger(QStringLiteral("ConstHeight"), FpnlConst->height());
+    r.CloseKey();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Column grid
+
+void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
+  if (FLoading) return;
+  const int last = FgrdColumn->RowCount() - 1;
+  if (row == last && !value.isEmpty()) {
+    // The entry row becomes a new column; a new entry row follows.
+    FgrdColumn->SetObjects(tgcName, row, QVariant());
+    FgrdColumn->SetRowCount(FgrdColumn->RowCount() + 1);
+    for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, FgrdColumn->RowCount() - 1, QString());
+  }
+  if (col == tgcType && !sizedTypes().contains(value)) FgrdColumn->SetCells(tgcSize, row, QString());
+  if (col == tgcKey && value == QLatin1String("1")) FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
+  if (col == tgcNotNull && value != QLatin1String("1") && FgrdColumn->Cells(tgcKey, row) == QLatin1String("1"))
+    FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
+  const QString saved = row - 1 < FSavedRows.size() ? FSavedRows[row - 1].value(col) : QString();
+  if (FgrdColumn->Cells(col, row) != saved) changed();
+}
+
+void TfrmTable::btnColInsertClick() {
+  const int row = qMax(1, FgrdColumn->Row());
+  FgrdColumn->InsertRow(row);
+  for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, row, QString());
+  FgrdColumn->SetObjects(tgcName, row, QVariant());
+  FgrdColumn->SetCurrent(tgcName, row);
+  FgrdColumn->setFocus();
+  changed();
+}
+
+void TfrmTable::btnColDeleteClick() {
+  const int row = FgrdColumn->Row();
+  if (row < 1 || row >= FgrdColumn->RowCount() - 1) return;
+  FgrdColumn->DeleteRow(row);
+  changed();
+}
+
+void TfrmTable::actColUpExecute() {
+  const int row = FgrdColumn->Row();
+  if (!(row > 1 && row < FgrdColumn->RowCount() - 1)) return;
+  FgrdColumn->MoveRow(row, row - 1);
+  FgrdColumn->SetCurrent(FgrdColumn->Col(), row - 1);
+  changed();
+}
+
+void TfrmTable::actColDownExecute() {
+  const int row = FgrdColumn->Row();
+  if (!(row >= 1 && row < FgrdColumn->RowCount() - 2)) return;
+  FgrdColumn->MoveRow(row, row + 1);
+  FgrdColumn->SetCurrent(FgrdColumn->Col(), row + 1);
+  changed();
+}
+
+void TfrmTable::btnFindClick() { FindInGridColumn(FtxtFind, FgrdColumn, tgcName, FgrdColumn->Row()); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfrmTable::actDeleteExecute() {
+  if (IsNew()) return;
+  bool cascade = false, purge = false;
+  TCheckList checks{{QStringLiteral("CASCADE CONSTRAINTS オプション"), &cascade}};
+  if (OwnerLink() && OwnerLink()->DBVer() >= 100000) checks.append({QStringLiteral("PURGE オプション"), &purge});
+  if (MessageBoxWithChecks(QStringLiteral("オブジェクトを削除しますか？"),
+                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2, checks) != ui::IDYES)
+    return;
+  {
+    ui::WaitCursor wait;
+    OwnerLink()->ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText()) +
+                            (cascade ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
+                            (purge ? QStringLiteral(" PURGE") : QString()));
+  }
+  AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
+  SetModified(false);
+  close();
+}
+
+void TfrmTable::actMoveExecute() {
+  // The storage page lands with the storage frame; until then nothing can move.
+  QStringList s;
+  FStorage->GetSourceAlterM(s, false);
+  if (s.isEmpty()) {
+    AppMessageBox(QStringLiteral("移動と同時に変更できる箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
+    return;
+  }
+}
+
+void TfrmTable::actSaveExecute() {
+  if (Modified() || IsNew()) return;
+  QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
+                                             QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
+                                             QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (path.isEmpty()) return;
+  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
+  QStringList lines;
+  GetSourceCreate(CurrentModel(), lines);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
+    return;
+  }
+  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmTable::actPrintExecute() {
+  if (Modified() || IsNew()) return;
+  const QString title = SchemaText() + QStringLiteral(".") + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    TfrmPrint::BeginPrint();
+    QStringList lines;
+    GetSourceCreate(CurrentModel(), lines);
+    TfrmPrint::PrintSource(title, lines, true);
+    TfrmPrint::EndPrint();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The tree's commands
+
+const TableTreeEntry* TfrmTable::selectedEntry() const {
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (!it || !it->parent()) return nullptr;
+  const int i = it->data(0, Qt::UserRole).toInt();
+  return i >= 0 && i < FTree.entries.size() ? &FTree.entries[i] : nullptr;
+}
+
+void TfrmTable::popConstPopup() {
+  for (QAction* a : {FmnuConstOpen, FmnuConstDelete, FmnuConstNew, FmnuConstEnable, FmnuConstDisable}) a->setEnabled(false);
+  if (IsNew()) return;
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (!it) return;
+  FmnuConstNew->setEnabled(true);
+  const TableTreeEntry* e = selectedEntry();
+  if (!e) return;
+  FmnuConstOpen->setEnabled(true);
+  FmnuConstDelete->setEnabled(true);
+  const bool index = e->root == ttIndex;
+  const int ver = OwnerLink() ? OwnerLink()->DBVer() : 0;
+  if (index) {
+    FmnuConstEnable->setEnabled(ver >= 110000 && e->Status() != QLatin1String("VISIBLE"));
+    FmnuConstDisable->setEnabled(ver >= 110000 && e->Status() != QLatin1String("INVISIBLE"));
+  } else {
+    FmnuConstEnable->setEnabled(e->Status() != QLatin1String("ENABLED"));
+    FmnuConstDisable->setEnabled(e->Status() != QLatin1String("DISABLED"));
+  }
+}
+
+void TfrmTable::mnuConstOpenClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e || !OwnerLink()) return;
+  if (e->root == ttIndex)
+    OwnerLink()->OpenObject(46, e->Owner(), e->name, kxOption.OpenMode, false, 0);
+  else if (e->root == ttTrigger)
+    OwnerLink()->OpenObject(57, e->Owner(), e->name, kxOption.OpenMode, false, 0);
+  else
+    OwnerLink()->OpenObject(66, SchemaText(), e->name, kxOption.OpenMode, false, 0);
+}
+
+void TfrmTable::mnuConstNewClick() {
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (IsNew() || !it || !OwnerLink()) return;
+  QTreeWidgetItem* root = it->parent() ? it->parent() : it;
+  const int idx = FlstConst->indexOfTopLevelItem(root);
+  OwnerLink()->NewObject(idx == 1 ? 46 : idx == 2 ? 57 : 66);
+}
+
+void TfrmTable::runTreeStatement(const QString& question, const QString& sql, const QString& done, bool defaultNo) {
+  if (AppMessageBox(question, ui::MB_ICONQUESTION | ui::MB_YESNO | (defaultNo ? ui::MB_DEFBUTTON2 : 0u)) != ui::IDYES)
+    return;
+  {
+    ui::WaitCursor wait;
+    OwnerLink()->ExecuteSQL(sql);
+  }
+  if (!done.isEmpty()) AppMessageBox(done, ui::MB_ICONINFORMATION);
+  ShowConst();
+}
+
+void TfrmTable::mnuConstDeleteClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (!IsNew() && e) {
+    const TableTreeEntry entry = *e;
+    const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+    if (entry.root == ttIndex)
+      runTreeStatement(QStringLiteral("インデックスを削除しますか？"),
+                       QStringLiteral("DROP INDEX ") + QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name),
+                       QStringLiteral("インデックスが削除されました。"), true);
+    else if (entry.root == ttTrigger)
+      runTreeStatement(QStringLiteral("トリガーを削除しますか？"),
+                       QStringLiteral("DROP TRIGGER ") + QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name),
+                       QStringLiteral("トリガーが削除されました。"), true);
+    else
+      runTreeStatement(QStringLiteral("制約を削除しますか？"),
+                       QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + QuoteName(entry.name),
+                       QStringLiteral("制約が削除されました。"), true);
+  }
+  Reload();
+}
+
+void TfrmTable::mnuConstEnableClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e) return;
+  const TableTreeEntry entry = *e;
+  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  if (entry.root == ttIndex) {
+    if (entry.image != kTableImgIndexInvisible) return;
+    runTreeStatement(QStringLiteral("インデックスを有効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" VISIBLE"), QString(), false);
+  } else if (entry.root == ttTrigger) {
+    runTreeStatement(QStringLiteral("トリガーを有効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" ENABLE"), QString(), false);
+  } else {
+    runTreeStatement(QStringLiteral("制約を有効にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+  }
+}
+
+void TfrmTable::mnuConstDisableClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e) return;
+  const TableTreeEntry entry = *e;
+  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  if (entry.root == ttIndex) {
+    if (entry.image != kTableImgIndex) return;
+    runTreeStatement(QStringLiteral("インデックスを無効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" INVISIBLE"), QString(), false);
+  } else if (entry.root == ttTrigger) {
+    runTreeStatement(QStringLiteral("トリガーを無効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" DISABLE"), QString(), false);
+  } else {
+    runTreeStatement(QStringLiteral("制約を無効にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+  }
+}
+
+}  // namespace kx::tables

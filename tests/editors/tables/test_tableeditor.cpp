@@ -1,0 +1,177 @@
+// The table editor window on "<SAMPLE>", driven as a user would: load,
+// pages, grid rules, tree, compile by ALTER, CREATE and re-creation.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "controls/kxedits.h"
+#include "controls/stringgrid.h"
+#include "controls/treeview.h"
+#include "editor/editor.h"
+#include "editors/tables/table_fixture.h"
+#include "editors/tables/table_print.h"
+#include "editors/tables/tableddl.h"
+
+namespace {
+
+using namespace kx;
+using namespace kx::tables;
+using kx::test::Responder;
+
+class TableEditor : public kx::test::TableEditorFixture {
+ protected:
+  static QStringList row(TfrmTable* w, int r) {
+    QStringList s;
+    for (int c = 0; c < tgcCount; ++c) s << w->grdColumn()->Cells(c, r);
+    return s;
+  }
+  static QStringList children(TfrmTable* w, int root) {
+    QStringList s;
+    QTreeWidgetItem* it = w->lstConst()->topLevelItem(root);
+    for (int i = 0; it && i < it->childCount(); ++i)
+      s << it->child(i)->text(0) + "|" + it->child(i)->text(1) + "|" + it->child(i)->text(2) + "|" + it->child(i)->text(3);
+    return s;
+  }
+  static void type(TfrmTable* w, int col, int r, const QString& text) { w->grdColumn()->StoreEditText(col, r, text); }
+};
+
+TEST_F(TableEditor, OpensEmpWithItsColumnsAndTree) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "TABLE - SCOTT.EMP @ " + obj->DatabaseName());
+  EXPECT_EQ(w->txtComment()->text(), "社員");
+  EXPECT_EQ(w->grdColumn()->RowCount(), 10);
+  EXPECT_EQ(row(w, 1), (QStringList{"1", "EMPNO", "NUMBER", "4,0", "1", "", "社員番号"}));
+  EXPECT_EQ(row(w, 8), (QStringList{"", "DEPTNO", "NUMBER", "2,0", "", "", ""}));
+  EXPECT_EQ(row(w, 9), QStringList(tgcCount));
+  EXPECT_EQ(w->Primary(), QStringList{"EMPNO"});
+  ASSERT_EQ(w->lstConst()->topLevelItemCount(), 3);
+  EXPECT_EQ(w->lstConst()->topLevelItem(0)->text(0), "CONSTRAINT");
+  EXPECT_EQ(children(w, 0), (QStringList{"PK_EMP|PRIMARY KEY|(EMPNO)|ENABLED",
+                                         "FK_DEPTNO|FOREIGN KEY|(DEPTNO) REFERENCES SCOTT.DEPT (DEPTNO)|ENABLED"}));
+  EXPECT_EQ(children(w, 1), QStringList{"EMP_ENAME_IX|NONUNIQUE INDEX|ENAME|ENABLED"});
+  EXPECT_EQ(children(w, 2), QStringList{"EMP_BIU|TRIGGER||ENABLED"});
+  EXPECT_FALSE(w->Modified());
+  EXPECT_FALSE(w->actCompile()->isEnabled());
+  EXPECT_TRUE(w->actDelete()->isEnabled());
+  EXPECT_FALSE(w->pnlName()->isEnabled());
+  EXPECT_EQ(open("EMP"), nullptr);  // the open editor comes forward instead
+}
+
+TEST_F(TableEditor, SourcePageShowsTheCreateScript) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  const QStringList s = w->txtSQL()->Lines();
+  ASSERT_GE(s.size(), 8);
+  EXPECT_EQ(s.mid(0, 6), (QStringList{"CREATE TABLE SCOTT.DEPT", "(", "    DEPTNO" + QString(25, ' ') + "NUMBER(2,0) NOT NULL,",
+                                      "    DNAME" + QString(26, ' ') + "VARCHAR2(14),", "    LOC" + QString(28, ' ') + "VARCHAR2(13),",
+                                      "    CONSTRAINT PK_DEPT PRIMARY KEY (DEPTNO) USING INDEX"}));
+  EXPECT_TRUE(s.contains("COMMENT ON TABLE SCOTT.DEPT IS '部門'"));
+  EXPECT_TRUE(s.contains("COMMENT ON COLUMN SCOTT.DEPT.DNAME IS '部門名'"));
+  EXPECT_TRUE(w->actCompile()->isEnabled());  // the source page compiles as it stands
+}
+
+TEST_F(TableEditor, GridRulesKeyAndEntryRow) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  type(w, tgcKey, 2, "1");
+  EXPECT_EQ(w->grdColumn()->Cells(tgcNotNull, 2), "1");
+  type(w, tgcNotNull, 2, "");
+  EXPECT_EQ(w->grdColumn()->Cells(tgcNotNull, 2), "1");  // a key column stays mandatory
+  EXPECT_TRUE(w->Modified());
+  const int entry = w->grdColumn()->RowCount() - 1;
+  type(w, tgcName, entry, "NOTE");
+  EXPECT_EQ(w->grdColumn()->RowCount(), entry + 2);  // exactly one new entry row
+  type(w, tgcType, entry, "VARCHAR2");
+  type(w, tgcSize, entry, "20");
+  type(w, tgcType, entry, "DATE");
+  EXPECT_EQ(w->grdColumn()->Cells(tgcSize, entry), "");  // DATE has no size
+  w->grdColumn()->SetCurrent(tgcName, w->grdColumn()->RowCount() - 1);
+  w->btnColDeleteClick();  // the entry row cannot go
+  EXPECT_EQ(w->grdColumn()->RowCount(), entry + 2);
+}
+
+TEST_F(TableEditor, AppendedColumnsAreAddedByAlter) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  int r = w->grdColumn()->RowCount() - 1;
+  type(w, tgcName, r, "NOTE");
+  type(w, tgcType, r, "VARCHAR2");
+  type(w, tgcSize, r, "100");
+  r = w->grdColumn()->RowCount() - 1;
+  type(w, tgcName, r, "Since");
+  type(w, tgcType, r, "DATE");
+  type(w, tgcDefault, r, "SYSDATE");
+  w->txtComment()->setText("部門表");
+  EXPECT_FALSE(w->IsCreate());
+  accept("^ALTER TABLE");
+  accept("^COMMENT ON");
+  w->Compile();
+  EXPECT_EQ(ddl(), (QStringList{"ALTER TABLE SCOTT.DEPT\nADD(NOTE" + QString(27, ' ') + "VARCHAR2(100))\nADD(\"Since\"" +
+                                    QString(24, ' ') + "DATE DEFAULT SYSDATE)",
+                                "COMMENT ON TABLE SCOTT.DEPT IS '部門表'"}));
+  EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(TableEditor, ColumnChecksStopTheCompile) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  const int r = w->grdColumn()->RowCount() - 1;
+  type(w, tgcName, r, "X");
+  Responder::instance().message("列の型を指定して下さい。");
+  w->actCompile()->trigger();
+  EXPECT_EQ(w->grdColumn()->Row(), r);
+  EXPECT_EQ(w->grdColumn()->Col(), int(tgcType));
+  EXPECT_TRUE(ddl().isEmpty());
+  EXPECT_TRUE(w->Modified());
+}
+
+TEST_F(TableEditor, NewTableShowsNoExistingPages) {
+  TfrmTable* w = open("");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "TABLE - 新規");
+  EXPECT_TRUE(w->pnlName()->isEnabled());
+  QTabWidget* p = w->pagObject();
+  EXPECT_FALSE(p->isTabVisible(p->indexOf(w->tabSource())));
+  EXPECT_FALSE(p->isTabVisible(p->indexOf(w->tabGrant())));
+  EXPECT_TRUE(p->isTabVisible(p->indexOf(w->tabStorage())));
+  EXPECT_EQ(w->lstConst()->topLevelItemCount(), 3);
+  EXPECT_EQ(w->lstConst()->topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(w->grdColumn()->RowCount(), 2);
+  w->txtName()->setText("T_NEW");
+  type(w, tgcName, 1, "ID");
+  type(w, tgcType, 1, "NUMBER");
+  type(w, tgcKey, 1, "1");
+  const TableModel m = w->CurrentModel();
+  QStringList s;
+  GetSourceCreate(m, s);
+  EXPECT_EQ(s.mid(0, 4), (QStringList{"CREATE TABLE SCOTT.T_NEW", "(", "    ID" + QString(29, ' ') + "NUMBER NOT NULL,",
+                                      "    CONSTRAINT PK_T_NEW PRIMARY KEY (ID) USING INDEX"}));
+}
+
+TEST_F(TableEditor, TreeMenuFollowsTheEntry) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  QTreeWidgetItem* idx = w->lstConst()->topLevelItem(1)->child(0);
+  w->lstConst()->setCurrentItem(idx);
+  w->popConstPopup();
+  EXPECT_TRUE(w->mnuConstOpen()->isEnabled());
+  // On 10.2 an index is neither made visible nor invisible.
+  EXPECT_FALSE(w->mnuConstEnable()->isEnabled());
+  EXPECT_FALSE(w->mnuConstDisable()->isEnabled());
+  w->lstConst()->setCurrentItem(w->lstConst()->topLevelItem(0));
+  w->popConstPopup();
+  EXPECT_FALSE(w->mnuConstOpen()->isEnabled());
+  EXPECT_TRUE(w->mnuConstNew()->isEnabled());
+  // Disabling a trigger runs at once and reloads the tree.
+  w->lstConst()->setCurrentItem(w->lstConst()->topLevelItem(2)->child(0));
+  accept("^ALTER TRIGGER");
+  Responder::instance().message("トリガーを無効にしますか？", kx::ui::IDYES);
+  w->mnuConstDisableClick();
+  EXPECT_EQ(ddl(), QStringList{"ALTER TRIGGER SCOTT.EMP_BIU DISABLE"});
+}
+
+}  // namespace
