@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "controls/kxedits.h"
@@ -172,6 +173,27 @@ TEST_F(TableEditor, TreeMenuFollowsTheEntry) {
   Responder::instance().message("トリガーを無効にしますか？", kx::ui::IDYES);
   w->mnuConstDisableClick();
   EXPECT_EQ(ddl(), QStringList{"ALTER TRIGGER SCOTT.EMP_BIU DISABLE"});
+}
+
+}  // namespace
+
+namespace {
+
+// Screenshots of the editor for a person to look at; only with
+// KX_SCREENSHOT_DIR set (run under Xvfb).
+TEST_F(TableEditor, Screenshots) {
+  const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "KX_SCREENSHOT_DIR not set";
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  QWidget* top = w->window();
+  top->resize(1200, 760);
+  top->show();
+  QTest::qWait(300);
+  EXPECT_TRUE(top->grab().save(dir + "/table_emp_columns.png"));
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  QTest::qWait(300);
+  EXPECT_TRUE(top->grab().save(dir + "/table_emp_ddl.png"));
 }
 
 }  // namespace
