@@ -2,6 +2,7 @@
 // pages, grid rules, tree, compile by ALTER, CREATE and re-creation.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -173,6 +174,64 @@ TEST_F(TableEditor, TreeMenuFollowsTheEntry) {
   Responder::instance().message("トリガーを無効にしますか？", kx::ui::IDYES);
   w->mnuConstDisableClick();
   EXPECT_EQ(ddl(), QStringList{"ALTER TRIGGER SCOTT.EMP_BIU DISABLE"});
+}
+
+TEST_F(TableEditor, DeleteAsksWithItsOptionsAndCloses) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  Responder::instance().messageWithChecks("オブジェクトを削除しますか？", {true, false}, kx::ui::IDYES);
+  accept("^DROP TABLE");
+  Responder::instance().message("オブジェクトが削除されました。");
+  w->actDeleteExecute();
+  EXPECT_EQ(ddl(), QStringList{"DROP TABLE SCOTT.EMP CASCADE CONSTRAINTS"});
+}
+
+TEST_F(TableEditor, PageChangeAsksAndNoDiscards) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->txtComment()->setText("changed");
+  ASSERT_TRUE(w->Modified());
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDCANCEL);
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabDefine());  // Cancel keeps the page
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDNO);
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabSource());
+  EXPECT_EQ(w->txtComment()->text(), "部門");  // reloaded from the dictionary
+  EXPECT_FALSE(w->Modified());
+  EXPECT_TRUE(ddl().isEmpty());
+}
+
+TEST_F(TableEditor, RevertAsksOnlyWhenModified) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->Reload();  // nothing to ask
+  w->grdColumn()->StoreEditText(tgcComment, 1, "x");
+  Responder::instance().message("全ての変更を取り消しますか？", kx::ui::IDNO);
+  w->Reload();
+  EXPECT_EQ(w->grdColumn()->Cells(tgcComment, 1), "x");
+  Responder::instance().message("全ての変更を取り消しますか？", kx::ui::IDYES);
+  w->Reload();
+  EXPECT_EQ(w->grdColumn()->Cells(tgcComment, 1), "部門番号");
+  EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(TableEditor, ScriptOutputOfTheObjectList) {
+  QBuffer buf;
+  buf.open(QIODevice::WriteOnly);
+  kxOption.Encoding = 2;
+  const int owner = ScriptOption.Owner;
+  ScriptOption.Owner = 0;  // always qualified
+  obj->OutputScript(45, "SCOTT", "DEPT", buf);
+  const QString text = QString::fromUtf8(buf.data());
+  EXPECT_TRUE(text.startsWith("CREATE TABLE SCOTT.DEPT\r\n(\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("COMMENT ON TABLE SCOTT.DEPT IS '部門'\r\n/\r\n"));
+  // A copy under another name keeps the key under a name of its own.
+  QBuffer copy;
+  copy.open(QIODevice::WriteOnly);
+  obj->OutputScript(45, "SCOTT", "DEPT", copy, "SCOTT", "DEPT2");
+  EXPECT_TRUE(QString::fromUtf8(copy.data()).startsWith("CREATE TABLE SCOTT.DEPT2\r\n"));
+  ScriptOption.Owner = owner;
 }
 
 }  // namespace
