@@ -1,6 +1,10 @@
 #include "editors/tables/tableeditor.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QDir>
 #include <QFile>
@@ -43,6 +47,8 @@
 #include "platform/text/encoding.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlpreview.h"
 
 namespace kx::tables {
 namespace {
@@ -855,13 +861,69 @@ void TfrmTable::actDeleteExecute() {
 }
 
 void TfrmTable::actMoveExecute() {
-  // The storage page lands with the storage frame; until then nothing can move.
-  QStringList s;
-  FStorage->GetSourceAlterM(s, false);
-  if (s.isEmpty()) {
+  QDialog d(this);
+  d.setObjectName(QStringLiteral("frmMoveOption"));
+  d.setWindowTitle(ui::applicationTitle());
+  d.resize(360, 230);
+  auto* v = new QVBoxLayout(&d);
+  v->addWidget(new QLabel(QStringLiteral("移動オプションを選択してください\r\n\r\n").trimmed(), &d));
+  auto* chkMoveOnline = new QCheckBox(QStringLiteral("オンラインで移動する"), &d);
+  chkMoveOnline->setObjectName(QStringLiteral("chkMoveOnline"));
+  const bool iot = FStorage->storageType.text == StorageTypeCaption(TStorageType::ptIndexOrganized);
+  chkMoveOnline->setVisible(iot);
+  v->addWidget(chkMoveOnline);
+  auto* lblIndexMove = new QLabel(QStringLiteral("インデックスの再構築"), &d);
+  lblIndexMove->setObjectName(QStringLiteral("lblIndexMove"));
+  v->addWidget(lblIndexMove);
+  QRadioButton* radios[3];
+  const QString captions[3] = {QStringLiteral("移動する(非オンライン)"), QStringLiteral("移動する(オンライン)"),
+                               QStringLiteral("移動しない")};
+  for (int i = 0; i < 3; ++i) {
+    radios[i] = new QRadioButton(captions[i], &d);
+    radios[i]->setObjectName(QStringLiteral("CmbIndexMove") + QString::number(i));
+  }
+  for (int i : {2, 1, 0}) v->addWidget(radios[i]);
+  radios[2]->setChecked(true);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  v->addWidget(bb);
+  if (ui::execDialog(d) != QDialog::Accepted) return;
+  const bool online = iot && chkMoveOnline->isChecked();
+  QStringList script;
+  FStorage->ctx.sourceMode = StorageSourceMode::smShow;
+  FStorage->GetSourceAlterM(script, online);
+  if (script.isEmpty()) {
     AppMessageBox(QStringLiteral("移動と同時に変更できる箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
     return;
   }
+  if (script.last() != QLatin1String("/")) script << QStringLiteral("/");
+  int rebuild = radios[0]->isChecked() ? 0 : radios[1]->isChecked() ? 1 : -1;
+  // Every index of the table, those of its keys too: a move leaves them unusable.
+  QStringList indexes;
+  {
+    db::Query q(connection());
+    q.setExpansion(false);
+    q.options().paramCreate = true;
+    q.setSQL(QStringLiteral("SELECT OWNER, INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                            "ORDER BY INDEX_NAME"));
+    q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+    q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+    q.open();
+    for (; !q.eof(); q.next()) indexes << QuoteName(q.field(0).asString()) + QStringLiteral(".") + QuoteName(q.field(1).asString());
+    q.close();
+  }
+  if (rebuild < 0 && !online && !indexes.isEmpty() &&
+      AppMessageBox(QStringLiteral("移動したテーブルのインデックスは使用できなくなります(UNUSABLE)。\nインデックスを再構築しますか？"),
+                    ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDYES)
+    rebuild = 0;
+  if (rebuild >= 0)
+    for (const QString& ix : indexes)
+      script << QStringLiteral("ALTER INDEX ") + ix + QStringLiteral(" REBUILD") + (rebuild == 1 ? QStringLiteral(" ONLINE") : QString())
+             << QStringLiteral("/");
+  if (!sqlexec::TfrmDDLPreview::ShowWindow(script, SchemaText(), NameText())) return;
+  sqlexec::TfrmDDLExec::ExecuteAndWait(OwnerLink(), script);
+  pagObjectChange();
 }
 
 void TfrmTable::actSaveExecute() {

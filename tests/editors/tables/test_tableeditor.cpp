@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QDialog>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +17,7 @@
 #include "editor/editor.h"
 #include "editors/tables/table_fixture.h"
 #include "editors/tables/table_print.h"
+#include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
 
 namespace {
@@ -232,6 +236,32 @@ TEST_F(TableEditor, ScriptOutputOfTheObjectList) {
   obj->OutputScript(45, "SCOTT", "DEPT", copy, "SCOTT", "DEPT2");
   EXPECT_TRUE(QString::fromUtf8(copy.data()).startsWith("CREATE TABLE SCOTT.DEPT2\r\n"));
   ScriptOption.Owner = owner;
+}
+
+TEST_F(TableEditor, MoveRebuildsEveryIndexOrAsks) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  w->Storage().cmbTBS.text = "USERS2";
+  auto choose = [](int radio) {
+    return [radio](QDialog& d) {
+      EXPECT_FALSE(d.findChild<QCheckBox*>("chkMoveOnline")->isVisibleTo(&d));  // a heap table moves offline
+      d.findChild<QRadioButton*>("CmbIndexMove" + QString::number(radio))->setChecked(true);
+      return int(QDialog::Accepted);
+    };
+  };
+  Responder::instance().dialog("frmMoveOption", choose(1));
+  accept("^ALTER TABLE");
+  accept("^ALTER INDEX");
+  w->actMoveExecute();
+  EXPECT_EQ(ddl(), (QStringList{"ALTER TABLE SCOTT.EMP MOVE\nTABLESPACE USERS2", "ALTER INDEX SCOTT.EMP_ENAME_IX REBUILD ONLINE",
+                                "ALTER INDEX SCOTT.PK_EMP REBUILD ONLINE"}));
+  // Not rebuilding after an offline move is a question, not a silence.
+  server->clearLog();
+  w->Storage().cmbTBS.text = "USERS2";
+  Responder::instance().dialog("frmMoveOption", choose(2));
+  Responder::instance().message("インデックスを再構築しますか？", kx::ui::IDNO);
+  w->actMoveExecute();
+  EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP MOVE\nTABLESPACE USERS2"});
 }
 
 }  // namespace
