@@ -49,6 +49,7 @@
 #include "platform/ui/modal.h"
 #include "sqlexec/ddlexec.h"
 #include "sqlexec/ddlpreview.h"
+#include "sqlexec/longtextdlg.h"
 
 namespace kx::tables {
 namespace {
@@ -335,6 +336,33 @@ QWidget* TfrmTable::buildDefinePage() {
     if (FDataType.isEmpty())
       if (TfrmObject* o = OwnerForm()) o->GetDataType(FDataType, 45);
     items = FDataType;
+  };
+  FgrdColumn->OnShowEditor = [this](TkxStringGrid*, int c, int, TkxInplaceEditor* ed) {
+    // Names and types are typed in upper case unless lower-case names are on.
+    if ((c == tgcName || c == tgcType) && !kxOption.UseLowerName) {
+      QObject::connect(ed, &QLineEdit::textEdited, ed, [ed](const QString& t) {
+        if (t != t.toUpper()) {
+          const int pos = ed->cursorPosition();
+          ed->setText(t.toUpper());
+          ed->setCursorPosition(pos);
+        }
+      });
+    }
+  };
+  FgrdColumn->OnEditButtonClick = [this](TkxStringGrid* g) {
+    ui::guarded([this, g] {
+      const int c = g->Col(), r = g->Row();
+      if (c != tgcDefault && c != tgcComment) return;
+      QString text = g->Cells(c, r);
+      const QString before = text;
+      const QString type = g->Cells(tgcType, r);
+      ShowIdentityButton = c == tgcDefault && OwnerLink() && OwnerLink()->DBVer() >= 120000 &&
+                                    (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT"));
+      struct Off {
+        ~Off() { ShowIdentityButton = false; }
+      } off;
+      if (TfrmMemo::ShowWindow(text, false) == 1 && text != before) g->StoreEditText(c, r, text);
+    });
   };
   FgrdColumn->OnSelectCell = [this](TkxStringGrid* g, int c, int r) {
     // Check boxes toggle without an editor; the size only for sized types.
@@ -799,6 +827,9 @@ void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
   if (col == tgcKey && value == QLatin1String("1")) FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
   if (col == tgcNotNull && value != QLatin1String("1") && FgrdColumn->Cells(tgcKey, row) == QLatin1String("1"))
     FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
+  // From 12.0 a DEFAULT ON NULL column is mandatory by its default: its box stays as it is.
+  if (col == tgcNotNull && OwnerLink() && OwnerLink()->DBVer() >= 120000 && IsOnNullDefault(FgrdColumn->Cells(tgcDefault, row)))
+    FgrdColumn->SetCells(tgcNotNull, row, value == QLatin1String("1") ? QString() : QStringLiteral("1"));
   const QString saved = row - 1 < FSavedRows.size() ? FSavedRows[row - 1].value(col) : QString();
   if (FgrdColumn->Cells(col, row) != saved) changed();
 }
