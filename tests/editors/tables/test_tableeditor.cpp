@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -262,6 +263,21 @@ TEST_F(TableEditor, MoveRebuildsEveryIndexOrAsks) {
   Responder::instance().message("インデックスを再構築しますか？", kx::ui::IDNO);
   w->actMoveExecute();
   EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP MOVE\nTABLESPACE USERS2"});
+}
+
+TEST_F(TableEditor, LongTextEditorWritesTheCell) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->grdColumn()->SetCurrent(tgcDefault, 1);
+  Responder::instance().dialog("frmMemo", [](QDialog& d) {
+    // 10.2 has no identity columns: no identity button.
+    EXPECT_FALSE(d.findChild<QPushButton*>("btnIdentity")->isVisibleTo(&d));
+    d.findChild<TEditor*>("txtComment")->SetText("0");
+    return 1;
+  });
+  w->grdColumn()->OnEditButtonClick(w->grdColumn());
+  EXPECT_EQ(w->grdColumn()->Cells(tgcDefault, 1), "0");
+  EXPECT_TRUE(w->Modified());
 }
 
 }  // namespace
