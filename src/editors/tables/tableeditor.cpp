@@ -326,7 +326,6 @@ QWidget* TfrmTable::buildDefinePage() {
   FgrdColumn->SetEditStyles(tgcComment, geEllipsis);
   const int widths[] = {50, 180, 120, 70, 40, 180, 200};
   for (int c = 0; c < tgcCount; ++c) FgrdColumn->setColumnWidth(c, widths[c]);
-  FgrdColumn->horizontalHeader()->setStretchLastSection(true);
   FgrdColumn->SetRowCount(2);
   FgrdColumn->OnSetEditText = [this](TkxStringGrid*, int c, int r, const QString& value) {
     ui::guarded([&] { grdColumnSetEditText(c, r, value); });
@@ -783,6 +782,14 @@ void TfrmTable::UpdateActions() {
   const int row = FgrdColumn->Row();
   FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
   FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
+}
+
+void TfrmTable::resizeEvent(QResizeEvent* e) {
+  TkxForm::resizeEvent(e);
+  // The comment column takes what the other columns leave.
+  int rest = FgrdColumn->viewport()->width();
+  for (int c = 0; c < tgcComment; ++c) rest -= FgrdColumn->columnWidth(c);
+  FgrdColumn->setColumnWidth(tgcComment, rest - 25 < 0 ? 120 : qMax(120, rest - 25));
 }
 
 void TfrmTable::LoadLayout() {

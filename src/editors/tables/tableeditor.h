@@ -121,6 +121,7 @@ class TfrmTable : public TkxForm {
 
  protected:
   explicit TfrmTable(IObjectListWindow* owner, QWidget* parent = nullptr);
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void buildWindow();

@@ -280,6 +280,20 @@ TEST_F(TableEditor, LongTextEditorWritesTheCell) {
   EXPECT_TRUE(w->Modified());
 }
 
+TEST_F(TableEditor, SaveWritesTheCreateScript) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  const QString path = kx::test::tempRoot() + "/dept_script";
+  Responder::instance().file(path);
+  Responder::instance().message("スクリプトが出力されました。");
+  w->actSaveExecute();
+  QFile f(path + ".sql");  // the extension is added
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.startsWith("CREATE TABLE SCOTT.DEPT\r\n(\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("COMMENT ON COLUMN SCOTT.DEPT.LOC IS '所在地'\r\n/"));
+}
+
 }  // namespace
 
 namespace {
