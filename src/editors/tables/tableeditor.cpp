@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/frmobject.h"
+#include "app/images.h"
 #include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/ctrlsettings.h"
@@ -690,15 +691,18 @@ void TfrmTable::fillTree() {
   FlstConst->clear();
   auto* roots = new TkxTreeNode*[3];
   const QString names[3] = {QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX"), QStringLiteral("TRIGGER")};
+  const int images[3] = {kTableImgConstraint, kTableImgIndex, kTableImgTrigger};
   for (int i = 0; i < 3; ++i) {
     roots[i] = new TkxTreeNode(FlstConst);
     roots[i]->SetText(names[i]);
+    roots[i]->setIcon(0, app::MainImage(images[i]));
   }
   for (int i = 0; i < FTree.entries.size(); ++i) {
     const TableTreeEntry& e = FTree.entries[i];
     auto* n = new TkxTreeNode(roots[e.root]);
     n->SetText(e.name);
     n->SetSubItems(e.sub);
+    n->setIcon(0, app::MainImage(e.image));
     n->setData(0, Qt::UserRole, i);
   }
   for (int i = 0; i < 3; ++i) roots[i]->setExpanded(true);
