@@ -1,12 +1,16 @@
 // Program entry.
 #include "app/entry.h"
+#include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
+#include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
 #include "sqlexec/registerwindows.h"
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
+  kx::RegisterStorageEditors();
   return kx::RunProgram(argc, argv);
 }

@@ -60,6 +60,8 @@ class IEditorCommands {
   virtual void ExecMacro() = 0;
   virtual void SaveMacroFile(const QString& path) = 0;
   virtual bool LoadMacroFile(const QString& path) = 0;
+  // Why the last LoadMacroFile failed (line and fault), for the message.
+  virtual QString MacroLoadError() const { return QString(); }
 };
 
 // The edit commands on an editor, as the main window's handlers run them.

@@ -15,6 +15,7 @@
 #include "app/images.h"
 #include "app/mainwin.h"
 #include "app/objectlink.h"
+#include "common/ctrlsettings.h"
 #include "common/kxcommondata.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
@@ -66,6 +67,8 @@ void TkxForm::InitForm() {
   FPageControl = nullptr;
   walk(this, [this](QObject* o) {
     if (FUseLowerName) o->setProperty("CharCase", 0);  // no forced upper case
+    // Every program editor of the window takes the user's editor settings.
+    if (o->inherits("kx::TkxMemo")) ApplyControlSettings(static_cast<QWidget*>(o));
     if (!FPageControl) {
       if (auto* t = qobject_cast<QTabWidget*>(o)) FPageControl = t;
     }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -252,10 +253,24 @@ void TfrmMain::Private::connectEditHandlers() {
         AppMessageBox(QStringLiteral("マクロを記録中ですがマクロファイルを保存してよろしいですか？"),
                       ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
       return;
-    QString path = ui::getSaveFileName(q, QStringLiteral("名前を付けて保存"), QStringLiteral("KXマクロ.kxmcr"),
-                                       QStringLiteral("KXマクロファイル(*.kxmcr);;すべてのファイル(*.*)"));
-    if (path.isEmpty()) return;
-    if (!IsKnownFileExt(path)) path += QStringLiteral(".kxmcr");
+    // The extension is added before the overwrite question, so the question
+    // is about the file that is written.
+    QString proposed = QStringLiteral("KXマクロ.kxmcr");
+    int filterIndex = 0;
+    QString path;
+    while (true) {
+      const QString chosen = ui::getSaveFileName(q, QStringLiteral("名前を付けて保存"), proposed,
+                                                 QStringLiteral("KXマクロファイル(*.kxmcr);;すべてのファイル(*.*)"),
+                                                 filterIndex, false);
+      if (chosen.isEmpty()) return;
+      path = chosen;
+      if (!IsKnownFileExt(path)) path += filterIndex == 1 ? QStringLiteral(".txt") : QStringLiteral(".kxmcr");
+      if (!QFileInfo::exists(path) ||
+          AppMessageBox(QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\r\n上書きしますか？"),
+                        ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
+        break;
+      proposed = path;
+    }
     e->SaveMacroFile(path);
     AppMessageBox(QStringLiteral("ファイルを出力しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
   });
@@ -267,8 +282,12 @@ void TfrmMain::Private::connectEditHandlers() {
     const QString path = ui::getOpenFileName(q, QStringLiteral("マクロを開く"), QString(),
                                              QStringLiteral("KXマクロファイル(*.kxmcr);;すべてのファイル(*.*)"));
     if (path.isEmpty()) return;
-    if (!e->LoadMacroFile(path))
-      AppMessageBox(QStringLiteral("キーマクロファイルを読み込めませんでした。"), ui::MB_OK | ui::MB_ICONWARNING);
+    if (!e->LoadMacroFile(path)) {
+      const QString why = e->MacroLoadError();
+      AppMessageBox(QStringLiteral("キーマクロファイルを読み込めませんでした。") +
+                        (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                    ui::MB_OK | ui::MB_ICONWARNING);
+    }
   });
 }
 

@@ -37,10 +37,8 @@ void ApplyControlSettings(QWidget* c) {
   QFont editorFont(EditorSettings.FontName);
   editorFont.setPointSize(EditorSettings.FontSize);
   if (c->inherits("kx::TkxMemo")) {
-    c->setFont(editorFont);
-    c->setProperty("CodeAssistCallOfDot", CodeAssistCallOfDot);
-    c->setProperty("CodeAssistDelayShow", CodeAssistDelayShow);
-    c->setProperty("CodeAssistDelayTime", CodeAssistDelayTime);
+    // The editor takes the whole of the user's settings itself.
+    QMetaObject::invokeMethod(c, "ApplyUserSettings");
     return;
   }
   if (qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QTextEdit*>(c)) {

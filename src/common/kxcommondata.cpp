@@ -134,3 +134,13 @@ qint32 TkxConectionMgr::L_fncGetSessionID(qint32 i_nHandle) const {
 }
 
 }  // namespace kx
+
+namespace kx {
+
+QColor SessionColor(qint32 sessionId) {
+  quint32 rgb = 0;
+  if (!ConectionMgr || !ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sessionId), &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+}  // namespace kx

@@ -1,6 +1,7 @@
 #pragma once
 // The registry of open sessions with their identification colours, and of the
 // windows that belong to each session.
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -56,6 +57,9 @@ class TkxConectionMgr {
 // Resolves a colour to 0x00BBGGRR; a system colour is read from the current
 // palette. Returns false for a system colour that has no counterpart.
 bool ColorToRGB(quint32 color, quint32* rgb);
+
+// The identification colour of a connection's session; invalid when none.
+QColor SessionColor(qint32 sessionId);
 
 // The window key: the low 32 bits of the window's reference.
 inline qint32 WindowKey(const void* window) {

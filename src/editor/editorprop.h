@@ -53,4 +53,10 @@ class TEditorProp {
   bool FWordWrap = false;
 };
 
+// The program's property set (the main window's): the user's editor settings
+// as a property object. Taken from the settings on first use and again after
+// the editor options changed.
+class TkxMemoProp : public TEditorProp {};
+TkxMemoProp& prpEditor();
+
 }  // namespace kx

@@ -2,7 +2,12 @@
 
 #include <QFont>
 
+#include "app/mainwin.h"
 #include "common/kxoption.h"
+#include "editor/editoroptionlogic.h"
+#include "editor/editorprop.h"
+#include "editor/kxmemo.h"
+#include "editor/macrolist.h"
 #include "editor/editor.h"
 #include "sqltext/core/reservedwords.h"
 
@@ -125,6 +130,27 @@ void ApplyEditorSettings(TEditor& e, const TkxEditorSettings& s, const QStringLi
     e.SetWordWrap(false);
     e.WrapOption().SetWrapByte(s.WrapByte);
   }
+}
+
+TkxMemoProp& prpEditor() {
+  static TkxMemoProp* prop = [] {
+    auto* p = new TkxMemoProp;
+    edopt::EditorSettingsToProp(EditorSettings, ReservedWords, *p);
+    return p;
+  }();
+  return *prop;
+}
+
+void ApplyMemoSettings(TkxMemo& memo) {
+  ApplyEditorSettings(memo, EditorSettings, ReservedWords);
+  memo.DefaultCaretFreeCaret = memo.Caret().FreeCaret;
+  if (TfrmMain* m = frmMain()) memo.PopupMenu = m->popEditor();
+  memo.CodeAssistCallOfDot = CodeAssistCallOfDot;
+  memo.CodeAssistDelayShow = CodeAssistDelayShow;
+  memo.CodeAssistDelayTime = CodeAssistDelayTime;
+  memo.MacroList = &MacroList();
+  memo.KeyDownAltKey = false;
+  memo.viewport()->update();
 }
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 namespace kx {
 
 class TEditor;
+class TkxMemo;
 struct TkxEditorSettings;
 
 // The font that stands for a Windows font name on this system.
@@ -15,5 +16,10 @@ QString EditorFontFamily(const QString& windowsName);
 // colours and word wrap, and the SQL colouring with the reserved words
 // (the built-in list when empty). The undo history is kept.
 void ApplyEditorSettings(TEditor& editor, const TkxEditorSettings& settings, const QStringList& reservedWords = {});
+
+// Everything a program editor takes from the user's settings: the editor
+// settings with the reserved words, the free-caret default, the main window's
+// editor menu, the code-assist switches and the shared macro list.
+void ApplyMemoSettings(TkxMemo& memo);
 
 }  // namespace kx

@@ -1,8 +1,11 @@
 #include "editor/kxmemo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,9 +14,13 @@
 #include <vector>
 
 #include "editor/codeassistpopup.h"
+#include "editor/editorsettings.h"
 #include "editor/core/memoscan.h"
 #include "editor/macrolist.h"
+#include "app/mainwin.h"
+#include "common/kxdialogs.h"
 #include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
 
 namespace kx {
 
@@ -35,6 +42,19 @@ TkxMemo::~TkxMemo() {
     FCodeAssist = nullptr;
     delete p;
   }
+}
+
+void TkxMemo::ApplyUserSettings() {
+  if (!PlainLook) ApplyMemoSettings(*this);
+}
+
+void TkxMemo::contextMenuEvent(QContextMenuEvent* e) {
+  if (!PopupMenu) {
+    TEditor::contextMenuEvent(e);
+    return;
+  }
+  PopupMenu->popup(e->globalPos());
+  e->accept();
 }
 
 bool TkxMemo::IsNull() const {
@@ -179,8 +199,19 @@ void TkxMemo::CloseCodeAssist() {
 
 bool TkxMemo::event(QEvent* e) {
   if (MacroList && MacroList->Status() == msRecording) {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-      MacroList->Record(static_cast<const QKeyEvent&>(*e));
+    // A key reaches the editor first as a shortcut override; a command's
+    // shortcut then takes it, other keys arrive once more as a key press.
+    if (e->type() == QEvent::ShortcutOverride) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      MacroList->Record(QKeyEvent(QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                                  ushort(k->count())));
+      FOverrideKey = k->key();
+      FOverrideMods = int(k->modifiers());
+    } else if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      const bool seen = FOverrideKey == k->key() && FOverrideMods == int(k->modifiers());
+      if (!seen) MacroList->Record(*k);
+      FOverrideKey = 0;
     } else if (e->type() == QEvent::InputMethod) {
       MacroList->RecordText(static_cast<QInputMethodEvent*>(e)->commitString());
     }
@@ -275,13 +306,47 @@ void TkxMemo::EndMacroRec() {
 }
 
 void TkxMemo::ExecMacro() {
-  if (MacroList) MacroList->Exec(this);
+  if (!MacroList || MacroList->Status() != msWaiting || MacroList->Count() == 0) return;
+  // Keys from a file can do whatever typed keys do: the user agrees first.
+  if (MacroList->NeedsConfirmation()) {
+    if (AppMessageBox(QStringLiteral("ファイルから読み込んだキーマクロ（%1件のキー操作）を実行します。\r\nよろしいですか？")
+                          .arg(MacroList->Count()),
+                      ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2) != ui::IDYES)
+      return;
+    MacroList->Confirmed();
+  }
+  setFocus();
+  // One repaint for the whole macro.
+  BeginUpdate();
+  struct EndUpdateGuard {
+    TkxMemo* m;
+    ~EndUpdateGuard() { m->EndUpdate(); }
+  } guard{this};
+  // Keys that were a command's shortcut fire it again, as when typed.
+  MacroList->Exec(this, [](const QKeySequence& key) {
+    TfrmMain* m = frmMain();
+    if (!m) return false;
+    m->UpdateActions();
+    for (QAction* a : m->Actions()) {
+      if (a->shortcut() == key && a->isEnabled()) {
+        a->trigger();
+        return true;
+      }
+    }
+    return false;
+  });
+  KeepCaretVisible();
+  viewport()->update();
 }
 
 void TkxMemo::SaveMacroFile(const QString& path) {
-  if (MacroList) MacroList->SaveToFile(path);
+  if (!MacroList || MacroList->SaveToFile(path)) return;
+  AppMessageBox(QStringLiteral("キーマクロファイルを書き込めませんでした。\r\n") + path, ui::MB_OK | ui::MB_ICONERROR);
+  Abort();
 }
 
 bool TkxMemo::LoadMacroFile(const QString& path) { return MacroList && MacroList->LoadFromFile(path); }
+
+QString TkxMemo::MacroLoadError() const { return MacroList ? MacroList->LoadError() : QString(); }
 
 }  // namespace kx

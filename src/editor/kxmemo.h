@@ -4,6 +4,9 @@
 // replace state and keyboard macros. The SQL text services and the main
 // window's edit commands reach it through ISqlEditor and IEditorCommands.
 #include <QList>
+#include <QPointer>
+
+class QMenu;
 
 #include "app/editorlink.h"
 #include "editor/editor.h"
@@ -35,6 +38,13 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   bool IsNull() const;
 
   bool LockScrollCaret = false;
+  // A log or preview that keeps its own plain look when settings are applied.
+  bool PlainLook = false;
+  // Takes the user's editor settings (fonts, colours, reserved words,
+  // code assist, the editor menu and the macro list).
+  Q_INVOKABLE void ApplyUserSettings();
+  // The menu of the right mouse button (the main window's editor menu).
+  QPointer<QMenu> PopupMenu;
   TkxMacroList* MacroList = nullptr;
   TkxCodeAssistSize CASize;
 
@@ -114,6 +124,7 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   void ExecMacro() override;
   void SaveMacroFile(const QString& path) override;
   bool LoadMacroFile(const QString& path) override;
+  QString MacroLoadError() const override;
 
  protected:
   bool event(QEvent* e) override;
@@ -126,6 +137,7 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   // The character index of the caret in its screen row.
@@ -137,6 +149,9 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
 
   QString FSaveValue;
   TkxCodeAssist* FCodeAssist = nullptr;
+  // The key last recorded from its shortcut override.
+  int FOverrideKey = 0;
+  int FOverrideMods = 0;
 };
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 
 #include "app/apphooks.h"
 #include "app/objectlink.h"
+#include "sqlexec/fieldwindow.h"
 #include "sqlexec/scriptwindow.h"
 #include "sqlexec/sqlwindow.h"
 
@@ -10,6 +11,9 @@ namespace kx::sqlexec {
 void RegisterWindows() {
   app::RegisterOpener(QStringLiteral("actViewSQL"), [](IObjectListWindow* current) {
     if (current) TfrmSQL::ShowWindow(current);
+  });
+  app::SetFieldWindowHandler([](IObjectListWindow* owner, const QString& schema, const QString& table) {
+    TfrmField::ShowWindow(owner, schema, table);
   });
   app::RegisterOpener(QStringLiteral("actViewScript"), [](IObjectListWindow* current) {
     if (current) TfrmExecScript::ShowWindow(current);

@@ -9,11 +9,9 @@ namespace kx::sqlexec {
 
 TSqlMemo::TSqlMemo(QWidget* parent, bool sqlColouring) : TkxMemo(parent) {
   if (sqlColouring) {
-    ApplyEditorSettings(*this, EditorSettings);
-    CodeAssistCallOfDot = kx::CodeAssistCallOfDot;
-    CodeAssistDelayShow = kx::CodeAssistDelayShow;
-    CodeAssistDelayTime = kx::CodeAssistDelayTime;
+    ApplyMemoSettings(*this);
   } else {
+    PlainLook = true;
     QFont f(EditorFontFamily(QStringLiteral("ＭＳ ゴシック")));
     f.setPixelSize(13);
     SetEditorFont(f);

@@ -199,6 +199,14 @@ void TfrmSQL::buildControls() {
   auto* name = new QLabel(QStringLiteral("\u3000データベース"), this);
   name->setObjectName(QStringLiteral("pnlName"));
   tol->addWidget(name);
+  FbtnShowDesign = new QToolButton(this);
+  FbtnShowDesign->setObjectName(QStringLiteral("btnShowDesign"));
+  FbtnShowDesign->setText(QStringLiteral("SQLビルダ"));
+  FbtnShowDesign->setToolTip(QStringLiteral("SQLビルダ"));
+  FbtnShowDesign->setStatusTip(QStringLiteral("SQLビルダを表示します。"));
+  FbtnShowDesign->setCheckable(true);
+  connect(FbtnShowDesign, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnShowDesignClick(); }); });
+  tol->addWidget(FbtnShowDesign);
   FcmbDBName = new QComboBox(this);
   FcmbDBName->setObjectName(QStringLiteral("cmbDBName"));
   FcmbDBName->setMinimumWidth(181);
@@ -229,8 +237,14 @@ void TfrmSQL::buildControls() {
   FfraExplan = new TfraExplan(this, FpagExplan);
   FpagExplan->addTab(FfraExplan, QStringLiteral("実行計画"));
   FpagExplan->hide();
-  lay->addWidget(FsplResult, 1);
+  auto* splBuild = new QSplitter(Qt::Vertical, this);
+  splBuild->setObjectName(QStringLiteral("splBuild"));
+  splBuild->addWidget(buildDesignPane());
+  splBuild->addWidget(FsplResult);
+  splBuild->setStretchFactor(1, 1);
+  lay->addWidget(splBuild, 1);
   FgrdParam->hide();
+  FpnlBuild->hide();
 
   connect(FtxtSQL, &TEditor::Changed, this, [this] { updateActions(); });
   connect(FtxtSQL, &TEditor::SelectionChanged, this, [this] { updateActions(); });
@@ -262,6 +276,7 @@ void TfrmSQL::applyOwner() {
   FqrySQL->close();
   FqrySQL->setConnection(c);
   FfraExplan->SetConnection(c);
+  FSQLDesign->SetDatabase(c);
   if (OwnerLink()) {
     const QString key = OwnerLink()->UserName() + QStringLiteral(" @ ") + OwnerLink()->DatabaseName();
     setWindowTitle(QStringLiteral("SQL 実行 - ") + key);
@@ -288,9 +303,11 @@ void TfrmSQL::DBChange(QObject*) {
 void TfrmSQL::LoadLayout() {
   TkxRegistry& r = SharedRegistry();
   if (r.OpenKey(sqlwindow_impl::kLayoutKey, true)) {
+    FbtnShowDesign->setChecked(r.GetBool(QStringLiteral("ShowBuild"), false));
     if (!isMaximized() && !isMinimized())
       resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
     r.CloseKey();
+    ShowDesignPane(FbtnShowDesign->isChecked());
   }
   ShowBindGrid(false);
 }
@@ -298,7 +315,7 @@ void TfrmSQL::LoadLayout() {
 void TfrmSQL::SaveLayout() {
   TkxRegistry& r = SharedRegistry();
   if (!r.OpenKey(sqlwindow_impl::kLayoutKey, true)) return;
-  r.WriteBool(QStringLiteral("ShowBuild"), false);
+  r.WriteBool(QStringLiteral("ShowBuild"), FbtnShowDesign->isChecked());
   if (!isMaximized() && !isMinimized()) {
     r.WriteInteger(QStringLiteral("Width"), width());
     r.WriteInteger(QStringLiteral("Height"), height());

@@ -16,14 +16,17 @@ class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QMenu;
 
 namespace kx::db { class Query; }
+namespace kx { class TkxStringGrid; struct ObjectListItem; }
 
 namespace kx::sqlexec {
 
 class BindStore;
 class TSqlMemo;
 class TfraExplan;
+class TkxSQLDesigner;
 struct RunState;
 struct StatementChunk;
 
@@ -72,6 +75,21 @@ class TfrmSQL : public TkxForm, public IResultHost {
   BindStore& Binds() { return *FBinds; }
 
   void ShowResultPane(bool show);
+  // The query designer pane above the editor.
+  void ShowDesignPane(bool show);
+  void btnShowDesignClick();
+  // A statement kind chosen from the kind menu (SELECT, INSERT, UPDATE,
+  // DELETE, CREATE VIEW).
+  void mnuSQLSelectClick(int kind);
+  void actInsTableExecute();
+  void actDelTableExecute();
+  void SQLDesignConnectDblClick(int join);
+  // Tables and views dropped from the object list; other objects are ignored.
+  void SQLDesignDragDrop(const QList<ObjectListItem>& objects);
+  TkxSQLDesigner* SQLDesign() const { return FSQLDesign; }
+  TkxStringGrid* grdColumn() const { return FgrdColumn; }
+  QWidget* pnlBuild() const { return FpnlBuild; }
+  QToolButton* btnShowDesign() const { return FbtnShowDesign; }
   void ShowBindGrid(bool show);
 
   // IResultHost
@@ -87,6 +105,9 @@ class TfrmSQL : public TkxForm, public IResultHost {
 
  private:
   void buildControls();
+  QWidget* buildDesignPane();
+  void updateDesignActions();
+  bool eventFilter(QObject* o, QEvent* e) override;
   void updateActions();
   void applyOwner();
   // One statement; true stops the run.
@@ -111,6 +132,11 @@ class TfrmSQL : public TkxForm, public IResultHost {
   TfraExplan* FfraExplan = nullptr;
   QToolButton* FbtnExplan = nullptr;
   QComboBox* FcmbDBName = nullptr;
+  QWidget* FpnlBuild = nullptr;
+  TkxSQLDesigner* FSQLDesign = nullptr;
+  TkxStringGrid* FgrdColumn = nullptr;
+  QToolButton* FbtnShowDesign = nullptr;
+  QMenu* FpopSQLType = nullptr;
   TfraData* FfraData = nullptr;                        // the built-in frame, on page "結果"
   std::vector<TfraData*> FExtra;                       // frames of later statements
   std::vector<std::unique_ptr<IResultHost>> FExtraHosts;  // their hosts, outliving them

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/editorlink.h"
@@ -69,7 +70,7 @@ class FakeEditor : public QWidget, public IEditorCommands {
   void BeginMacroRec() override { macro = 1; }
   void EndMacroRec() override { macro = 2; }
   void ExecMacro() override { calls << "ExecMacro"; }
-  void SaveMacroFile(const QString&) override {}
+  void SaveMacroFile(const QString& path) override { calls << "Save " + path; }
   bool LoadMacroFile(const QString&) override { return false; }
 
   bool readOnly = false, box = false;
@@ -130,6 +131,31 @@ TEST_F(EditActions, EnablingForReadOnlyEditorAndEditBox) {
   for (const char* n : {"actEditFind", "actEditReplace", "actEditJump", "actEditFormat", "actEditIndentF",
                         "actEditComment", "actEditMacroRec", "actEditMacroExec"})
     EXPECT_FALSE(on(n)) << n;
+}
+
+TEST_F(EditActions, MacroSaveAsksAboutTheFileItWrites) {
+  QTemporaryDir dir;
+  test::writeFile(dir.path() + "/m.kxmcr", "old");
+  ed->text = "x";
+  ed->macro = 2;
+  ed->macroCount = 3;
+  focus(ed);
+  const QString folder = dir.path();
+  auto choose = [folder](const QString& name, int filter) {
+    return [=](ui::ModalRequest& r) {
+      EXPECT_FALSE(r.confirmOverwrite);
+      r.value = folder + "/" + name;
+      r.itemIndex = filter;
+      return int(ui::IDOK);
+    };
+  };
+  test::Responder::instance()
+      .any(ui::ModalRequest::Kind::FileDialog, "", choose("m", 0))
+      .message("m.kxmcr は既に存在します。", ui::IDNO)
+      .any(ui::ModalRequest::Kind::FileDialog, "", choose("m", 1))
+      .message("ファイルを出力しました。");
+  run("actEditMacroSave");
+  EXPECT_EQ(ed->calls.last(), "Save " + dir.path() + "/m.txt");
 }
 
 TEST_F(EditActions, MacroCaptionFollowsTheRecorder) {

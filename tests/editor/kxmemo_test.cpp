@@ -429,12 +429,6 @@ struct MemoSampleFixture : MemoFixture {
   void SetUp() override {
     MemoFixture::SetUp();
     server = db::sim::makeSampleServer();
-    // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN and VIRTUAL_COLUMN from 11g on;
-    // the stand-in's lacks them.
-    server->execNative(QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'"));
-    server->execNative(QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN VIRTUAL_COLUMN TEXT DEFAULT 'NO'"));
-    server->execNative(QStringLiteral("DROP VIEW main.ALL_TAB_COLS"));
-    server->execNative(QStringLiteral("CREATE VIEW main.ALL_TAB_COLS AS SELECT * FROM main.DBA_TAB_COLUMNS"));
     name = QStringLiteral("EDFRAME_SAMPLE");
     db::sim::Server::registerDatabase(name, server);
     conn.params().add(QStringLiteral("User_Name=SCOTT"));

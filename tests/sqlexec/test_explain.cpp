@@ -90,6 +90,32 @@ TEST_F(Explain, JoinOfEmpAndDeptShowsItsPlanTree) {
   EXPECT_EQ(lines[0].split('\t').size(), 4);
 }
 
+// Unscripted: the stand-in explains the join itself and the frame reads
+// the plan back with its hierarchical query.
+TEST_F(Explain, JoinPlanFromTheStandIn) {
+  server->clearScripts();
+  w->fraExplan()->btnStat()->setChecked(false);
+  w->txtSQL()->SetPlainText("SELECT E.ENAME, D.DNAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO");
+  w->btnExplan()->click();
+  w->actExecExecute();
+  QTreeWidget* t = w->fraExplan()->lstPlan();
+  ASSERT_EQ(t->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = t->topLevelItem(0);
+  EXPECT_EQ(root->text(0), QStringLiteral("SELECT STATEMENT "));
+  EXPECT_EQ(root->text(1), QStringLiteral("OPTIMIZER_MODE = ALL_ROWS"));
+  ASSERT_EQ(root->childCount(), 1);
+  QTreeWidgetItem* join = root->child(0);
+  EXPECT_EQ(join->text(0), QStringLiteral("NESTED LOOPS "));
+  ASSERT_EQ(join->childCount(), 2);
+  EXPECT_EQ(join->child(0)->text(0), QStringLiteral("TABLE ACCESS FULL"));
+  EXPECT_EQ(join->child(0)->text(1), QStringLiteral("SCOTT.EMP"));
+  EXPECT_EQ(join->child(0)->foreground(0).color(), QColor(Qt::red));
+  EXPECT_EQ(join->child(1)->text(0), QStringLiteral("TABLE ACCESS BY INDEX ROWID"));
+  ASSERT_EQ(join->child(1)->childCount(), 1);
+  EXPECT_EQ(join->child(1)->child(0)->text(0), QStringLiteral("INDEX UNIQUE SCAN"));
+  EXPECT_EQ(join->child(1)->child(0)->text(1), QStringLiteral("SCOTT.PK_DEPT"));
+}
+
 TEST_F(Explain, UnusablePlanTableWarnsAndRollsBack) {
   server->clearScripts();
   server->injectError("^DELETE FROM PLAN_TABLE", 942, "table or view does not exist");

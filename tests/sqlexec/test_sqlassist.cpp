@@ -28,14 +28,6 @@ class SqlWindowAssist : public kx::test::ObjListFixture {
     kx::CodeAssistCallOfDot = true;  // the user's settings: a dot asks at once
     kx::CodeAssistDelayShow = false;
     assistServer = db::sim::makeSampleServer();
-    // Oracle's ALL_TAB_COLS has HIDDEN_COLUMN and VIRTUAL_COLUMN from 11g on;
-    // the stand-in's lacks them.
-    assistServer->execNative(
-        QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'"));
-    assistServer->execNative(
-        QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN VIRTUAL_COLUMN TEXT DEFAULT 'NO'"));
-    assistServer->execNative(QStringLiteral("DROP VIEW main.ALL_TAB_COLS"));
-    assistServer->execNative(QStringLiteral("CREATE VIEW main.ALL_TAB_COLS AS SELECT * FROM main.DBA_TAB_COLUMNS"));
     db::sim::Server::registerDatabase(dbName, assistServer);
     obj = LogonAs({"SCOTT", "TIGER", dbName});
     ASSERT_NE(obj, nullptr);

@@ -34,16 +34,6 @@ class CodeAssist : public test::SimDb {
     t.pkName = QStringLiteral("O_PK");
     t.primaryKey = {QStringLiteral("ID")};
     server->addTable(t);
-    // The stand-in's ALL_TAB_COLS lacks HIDDEN_COLUMN and VIRTUAL_COLUMN,
-    // which Oracle's has from 11g on; give it both, and one virtual column.
-    server->execNative(QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN HIDDEN_COLUMN TEXT DEFAULT 'NO'"));
-    server->execNative(QStringLiteral("ALTER TABLE main.DBA_TAB_COLUMNS ADD COLUMN VIRTUAL_COLUMN TEXT DEFAULT 'NO'"));
-    server->execNative(QStringLiteral("DROP VIEW main.ALL_TAB_COLS"));
-    server->execNative(QStringLiteral("CREATE VIEW main.ALL_TAB_COLS AS SELECT * FROM main.DBA_TAB_COLUMNS"));
-    server->execNative(QStringLiteral("UPDATE main.DBA_TAB_COLUMNS SET VIRTUAL_COLUMN = 'YES' "
-                                      "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'SALGRADE' AND COLUMN_NAME = 'HISAL'"));
-    server->execNative(QStringLiteral("UPDATE main.DBA_TAB_COLUMNS SET HIDDEN_COLUMN = 'YES' "
-                                      "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'SALGRADE' AND COLUMN_NAME = 'LOSAL'"));
     // The column types the cases read, as Oracle's dictionary holds them.
     const struct {
       const char *table, *column, *type;
@@ -67,6 +57,11 @@ class CodeAssist : public test::SimDb {
                              .arg(chars ? QStringLiteral("'B'") : QStringLiteral("NULL"))
                              .arg(QLatin1String(t.table), QLatin1String(t.column)));
     }
+    // One virtual and one hidden column, as ALL_TAB_COLS shows them.
+    server->execNative(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET VIRTUAL_COLUMN = 'YES' "
+                                      "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'SALGRADE' AND COLUMN_NAME = 'HISAL'"));
+    server->execNative(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET HIDDEN_COLUMN = 'YES' "
+                                      "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'SALGRADE' AND COLUMN_NAME = 'LOSAL'"));
     server->clearLog();
     saved = kxOption;
   }
@@ -372,7 +367,8 @@ TEST_F(CodeAssist, VirtualAndHiddenColumnsFromVersion11) {
     QStringList captions, kinds;
   } cases[] = {
       {110000, {"*", "GRADE", "HISAL"}, {"", "NUMBER", "VIRTUAL"}},
-      {100000, {"*", "GRADE", "LOSAL", "HISAL"}, {"", "NUMBER", "NUMBER", "NUMBER"}},
+      // before 11g ALL_TAB_COLUMNS is read: it leaves hidden columns out, as Oracle's does
+      {100000, {"*", "GRADE", "HISAL"}, {"", "NUMBER", "NUMBER"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ver);

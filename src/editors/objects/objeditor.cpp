@@ -276,29 +276,32 @@ void TfrmObjectEditor::ShowDefine() {
       w->UpdateActions();
     }
   } done{this};
-  if (!IsNew()) {
-    db::Query q(Connection());
-    q.setExpansion(false);
-    q.options().paramCreate = true;
-    q.setSQL(QuerySQL());
-    BindQuery(q);
-    q.open();
-    if (q.eof()) {
-      q.close();
-      if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
-      Abort();
-    }
-    ShowRow(q);
-    q.close();
-  }
+  if (!IsNew()) LoadDefinition();
   AfterLoad();
-  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+  // A new object's source page holds what the user types.
+  if (!IsNew() && (FpagObject->currentWidget() == FtabSource || SourceMode == smText)) {
     QStringList s;
-    BuildCreate(s);
+    BuildSourcePage(s);
     FtxtSQL->SetText(s.join(QLatin1Char('\n')));
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
   }
+}
+
+void TfrmObjectEditor::LoadDefinition() {
+  db::Query q(Connection());
+  q.setExpansion(false);
+  q.options().paramCreate = true;
+  q.setSQL(QuerySQL());
+  BindQuery(q);
+  q.open();
+  if (q.eof()) {
+    q.close();
+    if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
+    Abort();
+  }
+  ShowRow(q);
+  q.close();
 }
 
 void TfrmObjectEditor::pagObjectChange() {
@@ -308,6 +311,7 @@ void TfrmObjectEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  PageShown();
 }
 
 void TfrmObjectEditor::pagObjectChanging(int newIndex) {
@@ -345,6 +349,7 @@ void TfrmObjectEditor::UpdateActions() {
   if (!FactCompile) return;
   FactCompile->setEnabled(Modified() || FpagObject->currentWidget() == FtabSource);
   FactDelete->setEnabled(!IsNew());
+  UpdateEditorActions();
 }
 
 void TfrmObjectEditor::Compile(QObject*) {
@@ -407,6 +412,7 @@ void TfrmObjectEditor::Compile(QObject*) {
   }
   if (o) o->SaveAfterSource(SchemaText(), NameText(), ObjType());
   CompileSucceeded();
+  if (FClosingAfterCompile) return;
   SetIsNew(false);
   pagObjectChange();
 }
@@ -433,6 +439,12 @@ void TfrmObjectEditor::actDeleteExecute() {
 }
 
 void TfrmObjectEditor::actExitExecute() { close(); }
+
+void TfrmObjectEditor::CloseAfterCompile() {
+  FClosingAfterCompile = true;
+  SetModified(false);
+  close();
+}
 
 void TfrmObjectEditor::LoadLayout() {
   TkxRegistry& r = SharedRegistry();

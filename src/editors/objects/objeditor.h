@@ -50,7 +50,7 @@ class TfrmObjectEditor : public TkxForm {
   void SaveLayout() override;
 
   // Actions, as the buttons run them.
-  void actDeleteExecute();
+  virtual void actDeleteExecute();
   void actExitExecute();
 
   // Controls the pages and tests reach.
@@ -92,11 +92,16 @@ class TfrmObjectEditor : public TkxForm {
 
   // Seams.
   virtual QString QuerySQL() const = 0;
+  // The dictionary read of an existing object (default: the one row of
+  // QuerySQL through ShowRow; no row is an error).
+  virtual void LoadDefinition();
   // Fills the controls from the open dictionary row.
   virtual void ShowRow(db::Query& q) = 0;
   // After the load (existing or new): derived states and snapshots.
   virtual void AfterLoad() {}
   virtual void BuildCreate(QStringList& s) = 0;
+  // The script the source page shows (secrets masked there).
+  virtual void BuildSourcePage(QStringList& s) { BuildCreate(s); }
   virtual void BuildAlter(QStringList& s) { BuildCreate(s); }
   virtual void BuildDrop(QStringList& s) = 0;
   // The CREATE of the object as it was loaded, fully qualified: shown when a
@@ -115,6 +120,10 @@ class TfrmObjectEditor : public TkxForm {
   virtual void CompileSucceeded() {}
   // Editor rows of ChangedIsNew.
   virtual void IsNewChanged() {}
+  // Availability of the editor's own actions (after every state change).
+  virtual void UpdateEditorActions() {}
+  // After every load of a page (data pages run their query here).
+  virtual void PageShown() {}
   // Binds of the dictionary query (default :OWNER and :NAME).
   virtual void BindQuery(db::Query& q);
 
@@ -123,6 +132,8 @@ class TfrmObjectEditor : public TkxForm {
   // Loads again and refreshes the page.
   void pagObjectChange();
   void SetModifiedByUser();
+  // From CompileSucceeded: the window closes instead of reloading.
+  void CloseAfterCompile();
   bool Loading() const { return FLoading; }
   QToolBar* tolCmd() const { return FtolCmd; }
   QAction* AddAction(const char* name, const QString& caption, const QString& hint,
@@ -157,6 +168,7 @@ class TfrmObjectEditor : public TkxForm {
   int FCurrentPage = 0;
   bool FLoading = false;
   bool FPageGuard = false;
+  bool FClosingAfterCompile = false;
 };
 
 }  // namespace kx::objeditors

@@ -4,8 +4,12 @@
 
 #include "app/frmobject.h"
 #include "common/objtypes.h"
+#include "editors/objects/dblinkeditor.h"
+#include "editors/objects/fileobjeditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
+#include "editors/objects/triggereditor.h"
+#include "editors/objects/vieweditor.h"
 
 namespace kx::objeditors {
 
@@ -28,6 +32,44 @@ void RegisterEditors() {
   syn.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
                   const QString&) { TfrmSynonym::GetScript(owner, schema, name, stream); };
   RegisterObjectEditor(otSynonym, syn);
+
+  ObjectEditorEntry link;
+  link.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmDBLink::Open(owner, schema, name, mode);
+  };
+  link.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmDBLink::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otDBLink, link);
+
+  ObjectEditorEntry trg;
+  trg.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmTrigger::Open(owner, schema, name, mode);
+  };
+  trg.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmTrigger::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otTrigger, trg);
+
+  ObjectEditorEntry view;
+  view.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool,
+                 int defTopRecord) -> QWidget* { return TfrmView::Open(owner, schema, name, mode, defTopRecord); };
+  view.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream,
+                   const QString& newSchema, const QString& newName) {
+    TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
+  };
+  RegisterObjectEditor(otView, view);
+
+  using FK = TfrmFileObject::FileKind;
+  for (const auto& [code, kind] : {std::pair{int(otJavaClass), FK::JavaClass}, std::pair{int(otJavaResource), FK::JavaResource},
+                                   std::pair{int(otLibrary), FK::Library}, std::pair{int(otDirectory), FK::Directory}}) {
+    ObjectEditorEntry e;
+    const FK k = kind;
+    e.open = [k](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+      return TfrmFileObject::Open(k, owner, schema, name, mode);
+    };
+    e.script = [k](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmFileObject::GetScript(k, owner, schema, name, stream); };
+    RegisterObjectEditor(code, e);
+  }
 }
 
 }  // namespace kx::objeditors

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "common/ctrlsettings.h"
-#include "editors/storage/storagehost.h"
+#include "editors/storage/storagecontext.h"
 #include "editors/storage/storagemodel.h"
 
 namespace kx {

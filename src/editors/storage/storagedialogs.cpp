@@ -72,4 +72,50 @@ QStringList BlockChainAlterLines(const BCTInf& inf, const BCTInf& saved, const Q
   return lines;
 }
 
+QStringList HybridAttributesCreate(const GTEXPTInf& inf, bool useLowerName) {
+  QStringList s{QStringLiteral("EXTERNAL PARTITION ATTRIBUTES"), QStringLiteral("(")};
+  if (!inf.sDriverType.trimmed().isEmpty()) s << QStringLiteral("\tTYPE ") + inf.sDriverType.trimmed();
+  if (!inf.sDefDir.trimmed().isEmpty())
+    s << QStringLiteral("\tDEFAULT DIRECTORY ") + QuoteName(inf.sDefDir.trimmed(), useLowerName);
+  if (!inf.sParam.trimmed().isEmpty()) {
+    s << (inf.bUsedCLOB ? QStringLiteral("\tACCESS PARAMETERS USING CLOB") : QStringLiteral("\tACCESS PARAMETERS"))
+      << QStringLiteral("\t(") << inf.sParam << QStringLiteral("\t)");
+  }
+  if (inf.bUnlimited)
+    s << QStringLiteral("\tREJECT LIMIT UNLIMITED");
+  else if (!inf.sLimit.trimmed().isEmpty())
+    s << QStringLiteral("\tREJECT LIMIT ") + inf.sLimit.trimmed();
+  s << QStringLiteral(")");
+  return s;
+}
+
+QStringList HybridAttributesAlter(const GTEXPTInf& inf, const GTEXPTInf& saved, const QString& schema,
+                                  const QString& table, bool useLowerName) {
+  QStringList body;
+  if (inf.sDefDir != saved.sDefDir && !inf.sDefDir.trimmed().isEmpty())
+    body << QStringLiteral("DEFAULT DIRECTORY ") + QuoteName(inf.sDefDir.trimmed(), useLowerName);
+  if ((inf.sParam != saved.sParam || inf.bUsedCLOB != saved.bUsedCLOB) && !inf.sParam.trimmed().isEmpty())
+    body << (inf.bUsedCLOB ? QStringLiteral("ACCESS PARAMETERS USING CLOB") : QStringLiteral("ACCESS PARAMETERS"))
+         << QStringLiteral("(") << inf.sParam << QStringLiteral(")");
+  if (inf.bUnlimited != saved.bUnlimited || (!inf.bUnlimited && inf.sLimit != saved.sLimit)) {
+    if (inf.bUnlimited)
+      body << QStringLiteral("REJECT LIMIT UNLIMITED");
+    else if (!inf.sLimit.trimmed().isEmpty())
+      body << QStringLiteral("REJECT LIMIT ") + inf.sLimit.trimmed();
+  }
+  if (body.isEmpty()) return {};
+  return QStringList{QStringLiteral("ALTER TABLE ") + QuoteName(schema, useLowerName) + QChar('.') +
+                     QuoteName(table, useLowerName)}
+         << body << QStringLiteral("/");
+}
+
+bool CanUseHybrid(bool newTable, const QString& caption) {
+  return newTable || caption == QStringLiteral("レンジパーティション") || caption == QStringLiteral("リストパーティション");
+}
+
+bool CanUseBlockChain(bool newTable, const QString& caption) {
+  return newTable || caption == QStringLiteral("標準") || caption == QStringLiteral("レンジパーティション") ||
+         caption == QStringLiteral("リストパーティション") || caption == QStringLiteral("ハッシュパーティション");
+}
+
 }  // namespace kx

@@ -40,4 +40,17 @@ QStringList BlockChainCreateLines(const BCTInf& inf, bool useLowerName = false);
 QStringList BlockChainAlterLines(const BCTInf& inf, const BCTInf& saved, const QString& schema,
                                  const QString& table, bool useLowerName = false);
 
+// The table-level external attributes of hybrid partitioning as the CREATE
+// block ("EXTERNAL PARTITION ATTRIBUTES", "(", ..., ")").
+QStringList HybridAttributesCreate(const GTEXPTInf& inf, bool useLowerName = false);
+// The ALTER TABLE statement (with its "/") for the attributes that differ
+// from `saved`; empty when none does.
+QStringList HybridAttributesAlter(const GTEXPTInf& inf, const GTEXPTInf& saved, const QString& schema,
+                                  const QString& table, bool useLowerName = false);
+// Hybrid partitioning can be switched on for a new table, or for a range or
+// list partitioned one; blockchain for a new table or standard, range, list
+// or hash storage.
+bool CanUseHybrid(bool newTable, const QString& storageCaption);
+bool CanUseBlockChain(bool newTable, const QString& storageCaption);
+
 }  // namespace kx

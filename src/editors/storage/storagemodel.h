@@ -9,7 +9,7 @@
 
 #include "common/ctrlsettings.h"
 #include "editors/storage/storagedialogs.h"
-#include "editors/storage/storagehost.h"
+#include "editors/storage/storagecontext.h"
 #include "editors/storage/storagetypes.h"
 
 namespace kx {

@@ -1,6 +1,6 @@
 #include "editors/storage/storagetypes.h"
 
-#include "editors/storage/storagehost.h"
+#include "editors/storage/storagecontext.h"
 
 namespace kx {
 namespace {

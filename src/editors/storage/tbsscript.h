@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "editors/storage/storagehost.h"
+#include "editors/storage/storagecontext.h"
 #include "editors/storage/storagemodel.h"
 
 namespace kx {

@@ -328,7 +328,11 @@ int showRealFile(ModalRequest& r) {
   if (r.folderMode) {
     r.value = QFileDialog::getExistingDirectory(parent, r.caption, r.value);
   } else if (r.saveMode) {
-    r.value = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
+    QString selected = r.itemIndex >= 0 && r.itemIndex < r.items.size() ? r.items.at(r.itemIndex) : QString();
+    const QFileDialog::Options opts = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    r.value = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")), &selected,
+                                           opts);
+    r.itemIndex = r.items.indexOf(selected);
   } else {
     r.value = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
   }
@@ -417,6 +421,21 @@ QString getSaveFileName(QWidget*, const QString& caption, const QString& dir, co
   r.value = dir;
   if (!filter.isEmpty()) r.items = filter.split(QStringLiteral(";;"));
   return show(r) == IDOK ? r.value : QString();
+}
+
+QString getSaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                        int& filterIndex, bool confirmOverwrite) {
+  ModalRequest r;
+  r.kind = ModalRequest::Kind::FileDialog;
+  r.saveMode = true;
+  r.confirmOverwrite = confirmOverwrite;
+  r.caption = caption;
+  r.value = dir;
+  r.itemIndex = filterIndex;
+  if (!filter.isEmpty()) r.items = filter.split(QStringLiteral(";;"));
+  if (show(r) != IDOK) return QString();
+  filterIndex = r.itemIndex;
+  return r.value;
 }
 
 QString getExistingDirectory(QWidget*, const QString& caption, const QString& dir) {

@@ -49,6 +49,7 @@ struct ModalRequest {
   QString dialogName;           // Kind::Dialog: the dialog's objectName
   bool saveMode = false;        // FileDialog: save rather than open
   bool folderMode = false;      // FileDialog: choose a folder
+  bool confirmOverwrite = true; // FileDialog (save): the dialog asks before overwriting
 };
 
 // Answers dialogs in place of a user. Returns the dialog's result: a button
@@ -75,6 +76,11 @@ QString getOpenFileName(QWidget* parent, const QString& caption, const QString& 
                         const QString& filter);
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                         const QString& filter);
+// A save picker that also reports the chosen filter (itemIndex, in and out)
+// and leaves the overwrite question to the caller, who may still change the
+// name (e.g. append an extension) before asking.
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                        const QString& filter, int& filterIndex, bool confirmOverwrite);
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
 // The application title used as the caption of every message box.

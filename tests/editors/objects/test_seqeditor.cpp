@@ -19,9 +19,7 @@
 #include "platform/db/sim/simserver.h"
 #include "sqlexec/ddlexec.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
-QT_END_NAMESPACE
+#include "editors/objects/objed_fixture.h"  // PrintTo of QStringList
 
 namespace {
 

@@ -186,24 +186,24 @@ TEST_F(Answers, StatementsTheStandInDoesNotRunFailLoudly) {
   check({
       {"SELEC * FROM EMP", nullptr, 900},
       {"FOO", nullptr, 900},
-      {"CREATE TABLE T1 (A NUMBER)", nullptr, 3001},
-      {"DROP TABLE EMP", nullptr, 3001},
+      {"CREATE OPERATOR OP1 BINDING (NUMBER) RETURN NUMBER USING F1", nullptr, 3001},
+      {"DROP OPERATOR OP1", nullptr, 3001},
       {"BEGIN NULL; END;", nullptr, 3001},
       {"DECLARE X NUMBER; BEGIN NULL; END;", nullptr, 3001},
       {"LOCK TABLE EMP IN EXCLUSIVE MODE", nullptr, 3001},
-      {"EXPLAIN PLAN FOR SELECT * FROM EMP", nullptr, 3001},
+      {"EXPLAIN PLAN FOR CREATE INDEX EMP_X ON EMP (JOB)", nullptr, 3001},
       {"SET ROLE ALL", nullptr, 3001},
       {"ALTER SESSION SET SQL_TRACE = TRUE", nullptr, 3001},
       {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", nullptr, 1435},
   });
   try {
-    affected(QStringLiteral("CREATE TABLE T1 (A NUMBER)"));
+    affected(QStringLiteral("CREATE OPERATOR OP1 BINDING (NUMBER) RETURN NUMBER USING F1"));
     ADD_FAILURE() << "accepted";
   } catch (const EOCINativeException& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("ORA-03001: unimplemented feature: CREATE TABLE is not supported by the stand-in server"));
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-03001: unimplemented feature: CREATE OPERATOR is not supported by the stand-in server"));
   }
-  // nothing happened: the table is not there
-  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'T1'")), QStringLiteral("0"));
+  // nothing happened: the operator is not there
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'OP1'")), QStringLiteral("0"));
 }
 
 TEST_F(Answers, SessionSettingsThatApply) {

@@ -80,7 +80,7 @@ TEST_F(Trace, StoreErrorsBecomeServerErrors) {
   // what the stand-in cannot run is said plainly, never answered wrongly
   Query q(&conn);
   q.setExpansion(false);
-  q.setSQL(QStringLiteral("SELECT LEVEL, ENAME FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"));
+  q.setSQL(QStringLiteral("SELECT ENAME FROM EMP@REMOTE.EXAMPLE.COM"));
   try {
     q.open();
     ADD_FAILURE() << "no error";
@@ -88,7 +88,7 @@ TEST_F(Trace, StoreErrorsBecomeServerErrors) {
     ADD_FAILURE() << "reported as a server error";
   } catch (const EDbError& e) {
     EXPECT_EQ(e.kind(), EDbError::Unsupported);
-    EXPECT_TRUE(e.message().contains(QStringLiteral("CONNECT BY PRIOR"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("EMP@REMOTE"))) << e.message().toStdString();
   }
 }
 

@@ -135,6 +135,66 @@ struct Tx {
         continue;
       }
       // EXTRACT(YEAR FROM d) -> kx_extract('YEAR', d)
+      // LISTAGG([DISTINCT] x [, sep]) [WITHIN GROUP (ORDER BY k [DESC] [NULLS ...], ...)]
+      // -> KX_LISTAGG(x, sep, 'spec', k, ...): spec "D" or "-" (distinct),
+      // then per key A/D and F/L (nulls first or last)
+      if (n.kind == Tok::Ident && n.text == QLatin1String("LISTAGG") && beforeCall && !afterDot) {
+        std::vector<Ns> parts(1);
+        for (const N& a : ns[i + 1].kids) {
+          if (op(a, ",")) { parts.emplace_back(); continue; }
+          parts.back().push_back(a);
+        }
+        bool distinct = false;
+        if (!parts[0].empty() && (kw(parts[0][0], "DISTINCT") || kw(parts[0][0], "ALL"))) {
+          distinct = kw(parts[0][0], "DISTINCT");
+          parts[0].erase(parts[0].begin());
+        }
+        for (const Ns& p : parts)
+          for (const N& x : p) if (kw(x, "ON") || kw(x, "OVERFLOW")) fail(QStringLiteral("LISTAGG ... ON OVERFLOW"));
+        if (parts[0].empty() || parts.size() > 2) fail(QStringLiteral("LISTAGG arguments"));
+        Ns sep = parts.size() > 1 ? parts[1] : Ns{ident(QStringLiteral("NULL"))};
+        QStringList spec{distinct ? QStringLiteral("D") : QStringLiteral("-")};
+        std::vector<Ns> keys;
+        size_t next = i + 2;
+        if (next + 2 < ns.size() && kw(ns[next], "WITHIN") && kw(ns[next + 1], "GROUP") && ns[next + 2].group) {
+          const Ns& g = ns[next + 2].kids;
+          if (g.size() < 3 || !kw(g[0], "ORDER") || !kw(g[1], "BY")) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+          Ns cur;
+          auto flush = [&] {
+            if (cur.empty()) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            bool desc = false;
+            QString nulls;
+            if (cur.size() >= 2 && kw(cur[cur.size() - 2], "NULLS")) { nulls = cur.back().text; cur.resize(cur.size() - 2); }
+            if (!cur.empty() && (kw(cur.back(), "ASC") || kw(cur.back(), "DESC"))) { desc = kw(cur.back(), "DESC"); cur.pop_back(); }
+            if (cur.empty()) fail(QStringLiteral("LISTAGG ... WITHIN GROUP"));
+            const bool first = nulls.isEmpty() ? desc : nulls == QLatin1String("FIRST");
+            spec << QString(desc ? u'D' : u'A') + QString(first ? u'F' : u'L');
+            keys.push_back(cur);
+            cur.clear();
+          };
+          for (size_t k = 2; k < g.size(); ++k) {
+            if (op(g[k], ",")) { flush(); continue; }
+            cur.push_back(g[k]);
+          }
+          flush();
+          next += 3;
+        }
+        if (next < ns.size() && kw(ns[next], "OVER")) fail(QStringLiteral("LISTAGG ... OVER"));
+        Ns args = parts[0];
+        args.push_back(opn(QStringLiteral(",")));
+        args.insert(args.end(), sep.begin(), sep.end());
+        args.push_back(opn(QStringLiteral(",")));
+        args.push_back(mk(Tok::String, u'\'' + spec.join(u'|') + u'\''));
+        for (const Ns& k : keys) {
+          args.push_back(opn(QStringLiteral(",")));
+          args.insert(args.end(), k.begin(), k.end());
+        }
+        words(args);
+        out.push_back(ident(QStringLiteral("KX_LISTAGG")));
+        out.push_back(grp(std::move(args)));
+        i = next - 1;
+        continue;
+      }
       if (n.kind == Tok::Ident && n.text == QLatin1String("EXTRACT") && beforeCall && !afterDot) {
         Ns& k = ns[i + 1].kids;
         if (k.size() < 3 || k[0].group || k[0].kind != Tok::Ident || !kw(k[1], "FROM")) fail(QStringLiteral("EXTRACT"));
@@ -157,8 +217,6 @@ struct Tx {
         }
         if (n.text == QLatin1String("UID")) { out.push_back(ident(QStringLiteral("kx_uid"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("MINUS")) { out.push_back(ident(QStringLiteral("EXCEPT"))); continue; }
-        if (n.text == QLatin1String("LEVEL") || n.text == QLatin1String("CONNECT_BY_ROOT") || n.text == QLatin1String("SYS_CONNECT_BY_PATH"))
-          fail(QStringLiteral("hierarchical query (%1)").arg(n.text));
         if (n.text == QLatin1String("DATE") && i + 1 < ns.size() && ns[i + 1].kind == Tok::String && !ns[i + 1].group) {
           out.push_back(ident(QStringLiteral("TO_DATE")));
           out.push_back(grp({ns[i + 1], opn(QStringLiteral(",")), mk(Tok::String, QStringLiteral("'YYYY-MM-DD'"))}));
@@ -226,6 +284,8 @@ struct Tx {
     while (e + 2 < long(ns.size()) && op(ns[size_t(e + 1)], ".") && isNamePart(ns[size_t(e + 2)])) e += 2;
     return e;
   }
+  // a ROWID is never a date
+  static bool rowidAt(const Ns& ns, long e) { return e >= 0 && kw(ns[size_t(e)], "ROWID"); }
   static N dateCmp(const Ns& ns, long b, long e, const N& lit) {
     Ns args(ns.begin() + b, ns.begin() + e + 1);
     args.push_back(opn(QStringLiteral(",")));
@@ -233,30 +293,37 @@ struct Tx {
     N call = grp(std::move(args));
     return call;
   }
+  // a literal with a digit, or a bind that holds text
+  bool dateOperand(const N& n) const {
+    if (isLit(n)) return true;
+    if (n.group || n.kind != Tok::Bind || !ctx.textBind || !n.text.startsWith(u'?')) return false;
+    const int k = n.text.mid(1).toInt() - 1;
+    return k >= 0 && k < binds.size() && ctx.textBind(binds[k]);
+  }
   void dateLiterals(Ns& ns) {
     for (auto& n : ns) if (n.group) dateLiterals(n.kids);
     for (long i = 0; i < long(ns.size()); ++i) {
       // column op 'text'
-      if (isCmpOp(ns[size_t(i)]) && i + 1 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && edgeAt(ns, i + 2)) {
+      if (isCmpOp(ns[size_t(i)]) && i + 1 < long(ns.size()) && dateOperand(ns[size_t(i + 1)]) && edgeAt(ns, i + 2)) {
         const long b = chainStart(ns, i - 1);
-        if (b >= 0 && edgeAt(ns, b - 1)) {
+        if (b >= 0 && edgeAt(ns, b - 1) && !rowidAt(ns, i - 1)) {
           N call = dateCmp(ns, b, i - 1, ns[size_t(i + 1)]);
           ns[size_t(i + 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
         }
         continue;
       }
       // 'text' op column
-      if (isCmpOp(ns[size_t(i)]) && i >= 1 && isLit(ns[size_t(i - 1)]) && edgeAt(ns, i - 2)) {
+      if (isCmpOp(ns[size_t(i)]) && i >= 1 && dateOperand(ns[size_t(i - 1)]) && edgeAt(ns, i - 2)) {
         const long e = chainEnd(ns, i + 1);
-        if (e >= 0 && edgeAt(ns, e + 1)) {
+        if (e >= 0 && edgeAt(ns, e + 1) && !rowidAt(ns, e)) {
           N call = dateCmp(ns, i + 1, e, ns[size_t(i - 1)]);
           ns[size_t(i - 1)] = grp({ident(QStringLiteral("kx_datecmp")), std::move(call)});
         }
         continue;
       }
       // column [NOT] BETWEEN 'a' AND 'b'
-      if (kw(ns[size_t(i)], "BETWEEN") && i + 3 < long(ns.size()) && isLit(ns[size_t(i + 1)]) && kw(ns[size_t(i + 2)], "AND") &&
-          isLit(ns[size_t(i + 3)]) && edgeAt(ns, i + 4)) {
+      if (kw(ns[size_t(i)], "BETWEEN") && i + 3 < long(ns.size()) && dateOperand(ns[size_t(i + 1)]) && kw(ns[size_t(i + 2)], "AND") &&
+          dateOperand(ns[size_t(i + 3)]) && edgeAt(ns, i + 4)) {
         const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
         const long b = chainStart(ns, nb - 1);
         if (b >= 0 && edgeAt(ns, b - 1)) {
@@ -271,7 +338,7 @@ struct Tx {
       if (kw(ns[size_t(i)], "IN") && i + 1 < long(ns.size()) && ns[size_t(i + 1)].group && edgeAt(ns, i + 2)) {
         Ns& list = ns[size_t(i + 1)].kids;
         bool allLits = !list.empty();
-        for (size_t k = 0; k < list.size(); ++k) allLits = allLits && (k % 2 == 0 ? isLit(list[k]) : op(list[k], ","));
+        for (size_t k = 0; k < list.size(); ++k) allLits = allLits && (k % 2 == 0 ? dateOperand(list[k]) : op(list[k], ","));
         const long nb = i >= 1 && kw(ns[size_t(i - 1)], "NOT") ? i - 1 : i;
         const long b = chainStart(ns, nb - 1);
         if (allLits && b >= 0 && edgeAt(ns, b - 1)) {
@@ -342,6 +409,61 @@ struct Tx {
       }
     }
     ns = std::move(out);
+    insertSelectChecks(ns);
+  }
+
+  // INSERT ... SELECT: the rows pass through kx_store as VALUES do, by
+  // position: WITH "kx$i"("kx$1", ...) AS (the query) SELECT kx_store(...)
+  void insertSelectChecks(Ns& ns) {
+    if (!ctx.columnsOf || ns.empty() || !kw(ns[0], "INSERT")) return;
+    size_t t = 1;
+    while (t < ns.size() && !kw(ns[t], "INTO")) ++t;
+    ++t;
+    if (t + 2 >= ns.size() || ns[t].kind != Tok::QIdent || !op(ns[t + 1], ".") || ns[t + 2].kind != Tok::QIdent) return;
+    const QString owner = unq(ns[t].text), table = unq(ns[t + 2].text);
+    size_t i = t + 3;
+    if (i < ns.size() && !ns[i].group && (ns[i].kind == Tok::QIdent || (ns[i].kind == Tok::Ident && !isKeyword(ns[i])))) ++i;   // alias
+    auto isQuery = [](const N& n) { return kw(n, "SELECT") || kw(n, "WITH") || (n.group && !n.kids.empty() && (kw(n.kids[0], "SELECT") || kw(n.kids[0], "WITH"))); };
+    const std::vector<StoreColumn> cols = ctx.columnsOf(owner, table);
+    if (cols.empty()) return;
+    QStringList names;
+    if (i < ns.size() && ns[i].group && !isQuery(ns[i])) {
+      Ns part;
+      for (const N& n : ns[i].kids) {
+        if (op(n, ",")) { if (part.size() == 1) names << unq(part[0].text); part.clear(); continue; }
+        part.push_back(n);
+      }
+      if (part.size() == 1) names << unq(part[0].text);
+      ++i;
+    } else {
+      for (const auto& c : cols) names << c.name;
+    }
+    if (i >= ns.size() || !isQuery(ns[i])) return;
+    size_t end = ns.size();
+    for (size_t k = i; k < ns.size(); ++k) if (kw(ns[k], "RETURNING") || kw(ns[k], "LOG")) { end = k; break; }
+    Ns query(ns.begin() + long(i), ns.begin() + long(end));
+    Ns colList, items;
+    auto lit = [](const QString& s) { return mk(Tok::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''); };
+    for (int k = 0; k < names.size(); ++k) {
+      const QString v = QStringLiteral("\"kx$%1\"").arg(k + 1);
+      if (k) { colList.push_back(opn(QStringLiteral(","))); items.push_back(opn(QStringLiteral(","))); }
+      colList.push_back(mk(Tok::QIdent, v));
+      const StoreColumn* c = nullptr;
+      for (const auto& x : cols) if (x.name == names[k]) c = &x;
+      if (!c || c->spec.isEmpty()) { items.push_back(mk(Tok::QIdent, v)); continue; }
+      items.push_back(ident(QStringLiteral("kx_store")));
+      items.push_back(grp({lit(c->spec), opn(QStringLiteral(",")), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, c->name)),
+                           opn(QStringLiteral(",")), mk(Tok::QIdent, v)}));
+    }
+    Ns w{ident(QStringLiteral("WITH")), mk(Tok::QIdent, QStringLiteral("\"kx$i\"")), grp(colList), ident(QStringLiteral("AS")), grp(query),
+         ident(QStringLiteral("SELECT"))};
+    w.insert(w.end(), items.begin(), items.end());
+    w.push_back(ident(QStringLiteral("FROM")));
+    w.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$i\"")));
+    Ns out(ns.begin(), ns.begin() + long(i));
+    out.insert(out.end(), w.begin(), w.end());
+    out.insert(out.end(), ns.begin() + long(end), ns.end());
+    ns = std::move(out);
   }
 
   void block(Ns& b, bool compound) {
@@ -364,7 +486,7 @@ struct Tx {
       else if (kw(b[i], "WHERE") && from != b.size() && where == b.size()) where = i;
       else if ((kw(b[i], "GROUP") || kw(b[i], "ORDER") || kw(b[i], "HAVING") || kw(b[i], "CONNECT") ||
                 kw(b[i], "START") || kw(b[i], "FOR")) && from != b.size()) {
-        if (kw(b[i], "CONNECT") || kw(b[i], "START")) fail(QStringLiteral("CONNECT BY"));
+        if (kw(b[i], "CONNECT") || kw(b[i], "START")) { hierarchical(b, sel, from, compound); return; }
         if (where != b.size() && whereEnd == b.size()) whereEnd = i;
         if (where == b.size() && whereEnd == b.size()) { whereEnd = i; }
       }
@@ -448,7 +570,7 @@ struct Tx {
         if (kw(b[i], "ORDER") || kw(b[i], "GROUP") || kw(b[i], "HAVING")) wrapRownum = true;
       static const QSet<QString> aggregates = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
                                                QStringLiteral("MAX"), QStringLiteral("LISTAGG"), QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"),
-                                               QStringLiteral("MEDIAN"), QStringLiteral("GROUP_CONCAT")};
+                                               QStringLiteral("MEDIAN"), QStringLiteral("GROUP_CONCAT"), QStringLiteral("KX_LISTAGG")};
       for (size_t i = sel + 1; i < from; ++i) {
         if (kw(b[i], "DISTINCT") || kw(b[i], "UNIQUE")) wrapRownum = true;
         if (!b[i].group && b[i].kind == Tok::Ident && aggregates.contains(b[i].text) && i + 1 < from && b[i + 1].group) wrapRownum = true;
@@ -556,6 +678,398 @@ struct Tx {
       r.push_back(mk(Tok::Number, limit));
     }
     b = std::move(r);
+  }
+
+  // ---- hierarchical queries: START WITH / CONNECT BY as recursive
+  // common table expressions. The rows of the one table are numbered in
+  // the order they are stored ("kx$rn"); the recursion keeps each row's
+  // path of numbers ("kx$id", a loop when a number comes back) and its
+  // parent's; a second recursion orders siblings (ORDER SIBLINGS BY, else
+  // stored order) depth first ("kx$ord").
+  struct Hier {
+    N alias;                      // the table's alias token
+    std::vector<std::pair<Ns, Ns>> paths;   // SYS_CONNECT_BY_PATH(expr, sep)
+    std::vector<Ns> roots;        // CONNECT_BY_ROOT expr
+    bool leaf = false, cycle = false;
+  };
+  static bool sameName(const N& a, const N& b) {
+    return !a.group && !b.group && (a.kind == Tok::Ident || a.kind == Tok::QIdent) && (b.kind == Tok::Ident || b.kind == Tok::QIdent) &&
+           unq(a.text).compare(unq(b.text), Qt::CaseInsensitive) == 0;
+  }
+  static Ns colRef(const N& alias, const QString& quotedCol) { return {alias, opn(QStringLiteral(".")), mk(Tok::QIdent, quotedCol)}; }
+  static Ns colRef(const N& alias, const N& col) { return {alias, opn(QStringLiteral(".")), col}; }
+
+  // LEVEL, CONNECT_BY_ISLEAF/ISCYCLE, SYS_CONNECT_BY_PATH, CONNECT_BY_ROOT
+  // in the select list, WHERE, GROUP BY, ORDER BY: columns of the row.
+  void pseudo(Ns& ns, Hier& h) {
+    Ns out;
+    for (size_t i = 0; i < ns.size(); ++i) {
+      N& n = ns[i];
+      if (n.group) {
+        pseudo(n.kids, h);
+        out.push_back(std::move(n));
+        continue;
+      }
+      const bool afterDot = !out.empty() && op(out.back(), ".");
+      if (n.kind != Tok::Ident || afterDot) { out.push_back(std::move(n)); continue; }
+      if (n.text == QLatin1String("LEVEL")) { Ns r = colRef(h.alias, QStringLiteral("\"kx$lv\"")); out.insert(out.end(), r.begin(), r.end()); continue; }
+      if (n.text == QLatin1String("CONNECT_BY_ISLEAF")) {
+        h.leaf = true;
+        Ns r = colRef(h.alias, QStringLiteral("\"kx$leaf\""));
+        out.insert(out.end(), r.begin(), r.end());
+        continue;
+      }
+      if (n.text == QLatin1String("CONNECT_BY_ISCYCLE")) {
+        h.cycle = true;
+        Ns r = colRef(h.alias, QStringLiteral("\"kx$cyc\""));
+        out.insert(out.end(), r.begin(), r.end());
+        continue;
+      }
+      if (n.text == QLatin1String("SYS_CONNECT_BY_PATH") && i + 1 < ns.size() && ns[i + 1].group) {
+        Ns expr, sep;
+        bool second = false;
+        for (const N& a : ns[i + 1].kids) {
+          if (op(a, ",") && !second) { second = true; continue; }
+          (second ? sep : expr).push_back(a);
+        }
+        if (expr.empty() || sep.empty()) fail(QStringLiteral("SYS_CONNECT_BY_PATH without two arguments"));
+        h.paths.push_back({expr, sep});
+        Ns r = colRef(h.alias, QStringLiteral("\"kx$p%1\"").arg(h.paths.size()));
+        out.insert(out.end(), r.begin(), r.end());
+        ++i;
+        continue;
+      }
+      if (n.text == QLatin1String("CONNECT_BY_ROOT")) {
+        const long e = chainEnd(ns, long(i) + 1);
+        if (e < 0) fail(QStringLiteral("CONNECT_BY_ROOT of an expression"));
+        h.roots.emplace_back(ns.begin() + long(i) + 1, ns.begin() + e + 1);
+        Ns r = colRef(h.alias, QStringLiteral("\"kx$r%1\"").arg(h.roots.size()));
+        out.insert(out.end(), r.begin(), r.end());
+        i = size_t(e);
+        continue;
+      }
+      if (n.text == QLatin1String("PRIOR")) fail(QStringLiteral("PRIOR outside CONNECT BY"));
+      out.push_back(std::move(n));
+    }
+    ns = std::move(out);
+  }
+
+  // A condition or expression of the CONNECT BY about a child row (its
+  // columns under childAlias) and its parent (PRIOR, under priorAlias).
+  Ns rewriteCond(const Ns& ns, const N& alias, const N& child, const N& prior, const Ns& level) {
+    static const QSet<QString> notColumns = {QStringLiteral("NULL"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+                                             QStringLiteral("ROWNUM"), QStringLiteral("SYSDATE")};
+    Ns out;
+    for (size_t i = 0; i < ns.size(); ++i) {
+      const N& n = ns[i];
+      if (n.group) {
+        // a subquery has its own tables
+        if (!n.kids.empty() && kw(n.kids[0], "SELECT")) out.push_back(n);
+        else out.push_back(grp(rewriteCond(n.kids, alias, child, prior, level)));
+        continue;
+      }
+      const bool afterDot = i > 0 && op(ns[i - 1], ".");
+      const bool beforeDot = i + 1 < ns.size() && op(ns[i + 1], ".");
+      const bool beforeCall = i + 1 < ns.size() && ns[i + 1].group;
+      if (kw(n, "PRIOR")) {
+        const long e = chainEnd(ns, long(i) + 1);
+        if (e < 0 || ns[size_t(e)].group) fail(QStringLiteral("PRIOR of an expression"));
+        Ns r = colRef(prior, ns[size_t(e)]);
+        out.insert(out.end(), r.begin(), r.end());
+        i = size_t(e);
+        continue;
+      }
+      if (kw(n, "LEVEL") && !afterDot) { out.push_back(grp(level)); continue; }
+      if (!afterDot && beforeDot && sameName(n, alias) && i + 2 < ns.size()) {
+        Ns r = colRef(child, ns[i + 2]);
+        out.insert(out.end(), r.begin(), r.end());
+        i += 2;
+        continue;
+      }
+      if (!afterDot && !beforeDot && !beforeCall && (n.kind == Tok::QIdent || (n.kind == Tok::Ident && !isKeyword(n) && !notColumns.contains(n.text)))) {
+        Ns r = colRef(child, n);
+        out.insert(out.end(), r.begin(), r.end());
+        continue;
+      }
+      out.push_back(n);
+    }
+    return out;
+  }
+
+  static void subst(Ns& ns, const std::map<QString, Ns>& m) {
+    Ns out;
+    for (N& n : ns) {
+      if (n.group) { subst(n.kids, m); out.push_back(std::move(n)); continue; }
+      if (n.kind == Tok::Ident) {
+        const auto it = m.find(n.text);
+        if (it != m.end()) { out.insert(out.end(), it->second.begin(), it->second.end()); continue; }
+      }
+      out.push_back(std::move(n));
+    }
+    ns = std::move(out);
+  }
+
+  void hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
+    // the clauses of the block
+    enum { cWhere, cStart, cConnect, cGroup, cHaving, cOrder, cSiblings, cCount };
+    size_t at[cCount];
+    for (size_t& x : at) x = b.size();
+    std::vector<size_t> starts;
+    for (size_t i = from + 1; i < b.size(); ++i) {
+      int c = -1;
+      if (kw(b[i], "WHERE") && at[cWhere] == b.size()) c = cWhere;
+      else if (kw(b[i], "START") && i + 1 < b.size() && kw(b[i + 1], "WITH")) c = cStart;
+      else if (kw(b[i], "CONNECT") && i + 1 < b.size() && kw(b[i + 1], "BY")) c = cConnect;
+      else if (kw(b[i], "GROUP") && i + 1 < b.size() && kw(b[i + 1], "BY")) c = cGroup;
+      else if (kw(b[i], "HAVING")) c = cHaving;
+      else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "SIBLINGS")) c = cSiblings;
+      else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "BY")) c = cOrder;
+      else if (kw(b[i], "FOR") && i + 1 < b.size() && kw(b[i + 1], "UPDATE")) fail(QStringLiteral("FOR UPDATE with CONNECT BY"));
+      else if (kw(b[i], "ROWNUM")) fail(QStringLiteral("ROWNUM with CONNECT BY"));
+      if (c < 0) continue;
+      if (at[c] != b.size()) fail(QStringLiteral("a clause given twice in a hierarchical query"));
+      at[c] = i;
+      starts.push_back(i);
+    }
+    auto clause = [&](int c, size_t skip) -> Ns {
+      if (at[c] == b.size()) return {};
+      size_t end = b.size();
+      for (size_t s : starts) if (s > at[c] && s < end) end = s;
+      return Ns(b.begin() + long(at[c] + skip), b.begin() + long(end));
+    };
+    size_t fromEnd = b.size();
+    for (size_t s : starts) fromEnd = std::min(fromEnd, s);
+    Ns item(b.begin() + long(from) + 1, b.begin() + long(fromEnd));
+    for (const N& n : item) if (op(n, ",") || kw(n, "JOIN")) fail(QStringLiteral("CONNECT BY over a join"));
+    if (item.empty()) fail(QStringLiteral("CONNECT BY without a table"));
+    qualify(item);
+    // the alias the rows go by
+    Hier h;
+    QString owner, table;
+    const N& last = item.back();
+    const bool named = item.size() >= 2 && !last.group && (last.kind == Tok::Ident || last.kind == Tok::QIdent) && !isKeyword(last) &&
+                       !op(item[item.size() - 2], ".");
+    if (named) {
+      h.alias = last;
+    } else if (!item[0].group) {
+      h.alias = mk(Tok::QIdent, quoteId(unq(last.text)));
+      item.push_back(h.alias);
+    } else {
+      h.alias = mk(Tok::QIdent, QStringLiteral("\"kx$t\""));
+      item.push_back(h.alias);
+    }
+    if (item.size() >= 3 && !item[0].group && op(item[1], ".")) { owner = unq(item[0].text); table = unq(item[2].text); }
+
+    Ns connect = clause(cConnect, 2);
+    bool nocycle = false;
+    if (!connect.empty() && kw(connect[0], "NOCYCLE")) { nocycle = true; connect.erase(connect.begin()); }
+    if (connect.empty()) fail(QStringLiteral("START WITH without CONNECT BY"));
+    bool hasPrior = false;
+    std::function<void(const Ns&)> findPrior = [&](const Ns& x) { for (const N& n : x) { if (kw(n, "PRIOR")) hasPrior = true; if (n.group) findPrior(n.kids); } };
+    findPrior(connect);
+    Ns start = clause(cStart, 2);
+
+    // the select list; * becomes the table's columns
+    Ns items(b.begin() + long(sel) + 1, b.begin() + long(from));
+    {
+      Ns expanded;
+      for (size_t i = 0; i < items.size(); ++i) {
+        const bool star = op(items[i], "*") && (i == 0 || op(items[i - 1], ",") || kw(items[i - 1], "DISTINCT"));
+        const bool aliasStar = i + 2 < items.size() && sameName(items[i], h.alias) && op(items[i + 1], ".") && op(items[i + 2], "*");
+        if (!star && !aliasStar) { expanded.push_back(items[i]); continue; }
+        const std::vector<StoreColumn> cols = ctx.columnsOf && !table.isEmpty() ? ctx.columnsOf(owner, table) : std::vector<StoreColumn>{};
+        if (cols.empty()) fail(QStringLiteral("SELECT * with CONNECT BY"));
+        for (size_t k = 0; k < cols.size(); ++k) {
+          if (k) expanded.push_back(opn(QStringLiteral(",")));
+          Ns r = colRef(h.alias, quoteId(cols[k].name));
+          expanded.insert(expanded.end(), r.begin(), r.end());
+        }
+        if (aliasStar) i += 2;
+      }
+      items = std::move(expanded);
+    }
+    pseudo(items, h);
+    Ns where = clause(cWhere, 1), group = clause(cGroup, 2), having = clause(cHaving, 1), order = clause(cOrder, 2);
+    Ns siblings = clause(cSiblings, 3);
+    pseudo(where, h);
+    pseudo(group, h);
+    pseudo(having, h);
+    pseudo(order, h);
+    pseudo(siblings, h);
+
+    const N p = mk(Tok::QIdent, QStringLiteral("\"kx$p\"")), q = mk(Tok::QIdent, QStringLiteral("\"kx$q\"")), c = mk(Tok::QIdent, QStringLiteral("\"kx$c\""));
+    // the child's level: a plain integer step, not the exact-decimal "+"
+    auto levelOf = [&](const N& parent) { return Ns{ident(QStringLiteral("KX_CBNEXT")), grp(colRef(parent, QStringLiteral("\"kx$lv\"")))}; };
+    auto loopProbe = [&](const N& parent, const N& kid) {
+      // INSTR(parent."kx$id", '/' || kid."kx$rn" || '/')
+      Ns args = colRef(parent, QStringLiteral("\"kx$id\""));
+      args.push_back(opn(QStringLiteral(",")));
+      args.push_back(mk(Tok::String, QStringLiteral("'/'")));
+      args.push_back(opn(QStringLiteral("||")));
+      Ns rn = colRef(kid, QStringLiteral("\"kx$rn\""));
+      args.insert(args.end(), rn.begin(), rn.end());
+      args.push_back(opn(QStringLiteral("||")));
+      args.push_back(mk(Tok::String, QStringLiteral("'/'")));
+      return Ns{ident(QStringLiteral("INSTR")), grp(std::move(args))};
+    };
+    std::map<QString, Ns> m;
+    m[QStringLiteral("KX_A")] = {h.alias};
+    m[QStringLiteral("KX_ITEM")] = item;
+    Ns st;
+    if (!start.empty()) {
+      Ns s0 = start;
+      // LEVEL of a root is 1
+      std::function<void(Ns&)> one = [&](Ns& x) { for (N& n : x) { if (n.group) one(n.kids); else if (kw(n, "LEVEL")) n = mk(Tok::Number, QStringLiteral("1")); } };
+      one(s0);
+      st = {ident(QStringLiteral("WHERE")), grp(s0)};
+    }
+    m[QStringLiteral("KX_START")] = st;
+    m[QStringLiteral("KX_COND")] = rewriteCond(connect, h.alias, h.alias, p, levelOf(p));
+    Ns loop;
+    if (hasPrior) {
+      Ns probe = loopProbe(p, h.alias);
+      loop.push_back(ident(QStringLiteral("AND")));
+      if (nocycle) {
+        loop.insert(loop.end(), probe.begin(), probe.end());
+      } else {
+        loop.push_back(ident(QStringLiteral("KX_CBLOOP")));
+        loop.push_back(grp(probe));
+      }
+      loop.push_back(opn(QStringLiteral("=")));
+      loop.push_back(mk(Tok::Number, QStringLiteral("0")));
+    }
+    // a runaway hierarchy ends with ORA-30009 instead of filling memory
+    loop.push_back(ident(QStringLiteral("AND")));
+    loop.push_back(ident(QStringLiteral("KX_CBGUARD")));
+    loop.push_back(grp({mk(Tok::Number, QStringLiteral("0"))}));
+    loop.push_back(opn(QStringLiteral("=")));
+    loop.push_back(mk(Tok::Number, QStringLiteral("0")));
+    m[QStringLiteral("KX_LOOP")] = loop;
+    Ns anchorX, recX, finalX;
+    for (size_t k = 0; k < h.paths.size(); ++k) {
+      const QString col = QStringLiteral("\"kx$p%1\"").arg(k + 1);
+      anchorX.push_back(opn(QStringLiteral(",")));
+      anchorX.insert(anchorX.end(), h.paths[k].second.begin(), h.paths[k].second.end());
+      anchorX.push_back(opn(QStringLiteral("||")));
+      anchorX.push_back(grp(h.paths[k].first));
+      anchorX.push_back(ident(QStringLiteral("AS")));
+      anchorX.push_back(mk(Tok::QIdent, col));
+      recX.push_back(opn(QStringLiteral(",")));
+      Ns prev = colRef(p, col);
+      recX.insert(recX.end(), prev.begin(), prev.end());
+      recX.push_back(opn(QStringLiteral("||")));
+      recX.insert(recX.end(), h.paths[k].second.begin(), h.paths[k].second.end());
+      recX.push_back(opn(QStringLiteral("||")));
+      recX.push_back(grp(rewriteCond(h.paths[k].first, h.alias, h.alias, p, levelOf(p))));
+    }
+    for (size_t k = 0; k < h.roots.size(); ++k) {
+      const QString col = QStringLiteral("\"kx$r%1\"").arg(k + 1);
+      anchorX.push_back(opn(QStringLiteral(",")));
+      anchorX.push_back(grp(h.roots[k]));
+      anchorX.push_back(ident(QStringLiteral("AS")));
+      anchorX.push_back(mk(Tok::QIdent, col));
+      recX.push_back(opn(QStringLiteral(",")));
+      Ns prev = colRef(p, col);
+      recX.insert(recX.end(), prev.begin(), prev.end());
+    }
+    // a leaf has no child row; a cycle row has a child among its ancestors
+    auto childExists = [&](bool cyc) {
+      Ns cond = rewriteCond(connect, h.alias, c, q, levelOf(q));
+      Ns sub{ident(QStringLiteral("SELECT")), mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("FROM")), mk(Tok::QIdent, QStringLiteral("\"kx$b\"")), c,
+             ident(QStringLiteral("WHERE")), grp(cond)};
+      if (nocycle || cyc) {
+        Ns probe = loopProbe(q, c);
+        sub.push_back(ident(QStringLiteral("AND")));
+        sub.insert(sub.end(), probe.begin(), probe.end());
+        sub.push_back(opn(cyc ? QStringLiteral(">") : QStringLiteral("=")));
+        sub.push_back(mk(Tok::Number, QStringLiteral("0")));
+      }
+      return Ns{ident(QStringLiteral("EXISTS")), grp(std::move(sub))};
+    };
+    if (h.leaf) {
+      finalX.push_back(opn(QStringLiteral(",")));
+      finalX.push_back(ident(QStringLiteral("NOT")));
+      Ns e = childExists(false);
+      finalX.insert(finalX.end(), e.begin(), e.end());
+      finalX.push_back(ident(QStringLiteral("AS")));
+      finalX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$leaf\"")));
+    }
+    if (h.cycle) {
+      finalX.push_back(opn(QStringLiteral(",")));
+      if (nocycle) {
+        Ns e = childExists(true);
+        finalX.insert(finalX.end(), e.begin(), e.end());
+      } else {
+        finalX.push_back(mk(Tok::Number, QStringLiteral("0")));
+      }
+      finalX.push_back(ident(QStringLiteral("AS")));
+      finalX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$cyc\"")));
+    }
+    m[QStringLiteral("KX_ANCHORX")] = anchorX;
+    m[QStringLiteral("KX_RECX")] = recX;
+    m[QStringLiteral("KX_FINALX")] = finalX;
+    Ns sibs = siblings;
+    if (!sibs.empty()) sibs.push_back(opn(QStringLiteral(",")));
+    Ns rn = colRef(h.alias, QStringLiteral("\"kx$rn\""));
+    sibs.insert(sibs.end(), rn.begin(), rn.end());
+    m[QStringLiteral("KX_SIBS")] = sibs;
+
+    static const QString tmpl = QStringLiteral(
+        "(WITH RECURSIVE \"kx$b\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
+        "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\", '/' || KX_A.\"kx$rn\" || '/' AS \"kx$id\", NULL AS \"kx$pid\" KX_ANCHORX "
+        "FROM \"kx$b\" KX_A KX_START "
+        "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\"), \"kx$p\".\"kx$id\" || KX_A.\"kx$rn\" || '/', \"kx$p\".\"kx$id\" KX_RECX "
+        "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP), "
+        "\"kx$s\" AS (SELECT KX_A.*, ROW_NUMBER() OVER (PARTITION BY KX_A.\"kx$pid\" ORDER BY KX_SIBS) AS \"kx$sr\" FROM \"kx$h\" KX_A), "
+        "\"kx$o\" AS (SELECT \"kx$s\".*, PRINTF('%010d', \"kx$s\".\"kx$sr\") AS \"kx$ord\" FROM \"kx$s\" WHERE \"kx$s\".\"kx$pid\" IS NULL "
+        "UNION ALL SELECT \"kx$c\".*, \"kx$q\".\"kx$ord\" || PRINTF('%010d', \"kx$c\".\"kx$sr\") FROM \"kx$o\" \"kx$q\" "
+        "JOIN \"kx$s\" \"kx$c\" ON \"kx$c\".\"kx$pid\" = \"kx$q\".\"kx$id\") "
+        "SELECT \"kx$q\".* KX_FINALX FROM \"kx$o\" \"kx$q\") KX_A");
+    Ns src = build(tmpl);
+    subst(src, m);
+
+    Ns r(b.begin(), b.begin() + long(sel) + 1);
+    r.insert(r.end(), items.begin(), items.end());
+    r.push_back(ident(QStringLiteral("FROM")));
+    r.insert(r.end(), src.begin(), src.end());
+    if (!where.empty()) { r.push_back(ident(QStringLiteral("WHERE"))); r.push_back(grp(where)); }
+    if (!group.empty()) { r.push_back(ident(QStringLiteral("GROUP"))); r.push_back(ident(QStringLiteral("BY"))); r.insert(r.end(), group.begin(), group.end()); }
+    if (!having.empty()) { r.push_back(ident(QStringLiteral("HAVING"))); r.insert(r.end(), having.begin(), having.end()); }
+    if (group.empty() || !order.empty()) {
+      Ns ob = order;
+      if (group.empty()) {
+        if (!ob.empty()) ob.push_back(opn(QStringLiteral(",")));
+        Ns o = colRef(h.alias, QStringLiteral("\"kx$ord\""));
+        ob.insert(ob.end(), o.begin(), o.end());
+      }
+      r.push_back(ident(QStringLiteral("ORDER")));
+      r.push_back(ident(QStringLiteral("BY")));
+      r.insert(r.end(), ob.begin(), ob.end());
+    }
+    if (compound) {
+      // a member of a set operation keeps its order inside a subquery
+      Ns head(b.begin(), b.begin() + long(sel));
+      Ns body(r.begin() + long(sel), r.end());
+      Ns wrapped = head;
+      wrapped.push_back(ident(QStringLiteral("SELECT")));
+      wrapped.push_back(opn(QStringLiteral("*")));
+      wrapped.push_back(ident(QStringLiteral("FROM")));
+      wrapped.push_back(grp(std::move(body)));
+      r = std::move(wrapped);
+    }
+    b = std::move(r);
+  }
+
+  // pseudo-columns left over belong to no hierarchical query
+  void noHierarchy(const Ns& ns) {
+    for (size_t i = 0; i < ns.size(); ++i) {
+      const N& n = ns[i];
+      if (n.group) { noHierarchy(n.kids); continue; }
+      if (n.kind != Tok::Ident || (i > 0 && op(ns[i - 1], "."))) continue;
+      if (n.text == QLatin1String("LEVEL") || n.text == QLatin1String("PRIOR") || n.text == QLatin1String("CONNECT_BY_ROOT") ||
+          n.text == QLatin1String("SYS_CONNECT_BY_PATH") || n.text == QLatin1String("CONNECT_BY_ISLEAF") || n.text == QLatin1String("CONNECT_BY_ISCYCLE"))
+        fail(QStringLiteral("%1 without CONNECT BY").arg(n.text));
+    }
   }
 
   // Values written by INSERT ... VALUES and UPDATE ... SET pass through
@@ -679,7 +1193,8 @@ struct Tx {
         QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
         QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"), QStringLiteral("CHR"),
         QStringLiteral("CONCAT"), QStringLiteral("RAWTOHEX"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_REPLACE"),
-        QStringLiteral("SYS_CONTEXT"), QStringLiteral("USERENV"), QStringLiteral("DUMP"), QStringLiteral("LISTAGG")};
+        QStringLiteral("SYS_CONTEXT"), QStringLiteral("USERENV"), QStringLiteral("DUMP"), QStringLiteral("LISTAGG"),
+        QStringLiteral("SYS_CONNECT_BY_PATH")};
     static const QSet<QString> nums = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("LENGTH"),
         QStringLiteral("LENGTHB"), QStringLiteral("INSTR"), QStringLiteral("INSTRB"), QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"),
         QStringLiteral("ABS"), QStringLiteral("CEIL"), QStringLiteral("FLOOR"), QStringLiteral("SIGN"), QStringLiteral("POWER"),
@@ -703,7 +1218,9 @@ struct Tx {
       if (item[0].kind == Tok::Number) return QStringLiteral("NUMBER");
       if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("SYSDATE") || item[0].text == QLatin1String("CURRENT_DATE"))) return QStringLiteral("DATE");
       if (item[0].kind == Tok::Ident && item[0].text == QLatin1String("USER")) return QStringLiteral("VARCHAR2");
-      if (item[0].kind == Tok::Ident && item[0].text == QLatin1String("UID")) return QStringLiteral("NUMBER");
+      if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("UID") || item[0].text == QLatin1String("LEVEL") ||
+                                         item[0].text == QLatin1String("CONNECT_BY_ISLEAF") || item[0].text == QLatin1String("CONNECT_BY_ISCYCLE")))
+        return QStringLiteral("NUMBER");
       return {};
     }
     if (k == 2 && !item[0].group && item[0].kind == Tok::Ident && item[1].group) {
@@ -746,13 +1263,16 @@ struct Tx {
           }
         }
         static const QSet<QString> rewritten = {QStringLiteral("USER"), QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"),
-                                                QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("UID")};
+                                                QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("UID"), QStringLiteral("LEVEL"),
+                                                QStringLiteral("CONNECT_BY_ISLEAF"), QStringLiteral("CONNECT_BY_ISCYCLE")};
         if (k == 1 && !item[0].group && item[0].kind == Tok::Ident && rewritten.contains(item[0].text)) plain = false;
         QString seqName;
         if (plain && k >= 3 && (kw(item.back(), "NEXTVAL") || kw(item.back(), "CURRVAL"))) { plain = false; seqName = item.back().text; }
         const N& last = item.empty() ? N{} : item.back();
+        // CONNECT_BY_ROOT col names no alias
+        const bool rootOnly = kw(item[0], "CONNECT_BY_ROOT") && (k == 2 || (k == 4 && op(item[2], ".")));
         const bool aliased = k >= 2 && !last.group && (last.kind == Tok::QIdent || (last.kind == Tok::Ident && !isKeyword(last))) &&
-                             !op(item[k - 2], ".") && !(kw(item[k - 2], "DATE") || kw(item[k - 2], "TIMESTAMP"));
+                             !op(item[k - 2], ".") && !(kw(item[k - 2], "DATE") || kw(item[k - 2], "TIMESTAMP")) && !rootOnly;
         if (typed) columnTypes << declaredType(item);
         out.insert(out.end(), item.begin(), item.end());
         if (!item.empty() && !plain && !aliased && !(k == 1 && kw(item[0], "ROWNUM"))) {
@@ -780,10 +1300,10 @@ struct Tx {
     for (auto& n : ns) if (n.group) nullOrder(n.kids);
     for (size_t i = 0; i + 1 < ns.size(); ++i) {
       if (!kw(ns[i], "ORDER")) continue;
-      if (kw(ns[i + 1], "SIBLINGS")) fail(QStringLiteral("ORDER SIBLINGS BY"));
-      if (!kw(ns[i + 1], "BY")) continue;
-      Ns out(ns.begin(), ns.begin() + long(i) + 2);
-      size_t j = i + 2;
+      const bool siblings = kw(ns[i + 1], "SIBLINGS") && i + 2 < ns.size() && kw(ns[i + 2], "BY");
+      if (!siblings && !kw(ns[i + 1], "BY")) continue;
+      Ns out(ns.begin(), ns.begin() + long(i) + (siblings ? 3 : 2));
+      size_t j = i + (siblings ? 3 : 2);
       Ns item;
       auto flush = [&] {
         if (item.empty()) return;
@@ -972,6 +1492,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.ctes(ns);
   tx.nullOrder(ns);
   tx.blocks(ns);
+  tx.noHierarchy(ns);
   tx.arith(ns);
   tx.concat(ns);
   Translated t;

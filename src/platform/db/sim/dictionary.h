@@ -21,6 +21,8 @@ struct DictForm {
   QStringList columns;       // empty: all columns of the base
   QString dropColumn;        // column the form does not show (USER_ forms: OWNER)
   QString userColumn;        // filter: this column = the session user
+  QString ifColumn, ifValue; // filter: this column = this text
+  int since = 0;
 };
 
 struct DictTable {

@@ -17,6 +17,7 @@ struct Call {
   sqlite3* conn;                   // the session's own connection
   drv::ExecResult& res;            // infoCode/infoText for success with information
   std::function<void(bool)> finish;  // ends the session's transaction (true: COMMIT)
+  bool autoCommit = false;         // DML the statement does (EXPLAIN PLAN) commits at once
 };
 
 // Each returns false when the statement is not of its area; otherwise it
@@ -24,5 +25,11 @@ struct Call {
 bool applyTableDdl(Call& c);      // tables, indexes, constraints, comments, views, sequences, synonyms, other schema objects
 bool applySecurityDdl(Call& c);   // users, roles, profiles, grants, tablespaces
 bool applyPlsqlDdl(Call& c);      // stored units, EXPLAIN PLAN
+
+// Store objects the dictionary needs beyond its tables and views (made once
+// with the dictionary).
+void dictionaryExtras(Server::Impl& d);
+// SQL functions the applied DDL uses, on every connection (VSIZE among them).
+void registerDdlFunctions(sqlite3* db, Server::Impl::FnData* fns);
 
 }  // namespace kx::db::sim::ddl

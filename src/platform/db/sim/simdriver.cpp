@@ -382,23 +382,53 @@ void SimCursor::fail(int rc) {
     ora(904, quoted.join(u'.') + QStringLiteral(": invalid identifier"), offsetOf(sql_, parts.last()), sql_);
   }
   if (msg.startsWith(QLatin1String("ambiguous column name: "))) ora(918, QStringLiteral("column ambiguously defined"), offsetOf(sql_, msg.mid(23).section(u'.', -1)), sql_);
+  // the schema of the statement's target table
+  auto targetOwner = [this]() -> QString {
+    static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|DELETE)\\s+\"((?:[^\"]|\"\")+)\"\\."),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = target.match(translated_);
+    return m.hasMatch() ? m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : s_->ctx().user;
+  };
   if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY must be unique"))) {
-    QString table = msg.section(u':', 1).trimmed().section(u'.', 0, 0);
-    QString owner = s_->ctx().user, cons = QStringLiteral("SYS_C0000000");
+    // "T.A, T.B": the key whose columns these are
+    QString table;
+    QStringList failed;
+    for (const QString& part : msg.section(u':', 1).trimmed().split(QStringLiteral(", "))) {
+      table = part.section(u'.', 0, 0);
+      failed << part.section(u'.', 1);
+    }
+    failed.sort();
+    const QString wanted = targetOwner();
+    QString owner = wanted, cons = QStringLiteral("SYS_C0000000");
+    std::vector<std::pair<QString, QString>> keys;
+    std::map<std::pair<QString, QString>, QStringList> columns;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(s_->conn(), "SELECT OWNER, CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE TABLE_NAME = ?1 AND CONSTRAINT_TYPE IN ('P','U') ORDER BY CONSTRAINT_TYPE", -1, &st, nullptr);
+    sqlite3_prepare_v2(s_->conn(), "SELECT C.OWNER, C.CONSTRAINT_NAME, CC.COLUMN_NAME FROM main.DBA_CONSTRAINTS C JOIN main.DBA_CONS_COLUMNS CC "
+                                   "ON CC.OWNER = C.OWNER AND CC.CONSTRAINT_NAME = C.CONSTRAINT_NAME WHERE C.TABLE_NAME = ?1 AND C.CONSTRAINT_TYPE IN ('P','U') "
+                                   "AND C.STATUS = 'ENABLED' ORDER BY C.CONSTRAINT_TYPE, C.CONSTRAINT_NAME", -1, &st, nullptr);
     const QByteArray tb = table.toUtf8();
     sqlite3_bind_text(st, 1, tb.constData(), tb.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      owner = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      cons = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::pair<QString, QString> k{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))};
+      if (!columns.count(k)) keys.push_back(k);
+      columns[k] << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
     }
     sqlite3_finalize(st);
+    int best = -1;
+    for (const auto& k : keys) {
+      QStringList c = columns[k];
+      c.sort();
+      const int score = (c == failed ? 2 : 0) + (k.first == wanted ? 1 : 0);
+      if (score > best) { best = score; owner = k.first; cons = k.second; }
+    }
     ora(1, QStringLiteral("unique constraint (%1.%2) violated").arg(owner, cons), -1, sql_);
   }
   if (msg.startsWith(QLatin1String("NOT NULL constraint failed: "))) {
     const QString tc = msg.mid(28);
-    ora(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")").arg(s_->ctx().user, tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
+    if (lex::firstKeyword(sql_) == QLatin1String("UPDATE"))
+      ora(1407, QStringLiteral("cannot update (\"%1\".\"%2\".\"%3\") to NULL").arg(targetOwner(), tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
+    ora(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")").arg(targetOwner(), tc.section(u'.', 0, 0), tc.section(u'.', 1)), -1, sql_);
   }
   if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) {
     // SQLite does not say which: the target table's references, or the
@@ -439,6 +469,15 @@ void SimCursor::fail(int rc) {
       sqlite3_finalize(st);
     }
     ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
+  }
+  {
+    // INSERT ... SELECT whose query gives another number of columns
+    static const QRegularExpression count(QStringLiteral("^table kx\\$i has (\\d+) values for (\\d+) columns"));
+    const auto m = count.match(msg);
+    if (m.hasMatch()) {
+      if (m.captured(1).toInt() > m.captured(2).toInt()) ora(913, QStringLiteral("too many values"), -1, sql_);
+      ora(947, QStringLiteral("not enough values"), -1, sql_);
+    }
   }
   if (msg.startsWith(QLatin1String("no such savepoint")))
     ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(msg.section(u':', 1).trimmed()), -1, sql_);
@@ -576,7 +615,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
             cols_.push_back(c);
           }
           scripted_ = r.rows;
-          done_ = false;
+          done_ = r.rows.empty();  // a scripted empty result fetches nothing
           res.hasRows = true;
           return res;
         }
@@ -585,7 +624,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
-        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }};
+        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }
@@ -659,6 +698,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
                                             sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
       sqlite3_finalize(st);
       return out;
+    };
+    ctx.textBind = [&binds](const QString& name) {
+      for (const auto& b : binds) {
+        if (b.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const QVariant& v = b.array.empty() ? b.value : b.array.front();
+        return v.typeId() == QMetaType::QString && !v.toString().isEmpty();
+      }
+      return false;
     };
     Translated tr;
     try {
@@ -865,7 +912,7 @@ bool fastDate(const char* p, int n, qint64& out) {
 int SimCursor::fetch(RowStore& into, int maxRows) {
   if (done_) return 0;
   int got = 0;
-  // a scripted answer without rows has no statement behind it either
+  // A scripted answer may hold no rows at all.
   if (!scripted_.empty() || !stmt_) {
     while (got < maxRows && scriptedPos_ < scripted_.size()) {
       const QVariantList& r = scripted_[scriptedPos_++];

@@ -97,6 +97,10 @@ QString oracleDateText(const QString& stored, const QString& fmt);
 QString storeType(const QString& oracleType);
 void registerStoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
 void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns);
+void registerPlsqlFunctions(sqlite3* db);   // simplsql.cpp: what hierarchical queries need
+void createPlanTable(sqlite3* db, int ver);   // simplan.cpp: each session's own PLAN_TABLE
+// simplsql.cpp: the error rows of a unit a fixture stores as INVALID
+void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name, const QString& type, const QString& text);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr);

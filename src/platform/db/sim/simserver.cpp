@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include <QDateTime>
 #include <QDir>
@@ -86,22 +87,29 @@ void Server::Impl::createDictionary() {
     exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
     mainTables.insert(t.name);
     for (const DictForm& f : t.forms) {
+      if (f.since > ver) continue;
       QStringList sel;
       if (f.columns.isEmpty()) {
         for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
       } else {
         for (const QString& spec : f.columns) {
           const QStringList w = spec.split(u' ');
-          if (!present.contains(w[0])) continue;
-          sel << (w.size() > 1 ? q(w[0]) + QStringLiteral(" AS ") + q(w[1]) : q(w[0]));
+          // "NAME@since": a column the form shows from that release on
+          const QString col = w[0].section(u'@', 0, 0);
+          if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
+          sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
         }
       }
       QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      if (!f.userColumn.isEmpty()) v += QStringLiteral(" WHERE %1 = kx_user()").arg(q(f.userColumn));
+      QStringList where;
+      if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
+      if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
+      if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
       exec(v);
       mainTables.insert(f.name);
     }
   }
+  ddl::dictionaryExtras(*this);
   exec(QStringLiteral("INSERT INTO DUAL VALUES ('X')"));
   // instance, version and database rows from the settings
   const bool v18 = ver >= 18000000;
@@ -179,6 +187,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
   }
   registerFunctions(c, fns);
+  ddl::registerDdlFunctions(c, fns);
   for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -186,6 +195,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
       throw EDbError(QStringLiteral("the stand-in server could not set up its store"));
     }
   }
+  createPlanTable(c, ver);
   int attached = 0;
   attachMissing(c, attached);
   return c;
@@ -701,7 +711,10 @@ void Server::addSequence(const QString& owner, const QString& name, qint64 minVa
   d->addObject(owner, name, QStringLiteral("SEQUENCE"));
   d->exec(QStringLiteral("INSERT INTO DBA_SEQUENCES (\"SEQUENCE_OWNER\", \"SEQUENCE_NAME\", \"MIN_VALUE\", \"MAX_VALUE\", \"INCREMENT_BY\", \"CYCLE_FLAG\", \"ORDER_FLAG\", \"CACHE_SIZE\", \"LAST_NUMBER\") "
                          "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-              .arg(lit(owner), lit(name)).arg(minValue).arg(maxValue).arg(incrementBy)
+              .arg(lit(owner), lit(name)).arg(minValue)
+              // beyond 64 bits the digits are kept as they are: a NUMBER column would round them
+              .arg([&] { bool ok = false; maxValue.toLongLong(&ok); return ok ? maxValue : QStringLiteral("CAST(%1 AS BLOB)").arg(lit(maxValue)); }())
+              .arg(incrementBy)
               .arg(cycle ? QStringLiteral("'Y'") : QStringLiteral("'N'"), order ? QStringLiteral("'Y'") : QStringLiteral("'N'"))
               .arg(cache).arg(lastNumber));
 }
@@ -720,6 +733,7 @@ void Server::addSource(const QString& owner, const QString& name, const QString&
   for (int i = 0; i < lines.size(); ++i)
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, %3, %4, %5)")
                 .arg(lit(owner), lit(name), lit(type)).arg(i + 1).arg(lit(lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString()))));
+  if (!valid) recordUnitErrors(d.get(), owner, name, type, text);
   if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE"))
     d->exec(QStringLiteral("INSERT INTO DBA_PROCEDURES (OWNER, OBJECT_NAME, AGGREGATE, PIPELINED, PARALLEL, INTERFACE, DETERMINISTIC, AUTHID%1) "
                            "VALUES (%2, %3, 'NO', 'NO', 'NO', 'NO', 'NO', 'DEFINER'%4)")

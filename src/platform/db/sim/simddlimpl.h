@@ -1,0 +1,195 @@
+#pragma once
+// Inside of the stand-in's DDL: reading statements, the store and
+// dictionary work of one statement, and the table rebuild that makes the
+// store follow the dictionary.
+#include "platform/db/sim/simddl.h"
+#include "platform/db/sqllex.h"
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kx::db::sim::ddl {
+
+// A statement as a tree: parentheses become groups.
+struct Node {
+  lex::Tok kind = lex::Tok::End;
+  QString up;                // identifiers upper-cased; quoted names unquoted; other tokens as written
+  int pos = 0, end = 0;      // span in the statement (a group: "(" to ")" inclusive)
+  bool group = false;
+  std::vector<Node> kids;
+};
+using Nodes = std::vector<Node>;
+Nodes parseNodes(const QString& sql);
+
+[[noreturn]] void oraError(int code, const QString& text);
+// Valid Oracle the stand-in does not apply.
+[[noreturn]] void notApplied(const QString& construct);
+
+// Reads a statement word by word.
+class Reader {
+ public:
+  Reader(const Nodes& ns, const QString& sql) : ns_(ns), sql_(sql) {}
+  bool atEnd() const { return i_ >= ns_.size(); }
+  bool at(const char* w, size_t ahead = 0) const;
+  bool atGroup() const { return i_ < ns_.size() && ns_[i_].group; }
+  bool take(const char* w);
+  bool take2(const char* a, const char* b);
+  void need(const char* w);                        // ORA-00922 when missing
+  const Node& next();
+  const Node* peek(size_t ahead = 0) const { return i_ + ahead < ns_.size() ? &ns_[i_ + ahead] : nullptr; }
+  const Node& group();                             // ORA-00906 when no "(" follows
+  QString name();                                  // an identifier (ORA-00903 otherwise)
+  // [schema.]name; schema empty when not given
+  void qualified(QString& schema, QString& name);
+  QString textFrom(size_t from) const;             // statement text of nodes [from, position)
+  QString restText() const;                        // text from the position to the end
+  size_t pos() const { return i_; }
+  void seek(size_t i) { i_ = i; }
+  const QString& sql() const { return sql_; }
+  const Nodes& nodes() const { return ns_; }
+ private:
+  const Nodes& ns_;
+  const QString& sql_;
+  size_t i_ = 0;
+};
+// The items of a group split at top-level commas.
+std::vector<Nodes> splitCommas(const Node& g);
+QString nodesText(const Nodes& ns, const QString& sql);
+QString nodeText(const Node& n, const QString& sql);
+
+// One DDL statement's work: the server's connection in a transaction, the
+// session's settings lent to the SQL functions.
+class Work {
+ public:
+  explicit Work(Call& c);
+  ~Work();
+  void commit();
+  Server::Impl* d;
+  Call& call;
+  int ver() const { return d->ver; }
+  const QString& schema() const { return call.ctx.schema; }
+  void exec(const QString& sql);
+  std::vector<QVariantList> rows(const QString& sql, const QVariantList& args = {});
+  QVariant value(const QString& sql, const QVariantList& args = {});   // first column of the first row, null when none
+  bool exists(const QString& sql, const QVariantList& args = {}) { return !rows(sql, args).empty(); }
+  qint64 newObject(const QString& owner, const QString& name, const QString& type, const QString& status = QStringLiteral("VALID"));
+  QString systemName();                            // SYS_Cnnnnnnn
+  QString now() const;                             // DATE text
+  // The object's type when a schema object of the table namespace has the name.
+  QString objectType(const QString& owner, const QString& name);
+  void dropObject(const QString& owner, const QString& name, const QString& type);
+  bool isTable(const QString& owner, const QString& name);
+  // Translation of an expression of the Oracle dialect to the store's, in the owner's schema.
+  QString storeExpr(const QString& oracleExpr, const QString& owner);
+  QString storeCondition(const QString& oracleCond, const QString& owner);
+ private:
+  bool done_ = false;
+  Server::Impl::Ctx saved_;
+};
+
+QString quoteName(const QString& id);
+QString quoteText(const QString& s);
+
+// A column's type as the dictionary describes it.
+struct TypeDesc {
+  QString dataType;          // DATA_TYPE
+  int length = 0;            // DATA_LENGTH
+  QVariant precision, scale; // null when none
+  int charLength = 0;
+  QString charUsed;          // B, C or empty
+  QString store;             // the type text the store keeps (storeType of it)
+};
+// Reads an Oracle data type at the reader (ORA-00902 when it is none).
+TypeDesc readType(Reader& r, const QString& lengthSemantics);
+// The type text of a dictionary row.
+QString typeText(const QString& dataType, const QVariant& length, const QVariant& precision, const QVariant& scale,
+                 const QVariant& charLength, const QString& charUsed);
+
+// The store table follows the table's dictionary rows: made anew with its
+// rows kept (rowids too), its indexes and constraints.
+void rebuildTable(Work& w, const QString& owner, const QString& table);
+// Makes the store's indexes of a table follow its dictionary rows.
+void syncIndexes(Work& w, const QString& owner, const QString& table);
+// Tables whose foreign keys reference the table (other than itself).
+std::vector<std::pair<QString, QString>> childTables(Work& w, const QString& owner, const QString& table);
+
+// A constraint as a statement gives it.
+struct ConsSpec {
+  QString name;              // empty: the system names it
+  QString type;              // P U R C, or N (NOT NULL of one column)
+  QStringList columns;
+  QString condition;         // C: as written
+  QString refOwner, refTable;
+  QStringList refColumns;    // empty: the referenced table's primary key
+  QString deleteRule = QStringLiteral("NO ACTION");
+  bool enabled = true, validated = true, deferrable = false, deferred = false, rely = false;
+  QString indexTablespace;
+};
+// Reads a constraint state ([NOT] DEFERRABLE, INITIALLY ..., ENABLE, ...).
+void readConstraintState(Reader& r, ConsSpec& c);
+// Reads REFERENCES [schema.]table [(cols)] [ON DELETE ...].
+void readReferences(Reader& r, ConsSpec& c, const QString& schema);
+// Adds a constraint to the table's dictionary rows (checks included) and
+// returns its name; the caller rebuilds the store.
+QString addConstraint(Work& w, const QString& owner, const QString& table, ConsSpec c);
+// The table's visible columns in order; hidden ones too when asked.
+QStringList tableColumns(Work& w, const QString& owner, const QString& table, bool hidden = false);
+// An expression as Oracle keeps it: names of the table's columns quoted,
+// words upper-cased, no blanks but between words.
+QString normalizeExpr(const QString& text, const QStringList& columns);
+
+struct IndexPart {
+  QString column;            // a column, or empty for an expression
+  QString expr;              // as written
+  bool desc = false;
+};
+struct IndexSpec {
+  QString owner, name, tableOwner, table;
+  bool unique = false, bitmap = false;
+  std::vector<IndexPart> parts;
+  QString tablespace;
+  bool visible = true;
+};
+// Writes an index's dictionary rows (with hidden columns for expressions and
+// DESC) and its object; the caller syncs the store.
+void writeIndex(Work& w, const IndexSpec& ix);
+void deleteIndexRows(Work& w, const QString& owner, const QString& name);
+// Resolves a table for DDL: ORA-00942 when the schema has none of the name.
+QString tableOwnerFor(Work& w, const QString& schema, const QString& name);
+
+// The columns a query gives, as a view or CREATE TABLE ... AS takes them;
+// storeSql gets the query in the store's dialect.
+struct QueryColumn {
+  QString name;
+  bool plainName = false;    // a name, not an expression's text
+  TypeDesc type;
+  bool notNull = false;      // straight from a column with an explicit NOT NULL constraint
+  bool nullable = true;      // NULLABLE as a view shows it
+};
+std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const QString& schema, QString& storeSql);
+// A column row of a table or view (comments row too).
+void writePlainColumn(Work& w, const QString& owner, const QString& table, const QString& name, const TypeDesc& t, int id, bool nullable);
+void renameObject(Work& w, const QString& owner, const QString& from, const QString& to);
+
+// Partitioning: read at CREATE TABLE's PARTITION BY, written after the
+// columns; the store's check that every row maps to a partition.
+struct PartitionRows {
+  std::shared_ptr<void> spec;
+};
+bool readPartitioning(Reader& r, PartitionRows& out);
+void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace);
+QString partitionCheck(Work& w, const QString& owner, const QString& table);
+bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& table);
+void writeLocalIndex(Work& w, const QString& owner, const QString& name, const QString& tableOwner, const QString& table, const QString& firstColumn);
+void deletePartitionRows(Work& w, const QString& owner, const QString& table);
+void deleteIndexPartitionRows(Work& w, const QString& owner, const QString& index);
+// Storage rows of a table's LOB columns and segments.
+void writeLobRows(Work& w, const QString& owner, const QString& table);
+void writeSegmentRows(Work& w, const QString& owner, const QString& table);
+
+// The statement areas; each returns false when the statement is not its kind.
+bool tableStatement(Work& w, Reader& r);
+bool indexStatement(Work& w, Reader& r);
+bool objectStatement(Work& w, Reader& r);
+
+}  // namespace kx::db::sim::ddl

@@ -1,0 +1,674 @@
+// Views, sequences, synonyms, database links, directories, libraries,
+// materialized views and their logs, and clusters.
+#include "platform/db/dberror.h"
+#include "platform/db/sim/simddlimpl.h"
+#include <QRegularExpression>
+#include <limits>
+
+namespace kx::db::sim::ddl {
+
+namespace {
+
+using lex::Tok;
+
+const QString& simobjMaxValue() {
+  static const QString v = QStringLiteral("9999999999999999999999999999");
+  return v;
+}
+
+QString simobjLiteral(Reader& r) {
+  const Node& n = r.next();
+  if (n.group || n.kind != Tok::String) oraError(1780, QStringLiteral("string literal required"));
+  return n.up.mid(1, n.up.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+// A signed integer literal.
+QString simobjNumber(Reader& r) {
+  QString sign;
+  const Node* n = r.peek();
+  if (n && !n->group && n->kind == Tok::Op && (n->up == QLatin1String("-") || n->up == QLatin1String("+"))) {
+    sign = n->up == QLatin1String("-") ? QStringLiteral("-") : QString();
+    r.next();
+  }
+  const Node& v = r.next();
+  static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+  if (v.group || v.kind != Tok::Number || !digits.match(v.up).hasMatch()) oraError(2017, QStringLiteral("integer value required"));
+  QString t = v.up;
+  while (t.size() > 1 && t.startsWith(u'0')) t.remove(0, 1);
+  if (t.size() > 28) oraError(1426, QStringLiteral("numeric overflow"));
+  return t == QLatin1String("0") ? t : sign + t;
+}
+
+// Compares integer texts of up to 28 digits.
+int simobjCompare(const QString& a, const QString& b) {
+  const bool na = a.startsWith(u'-'), nb = b.startsWith(u'-');
+  if (na != nb) return na ? -1 : 1;
+  const QString x = na ? a.mid(1) : a, y = nb ? b.mid(1) : b;
+  int c = x.size() != y.size() ? (x.size() < y.size() ? -1 : 1) : QString::compare(x, y);
+  if (c > 0) c = 1;
+  if (c < 0) c = -1;
+  return na ? -c : c;
+}
+
+struct SeqOptions {
+  QString increment, start, maxValue, minValue, cache;
+  bool noMax = false, noMin = false, restart = false, noCache = false;
+  int cycle = -1, order = -1, keep = -1;
+};
+
+void simobjReadSeqOptions(Reader& r, SeqOptions& o, bool alter) {
+  while (!r.atEnd()) {
+    if (r.take("INCREMENT")) { r.need("BY"); o.increment = simobjNumber(r); }
+    else if (r.take("START")) { r.need("WITH"); o.start = simobjNumber(r); }
+    else if (r.take("MAXVALUE")) o.maxValue = simobjNumber(r);
+    else if (r.take("NOMAXVALUE")) o.noMax = true;
+    else if (r.take("MINVALUE")) o.minValue = simobjNumber(r);
+    else if (r.take("NOMINVALUE")) o.noMin = true;
+    else if (r.take("CYCLE")) o.cycle = 1;
+    else if (r.take("NOCYCLE")) o.cycle = 0;
+    else if (r.take("CACHE")) o.cache = simobjNumber(r);
+    else if (r.take("NOCACHE")) o.noCache = true;
+    else if (r.take("ORDER")) o.order = 1;
+    else if (r.take("NOORDER")) o.order = 0;
+    else if (r.take("KEEP")) o.keep = 1;
+    else if (r.take("NOKEEP")) o.keep = 0;
+    else if (r.take("NOSCALE") || r.take("NOEXTEND") || r.take("NOSHARD") || r.take("GLOBAL")) {}
+    else if (r.at("SCALE") || r.at("SHARD") || r.at("SESSION") || r.at("EXTEND")) notApplied(QStringLiteral("SEQUENCE ... ") + r.next().up);
+    else if (alter && r.take("RESTART")) o.restart = true;
+    else oraError(933, QStringLiteral("SQL command not properly ended"));
+  }
+}
+
+// Checks the options as Oracle does and fills what was left out.
+void simobjSettle(SeqOptions& o) {
+  if (o.increment.isEmpty()) o.increment = QStringLiteral("1");
+  if (o.increment == QLatin1String("0")) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+  const bool up = !o.increment.startsWith(u'-');
+  if (o.maxValue.isEmpty() || o.noMax) o.maxValue = up ? simobjMaxValue() : QStringLiteral("-1");
+  if (o.minValue.isEmpty() || o.noMin) o.minValue = up ? QStringLiteral("1") : QStringLiteral("-999999999999999999999999999");
+  if (simobjCompare(o.minValue, o.maxValue) >= 0) oraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+  if (o.start.isEmpty()) o.start = up ? o.minValue : o.maxValue;
+  if (simobjCompare(o.start, o.minValue) < 0) oraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+  if (simobjCompare(o.start, o.maxValue) > 0) oraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+  if (o.noCache) o.cache = QStringLiteral("0");
+  if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
+  if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+}
+
+// Numbers too wide for 64 bits are kept as text, exactly.
+QVariant simobjNum(const QString& t) {
+  bool ok = false;
+  const qint64 v = t.toLongLong(&ok);
+  return ok ? QVariant(v) : QVariant(t.toLatin1());
+}
+
+void simobjCreateSequence(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
+  SeqOptions o;
+  simobjReadSeqOptions(r, o, false);
+  simobjSettle(o);
+  w.newObject(owner, name, QStringLiteral("SEQUENCE"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+                        "LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+         {owner, name, simobjNum(o.minValue), simobjNum(o.maxValue), simobjNum(o.increment), o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N"),
+          o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N"), simobjNum(o.cache), simobjNum(o.start)});
+  if (w.ver() >= 12010000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SESSION_FLAG = 'N', KEEP_VALUE = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name, o.keep == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
+  if (w.ver() >= 18000000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SCALE_FLAG = 'N', EXTEND_FLAG = 'N', SHARDED_FLAG = 'N' WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name});
+  w.d->seqNext.erase(owner + u'.' + name);
+}
+
+void simobjAlterSequence(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  const auto row = w.rows(QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM main.DBA_SEQUENCES "
+                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+                          {owner, name});
+  if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  SeqOptions o;
+  simobjReadSeqOptions(r, o, true);
+  if (!o.start.isEmpty() && !o.restart) oraError(2283, QStringLiteral("cannot alter starting sequence number"));
+  if (o.restart && w.ver() < 18000000) oraError(933, QStringLiteral("SQL command not properly ended"));
+  const QString key = owner + u'.' + name;
+  const QString next = w.d->seqNext.count(key) ? QString::number(w.d->seqNext[key]) : row[0][6].toString();
+  SeqOptions n;
+  n.increment = o.increment.isEmpty() ? row[0][2].toString() : o.increment;
+  n.minValue = o.noMin ? QString() : (o.minValue.isEmpty() ? row[0][0].toString() : o.minValue);
+  n.maxValue = o.noMax ? QString() : (o.maxValue.isEmpty() ? row[0][1].toString() : o.maxValue);
+  n.cache = o.noCache ? QStringLiteral("0") : (o.cache.isEmpty() ? row[0][5].toString() : o.cache);
+  n.start = o.restart ? o.start : QString();
+  simobjSettle(n);
+  const bool up = !n.increment.startsWith(u'-');
+  QString last = next;
+  if (o.restart) {
+    last = n.start;
+  } else {
+    // the next value must stay within the new bounds
+    if (up && simobjCompare(n.maxValue, next) < 0 && simobjCompare(next, QStringLiteral("1")) > 0 &&
+        w.d->seqNext.count(key))
+      oraError(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
+    if (!up && simobjCompare(n.minValue, next) > 0 && w.d->seqNext.count(key))
+      oraError(4011, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
+  }
+  w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET MIN_VALUE = ?3, MAX_VALUE = ?4, INCREMENT_BY = ?5, CYCLE_FLAG = ?6, ORDER_FLAG = ?7, CACHE_SIZE = ?8, "
+                        "LAST_NUMBER = ?9 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+         {owner, name, simobjNum(n.minValue), simobjNum(n.maxValue), simobjNum(n.increment),
+          o.cycle < 0 ? row[0][3] : QVariant(o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N")),
+          o.order < 0 ? row[0][4] : QVariant(o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N")), simobjNum(n.cache), simobjNum(last)});
+  if (o.restart) w.d->seqNext.erase(key);
+  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'SEQUENCE'"), {owner, name, w.now()});
+}
+
+// ---------------------------------------------------------------- views
+
+void simobjDropViewRows(Work& w, const QString& owner, const QString& name) {
+  for (const char* t : {"DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "\"kx$TAB_COLS\""})
+    w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_CONS_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_VIEWS WHERE OWNER = ?1 AND VIEW_NAME = ?2"), {owner, name});
+  w.dropObject(owner, name, QStringLiteral("VIEW"));
+  w.exec(QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(quoteName(owner), quoteName(name)));
+}
+
+void simobjCreateView(Work& w, Reader& r, bool replace, bool force) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  const QString existing = w.objectType(owner, name);
+  if (!existing.isEmpty() && (!replace || existing != QLatin1String("VIEW"))) oraError(955, QStringLiteral("name is already used by an existing object"));
+  QStringList aliases;
+  if (r.atGroup()) {
+    for (const Nodes& p : splitCommas(r.group())) {
+      if (p.empty() || (p[0].kind != Tok::Ident && p[0].kind != Tok::QIdent)) oraError(904, QStringLiteral("invalid identifier"));
+      if (p.size() > 1) notApplied(QStringLiteral("constraints in a view's column list"));
+      aliases << p[0].up;
+    }
+  }
+  if (r.at("OF")) notApplied(QStringLiteral("object views"));
+  if (r.take("BEQUEATH")) r.next();
+  r.need("AS");
+  QString text = r.restText();
+  // WITH READ ONLY / WITH CHECK OPTION [CONSTRAINT c] end the query
+  static const QRegularExpression tail(QStringLiteral("\\s+WITH\\s+(READ\\s+ONLY|CHECK\\s+OPTION)(?:\\s+CONSTRAINT\\s+(\"[^\"]+\"|\\w+))?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString option, optionName;
+  if (auto m = tail.match(text); m.hasMatch()) {
+    option = m.captured(1).toUpper().simplified();
+    optionName = m.captured(2);
+    optionName = optionName.startsWith(u'"') ? optionName.mid(1).chopped(1) : optionName.toUpper();
+    text = text.left(int(m.capturedStart())).trimmed();
+  }
+  if (!existing.isEmpty()) simobjDropViewRows(w, owner, name);
+  QString storeSql;
+  std::vector<QueryColumn> cols;
+  bool valid = true;
+  try {
+    cols = queryColumns(w, text, owner, storeSql);
+  } catch (const EOCINativeException& e) {
+    if (!force) throw;
+    valid = false;
+  }
+  if (valid) {
+    if (!aliases.isEmpty() && aliases.size() != int(cols.size())) oraError(1730, QStringLiteral("invalid number of column names specified"));
+    QSet<QString> seen;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (aliases.isEmpty() && !cols[i].plainName) oraError(998, QStringLiteral("must name this expression with a column alias"));
+      const QString cn = aliases.isEmpty() ? cols[i].name : aliases[int(i)];
+      if (seen.contains(cn)) oraError(957, QStringLiteral("duplicate column name"));
+      seen.insert(cn);
+    }
+  }
+  w.newObject(owner, name, QStringLiteral("VIEW"), valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_VIEWS (OWNER, VIEW_NAME, TEXT_LENGTH, TEXT) VALUES (?1, ?2, ?3, ?4)"), {owner, name, int(text.size()), text});
+  if (w.ver() >= 11010000)
+    w.rows(QStringLiteral("UPDATE main.DBA_VIEWS SET EDITIONING_VIEW = 'N', READ_ONLY = ?3 WHERE OWNER = ?1 AND VIEW_NAME = ?2"),
+           {owner, name, option == QLatin1String("READ ONLY") ? QStringLiteral("Y") : QStringLiteral("N")});
+  if (w.ver() >= 12010000)
+    w.rows(QStringLiteral("UPDATE main.DBA_VIEWS SET TEXT_VC = SUBSTR(TEXT, 1, 4000), BEQUEATH = 'DEFINER', CONTAINER_DATA = 'N' WHERE OWNER = ?1 AND VIEW_NAME = ?2"),
+           {owner, name});
+  w.rows(QStringLiteral("INSERT INTO main.DBA_TAB_COMMENTS (OWNER, TABLE_NAME, TABLE_TYPE) VALUES (?1, ?2, 'VIEW')"), {owner, name});
+  if (!option.isEmpty()) {
+    const bool generated = optionName.isEmpty();
+    const QString cn = generated ? w.systemName() : optionName;
+    if (!generated && w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2"), {owner, cn}))
+      oraError(2264, QStringLiteral("name already used by an existing constraint"));
+    w.rows(QStringLiteral("INSERT INTO main.DBA_CONSTRAINTS (OWNER, CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS, \"DEFERRABLE\", \"DEFERRED\", VALIDATED, "
+                          "\"GENERATED\", LAST_CHANGE) VALUES (?1, ?2, ?3, ?4, 'ENABLED', 'NOT DEFERRABLE', 'IMMEDIATE', 'NOT VALIDATED', ?5, ?6)"),
+           {owner, cn, option == QLatin1String("READ ONLY") ? QStringLiteral("O") : QStringLiteral("V"), name,
+            generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"), w.now()});
+  }
+  if (!valid) return;
+  int id = 1;
+  for (size_t i = 0; i < cols.size(); ++i)
+    writePlainColumn(w, owner, name, aliases.isEmpty() ? cols[i].name : aliases[int(i)], cols[i].type, id++, cols[i].nullable);
+  // the store's view, its columns named as the view names them
+  QString body = storeSql;
+  if (!aliases.isEmpty()) {
+    QStringList qa;
+    for (const QString& a : aliases) qa << quoteName(a);
+    body = QStringLiteral("SELECT * FROM (%1)").arg(storeSql);
+    w.exec(QStringLiteral("CREATE VIEW %1.%2 (%3) AS %4").arg(quoteName(owner), quoteName(name), qa.join(QStringLiteral(", ")), storeSql));
+  } else {
+    w.exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(quoteName(owner), quoteName(name), storeSql));
+  }
+  // the store checks the view when it is read
+  w.rows(QStringLiteral("SELECT * FROM %1.%2 LIMIT 0").arg(quoteName(owner), quoteName(name)));
+}
+
+// ---------------------------------------------------------------- synonyms
+
+void simobjCreateSynonym(Work& w, Reader& r, bool replace, bool isPublic) {
+  QString schema, name;
+  r.qualified(schema, name);
+  if (isPublic && !schema.isEmpty()) oraError(933, QStringLiteral("SQL command not properly ended"));
+  const QString owner = isPublic ? QStringLiteral("PUBLIC") : (schema.isEmpty() ? w.schema() : schema);
+  r.need("FOR");
+  QString tschema, target;
+  r.qualified(tschema, target);
+  QString link;
+  if (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String("@")) {
+    r.next();
+    QStringList parts{r.name()};
+    while (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(".")) { r.next(); parts << r.name(); }
+    link = parts.join(u'.');
+  }
+  if (!r.atEnd()) oraError(933, QStringLiteral("SQL command not properly ended"));
+  const QString existing = w.objectType(owner, name);
+  if (!existing.isEmpty()) {
+    if (!replace || existing != QLatin1String("SYNONYM")) oraError(955, QStringLiteral("name is already used by an existing object"));
+    w.rows(QStringLiteral("DELETE FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2"), {owner, name});
+    w.dropObject(owner, name, QStringLiteral("SYNONYM"));
+  }
+  // a synonym of a table of its own schema would hide nothing: Oracle allows it
+  w.newObject(owner, name, QStringLiteral("SYNONYM"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_SYNONYMS (OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES (?1, ?2, ?3, ?4, ?5)"),
+         {owner, name, tschema.isEmpty() ? (link.isEmpty() ? w.schema() : QVariant()) : QVariant(tschema), target, link.isEmpty() ? QVariant() : QVariant(link)});
+}
+
+void simobjDropSynonym(Work& w, Reader& r, bool isPublic) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = isPublic ? QStringLiteral("PUBLIC") : (schema.isEmpty() ? w.schema() : schema);
+  r.take("FORCE");
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2"), {owner, name})) {
+    if (isPublic) oraError(1432, QStringLiteral("public synonym to be dropped does not exist"));
+    oraError(1434, QStringLiteral("private synonym to be dropped does not exist"));
+  }
+  w.rows(QStringLiteral("DELETE FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2"), {owner, name});
+  w.dropObject(owner, name, QStringLiteral("SYNONYM"));
+}
+
+// ---------------------------------------------------------------- links, directories, libraries
+
+void simobjCreateLink(Work& w, Reader& r, bool isPublic) {
+  QStringList parts{r.name()};
+  while (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(".")) { r.next(); parts << r.name(); }
+  const QString name = parts.join(u'.');
+  const QString owner = isPublic ? QStringLiteral("PUBLIC") : w.schema();
+  QString user, host;
+  while (!r.atEnd()) {
+    if (r.take("CONNECT")) {
+      r.need("TO");
+      if (r.take("CURRENT_USER")) continue;
+      user = r.name();
+      r.need("IDENTIFIED");
+      r.need("BY");
+      r.next();   // the password is checked by the remote database, never kept here
+    } else if (r.take("USING")) {
+      host = simobjLiteral(r);
+    } else if (r.take("AUTHENTICATED")) {
+      notApplied(QStringLiteral("AUTHENTICATED BY of a database link"));
+    } else {
+      oraError(933, QStringLiteral("SQL command not properly ended"));
+    }
+  }
+  if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DB_LINKS WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name}))
+    oraError(2011, QStringLiteral("duplicate database link name"));
+  w.newObject(owner, name, QStringLiteral("DATABASE LINK"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_DB_LINKS (OWNER, DB_LINK, USERNAME, HOST, CREATED) VALUES (?1, ?2, ?3, ?4, ?5)"),
+         {owner, name, user.isEmpty() ? QVariant() : QVariant(user), host.isEmpty() ? QVariant() : QVariant(host), w.now()});
+  if (w.ver() >= 18000000)
+    w.rows(QStringLiteral("UPDATE main.DBA_DB_LINKS SET HIDDEN = 'NO', SHARD_INTERNAL = 'NO', VALID = 'YES', INTRA_CDB = 'NO' WHERE OWNER = ?1 AND DB_LINK = ?2"),
+           {owner, name});
+  else if (w.ver() >= 12020000)
+    w.rows(QStringLiteral("UPDATE main.DBA_DB_LINKS SET HIDDEN = 'NO' WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name});
+}
+
+void simobjDropLink(Work& w, Reader& r, bool isPublic) {
+  QStringList parts{r.name()};
+  while (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(".")) { r.next(); parts << r.name(); }
+  const QString name = parts.join(u'.');
+  const QString owner = isPublic ? QStringLiteral("PUBLIC") : w.schema();
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DB_LINKS WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name}))
+    oraError(2024, QStringLiteral("database link not found"));
+  w.rows(QStringLiteral("DELETE FROM main.DBA_DB_LINKS WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name});
+  w.dropObject(owner, name, QStringLiteral("DATABASE LINK"));
+}
+
+void simobjCreateDirectory(Work& w, Reader& r, bool replace) {
+  const QString name = r.name();
+  r.need("AS");
+  const QString path = simobjLiteral(r);
+  if (!r.atEnd()) oraError(933, QStringLiteral("SQL command not properly ended"));
+  if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name})) {
+    if (!replace) oraError(955, QStringLiteral("name is already used by an existing object"));
+    w.rows(QStringLiteral("UPDATE main.DBA_DIRECTORIES SET DIRECTORY_PATH = ?2 WHERE DIRECTORY_NAME = ?1"), {name, path});
+    return;
+  }
+  w.newObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_DIRECTORIES (OWNER, DIRECTORY_NAME, DIRECTORY_PATH) VALUES ('SYS', ?1, ?2)"), {name, path});
+}
+
+void simobjCreateLibrary(Work& w, Reader& r, bool replace) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!r.take("IS")) r.need("AS");
+  const QString file = simobjLiteral(r);
+  QString agent;
+  if (r.take("AGENT")) agent = simobjLiteral(r);
+  if (r.take("CREDENTIAL")) r.name();
+  if (!r.atEnd()) oraError(933, QStringLiteral("SQL command not properly ended"));
+  const QString existing = w.objectType(owner, name);
+  if (!existing.isEmpty()) {
+    if (!replace || existing != QLatin1String("LIBRARY")) oraError(955, QStringLiteral("name is already used by an existing object"));
+    w.rows(QStringLiteral("DELETE FROM main.DBA_LIBRARIES WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name});
+    w.dropObject(owner, name, QStringLiteral("LIBRARY"));
+  }
+  w.newObject(owner, name, QStringLiteral("LIBRARY"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_LIBRARIES (OWNER, LIBRARY_NAME, FILE_SPEC, DYNAMIC, STATUS) VALUES (?1, ?2, ?3, 'Y', 'VALID')"), {owner, name, file});
+  if (!agent.isEmpty() && w.ver() >= 11020000)
+    w.rows(QStringLiteral("UPDATE main.DBA_LIBRARIES SET AGENT = ?3 WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name, agent});
+}
+
+// ---------------------------------------------------------------- materialized views, logs, clusters
+
+void simobjCreateMview(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
+  QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
+  QString tablespace, query;
+  while (!r.atEnd()) {
+    if (r.take("AS")) { query = r.restText(); break; }
+    if (r.take("BUILD")) { build = r.next().up; continue; }
+    if (r.take("REFRESH")) {
+      while (!r.atEnd()) {
+        if (r.take("FAST")) refreshMethod = QStringLiteral("FAST");
+        else if (r.take("COMPLETE")) refreshMethod = QStringLiteral("COMPLETE");
+        else if (r.take("FORCE")) refreshMethod = QStringLiteral("FORCE");
+        else if (r.take("ON")) refreshMode = r.next().up;
+        else if (r.take("START") || r.take("NEXT")) { r.take("WITH"); while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING")) r.next(); }
+        else if (r.take("WITH")) r.next();
+        else break;
+      }
+      continue;
+    }
+    if (r.take2("NEVER", "REFRESH")) { refreshMethod = QStringLiteral("NEVER"); refreshMode = QStringLiteral("NEVER"); continue; }
+    if (r.take("ENABLE")) { r.need("QUERY"); r.need("REWRITE"); rewrite = QStringLiteral("Y"); continue; }
+    if (r.take("DISABLE")) { r.need("QUERY"); r.need("REWRITE"); continue; }
+    if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
+    if (r.at("ON") && r.at("PREBUILT", 1)) notApplied(QStringLiteral("ON PREBUILT TABLE"));
+    r.next();
+  }
+  if (query.isEmpty()) oraError(905, QStringLiteral("missing keyword"));
+  QString storeSql;
+  const auto cols = queryColumns(w, query, owner, storeSql);
+  if (tablespace.isEmpty()) tablespace = w.value(QStringLiteral("SELECT DEFAULT_TABLESPACE FROM main.DBA_USERS WHERE USERNAME = ?1"), {owner}).toString();
+  // the container table holds the rows
+  const QString ctas = QStringLiteral("CREATE TABLE %1.%2 TABLESPACE %3 AS %4").arg(quoteName(owner), quoteName(name), quoteName(tablespace.isEmpty() ? QStringLiteral("USERS") : tablespace), query);
+  Nodes ns = parseNodes(ctas);
+  Reader cr(ns, ctas);
+  tableStatement(w, cr);   // CREATE TABLE ... AS, read from the start
+  if (build == QLatin1String("DEFERRED")) w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(name)));
+  w.newObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEWS (OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, QUERY_LEN, UPDATABLE, REWRITE_ENABLED, REWRITE_CAPABILITY, "
+                        "REFRESH_MODE, REFRESH_METHOD, BUILD_MODE, FAST_REFRESHABLE, LAST_REFRESH_TYPE, LAST_REFRESH_DATE, STALENESS, COMPILE_STATE, "
+                        "USE_NO_INDEX) VALUES (?1, ?2, ?2, ?3, ?4, 'N', ?5, 'GENERAL', ?6, ?7, ?8, 'NO', ?9, ?10, ?11, 'VALID', 'N')"),
+         {owner, name, query, int(query.size()), rewrite, refreshMode, refreshMethod, build,
+          build == QLatin1String("IMMEDIATE") ? QStringLiteral("COMPLETE") : QStringLiteral("NA"),
+          build == QLatin1String("IMMEDIATE") ? QVariant(w.now()) : QVariant(), build == QLatin1String("IMMEDIATE") ? QStringLiteral("FRESH") : QStringLiteral("UNUSABLE")});
+  w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+  w.rows(QStringLiteral("INSERT INTO main.DBA_SNAPSHOTS (OWNER, NAME, TABLE_NAME, CAN_USE_LOG, UPDATABLE, REFRESH_METHOD, LAST_REFRESH, TYPE, QUERY, STATUS, "
+                        "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', 'NO', 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
+         {owner, name, w.now(), refreshMethod, query, refreshMode});
+  (void)cols;
+}
+
+void simobjDropMview(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name}))
+    oraError(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name));
+  w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_SNAPSHOTS WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
+  w.dropObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
+  const QString drop = QStringLiteral("DROP TABLE %1.%2 CASCADE CONSTRAINTS PURGE").arg(quoteName(owner), quoteName(name));
+  Nodes ns = parseNodes(drop);
+  Reader dr(ns, drop);
+  tableStatement(w, dr);
+}
+
+void simobjCreateMviewLog(Work& w, Reader& r) {
+  r.need("ON");
+  QString schema, table;
+  r.qualified(schema, table);
+  const QString owner = tableOwnerFor(w, schema, table);
+  if (!w.isTable(owner, table)) oraError(942, QStringLiteral("table or view does not exist"));
+  if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}))
+    oraError(12000, QStringLiteral("a materialized view log already exists on table '%1'").arg(table));
+  bool rowids = false, pk = false, seq = false, newValues = false, filter = false;
+  bool withGiven = false;
+  while (!r.atEnd()) {
+    if (r.take("WITH")) {
+      withGiven = true;
+      while (!r.atEnd()) {
+        if (r.take("ROWID")) rowids = true;
+        else if (r.take2("PRIMARY", "KEY")) pk = true;
+        else if (r.take("SEQUENCE")) seq = true;
+        else if (r.take2("OBJECT", "ID")) {}
+        else if (r.atGroup()) { r.group(); filter = true; }
+        else if (r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(",")) r.next();
+        else break;
+      }
+      continue;
+    }
+    if (r.take("INCLUDING")) { r.need("NEW"); r.need("VALUES"); newValues = true; continue; }
+    if (r.take("EXCLUDING")) { r.need("NEW"); r.need("VALUES"); continue; }
+    r.next();
+  }
+  if (!withGiven) pk = true;
+  if (pk && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'P'"), {owner, table}))
+    oraError(12014, QStringLiteral("table '%1' does not contain a primary key constraint").arg(table));
+  auto yn = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
+  w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEW_LOGS (LOG_OWNER, MASTER, LOG_TABLE, ROWIDS, PRIMARY_KEY, OBJECT_ID, FILTER_COLUMNS, SEQUENCE, INCLUDE_NEW_VALUES) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, 'NO', ?6, ?7, ?8)"),
+         {owner, table, QString(QStringLiteral("MLOG$_") + table), yn(rowids), yn(pk), yn(filter), yn(seq), yn(newValues)});
+}
+
+void simobjDropMviewLog(Work& w, Reader& r) {
+  r.need("ON");
+  QString schema, table;
+  r.qualified(schema, table);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}))
+    oraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, table));
+  w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table});
+}
+
+void simobjCreateCluster(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
+  QStringList keyCols;
+  for (const Nodes& p : splitCommas(r.group())) {
+    Reader pr(p, r.sql());
+    keyCols << pr.name();
+    readType(pr, w.call.ctx.nlsLengthSemantics);
+  }
+  QString tablespace = w.value(QStringLiteral("SELECT DEFAULT_TABLESPACE FROM main.DBA_USERS WHERE USERNAME = ?1"), {owner}).toString();
+  QVariant size, hashkeys;
+  QString type = QStringLiteral("INDEX"), function, hashExpr;
+  bool single = false;
+  while (!r.atEnd()) {
+    if (r.take("SIZE")) { size = r.next().up.toLongLong(); continue; }
+    if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
+    if (r.take("INDEX")) { type = QStringLiteral("INDEX"); continue; }
+    if (r.take("SINGLE")) { r.need("TABLE"); single = true; continue; }
+    if (r.take("HASHKEYS")) { type = QStringLiteral("HASH"); hashkeys = r.next().up.toLongLong(); function = QStringLiteral("DEFAULT2"); continue; }
+    if (r.take("HASH")) {
+      r.need("IS");
+      const size_t from = r.pos();
+      while (!r.atEnd() && !r.at("SIZE") && !r.at("TABLESPACE") && !r.at("HASHKEYS") && !r.at("PCTFREE") && !r.at("STORAGE")) r.next();
+      hashExpr = r.textFrom(from);
+      function = QStringLiteral("HASH EXPRESSION");
+      continue;
+    }
+    r.next();
+  }
+  w.newObject(owner, name, QStringLiteral("CLUSTER"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTERS (OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, "
+                        "MIN_EXTENTS, MAX_EXTENTS, CLUSTER_TYPE, FUNCTION, HASHKEYS, DEGREE, INSTANCES, CACHE, BUFFER_POOL, SINGLE_TABLE, DEPENDENCIES) "
+                        "VALUES (?1, ?2, ?3, 10, 40, ?4, 2, 255, 65536, 1, 2147483645, ?5, ?6, ?7, '1', '1', 'N', 'DEFAULT', ?8, 'DISABLED')"),
+         {owner, name, tablespace.isEmpty() ? QStringLiteral("USERS") : tablespace, size, type, function.isEmpty() ? QVariant() : QVariant(function),
+          hashkeys.isNull() ? QVariant(0) : hashkeys, single ? QStringLiteral("Y") : QStringLiteral("N")});
+  if (!hashExpr.isEmpty())
+    w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTER_HASH_EXPRESSIONS (OWNER, CLUSTER_NAME, HASH_EXPRESSION) VALUES (?1, ?2, ?3)"), {owner, name, hashExpr});
+  // the key columns wait for tables: kept for CREATE TABLE ... CLUSTER
+  w.rows(QStringLiteral("INSERT INTO main.\"kx$cluster_keys\" (OWNER, CLUSTER_NAME, KEY_COLUMNS) VALUES (?1, ?2, ?3)"), {owner, name, keyCols.join(u',')});
+}
+
+void simobjDropCluster(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CLUSTERS WHERE OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}))
+    oraError(943, QStringLiteral("cluster does not exist"));
+  const bool including = r.take("INCLUDING");
+  if (including) r.need("TABLES");
+  bool cascade = false;
+  if (r.take("CASCADE")) { r.need("CONSTRAINTS"); cascade = true; }
+  const auto tables = w.rows(QStringLiteral("SELECT OWNER, TABLE_NAME FROM main.DBA_TABLES WHERE CLUSTER_OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name});
+  if (!tables.empty() && !including) oraError(951, QStringLiteral("cluster not empty"));
+  for (const auto& t : tables) {
+    const QString drop = QStringLiteral("DROP TABLE %1.%2%3 PURGE").arg(quoteName(t[0].toString()), quoteName(t[1].toString()),
+                                                                      cascade ? QStringLiteral(" CASCADE CONSTRAINTS") : QString());
+    Nodes ns = parseNodes(drop);
+    Reader dr(ns, drop);
+    tableStatement(w, dr);
+  }
+  for (const char* t : {"DBA_CLUSTERS", "DBA_CLU_COLUMNS", "DBA_CLUSTER_HASH_EXPRESSIONS", "\"kx$cluster_keys\""})
+    w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND CLUSTER_NAME = ?2").arg(QLatin1String(t)), {owner, name});
+  w.dropObject(owner, name, QStringLiteral("CLUSTER"));
+}
+
+}  // namespace
+
+bool objectStatement(Work& w, Reader& r) {
+  const size_t start = r.pos();
+  if (r.take("CREATE")) {
+    const bool replace = r.take2("OR", "REPLACE");
+    bool force = false, isPublic = false;
+    for (;;) {
+      if (r.take("FORCE")) force = true;
+      else if (r.take2("NO", "FORCE") || r.take("NOFORCE")) force = false;
+      else if (r.take("EDITIONABLE") || r.take("NONEDITIONABLE")) {}
+      else if (r.take("PUBLIC")) isPublic = true;
+      else if (r.take("SHARED")) notApplied(QStringLiteral("shared database links"));
+      else if (r.at("EDITIONING")) notApplied(QStringLiteral("editioning views"));
+      else break;
+    }
+    if (r.take("SEQUENCE")) { simobjCreateSequence(w, r); return true; }
+    if (r.take("VIEW")) { simobjCreateView(w, r, replace, force); return true; }
+    if (r.take("SYNONYM")) { simobjCreateSynonym(w, r, replace, isPublic); return true; }
+    if (r.take2("DATABASE", "LINK")) { simobjCreateLink(w, r, isPublic); return true; }
+    if (r.take("DIRECTORY")) { simobjCreateDirectory(w, r, replace); return true; }
+    if (r.take("LIBRARY")) { simobjCreateLibrary(w, r, replace); return true; }
+    if (r.take("CLUSTER")) { simobjCreateCluster(w, r); return true; }
+    if (r.take2("MATERIALIZED", "VIEW") || r.take("SNAPSHOT")) {
+      if (r.take("LOG")) simobjCreateMviewLog(w, r);
+      else simobjCreateMview(w, r);
+      return true;
+    }
+    r.seek(start);
+    return false;
+  }
+  if (r.take("DROP")) {
+    const bool isPublic = r.take("PUBLIC");
+    if (r.take("SEQUENCE")) {
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
+        oraError(2289, QStringLiteral("sequence does not exist"));
+      if (name.startsWith(QLatin1String("ISEQ$$_"))) oraError(32794, QStringLiteral("cannot drop a system-generated sequence"));
+      w.rows(QStringLiteral("DELETE FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name});
+      w.dropObject(owner, name, QStringLiteral("SEQUENCE"));
+      w.d->seqNext.erase(owner + u'.' + name);
+      return true;
+    }
+    if (r.take("VIEW")) {
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      if (w.objectType(owner, name) != QLatin1String("VIEW")) oraError(942, QStringLiteral("table or view does not exist"));
+      simobjDropViewRows(w, owner, name);
+      return true;
+    }
+    if (r.take("SYNONYM")) { simobjDropSynonym(w, r, isPublic); return true; }
+    if (r.take2("DATABASE", "LINK")) { simobjDropLink(w, r, isPublic); return true; }
+    if (r.take("DIRECTORY")) {
+      const QString name = r.name();
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name}))
+        oraError(4043, QStringLiteral("object %1 does not exist").arg(name));
+      w.rows(QStringLiteral("DELETE FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name});
+      w.dropObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
+      return true;
+    }
+    if (r.take("LIBRARY")) {
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_LIBRARIES WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name}))
+        oraError(4043, QStringLiteral("object %1 does not exist").arg(name));
+      w.rows(QStringLiteral("DELETE FROM main.DBA_LIBRARIES WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name});
+      w.dropObject(owner, name, QStringLiteral("LIBRARY"));
+      return true;
+    }
+    if (r.take("CLUSTER")) { simobjDropCluster(w, r); return true; }
+    if (r.take2("MATERIALIZED", "VIEW") || r.take("SNAPSHOT")) {
+      if (r.take("LOG")) simobjDropMviewLog(w, r);
+      else simobjDropMview(w, r);
+      return true;
+    }
+    r.seek(start);
+    return false;
+  }
+  if (r.take("ALTER")) {
+    if (r.take("SEQUENCE")) { simobjAlterSequence(w, r); return true; }
+    if (r.take("VIEW")) {
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      if (w.objectType(owner, name) != QLatin1String("VIEW")) oraError(942, QStringLiteral("table or view does not exist"));
+      if (!r.take("COMPILE")) notApplied(QStringLiteral("ALTER VIEW ... ") + (r.atEnd() ? QString() : r.peek()->up));
+      return true;
+    }
+    r.seek(start);
+    return false;
+  }
+  return false;
+}
+
+}  // namespace kx::db::sim::ddl

@@ -1,0 +1,138 @@
+// Hierarchical queries (START WITH / CONNECT BY) on the stand-in: the rows,
+// LEVEL and order Oracle returns for SCOTT's EMP (the classic tree under
+// KING, siblings in the order the rows were stored unless ORDER SIBLINGS
+// BY says otherwise), the pseudo-columns of the SQL Language Reference,
+// and ORA-01436 for a loop.
+#include "simfixture.h"
+
+using namespace kx::db;
+using kx::db::test::SampleDb;
+
+namespace {
+
+class Hierarchy : public SampleDb {
+ protected:
+  QStringList rows(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList cols;
+      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? QStringLiteral("~") : q.field(i).asString());
+      out << cols.join(u'|');
+    }
+    return out;
+  }
+  void exec(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  }
+};
+
+const char* const kTree = "SELECT ENAME, LEVEL FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR";
+
+}  // namespace
+
+TEST_F(Hierarchy, EmpTreeInOraclesOrder) {
+  EXPECT_EQ(rows(QString::fromUtf8(kTree)),
+            (QStringList{"KING|1", "JONES|2", "SCOTT|3", "ADAMS|4", "FORD|3", "SMITH|4", "BLAKE|2", "ALLEN|3", "WARD|3", "MARTIN|3",
+                         "TURNER|3", "JAMES|3", "CLARK|2", "MILLER|3"}));
+}
+
+TEST_F(Hierarchy, Cases) {
+  struct Case {
+    const char* sql;
+    QStringList want;
+  };
+  const Case cases[] = {
+      // ORDER SIBLINGS BY orders each level's children, depth first
+      {"SELECT ENAME FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
+       {"KING", "BLAKE", "ALLEN", "JAMES", "MARTIN", "TURNER", "WARD", "CLARK", "MILLER", "JONES", "FORD", "SMITH", "SCOTT", "ADAMS"}},
+      // WHERE filters the rows after the tree is built, keeping its order
+      {"SELECT ENAME, LEVEL FROM EMP WHERE JOB = 'CLERK' START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR",
+       {"ADAMS|4", "SMITH|4", "JAMES|3", "MILLER|3"}},
+      // a subtree; START WITH may follow CONNECT BY
+      {"SELECT E.ENAME, LEVEL - 1 FROM EMP E CONNECT BY PRIOR E.EMPNO = E.MGR START WITH E.EMPNO = 7566",
+       {"JONES|0", "SCOTT|1", "ADAMS|2", "FORD|1", "SMITH|2"}},
+      // upwards: the chain of managers
+      {"SELECT ENAME FROM EMP START WITH ENAME = 'ADAMS' CONNECT BY PRIOR MGR = EMPNO", {"ADAMS", "SCOTT", "JONES", "KING"}},
+      {"SELECT ENAME, SYS_CONNECT_BY_PATH(ENAME, '/') FROM EMP WHERE CONNECT_BY_ISLEAF = 1 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR",
+       {"ADAMS|/KING/JONES/SCOTT/ADAMS", "SMITH|/KING/JONES/FORD/SMITH", "ALLEN|/KING/BLAKE/ALLEN", "WARD|/KING/BLAKE/WARD",
+        "MARTIN|/KING/BLAKE/MARTIN", "TURNER|/KING/BLAKE/TURNER", "JAMES|/KING/BLAKE/JAMES", "MILLER|/KING/CLARK/MILLER"}},
+      {"SELECT ENAME, CONNECT_BY_ROOT ENAME, CONNECT_BY_ISLEAF FROM EMP START WITH EMPNO IN (7698, 7782) CONNECT BY PRIOR EMPNO = MGR",
+       {"BLAKE|BLAKE|0", "ALLEN|BLAKE|1", "WARD|BLAKE|1", "MARTIN|BLAKE|1", "TURNER|BLAKE|1", "JAMES|BLAKE|1", "CLARK|CLARK|0", "MILLER|CLARK|1"}},
+      // grouping and ordering of the tree's rows
+      {"SELECT LEVEL, COUNT(*) FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR GROUP BY LEVEL ORDER BY LEVEL",
+       {"1|1", "2|3", "3|8", "4|2"}},
+      {"SELECT ENAME FROM EMP WHERE LEVEL = 2 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER BY ENAME DESC",
+       {"JONES", "CLARK", "BLAKE"}},
+      // a condition on the level stops the descent; the row generator of DUAL
+      {"SELECT ENAME FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR AND LEVEL <= 2", {"KING", "JONES", "BLAKE", "CLARK"}},
+      {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 4", {"1", "2", "3", "4"}},
+      // without START WITH every row is a root
+      {"SELECT COUNT(*) FROM EMP CONNECT BY PRIOR EMPNO = MGR", {"39"}},
+      // in a subquery
+      {"SELECT COUNT(*) FROM (SELECT ENAME FROM EMP START WITH ENAME = 'BLAKE' CONNECT BY PRIOR EMPNO = MGR)", {"6"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows(QString::fromUtf8(c.sql)), c.want) << c.sql;
+}
+
+TEST_F(Hierarchy, ColumnsKeepTheirNamesAndTypes) {
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT * FROM EMP START WITH EMPNO = :E CONNECT BY PRIOR EMPNO = MGR"));
+  q.paramByName(QStringLiteral("E")).setAsInteger(7788);
+  q.open();
+  ASSERT_EQ(q.fieldCount(), 8);
+  EXPECT_EQ(q.field(1).fieldName(), QStringLiteral("ENAME"));
+  EXPECT_EQ(q.field(4).dataType(), FieldType::ftDateTime);
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("SCOTT"));
+  q.next();
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("ADAMS"));
+  q.close();
+  q.setSQL(QStringLiteral("SELECT LEVEL, SYS_CONNECT_BY_PATH(ENAME, '>') P, CONNECT_BY_ROOT ENAME FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"));
+  q.open();
+  EXPECT_EQ(q.field(0).fieldName(), QStringLiteral("LEVEL"));
+  EXPECT_EQ(q.field(1).fieldName(), QStringLiteral("P"));
+  EXPECT_EQ(q.field(2).fieldName(), QStringLiteral("CONNECT_BY_ROOTENAME"));
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral(">KING"));
+}
+
+TEST_F(Hierarchy, LoopsRaiseOrAreCutWithNocycle) {
+  exec(QStringLiteral("UPDATE EMP SET MGR = 7876 WHERE EMPNO = 7839"));
+  try {
+    rows(QStringLiteral("SELECT ENAME FROM EMP START WITH EMPNO = 7839 CONNECT BY PRIOR EMPNO = MGR"));
+    ADD_FAILURE() << "a loop answered";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 1436);
+  }
+  // NOCYCLE: ADAMS's child would be KING again; it is marked instead
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, LEVEL FROM EMP WHERE CONNECT_BY_ISCYCLE = 1 START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR")),
+            (QStringList{"ADAMS|4"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR")), (QStringList{"14"}));
+}
+
+TEST_F(Hierarchy, RunawayHierarchyEndsWithAnError) {
+  // every row connects to every row: Oracle runs out of memory
+  try {
+    rows(QStringLiteral("SELECT COUNT(*) FROM EMP CONNECT BY LEVEL <= 10"));
+    ADD_FAILURE() << "answered";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 30009);
+  }
+}
+
+TEST_F(Hierarchy, PseudoColumnsNeedConnectBy) {
+  // Oracle raises ORA-01788; the stand-in refuses the statement by name
+  for (const char* sql : {"SELECT LEVEL FROM DUAL", "SELECT ENAME FROM EMP WHERE PRIOR EMPNO = 1"}) {
+    try {
+      rows(QString::fromUtf8(sql));
+      ADD_FAILURE() << sql << " answered";
+    } catch (const EDbError& e) {
+      EXPECT_TRUE(e.message().contains(QLatin1String("without CONNECT BY"))) << e.message().toStdString();
+    }
+  }
+}
