@@ -179,6 +179,13 @@ void TfrmTable::CompileRun() {
   if (recreate) {
     ShowConst();
     TfrmObject* o = OwnerForm();
+    // The dependants' DDL names its schema whoever is connected.
+    const int scriptOwner = ScriptOption.Owner;
+    ScriptOption.Owner = 0;
+    struct OwnerBack {
+      int v;
+      ~OwnerBack() { ScriptOption.Owner = v; }
+    } ownerBack{scriptOwner};
     for (const TableTreeEntry& e : FTree.entries) {
       if (e.root == ttConstraint) continue;
       QBuffer buf;

@@ -1,6 +1,7 @@
 #include "editors/tables/tableeditor.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -786,6 +787,15 @@ void TfrmTable::UpdateActions() {
   const int row = FgrdColumn->Row();
   FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
   FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
+}
+
+void TfrmTable::closeEvent(QCloseEvent* e) {
+  TkxForm::closeEvent(e);
+  // A closed editor is gone for the next open even before it is freed.
+  if (e->isAccepted() && !FOpenKey.isEmpty()) {
+    tableOpenWindows().remove(FOpenKey);
+    FOpenKey.clear();
+  }
 }
 
 void TfrmTable::resizeEvent(QResizeEvent* e) {

@@ -122,6 +122,7 @@ class TfrmTable : public TkxForm {
  protected:
   explicit TfrmTable(IObjectListWindow* owner, QWidget* parent = nullptr);
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void buildWindow();

@@ -115,6 +115,8 @@ TEST_F(TableRoundTrip, RowsIndexAndGrantSurviveTheReCreation) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->IsCreate());
   w->Compile();
+  if (qEnvironmentVariableIsSet("KX_DEBUG_RT"))
+    for (const QString& st : server->statements()) std::cerr << st.left(400).toStdString() << "\n----\n";
   EXPECT_FALSE(w->Modified());
   EXPECT_EQ(rows("T_RT"), expectedRows);
   EXPECT_EQ(column("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION FROM ALL_TAB_COLUMNS WHERE OWNER = 'SCOTT' "
