@@ -16,6 +16,7 @@
 #include "controls/kxedits.h"
 #include "controls/stringgrid.h"
 #include "editor/editor.h"
+#include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
 #include "editors/tables/tableeditor.h"
@@ -111,7 +112,7 @@ QStringList scriptLines(const QByteArray& bytes) {
 
 using namespace tablecompile_impl;
 
-bool TfrmTable::IsCreate() const { return tables::IsCreate(CurrentModel(), FStorage->IsCreate()); }
+bool TfrmTable::IsCreate() const { return tables::IsCreate(CurrentModel(), FfraStorage->IsCreate()); }
 
 void TfrmTable::checkColumnsOrAbort() {
   const TableCheck c = CheckColumns(CurrentModel().columns);
@@ -142,13 +143,7 @@ void TfrmTable::CompileRun() {
   }
   QWidget* page = FpagObject->currentWidget();
   if (page == FtabDefine) checkColumnsOrAbort();
-  if (page == FtabStorage) {
-    const StorageCheckResult r = FStorage->Check();
-    if (!r.ok) {
-      AppMessageBox(r.message, ui::MB_ICONWARNING);
-      Abort();
-    }
-  }
+  if (page == FtabStorage) FfraStorage->Check();
   const int dbVer = OwnerLink() ? OwnerLink()->DBVer() : 0;
   if (kxOption.DefaultAutoQuote) {
     TableModel m = CurrentModel();
@@ -161,10 +156,10 @@ void TfrmTable::CompileRun() {
   const QString schema = SchemaText(), name = NameText();
   const bool isNew = IsNew();
   TableModel m = CurrentModel();
-  const bool create = tables::IsCreate(m, FStorage->IsCreate());
+  const bool create = tables::IsCreate(m, FfraStorage->IsCreate());
   const QString temp = QStringLiteral("一時表"), external = QStringLiteral("外部表");
-  const bool noData = FStorage->storageType.text == temp || FStorage->storageType.text == external ||
-                      FStorage->storageType.savedText == external;
+  const bool noData = storage().storageType.text == temp || storage().storageType.text == external ||
+                      storage().storageType.savedText == external;
   const bool recreate = !isNew && create;
   const bool backup = kxOption.BackupData && recreate && !noData;
   db::Connection* conn = connection();

@@ -41,6 +41,7 @@
 #include "controls/stringgrid.h"
 #include "controls/treeview.h"
 #include "editor/editor.h"
+#include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
 #include "editors/tables/tableload.h"
@@ -99,15 +100,10 @@ using namespace tableeditor_impl;
 
 TfrmTable::TfrmTable(IObjectListWindow* owner, QWidget* parent)
     : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent) {
-  StorageHostContext sc;
-  sc.objType = 45;
-  if (owner) {
-    sc.dbVer = owner->DBVer();
-    sc.dbVerEx = owner->DBVerEx();
-  }
-  FStorage = std::make_unique<StorageModel>(sc);
   buildWindow();
 }
+
+const StorageModel& TfrmTable::storage() const { return FfraStorage->Model(); }
 
 TfrmTable::~TfrmTable() {
   if (!FOpenKey.isEmpty()) tableOpenWindows().remove(FOpenKey);
@@ -411,7 +407,15 @@ QWidget* TfrmTable::buildDefinePage() {
 
 void TfrmTable::buildLowerPages() {
   FtabData = placeholderPage(QStringLiteral("tabData"), QStringLiteral("データ表示は未実装です。"));
-  FtabStorage = placeholderPage(QStringLiteral("tabStorage"), QStringLiteral("領域情報の設定画面は未実装です。"));
+  FtabStorage = new QWidget;
+  FtabStorage->setObjectName(QStringLiteral("tabStorage"));
+  auto* stl = new QVBoxLayout(FtabStorage);
+  stl->setContentsMargins(0, 0, 0, 0);
+  FfraStorage = new TfraStorage(this, FtabStorage);
+  stl->addWidget(FfraStorage);
+  connect(FfraStorage, &TfraStorage::changed, this, [this] {
+    if (!FLoading) changed();
+  });
   FtabGrant = placeholderPage(QStringLiteral("tabGrant"), QStringLiteral("権限の設定画面は未実装です。"));
   FtabCross = placeholderPage(QStringLiteral("tabCross"), QStringLiteral("相関の表示は未実装です。"));
   FtabInMemory = placeholderPage(QStringLiteral("tabInMemory"), QStringLiteral("IM列ストアの設定画面は未実装です。"));
@@ -477,7 +481,6 @@ void TfrmTable::startScript(const QString& schema, const QString& name) {
   FtxtName->setText(name);
   FLoading = false;
   SourceMode = smText;
-  FStorage->ctx.sourceMode = StorageSourceMode::smText;
   FPageGuard = true;
   FpagObject->setCurrentWidget(FtabDefine);
   FPageGuard = false;
@@ -504,55 +507,30 @@ void TfrmTable::ChangedIsNew() {
 }
 
 void TfrmTable::writeAttributes(const TableAttributes& a) {
-  StorageModel& s = *FStorage;
-  s.cmbCluster.text = a.Field(1);
-  s.txtPctFree.text = a.Field(2);
-  s.txtPctUsed.text = a.Field(3);
-  s.txtTrnInit.text = a.Field(4);
-  s.txtTrnMax.text = a.Field(5);
-  s.cmbTBS.text = a.Field(6);
-  auto sizeWithUnit = [](const QString& bytes, StorageValue& number, StorageValue& unit) {
-    const QString t = bytes.trimmed();
-    if (t.isEmpty()) {
-      number.text.clear();
-      unit.index = -1;
-      unit.text.clear();
-      return;
-    }
-    qint64 v = t.toLongLong();
-    static const char* units[] = {"B", "KB", "MB", "GB", "TB"};
-    int u = 0;
-    for (int k = 4; k >= 1; --k) {
-      const qint64 f = qint64(1) << (10 * k);
-      if (v != 0 && v % f == 0) {
-        u = k;
-        v /= f;
-        break;
-      }
-    }
-    number.text = QString::number(v);
-    unit.index = u;
-    unit.text = QLatin1String(units[u]);
-  };
-  sizeWithUnit(a.Field(7), s.txtInit, s.cmbInit);
-  sizeWithUnit(a.Field(8), s.txtNext, s.cmbNext);
-  s.txtMin.text = a.Field(9);
-  s.txtMax.text = a.Field(10);
-  s.txtPctInc.text = a.Field(11);
-  s.txtList.text = a.Field(12).trimmed();
-  s.txtListG.text = a.Field(13).trimmed();
-  s.cmbBufPool.text = a.Field(14).trimmed();
-  s.chkLogging.checked = a.Field(15) == QLatin1String("YES");
-  s.chkCache.checked = a.Field(16).trimmed() == QLatin1String("Y");
-  s.chkRowMovement.checked = a.Field(19) == QLatin1String("ENABLED");
-  if (s.chkCompress.visible) s.chkCompress.checked = a.Field(21) == QLatin1String("ENABLED");
-  const bool session = a.Field(17) == QLatin1String("SYS$SESSION");
-  s.rdoSession.checked = session;
-  s.rdoTransaction.checked = !session;
-  if (a.Field(18) == QLatin1String("Y") && a.typeName.isEmpty())
-    s.storageType.text = StorageTypeCaption(TStorageType::ptTemp);
-  else if (a.Field(20) == QLatin1String("IOT"))
-    s.storageType.text = StorageTypeCaption(TStorageType::ptIndexOrganized);
+  StorageSegment seg;
+  seg.cluster = a.Field(1);
+  seg.pctFree = a.Field(2);
+  seg.pctUsed = a.Field(3);
+  seg.iniTrans = a.Field(4);
+  seg.maxTrans = a.Field(5);
+  seg.tablespace = a.Field(6);
+  seg.initialBytes = a.Field(7);
+  seg.nextBytes = a.Field(8);
+  seg.minExtents = a.Field(9);
+  seg.maxExtents = a.Field(10);
+  seg.pctIncrease = a.Field(11);
+  seg.freeLists = a.Field(12).trimmed();
+  seg.freeListGroups = a.Field(13).trimmed();
+  seg.bufferPool = a.Field(14).trimmed();
+  seg.logging = a.Field(15) == QLatin1String("YES");
+  seg.cache = a.Field(16).trimmed() == QLatin1String("Y");
+  seg.rowMovement = a.Field(19) == QLatin1String("ENABLED");
+  seg.isIOT = a.Field(20) == QLatin1String("IOT");
+  seg.compress = a.Field(21) == QLatin1String("ENABLED");
+  // An object table's field 17 is its type owner: its rows end with the transaction.
+  seg.duration = a.typeName.isEmpty() ? a.Field(17) : QString();
+  FfraStorage->SetSegment(seg);
+  FfraStorage->SetIsIOT(seg.isIOT);
 }
 
 void TfrmTable::ShowDefine() {
@@ -568,8 +546,7 @@ void TfrmTable::ShowDefine() {
   } done{this};
   FNestedFlag = false;
   const QString schema = SchemaText(), name = NameText();
-  FStorage->ctx.callFromTable = false;
-  FStorage->Init(schema, name, IsNew());
+  FfraStorage->Init(schema, name, IsNew());
   TableContext ctx = context();
   TableLoader loader(connection(), ctx, OwnerLink() && OwnerLink()->DBAMODE());
   TableModel m;
@@ -588,6 +565,7 @@ void TfrmTable::ShowDefine() {
     FTypeName = a.typeName;
     FtxtComment->setText(a.Field(0));
     writeAttributes(a);
+    FfraStorage->ShowDefine();
     QString semantics;
     {
       db::Query q(connection());
@@ -598,6 +576,7 @@ void TfrmTable::ShowDefine() {
   } else {
     FtxtComment->setText(QString());
     m.columns.Clear();
+    FfraStorage->ShowDefine();
   }
   QStringList primary;
   loader.LoadTree(schema, name, m, primary);
@@ -609,7 +588,7 @@ void TfrmTable::ShowDefine() {
   fillTree();
   FtxtComment->Save();
   FSavedComment = FtxtComment->text();
-  FStorage->Save();
+  FfraStorage->Save();
   FgrdColumn->Save();
   FSavedRows.clear();
   for (const TableColumnRow& r : m.columns.rows) FSavedRows.append(r.cells);
@@ -671,17 +650,14 @@ TableModel TfrmTable::CurrentModel() const {
   m.copyIndex = CopyIndex;
   copyGridToModel(m);
   m.tree = FTree;
-  m.storage.storageType = FStorage->storageType.text;
-  m.storage.savedStorageType = FStorage->storageType.savedText;
-  m.storage.blockChain = FStorage->blockChain;
-  m.storage.tbsNull = FStorage->cmbTBS.IsNull();
-  m.storage.compressChanged = FStorage->chkCompress.IsChanged();
-  m.storage.compressChecked = FStorage->chkCompress.checked;
-  FStorage->ctx.sourceMode = SourceMode == smText ? StorageSourceMode::smText : StorageSourceMode::smShow;
-  FStorage->ctx.showStorageSource = kxOption.ShowStorageSource;
-  FStorage->ctx.callFromTable = kxOption.flgCallFromTbl;
-  FStorage->ctx.useLowerName = kxOption.UseLowerName;
-  m.frame = FStorage.get();
+  const StorageModel& st = storage();
+  m.storage.storageType = st.storageType.text;
+  m.storage.savedStorageType = st.storageType.savedText;
+  m.storage.blockChain = st.blockChain;
+  m.storage.tbsNull = st.cmbTBS.IsNull();
+  m.storage.compressChanged = st.chkCompress.IsChanged();
+  m.storage.compressChecked = st.chkCompress.checked;
+  m.frame = &st;
   m.nestedFlag = FNestedFlag;
   m.lobs = FLobs;
   m.nested = FNested;
@@ -750,7 +726,7 @@ void TfrmTable::pagObjectChanging(int newIndex) {
       }
     } else {
       SetModified(false);
-      FStorage->InitObjInf();
+      FfraStorage->InitObjInf();
     }
     if (Modified()) return;
     FPageGuard = true;
@@ -782,8 +758,15 @@ void TfrmTable::UpdateActions() {
   FactDataGenerate->setEnabled(false);  // the test-data generator is not part of the program yet
   FactPrint->setEnabled(!Modified() && !IsNew());
   FactSave->setEnabled(!Modified() && !IsNew());
-  FactMove->setEnabled(Modified() && FpagObject->currentWidget() == FtabStorage && !FStorage->storageType.IsChanged() &&
-                       !FStorage->blockChain);
+  {
+    const StorageModel& st = storage();
+    QWidget* inner = FfraStorage->ActivePage();
+    const TStorageType t = FfraStorage->ActiveStorageType();
+    FactMove->setEnabled(Modified() && FpagObject->currentWidget() == FtabStorage && !st.storageType.IsChanged() &&
+                         inner != FfraStorage->tabCluster() && inner != FfraStorage->tabTemporary() &&
+                         inner != FfraStorage->tabExternal() && !FfraStorage->IsBlockChain() &&
+                         !((t == TStorageType::ptRange || t == TStorageType::ptList) && FfraStorage->IsChangeHybrid()));
+  }
   const int row = FgrdColumn->Row();
   FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
   FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
@@ -921,7 +904,7 @@ void TfrmTable::actMoveExecute() {
   v->addWidget(new QLabel(QStringLiteral("移動オプションを選択してください\r\n\r\n").trimmed(), &d));
   auto* chkMoveOnline = new QCheckBox(QStringLiteral("オンラインで移動する"), &d);
   chkMoveOnline->setObjectName(QStringLiteral("chkMoveOnline"));
-  const bool iot = FStorage->storageType.text == StorageTypeCaption(TStorageType::ptIndexOrganized);
+  const bool iot = storage().storageType.text == StorageTypeCaption(TStorageType::ptIndexOrganized);
   chkMoveOnline->setVisible(iot);
   v->addWidget(chkMoveOnline);
   auto* lblIndexMove = new QLabel(QStringLiteral("インデックスの再構築"), &d);
@@ -943,8 +926,7 @@ void TfrmTable::actMoveExecute() {
   if (ui::execDialog(d) != QDialog::Accepted) return;
   const bool online = iot && chkMoveOnline->isChecked();
   QStringList script;
-  FStorage->ctx.sourceMode = StorageSourceMode::smShow;
-  FStorage->GetSourceAlterM(script, online);
+  FfraStorage->GetSourceAlterM(script, online);
   if (script.isEmpty()) {
     AppMessageBox(QStringLiteral("移動と同時に変更できる箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
     return;

@@ -26,6 +26,7 @@ class TkxStringGrid;
 class TkxTreeView;
 class TkxTreeNode;
 class StorageModel;
+class TfraStorage;
 namespace db {
 class Connection;
 }
@@ -110,7 +111,7 @@ class TfrmTable : public TkxForm {
   QAction* mnuConstEnable() const { return FmnuConstEnable; }
   QAction* mnuConstDisable() const { return FmnuConstDisable; }
   const QStringList& Primary() const { return FPrimary; }
-  StorageModel& Storage() const { return *FStorage; }
+  TfraStorage* fraStorage() const { return FfraStorage; }
   QString SchemaText() const;
   QString NameText() const;
   // Warnings of the last CREATE script (constraints left out).
@@ -135,6 +136,7 @@ class TfrmTable : public TkxForm {
   void pagObjectChanging(int newIndex);
   void fillTree();
   void writeAttributes(const struct TableAttributes& a);
+  const StorageModel& storage() const;
   void setGridFromModel(const TableModel& m);
   void copyGridToModel(TableModel& m) const;
   void changed();
@@ -167,7 +169,7 @@ class TfrmTable : public TkxForm {
   QAction *FmnuConstOpen = nullptr, *FmnuConstDelete = nullptr, *FmnuConstNew = nullptr,
           *FmnuConstEnable = nullptr, *FmnuConstDisable = nullptr;
 
-  std::unique_ptr<StorageModel> FStorage;
+  TfraStorage* FfraStorage = nullptr;
   TableTree FTree;
   QList<TableLob> FLobs;
   QList<TableNested> FNested;

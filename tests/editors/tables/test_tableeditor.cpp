@@ -18,6 +18,8 @@
 #include "editor/editor.h"
 #include "editors/tables/table_fixture.h"
 #include "editors/tables/table_print.h"
+#include "controls/kxedits.h"
+#include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
 
@@ -242,7 +244,7 @@ TEST_F(TableEditor, ScriptOutputOfTheObjectList) {
 TEST_F(TableEditor, MoveRebuildsEveryIndexOrAsks) {
   TfrmTable* w = open("EMP");
   ASSERT_NE(w, nullptr);
-  w->Storage().cmbTBS.text = "USERS2";
+  w->fraStorage()->cmbTBS()->setEditText("USERS2");
   auto choose = [](int radio) {
     return [radio](QDialog& d) {
       EXPECT_FALSE(d.findChild<QCheckBox*>("chkMoveOnline")->isVisibleTo(&d));  // a heap table moves offline
@@ -258,7 +260,7 @@ TEST_F(TableEditor, MoveRebuildsEveryIndexOrAsks) {
                                 "ALTER INDEX SCOTT.PK_EMP REBUILD ONLINE"}));
   // Not rebuilding after an offline move is a question, not a silence.
   server->clearLog();
-  w->Storage().cmbTBS.text = "USERS2";
+  w->fraStorage()->cmbTBS()->setEditText("USERS2");
   Responder::instance().dialog("frmMoveOption", choose(2));
   Responder::instance().message("インデックスを再構築しますか？", kx::ui::IDNO);
   w->actMoveExecute();

@@ -22,7 +22,9 @@ using kx::test::Responder;
 
 class TableRoundTrip : public kx::test::TableEditorFixture {
  protected:
-  QString version() const override { return QStringLiteral("19.0.0.0.0"); }
+  // 18c: the storage frame reads ALL_TABLES.HYBRID from 19c on, which the
+  // stand-in does not have.
+  QString version() const override { return QStringLiteral("18.0.0.0.0"); }
 
   // The stand-in applies table DDL only from a certain build on.
   bool serverAppliesDdl() {
@@ -130,6 +132,11 @@ TEST_F(TableRoundTrip, RowsIndexAndGrantSurviveTheReCreation) {
   else
     EXPECT_TRUE(ddl().contains("GRANT SELECT ON SCOTT.T_RT TO ALLEN"));
   EXPECT_TRUE(backups().isEmpty());  // dropped once the rows were back
+  // The segment keeps its size: 65536 bytes are 64K, not another unit.
+  bool sized = false;
+  for (const QString& st : server->statements())
+    if (st.startsWith("CREATE TABLE SCOTT.T_RT\r\n")) sized = st.contains("INITIAL 64K ");
+  EXPECT_TRUE(sized);
 }
 
 class TableRoundTripFailure : public TableRoundTrip, public ::testing::WithParamInterface<int> {};
