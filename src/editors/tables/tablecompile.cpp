@@ -18,6 +18,8 @@
 #include "editor/editor.h"
 #include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
+#include "editors/storage/inmemorywindows.h"
+#include "editors/tables/grantframe.h"
 #include "editors/tables/tableddl.h"
 #include "editors/tables/tableeditor.h"
 #include "editors/tables/tableload.h"
@@ -144,6 +146,12 @@ void TfrmTable::CompileRun() {
   QWidget* page = FpagObject->currentWidget();
   if (page == FtabDefine) checkColumnsOrAbort();
   if (page == FtabStorage) FfraStorage->Check();
+  const bool imShown = FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory));
+  if (imShown && (page == FtabInMemory || FfraInMemory->IsChange())) {
+    FfraInMemory->Check();
+    // A new table's columns are checked whichever page compiles it.
+    if (IsNew() && page != FtabDefine) checkColumnsOrAbort();
+  }
   const int dbVer = OwnerLink() ? OwnerLink()->DBVer() : 0;
   if (kxOption.DefaultAutoQuote) {
     TableModel m = CurrentModel();
@@ -225,6 +233,8 @@ void TfrmTable::CompileRun() {
       GetSourceAlter(m, pageScript);
   } else if (page == FtabSource) {
     pageScript = FtxtSQL->Lines();
+  } else if (page == FtabGrant) {
+    FfraGrant->GetSource(pageScript);
   }
   if (TrimWhite(pageScript.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
@@ -312,8 +322,9 @@ void TfrmTable::CompileRun() {
     // edits stay for another try.
     const int createIdx = recreate ? (backupIdx >= 0 ? backupIdx + 2 : 1) : 0;
     if (succeeded <= createIdx) return;
-  } else if (o) {
-    o->SaveAfterSource(schema, name, 45);
+  } else {
+    if (o) o->SaveAfterSource(schema, name, 45);
+    if (imShown) FfraInMemory->SetSave(true);
   }
   SetIsNew(false);
   pagObjectChange();

@@ -41,6 +41,12 @@
 #include "controls/stringgrid.h"
 #include "controls/treeview.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
+#include "editors/storage/inmemorywindows.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
+#include "editors/tables/tabdatapage.h"
 #include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
@@ -79,18 +85,6 @@ const QStringList& sizedTypes() {
                              QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"),
                              QStringLiteral("VARCHAR2")};
   return t;
-}
-
-// A page a frame of another part fills; until it lands it says so.
-QWidget* placeholderPage(const QString& objectName, const QString& text) {
-  auto* w = new QWidget;
-  w->setObjectName(objectName);
-  auto* l = new QVBoxLayout(w);
-  auto* lab = new QLabel(text, w);
-  lab->setObjectName(objectName + QStringLiteral("Empty"));
-  lab->setAlignment(Qt::AlignCenter);
-  l->addWidget(lab);
-  return w;
 }
 
 }  // namespace tableeditor_impl
@@ -261,9 +255,10 @@ void TfrmTable::buildWindow() {
   FtabSource->setObjectName(QStringLiteral("tabSource"));
   auto* sl = new QVBoxLayout(FtabSource);
   sl->setContentsMargins(0, 0, 0, 0);
-  FtxtSQL = new TEditor(FtabSource);
-  FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  sl->addWidget(FtxtSQL);
+  FfraMemo = new TfraMemo(FtabSource, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtSQL = FfraMemo->txtSQL();
+  sl->addWidget(FfraMemo);
   FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   buildLowerPages();
   lay->addWidget(FpagObject, 1);
@@ -406,19 +401,45 @@ QWidget* TfrmTable::buildDefinePage() {
 }
 
 void TfrmTable::buildLowerPages() {
-  FtabData = placeholderPage(QStringLiteral("tabData"), QStringLiteral("データ表示は未実装です。"));
-  FtabStorage = new QWidget;
-  FtabStorage->setObjectName(QStringLiteral("tabStorage"));
-  auto* stl = new QVBoxLayout(FtabStorage);
-  stl->setContentsMargins(0, 0, 0, 0);
+  auto page = [](const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return w;
+  };
+  FtabData = page("tabData");
+  FfraTabData = new TfraTabData(OwnerForm() ? OwnerForm() : nullptr, FtabData);
+  FtabData->layout()->addWidget(FfraTabData);
+  FtabStorage = page("tabStorage");
   FfraStorage = new TfraStorage(this, FtabStorage);
-  stl->addWidget(FfraStorage);
+  FtabStorage->layout()->addWidget(FfraStorage);
   connect(FfraStorage, &TfraStorage::changed, this, [this] {
     if (!FLoading) changed();
   });
-  FtabGrant = placeholderPage(QStringLiteral("tabGrant"), QStringLiteral("権限の設定画面は未実装です。"));
-  FtabCross = placeholderPage(QStringLiteral("tabCross"), QStringLiteral("相関の表示は未実装です。"));
-  FtabInMemory = placeholderPage(QStringLiteral("tabInMemory"), QStringLiteral("IM列ストアの設定画面は未実装です。"));
+  FtabGrant = page("tabGrant");
+  FfraGrant = new TfraGrant(this, FtabGrant);
+  FtabGrant->layout()->addWidget(FfraGrant);
+  FtabCross = page("tabCross");
+  FfraCross = new TfraCross(this, FtabCross);
+  FtabCross->layout()->addWidget(FfraCross);
+  FtabInMemory = page("tabInMemory");
+  FfraInMemory = new TfraInMemory(this, FtabInMemory);
+  FtabInMemory->layout()->addWidget(FfraInMemory);
+  FfraInMemory->SetSourcePageActive([this] { return FpagObject->currentWidget() == FtabSource; });
+  FfraInMemory->SetNameSource([this](QString& schema, QString& name) {
+    schema = SchemaText();
+    name = NameText();
+  });
+  FfraInMemory->SetColumnSource([this] {
+    QList<QStringList> rows;
+    for (int r = 1; r < FgrdColumn->RowCount() - 1; ++r) {
+      QStringList row;
+      for (int c = tgcName; c < tgcCount; ++c) row << FgrdColumn->Cells(c, r);
+      rows << row;
+    }
+    return rows;
+  });
   FpagObject->addTab(FtabData, QStringLiteral("データ"));
   FpagObject->addTab(FtabStorage, QStringLiteral("領域情報"));
   FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
@@ -430,8 +451,8 @@ void TfrmTable::buildLowerPages() {
 // Construction and load
 
 void TfrmTable::start(const QString& schema, const QString& name, int openMode, int defTopRecord) {
-  Q_UNUSED(defTopRecord);
   InitForm();
+  if (defTopRecord > 0) FfraTabData->txtRecord()->setText(QString::number(defTopRecord));
   CreateTaskButton();
   SetObjType(45);
   kxOption.flgCallFromTbl = false;
@@ -593,6 +614,8 @@ void TfrmTable::ShowDefine() {
   FSavedRows.clear();
   for (const TableColumnRow& r : m.columns.rows) FSavedRows.append(r.cells);
 
+  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+    FfraInMemory->ShowData(TObjectType::TABLE, schema, name, QString(), QString(), GTIMPTInf{}, IsNew());
   FLobs.clear();
   FNested.clear();
   if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
@@ -610,6 +633,34 @@ void TfrmTable::ShowDefine() {
     FtxtSQL->SetText(s.join(QLatin1Char('\n')));
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
+  }
+  if (SourceMode == smText) return;
+  if (FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(schema, name);
+  if (FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(schema, name);
+}
+
+void TfrmTable::showPageFrames() {
+  QWidget* page = FpagObject->currentWidget();
+  if (page == FtabSource) FfraMemo->ShowData();
+  if (page == FtabData && !IsNew()) {
+    QList<TabDataColumn> cols;
+    for (int r = 1; r < FgrdColumn->RowCount() - 1; ++r)
+      if (!FgrdColumn->Cells(tgcName, r).isEmpty())
+        cols.append({FgrdColumn->Cells(tgcName, r), FgrdColumn->Cells(tgcType, r)});
+    FfraTabData->SetTable(SchemaText(), NameText(), cols);
+    FfraTabData->Run();
+  }
+}
+
+void TfrmTable::inMemorySource(QStringList& lines, bool create) {
+  if (create) {
+    FfraInMemory->SetIsNewObj(true);
+    FfraInMemory->SetIsForce(true);
+  }
+  FfraInMemory->GetSource(lines);
+  if (create) {
+    FfraInMemory->SetIsNewObj(IsNew());
+    FfraInMemory->SetIsForce(false);
   }
 }
 
@@ -658,6 +709,8 @@ TableModel TfrmTable::CurrentModel() const {
   m.storage.compressChanged = st.chkCompress.IsChanged();
   m.storage.compressChecked = st.chkCompress.checked;
   m.frame = &st;
+  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+    m.inMemory = [this](QStringList& lines, bool create) { const_cast<TfrmTable*>(this)->inMemorySource(lines, create); };
   m.nestedFlag = FNestedFlag;
   m.lobs = FLobs;
   m.nested = FNested;
@@ -707,6 +760,7 @@ void TfrmTable::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  showPageFrames();
 }
 
 void TfrmTable::pagObjectChanging(int newIndex) {

@@ -27,6 +27,11 @@ class TkxTreeView;
 class TkxTreeNode;
 class StorageModel;
 class TfraStorage;
+class TfraMemo;
+class TfraGrant;
+class TfraCross;
+class TfraTabData;
+class TfraInMemory;
 namespace db {
 class Connection;
 }
@@ -112,6 +117,11 @@ class TfrmTable : public TkxForm {
   QAction* mnuConstDisable() const { return FmnuConstDisable; }
   const QStringList& Primary() const { return FPrimary; }
   TfraStorage* fraStorage() const { return FfraStorage; }
+  TfraMemo* fraMemo() const { return FfraMemo; }
+  TfraGrant* fraGrant() const { return FfraGrant; }
+  TfraCross* fraCross() const { return FfraCross; }
+  TfraTabData* fraTabData() const { return FfraTabData; }
+  TfraInMemory* fraInMemory() const { return FfraInMemory; }
   QString SchemaText() const;
   QString NameText() const;
   // Warnings of the last CREATE script (constraints left out).
@@ -170,6 +180,13 @@ class TfrmTable : public TkxForm {
           *FmnuConstEnable = nullptr, *FmnuConstDisable = nullptr;
 
   TfraStorage* FfraStorage = nullptr;
+  TfraMemo* FfraMemo = nullptr;
+  TfraGrant* FfraGrant = nullptr;
+  TfraCross* FfraCross = nullptr;
+  TfraTabData* FfraTabData = nullptr;
+  TfraInMemory* FfraInMemory = nullptr;
+  void showPageFrames();
+  void inMemorySource(QStringList& lines, bool create);
   TableTree FTree;
   QList<TableLob> FLobs;
   QList<TableNested> FNested;

@@ -21,6 +21,7 @@
 #include "controls/kxedits.h"
 #include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
+#include "editors/tables/grantframe.h"
 #include "editors/tables/tableddl.h"
 
 namespace {
@@ -294,6 +295,25 @@ TEST_F(TableEditor, SaveWritesTheCreateScript) {
   const QString text = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(text.startsWith("CREATE TABLE SCOTT.DEPT\r\n(\r\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("COMMENT ON COLUMN SCOTT.DEPT.LOC IS '所在地'\r\n/"));
+}
+
+TEST_F(TableEditor, FramePagesShowTheTable) {
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabData());
+  bool selected = false;
+  for (const QString& st : server->statements())
+    selected = selected || (st.contains("FROM \"SCOTT\".\"DEPT\"") && st.contains("ROWID"));
+  EXPECT_TRUE(selected) << server->statements().join("\n").toStdString();
+  w->pagObject()->setCurrentWidget(w->tabGrant());
+  EXPECT_EQ(w->fraGrant()->Schema(), "SCOTT");
+  EXPECT_EQ(w->fraGrant()->ObjName(), "DEPT");
+  // Nothing marked on the privilege page: nothing to run.
+  Responder::instance().message("変更箇所が見つかりませんでした。");
+  w->Compile();
+  EXPECT_TRUE(ddl().isEmpty());
+  w->pagObject()->setCurrentWidget(w->tabCross());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
 }
 
 }  // namespace
