@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -258,6 +259,8 @@ void TfrmTable::buildWindow() {
   FfraMemo = new TfraMemo(FtabSource, this);
   FfraMemo->setObjectName(QStringLiteral("fraMemo"));
   FtxtSQL = FfraMemo->txtSQL();
+  // Its palette would otherwise make the whole window at least its height.
+  FfraMemo->setMinimumSize(200, 150);
   sl->addWidget(FfraMemo);
   FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   buildLowerPages();
@@ -408,24 +411,33 @@ void TfrmTable::buildLowerPages() {
     l->setContentsMargins(0, 0, 0, 0);
     return w;
   };
+  // A frame taller than the window scrolls inside its page instead of
+  // stretching the whole window.
+  auto scrolled = [](QWidget* pageWidget, QWidget* frame) {
+    auto* sa = new QScrollArea(pageWidget);
+    sa->setFrameShape(QFrame::NoFrame);
+    sa->setWidgetResizable(true);
+    sa->setWidget(frame);
+    pageWidget->layout()->addWidget(sa);
+  };
   FtabData = page("tabData");
   FfraTabData = new TfraTabData(OwnerForm() ? OwnerForm() : nullptr, FtabData);
   FtabData->layout()->addWidget(FfraTabData);
   FtabStorage = page("tabStorage");
   FfraStorage = new TfraStorage(this, FtabStorage);
-  FtabStorage->layout()->addWidget(FfraStorage);
+  scrolled(FtabStorage, FfraStorage);
   connect(FfraStorage, &TfraStorage::changed, this, [this] {
     if (!FLoading) changed();
   });
   FtabGrant = page("tabGrant");
   FfraGrant = new TfraGrant(this, FtabGrant);
-  FtabGrant->layout()->addWidget(FfraGrant);
+  scrolled(FtabGrant, FfraGrant);
   FtabCross = page("tabCross");
   FfraCross = new TfraCross(this, FtabCross);
   FtabCross->layout()->addWidget(FfraCross);
   FtabInMemory = page("tabInMemory");
   FfraInMemory = new TfraInMemory(this, FtabInMemory);
-  FtabInMemory->layout()->addWidget(FfraInMemory);
+  scrolled(FtabInMemory, FfraInMemory);
   FfraInMemory->SetSourcePageActive([this] { return FpagObject->currentWidget() == FtabSource; });
   FfraInMemory->SetNameSource([this](QString& schema, QString& name) {
     schema = SchemaText();

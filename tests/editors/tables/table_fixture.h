@@ -49,12 +49,9 @@ class TableEditorFixture : public ObjListFixture {
     return n;
   }
 
-  // Views of Oracle's dictionary the stand-in does not have: Oracle's answer
-  // for the sample's tables, which have no LOBs, nested tables or column
-  // privileges.
+  // The view of Oracle's dictionary the stand-in does not have: Oracle's
+  // answer for the sample's tables, which have no column privileges.
   static void scriptDictionaryGaps(db::sim::Server& s) {
-    s.script("FROM ALL_LOBS", db::sim::Response::rowsOf({"COLUMN_NAME"}, {}));
-    s.script("FROM ALL_NESTED_TABLES", db::sim::Response::rowsOf({"PARENT_TABLE_COLUMN"}, {}));
     s.script("FROM (ALL|DBA)_COL_PRIVS", db::sim::Response::rowsOf({"GRANTEE"}, {}));
   }
 

@@ -321,8 +321,14 @@ TEST_F(TableEditor, FramePagesShowTheTable) {
 namespace {
 
 // Screenshots of the editor for a person to look at; only with
-// KX_SCREENSHOT_DIR set (run under Xvfb).
-TEST_F(TableEditor, Screenshots) {
+// KX_SCREENSHOT_DIR set (run under Xvfb). The sample schema on an 18c
+// stand-in.
+class TableEditorShots : public kx::test::TableEditorFixture {
+ protected:
+  QString version() const override { return QStringLiteral("18.0.0.0.0"); }
+};
+
+TEST_F(TableEditorShots, Screenshots) {
   const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "KX_SCREENSHOT_DIR not set";
   TfrmTable* w = open("EMP");
@@ -330,11 +336,15 @@ TEST_F(TableEditor, Screenshots) {
   QWidget* top = w->window();
   top->resize(1200, 760);
   top->show();
+  if (w->parentWidget()) w->parentWidget()->showMaximized();
   QTest::qWait(300);
   EXPECT_TRUE(top->grab().save(dir + "/table_emp_columns.png"));
   w->pagObject()->setCurrentWidget(w->tabSource());
   QTest::qWait(300);
   EXPECT_TRUE(top->grab().save(dir + "/table_emp_ddl.png"));
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  QTest::qWait(300);
+  EXPECT_TRUE(top->grab().save(dir + "/table_emp_storage.png"));
 }
 
 }  // namespace

@@ -102,8 +102,6 @@ TEST_F(TableLoad, EmpOnTenTwoFromTheDictionary) {
 
 TEST_F(TableLoad, MissingTableIsNotFoundAndNamesAreBound) {
   start("10.2.0.4.0");
-  // The stand-in has no ALL_OBJECT_TABLES; Oracle answers no row here.
-  server->script("ALL_OBJECT_TABLES", db::sim::Response::rowsOf({"COMMENTS"}, {}));
   TableLoader l(&conn, ctx(100204), false);
   TableAttributes a;
   EXPECT_FALSE(l.LoadAttributes("SCOTT", "X' OR '1'='1", a));
