@@ -48,6 +48,7 @@
 #include "editors/tables/crossframe.h"
 #include "editors/tables/grantframe.h"
 #include "editors/tables/tabdatapage.h"
+#include "editors/tables/tabscript.h"
 #include "editors/storage/storagehost.h"
 #include "editors/storage/storagemodel.h"
 #include "editors/tables/tableddl.h"
@@ -131,8 +132,11 @@ TfrmTable* TfrmTable::Open(IObjectListWindow* owner, const QString& schema, cons
 void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const QString& name, QIODevice& stream,
                           const QString& newSchema, const QString& newName) {
   std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
-  w->CopySchema = newSchema;
-  w->CopyTable = newName;
+  if (!newSchema.isEmpty() && !newName.isEmpty()) {
+    w->CopySchema = newSchema;
+    w->CopyTable = newName;
+    w->CopyIndex = ScriptOption.Index;
+  }
   w->startScript(schema, name);
   QStringList lines;
   TableModel m = w->CurrentModel();
@@ -141,6 +145,29 @@ void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const
   QString text = lines.join(QStringLiteral("\r\n"));
   if (!text.isEmpty()) text += QStringLiteral("\r\n");
   stream.write(text::encode(text, GetFileEncoding()));
+
+  if (ScriptOption.Insert && w->connection()) {
+    QList<TabScriptColumn> cols;
+    for (int r = 1; r < m.columns.RowCount() - 1; ++r)
+      if (!m.columns.IsBlank(tgcName, r))
+        cols.append({m.columns.Cell(tgcName, r), m.columns.Cell(tgcType, r) == QLatin1String("VIRTUAL")});
+    const QString target = m.IsCopy() ? w->GetSchemaPrefix(m.copySchema) + QuoteName(m.copyTable)
+                                      : w->GetSchemaPrefix(schema) + QuoteName(name);
+    TabScriptOptions o;
+    o.insertMode = ScriptOption.InsertMode;
+    o.oneScript = ScriptOption.OneScript;
+    o.dir = ScriptOption.Dir;
+    o.path = ScriptOption.Path;
+    if (TfrmObject* of = w->OwnerForm()) o.tree1 = of->btnTree1() && of->btnTree1()->isChecked();
+    o.dateFormat = kxOption.DateFormat;
+    WriteTableRows(*w->connection(), schema, name, target, cols, stream, o);
+  }
+  if (ScriptOption.Index) {
+    QList<QPair<QString, QString>> indexes;
+    for (const TableTreeEntry* e : m.tree.Of(ttIndex)) indexes.append({e->Owner(), e->name});
+    WriteIndexScripts(owner, indexes, stream);
+  }
+  kxOption.flgCallFromTbl = false;
 }
 
 QString TfrmTable::SchemaText() const { return FcmbSchema->currentText().trimmed(); }

@@ -239,6 +239,22 @@ TEST_F(TableEditor, ScriptOutputOfTheObjectList) {
   copy.open(QIODevice::WriteOnly);
   obj->OutputScript(45, "SCOTT", "DEPT", copy, "SCOTT", "DEPT2");
   EXPECT_TRUE(QString::fromUtf8(copy.data()).startsWith("CREATE TABLE SCOTT.DEPT2\r\n"));
+  // Rows into the same stream, then the index scripts.
+  ScriptOption.Insert = true;
+  ScriptOption.InsertMode = 0;
+  ScriptOption.OneScript = false;
+  ScriptOption.Index = true;
+  QBuffer full;
+  full.open(QIODevice::WriteOnly);
+  obj->OutputScript(45, "SCOTT", "EMP", full);
+  const QString all = QString::fromUtf8(full.data());
+  const int ins = int(all.indexOf("INSERT INTO SCOTT.EMP"));
+  const int idx = int(all.indexOf("CREATE INDEX SCOTT.EMP_ENAME_IX"));
+  EXPECT_GT(ins, 0) << all.toStdString();
+  EXPECT_GT(idx, ins) << all.toStdString();
+  EXPECT_EQ(all.count("INSERT INTO SCOTT.EMP"), 14);
+  ScriptOption.Insert = false;
+  ScriptOption.Index = false;
   ScriptOption.Owner = owner;
 }
 
