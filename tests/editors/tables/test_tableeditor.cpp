@@ -338,7 +338,8 @@ namespace {
 
 // Screenshots of the editor for a person to look at; only with
 // KX_SCREENSHOT_DIR set (run under Xvfb). The sample schema on an 18c
-// stand-in.
+// stand-in: from 19c the storage frame reads dictionary columns the
+// stand-in does not have yet.
 class TableEditorShots : public kx::test::TableEditorFixture {
  protected:
   QString version() const override { return QStringLiteral("18.0.0.0.0"); }
