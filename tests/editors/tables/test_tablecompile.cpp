@@ -99,6 +99,22 @@ TEST_F(TableRecreate, WithoutBackupTheUserIsAskedFirst) {
   EXPECT_TRUE(w->Modified());
 }
 
+TEST_F(TableRecreate, PreviewShowsTheWholeScriptAndCancelRunsNothing) {
+  kxOption.ShowDDL = true;
+  TfrmTable* w = openChanged();
+  ASSERT_NE(w, nullptr);
+  QString shown;
+  Responder::instance().dialog("frmDDLPreview", [&shown](QDialog& d) {
+    shown = d.windowTitle();
+    return int(QDialog::Rejected);
+  });
+  w->Compile();
+  kxOption.ShowDDL = false;
+  EXPECT_EQ(shown, "SCOTT.DEPT のコンパイル");
+  EXPECT_TRUE(ddl().isEmpty());
+  EXPECT_TRUE(w->Modified());  // the edits stay
+}
+
 // A failure injected at one statement of the re-creation: the run stops
 // there; the backup is dropped only when the rows are back.
 class TableRecreateFailure : public TableRecreate, public ::testing::WithParamInterface<int> {};
