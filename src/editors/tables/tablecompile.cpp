@@ -34,15 +34,14 @@
 
 namespace kx::tables {
 namespace {
-namespace tablecompile_impl {
 
-struct FlagReset {
-  ~FlagReset() { kxOption.flgCallFromTbl = false; }
+struct TableCompileFlagReset {
+  ~TableCompileFlagReset() { kxOption.flgCallFromTbl = false; }
 };
 
-QString q2(const QString& a, const QString& b) { return QuoteName(a) + QStringLiteral(".") + QuoteName(b); }
+QString tcQualified(const QString& a, const QString& b) { return QuoteName(a) + QStringLiteral(".") + QuoteName(b); }
 
-QStringList bindList(db::Connection* c, const QString& sql, const QStringList& names, const QStringList& values,
+QStringList tcBindList(db::Connection* c, const QString& sql, const QStringList& names, const QStringList& values,
                      int cols) {
   db::Query q(c);
   q.setExpansion(false);
@@ -58,12 +57,12 @@ QStringList bindList(db::Connection* c, const QString& sql, const QStringList& n
 }
 
 // The CREATE INDEX of a plain index, for when no index editor writes it.
-QStringList plainIndexScript(db::Connection* c, const QString& owner, const QString& name, const QString& schema,
+QStringList tcPlainIndexScript(db::Connection* c, const QString& owner, const QString& name, const QString& schema,
                              const QString& table) {
-  const QStringList head = bindList(c, QStringLiteral("SELECT UNIQUENESS, INDEX_TYPE FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
+  const QStringList head = tcBindList(c, QStringLiteral("SELECT UNIQUENESS, INDEX_TYPE FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"),
                                     {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {owner, name}, 2);
   if (head.size() < 2 || head[1] != QLatin1String("NORMAL")) return {};
-  const QStringList cols = bindList(c, QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = :OWNER "
+  const QStringList cols = tcBindList(c, QStringLiteral("SELECT COLUMN_NAME, DESCEND FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = :OWNER "
                                                       "AND INDEX_NAME = :NAME ORDER BY COLUMN_POSITION"),
                                     {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {owner, name}, 2);
   QStringList items;
@@ -71,28 +70,28 @@ QStringList plainIndexScript(db::Connection* c, const QString& owner, const QStr
     items << QuoteName(cols[i]) + (cols[i + 1] == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
   if (items.isEmpty()) return {};
   return {QStringLiteral("CREATE ") + (head[0] == QLatin1String("UNIQUE") ? QStringLiteral("UNIQUE ") : QString()) +
-              QStringLiteral("INDEX ") + q2(owner, name) + QStringLiteral(" ON ") + q2(schema, table) + QStringLiteral(" (") +
+              QStringLiteral("INDEX ") + tcQualified(owner, name) + QStringLiteral(" ON ") + tcQualified(schema, table) + QStringLiteral(" (") +
               items.join(QStringLiteral(", ")) + QStringLiteral(")"),
           QStringLiteral("/")};
 }
 
 // The ADD CONSTRAINT of a foreign key of another table, for when no
 // constraint editor writes it.
-QStringList foreignKeyScript(db::Connection* c, const QString& owner, const QString& name) {
-  const QStringList head = bindList(c, QStringLiteral("SELECT TABLE_NAME, R_OWNER, R_CONSTRAINT_NAME, DELETE_RULE, STATUS FROM ALL_CONSTRAINTS "
+QStringList tcForeignKeyScript(db::Connection* c, const QString& owner, const QString& name) {
+  const QStringList head = tcBindList(c, QStringLiteral("SELECT TABLE_NAME, R_OWNER, R_CONSTRAINT_NAME, DELETE_RULE, STATUS FROM ALL_CONSTRAINTS "
                                                       "WHERE OWNER = :OWNER AND CONSTRAINT_NAME = :NAME"),
                                     {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {owner, name}, 5);
   if (head.size() < 5) return {};
   const QString colSql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER "
                                         "AND CONSTRAINT_NAME = :NAME ORDER BY POSITION");
-  const QStringList cols = bindList(c, colSql, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {owner, name}, 2);
-  const QStringList refs = bindList(c, colSql, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {head[1], head[2]}, 2);
+  const QStringList cols = tcBindList(c, colSql, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {owner, name}, 2);
+  const QStringList refs = tcBindList(c, colSql, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {head[1], head[2]}, 2);
   QStringList a, b;
   for (int i = 1; i < cols.size(); i += 2) a << QuoteName(cols[i]);
   for (int i = 1; i < refs.size(); i += 2) b << QuoteName(refs[i]);
   if (a.isEmpty() || b.isEmpty()) return {};
-  QString s = QStringLiteral("ALTER TABLE ") + q2(owner, head[0]) + QStringLiteral(" ADD CONSTRAINT ") + QuoteName(name) +
-              QStringLiteral(" FOREIGN KEY (") + a.join(QStringLiteral(", ")) + QStringLiteral(") REFERENCES ") + q2(head[1], refs[0]) +
+  QString s = QStringLiteral("ALTER TABLE ") + tcQualified(owner, head[0]) + QStringLiteral(" ADD CONSTRAINT ") + QuoteName(name) +
+              QStringLiteral(" FOREIGN KEY (") + a.join(QStringLiteral(", ")) + QStringLiteral(") REFERENCES ") + tcQualified(head[1], refs[0]) +
               QStringLiteral(" (") + b.join(QStringLiteral(", ")) + QStringLiteral(")");
   if (head[3] == QLatin1String("CASCADE")) s += QStringLiteral(" ON DELETE CASCADE");
   if (head[3] == QLatin1String("SET NULL")) s += QStringLiteral(" ON DELETE SET NULL");
@@ -100,7 +99,7 @@ QStringList foreignKeyScript(db::Connection* c, const QString& owner, const QStr
   return {s, QStringLiteral("/")};
 }
 
-QStringList scriptLines(const QByteArray& bytes) {
+QStringList tcScriptLines(const QByteArray& bytes) {
   QString text = text::decode(bytes, GetFileEncoding());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QStringList lines = text.split(QLatin1Char('\n'));
@@ -109,10 +108,8 @@ QStringList scriptLines(const QByteArray& bytes) {
   return lines;
 }
 
-}  // namespace tablecompile_impl
 }  // namespace
 
-using namespace tablecompile_impl;
 
 bool TfrmTable::IsCreate() const { return tables::IsCreate(CurrentModel(), FfraStorage->IsCreate()); }
 
@@ -127,7 +124,7 @@ void TfrmTable::checkColumnsOrAbort() {
 
 void TfrmTable::Compile(QObject*) {
   kxOption.flgCallFromTbl = true;
-  FlagReset reset;
+  TableCompileFlagReset reset;
   ExitActiveControl();
   CompileRun();
 }
@@ -194,8 +191,8 @@ void TfrmTable::CompileRun() {
       QBuffer buf;
       buf.open(QIODevice::WriteOnly);
       if (o) o->OutputScript(e.root == ttIndex ? 46 : 57, e.Owner(), e.name, buf);
-      QStringList lines = scriptLines(buf.data());
-      if (lines.isEmpty() && e.root == ttIndex) lines = plainIndexScript(conn, e.Owner(), e.name, schema, name);
+      QStringList lines = tcScriptLines(buf.data());
+      if (lines.isEmpty() && e.root == ttIndex) lines = tcPlainIndexScript(conn, e.Owner(), e.name, schema, name);
       if (lines.isEmpty())
         missing << e.name;
       else
@@ -208,8 +205,8 @@ void TfrmTable::CompileRun() {
       QBuffer buf;
       buf.open(QIODevice::WriteOnly);
       if (o) o->OutputScript(66, r.first, r.second, buf);
-      QStringList lines = scriptLines(buf.data());
-      if (lines.isEmpty()) lines = foreignKeyScript(conn, r.first, r.second);
+      QStringList lines = tcScriptLines(buf.data());
+      if (lines.isEmpty()) lines = tcForeignKeyScript(conn, r.first, r.second);
       if (lines.isEmpty())
         missing << r.first + QStringLiteral(".") + r.second;
       else
@@ -304,7 +301,7 @@ void TfrmTable::CompileRun() {
     }
     if (dropBackup) {
       try {
-        OwnerLink()->ExecuteSQL(QStringLiteral("DROP TABLE ") + q2(schema, backupName) +
+        OwnerLink()->ExecuteSQL(QStringLiteral("DROP TABLE ") + tcQualified(schema, backupName) +
                                 (kxOption.PurgeTable && dbVer >= 100000 ? QStringLiteral(" PURGE") : QString()));
       } catch (const db::EDbError&) {
         kept = backupText;

@@ -5,19 +5,18 @@
 
 namespace kx::tables {
 namespace {
-namespace tableddl_impl {
 
-const QString kSlash = QStringLiteral("/");
-const QString kTemp = QStringLiteral("一時表");
-const QString kIot = QStringLiteral("索引構成表");
+const QString tddlSlash = QStringLiteral("/");
+const QString tddlTemp = QStringLiteral("一時表");
+const QString tddlIot = QStringLiteral("索引構成表");
 
-bool isVirtual(const TableModel& m, const QString& type) {
+bool tddlIsVirtual(const TableModel& m, const QString& type) {
   return m.ctx.dbVer >= 110000 && type == QLatin1String("VIRTUAL");
 }
 
 // The name filled up to 31 display bytes and one blank when it does not end
 // with one.
-QString paddedName(const QString& quoted) {
+QString tddlPadded(const QString& quoted) {
   QString s = quoted;
   const int w = GetDBCSByteLength(s);
   if (w < 31) s += QString(31 - w, QLatin1Char(' '));
@@ -25,36 +24,34 @@ QString paddedName(const QString& quoted) {
   return s;
 }
 
-QString defaultPart(const TableModel& m, const QString& type, const QString& def) {
+QString tddlDefaultPart(const TableModel& m, const QString& type, const QString& def) {
   if (m.ctx.dbVer >= 120000 && IsIdentityDefault(type, def)) return QStringLiteral(" ") + def;
   return QStringLiteral(" DEFAULT ") + def;
 }
 
 // The type, its size and its default as a column definition writes them.
-QString columnDefinition(const TableModel& m, const TableColumns& c, int r) {
+QString tddlColumnDef(const TableModel& m, const TableColumns& c, int r) {
   const QString type = c.Cell(tgcType, r);
-  if (isVirtual(m, type)) return QStringLiteral("AS (") + c.Cell(tgcDefault, r) + QStringLiteral(") VIRTUAL");
+  if (tddlIsVirtual(m, type)) return QStringLiteral("AS (") + c.Cell(tgcDefault, r) + QStringLiteral(") VIRTUAL");
   QString s = type;
   if (!c.IsBlank(tgcSize, r)) s += QStringLiteral("(") + c.Cell(tgcSize, r) + QStringLiteral(")");
-  if (!c.IsBlank(tgcDefault, r)) s += defaultPart(m, type, c.Cell(tgcDefault, r));
+  if (!c.IsBlank(tgcDefault, r)) s += tddlDefaultPart(m, type, c.Cell(tgcDefault, r));
   return s;
 }
 
-bool isSystemSegmentName(const QString& name) {
+bool tddlSystemSegment(const QString& name) {
   return name.startsWith(QLatin1String("SYS_LOB")) || name.startsWith(QLatin1String("SYS_IL"));
 }
 
-void appendToLast(QStringList& s, const QString& text) {
+void tddlAppendToLast(QStringList& s, const QString& text) {
   if (s.isEmpty())
     s << text;
   else
     s.last() += text;
 }
 
-}  // namespace tableddl_impl
 }  // namespace
 
-using namespace tableddl_impl;
 
 bool IsIdentityDefault(const QString& dataType, const QString& defaultText) {
   if (dataType != QLatin1String("NUMBER") && dataType != QLatin1String("FLOAT")) return false;
@@ -91,7 +88,7 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
   const QString tableText = m.ctx.Prefix(schema) + QuoteName(table);
 
   QString head;
-  if (m.storage.storageType == kTemp)
+  if (m.storage.storageType == tddlTemp)
     head = QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ");
   else if (m.storage.blockChain)
     head = QStringLiteral("CREATE BLOCKCHAIN TABLE ");
@@ -115,15 +112,15 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
   for (int r = 1; r < c.RowCount(); ++r) {
     if (c.IsBlank(tgcName, r)) continue;
     const bool notNull = c.Checked(tgcNotNull, r);
-    const QString name = paddedName(QuoteName(c.Cell(tgcName, r)));
+    const QString name = tddlPadded(QuoteName(c.Cell(tgcName, r)));
     if (!objectTable) {
-      source << QStringLiteral("    ") + name + columnDefinition(m, c, r) + (notNull ? QStringLiteral(" NOT NULL") : QString()) +
+      source << QStringLiteral("    ") + name + tddlColumnDef(m, c, r) + (notNull ? QStringLiteral(" NOT NULL") : QString()) +
                     QStringLiteral(",");
       props = true;
     } else if (notNull || !c.IsBlank(tgcDefault, r)) {
       openList();
       QString line = QStringLiteral("    ") + name;
-      if (!c.IsBlank(tgcDefault, r)) line += defaultPart(m, c.Cell(tgcType, r), c.Cell(tgcDefault, r));
+      if (!c.IsBlank(tgcDefault, r)) line += tddlDefaultPart(m, c.Cell(tgcType, r), c.Cell(tgcDefault, r));
       if (notNull) line += QStringLiteral(" NOT NULL");
       source << line + QStringLiteral(",");
       props = true;
@@ -142,11 +139,11 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
       const QString keyName = (pk && !copy) ? QuoteName(pk->name) : QuoteName(QStringLiteral("PK_") + table);
       source << QStringLiteral("    CONSTRAINT ") + keyName + QStringLiteral(" PRIMARY KEY (") + keys.join(QStringLiteral(", ")) +
                     QStringLiteral(")");
-      if (m.storage.storageType != kIot || m.storage.tbsNull) {
+      if (m.storage.storageType != tddlIot || m.storage.tbsNull) {
         source.last() += QStringLiteral(" USING INDEX");
         if (!m.isNew && pk && !copy && m.indexStorage) m.indexStorage(schema, pk->name, source);
       }
-      appendToLast(source, QStringLiteral(","));
+      tddlAppendToLast(source, QStringLiteral(","));
       props = true;
     }
   }
@@ -168,7 +165,7 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
         source << QStringLiteral("    CONSTRAINT ") + QuoteName(e->name) + QStringLiteral(" UNIQUE ") + e->Param() +
                       QStringLiteral(" USING INDEX");
         if (m.indexStorage) m.indexStorage(schema, e->name, source);
-        appendToLast(source, QStringLiteral(","));
+        tddlAppendToLast(source, QStringLiteral(","));
       } else if (kind == QLatin1String("UNIQUE")) {
         source << QStringLiteral("    CONSTRAINT ") + QuoteName(e->name) + QStringLiteral(" UNIQUE ") + e->Param() + disable +
                       QStringLiteral(",");
@@ -189,7 +186,7 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
     for (const TableLob& l : m.lobs) {
       if (m.ctx.dbVer >= 210000 && l.jsonType == QLatin1String("JSON")) continue;
       QString head2 = QStringLiteral("LOB (") + QuoteName(l.column) + QStringLiteral(") STORE AS");
-      if (!(copy && isSystemSegmentName(l.segment))) head2 += QStringLiteral(" ") + QuoteName(l.segment);
+      if (!(copy && tddlSystemSegment(l.segment))) head2 += QStringLiteral(" ") + QuoteName(l.segment);
       source << head2 << QStringLiteral("(");
       source << QStringLiteral("    TABLESPACE ") + QuoteName(l.tablespace);
       source << (l.inRow == QLatin1String("YES") ? QStringLiteral("    ENABLE STORAGE IN ROW")
@@ -213,7 +210,7 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
       if (!l.freeListGroups.isEmpty()) st += QStringLiteral("FREELIST GROUPS ") + l.freeListGroups + QStringLiteral(" ");
       if (!l.bufferPool.isEmpty()) st += QStringLiteral("BUFFER_POOL ") + l.bufferPool + QStringLiteral(" ");
       if (!st.isEmpty()) source << QStringLiteral("    STORAGE( ") + st + QStringLiteral(")");
-      if (!l.indexName.isEmpty() && !(copy && isSystemSegmentName(l.indexName)))
+      if (!l.indexName.isEmpty() && !(copy && tddlSystemSegment(l.indexName)))
         source << QStringLiteral("    INDEX ") + QuoteName(l.indexName);
       source << QStringLiteral(")");
     }
@@ -225,15 +222,15 @@ void GetSourceCreate(const TableModel& m, QStringList& source, QStringList* warn
                     QuoteName(n.tableName);
   if (m.inMemory) m.inMemory(source, true);
   if (m.frame) m.frame->GetSourceCreate(source);
-  source << kSlash;
+  source << tddlSlash;
 
   if (!m.comment.trimmed().isEmpty())
-    source << QStringLiteral("COMMENT ON TABLE ") + tableText + QStringLiteral(" IS ") + QuoteLiteral(m.comment) << kSlash;
+    source << QStringLiteral("COMMENT ON TABLE ") + tableText + QStringLiteral(" IS ") + QuoteLiteral(m.comment) << tddlSlash;
   for (int r = 1; r < c.RowCount(); ++r) {
     if (c.IsBlank(tgcName, r) || c.IsBlank(tgcComment, r)) continue;
     source << QStringLiteral("COMMENT ON COLUMN ") + tableText + QStringLiteral(".") + QuoteName(c.Cell(tgcName, r)) +
                   QStringLiteral(" IS ") + QuoteLiteral(c.Cell(tgcComment, r))
-           << kSlash;
+           << tddlSlash;
   }
 }
 
@@ -251,22 +248,22 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
   if (keyChanged)
     for (const TableTreeEntry* e : m.tree.Of(ttConstraint))
       if (e->Kind() == QLatin1String("PRIMARY KEY"))
-        source << QStringLiteral("ALTER TABLE ") + prefixed + QStringLiteral(" DROP CONSTRAINT ") + QuoteName(e->name) << kSlash;
+        source << QStringLiteral("ALTER TABLE ") + prefixed + QStringLiteral(" DROP CONSTRAINT ") + QuoteName(e->name) << tddlSlash;
 
   QStringList clauses;
   for (int r = 1; r < c.RowCount(); ++r) {
     if (c.IsBlank(tgcName, r)) continue;
     const QString type = c.Cell(tgcType, r);
     if (!c.LoadPos(r)) {
-      clauses << QStringLiteral("ADD(") + paddedName(QuoteName(c.Cell(tgcName, r))) + columnDefinition(m, c, r) +
+      clauses << QStringLiteral("ADD(") + tddlPadded(QuoteName(c.Cell(tgcName, r))) + tddlColumnDef(m, c, r) +
                      (c.Checked(tgcNotNull, r) ? QStringLiteral(" NOT NULL") : QString()) + QStringLiteral(")");
       continue;
     }
     const bool typeCh = c.ChangedCell(tgcType, r), sizeCh = c.ChangedCell(tgcSize, r);
     const bool nnCh = c.ChangedCell(tgcNotNull, r), defCh = c.ChangedCell(tgcDefault, r);
     if (!typeCh && !sizeCh && !nnCh && !defCh) continue;
-    QString s = QStringLiteral("MODIFY(") + paddedName(QuoteName(c.SavedCell(tgcName, r)));
-    if (isVirtual(m, type)) {
+    QString s = QStringLiteral("MODIFY(") + tddlPadded(QuoteName(c.SavedCell(tgcName, r)));
+    if (tddlIsVirtual(m, type)) {
       s += QStringLiteral("AS (") + c.Cell(tgcDefault, r) + QStringLiteral(")");
     } else {
       const QString ut = type.toUpper();
@@ -279,7 +276,7 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
         if (def.trimmed().isEmpty())
           s += QStringLiteral(" DEFAULT NULL");
         else
-          s += defaultPart(m, type, def);
+          s += tddlDefaultPart(m, type, def);
       }
     }
     if (nnCh) s += c.Checked(tgcNotNull, r) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
@@ -289,12 +286,12 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
   if (!clauses.isEmpty()) {
     const bool moves = m.ctx.dbVerEx >= 9020003 && m.storage.compressChanged;
     if (moves && !m.storage.compressChecked)
-      source << QStringLiteral("ALTER TABLE ") + qualified << QStringLiteral("MOVE NOCOMPRESS") << kSlash;
+      source << QStringLiteral("ALTER TABLE ") + qualified << QStringLiteral("MOVE NOCOMPRESS") << tddlSlash;
     source << QStringLiteral("ALTER TABLE ") + qualified;
     source << clauses;
-    source << kSlash;
+    source << tddlSlash;
     if (moves && m.storage.compressChecked)
-      source << QStringLiteral("ALTER TABLE ") + qualified << QStringLiteral("MOVE COMPRESS") << kSlash;
+      source << QStringLiteral("ALTER TABLE ") + qualified << QStringLiteral("MOVE COMPRESS") << tddlSlash;
   }
 
   if (ver >= 90002) {
@@ -302,7 +299,7 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
       if (!c.IsBlank(tgcName, r) && c.LoadPos(r) && c.ChangedCell(tgcName, r))
         source << QStringLiteral("ALTER TABLE ") + qualified + QStringLiteral(" RENAME COLUMN ") +
                       QuoteName(c.SavedCell(tgcName, r)) + QStringLiteral(" TO ") + QuoteName(c.Cell(tgcName, r))
-               << kSlash;
+               << tddlSlash;
     for (int r = 1; r < c.SaveRowCount(); ++r) {
       const QString savedName = c.SavedCell(tgcName, r);
       if (savedName.isEmpty()) continue;
@@ -313,7 +310,7 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
         dropped = true;
       if (dropped)
         source << QStringLiteral("ALTER TABLE ") + qualified + QStringLiteral(" DROP COLUMN ") + QuoteName(savedName)
-               << kSlash;
+               << tddlSlash;
     }
   }
 
@@ -322,7 +319,7 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
     m.frame->GetSourceAlterE(source);
     const int before = int(source.size());
     m.frame->GetSourceAlterEPJCol(source);
-    if (source.size() > before) source << kSlash;
+    if (source.size() > before) source << tddlSlash;
   }
 
   if (keyChanged) {
@@ -333,17 +330,17 @@ void GetSourceAlter(const TableModel& m, QStringList& source) {
       const TableTreeEntry* pk = m.tree.PrimaryKey();
       const QString keyName = pk ? pk->name : QStringLiteral("PK_") + m.name;
       source << QStringLiteral("ALTER TABLE ") + prefixed + QStringLiteral(" ADD CONSTRAINT ") + QuoteName(keyName)
-             << QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") ") << kSlash;
+             << QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") ") << tddlSlash;
     }
   }
 
   if (m.CommentChanged())
-    source << QStringLiteral("COMMENT ON TABLE ") + prefixed + QStringLiteral(" IS ") + QuoteLiteral(m.comment) << kSlash;
+    source << QStringLiteral("COMMENT ON TABLE ") + prefixed + QStringLiteral(" IS ") + QuoteLiteral(m.comment) << tddlSlash;
   for (int r = 1; r < c.RowCount(); ++r)
     if (!c.IsBlank(tgcName, r) && c.ChangedCell(tgcComment, r))
       source << QStringLiteral("COMMENT ON COLUMN ") + prefixed + QStringLiteral(".") + QuoteName(c.Cell(tgcName, r)) +
                     QStringLiteral(" IS ") + QuoteLiteral(c.Cell(tgcComment, r))
-             << kSlash;
+             << tddlSlash;
   if (m.inMemory) m.inMemory(source, false);
 }
 
@@ -351,7 +348,7 @@ void GetSourceDrop(const TableModel& m, QStringList& source, bool cascadeConstra
   QString s = QStringLiteral("DROP TABLE ") + QuoteName(m.schema) + QStringLiteral(".") + QuoteName(m.name);
   if (cascadeConstraints) s += QStringLiteral(" CASCADE CONSTRAINTS");
   if (m.ctx.purgeTable && m.ctx.dbVer >= 100000) s += QStringLiteral(" PURGE");
-  source << s << kSlash;
+  source << s << tddlSlash;
 }
 
 bool IsCreate(const TableModel& m, bool storageIsCreate) {
@@ -433,7 +430,7 @@ QStringList TableGrantScript(const QList<TableGrant>& grants, const QString& sch
              // PUBLIC is the keyword, not a user name.
              (g.grantee == QLatin1String("PUBLIC") ? g.grantee : QuoteName(g.grantee)) +
              (g.grantable ? QStringLiteral(" WITH GRANT OPTION") : QString())
-      << kSlash;
+      << tddlSlash;
   }
   return s;
 }
@@ -456,12 +453,12 @@ TableRecreatePlan PlanRecreate(const TableModel& m, const TableRecreateInput& in
   const QString table = QuoteName(m.schema) + QStringLiteral(".") + QuoteName(m.name);
   const QString backup = QuoteName(m.schema) + QStringLiteral(".") + QuoteName(in.backupName);
   if (in.backup) {
-    p.script << QStringLiteral("CREATE TABLE ") + backup << QStringLiteral("  AS SELECT * FROM ") + table << kSlash;
+    p.script << QStringLiteral("CREATE TABLE ") + backup << QStringLiteral("  AS SELECT * FROM ") + table << tddlSlash;
     p.backupBlock = p.script.mid(0, 2).join(QLatin1Char('\n'));
   }
   GetSourceDrop(m, p.script, in.cascade);
   p.script << in.createScript;
-  if (!p.script.isEmpty() && p.script.last() != kSlash) p.script << kSlash;
+  if (!p.script.isEmpty() && p.script.last() != tddlSlash) p.script << tddlSlash;
   if (in.backup && !in.columnMap.isEmpty()) {
     QStringList ins, sel;
     for (const auto& pr : in.columnMap) {
@@ -470,7 +467,7 @@ TableRecreatePlan PlanRecreate(const TableModel& m, const TableRecreateInput& in
     }
     const QStringList insert{QStringLiteral("INSERT INTO ") + table, QStringLiteral("  (") + ins.join(QStringLiteral(", ")) + QStringLiteral(")"),
                              QStringLiteral("  SELECT ") + sel.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + backup};
-    p.script << insert << kSlash << QStringLiteral("COMMIT") << kSlash;
+    p.script << insert << tddlSlash << QStringLiteral("COMMIT") << tddlSlash;
     p.insertBlock = insert.join(QLatin1Char('\n'));
     p.commitBlock = QStringLiteral("COMMIT");
   }
@@ -485,7 +482,7 @@ QStringList TableScriptBlocks(const QStringList& script) {
     block.clear();
   };
   for (const QString& l : script) {
-    if (l == kSlash)
+    if (l == tddlSlash)
       flush();
     else
       block << l;

@@ -64,7 +64,6 @@
 
 namespace kx::tables {
 namespace {
-namespace tableeditor_impl {
 
 QHash<QString, QPointer<TfrmTable>>& tableOpenWindows() {
   static QHash<QString, QPointer<TfrmTable>> h;
@@ -82,17 +81,15 @@ QColor tableSessionColor(int sid) {
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-const QStringList& sizedTypes() {
+const QStringList& tableSizedTypes() {
   static const QStringList t{QStringLiteral("CHAR"),   QStringLiteral("FLOAT"),     QStringLiteral("NCHAR"),
                              QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"),
                              QStringLiteral("VARCHAR2")};
   return t;
 }
 
-}  // namespace tableeditor_impl
 }  // namespace
 
-using namespace tableeditor_impl;
 
 TfrmTable::TfrmTable(IObjectListWindow* owner, QWidget* parent)
     : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent) {
@@ -390,7 +387,7 @@ QWidget* TfrmTable::buildDefinePage() {
     // Check boxes toggle without an editor; the size only for sized types.
     bool canEdit = c != tgcKey && c != tgcNotNull;
     if (c == tgcType && g->Cells(tgcName, r).isEmpty()) canEdit = false;
-    if (c == tgcSize && !sizedTypes().contains(g->Cells(tgcType, r))) canEdit = false;
+    if (c == tgcSize && !tableSizedTypes().contains(g->Cells(tgcType, r))) canEdit = false;
     g->SetCanEdit(canEdit);
   };
 
@@ -920,7 +917,7 @@ void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
     FgrdColumn->SetRowCount(FgrdColumn->RowCount() + 1);
     for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, FgrdColumn->RowCount() - 1, QString());
   }
-  if (col == tgcType && !sizedTypes().contains(value)) FgrdColumn->SetCells(tgcSize, row, QString());
+  if (col == tgcType && !tableSizedTypes().contains(value)) FgrdColumn->SetCells(tgcSize, row, QString());
   if (col == tgcKey && value == QLatin1String("1")) FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
   if (col == tgcNotNull && value != QLatin1String("1") && FgrdColumn->Cells(tgcKey, row) == QLatin1String("1"))
     FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));

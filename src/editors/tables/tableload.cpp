@@ -7,13 +7,12 @@
 
 namespace kx::tables {
 namespace {
-namespace tableload_impl {
 
-QString ver(int have, int bound, const QString& a, const QString& b) { return have >= bound ? a : b; }
+QString tldVer(int have, int bound, const QString& a, const QString& b) { return have >= bound ? a : b; }
 
-struct QueryCloser {
+struct TableLoadCloser {
   db::Query& q;
-  ~QueryCloser() {
+  ~TableLoadCloser() {
     try {
       q.close();
     } catch (...) {
@@ -21,13 +20,11 @@ struct QueryCloser {
   }
 };
 
-QString str(db::Query& q, int i) { return q.field(i).isNull() ? QString() : q.field(i).asString(); }
-QVariant val(db::Query& q, int i) { return q.field(i).isNull() ? QVariant() : q.field(i).value(); }
+QString tldStr(db::Query& q, int i) { return q.field(i).isNull() ? QString() : q.field(i).asString(); }
+QVariant tldVal(db::Query& q, int i) { return q.field(i).isNull() ? QVariant() : q.field(i).value(); }
 
-}  // namespace tableload_impl
 }  // namespace
 
-using namespace tableload_impl;
 
 TableQueryTexts TableQuerySQL(int dbVer, int dbVerEx, bool dbaMode) {
   TableQueryTexts t;
@@ -35,11 +32,11 @@ TableQueryTexts TableQuerySQL(int dbVer, int dbVerEx, bool dbaMode) {
   t.table = QStringLiteral(
                 "SELECT B.COMMENTS, A.CLUSTER_NAME, A.PCT_FREE, A.PCT_USED, A.INI_TRANS, A.MAX_TRANS, A.TABLESPACE_NAME, "
                 "A.INITIAL_EXTENT, A.NEXT_EXTENT, A.MIN_EXTENTS, A.MAX_EXTENTS, A.PCT_INCREASE, ") +
-            ver(dbVer, 70200, QStringLiteral("A.FREELISTS, A.FREELIST_GROUPS, "),
+            tldVer(dbVer, 70200, QStringLiteral("A.FREELISTS, A.FREELIST_GROUPS, "),
                 QStringLiteral("' ' FREELISTS, ' ' FREELIST_GROUPS, ")) +
-            ver(dbVer, 80000, QStringLiteral("A.BUFFER_POOL, A.LOGGING, "), QStringLiteral("' ' BUFFER_POOL, ' ' LOGGING, ")) +
+            tldVer(dbVer, 80000, QStringLiteral("A.BUFFER_POOL, A.LOGGING, "), QStringLiteral("' ' BUFFER_POOL, ' ' LOGGING, ")) +
             QStringLiteral("A.CACHE, ") +
-            ver(dbVer, 80100, QStringLiteral("A.DURATION, A.TEMPORARY, A.ROW_MOVEMENT, A.IOT_TYPE "),
+            tldVer(dbVer, 80100, QStringLiteral("A.DURATION, A.TEMPORARY, A.ROW_MOVEMENT, A.IOT_TYPE "),
                 QStringLiteral("' ' DURATION, ' ' TEMPORARY, ' ' ROW_MOVEMENT, A.IOT_TYPE ")) +
             compression +
             QStringLiteral("FROM ALL_TABLES A, ALL_TAB_COMMENTS B WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :NAME "
@@ -53,27 +50,27 @@ TableQueryTexts TableQuerySQL(int dbVer, int dbVerEx, bool dbaMode) {
                   QStringLiteral("FROM ALL_OBJECT_TABLES A, ALL_TAB_COMMENTS B WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :NAME "
                                  "AND A.OWNER = B.OWNER AND A.TABLE_NAME = B.TABLE_NAME");
   t.column = QStringLiteral("SELECT A.COLUMN_NAME, A.DATA_TYPE, ") +
-             ver(dbVer, 80000, QStringLiteral("A.DATA_TYPE_OWNER, "), QStringLiteral("' ' DATA_TYPE_OWNER, ")) +
+             tldVer(dbVer, 80000, QStringLiteral("A.DATA_TYPE_OWNER, "), QStringLiteral("' ' DATA_TYPE_OWNER, ")) +
              QStringLiteral("A.DATA_LENGTH, A.DATA_PRECISION, A.DATA_SCALE, DECODE(A.NULLABLE, 'Y', '', '1'), A.DATA_DEFAULT, B.COMMENTS, ") +
-             ver(dbVer, 90000, QStringLiteral("A.CHAR_LENGTH, "), QStringLiteral("A.DATA_LENGTH, ")) +
-             ver(dbVer, 90000, QStringLiteral("A.CHAR_USED, "), QStringLiteral("'B' CHAR_USED, ")) +
-             ver(dbVer, 110000, QStringLiteral("A.VIRTUAL_COLUMN, "), QStringLiteral("'NO' VIRTUAL_COLUMN, ")) +
-             ver(dbVer, 120000, QStringLiteral("A.DEFAULT_ON_NULL, C.GENERATION_TYPE, C.IDENTITY_OPTIONS "),
+             tldVer(dbVer, 90000, QStringLiteral("A.CHAR_LENGTH, "), QStringLiteral("A.DATA_LENGTH, ")) +
+             tldVer(dbVer, 90000, QStringLiteral("A.CHAR_USED, "), QStringLiteral("'B' CHAR_USED, ")) +
+             tldVer(dbVer, 110000, QStringLiteral("A.VIRTUAL_COLUMN, "), QStringLiteral("'NO' VIRTUAL_COLUMN, ")) +
+             tldVer(dbVer, 120000, QStringLiteral("A.DEFAULT_ON_NULL, C.GENERATION_TYPE, C.IDENTITY_OPTIONS "),
                  QStringLiteral("'NO' DEFAULT_ON_NULL, NULL GENERATION_TYPE, NULL IDENTITY_OPTIONS ")) +
-             QStringLiteral("FROM ") + ver(dbVer, 110000, QStringLiteral("ALL_TAB_COLS A, "), QStringLiteral("ALL_TAB_COLUMNS A, ")) +
-             ver(dbVer, 120000, QStringLiteral("ALL_COL_COMMENTS B, ALL_TAB_IDENTITY_COLS C "), QStringLiteral("ALL_COL_COMMENTS B ")) +
+             QStringLiteral("FROM ") + tldVer(dbVer, 110000, QStringLiteral("ALL_TAB_COLS A, "), QStringLiteral("ALL_TAB_COLUMNS A, ")) +
+             tldVer(dbVer, 120000, QStringLiteral("ALL_COL_COMMENTS B, ALL_TAB_IDENTITY_COLS C "), QStringLiteral("ALL_COL_COMMENTS B ")) +
              QStringLiteral("WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :TABLENAME AND A.OWNER = B.OWNER AND A.TABLE_NAME = B.TABLE_NAME "
                             "AND A.COLUMN_NAME = B.COLUMN_NAME ") +
-             ver(dbVer, 120000,
+             tldVer(dbVer, 120000,
                  QStringLiteral("AND A.OWNER = C.OWNER(+) AND A.TABLE_NAME = C.TABLE_NAME(+) AND A.COLUMN_NAME = C.COLUMN_NAME(+) "),
                  QString()) +
-             ver(dbVer, 110000, QStringLiteral("AND A.HIDDEN_COLUMN = 'NO' "), QString()) + QStringLiteral("ORDER BY A.COLUMN_ID");
+             tldVer(dbVer, 110000, QStringLiteral("AND A.HIDDEN_COLUMN = 'NO' "), QString()) + QStringLiteral("ORDER BY A.COLUMN_ID");
   t.const1 = QStringLiteral("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_OWNER, R_CONSTRAINT_NAME, DELETE_RULE, STATUS, ") +
-             ver(dbVer, 80000, QStringLiteral("GENERATED "), QStringLiteral("' ' GENERATED ")) +
+             tldVer(dbVer, 80000, QStringLiteral("GENERATED "), QStringLiteral("' ' GENERATED ")) +
              QStringLiteral("FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME ORDER BY CONSTRAINT_NAME");
   t.const2 = QStringLiteral("SELECT OWNER, INDEX_NAME, UNIQUENESS, ") +
-             ver(dbVer, 80000, QStringLiteral("INDEX_TYPE "), QStringLiteral("' ' INDEX_TYPE ")) + QStringLiteral(",") +
-             ver(dbVer, 110000, QStringLiteral("VISIBILITY "), QStringLiteral("' ' VISIBILITY ")) +
+             tldVer(dbVer, 80000, QStringLiteral("INDEX_TYPE "), QStringLiteral("' ' INDEX_TYPE ")) + QStringLiteral(",") +
+             tldVer(dbVer, 110000, QStringLiteral("VISIBILITY "), QStringLiteral("' ' VISIBILITY ")) +
              QStringLiteral("FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :TABLENAME ORDER BY INDEX_NAME");
   t.idxExp = QStringLiteral(
       "SELECT A.COLUMN_EXPRESSION, B.DESCEND FROM ALL_IND_EXPRESSIONS A, ALL_IND_COLUMNS B WHERE A.INDEX_OWNER = :OWNER "
@@ -91,7 +88,7 @@ TableQueryTexts TableQuerySQL(int dbVer, int dbVerEx, bool dbaMode) {
               "SELECT A.COLUMN_NAME, A.SEGMENT_NAME, B.TABLESPACE_NAME,  A.IN_ROW, A.CHUNK, A.PCTVERSION, A.CACHE, A.LOGGING, "
               "B.INITIAL_EXTENT / 1024, B.NEXT_EXTENT / 1024, B.MIN_EXTENTS, B.MAX_EXTENTS, B.PCT_INCREASE, B.FREELISTS, "
               "B.FREELIST_GROUPS, B.BUFFER_POOL, A.INDEX_NAME ") +
-          ver(dbVer, 210000, QStringLiteral(", J.DATA_TYPE "), QString()) + QStringLiteral("FROM ALL_LOBS A, ") +
+          tldVer(dbVer, 210000, QStringLiteral(", J.DATA_TYPE "), QString()) + QStringLiteral("FROM ALL_LOBS A, ") +
           (dbaMode ? QStringLiteral("DBA_SEGMENTS B ") : QStringLiteral("USER_SEGMENTS B ")) +
           (dbVer >= 210000 ? (dbaMode ? QStringLiteral(", DBA_JSON_COLUMNS J ") : QStringLiteral(", USER_JSON_COLUMNS J ")) : QString()) +
           QStringLiteral("WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :NAME AND A.SEGMENT_NAME = B.SEGMENT_NAME "
@@ -166,19 +163,19 @@ bool TableLoader::LoadAttributes(const QString& schema, const QString& name, Tab
   const QStringList names{QStringLiteral("OWNER"), QStringLiteral("NAME")};
   {
     db::Query& q = Open(texts_.table, names, {schema, name});
-    QueryCloser c{q};
+    TableLoadCloser c{q};
     if (!q.eof()) {
       a.fields.clear();
-      for (int i = 0; i < q.fieldCount(); ++i) a.fields << str(q, i);
+      for (int i = 0; i < q.fieldCount(); ++i) a.fields << tldStr(q, i);
       return true;
     }
   }
   if (ctx_.dbVer < 80000) return false;
   db::Query& q = Open(texts_.objectTable, names, {schema, name});
-  QueryCloser c{q};
+  TableLoadCloser c{q};
   if (q.eof()) return false;
   a.fields.clear();
-  for (int i = 0; i < q.fieldCount(); ++i) a.fields << str(q, i);
+  for (int i = 0; i < q.fieldCount(); ++i) a.fields << tldStr(q, i);
   a.typeSchema = a.fields.value(17);
   a.typeName = a.fields.value(18);
   return true;
@@ -189,21 +186,21 @@ void TableLoader::LoadColumns(const QString& schema, const QString& name, const 
   m.columns.Clear();
   m.nestedFlag = false;
   db::Query& q = Open(texts_.column, {QStringLiteral("OWNER"), QStringLiteral("TABLENAME")}, {schema, name});
-  QueryCloser c{q};
+  TableLoadCloser c{q};
   int r = 0;
   for (; !q.eof(); q.next()) {
     ++r;
-    const QString typeOwner = str(q, 2).trimmed();
+    const QString typeOwner = tldStr(q, 2).trimmed();
     if (!typeOwner.isEmpty()) m.nestedFlag = true;
     QString type;
-    if (str(q, 11) == QLatin1String("YES"))
+    if (tldStr(q, 11) == QLatin1String("YES"))
       type = QStringLiteral("VIRTUAL");
     else
-      type = (typeOwner.isEmpty() ? QString() : ctx_.Prefix(typeOwner, schema)) + str(q, 1);
-    const QString size = GetColumnSizeText(str(q, 1), val(q, 3), val(q, 4), val(q, 5), val(q, 9), str(q, 10), lengthSemantics);
-    const QString gen = str(q, 13);
-    const QString def = TableDefaultCell(str(q, 12), str(q, 7), gen, str(q, 14), ctx_.dbVer);
-    m.columns.AddRow({QString(), str(q, 0), type, size, str(q, 6), def, str(q, 8)}, r,
+      type = (typeOwner.isEmpty() ? QString() : ctx_.Prefix(typeOwner, schema)) + tldStr(q, 1);
+    const QString size = GetColumnSizeText(tldStr(q, 1), tldVal(q, 3), tldVal(q, 4), tldVal(q, 5), tldVal(q, 9), tldStr(q, 10), lengthSemantics);
+    const QString gen = tldStr(q, 13);
+    const QString def = TableDefaultCell(tldStr(q, 12), tldStr(q, 7), gen, tldStr(q, 14), ctx_.dbVer);
+    m.columns.AddRow({QString(), tldStr(q, 0), type, size, tldStr(q, 6), def, tldStr(q, 8)}, r,
                      ctx_.dbVer >= 120000 && !gen.isEmpty());
   }
 }
@@ -219,17 +216,17 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
   QList<Row> rows;
   {
     db::Query& q = Open(texts_.const1, {QStringLiteral("OWNER"), QStringLiteral("TABLENAME")}, {schema, name});
-    QueryCloser c{q};
+    TableLoadCloser c{q};
     for (; !q.eof(); q.next())
-      rows.append({str(q, 0), str(q, 1), str(q, 2), str(q, 3), str(q, 4), str(q, 5), str(q, 6), str(q, 7)});
+      rows.append({tldStr(q, 0), tldStr(q, 1), tldStr(q, 2), tldStr(q, 3), tldStr(q, 4), tldStr(q, 5), tldStr(q, 6), tldStr(q, 7)});
   }
   auto consColumns = [&](const QString& constraint) {
     QStringList cols;
     db::Query& q = Open(QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
                                        "AND CONSTRAINT_NAME = :CONST ORDER BY POSITION"),
                         {QStringLiteral("OWNER"), QStringLiteral("NAME"), QStringLiteral("CONST")}, {schema, name, constraint});
-    QueryCloser c{q};
-    for (; !q.eof(); q.next()) cols << str(q, 0);
+    TableLoadCloser c{q};
+    for (; !q.eof(); q.next()) cols << tldStr(q, 0);
     return cols;
   };
   auto quotedJoin = [](const QStringList& l) {
@@ -264,13 +261,13 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
         db::Query& q = Open(QStringLiteral("SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER "
                                            "AND CONSTRAINT_NAME = :NAME ORDER BY POSITION"),
                             {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {row.rOwner, row.rName});
-        QueryCloser c{q};
+        TableLoadCloser c{q};
         for (; !q.eof(); q.next()) {
           if (refTable.isEmpty()) {
-            refOwner = str(q, 0);
-            refTable = str(q, 1);
+            refOwner = tldStr(q, 0);
+            refTable = tldStr(q, 1);
           }
-          if (!str(q, 2).isEmpty()) refCols << str(q, 2);
+          if (!tldStr(q, 2).isEmpty()) refCols << tldStr(q, 2);
         }
       }
       if (refTable.isEmpty()) {
@@ -278,10 +275,10 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
         db::Query& q = Open(QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
                                            "AND CONSTRAINT_NAME = :NAME"),
                             {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {row.rOwner, row.rName});
-        QueryCloser c{q};
+        TableLoadCloser c{q};
         if (!q.eof()) {
-          refOwner = str(q, 0);
-          refTable = str(q, 1);
+          refOwner = tldStr(q, 0);
+          refTable = tldStr(q, 1);
         }
       }
       if (refTable.isEmpty()) {
@@ -305,8 +302,8 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
   QList<IdxRow> irows;
   {
     db::Query& q = Open(texts_.const2, {QStringLiteral("OWNER"), QStringLiteral("TABLENAME")}, {schema, name});
-    QueryCloser c{q};
-    for (; !q.eof(); q.next()) irows.append({str(q, 0), str(q, 1), str(q, 2), str(q, 3), str(q, 4)});
+    TableLoadCloser c{q};
+    for (; !q.eof(); q.next()) irows.append({tldStr(q, 0), tldStr(q, 1), tldStr(q, 2), tldStr(q, 3), tldStr(q, 4)});
   }
   for (const IdxRow& ir : irows) {
     QString keyCols;
@@ -321,8 +318,8 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
       db::Query& q = Open(QStringLiteral("SELECT COLUMN_NAME FROM ALL_IND_COLUMNS WHERE INDEX_OWNER = :OWNER "
                                          "AND INDEX_NAME = :NAME ORDER BY COLUMN_POSITION"),
                           {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {ir.owner, ir.name});
-      QueryCloser c{q};
-      for (; !q.eof(); q.next()) cols << str(q, 0);
+      TableLoadCloser c{q};
+      for (; !q.eof(); q.next()) cols << tldStr(q, 0);
     }
     QStringList items;
     if (!ir.type.contains(QLatin1String("FUNCTION-BASED"))) {
@@ -335,9 +332,9 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
         }
         db::Query& q = Open(texts_.idxExp, {QStringLiteral("OWNER"), QStringLiteral("NAME"), QStringLiteral("COLUMN_NAME")},
                             {ir.owner, ir.name, col});
-        QueryCloser c{q};
+        TableLoadCloser c{q};
         if (!q.eof())
-          items << str(q, 0) + (str(q, 1) == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
+          items << tldStr(q, 0) + (tldStr(q, 1) == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
       }
     }
     const QString colText = items.join(QStringLiteral(", "));
@@ -353,12 +350,12 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
 
   {
     db::Query& q = Open(texts_.const3, {QStringLiteral("OWNER"), QStringLiteral("TABLENAME")}, {schema, name});
-    QueryCloser c{q};
+    TableLoadCloser c{q};
     for (; !q.eof(); q.next()) {
       TableTreeEntry e;
       e.root = ttTrigger;
-      e.name = str(q, 1);
-      e.sub = {QStringLiteral("TRIGGER"), QString(), str(q, 2), str(q, 0)};
+      e.name = tldStr(q, 1);
+      e.sub = {QStringLiteral("TRIGGER"), QString(), tldStr(q, 2), tldStr(q, 0)};
       e.image = kTableImgTrigger;
       trg.append(e);
     }
@@ -369,27 +366,27 @@ void TableLoader::LoadTree(const QString& schema, const QString& name, TableMode
 void TableLoader::LoadLobs(const QString& schema, const QString& name, TableModel& m) {
   m.lobs.clear();
   db::Query& q = Open(texts_.lob, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {schema, name});
-  QueryCloser c{q};
+  TableLoadCloser c{q};
   for (; !q.eof(); q.next()) {
     TableLob l;
-    l.column = str(q, 0);
-    l.segment = str(q, 1);
-    l.tablespace = str(q, 2);
-    l.inRow = str(q, 3);
-    l.chunk = str(q, 4);
-    l.pctVersion = str(q, 5);
-    l.cache = str(q, 6).trimmed();
-    l.logging = str(q, 7);
-    l.initialKB = str(q, 8);
-    l.nextKB = str(q, 9);
-    l.minExtents = str(q, 10);
-    l.maxExtents = str(q, 11);
-    l.pctIncrease = str(q, 12);
-    l.freeLists = str(q, 13);
-    l.freeListGroups = str(q, 14);
-    l.bufferPool = str(q, 15);
-    l.indexName = str(q, 16);
-    if (q.fieldCount() > 17) l.jsonType = str(q, 17);
+    l.column = tldStr(q, 0);
+    l.segment = tldStr(q, 1);
+    l.tablespace = tldStr(q, 2);
+    l.inRow = tldStr(q, 3);
+    l.chunk = tldStr(q, 4);
+    l.pctVersion = tldStr(q, 5);
+    l.cache = tldStr(q, 6).trimmed();
+    l.logging = tldStr(q, 7);
+    l.initialKB = tldStr(q, 8);
+    l.nextKB = tldStr(q, 9);
+    l.minExtents = tldStr(q, 10);
+    l.maxExtents = tldStr(q, 11);
+    l.pctIncrease = tldStr(q, 12);
+    l.freeLists = tldStr(q, 13);
+    l.freeListGroups = tldStr(q, 14);
+    l.bufferPool = tldStr(q, 15);
+    l.indexName = tldStr(q, 16);
+    if (q.fieldCount() > 17) l.jsonType = tldStr(q, 17);
     m.lobs.append(l);
   }
 }
@@ -397,15 +394,15 @@ void TableLoader::LoadLobs(const QString& schema, const QString& name, TableMode
 void TableLoader::LoadNested(const QString& schema, const QString& name, TableModel& m) {
   m.nested.clear();
   db::Query& q = Open(texts_.nested, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {schema, name});
-  QueryCloser c{q};
-  for (; !q.eof(); q.next()) m.nested.append({str(q, 0), str(q, 1)});
+  TableLoadCloser c{q};
+  for (; !q.eof(); q.next()) m.nested.append({tldStr(q, 0), tldStr(q, 1)});
 }
 
 QList<QPair<QString, QString>> TableLoader::ReferencingKeys(const QString& schema, const QString& name) {
   QList<QPair<QString, QString>> out;
   db::Query& q = Open(texts_.constRef, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {schema, name});
-  QueryCloser c{q};
-  for (; !q.eof(); q.next()) out.append({str(q, 0), str(q, 1)});
+  TableLoadCloser c{q};
+  for (; !q.eof(); q.next()) out.append({tldStr(q, 0), tldStr(q, 1)});
   return out;
 }
 
@@ -418,16 +415,16 @@ QList<TableGrant> TableLoader::Grants(const QString& schema, const QString& name
                              : QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS "
                                               "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME"),
                         names, {schema, name});
-    QueryCloser c{q};
-    for (; !q.eof(); q.next()) out.append({str(q, 0), str(q, 1), QString(), str(q, 2) == QLatin1String("YES")});
+    TableLoadCloser c{q};
+    for (; !q.eof(); q.next()) out.append({tldStr(q, 0), tldStr(q, 1), QString(), tldStr(q, 2) == QLatin1String("YES")});
   }
   db::Query& q = Open(dba_ ? QStringLiteral("SELECT GRANTEE, PRIVILEGE, COLUMN_NAME, GRANTABLE FROM DBA_COL_PRIVS "
                                             "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME")
                            : QStringLiteral("SELECT GRANTEE, PRIVILEGE, COLUMN_NAME, GRANTABLE FROM ALL_COL_PRIVS "
                                             "WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME"),
                       names, {schema, name});
-  QueryCloser c{q};
-  for (; !q.eof(); q.next()) out.append({str(q, 0), str(q, 1), str(q, 2), str(q, 3) == QLatin1String("YES")});
+  TableLoadCloser c{q};
+  for (; !q.eof(); q.next()) out.append({tldStr(q, 0), tldStr(q, 1), tldStr(q, 2), tldStr(q, 3) == QLatin1String("YES")});
   return out;
 }
 
@@ -438,17 +435,17 @@ QList<QPair<QString, int>> TableLoader::OldColumns(const QString& schema, const 
                                            "AND HIDDEN_COLUMN = 'NO' AND VIRTUAL_COLUMN = 'NO'")
                           : QStringLiteral("SELECT COLUMN_NAME, COLUMN_ID FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ");
   db::Query& q = Open(sql, {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {schema, name});
-  QueryCloser c{q};
-  for (; !q.eof(); q.next()) out.append({str(q, 0), q.field(1).asInteger()});
+  TableLoadCloser c{q};
+  for (; !q.eof(); q.next()) out.append({tldStr(q, 0), q.field(1).asInteger()});
   return out;
 }
 
 bool TableLoader::HasLongColumn(const QString& schema, const QString& name) {
   db::Query& q = Open(QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
                       {QStringLiteral("OWNER"), QStringLiteral("NAME")}, {schema, name});
-  QueryCloser c{q};
+  TableLoadCloser c{q};
   for (; !q.eof(); q.next())
-    if (str(q, 0) == QLatin1String("LONG") || str(q, 0) == QLatin1String("LONG RAW")) return true;
+    if (tldStr(q, 0) == QLatin1String("LONG") || tldStr(q, 0) == QLatin1String("LONG RAW")) return true;
   return false;
 }
 
@@ -458,7 +455,7 @@ qint64 TableLoader::CountRows(const QString& schema, const QString& name) {
   q.setExpansion(false);
   q.setSQL(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteName(schema) + QStringLiteral(".") + QuoteName(name));
   q.open();
-  QueryCloser c{q};
+  TableLoadCloser c{q};
   return q.eof() ? -1 : q.field(0).asLargeInt();
 }
 
