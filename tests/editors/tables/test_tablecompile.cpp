@@ -79,6 +79,31 @@ TEST_F(TableRecreate, RowsGoToABackupAndComeBackBeforeItIsDropped) {
   EXPECT_EQ(d.count("DROP TABLE SCOTT." + bk), 1);
 }
 
+TEST_F(TableRecreate, ReferencingKeysAreGivenBackWithoutTheConstraintEditor) {
+  UnregisterObjectEditor(66);
+  TfrmTable* w = openChanged();
+  ASSERT_NE(w, nullptr);
+  acceptAll();
+  w->Compile();
+  EXPECT_TRUE(ddl().contains("ALTER TABLE SCOTT.EMP ADD CONSTRAINT FK_DEPTNO FOREIGN KEY (DEPTNO) REFERENCES SCOTT.DEPT (DEPTNO)"))
+      << ddl().join("\n").toStdString();
+  tables::RegisterEditors();
+}
+
+TEST_F(TableRecreate, ObjectsWithoutAScriptAreNamedBeforeTheyAreLost) {
+  UnregisterObjectEditor(57);  // no trigger editor: EMP_BIU could not be given back
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  w->grdColumn()->SetCurrent(tgcName, 1);
+  w->btnColInsertClick();
+  w->grdColumn()->StoreEditText(tgcName, 1, "ID");
+  w->grdColumn()->StoreEditText(tgcType, 1, "NUMBER");
+  server->clearLog();
+  Responder::instance().message("EMP_BIU", kx::ui::IDNO);
+  w->actCompile()->trigger();
+  EXPECT_TRUE(ddl().isEmpty());
+}
+
 TEST_F(TableRecreate, CountMismatchKeepsTheBackupAndSaysItsName) {
   TfrmTable* w = openChanged();
   ASSERT_NE(w, nullptr);
