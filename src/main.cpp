@@ -4,6 +4,7 @@
 #include "editors/objects/registereditors.h"
 #include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
+#include "editors/tables/storageexternalpage.h"
 #include "sqlexec/registerwindows.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
   kx::RegisterStorageEditors();
+  kx::tables::RegisterStorageExternalPage();
   return kx::RunProgram(argc, argv);
 }

@@ -22,6 +22,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/registry/registry.h"
+#include "platform/secrets/secrets.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -87,6 +88,10 @@ int RunProgram(int argc, char** argv) {
   // starts it afresh from the sample schema
   db::sim::Server::useSampleFolder(CommonDataFolder() + QStringLiteral("sample"),
                                    arguments.contains(QStringLiteral("/RESETSAMPLE"), Qt::CaseInsensitive));
+  // SYS of "<SAMPLE>" connects AS SYSDBA with the password the keyring keeps
+  // under "sample/SYS"; without one SYS does not connect
+  if (const secrets::Result sys = secrets::readSecret(QStringLiteral("sample/SYS"), 2000); sys.ok())
+    db::sim::Server::useSampleSysPassword(sys.value);
   QApplication::setApplicationName(QStringLiteral("kestrix"));
   app::RegisterWindows();
   int rc = 0;

@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/images.h"
 #include "app/kxforms.h"

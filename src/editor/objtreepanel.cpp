@@ -54,6 +54,20 @@ void objtreeUndoRedo(TfraMemo* frame, QWidget* back, bool redo) {
 
 }  // namespace
 
+QString ObjTreeLoginUser(TfrmObject* o) {
+  if (!o) return QString();
+  const QString typed = o->UserName();
+  // A name typed in lower case, or none (the operating system's logon), is
+  // not the dictionary's name of the user: ask the server.
+  if (!typed.isEmpty() && typed == typed.toUpper()) return typed;
+  QString name;
+  try {
+    name = o->GetMyUserName();
+  } catch (...) {
+  }
+  return name.isEmpty() ? typed : name;
+}
+
 QStringList ObjTreeSchemas(TfraMemo* frame, int scope) {
   TfrmObject* o = frame->OwnerForm();
   QStringList list;
@@ -61,7 +75,7 @@ QStringList ObjTreeSchemas(TfraMemo* frame, int scope) {
   if (scope == 0) {
     o->GetUser(list, true);
   } else if (scope == 1) {
-    list << o->UserName();
+    list << ObjTreeLoginUser(o);
   } else {
     TkxRegistry r;
     if (r.OpenKey(o->ObjectTreeKey(), false)) {
@@ -172,7 +186,7 @@ void TfraObjTree::BuildTree() {
   trvObject->clear();
   if (!o) return;
   QTreeWidgetItem* db = AddNode(nullptr, o->DatabaseName(), 1);
-  const QString login = o->UserName();
+  const QString login = ObjTreeLoginUser(o);
   const QStringList schemas =
       objtree::OrderSchemas(ObjTreeSchemas(FFrame, cmbTree->currentIndex()), login, kxOption.UserFirst);
   QTreeWidgetItem* loginNode = nullptr;
@@ -518,7 +532,7 @@ QString TfraRefSearch::SelectionText() const {
     if (!started || !it->isSelected()) continue;
     rows.push_back({it->text(0), it->data(0, kRefSchemaRole).toString(), it->data(0, kRefLinkRole).toString()});
   }
-  return objtree::RefSelText(rows, o ? o->UserName() : QString());
+  return objtree::RefSelText(rows, ObjTreeLoginUser(o));
 }
 
 bool TfraRefSearch::IsDragSource(QObject* source) const { return source && source == lstObject; }

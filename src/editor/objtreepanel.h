@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 namespace kx {
 
 class TfraMemo;
+class TfrmObject;
 
 class TfraObjTree : public QWidget {
   Q_OBJECT
@@ -98,5 +99,7 @@ class TfraRefSearch : public QWidget {
 // The schemas of a scope (0 all users and PUBLIC, 1 the login user, 2 the
 // users chosen for the database) of the frame's connection.
 QStringList ObjTreeSchemas(TfraMemo* frame, int scope);
+// The login user as the dictionary names it.
+QString ObjTreeLoginUser(TfrmObject* owner);
 
 }  // namespace kx

@@ -20,6 +20,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/dlgsize.h"
 #include "sqltext/dictquery.h"
 
 namespace kx::sqlexec {
@@ -150,23 +151,15 @@ bool TfrmFieldList::eventFilter(QObject* o, QEvent* e) {
 void TfrmFieldList::LoadLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kFieldListKey, true)) return;
-  if (reg.GetInteger(QStringLiteral("WindowState"), 0) == 2) {
-    setWindowState(Qt::WindowMaximized);
-  } else {
+  if (ReadWindowState(this, reg))
     resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
-  }
   reg.CloseKey();
 }
 
 void TfrmFieldList::SaveLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kFieldListKey, true)) return;
-  const bool maximized = windowState() & Qt::WindowMaximized;
-  reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-  if (!maximized) {
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
-  }
+  WriteWindowState(this, reg, false);
   reg.CloseKey();
 }
 

@@ -32,6 +32,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
+#include "sqlexec/dlgsize.h"
 #include "sqlexec/fieldskeleton.h"
 #include "sqlexec/querydesigndict.h"
 #include "sqltext/sqltext.h"
@@ -58,16 +59,7 @@ TfrmField::TfrmField(TfrmObject* owner)
   lay->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  auto* color = new QWidget(this);
-  color->setObjectName(QStringLiteral("pnlPersonalColor"));
-  color->setFixedWidth(12);
-  if (const QColor c = SessionColor(owner->MYSID()); c.isValid()) {
-    color->setAutoFillBackground(true);
-    QPalette p = color->palette();
-    p.setColor(QPalette::Window, c);
-    color->setPalette(p);
-  }
-  header->addWidget(color);
+  header->addWidget(MakeSessionColorStrip(this, owner->MYSID()));
   auto* tolCmd = new QToolBar(this);
   tolCmd->setObjectName(QStringLiteral("tolCmd"));
   tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -106,28 +98,17 @@ TfrmField::TfrmField(TfrmObject* owner)
   header->addWidget(tolCmd);
   auto* tolOption = new QToolBar(this);
   tolOption->setObjectName(QStringLiteral("tolOption"));
-  auto toggle = [this, tolOption](const char* name, int image, const QString& hint) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(app::MainImage(image));
-    b->setToolTip(hint);
-    b->setCheckable(true);
-    b->setChecked(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    tolOption->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, b] { ui::guarded([this, b] { chkButtonClick(b); }); });
-    return b;
-  };
-  btnTable = toggle("btnTable", otTable, QStringLiteral("テーブル表示"));
-  btnView = toggle("btnView", otView, QStringLiteral("ビュー表示"));
-  btnSynonym = toggle("btnSynonym", otSynonym, QStringLiteral("シノニム表示"));
+  const ObjectKindButtons kinds = AddObjectKindButtons(tolOption, this, [this] { ShowTables(); });
+  btnTable = kinds.Table;
+  btnView = kinds.View;
+  btnSynonym = kinds.Synonym;
   cmbOwner = new TkxComboBox(this);
   cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
   cmbOwner->setEditable(false);
   cmbOwner->setMinimumWidth(120);
   tolOption->addWidget(cmbOwner);
   connect(cmbOwner, qOverload<int>(&QComboBox::activated), this,
-          [this] { ui::guarded([this] { chkButtonClick(nullptr); }); });
+          [this] { ui::guarded([this] { ShowTables(); }); });
   header->addWidget(tolOption, 1);
   lay->addLayout(header);
 
@@ -282,12 +263,6 @@ void TfrmField::closeEvent(QCloseEvent* e) {
   hide();
 }
 
-void TfrmField::chkButtonClick(QToolButton* clicked) {
-  if (clicked && !btnTable->isChecked() && !btnView->isChecked() && !btnSynonym->isChecked())
-    clicked->setChecked(true);
-  ShowTables();
-}
-
 void TfrmField::ShowTables() {
   ui::WaitCursor wait;
   const QSignalBlocker block(lstTable);
@@ -392,10 +367,8 @@ void TfrmField::mnuCopyUpdateClick() {
 void TfrmField::LoadWindowLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kFieldKey, true)) return;
-  const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-  if (state == 2) {
-    setWindowState(Qt::WindowMaximized);
-  } else {
+  if (ReadWindowState(this, reg)) {
+    // opens at the mouse pointer
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     move(QCursor::pos() - QPoint(caption, caption));
     resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
@@ -408,14 +381,7 @@ void TfrmField::LoadWindowLayout() {
 void TfrmField::SaveWindowLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kFieldKey, true)) return;
-  const bool maximized = windowState() & Qt::WindowMaximized;
-  reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-  if (!maximized) {
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
-  }
+  WriteWindowState(this, reg, true);
   reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
   reg.CloseKey();
 }

@@ -59,7 +59,6 @@ class TfrmField : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void chkButtonClick(QToolButton* clicked);
   bool selectTable(const QString& name);
   QStringList selectedTables() const;
   QStringList selectedColumnCaptions() const;

@@ -15,6 +15,10 @@ void RegisterWindows() {
   app::SetFieldWindowHandler([](IObjectListWindow* owner, const QString& schema, const QString& table) {
     TfrmField::ShowWindow(owner, schema, table);
   });
+  // the main window's command (it names the table itself) is offered once the window exists
+  app::RegisterOpener(QStringLiteral("actViewField"), [](IObjectListWindow* current) {
+    if (current) TfrmField::ShowWindow(current, QString(), QString());
+  });
   app::RegisterOpener(QStringLiteral("actViewScript"), [](IObjectListWindow* current) {
     if (current) TfrmExecScript::ShowWindow(current);
   });

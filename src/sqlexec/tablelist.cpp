@@ -22,6 +22,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "sqlexec/dlgsize.h"
 #include "sqltext/dictquery.h"
 
 namespace kx::sqlexec {
@@ -50,17 +51,7 @@ TfrmTableList::TfrmTableList(TfrmObject* owner, QWidget* parent)
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(2);
   auto* top = new QHBoxLayout;
-  auto* color = new QWidget(this);
-  color->setObjectName(QStringLiteral("pnlPersonalColor"));
-  color->setFixedWidth(12);
-  const QColor c = SessionColor(owner->MYSID());
-  if (c.isValid()) {
-    color->setAutoFillBackground(true);
-    QPalette p = color->palette();
-    p.setColor(QPalette::Window, c);
-    color->setPalette(p);
-  }
-  top->addWidget(color);
+  top->addWidget(MakeSessionColorStrip(this, owner->MYSID()));
   auto* tol = new QToolBar(this);
   tol->setObjectName(QStringLiteral("tolCmd"));
   tol->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -72,20 +63,10 @@ TfrmTableList::TfrmTableList(TfrmObject* owner, QWidget* parent)
   connect(ok, &QAction::triggered, this, &QDialog::accept);
   connect(exit, &QAction::triggered, this, &QDialog::reject);
   tol->addSeparator();
-  auto toggle = [this, tol](const char* name, int image, const QString& hint) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(app::MainImage(image));
-    b->setToolTip(hint);
-    b->setCheckable(true);
-    b->setChecked(true);
-    tol->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, b] { ui::guarded([this, b] { chkButtonClick(b); }); });
-    return b;
-  };
-  btnTable = toggle("btnTable", otTable, QStringLiteral("テーブル表示"));
-  btnView = toggle("btnView", otView, QStringLiteral("ビュー表示"));
-  btnSynonym = toggle("btnSynonym", otSynonym, QStringLiteral("シノニム表示"));
+  const ObjectKindButtons kinds = AddObjectKindButtons(tol, this, [this] { RefreshList(); });
+  btnTable = kinds.Table;
+  btnView = kinds.View;
+  btnSynonym = kinds.Synonym;
   top->addWidget(tol, 1);
   lay->addLayout(top);
 
@@ -113,7 +94,7 @@ TfrmTableList::TfrmTableList(TfrmObject* owner, QWidget* parent)
   lay->addWidget(lstTable, 1);
   connect(lstTable, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(cmbOwner, qOverload<int>(&QComboBox::activated), this,
-          [this] { ui::guarded([this] { chkButtonClick(nullptr); }); });
+          [this] { ui::guarded([this] { RefreshList(); }); });
 }
 
 TfrmTableList::~TfrmTableList() = default;
@@ -135,13 +116,6 @@ bool TfrmTableList::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QDialog::eventFilter(o, e);
-}
-
-void TfrmTableList::chkButtonClick(QToolButton* clicked) {
-  // at least one kind of object stays chosen
-  if (clicked && !btnTable->isChecked() && !btnView->isChecked() && !btnSynonym->isChecked())
-    clicked->setChecked(true);
-  RefreshList();
 }
 
 QString TfrmTableList::ListSQL() const {
@@ -181,10 +155,8 @@ void TfrmTableList::RefreshList() {
 void TfrmTableList::LoadLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kTableListKey, true)) return;
-  const int state = reg.GetInteger(QStringLiteral("WindowState"), 0);
-  if (state == 2) {
-    setWindowState(Qt::WindowMaximized);
-  } else {
+  if (ReadWindowState(this, reg)) {
+    // opens near the mouse pointer
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     move(QCursor::pos() - QPoint(caption, caption));
     resize(reg.GetInteger(QStringLiteral("Width"), width()), reg.GetInteger(QStringLiteral("Height"), height()));
@@ -198,13 +170,7 @@ void TfrmTableList::LoadLayout() {
 void TfrmTableList::SaveLayout() {
   TkxRegistry& reg = SharedRegistry();
   if (!reg.OpenKey(kTableListKey, true)) return;
-  const bool maximized = windowState() & Qt::WindowMaximized;
-  reg.WriteInteger(QStringLiteral("WindowState"), maximized ? 2 : 0);
-  if (!maximized) {
-    reg.WriteInteger(QStringLiteral("Left"), x());
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Width"), width());
-    reg.WriteInteger(QStringLiteral("Height"), height());
+  if (WriteWindowState(this, reg, true)) {
     reg.WriteInteger(QStringLiteral("TableWidth"), lstTable->width());
     reg.WriteBool(QStringLiteral("ShowTable"), btnTable->isChecked());
     reg.WriteBool(QStringLiteral("ShowView"), btnView->isChecked());

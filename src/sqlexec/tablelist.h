@@ -43,7 +43,6 @@ class TfrmTableList : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void chkButtonClick(QToolButton* clicked);
   void LoadLayout();
   void SaveLayout();
   TfrmObject* FOwner;

@@ -487,6 +487,8 @@ TEST_F(ObjListProbe, VersionAndDatabaseKindByServer) {
     u.name = QStringLiteral("SCOTT");
     u.password = QStringLiteral("TIGER");
     server->addUser(u);
+    // the database kind comes from V$DATABASE, which needs the role
+    server->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
     db::sim::Server::registerDatabase(QStringLiteral("PROBE"), server);
     TfrmObject* f = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("PROBE")});
     ASSERT_NE(f, nullptr);

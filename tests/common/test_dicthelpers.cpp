@@ -124,6 +124,10 @@ TEST_F(DictDb, FillStrBytesBindsEachWord) {
 TEST_F(DictDb, DirectoriesAndUndoManagement) {
   server->addDirectory("ZDIR", "/tmp/z");
   server->addDirectory("ADIR", "/tmp/a");
+  // a directory shows to those it is granted to
+  for (const char* dir : {"ZDIR", "ADIR"})
+    server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", dir}, {"GRANTOR", "SYS"},
+                                        {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
   db::Query q(&conn);
   QStringList names{"stale"};
   LoadDirectoryNames(q, true, names);

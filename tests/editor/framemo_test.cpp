@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
@@ -541,6 +542,47 @@ TEST_F(Framemo, LeavingTheProgramEndsABoxSelection) {
   emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   EXPECT_EQ(m->SelectionMode(), smLine);
   EXPECT_FALSE(m->KeyDownAltKey);
+}
+
+TEST_F(Framemo, ALoginUserTypedInLowerCaseStillHasItsObjects) {
+  TfrmObject* lower = LogonAs({"scott", "TIGER", kDb});
+  ASSERT_NE(lower, nullptr);
+  FrameHost h(lower);
+  h.frame->ShowData();
+  QTreeWidgetItem* db = h.frame->fraObjTree->trvObject->topLevelItem(0);
+  ASSERT_EQ(db->childCount(), 1);
+  QTreeWidgetItem* scott = db->child(0);
+  EXPECT_EQ(scott->text(0), "SCOTT");
+  EXPECT_EQ(TfraObjTree::Kind(scott), 3);
+  scott->child(0)->setExpanded(true);
+  EXPECT_NE(child(scott->child(0), "EMP"), nullptr);
+}
+
+TEST_F(Framemo, ReferenceSearchListsAPartitionedTablesColumnOnce) {
+  obj->ExecuteSQL("CREATE TABLE PT (PTKEY NUMBER, PTNAME VARCHAR2(10)) PARTITION BY RANGE (PTKEY) "
+                  "(PARTITION P1 VALUES LESS THAN (10), PARTITION P2 VALUES LESS THAN (MAXVALUE))");
+  obj->ExecuteSQL("CREATE VIEW PTV AS SELECT PTKEY FROM PT");
+  f->ShowData();
+  TfraRefSearch* r = f->fraRefSearch;
+  r->txtListSearch->setText("ptkey");
+  r->btnListSearch->click();
+  QStringList rows;
+  for (int i = 0; i < r->lstObject->topLevelItemCount(); ++i)
+    rows << r->lstObject->topLevelItem(i)->text(0) + "." + r->lstObject->topLevelItem(i)->text(1);
+  rows.sort();
+  EXPECT_EQ(rows, QStringList({"PT.PTKEY", "PTV.PTKEY"}));
+}
+
+TEST_F(Framemo, TheToolBarCarriesTheEditCommands) {
+  QStringList names;
+  for (QToolButton* b : f->tlbHeader->findChildren<QToolButton*>())
+    if (b->defaultAction()) names << b->objectName();
+  EXPECT_EQ(names.size(), 25) << names.join(" ").toStdString();
+  auto* find = f->tlbHeader->findChild<QToolButton*>("btnFind");
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->defaultAction(), main->Action("actEditFind"));
+  EXPECT_EQ(find->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(f->tlbHeader->findChild<QToolButton*>("btnSaveNewFile")->defaultAction(), f->actSaveNewFile);
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ TEST_F(FieldWindow, SeveralTablesAskAliasesAndDisableInsertAndUpdate) {
   EXPECT_FALSE(w->mnuCopyInsert->isEnabled());
   EXPECT_FALSE(w->mnuCopyUpdate->isEnabled());
   ASSERT_NE(column("DEPT.DNAME"), nullptr);
+  // KX_SHOTS names a folder for a picture of the window (looked at by hand)
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) w->grab().save(shots + "/fieldwindow.png");
   // with both tables listed, EMP's DEPTNO is no key of EMP
   EXPECT_TRUE(column("EMP.DEPTNO")->icon(0).isNull());
   EXPECT_FALSE(column("DEPT.DEPTNO")->icon(0).isNull());
@@ -122,6 +124,15 @@ TEST_F(FieldWindow, FindBoxAndTypeButtons) {
   w->btnTable->click();
   EXPECT_TRUE(w->btnTable->isChecked());
   EXPECT_GT(w->lstTable->count(), 0);
+}
+
+TEST_F(FieldWindow, MainWindowCommandOpensItOnTheSelectedTable) {
+  QAction* a = main->findChild<QAction*>("actViewField");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isEnabled());
+  w->hide();
+  a->trigger();
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(FieldWindow, CopyFromTheTableListJoinsTheNames) {

@@ -41,6 +41,9 @@ class DesignDictionary : public ::testing::Test {
     t.pkName = QStringLiteral("JOB_ID_PK");
     t.primaryKey = {QStringLiteral("JOB_ID")};
     server->addTable(t);
+    // SCOTT reads it through HR's grant, as on the server
+    server->insertRow(QStringLiteral("DBA_TAB_PRIVS"), {{"GRANTEE", "SCOTT"}, {"OWNER", "HR"}, {"TABLE_NAME", "JOBS"}, {"GRANTOR", "HR"},
+                                                        {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
   }
   std::shared_ptr<db::sim::Server> server;
   QString name;

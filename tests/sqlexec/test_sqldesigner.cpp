@@ -62,6 +62,7 @@ class DesignPane : public kx::test::ObjListFixture {
       auto* list = dlg.findChild<QListWidget*>("lstTable");
       for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSelected(names.contains(list->item(i)->text()));
+      if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) dlg.grab().save(shots + "/tablelist.png");
       return int(QDialog::Accepted);
     });
     w->Action("actInsTable")->trigger();

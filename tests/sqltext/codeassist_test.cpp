@@ -34,6 +34,10 @@ class CodeAssist : public test::SimDb {
     t.pkName = QStringLiteral("O_PK");
     t.primaryKey = {QStringLiteral("ID")};
     server->addTable(t);
+    // SCOTT sees HR's objects through HR's grants, as on the server
+    server->execNative(QStringLiteral("INSERT INTO main.DBA_TAB_PRIVS (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE, HIERARCHY) "
+                                      "SELECT 'SCOTT', OWNER, OBJECT_NAME, OWNER, 'SELECT', 'NO', 'NO' FROM main.DBA_OBJECTS "
+                                      "WHERE OWNER = 'HR' AND OBJECT_TYPE IN ('TABLE', 'VIEW', 'SEQUENCE')"));
     // The column types the cases read, as Oracle's dictionary holds them.
     const struct {
       const char *table, *column, *type;

@@ -60,13 +60,7 @@ TfrmFileObject::TfrmFileObject(FileKind kind, IObjectListWindow* owner, QWidget*
     f->addRow(QString(), FchkCompile);
     WatchChanges(FchkCompile);
   }
-  FtabGrant = new QWidget;
-  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
-  auto* gl = new QVBoxLayout(FtabGrant);
-  auto* pending = new QLabel(QStringLiteral("（権限の表示・変更は準備中です）"), FtabGrant);
-  pending->setAlignment(Qt::AlignCenter);
-  gl->addWidget(pending);
-  pagObject()->addTab(FtabGrant, QStringLiteral("権限"));
+  AddGrantPage();
   if (kind == FileKind::Directory) {
     // A directory belongs to no schema.
     cmbSchema()->setVisible(false);
@@ -160,7 +154,7 @@ QString TfrmFileObject::DeleteStatement() const {
 void TfrmFileObject::IsNewChanged() {
   // A new library's grant page can be chosen; the Java objects show theirs once they exist.
   const bool grants = !IsNew() || FFileKind == FileKind::Library;
-  pagObject()->setTabVisible(pagObject()->indexOf(FtabGrant), grants);
+  pagObject()->setTabVisible(pagObject()->indexOf(tabGrant()), grants);
   if (FFileKind == FileKind::Directory) {
     const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
     if (!IsNew()) setWindowTitle(QStringLiteral("DIRECTORY - ") + NameText() + QStringLiteral(" @ ") + db);

@@ -1,6 +1,6 @@
 #pragma once
 // The editors of objects made from a server file: Java class and resource
-// (directory and file), library (file specification) and directory (path).
+// (directory and file), library (its file on the server) and directory (path).
 // None is altered: a change replaces the object (CREATE OR REPLACE).
 #include "editors/objects/fileobjddl.h"
 #include "editors/objects/objeditor.h"
@@ -24,7 +24,6 @@ class TfrmFileObject : public TfrmObjectEditor {
   TkxComboBox* cmbDirectory() const { return FcmbDirectory; }
   TkxStrEdit* txtFileName() const { return FtxtFileName; }
   TkxCheckBox* chkCompile() const { return FchkCompile; }
-  QWidget* tabGrant() const { return FtabGrant; }
 
  protected:
   TfrmFileObject(FileKind kind, IObjectListWindow* owner, QWidget* parent = nullptr);
@@ -49,7 +48,6 @@ class TfrmFileObject : public TfrmObjectEditor {
   TkxComboBox* FcmbDirectory = nullptr;
   TkxStrEdit* FtxtFileName = nullptr;
   TkxCheckBox* FchkCompile = nullptr;
-  QWidget* FtabGrant = nullptr;
 };
 
 }  // namespace kx::objeditors

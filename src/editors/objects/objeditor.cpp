@@ -20,6 +20,11 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
+#include "editors/objects/grantddl.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
@@ -91,6 +96,30 @@ void TfrmObjectEditor::SetModifiedByUser() {
   SetModified(true);
   UpdateActions();
 }
+
+void TfrmObjectEditor::AddGrantPage() {
+  FtabGrant = new QWidget;
+  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
+  auto* l = new QVBoxLayout(FtabGrant);
+  l->setContentsMargins(0, 0, 0, 0);
+  FfraGrant = new TfraGrant(this, FtabGrant);
+  FfraGrant->setObjectName(QStringLiteral("fraGrant"));
+  l->addWidget(FfraGrant);
+  FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
+}
+
+void TfrmObjectEditor::AddCrossPage() {
+  FtabCross = new QWidget;
+  FtabCross->setObjectName(QStringLiteral("tabCross"));
+  auto* l = new QVBoxLayout(FtabCross);
+  l->setContentsMargins(0, 0, 0, 0);
+  FfraCross = new TfraCross(this, FtabCross);
+  FfraCross->setObjectName(QStringLiteral("fraCross"));
+  l->addWidget(FfraCross);
+  FpagObject->addTab(FtabCross, QStringLiteral("相関"));
+}
+
+bool TfrmObjectEditor::OnGrantPage() const { return FtabGrant && FpagObject->currentWidget() == FtabGrant; }
 
 void TfrmObjectEditor::InsertToolAction(QAction* a) { FtolCmd->insertAction(FactDelete, a); }
 
@@ -175,9 +204,11 @@ void TfrmObjectEditor::BuildFrame() {
   FtabSource->setObjectName(QStringLiteral("tabSource"));
   auto* sl = new QVBoxLayout(FtabSource);
   sl->setContentsMargins(0, 0, 0, 0);
-  FtxtSQL = new TEditor(FtabSource);
+  FfraMemo = new TfraMemo(FtabSource, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtSQL = FfraMemo->txtSQL();
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  sl->addWidget(FtxtSQL);
+  sl->addWidget(FfraMemo);
   FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
   FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   lay->addWidget(FpagObject, 1);
@@ -286,6 +317,25 @@ void TfrmObjectEditor::ShowDefine() {
     FtxtSQL->EditorUndoObj().Clear();
     FtxtSQL->SetRowCol(0, 0);
   }
+  if (SourceMode != smText) {
+    if (FfraGrant && FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(SchemaText(), NameText());
+    if (FfraCross && FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(SchemaText(), NameText());
+  }
+}
+
+QStringList TfrmObjectEditor::HeldGrantsScript() {
+  db::Query q(Connection());
+  q.setExpansion(false);
+  q.options().paramCreate = true;
+  q.setSQL(HeldGrantsSQL(OwnerLink() && OwnerLink()->DBAMODE()));
+  q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+  q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+  q.open();
+  std::vector<HeldGrant> grants;
+  for (; !q.eof(); q.next())
+    grants.push_back({q.field(0).asString(), q.field(1).asString(), q.field(2).asString() == QLatin1String("YES")});
+  q.close();
+  return GrantRestoreScript(grants, SchemaText(), NameText());
 }
 
 void TfrmObjectEditor::LoadDefinition() {
@@ -311,6 +361,7 @@ void TfrmObjectEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  if (FpagObject->currentWidget() == FtabSource && SourceMode != smText) FfraMemo->ShowData();
   PageShown();
 }
 
@@ -367,17 +418,23 @@ void TfrmObjectEditor::Compile(QObject*) {
   CheckInput();
 
   const bool onSource = FpagObject->currentWidget() == FtabSource;
-  const bool create = IsCreate();
-  const bool dropsFirst = !IsNew() && DropsBeforeCreate();
+  const bool onGrant = OnGrantPage();
+  const bool create = !onGrant && IsCreate();
+  const bool dropsFirst = !onGrant && !IsNew() && DropsBeforeCreate();
   QStringList script;
-  if (dropsFirst) BuildDrop(script);
-  if (onSource)
-    script << FtxtSQL->Lines();
-  else if (create)
-    BuildCreate(script);
-  else
-    BuildAlter(script);
-  if (create && !IsNew()) BuildGrants(script);
+  if (onGrant) {
+    FfraGrant->GetSource(script);
+  } else {
+    if (dropsFirst) BuildDrop(script);
+    if (onSource)
+      script << FtxtSQL->Lines();
+    else if (create)
+      BuildCreate(script);
+    else
+      BuildAlter(script);
+    if (create && !IsNew()) BuildGrants(script);
+    BuildScriptEnd(script);
+  }
 
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);

@@ -22,6 +22,9 @@ class QWidget;
 
 namespace kx {
 class TEditor;
+class TfraCross;
+class TfraMemo;
+class TfraGrant;
 class TkxComboBox;
 class TkxStrEdit;
 namespace db {
@@ -60,10 +63,16 @@ class TfrmObjectEditor : public TkxForm {
   QWidget* tabDefine() const { return FtabDefine; }
   QWidget* tabSource() const { return FtabSource; }
   TEditor* txtSQL() const { return FtxtSQL; }
+  TfraMemo* fraMemo() const { return FfraMemo; }
   QAction* actCompile() const { return FactCompile; }
   QAction* actDelete() const { return FactDelete; }
   QAction* actRefresh() const { return FactRefresh; }
   QWidget* pnlPersonalColor() const { return FpnlPersonalColor; }
+  // The privilege and dependency pages of the editors that have them.
+  QWidget* tabGrant() const { return FtabGrant; }
+  QWidget* tabCross() const { return FtabCross; }
+  TfraGrant* fraGrant() const { return FfraGrant; }
+  TfraCross* fraCross() const { return FfraCross; }
 
   QString SchemaText() const;
   QString NameText() const;
@@ -113,6 +122,11 @@ class TfrmObjectEditor : public TkxForm {
   virtual bool DropsBeforeCreate() const { return IsCreate(); }
   // Statements appended after a re-create (privileges given back).
   virtual void BuildGrants(QStringList&) {}
+  // GRANT statements giving back the object privileges the object holds now
+  // (read before its DROP runs).
+  QStringList HeldGrantsScript();
+  // Statements that end every compile script (a COMMIT after package calls).
+  virtual void BuildScriptEnd(QStringList&) {}
   // Editor checks after name and schema; warn, focus and Abort() on failure.
   virtual void CheckInput() {}
   virtual QString DeleteStatement() const = 0;
@@ -140,6 +154,11 @@ class TfrmObjectEditor : public TkxForm {
                      const std::function<void()>& run);
   // Adds a tool bar button before the delete button.
   void InsertToolAction(QAction* a);
+  // Adds the privilege page "権限" / the dependency page "相関" at the end.
+  void AddGrantPage();
+  void AddCrossPage();
+  // The page is the privilege page: Compile runs its statements alone.
+  bool OnGrantPage() const;
   // Connects a control's change signal to Modified.
   void WatchChanges(QWidget* w);
 
@@ -156,9 +175,14 @@ class TfrmObjectEditor : public TkxForm {
   QWidget* FtabDefine = nullptr;
   QWidget* FtabSource = nullptr;
   TEditor* FtxtSQL = nullptr;
+  TfraMemo* FfraMemo = nullptr;
   QToolBar* FtolCmd = nullptr;
   QWidget* FpnlPersonalColor = nullptr;
   QWidget* FpnlName = nullptr;
+  QWidget* FtabGrant = nullptr;
+  QWidget* FtabCross = nullptr;
+  TfraGrant* FfraGrant = nullptr;
+  TfraCross* FfraCross = nullptr;
   QAction* FactCompile = nullptr;
   QAction* FactDelete = nullptr;
   QAction* FactRefresh = nullptr;

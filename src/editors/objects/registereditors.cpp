@@ -4,8 +4,12 @@
 
 #include "app/frmobject.h"
 #include "common/objtypes.h"
+#include "editors/objects/clustereditor.h"
 #include "editors/objects/dblinkeditor.h"
 #include "editors/objects/fileobjeditor.h"
+#include "editors/objects/mvieweditor.h"
+#include "editors/objects/mvlogeditor.h"
+#include "editors/objects/refresheditor.h"
 #include "editors/objects/seqeditor.h"
 #include "editors/objects/syneditor.h"
 #include "editors/objects/triggereditor.h"
@@ -57,6 +61,37 @@ void RegisterEditors() {
     TfrmView::GetScript(owner, schema, name, stream, newSchema, newName);
   };
   RegisterObjectEditor(otView, view);
+
+  ObjectEditorEntry mview;
+  mview.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool,
+                  int defTopRecord) -> QWidget* { return TfrmMView::Open(owner, schema, name, mode, defTopRecord); };
+  mview.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                    const QString&) { TfrmMView::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otMView, mview);
+
+  ObjectEditorEntry clu;
+  clu.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmCluster::Open(owner, schema, name, mode);
+  };
+  clu.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmCluster::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otCluster, clu);
+
+  ObjectEditorEntry mlog;
+  mlog.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmMViewlog::Open(owner, schema, name, mode);
+  };
+  mlog.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                   const QString&) { TfrmMViewlog::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otMViewLog, mlog);
+
+  ObjectEditorEntry grp;
+  grp.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    return TfrmRefresh::Open(owner, schema, name, mode);
+  };
+  grp.script = [](TfrmObject* owner, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                  const QString&) { TfrmRefresh::GetScript(owner, schema, name, stream); };
+  RegisterObjectEditor(otRefreshGroup, grp);
 
   using FK = TfrmFileObject::FileKind;
   for (const auto& [code, kind] : {std::pair{int(otJavaClass), FK::JavaClass}, std::pair{int(otJavaResource), FK::JavaResource},

@@ -271,20 +271,7 @@ void TfrmSeq::BuildDrop(QStringList& s) { s << SeqDropScript(fullName()); }
 
 void TfrmSeq::BuildLoadedCreate(QStringList& s) { s << SeqCreateScript(FLoaded, fullName(), dbVer()); }
 
-void TfrmSeq::BuildGrants(QStringList& s) {
-  db::Query q(Connection());
-  q.setExpansion(false);
-  q.options().paramCreate = true;
-  q.setSQL(HeldGrantsSQL(OwnerLink() && OwnerLink()->DBAMODE()));
-  q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
-  q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
-  q.open();
-  std::vector<HeldGrant> grants;
-  for (; !q.eof(); q.next())
-    grants.push_back({q.field(0).asString(), q.field(1).asString(), q.field(2).asString() == QLatin1String("YES")});
-  q.close();
-  s << GrantRestoreScript(grants, SchemaText(), NameText());
-}
+void TfrmSeq::BuildGrants(QStringList& s) { s << HeldGrantsScript(); }
 
 QString TfrmSeq::DeleteStatement() const { return QStringLiteral("DROP SEQUENCE ") + fullName(); }
 

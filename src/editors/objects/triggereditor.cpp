@@ -17,11 +17,16 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 #include "sqlexec/ddlpreview.h"
+#include "sqlexec/fieldlist.h"
+
+#include <QToolButton>
 
 namespace kx::objeditors {
 
@@ -91,8 +96,17 @@ void TfrmTrigger::buildDefine() {
   lblUpd->setObjectName(QStringLiteral("lblUpdCol"));
   FlblUpdCol = lblUpd;
   FtxtUpdCol = edit("txtUpdCol");
+  FbtnField = new QToolButton(FgrpHead);
+  FbtnField->setObjectName(QStringLiteral("btnField"));
+  FbtnField->setText(QStringLiteral("..."));
+  FbtnField->setToolTip(QStringLiteral("項目一覧"));
+  FbtnField->setEnabled(false);
+  auto* upd = new QHBoxLayout;
+  upd->addWidget(FtxtUpdCol, 1);
+  upd->addWidget(FbtnField);
   g->addWidget(lblUpd, 2, 0);
-  g->addWidget(FtxtUpdCol, 2, 1, 1, 5);
+  g->addLayout(upd, 2, 1, 1, 5);
+  connect(FbtnField, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnFieldClick(); }); });
 
   FtxtOld = edit("txtOld");
   FtxtNew = edit("txtNew");
@@ -118,18 +132,13 @@ void TfrmTrigger::buildDefine() {
   g->setColumnStretch(5, 1);
   v->addWidget(FgrpHead);
 
-  FtxtBody = new TEditor(page);
+  auto* body = FfraBodyMemo = new TfraMemo(page, this);
+  body->setObjectName(QStringLiteral("fraBodyMemo"));
+  FtxtBody = body->txtSQL();
   FtxtBody->setObjectName(QStringLiteral("txtBody"));
-  v->addWidget(FtxtBody, 1);
+  v->addWidget(body, 1);
 
-  FtabCross = new QWidget;
-  FtabCross->setObjectName(QStringLiteral("tabCross"));
-  auto* cl = new QVBoxLayout(FtabCross);
-  auto* pending = new QLabel(QStringLiteral("（依存関係の表示は準備中です）"), FtabCross);
-  pending->setObjectName(QStringLiteral("lblCrossPending"));
-  pending->setAlignment(Qt::AlignCenter);
-  cl->addWidget(pending);
-  pagObject()->addTab(FtabCross, QStringLiteral("相関"));
+  AddCrossPage();
 
   // Below the pages, so the errors stay in view on the source page too.
   FlstError = new QListWidget(this);
@@ -162,6 +171,7 @@ void TfrmTrigger::chkUpdateClick() {
   const bool on = FchkUpdate->isChecked();
   FtxtUpdCol->setEnabled(on);
   FlblUpdCol->setEnabled(on);
+  FbtnField->setEnabled(on);
   SetModifiedByUser();
 }
 
@@ -251,7 +261,11 @@ QString TfrmTrigger::DeleteStatement() const {
 }
 
 void TfrmTrigger::IsNewChanged() {
-  pagObject()->setTabVisible(pagObject()->indexOf(FtabCross), !IsNew());
+  pagObject()->setTabVisible(pagObject()->indexOf(tabCross()), !IsNew());
+}
+
+void TfrmTrigger::PageShown() {
+  if (pagObject()->currentWidget() == tabDefine() && SourceMode != smText) FfraBodyMemo->ShowData();
 }
 
 bool TfrmTrigger::ShowError() {
@@ -290,6 +304,23 @@ void TfrmTrigger::lstErrorDblClick() {
   TriggerErrorCaret(target->Lines(), line, pos, FHeaderCount, &row, &col);
   target->setFocus();
   target->SetRowCol(row, col);
+}
+
+void TfrmTrigger::btnFieldClick() {
+  QStringList items;
+  const QStringList parts = FtxtUpdCol->text().split(QLatin1Char(','));
+  for (int i = 0; i < parts.size(); ++i) {
+    const QString t = parts[i].trimmed();
+    if (i + 1 < parts.size() || !t.isEmpty()) items << t;
+  }
+  const QString before = items.join(QLatin1Char(','));
+  sqlexec::TfrmFieldList::ShowWindow(OwnerForm(), FcmbTableOwner->currentText().trimmed(),
+                                     FcmbTableName->currentText().trimmed(), items);
+  if (items.join(QLatin1Char(',')) == before) return;
+  QStringList quoted;
+  for (const QString& c : items) quoted << QuoteName(c);
+  const QString text = quoted.join(QStringLiteral(", "));
+  if (!text.isEmpty() && text != FtxtUpdCol->text()) FtxtUpdCol->setText(text);
 }
 
 bool TfrmTrigger::existsNow() {
@@ -376,7 +407,7 @@ TfrmTrigger* TfrmTrigger::Open(IObjectListWindow* owner, const QString& schema, 
   }
   w->Start(schema, name, openMode);
   // The cross-reference page (omCross = 3).
-  if (openMode == 3 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->FtabCross);
+  if (openMode == 3 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->tabCross());
   if (name.isEmpty() && w->OwnerForm()) {
     QStringList users;
     w->OwnerForm()->GetUser(users, false);

@@ -13,6 +13,7 @@ class QToolButton;
 namespace kx {
 class TkxCheckBox;
 class TkxRadioButton;
+class TfraMemo;
 }  // namespace kx
 
 namespace kx::objeditors {
@@ -27,6 +28,8 @@ class TfrmTrigger : public TfrmObjectEditor {
 
   void Compile(QObject* sender = nullptr) override;
   void lstErrorDblClick();
+  // The column picker for UPDATE OF.
+  void btnFieldClick();
 
   TriggerDefinition Current() const;
   int HeaderCount() const { return FHeaderCount; }
@@ -46,7 +49,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   TkxStrEdit* txtWhen() const { return FtxtWhen; }
   TEditor* txtBody() const { return FtxtBody; }
   QListWidget* lstError() const { return FlstError; }
-  QWidget* tabCross() const { return FtabCross; }
+  QToolButton* btnField() const { return FbtnField; }
 
  protected:
   explicit TfrmTrigger(IObjectListWindow* owner, QWidget* parent = nullptr);
@@ -61,6 +64,7 @@ class TfrmTrigger : public TfrmObjectEditor {
   bool DropsBeforeCreate() const override { return false; }
   QString DeleteStatement() const override;
   void IsNewChanged() override;
+  void PageShown() override;
 
  private:
   void buildDefine();
@@ -86,8 +90,9 @@ class TfrmTrigger : public TfrmObjectEditor {
   TkxStrEdit* FtxtWhen = nullptr;
   QWidget* FlblWhen = nullptr;
   TEditor* FtxtBody = nullptr;
+  TfraMemo* FfraBodyMemo = nullptr;
   QListWidget* FlstError = nullptr;
-  QWidget* FtabCross = nullptr;
+  QToolButton* FbtnField = nullptr;
   int FHeaderCount = 0;
 };
 

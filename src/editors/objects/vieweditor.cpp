@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,13 +28,16 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
+#include "platform/xlsx/xlsxbook.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 #include "sqlexec/ddlexec.h"
 #include "sqlexec/ddlpreview.h"
 #include "sqlexec/explainframe.h"
+#include "sqlexec/fieldlist.h"
 #include "sqlexec/longtextdlg.h"
 
 namespace kx::objeditors {
@@ -61,6 +66,106 @@ TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
   resize(937, 480);
   buildDefine();
   buildDataPages();
+  // Output: save the script, and the definition documents.
+  auto* popOutput = new QMenu(this);
+  popOutput->setObjectName(QStringLiteral("popOutput"));
+  popOutput->addAction(QStringLiteral("ファイル保存(&S)"), this, [this] { ui::guarded([this] { actSaveExecute(); }); });
+  FReportNames = ViewDocDefinitionNames(ViewDocFolder());
+  for (const QString& name : FReportNames)
+    popOutput->addAction(name, this, [this, name] { ui::guarded([this, name] { ReportClick(name); }); });
+  QAction* actOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
+                                 QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
+                                 [] {});
+  actOutput->setMenu(popOutput);
+  InsertToolAction(actOutput);
+}
+
+ViewDocData TfrmView::DocumentData() {
+  ViewDocData d;
+  d.schema = SchemaText();
+  d.name = NameText();
+  d.comment = FtxtComment->text();
+  for (int r = 0; r < FgrdColumn->rowCount(); ++r) {
+    ViewDocColumn c;
+    c.name = vieweditorText(FgrdColumn, r, vgcName);
+    c.type = vieweditorText(FgrdColumn, r, vgcType);
+    c.size = vieweditorText(FgrdColumn, r, vgcSize);
+    c.required = FgrdColumn->item(r, vgcRequired) && FgrdColumn->item(r, vgcRequired)->checkState() == Qt::Checked;
+    c.deflt = vieweditorText(FgrdColumn, r, vgcDefault);
+    c.comment = vieweditorText(FgrdColumn, r, vgcComment);
+    d.columns.push_back(c);
+  }
+  // The script as text output writes it, whatever page is active.
+  const TSourceMode mode = SourceMode;
+  SourceMode = smText;
+  QStringList ddl;
+  try {
+    BuildCreate(ddl);
+  } catch (...) {
+    SourceMode = mode;
+    throw;
+  }
+  SourceMode = mode;
+  d.ddl = ddl.join(QStringLiteral("\r\n"));
+  return d;
+}
+
+void TfrmView::ReportClick(const QString& repName) {
+  if (repName.isEmpty() || IsNew()) return;
+  const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
+  const QString proposed = GetUniqueFileName(kxOption.ExcelDir + QLatin1Char('/') + NameText() + ext);
+  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
+                                     QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
+  if (file.isEmpty()) return;
+  if (!IsKnownFileExt(file)) file += ext;
+  if (QFileInfo(file).completeBaseName().trimmed().isEmpty()) {
+    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
+    return;
+  }
+  ui::WaitCursor wait;
+  const QString folder = ViewDocFolder();
+  try {
+    const ViewDocDefinition def = ReadViewDocDefinition(folder + repName + QStringLiteral(".def"));
+    WriteViewDocument(def, DocumentData(), ViewDocTemplatePath(folder, def.templateFile, file), file);
+  } catch (const EViewDoc& e) {
+    AppMessageBox(e.message(), ui::MB_ICONERROR);
+    return;
+  } catch (const xlsx::EXlsxError& e) {
+    AppMessageBox(e.message(), ui::MB_ICONERROR);
+    return;
+  }
+  // Said only once the file is written.
+  AppMessageBox(QStringLiteral("ファイルが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.ExcelDir = QFileInfo(file).absolutePath();
+}
+
+void TfrmView::actSaveExecute() {
+  if (IsNew() || Modified()) return;
+  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
+                                     kxOption.FileDir + QLatin1Char('/') + SchemaText() + QLatin1Char('.') + NameText() +
+                                         QStringLiteral(".sql"),
+                                     QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (file.isEmpty()) return;
+  if (!IsKnownFileExt(file)) file += QStringLiteral(".sql");
+  const TSourceMode mode = SourceMode;
+  SourceMode = smText;
+  QStringList lines;
+  try {
+    BuildCreate(lines);
+  } catch (...) {
+    SourceMode = mode;
+    throw;
+  }
+  SourceMode = mode;
+  QFile f(file);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding())) < 0) {
+    AppMessageBox(QStringLiteral("ファイルの書き込みに失敗しました。") + QStringLiteral("\r\n") + file, ui::MB_ICONERROR);
+    return;
+  }
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(file).absolutePath();
 }
 
 void TfrmView::buildDefine() {
@@ -123,78 +228,15 @@ void TfrmView::buildDataPages() {
   FtabData->setObjectName(QStringLiteral("tabData"));
   FtabExplan = new QWidget;
   FtabExplan->setObjectName(QStringLiteral("tabExplan"));
-  FtabGrant = new QWidget;
-  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
-  FtabCross = new QWidget;
-  FtabCross->setObjectName(QStringLiteral("tabCross"));
   pagObject()->addTab(FtabData, QStringLiteral("データ"));
   pagObject()->addTab(FtabExplan, QStringLiteral("実行計画"));
-  pagObject()->addTab(FtabGrant, QStringLiteral("権限"));
-  pagObject()->addTab(FtabCross, QStringLiteral("相関"));
-  for (QWidget* t : {FtabGrant, FtabCross}) {
-    auto* l = new QVBoxLayout(t);
-    auto* pending = new QLabel(t == FtabGrant ? QStringLiteral("（権限の表示・変更は準備中です）")
-                                              : QStringLiteral("（依存関係の表示は準備中です）"),
-                               t);
-    pending->setAlignment(Qt::AlignCenter);
-    l->addWidget(pending);
-  }
+  AddGrantPage();
+  AddCrossPage();
 
   // The condition panel: shared by the data and plan pages.
-  FpnlWhere = new QWidget(FtabData);
-  FpnlWhere->setObjectName(QStringLiteral("pnlWhere"));
-  auto* pv = new QVBoxLayout(FpnlWhere);
-  pv->setContentsMargins(0, 0, 0, 0);
-  pv->setSpacing(2);
-  auto* line = new QHBoxLayout;
-  auto tool = [this](const char* name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(FpnlWhere);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-  };
-  QToolButton* btnExec = tool("btnExec", QStringLiteral("データを表示"), QStringLiteral("データを表示"));
-  FbtnWhere = tool("btnWhere", QStringLiteral("条件"), QStringLiteral("抽出条件・ソート順設定"));
-  FbtnWhere->setCheckable(true);
-  QToolButton* btnClear = tool("btnGrdWhereClear", QStringLiteral("クリア"), QStringLiteral("抽出条件・ソート順設定クリア"));
-  QToolButton* btnExecSQL = tool("btnExecSQL", QStringLiteral("SQL"), QStringLiteral("指定した条件のSELECT文をクリップボードに出力"));
-  line->addWidget(btnExec);
-  line->addWidget(FbtnWhere);
-  line->addWidget(btnClear);
-  line->addWidget(btnExecSQL);
-  line->addWidget(new QLabel(QStringLiteral(" 条件"), FpnlWhere));
-  FcmbWhere = new TkxComboBox(FpnlWhere);
-  FcmbWhere->setObjectName(QStringLiteral("cmbWhere"));
-  FcmbWhere->SetEditable(true);
-  FcmbWhere->setMaxVisibleItems(20);
-  line->addWidget(FcmbWhere, 1);
-  line->addWidget(new QLabel(QStringLiteral("表示件数"), FpnlWhere));
-  FtxtRecord = new TkxNumEdit(FpnlWhere);
-  FtxtRecord->setObjectName(QStringLiteral("txtRecord"));
-  FtxtRecord->setMaxLength(9);
-  FtxtRecord->setMaximumWidth(80);
-  line->addWidget(FtxtRecord);
-  pv->addLayout(line);
-  auto* grids = new QSplitter(Qt::Horizontal, FpnlWhere);
-  FgrdWhere = new QTableWidget(0, 7, grids);
-  FgrdWhere->setObjectName(QStringLiteral("grdWhere"));
-  FgrdWhere->setHorizontalHeaderLabels({QStringLiteral("項目名"), QStringLiteral("＝(一致)"),
-                                        QStringLiteral("＜＞(不一致)"), QStringLiteral("≦(下限値)"),
-                                        QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
-                                        QStringLiteral("ソート順序")});
-  FgrdWhere->verticalHeader()->setVisible(false);
-  FgrdWhere->setColumnWidth(0, 200);
-  for (int c = 1; c <= 5; ++c) FgrdWhere->setColumnWidth(c, 120);
-  FgrdWhere->setColumnWidth(6, 80);
-  FgrdParam = new QTableWidget(0, 2, grids);
-  FgrdParam->setObjectName(QStringLiteral("grdParam"));
-  FgrdParam->setHorizontalHeaderLabels({QStringLiteral("バインド変数名"), QStringLiteral("値")});
-  FgrdParam->verticalHeader()->setVisible(false);
-  FgrdParam->horizontalHeader()->setStretchLastSection(true);
-  FgrdParam->setVisible(false);
-  pv->addWidget(grids, 1);
-  FgrdWhere->parentWidget()->setObjectName(QStringLiteral("pnlWhere2"));
+  FpnlWhere = new TfraWherePanel(FtabData, [this] { pagObjectChange(); });
+  connect(FpnlWhere->btnExecSQL(), &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExecSQLClick(); }); });
+  connect(FpnlWhere->btnField(), &QToolButton::clicked, this, [this] { ui::guarded([this] { btnFieldClick(); }); });
 
   auto* dataLay = new QVBoxLayout(FtabData);
   dataLay->setContentsMargins(0, 0, 0, 0);
@@ -217,24 +259,11 @@ void TfrmView::buildDataPages() {
   splExplan->setStretchFactor(0, 1);
   planLay->addWidget(splExplan);
 
-  connect(btnExec, &QToolButton::clicked, this, [this] { ui::guarded([this] { Reload(); }); });
-  connect(FbtnWhere, &QToolButton::toggled, this, [this] { btnWhereClick(); });
-  connect(btnClear, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnGrdWhereClearClick(); }); });
-  connect(btnExecSQL, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExecSQLClick(); }); });
-  FcmbWhere->installEventFilter(this);
-  FtxtRecord->installEventFilter(this);
-  FbtnWhere->setChecked(kxOption.ShowWhereGrid);
-  btnWhereClick();
 }
 
 bool TfrmView::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && (o == FcmbWhere || o == FtxtRecord)) {
-      ui::guarded([this] { pagObjectChange(); });
-      return true;
-    }
     if (o == FgrdColumn && k->key() == Qt::Key_F2 && k->modifiers() == Qt::ControlModifier &&
         FgrdColumn->currentColumn() == vgcComment) {
       ui::guarded([this] { grdColumnEditComment(FgrdColumn->currentRow()); });
@@ -253,22 +282,20 @@ void TfrmView::grdColumnEditComment(int row) {
   }
 }
 
-void TfrmView::btnWhereClick() {
-  const bool on = FbtnWhere->isChecked();
-  FgrdWhere->parentWidget()->setVisible(on);
-  for (const char* n : {"btnGrdWhereClear", "btnExecSQL"})
-    if (auto* b = FpnlWhere->findChild<QToolButton*>(QLatin1String(n))) b->setVisible(on);
+void TfrmView::btnGrdWhereClearClick() { FpnlWhere->btnGrdWhereClearClick(); }
+
+void TfrmView::btnFieldClick() {
+  sqlexec::TfrmFieldList::ShowWindow(OwnerForm(), SchemaText(), NameText(), FpnlWhere->ShowFld());
+  pagObjectChange();
 }
 
-void TfrmView::btnGrdWhereClearClick() {
-  if (AppMessageBox(QStringLiteral("抽出条件・ソート順をクリアしますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO) !=
-      ui::IDYES)
-    return;
-  for (int r = 0; r < FgrdWhere->rowCount(); ++r)
-    for (int c = 1; c <= 6; ++c) FgrdWhere->setItem(r, c, vieweditorCell(QString(), true));
-}
+QTableWidget* TfrmView::grdWhere() const { return FpnlWhere->grdWhere(); }
+QTableWidget* TfrmView::grdParam() const { return FpnlWhere->grdParam(); }
+TkxComboBox* TfrmView::cmbWhere() const { return FpnlWhere->cmbWhere(); }
+TkxNumEdit* TfrmView::txtRecord() const { return FpnlWhere->txtRecord(); }
+QStringList& TfrmView::ShowFld() { return FpnlWhere->ShowFld(); }
 
-QString TfrmView::RowLimitText() const { return FtxtRecord->text().trimmed(); }
+QString TfrmView::RowLimitText() const { return FpnlWhere->RowLimitText(); }
 
 QString TfrmView::ColumnComment(const QString& column) const {
   for (int r = 0; r < FgrdColumn->rowCount(); ++r)
@@ -336,35 +363,6 @@ void TfrmView::LoadDefinition() {
   c.close();
 }
 
-std::vector<ViewWhereRow> TfrmView::whereRows() const {
-  std::vector<ViewWhereRow> rows;
-  for (int r = 0; r < FgrdWhere->rowCount(); ++r) {
-    ViewWhereRow w;
-    w.column = vieweditorText(FgrdWhere, r, 0);
-    w.dataType = ColumnDataType(w.column);
-    w.eq = vieweditorText(FgrdWhere, r, 1);
-    w.ne = vieweditorText(FgrdWhere, r, 2);
-    w.lower = vieweditorText(FgrdWhere, r, 3);
-    w.upper = vieweditorText(FgrdWhere, r, 4);
-    w.like = vieweditorText(FgrdWhere, r, 5);
-    w.sort = vieweditorText(FgrdWhere, r, 6);
-    rows.push_back(w);
-  }
-  return rows;
-}
-
-void TfrmView::setWhereRows(const std::vector<ViewWhereRow>& rows) {
-  FgrdWhere->setRowCount(int(rows.size()));
-  for (int r = 0; r < int(rows.size()); ++r) {
-    const ViewWhereRow& w = rows[size_t(r)];
-    auto* name = vieweditorCell(w.column, false);
-    name->setBackground(palette().button());
-    FgrdWhere->setItem(r, 0, name);
-    const QString cells[] = {w.eq, w.ne, w.lower, w.upper, w.like, w.sort};
-    for (int c = 0; c < 6; ++c) FgrdWhere->setItem(r, c + 1, vieweditorCell(cells[c], true));
-  }
-}
-
 void TfrmView::AfterLoad() {
   FLoadedComment = FtxtComment->text();
   FLoadedColumnComments.clear();
@@ -375,12 +373,7 @@ void TfrmView::AfterLoad() {
     types << vieweditorText(FgrdColumn, r, vgcType);
   }
   if (IsNew()) return;
-  std::vector<ViewWhereRow> rows = ViewCarryConditions(whereRows(), names, types);
-  if (kxOption.WhereAutoQuote) ViewAutoQuote(rows);
-  setWhereRows(rows);
-  for (int i = int(FShowFld.size()) - 1; i >= 0; --i)
-    if (!names.contains(FShowFld[i])) FShowFld.removeAt(i);
-  if (FShowFld.isEmpty()) FShowFld = names;
+  FpnlWhere->SetColumns(names, types);
 }
 
 ViewScriptInput TfrmView::scriptInput() const {
@@ -434,7 +427,7 @@ QString TfrmView::DeleteStatement() const {
 void TfrmView::IsNewChanged() {
   QTabWidget* p = pagObject();
   p->setTabVisible(p->indexOf(tabSource()), true);
-  for (QWidget* t : {tabDefine(), FtabData, FtabExplan, FtabGrant, FtabCross}) p->setTabVisible(p->indexOf(t), !IsNew());
+  for (QWidget* t : {tabDefine(), FtabData, FtabExplan, tabGrant(), tabCross()}) p->setTabVisible(p->indexOf(t), !IsNew());
 }
 
 void TfrmView::UpdateEditorActions() {
@@ -457,68 +450,9 @@ void TfrmView::txtNameExit(bool schemaBox) {
   FSavedName = NameText();
 }
 
-QString TfrmView::GetDataSQL() {
-  if (!ViewRowLimitValid(FtxtRecord->text().trimmed())) {
-    AppMessageBox(QStringLiteral("表示件数には1以上の整数を入力して下さい。"), ui::MB_ICONWARNING);
-    FtxtRecord->setFocus();
-    Abort();
-  }
-  std::vector<ViewWhereRow> rows = whereRows();
-  if (kxOption.WhereAutoQuote) ViewAutoQuote(rows);
-  const QString free = FcmbWhere->currentText();
-  const QString sql = ViewDataSQL(SchemaText(), NameText(), FShowFld, rows, free);
-  setWhereRows(rows);
-  if (!free.isEmpty()) {
-    QStringList items;
-    for (int i = 0; i < FcmbWhere->count(); ++i) items << FcmbWhere->itemText(i);
-    items.removeAll(free);
-    items.prepend(free);
-    FcmbWhere->clear();
-    FcmbWhere->addItems(items);
-    FcmbWhere->setCurrentIndex(0);
-    SaveWhereHistory(SchemaText(), NameText(), items.mid(0, 20));
-  }
-  return sql;
-}
+QString TfrmView::GetDataSQL() { return FpnlWhere->GetDataSQL(SchemaText(), NameText()); }
 
-void TfrmView::btnExecSQLClick() {
-  QApplication::clipboard()->setText(GetDataSQL());
-  AppMessageBox(QStringLiteral("指定した条件のSELECT文を、\r\nクリップボードに出力しました。"), ui::MB_ICONINFORMATION);
-}
-
-bool TfrmView::SetBindParams(db::Query& q) {
-  db::Params& ps = q.params();
-  if (ps.count() == 0) {
-    FgrdParam->setVisible(false);
-    return true;
-  }
-  bool changed = false;
-  if (FgrdParam->isHidden()) changed = true;
-  if (FgrdParam->rowCount() != ps.count()) {
-    FgrdParam->setRowCount(ps.count());
-    changed = true;
-  }
-  for (int r = 0; r < ps.count(); ++r) {
-    if (vieweditorText(FgrdParam, r, 0) != ps[r].name()) {
-      FgrdParam->setItem(r, 1, vieweditorCell(QString(), true));
-      changed = true;
-    }
-    auto* name = vieweditorCell(ps[r].name(), false);
-    name->setBackground(palette().button());
-    FgrdParam->setItem(r, 0, name);
-    if (!FgrdParam->item(r, 1)) FgrdParam->setItem(r, 1, vieweditorCell(QString(), true));
-  }
-  FgrdParam->setVisible(true);
-  if (changed) {
-    if (TfrmMain* m = frmMain()) m->SetStatusText(2, QStringLiteral("バインド変数値を入力して下さい。"));
-    return false;
-  }
-  for (int r = 0; r < ps.count(); ++r) {
-    const QString v = vieweditorText(FgrdParam, r, 1);
-    ps[r].setAsWideString(v, qMax(255, int(v.size()) + 1));
-  }
-  return true;
-}
+void TfrmView::btnExecSQLClick() { FpnlWhere->btnExecSQLClick(SchemaText(), NameText()); }
 
 void TfrmView::PageShown() {
   QWidget* page = pagObject()->currentWidget();
@@ -539,7 +473,7 @@ void TfrmView::PageShown() {
     if (!sql.isEmpty()) {
       FfraData->qryData->setConnection(Connection());
       FfraData->Prepare();
-      if (!SetBindParams(*FfraData->qryData)) Abort();
+      if (!FpnlWhere->SetBindParams(*FfraData->qryData)) Abort();
       FfraData->Open();
     }
   } else {
@@ -547,7 +481,6 @@ void TfrmView::PageShown() {
     FfraExplan->SetSQL(sql);
     if (!sql.isEmpty()) FfraExplan->ShowData();
   }
-  if (FgrdWhere->rowCount() > 0) FgrdWhere->setCurrentCell(0, 1);
 }
 
 void TfrmView::Compile(QObject*) {
@@ -591,10 +524,12 @@ void TfrmView::Compile(QObject*) {
     BuildCreate(script);
   else if (page == tabSource())
     script = txtSQL()->Lines();
+  else if (page == tabGrant())
+    fraGrant()->GetSource(script);
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);
     SetIsNew(false);
-    FShowFld.clear();
+    ShowFld().clear();
     pagObjectChange();
     return;
   }
@@ -608,7 +543,7 @@ void TfrmView::Compile(QObject*) {
   }
   o->SaveAfterSource(SchemaText(), NameText(), otView);
   SetIsNew(false);
-  FShowFld.clear();
+  ShowFld().clear();
   pagObjectChange();
 }
 
@@ -621,20 +556,15 @@ TfrmView* TfrmView::Open(IObjectListWindow* owner, const QString& schema, const 
     return nullptr;
   }
   std::unique_ptr<TfrmView> w(new TfrmView(owner));
-  if (defTopRecord > 0) w->FtxtRecord->setText(QString::number(defTopRecord));
-  {
-    QStringList history;
-    LoadWhereHistory(schema, name, history);
-    w->FcmbWhere->addItems(history);
-    w->FcmbWhere->setCurrentText(QString());
-  }
+  if (defTopRecord > 0) w->txtRecord()->setText(QString::number(defTopRecord));
+  w->FpnlWhere->LoadHistory(schema, name);
   // omData 2, omCross 3, omGrant 4 open their pages; a new view is text.
   w->Start(schema, name, name.isEmpty() ? 1 : openMode);
   QWidget* page = nullptr;
   if (!name.isEmpty()) {
     if (openMode == 2) page = w->FtabData;
-    if (openMode == 3) page = w->FtabCross;
-    if (openMode == 4) page = w->FtabGrant;
+    if (openMode == 3) page = w->tabCross();
+    if (openMode == 4) page = w->tabGrant();
   } else {
     page = w->tabSource();
     w->FSavedSchema = schema;

@@ -5,6 +5,8 @@
 // after it, and the data and plan pages over one condition panel.
 #include "editors/objects/objeditor.h"
 #include "editors/objects/viewddl.h"
+#include "editors/objects/viewdoc.h"
+#include "editors/objects/wherepanel.h"
 #include "sqlexec/resultframe.h"
 
 class QLineEdit;
@@ -37,24 +39,31 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   // The data page's statement (validates the row limit, keeps the history).
   QString GetDataSQL();
   void btnExecSQLClick();
-  void btnWhereClick();
   void btnGrdWhereClearClick();
+  // The shown columns picked in the column picker, then the page again.
+  void btnFieldClick();
   void grdColumnEditComment(int row);
+  // Writes the definition document of the report definition to a file the
+  // user names.
+  void ReportClick(const QString& repName);
+  void actSaveExecute();
+  // The report entries of the output menu (definitions of kind VIEW).
+  QStringList ReportNames() const { return FReportNames; }
+  // The document's values as the window holds them.
+  ViewDocData DocumentData();
 
   QLineEdit* txtComment() const { return FtxtComment; }
   QTableWidget* grdColumn() const { return FgrdColumn; }
-  QTableWidget* grdWhere() const { return FgrdWhere; }
-  QTableWidget* grdParam() const { return FgrdParam; }
-  TkxComboBox* cmbWhere() const { return FcmbWhere; }
-  TkxNumEdit* txtRecord() const { return FtxtRecord; }
-  QToolButton* btnWhere() const { return FbtnWhere; }
+  TfraWherePanel* pnlWhere() const { return FpnlWhere; }
+  QTableWidget* grdWhere() const;
+  QTableWidget* grdParam() const;
+  TkxComboBox* cmbWhere() const;
+  TkxNumEdit* txtRecord() const;
   QWidget* tabData() const { return FtabData; }
   QWidget* tabExplan() const { return FtabExplan; }
-  QWidget* tabGrant() const { return FtabGrant; }
-  QWidget* tabCross() const { return FtabCross; }
   TfraData* fraData() const { return FfraData; }
   sqlexec::TfraExplan* fraExplan() const { return FfraExplan; }
-  QStringList& ShowFld() { return FShowFld; }
+  QStringList& ShowFld();
 
   // IResultHost
   TResultHostKind ResultHostKind() const override { return TResultHostKind::hkView; }
@@ -84,34 +93,22 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   void buildDefine();
   void buildDataPages();
   ViewScriptInput scriptInput() const;
-  std::vector<ViewWhereRow> whereRows() const;
-  void setWhereRows(const std::vector<ViewWhereRow>& rows);
-  // Shows the bind grid for the prepared query's parameters and binds their
-  // values; false when values must be typed first.
-  bool SetBindParams(db::Query& q);
   QString qualified() const;
 
   QLineEdit* FtxtComment = nullptr;
   QTableWidget* FgrdColumn = nullptr;
   QWidget* FtabData = nullptr;
   QWidget* FtabExplan = nullptr;
-  QWidget* FtabGrant = nullptr;
-  QWidget* FtabCross = nullptr;
-  QWidget* FpnlWhere = nullptr;
-  QToolButton* FbtnWhere = nullptr;
-  TkxComboBox* FcmbWhere = nullptr;
-  TkxNumEdit* FtxtRecord = nullptr;
-  QTableWidget* FgrdWhere = nullptr;
-  QTableWidget* FgrdParam = nullptr;
+  TfraWherePanel* FpnlWhere = nullptr;
   TfraData* FfraData = nullptr;
   sqlexec::TfraExplan* FfraExplan = nullptr;
-  QStringList FShowFld;
   QString FLoadedComment;
   QStringList FLoadedColumnComments;
   QString FSavedSchema;
   QString FSavedName;
   QString FCopySchema;
   QString FCopyView;
+  QStringList FReportNames;
 };
 
 }  // namespace kx::objeditors

@@ -520,7 +520,8 @@ QWidget* TfraStorage::Impl::BuildPartitionPage() {
           grid->SetCells(spcBound, row, DefaultPartitionBound(m.ActiveStorageType()));
         AppendEmptyRow(grid);
       }
-      Modified();
+      // A value typed back to what was loaded leaves an unmodified host so.
+      if ((host && host->Modified()) || grid->IsChanged()) Modified();
     };
     g->OnEditButtonClick = [this, sub](TkxStringGrid* grid) {
       if (!sub && grid->Col() == spcExternal)
@@ -810,18 +811,20 @@ void TfraStorage::Impl::ApplyVisibility() {
 }
 
 void TfraStorage::Impl::FillTypeCombo() {
+  const bool old = eventPass;
   eventPass = true;
   cmbStorageType->clear();
   cmbStorageType->addItems(m.typeList);
   const int at = static_cast<int>(m.typeList.indexOf(m.storageType.text));
   cmbStorageType->setCurrentIndex(at);
-  eventPass = false;
+  eventPass = old;
 }
 
 void TfraStorage::Impl::SelectTypeCaption(const QString& caption) {
+  const bool old = eventPass;
   eventPass = true;
   cmbStorageType->setCurrentIndex(cmbStorageType->findText(caption));
-  eventPass = false;
+  eventPass = old;
 }
 
 void TfraStorage::Impl::ClearGrid(TkxStringGrid* g) {

@@ -24,7 +24,10 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
+#include "editors/storage/storagehost.h"
 #include "editors/tables/indexstorage.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -56,6 +59,10 @@ TfrmConst::TfrmConst(IObjectListWindow* owner)
   BuildFrame();
   resize(720, 406);
   buildDefine();
+  fraStorage()->SetBaseTableSource([this](QString& owner, QString& table) {
+    owner = SchemaText();
+    table = FcmbTableName->currentText().trimmed();
+  });
 }
 
 QRadioButton* TfrmConst::rdoDeleteAction(int i) const {
@@ -173,9 +180,10 @@ void TfrmConst::buildDefine() {
   FtabCheck->setObjectName(QStringLiteral("tabCheck"));
   auto* cl = new QVBoxLayout(FtabCheck);
   cl->setContentsMargins(0, 0, 0, 0);
-  FtxtCheck = new TEditor(FtabCheck);
-  FtxtCheck->setObjectName(QStringLiteral("fraMemo"));
-  cl->addWidget(FtxtCheck);
+  FfraMemo = new TfraMemo(FtabCheck, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtCheck = FfraMemo->txtSQL();
+  cl->addWidget(FfraMemo);
   FpagType->addWidget(FtabCheck);
   v->addWidget(FpagType, 1);
 
@@ -231,10 +239,7 @@ QStringList TfrmConst::GetStorageScript(IObjectListWindow* owner, bool scriptMod
                                         const QString& name) {
   std::unique_ptr<TfrmConst> w(new TfrmConst(owner));
   w->StartScript(schema, name);
-  if (!scriptMode) {
-    w->SourceMode = smShow;
-    w->PrepareStorage();
-  }
+  if (!scriptMode) w->SourceMode = smShow;
   const int type = w->CurrentDef().type;
   if (type != ckPrimary && type != ckUnique) return {};
   QStringList s;
@@ -331,12 +336,9 @@ void TfrmConst::ShowDefine() {
       w->UpdateActions();
     }
   } done{this};
-  PrepareStorage();
-  Storage() = StorageModel(Storage().ctx);
   const int ver = DBVer();
   if (IsNew()) {
-    Storage().Init(SchemaText(), NameText(), true);
-    Storage().chkLogging.checked = true;
+    fraStorage()->Init(SchemaText(), NameText(), true);
     if (FcmbConstType->currentIndex() < 0) FcmbConstType->setCurrentIndex(0);
     if (FcmbRefSchema->currentText().isEmpty()) FcmbRefSchema->setCurrentText(SchemaText());
     if (FcmbTableName->currentText().isEmpty()) FcmbTableName->setCurrentText(FTableName);
@@ -356,7 +358,7 @@ void TfrmConst::ShowDefine() {
     FlstIdxCol->clear();
     FlstTabCol->clear();
     FcmbTableName->setCurrentText(f(0));
-    Storage().Init(SchemaText(), NameText(), false);
+    fraStorage()->Init(SchemaText(), NameText(), false);
     const QString type = f(1);
     const QString condition = f(2), rOwner = f(3), rName = f(4), deleteRule = f(5), status = f(6);
     q->close();
@@ -369,10 +371,12 @@ void TfrmConst::ShowDefine() {
       ix->open();
       if (!ix->eof()) {
         auto g = [&ix](int i) { return ix->field(i).asString(); };
-        LoadKeyStorage(Storage(), KeyStorageRow{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8), g(9), g(10),
-                                                g(11), g(12), g(13)});
+        fraStorage()->SetSegment(KeyStorageSegment(
+            KeyStorageRow{g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7), g(8), g(9), g(10), g(11), g(12), g(13)}));
       }
       ix->close();
+      fraStorage()->ShowDefine();
+      fraStorage()->ShowLocalPartInit();
     }
     if (type == QStringLiteral("R")) {
       FcmbRefSchema->setCurrentText(rOwner);
@@ -406,9 +410,9 @@ void TfrmConst::ShowDefine() {
     FcmbConstType->setCurrentIndex(ConstKindOf(type));
     FchkEnabled->setChecked(status == QStringLiteral("ENABLED"));
   }
+  if (IsNew()) fraStorage()->ShowDefine();
   cmbConstTypeChange(false);
-  Storage().Save();
-  fraStorage()->ShowModel();
+  fraStorage()->Save();
   ShowTabCol();
   if (FcmbConstType->currentIndex() == ckPrimary || FcmbConstType->currentIndex() == ckUnique) ShowConsCol();
   FLoaded = CurrentDef();
@@ -434,6 +438,7 @@ void TfrmConst::cmbConstTypeChange(bool bySender) {
     FpagType->setCurrentWidget(FtabForeign);
   } else if (t == ckCheck) {
     FpagType->setCurrentWidget(FtabCheck);
+    if (SourceMode == smShow) FfraMemo->ShowData();
   }
   pagObject()->setTabVisible(pagObject()->indexOf(tabStorage()), t == ckPrimary || t == ckUnique);
   SetModifiedByUser();
@@ -510,7 +515,7 @@ ConstDdlContext TfrmConst::ddlContext() const {
 
 QStringList TfrmConst::storageLines() const {
   QStringList s;
-  Storage().GetSourceCreate(s);
+  DdlStorage().GetSourceCreate(s);
   return s;
 }
 
@@ -522,7 +527,10 @@ bool TfrmConst::IsCreate() const {
   return !(now == FLoaded && storageLines() == FLoadedStorage);
 }
 
-void TfrmConst::BuildCreate(QStringList& s) { s << ConstAddScript(CurrentDef(), ddlContext(), &Storage()); }
+void TfrmConst::BuildCreate(QStringList& s) {
+  const StorageModel m = DdlStorage();
+  s << ConstAddScript(CurrentDef(), ddlContext(), &m);
+}
 
 void TfrmConst::BuildAlter(QStringList& s) {
   const ConstDef now = CurrentDef();
@@ -556,13 +564,7 @@ void TfrmConst::CheckInput() {
   if (SchemaText().isEmpty()) fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema());
   if ((t == ckPrimary || t == ckUnique) && FlstIdxCol->count() == 0)
     fail(QStringLiteral("列を指定して下さい。"), FlstIdxCol);
-  if (t == ckPrimary || t == ckUnique) {
-    const StorageCheckResult r = Storage().Check();
-    if (!r.ok) {
-      AppMessageBox(r.message, ui::MB_ICONWARNING);
-      Abort();
-    }
-  }
+  if (t == ckPrimary || t == ckUnique) fraStorage()->Check();
 }
 
 QString TfrmConst::DeleteStatement() const {

@@ -15,6 +15,7 @@ class QStackedWidget;
 class QTableWidget;
 
 namespace kx {
+class TfraMemo;
 class TkxCheckBox;
 class TkxStrEdit;
 }  // namespace kx
@@ -93,6 +94,7 @@ class TfrmConst : public TfrmKeyEditor {
   TkxComboBox *FcmbRefSchema = nullptr, *FcmbRefTable = nullptr, *FcmbRefIndex = nullptr;
   QButtonGroup* FrdoDeleteAction = nullptr;
   QTableWidget* FgrdForeign = nullptr;
+  TfraMemo* FfraMemo = nullptr;
   TEditor* FtxtCheck = nullptr;
 };
 

@@ -86,4 +86,7 @@ class TfraExternal : public QWidget {
   QComboBox* FcmbPJCol = nullptr;
 };
 
+// Makes this frame the storage frame's external-table page.
+void RegisterStorageExternalPage();
+
 }  // namespace kx

@@ -21,8 +21,10 @@
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
-#include "editors/tables/indexstorage.h"
+#include "editors/storage/storagehost.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
@@ -54,9 +56,7 @@ QColor keyEditorSessionColor(int sid) {
 }  // namespace
 
 TfrmKeyEditor::TfrmKeyEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent)
-    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent),
-      FKind(kind),
-      FStorage(std::make_unique<StorageModel>()) {}
+    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent), FKind(kind) {}
 
 TfrmKeyEditor::~TfrmKeyEditor() {
   if (!FOpenKey.isEmpty()) keyEditorOpenWindows().remove(FOpenKey);
@@ -183,17 +183,18 @@ void TfrmKeyEditor::BuildFrame() {
   FtabSource->setObjectName(QStringLiteral("tabSource"));
   auto* sl = new QVBoxLayout(FtabSource);
   sl->setContentsMargins(0, 0, 0, 0);
-  FtxtSQL = new TEditor(FtabSource);
-  FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
-  sl->addWidget(FtxtSQL);
+  FfraSourceMemo = new TfraMemo(FtabSource, this);
+  FfraSourceMemo->setObjectName(QStringLiteral("fraSourceMemo"));
+  FtxtSQL = FfraSourceMemo->txtSQL();
+  sl->addWidget(FfraSourceMemo);
   if (FKind.sourcePage) FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   FtabStorage = new QWidget;
   FtabStorage->setObjectName(QStringLiteral("tabStorage"));
   auto* stl = new QVBoxLayout(FtabStorage);
-  FfraStorage = new TfraKeyStorage(*FStorage, FtabStorage);
-  FfraStorage->OnChange = [this] { SetModifiedByUser(); };
+  stl->setContentsMargins(0, 0, 0, 0);
+  FfraStorage = new TfraStorage(this, FtabStorage);
+  connect(FfraStorage, &TfraStorage::changed, this, [this] { SetModifiedByUser(); });
   stl->addWidget(FfraStorage);
-  stl->addStretch(1);
   FpagObject->addTab(FtabStorage, QStringLiteral("領域情報"));
   lay->addWidget(FpagObject, 1);
 
@@ -203,8 +204,9 @@ void TfrmKeyEditor::BuildFrame() {
   connect(FtxtSQL, &TEditor::Changed, this, [this] { SetModifiedByUser(); });
 }
 
-void TfrmKeyEditor::PrepareStorage() {
-  StorageHostContext& c = FStorage->ctx;
+StorageModel TfrmKeyEditor::DdlStorage() const {
+  StorageModel m = FfraStorage->Model();
+  StorageHostContext& c = m.ctx;
   c.objType = FKind.objType == 66 ? 66 : 46;
   c.dbVer = DBVer();
   c.dbVerEx = OwnerLink() ? OwnerLink()->DBVerEx() : 0;
@@ -218,13 +220,13 @@ void TfrmKeyEditor::PrepareStorage() {
   c.groups.TBS = ScriptOption.TBS;
   c.groups.Storage = ScriptOption.Storage;
   c.groups.CacheLog = ScriptOption.CacheLog;
+  return m;
 }
 
 void TfrmKeyEditor::Start(const QString& schema, const QString& name, int openMode) {
   InitForm();
   CreateTaskButton();
   SetObjType(FKind.objType);
-  PrepareStorage();
   FLoading = true;
   if (name.isEmpty()) {
     if (TfrmObject* o = OwnerForm()) {
@@ -258,7 +260,6 @@ void TfrmKeyEditor::StartScript(const QString& schema, const QString& name) {
   InitForm();
   SetObjType(FKind.objType);
   SourceMode = smText;
-  PrepareStorage();
   FLoading = true;
   FcmbSchema->setCurrentText(schema);
   FtxtName->SetCharCase(ecNormal);
@@ -311,6 +312,7 @@ void TfrmKeyEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
+  if (FKind.sourcePage && FpagObject->currentWidget() == FtabSource && SourceMode == smShow) FfraSourceMemo->ShowData();
   UpdateActions();
 }
 

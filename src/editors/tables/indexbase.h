@@ -2,8 +2,7 @@
 // The shared skeleton of the index and constraint editors: header
 // (identification colour, tool bar, schema and name), the definition,
 // source and storage pages, the load / compile / reload / delete / page-change
-// steps and the script writer. The storage page edits an index's segment
-// attributes through the storage model, which writes their clauses.
+// steps and the script writer. The storage page is the storage frame.
 //
 // Compile never loses the object: the after-history, IsNew and the reload
 // happen only when every block of the script succeeded; a failure after the
@@ -23,7 +22,8 @@ class QWidget;
 namespace kx {
 class StorageModel;
 class TEditor;
-class TfraKeyStorage;
+class TfraMemo;
+class TfraStorage;
 class TkxComboBox;
 class TkxStrEdit;
 namespace db {
@@ -59,8 +59,10 @@ class TfrmKeyEditor : public TkxForm {
   QWidget* tabSource() const { return FtabSource; }
   QWidget* tabStorage() const { return FtabStorage; }
   TEditor* txtSQL() const { return FtxtSQL; }
-  TfraKeyStorage* fraStorage() const { return FfraStorage; }
-  StorageModel& Storage() const { return *FStorage; }
+  TfraStorage* fraStorage() const { return FfraStorage; }
+  // The storage clauses as the editor runs them: every changed attribute is
+  // written, whatever the display option says.
+  StorageModel DdlStorage() const;
   QAction* actCompile() const { return FactCompile; }
   QAction* actDelete() const { return FactDelete; }
   QAction* actRefresh() const { return FactRefresh; }
@@ -117,8 +119,6 @@ class TfrmKeyEditor : public TkxForm {
                      const std::function<void()>& run);
   void WatchChanges(QWidget* w);
   void UpdateActions();
-  // Storage model context for this window and mode.
-  void PrepareStorage();
   // A query on the connection, parameters created, expansion off.
   std::unique_ptr<db::Query> NewQuery(const QString& sql) const;
 
@@ -127,15 +127,15 @@ class TfrmKeyEditor : public TkxForm {
  private:
   void pagObjectChanging(int newIndex);
 
-  std::unique_ptr<StorageModel> FStorage;
   TkxComboBox* FcmbSchema = nullptr;
   TkxStrEdit* FtxtName = nullptr;
   QTabWidget* FpagObject = nullptr;
   QWidget* FtabDefine = nullptr;
   QWidget* FtabSource = nullptr;
   QWidget* FtabStorage = nullptr;
+  TfraMemo* FfraSourceMemo = nullptr;
   TEditor* FtxtSQL = nullptr;
-  TfraKeyStorage* FfraStorage = nullptr;
+  TfraStorage* FfraStorage = nullptr;
   QToolBar* FtolCmd = nullptr;
   QWidget* FpnlPersonalColor = nullptr;
   QWidget* FpnlName = nullptr;

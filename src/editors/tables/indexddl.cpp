@@ -104,7 +104,12 @@ QStringList IndexAlterScript(const IndexDef& loaded, const IndexDef& now, const 
   const QString head = QStringLiteral("ALTER INDEX ") + QuoteName(now.schema) + QStringLiteral(".") + QuoteName(now.name);
   QStringList clauses;
   if (storage) storage->GetSourceAlterN(clauses);
+  // Oracle changes an index's PCTFREE only when it rebuilds the index.
+  QStringList rebuild;
+  for (int i = clauses.size() - 1; i >= 0; --i)
+    if (clauses[i].startsWith(QStringLiteral("PCTFREE "))) rebuild.prepend(clauses.takeAt(i));
   if (!clauses.isEmpty()) s << head << clauses << QStringLiteral("/");
+  if (!rebuild.isEmpty()) s << head + QStringLiteral(" REBUILD") << rebuild << QStringLiteral("/");
   if (IndexHasVisibility(c.dbVer) && loaded.visible != now.visible)
     s << head << (now.visible ? QStringLiteral("VISIBLE") : QStringLiteral("INVISIBLE")) << QStringLiteral("/");
   if (storage) storage->GetSourceAlterP(s);

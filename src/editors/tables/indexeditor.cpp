@@ -23,7 +23,10 @@
 #include "controls/kxedits.h"
 #include "controls/printdlg.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
 #include "editors/storage/storagemodel.h"
+#include "editors/storage/storagehost.h"
 #include "editors/tables/indexstorage.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -48,6 +51,10 @@ TfrmIndex::TfrmIndex(IObjectListWindow* owner)
   BuildFrame();
   resize(690, 384);
   buildDefine();
+  fraStorage()->SetBaseTableSource([this](QString& owner, QString& table) {
+    owner = FcmbTableOwner->currentText().trimmed();
+    table = FcmbTableName->currentText().trimmed();
+  });
 }
 
 void TfrmIndex::buildDefine() {
@@ -150,9 +157,10 @@ void TfrmIndex::buildDefine() {
   FtabFunc->setObjectName(QStringLiteral("tabFunc"));
   auto* fl = new QVBoxLayout(FtabFunc);
   fl->setContentsMargins(0, 0, 0, 0);
-  FtxtFunc = new TEditor(FtabFunc);
-  FtxtFunc->setObjectName(QStringLiteral("fraFuncMemo"));
-  fl->addWidget(FtxtFunc);
+  FfraFuncMemo = new TfraMemo(FtabFunc, this);
+  FfraFuncMemo->setObjectName(QStringLiteral("fraFuncMemo"));
+  FtxtFunc = FfraFuncMemo->txtSQL();
+  fl->addWidget(FfraFuncMemo);
   FpagIndexType->addWidget(FtabFunc);
   FtabDomain = new QWidget;
   FtabDomain->setObjectName(QStringLiteral("tabDomain"));
@@ -283,7 +291,6 @@ void TfrmIndex::ShowDefine() {
       w->updateOutputActions();
     }
   } done{this};
-  PrepareStorage();
   const int ver = DBVer();
   auto reset = [this] {
     fillKinds();
@@ -297,10 +304,11 @@ void TfrmIndex::ShowDefine() {
     FtxtFunc->SetText(QString());
   };
   FLoaded = IndexDef();
-  Storage() = StorageModel(Storage().ctx);
   if (IsNew()) {
     reset();
     ShowTabCol();
+    fraStorage()->Init(SchemaText(), NameText(), true);
+    fraStorage()->ShowDefine();
   } else {
     const bool userForm = !DBAMode() && OwnerLink() && OwnerLink()->UserName() == SchemaText();
     auto q = NewQuery(IndexQuerySQL(ver, DBAMode(), userForm));
@@ -321,9 +329,11 @@ void TfrmIndex::ShowDefine() {
     FchkReverse->setChecked(IndexTypeIsReverse(indexType));
     FcmbTableOwner->setCurrentText(f(3));
     FcmbTableName->setCurrentText(f(4));
-    KeyStorageRow row{f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(13), f(14), f(15), f(16), f(17), f(18)};
-    LoadKeyStorage(Storage(), row);
-    Storage().Init(SchemaText(), NameText(), false);
+    const KeyStorageRow row{f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(13), f(14), f(15), f(16), f(17), f(18)};
+    fraStorage()->Init(SchemaText(), NameText(), false);
+    fraStorage()->SetSegment(KeyStorageSegment(row));
+    fraStorage()->ShowDefine();
+    fraStorage()->ShowLocalPartInit();
     if (IndexHasVisibility(ver)) FchkVisibility->setChecked(f(19) == QStringLiteral("VISIBLE"));
     if (indexType.contains(QStringLiteral("DOMAIN"))) {
       FLoaded.indexTypeOwner = f(20).trimmed();
@@ -367,11 +377,10 @@ void TfrmIndex::ShowDefine() {
       }
     }
   }
-  Storage().Init(SchemaText(), NameText(), IsNew());
+  fraStorage()->Init(SchemaText(), NameText(), IsNew());
   FchkVisibility->setVisible(IndexHasVisibility(ver));
   cmbIndexTypeSelect(false);
-  Storage().Save();
-  fraStorage()->ShowModel();
+  fraStorage()->Save();
   const IndexDef now = CurrentDef();
   if (IsNew()) {
     FLoaded = now;
@@ -396,6 +405,7 @@ void TfrmIndex::cmbIndexTypeSelect(bool bySender) {
   const int kind = GetIndexType();
   FlblTableName->setText(kind == ikCluster ? QStringLiteral("クラスタ") : QStringLiteral("テーブル"));
   FpagIndexType->setCurrentWidget(kind == ikCluster ? FtabCluster : kind == ikFunction ? FtabFunc : FtabNormal);
+  if (kind == ikFunction && SourceMode == smShow) FfraFuncMemo->ShowData();
   const bool keys = kind != ikCluster;
   FchkUnique->setEnabled(keys);
   FchkBitmap->setEnabled(keys);
@@ -448,7 +458,7 @@ void TfrmIndex::btnTFindClick() { FindInListBox(FtxtTFind, FlstTabCol); }
 
 bool TfrmIndex::IsCreate() const {
   if (IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource()) return true;
-  return IndexNeedsCreate(FLoaded, CurrentDef(), Storage().IsCreate());
+  return IndexNeedsCreate(FLoaded, CurrentDef(), fraStorage()->IsCreate());
 }
 
 void TfrmIndex::CheckInput() {
@@ -479,18 +489,18 @@ void TfrmIndex::CheckInput() {
       Abort();
     }
   }
-  if (pagObject()->currentWidget() == tabStorage()) {
-    const StorageCheckResult r = Storage().Check();
-    if (!r.ok) {
-      AppMessageBox(r.message, ui::MB_ICONWARNING);
-      Abort();
-    }
-  }
+  if (pagObject()->currentWidget() == tabStorage()) fraStorage()->Check();
 }
 
-void TfrmIndex::BuildCreate(QStringList& s) { s << IndexCreateScript(CurrentDef(), ddlContext(), &Storage()); }
+void TfrmIndex::BuildCreate(QStringList& s) {
+  const StorageModel m = DdlStorage();
+  s << IndexCreateScript(CurrentDef(), ddlContext(), &m);
+}
 
-void TfrmIndex::BuildAlter(QStringList& s) { s << IndexAlterScript(FLoaded, CurrentDef(), ddlContext(), &Storage()); }
+void TfrmIndex::BuildAlter(QStringList& s) {
+  const StorageModel m = DdlStorage();
+  s << IndexAlterScript(FLoaded, CurrentDef(), ddlContext(), &m);
+}
 
 void TfrmIndex::BuildDrop(QStringList& s) { s << IndexDropScript(CurrentDef()); }
 

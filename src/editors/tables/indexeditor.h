@@ -13,6 +13,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace kx {
+class TfraMemo;
 class TkxCheckBox;
 class TkxStrEdit;
 }  // namespace kx
@@ -92,6 +93,7 @@ class TfrmIndex : public TfrmKeyEditor {
   QStackedWidget* FpagIndexType = nullptr;
   QWidget *FtabNormal = nullptr, *FtabCluster = nullptr, *FtabFunc = nullptr, *FtabDomain = nullptr;
   QListWidget *FlstIdxCol = nullptr, *FlstTabCol = nullptr;
+  TfraMemo* FfraFuncMemo = nullptr;
   TEditor* FtxtFunc = nullptr;
   TkxStrEdit* FtxtTFind = nullptr;
   QAction *FactSave = nullptr, *FactPrint = nullptr;

@@ -3,12 +3,16 @@
 #include "app/frmobject.h"
 #include "common/objtypes.h"
 #include "editors/tables/consteditor.h"
+#include "editors/tables/externalframe.h"
 #include "editors/tables/indexeditor.h"
 #include "editors/tables/registertables.h"
+#include "editors/tables/tabreport.h"
 
 namespace kx::tables {
 
 void RegisterIndexConstraintEditors() {
+  RegisterStorageExternalPage();
+  RegisterTableReportTools();
   ObjectEditorEntry index;
   index.open = [](TfrmObject* owner, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
     return TfrmIndex::Open(owner, schema, name, mode);

@@ -26,6 +26,7 @@ class ObjEdFixture : public ObjListFixture {
     objeditors::RegisterEditors();
     kxOption.ShowDDL = false;
     kxOption.CloseDDL = true;
+    kxOption.ShowStorageSource = false;  // tests that show storage clauses say so
     obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
     ASSERT_NE(obj, nullptr);
     server = db::sim::Server::sample();

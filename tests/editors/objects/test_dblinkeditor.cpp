@@ -88,7 +88,11 @@ TEST_F(DbLinkEditor, SourcePageShowsBlanksAndRunsOnlyWithATypedPassword) {
 
 TEST_F(DbLinkEditor, OtherUsersPrivateLinksCannotChange) {
   server->addDbLink("HR", "HRLINK", "HR", "hrdb");
-  auto* w = qobject_cast<TfrmDBLink*>(obj->OpenObject(otDBLink, "HR", "HRLINK", 0, false, 0));
+  // another user's private link shows to a DBA (DBA_DB_LINKS); ALL_DB_LINKS
+  // holds only one's own and the public ones
+  TfrmObject* dba = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
+  ASSERT_NE(dba, nullptr);
+  auto* w = qobject_cast<TfrmDBLink*>(dba->OpenObject(otDBLink, "HR", "HRLINK", 0, false, 0));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->txtUsing()->text(), "HRDB");
   w->txtPassword()->setText("x");

@@ -12,6 +12,11 @@
 #include "editors/objects/objed_fixture.h"
 #include "editors/objects/triggereditor.h"
 #include "platform/db/dberror.h"
+#include "sqlexec/fieldlist.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -114,6 +119,42 @@ TEST_F(TriggerEditor, NewTriggerFromTheDefinitionPage) {
   EXPECT_EQ(ddl(), QStringList{"CREATE TRIGGER SCOTT.DEPT_AI\nAFTER INSERT \nON SCOTT.DEPT\nBEGIN\n  NULL;\nEND;"});
   EXPECT_FALSE(w->IsNew());
   EXPECT_EQ(w->windowTitle(), "TRIGGER - SCOTT.DEPT_AI @ " + obj->DatabaseName());
+}
+
+TEST_F(TriggerEditor, UpdateColumnsFromThePicker) {
+  auto* w = qobject_cast<TfrmTrigger*>(obj->OpenObject(otTrigger, "SCOTT", "", 0, false, 0));
+  ASSERT_NE(w, nullptr);
+  w->txtName()->setText("EMP_SAL");
+  w->cmbTableName()->setCurrentText("EMP");
+  EXPECT_FALSE(w->btnField()->isEnabled());
+  w->chkInsert()->setChecked(true);
+  w->chkUpdate()->setChecked(true);
+  EXPECT_TRUE(w->btnField()->isEnabled());
+  Responder::instance().dialog("frmFieldList", [](QDialog& dlg) {
+    auto& f = static_cast<sqlexec::TfrmFieldList&>(dlg);
+    for (const char* c : {"SAL", "COMM"}) {
+      f.lstAll->clearSelection();
+      for (int i = 0; i < f.lstAll->count(); ++i)
+        if (f.lstAll->item(i)->text() == c) f.lstAll->item(i)->setSelected(true);
+      f.btnInsClick();
+    }
+    dlg.findChild<QPushButton*>("btnSelect")->click();
+    return dlg.result();
+  });
+  w->btnFieldClick();
+  EXPECT_EQ(w->txtUpdCol()->text(), "SAL, COMM");
+  w->chkRow()->setChecked(true);
+  w->txtWhen()->setText("NEW.SAL > 0");
+  accept("^CREATE TRIGGER SCOTT\\.EMP_SAL");
+  Responder::instance().message("コンパイルは正常に終了しました。");
+  server->script("FROM ALL_TRIGGERS", db::sim::Response::rowsOf(
+      {"OWNER", "TRIGGER_NAME", "TRIGGER_TYPE", "TRIGGERING_EVENT", "TABLE_OWNER", "TABLE_NAME", "REFERENCING_NAMES",
+       "WHEN_CLAUSE", "STATUS", "DESCRIPTION", "TRIGGER_BODY", "ACTION_TYPE"},
+      {{"SCOTT", "EMP_SAL", "BEFORE EACH ROW", "INSERT OR UPDATE", "SCOTT", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
+        "NEW.SAL > 0", "ENABLED", "", "BEGIN\n  NULL;\nEND;", "PL/SQL"}}));
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"CREATE TRIGGER SCOTT.EMP_SAL\nBEFORE INSERT OR UPDATE OF SAL, COMM\nON SCOTT.EMP\n"
+                               "REFERENCING OLD AS OLD NEW AS NEW\nFOR EACH ROW WHEN (NEW.SAL > 0)\nBEGIN\n  NULL;\nEND;"});
 }
 
 TEST_F(TriggerEditor, SourcePageRunsWithoutPreviewAndFailuresStopThere) {

@@ -11,9 +11,23 @@
 #include "controls/kxedits.h"
 #include "editor/editor.h"
 #include "editors/objects/objed_fixture.h"
+#include "controls/checklistbox.h"
+#include "controls/listview.h"
 #include "editors/objects/vieweditor.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
+#include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
+#include "sqlexec/fieldlist.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -148,6 +162,28 @@ TEST_F(ViewEditor, DataPageQueriesWithConditionsAndSort) {
   EXPECT_THROW(w->Reload(), EAbort);
 }
 
+TEST_F(ViewEditor, ShownColumnsFromThePicker) {
+  TfrmView* w = open(2);
+  ASSERT_NE(w, nullptr);
+  // The stand-in lists no columns of views yet.
+  server->script("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER",
+                 db::sim::Response::rowsOf({"COLUMN_NAME"}, {{"EMPNO"}, {"ENAME"}, {"DNAME"}}));
+  Responder::instance().dialog("frmFieldList", [](QDialog& dlg) {
+    auto& f = static_cast<sqlexec::TfrmFieldList&>(dlg);
+    f.btnDelAllClick();
+    for (const char* c : {"ENAME", "DNAME"}) {
+      f.lstAll->clearSelection();
+      f.lstAll->findItems(c, Qt::MatchExactly).value(0)->setSelected(true);
+      f.btnInsClick();
+    }
+    dlg.findChild<QPushButton*>("btnSelect")->click();
+    return dlg.result();
+  });
+  w->btnFieldClick();
+  EXPECT_EQ(w->ShowFld(), (QStringList{"ENAME", "DNAME"}));
+  EXPECT_EQ(w->fraData()->SQL().toStdString(), "SELECT \"ENAME\", \"DNAME\" FROM \"SCOTT\".\"EMP_DEPT_V\"");
+}
+
 TEST_F(ViewEditor, BindVariablesAskForValuesFirst) {
   TfrmView* w = open(2);
   ASSERT_NE(w, nullptr);
@@ -160,6 +196,63 @@ TEST_F(ViewEditor, BindVariablesAskForValuesFirst) {
   w->Reload();
   EXPECT_TRUE(w->fraData()->qryData->active());
   EXPECT_EQ(w->cmbWhere()->itemText(0), "EMPNO = :A");
+}
+
+TEST_F(ViewEditor, DefinitionDocumentFromTheWindow) {
+  QDir().mkpath(ViewDocFolder());
+  {
+    QFile f(ViewDocFolder() + "ビュー定義.def");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<KXDOC KXDOC-VERSION=\"2\"><XLSDEF TYPE=\"VIEW\" BODYTOP=\"4\" BODYCOUNT=\"2\">"
+            "<HEADER NAME=\"VIEWNAME\" ROW=\"1\" COL=\"1\"/><HEADER NAME=\"DDL\" ROW=\"2\" COL=\"1\"/>"
+            "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/><BODY NAME=\"LENGTH\" ROW=\"1\" COL=\"2\"/>"
+            "<BODY NAME=\"SCALE\" ROW=\"1\" COL=\"3\"/></XLSDEF></KXDOC>");
+  }
+  TfrmView* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ReportNames(), QStringList{"ビュー定義"});
+  QTemporaryDir out;
+  const QString file = out.filePath("EMP_DEPT_V.xlsx");
+  Responder::instance().file(file).message("ファイルが出力されました。");
+  w->ReportClick("ビュー定義");
+  const auto cells = xlsx::ReadSheet(file);
+  EXPECT_EQ(cells.value("A1").text, "EMP_DEPT_V");
+  EXPECT_TRUE(cells.value("A2").text.startsWith("CREATE OR REPLACE VIEW ")) << cells.value("A2").text.toStdString();
+  EXPECT_EQ(cells.value("A4").text, "EMPNO");
+  EXPECT_EQ(cells.value("B4").text, "4");
+  EXPECT_EQ(cells.value("C4").text, "0");
+  EXPECT_EQ(cells.value("A6").text, "DNAME");
+  EXPECT_EQ(cells.value("B6").text, "14");
+  // Nothing written: no success message.
+  Responder::instance().file(out.filePath("none/x.xlsx")).message("指定されたファイルの形式を認識できません。");
+  w->ReportClick("missing");
+  EXPECT_FALSE(QFile::exists(out.filePath("none/x.xlsx")));
+}
+
+TEST_F(ViewEditor, GrantPageRunsItsStatementsAlone) {
+  server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "HR"}, {"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP_DEPT_V"},
+                                      {"GRANTOR", "SCOTT"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"},
+                                      {"TYPE", "VIEW"}});
+  TfrmView* w = open(4);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->pagObject()->currentWidget(), w->tabGrant());
+  TkxListView* l = w->fraGrant()->lstGrant();
+  ASSERT_EQ(l->topLevelItemCount(), 1);
+  l->topLevelItem(0)->setSelected(true);
+  int select = -1;
+  for (int i = 0; i < w->fraGrant()->chkGrant()->count(); ++i)
+    if (w->fraGrant()->chkGrant()->item(i)->text().startsWith("SELECT")) select = i;
+  ASSERT_GE(select, 0);
+  w->fraGrant()->chkGrant()->ToggleL(select);
+  EXPECT_TRUE(w->Modified());
+  accept("^REVOKE SELECT ON SCOTT\\.EMP_DEPT_V FROM HR");
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"REVOKE SELECT ON SCOTT.EMP_DEPT_V FROM HR"});
+  // The dependency page loads too.
+  auto* c = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", 3, false, 0));
+  EXPECT_EQ(c, nullptr);  // the open window comes forward
+  w->pagObject()->setCurrentWidget(w->tabCross());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
 }
 
 TEST_F(ViewEditor, ScriptOutputAndCopy) {

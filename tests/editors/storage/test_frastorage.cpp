@@ -262,6 +262,7 @@ TEST_F(StorageFrame, PartitionGridScreenshot) {
   const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "KX_SHOT_DIR not set";
   TfraStorage* f = LoadSales();
+  ASSERT_EQ(f->ActivePage(), f->tabPartition());
   host->show();
   QApplication::processEvents();
   EXPECT_TRUE(host->grab().save(dir + "/storage_partition_grid.png"));
@@ -673,6 +674,89 @@ TEST_F(StorageFrame, ExternalTableWithoutLocationsHasAnEmptyList) {
   EXPECT_TRUE(page->inf.bUsed);
   EXPECT_TRUE(page->inf.bUnlimited);
   EXPECT_TRUE(page->inf.wLocationInf.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road on the stand-in's own dictionary: a partitioned table
+// created from the frame's clauses, read back into a fresh frame, one
+// partition moved to another tablespace and read back again.
+TEST_F(StorageFrame, PartitionedTableRoundTripOnTheStandIn) {
+  kxOption.ShowDDL = false;
+  kxOption.CloseDDL = true;
+  auto* h = NewHost(45, true);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "KX_PSALES", true);
+  FraChoose(f, "レンジパーティション");
+  f->txtPartItem()->setText("ID");
+  FraTypeCell(f->grdPartition(), 0, 1, "P1");
+  FraTypeCell(f->grdPartition(), 1, 1, "10");
+  FraTypeCell(f->grdPartition(), 8, 1, "USERS");
+  FraTypeCell(f->grdPartition(), 0, 2, "P2");
+  FraTypeCell(f->grdPartition(), 8, 2, "USERS");
+  f->Check();
+  QStringList script{"CREATE TABLE SCOTT.KX_PSALES", "(", "    ID NUMBER", ")"};
+  f->GetSourceCreate(script);
+  script << "/";
+  ASSERT_TRUE(sqlexec::TfrmDDLExec::ExecuteAndWait(obj, script).ok());
+
+  auto load = [&]() {
+    auto* g = NewHost(45, false);
+    g->fra->Init("SCOTT", "KX_PSALES", false);
+    StorageSegment seg;
+    g->fra->SetSegment(seg);
+    g->fra->ShowDefine();
+    g->fra->Save();
+    return g->fra;
+  };
+  TfraStorage* r = load();
+  EXPECT_EQ(r->cmbStorageType()->currentText(), "レンジパーティション");
+  EXPECT_EQ(r->txtPartItem()->text(), "ID");
+  ASSERT_EQ(r->grdPartition()->RowCount(), 4);
+  EXPECT_EQ(r->grdPartition()->Cells(0, 1), "P1");
+  EXPECT_EQ(r->grdPartition()->Cells(1, 1), "10");
+  EXPECT_EQ(r->grdPartition()->Cells(1, 2), "MAXVALUE");
+  EXPECT_EQ(r->grdPartition()->Cells(8, 2), "USERS");
+  EXPECT_FALSE(r->IsCreate());
+
+  FraTypeCell(r->grdPartition(), 8, 2, "SYSAUX");
+  QStringList alter;
+  r->GetSourceAlterP(alter);
+  ASSERT_EQ(alter, (QStringList{"ALTER TABLE SCOTT.KX_PSALES MOVE PARTITION P2 TABLESPACE SYSAUX", "/"}));
+  ASSERT_TRUE(sqlexec::TfrmDDLExec::ExecuteAndWait(obj, alter).ok());
+  TfraStorage* again = load();
+  EXPECT_EQ(again->grdPartition()->Cells(8, 2), "SYSAUX");
+  EXPECT_EQ(again->grdPartition()->Cells(8, 1), "USERS");
+  obj->ExecuteSQL("DROP TABLE SCOTT.KX_PSALES PURGE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, IndexOnATemporaryTableShowsItsStorageReadOnly) {
+  auto* h = NewHost(46, false);
+  TfraStorage* f = h->fra;
+  f->Init("SCOTT", "PK_EMP", false);
+  StorageSegment seg;  // an index of a temporary table has no tablespace
+  f->SetSegment(seg);
+  f->ShowDefine();
+  EXPECT_EQ(f->cmbStorageType()->currentText(), "一時表");
+  EXPECT_FALSE(f->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StorageFrame, TypingTheLoadedValueBackLeavesTheHostUnmodified) {
+  TfraStorage* f = LoadSales();
+  FraTypeCell(f->grdPartition(), 2, 1, "10");  // PCTFREE as loaded
+  EXPECT_FALSE(host->Modified());
+  FraTypeCell(f->grdPartition(), 2, 1, "20");
+  EXPECT_TRUE(host->Modified());
 }
 
 }  // namespace

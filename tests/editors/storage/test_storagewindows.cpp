@@ -53,6 +53,12 @@ class StorageWindows : public kx::test::StorageFrameFixture {
     StorageFrameFixture::SetUp();
     kxOption.ShowStorageSource = true;
     server->addDirectory("DIR1", "/tmp/kx_dir1");
+    GrantDirectory("DIR1");
+  }
+  // A directory shows to those it is granted to.
+  void GrantDirectory(const char* dir) {
+    server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", dir}, {"GRANTOR", "SYS"},
+                                        {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
   }
   TfraStorage* NewRangeTable() {
     auto* h = NewHost(45, true);
@@ -269,6 +275,7 @@ TEST_F(StorageWindows, ClearingAnExistingExternalPartitionAsksBeforeDropping) {
 
 TEST_F(StorageWindows, ExistingHybridTableAltersItsDirectoryAndRecreatesForANewDriver) {
   server->addDirectory("DIR2", "/tmp/kx_dir2");
+  GrantDirectory("DIR2");
   TfraStorage* f = LoadHybrid();
   EXPECT_EQ(f->cmbStorageType()->count(), 2);  // range and list only
   auto change = [&](const QString& dir, const QString& driver) {

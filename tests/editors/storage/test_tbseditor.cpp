@@ -275,3 +275,25 @@ TEST_F(TbsEditor, ScriptOutputCoalesceAndThePageChangeQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TbsEditor, ManagedCloudFilesHaveNoNamesAndNoNewRow) {
+  obj->G_nAcsPoint = 1;
+  TfrmTBS* w = open("KXDATA");
+  ASSERT_NE(w, nullptr);
+  TkxStringGrid* g = w->grdFile();
+  EXPECT_EQ(g->RowCount(), 3);  // the two files, no blank row
+  g->SetCurrent(0, 1);
+  EXPECT_FALSE(g->CanEdit());
+  g->SetCurrent(1, 2);
+  EXPECT_TRUE(g->CanEdit());
+  TbsTypeCell(g, 1, 2, "20");
+  EXPECT_EQ(g->RowCount(), 3);
+  server->script("^ALTER TABLESPACE", db::sim::Response::affectedRows(0));
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"ALTER TABLESPACE KXDATA RESIZE 20M"});
+  obj->G_nAcsPoint = 0;
+}
+
+}  // namespace

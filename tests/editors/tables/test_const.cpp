@@ -65,7 +65,11 @@ TEST(ConstDdl, AddScriptOfEachKind) {
 }
 
 TEST(ConstDdl, KeysCarryTheirIndexStorageAfterUsingIndex) {
-  StorageModel m(StorageHostContext{66, 190000, 19000000});
+  StorageHostContext hc;
+  hc.objType = 66;
+  hc.dbVer = 190000;
+  hc.dbVerEx = 19000000;
+  StorageModel m(hc);
   m.Init("SCOTT", "EMP_K", false);
   m.cmbTBS.text = "USERS";
   m.txtPctFree.text = "10";
@@ -109,7 +113,6 @@ class ConstEditor : public kx::test::TablesFixture {
   TfrmConst* open(const QString& name) {
     return qobject_cast<TfrmConst*>(obj->OpenObject(otConstraint, "SCOTT", name, 0, false, 0));
   }
-  void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
   static QStringList items(QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
@@ -136,9 +139,9 @@ TEST_F(ConstEditor, PrimaryKeyLoadsAndAStatusChangeIsOneStatement) {
   server->clearLog();
   w->chkEnabled()->click();
   EXPECT_TRUE(w->Modified());
-  accept("^ALTER TABLE");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP DISABLE CONSTRAINT PK_EMP"});
+  EXPECT_FALSE(w->chkEnabled()->isChecked());  // read back after the reload
 }
 
 TEST_F(ConstEditor, KeyChangeDropsAndAddsAndAFailedAddShowsTheDroppedDefinition) {
@@ -148,7 +151,6 @@ TEST_F(ConstEditor, KeyChangeDropsAndAddsAndAFailedAddShowsTheDroppedDefinition)
   w->btnInsClick();
   EXPECT_EQ(items(w->lstIdxCol()), (QStringList{"EMPNO", "ENAME"}));
   server->clearLog();
-  accept("DROP CONSTRAINT");
   server->injectError("ADD CONSTRAINT", 1408, "such column list already indexed");
   QTimer t;
   t.setInterval(5);
@@ -201,11 +203,9 @@ TEST_F(ConstEditor, NewCheckConstraintAndValidation) {
   w->txtName()->setText("EMP_SAL_CK");
   w->txtCheck()->SetText("SAL > 0\nOR SAL IS NULL");
   server->clearLog();
-  // The stand-in cannot add constraints yet: answered as Oracle would, so
-  // the reload that follows finds none.
-  accept("ADD CONSTRAINT");
-  Responder::instance().message("定義情報を読み込めませんでした。");
-  EXPECT_THROW(w->Compile(), EAbort);
+  w->Compile();
+  EXPECT_FALSE(w->IsNew());
+  EXPECT_EQ(w->cmbConstType()->currentText(), "CHECK");
   EXPECT_EQ(ddl(), QStringList{"ALTER TABLE SCOTT.EMP ADD CONSTRAINT EMP_SAL_CK\nCHECK (SAL > 0 OR SAL IS NULL )\nENABLE"});
 }
 
@@ -229,6 +229,36 @@ TEST_F(ConstEditor, StorageScriptForTheTableEditorAndScriptOutput) {
   ScriptOption = keep;
   EXPECT_EQ(QString::fromUtf8(b.data()),
             "ALTER TABLE EMP ADD CONSTRAINT PK_EMP\r\nPRIMARY KEY (EMPNO)\r\nUSING INDEX\r\nTABLESPACE USERS\r\nENABLE\r\n/\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConstEditor, ChangingTheReferencedKeyRebuildsTheColumnPairs) {
+  TfrmConst* w = open("FK_DEPTNO");
+  ASSERT_NE(w, nullptr);
+  w->cmbRefTable()->setCurrentText("EMP");
+  w->cmbRefIndex()->setCurrentText("PK_EMP");
+  w->cmbRefSchemaExit();
+  ASSERT_EQ(w->grdForeign()->rowCount(), 1);
+  EXPECT_EQ(w->grdForeign()->item(0, 0)->text(), "EMPNO");
+  EXPECT_EQ(w->CurrentDef().fkColumns.value(0).second, "");  // the choices made before are gone
+  w->SetForeignColumn(0, "MGR");
+  EXPECT_EQ(w->CurrentDef().fkColumns.value(0), qMakePair(QString("EMPNO"), QString("MGR")));
+  EXPECT_TRUE(w->Modified());
+}
+
+TEST_F(ConstEditor, LeavingAModifiedPageAsksAndNoReloads) {
+  TfrmConst* w = open("PK_EMP");
+  ASSERT_NE(w, nullptr);
+  w->btnDelAllClick();
+  EXPECT_TRUE(w->Modified());
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", kx::ui::IDNO);
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabStorage());
+  EXPECT_FALSE(w->Modified());
+  EXPECT_EQ(items(w->lstIdxCol()), QStringList{"EMPNO"});  // read again from the dictionary
 }
 
 }  // namespace

@@ -146,3 +146,49 @@ TEST(ExternalFrames, AttributesShowWithoutMarkingTheWindowAndLimitRules) {
 }
 
 }  // namespace
+
+#include "editors/storage/storagehost.h"
+
+namespace {
+
+TEST(ExternalFrames, TheStorageFrameEmbedsThisFrameAsItsExternalPage) {
+  kx::RegisterStorageExternalPage();
+  kx::test::FrameHost host(nullptr, 45);
+  {
+    kx::TfraStorage storage(&host);
+    auto* page = storage.tabExternal()->findChild<kx::TfraExternal*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->fraLocation(), nullptr);
+  }
+  kx::SetStorageExternalPageFactory({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExternalFrames, PartitionLocationCarriesItsDefaultDirectory) {
+  kx::test::FrameHost host(nullptr, 45);
+  kx::TfraLocation f(&host, kx::tables::eHYBRIDPARTITION);
+  f.SetDirList({"", "D2", "D3"});
+  f.prcCreate();
+  EXPECT_FALSE(f.cmbDefDir()->isHidden());
+  GTEXPTInf inf;
+  inf.sDefDir = "D2";
+  inf.wLocationInf = {{"", "p1.csv"}};
+  f.ShowData("SCOTT", "SALES", inf);
+  EXPECT_FALSE(f.IsChanged());
+  QStringList s;
+  f.GetSource(s);
+  EXPECT_EQ(s, QStringList{"\t\tEXTERNAL DEFAULT DIRECTORY D2 LOCATION('p1.csv')"});
+  f.cmbDefDir()->setCurrentText("D3");
+  EXPECT_TRUE(f.IsChanged());
+  EXPECT_TRUE(host.Modified());
+  f.grdLocation()->setCurrentCell(0, 0);
+  f.actRowDeleteExecute();  // the only entry: the list is empty and writes nothing
+  s.clear();
+  f.GetSource(s);
+  EXPECT_TRUE(s.isEmpty());
+}
+
+}  // namespace

@@ -110,17 +110,25 @@ TEST(IndexDdl, CreateByKindAndVersion) {
 TEST(IndexDdl, AlterCarriesAttributesAndVisibilityAsItsOwnStatement) {
   IndexDef loaded = empIndex();
   IndexDef now = loaded;
-  StorageModel m(StorageHostContext{46, 190000, 19000000});
+  StorageHostContext hc;
+  hc.objType = 46;
+  hc.dbVer = 190000;
+  hc.dbVerEx = 19000000;
+  StorageModel m(hc);
   m.Init("SCOTT", "EMP_IX", false);
   m.txtPctFree.text = "10";
   m.Save();
   EXPECT_TRUE(IndexAlterScript(loaded, now, ctx(), &m).isEmpty());  // nothing changed: no statement
   now.visible = false;
   EXPECT_EQ(IndexAlterScript(loaded, now, ctx(), &m), (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INVISIBLE", "/"}));
-  m.txtPctFree.text = "20";
+  m.txtTrnInit.text = "4";
   EXPECT_EQ(IndexAlterScript(loaded, now, ctx(), &m),
-            (QStringList{"ALTER INDEX SCOTT.EMP_IX", "PCTFREE 20", "/", "ALTER INDEX SCOTT.EMP_IX", "INVISIBLE", "/"}));
-  EXPECT_EQ(IndexAlterScript(loaded, now, ctx(110000), &m), (QStringList{"ALTER INDEX SCOTT.EMP_IX", "PCTFREE 20", "/"}));
+            (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "/", "ALTER INDEX SCOTT.EMP_IX", "INVISIBLE", "/"}));
+  EXPECT_EQ(IndexAlterScript(loaded, now, ctx(110000), &m), (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "/"}));
+  // PCTFREE of an existing index changes only with a rebuild.
+  m.txtPctFree.text = "20";
+  EXPECT_EQ(IndexAlterScript(loaded, loaded, ctx(), &m),
+            (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "/", "ALTER INDEX SCOTT.EMP_IX REBUILD", "PCTFREE 20", "/"}));
   EXPECT_FALSE(IndexNeedsCreate(loaded, now, m.IsCreate()));
   m.cmbTBS.text = "OTHER";
   EXPECT_TRUE(IndexNeedsCreate(loaded, now, m.IsCreate()));
@@ -143,7 +151,6 @@ class IndexEditor : public kx::test::TablesFixture {
   TfrmIndex* open(const QString& name, int mode = 0) {
     return qobject_cast<TfrmIndex*>(obj->OpenObject(otIndex, "SCOTT", name, mode, false, 0));
   }
-  void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
   static QStringList items(QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
@@ -178,9 +185,10 @@ TEST_F(IndexEditor, VisibilityChangeAlone_IsItsOwnAlter) {
   server->clearLog();
   w->chkVisibility()->click();
   EXPECT_TRUE(w->Modified());
-  accept("^ALTER INDEX");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER INDEX SCOTT.EMP_ENAME_IX\nINVISIBLE"});
+  EXPECT_FALSE(w->chkVisibility()->isChecked());  // read back after the reload
+  EXPECT_FALSE(w->Modified());
 }
 
 TEST_F(IndexEditor, AttributeEditsSurviveWithTheStorageOptionOff) {
@@ -188,12 +196,11 @@ TEST_F(IndexEditor, AttributeEditsSurviveWithTheStorageOptionOff) {
   TfrmIndex* w = open("EMP_ENAME_IX");
   ASSERT_NE(w, nullptr);
   server->clearLog();
-  w->fraStorage()->txtPctFree()->setText("20");
-  emit w->fraStorage()->txtPctFree()->textEdited("20");
+  w->fraStorage()->txtTrnInit()->setText("4");
   EXPECT_TRUE(w->Modified());
-  accept("^ALTER INDEX");
   w->Compile();
-  EXPECT_EQ(ddl(), QStringList{"ALTER INDEX SCOTT.EMP_ENAME_IX\nPCTFREE 20"});
+  EXPECT_EQ(ddl(), QStringList{"ALTER INDEX SCOTT.EMP_ENAME_IX\nINITRANS 4"});
+  EXPECT_FALSE(w->Modified());
   kxOption.ShowStorageSource = true;
 }
 
@@ -207,11 +214,11 @@ TEST_F(IndexEditor, ColumnChangeDropsAndCreatesAgain) {
   w->btnInsClick();  // a column already listed is not added twice
   EXPECT_EQ(items(w->lstIdxCol()), (QStringList{"ENAME", "JOB"}));
   server->clearLog();
-  accept("^(DROP|CREATE) INDEX");
   w->Compile();
   EXPECT_EQ(ddl(), (QStringList{"DROP INDEX SCOTT.EMP_ENAME_IX",
                                 "CREATE INDEX SCOTT.EMP_ENAME_IX\nON SCOTT.EMP\n(ENAME, JOB)\nPCTFREE 10\nINITRANS 2\n"
                                 "MAXTRANS 255\nTABLESPACE USERS\nSTORAGE( BUFFER_POOL DEFAULT)\nLOGGING\nVISIBLE"}));
+  EXPECT_EQ(items(w->lstIdxCol()), (QStringList{"ENAME", "JOB"}));  // as the server now has it
 }
 
 TEST_F(IndexEditor, FailedCreateAfterTheDropShowsTheDroppedDefinition) {
@@ -219,7 +226,6 @@ TEST_F(IndexEditor, FailedCreateAfterTheDropShowsTheDroppedDefinition) {
   ASSERT_NE(w, nullptr);
   w->cmbIndexType()->setCurrentIndex(0);
   w->chkUnique()->click();
-  accept("^DROP INDEX");
   server->injectError("^CREATE UNIQUE INDEX", 1452, "cannot CREATE UNIQUE INDEX; duplicate keys found");
   QTimer t;
   t.setInterval(5);
@@ -246,13 +252,11 @@ TEST_F(IndexEditor, NewIndexOnATable) {
   w->lstTabCol()->findItems("JOB", Qt::MatchExactly)[0]->setSelected(true);
   w->btnInsClick();
   server->clearLog();
-  // The stand-in does not create indexes yet: the statement is answered as
-  // Oracle would, so the reload that follows finds no index.
-  accept("^CREATE INDEX");
-  Responder::instance().message("定義情報を読み込めませんでした。");
-  EXPECT_THROW(w->Compile(), EAbort);
+  w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE INDEX SCOTT.EMP_JOB_IX\nON SCOTT.EMP\n(JOB)\nLOGGING\nVISIBLE"});
   EXPECT_FALSE(w->IsNew());
+  EXPECT_EQ(w->windowTitle(), "INDEX - SCOTT.EMP_JOB_IX @ " + obj->DatabaseName());
+  EXPECT_EQ(items(w->lstIdxCol()), QStringList{"JOB"});
 }
 
 TEST_F(IndexEditor, FunctionBasedIndexShowsExpressionsAndQuotedColumns) {
@@ -267,7 +271,6 @@ TEST_F(IndexEditor, FunctionBasedIndexShowsExpressionsAndQuotedColumns) {
                                           {"COLUMN_POSITION", pos++}, {"COLUMN_LENGTH", 22},
                                           {"DESCEND", QString(c) == "SYS_NC00010$" ? "DESC" : "ASC"}});
   // The stand-in has no ALL_IND_EXPRESSIONS: the rows Oracle returns for it.
-  server->script("FROM ALL_IND_EXPRESSIONS.*SYS_NC00009", db::sim::Response::rowsOf({"COLUMN_EXPRESSION", "DESCEND"}, {}), 0);
   server->script("FROM ALL_IND_EXPRESSIONS", db::sim::Response::rowsOf({"COLUMN_EXPRESSION", "DESCEND"},
                                                                         {{"UPPER(\"ENAME\")", "ASC"}}), 1);
   server->script("FROM ALL_IND_EXPRESSIONS", db::sim::Response::rowsOf({"COLUMN_EXPRESSION", "DESCEND"},
@@ -310,6 +313,31 @@ TEST_F(IndexEditor, ScriptOutputLeavesNoWindow) {
             "CREATE INDEX SCOTT.EMP_ENAME_IX\r\nON SCOTT.EMP\r\n(ENAME)\r\nTABLESPACE USERS\r\nVISIBLE\r\n/\r\n");
   EXPECT_THROW(TfrmIndex::GetScript(obj, "SCOTT", "NO_SUCH_IX", b), EAbort);
   EXPECT_EQ(editors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor as it shows: its pages render; with KX_SCREENSHOT_DIR set the
+// pictures are kept for a look.
+TEST_F(IndexEditor, RendersItsPages) {
+  TfrmIndex* w = open("EMP_ENAME_IX");
+  ASSERT_NE(w, nullptr);
+  w->resize(760, 420);
+  w->show();
+  QApplication::processEvents();
+  const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+  QImage define = w->grab().toImage();
+  EXPECT_EQ(define.size(), w->size());
+  if (!dir.isEmpty()) define.save(dir + "/index_define.png");
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  QApplication::processEvents();
+  if (!dir.isEmpty()) w->grab().save(dir + "/index_storage.png");
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  QApplication::processEvents();
+  EXPECT_TRUE(w->txtSQL()->Text().startsWith("CREATE INDEX SCOTT.EMP_ENAME_IX"));
+  if (!dir.isEmpty()) w->grab().save(dir + "/index_source.png");
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ TEST_F(Dialect, ObjectListIndexStatements) {
   names.sort();
   EXPECT_EQ(names, (QStringList{"EMP_ENAME_IX", "PK_DEPT", "PK_DOCS", "PK_EMP"}));
   EXPECT_EQ(rs[0].mid(9, 4), (QStringList{"(NULL)", "(NULL)", "(NULL)", "(NULL)"}));
-  // the union of other owners' and one's own indexes, without the DBA role
+  // the union of other owners' and one's own indexes, without the DBA role:
+  // HR's table shows once HR has granted on it, as on the server
+  server->insertRow(QStringLiteral("DBA_TAB_PRIVS"), {{"GRANTEE", "SCOTT"}, {"OWNER", "HR"}, {"TABLE_NAME", "REGIONS"}, {"GRANTOR", "HR"},
+                                                      {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
   const QString user = QStringLiteral("'SCOTT'");
   const QString own = QStringLiteral(" AS OWNER, 'INDEX', A.TABLE_NAME, '0', A.TABLE_OWNER, A.TABLE_TYPE, A.TABLESPACE_NAME,  NVL(B.MONITORING, '(NULL)'), NVL(B.START_MONITORING, '(NULL)'), NVL(B.END_MONITORING, '(NULL)'), NVL(B.USED, '(NULL)'), A.STATUS FROM USER_INDEXES A LEFT OUTER JOIN USER_OBJECT_USAGE B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.INDEX_NAME LIKE") + kName;
   rs = rows(cols + QStringLiteral("FROM ALL_INDEXES A LEFT OUTER JOIN USER_OBJECT_USAGE B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.OWNER LIKE '%' AND A.INDEX_NAME LIKE") + kName +
@@ -114,6 +117,9 @@ TEST_F(Dialect, ObjectListCatalogueUnion) {
 }
 
 TEST_F(Dialect, ObjectListOtherStatements) {
+  // a directory shows to those it is granted to
+  server->insertRow(QStringLiteral("DBA_TAB_PRIVS"), {{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", "DATA_PUMP_DIR"}, {"GRANTOR", "SYS"},
+                                                      {"PRIVILEGE", "READ"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}});
   struct Case { const char* sql; int minRows; const char* mustContain; };
   const Case cases[] = {
       {"SELECT 'TRIGGER', TRIGGER_NAME, OWNER, 'TRIGGER', TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, TABLE_OWNER, STATUS FROM ALL_TRIGGERS WHERE OWNER LIKE 'SCOTT' AND TRIGGER_NAME LIKE'%'", 1, "EMP_BIU"},
@@ -152,6 +158,8 @@ TEST_F(Dialect, ObjectListOtherStatements) {
 }
 
 TEST_F(Dialect, Constructs) {
+  // V$SESSION needs a dictionary privilege, as on the server
+  server->insertRow(QStringLiteral("DBA_SYS_PRIVS"), {{"GRANTEE", "SCOTT"}, {"PRIVILEGE", "SELECT ANY DICTIONARY"}, {"ADMIN_OPTION", "NO"}});
   struct Case { const char* sql; const char* expect; };   // rows joined by "|", columns by ","
   const Case cases[] = {
       // outer joins written with (+)
@@ -221,8 +229,11 @@ TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
 }
 
 TEST_F(Dialect, DbaViewsNeedTheDbaRole) {
+  // HR holds neither the DBA role nor SELECT_CATALOG_ROLE
+  Connection hr;
+  kx::db::test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
   try {
-    rows(QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"));
+    rows(hr, QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES"));
     ADD_FAILURE() << "read without the role";
   } catch (const EOCINativeException& e) {
     EXPECT_EQ(e.code(), 942);

@@ -21,6 +21,8 @@ TEST_F(Sessions, EachConnectionHasItsOwnSession) {
   q.close();
   bg.close();
   EXPECT_EQ(server->sessionCount(), 1);
+  // V$SESSION needs a dictionary privilege, as on the server
+  server->insertRow(QStringLiteral("DBA_SYS_PRIVS"), {{"GRANTEE", "SCOTT"}, {"PRIVILEGE", "SELECT ANY DICTIONARY"}, {"ADMIN_OPTION", "NO"}});
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM V$SESSION")), QStringLiteral("1"));
 }
 

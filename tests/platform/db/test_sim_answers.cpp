@@ -192,7 +192,7 @@ TEST_F(Answers, StatementsTheStandInDoesNotRunFailLoudly) {
       {"DECLARE X NUMBER; BEGIN NULL; END;", nullptr, 3001},
       {"LOCK TABLE EMP IN EXCLUSIVE MODE", nullptr, 3001},
       {"EXPLAIN PLAN FOR CREATE INDEX EMP_X ON EMP (JOB)", nullptr, 3001},
-      {"SET ROLE ALL", nullptr, 3001},
+      {"SET TRANSACTION READ ONLY", nullptr, 3001},
       {"ALTER SESSION SET SQL_TRACE = TRUE", nullptr, 3001},
       {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", nullptr, 1435},
   });
@@ -212,6 +212,15 @@ TEST_F(Answers, SessionSettingsThatApply) {
   q.setSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD'"));
   q.execute();
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE) FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980/12/17"));
+  // another schema's table needs its owner's grant
+  {
+    Connection hr;
+    test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+    Query g(&hr);
+    g.setExpansion(false);
+    g.setSQL(QStringLiteral("GRANT SELECT ON REGIONS TO SCOTT"));
+    g.execute();
+  }
   q.setSQL(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = HR"));
   q.execute();
   // names resolve in HR; the session user stays SCOTT

@@ -98,6 +98,8 @@ TEST(SimLogon, ProbesByVersion) {
     s.kind = k.kind;
     s.instanceName = QStringLiteral("kxinst");
     SimDb db(QStringLiteral("PROBE%1").arg(n++), s, k.dba);
+    // the V$ views need SELECT ANY DICTIONARY (or a role with it) without the DBA role
+    if (!k.dba) db.server->insertRow(QStringLiteral("DBA_SYS_PRIVS"), {{"GRANTEE", "KXUSER"}, {"PRIVILEGE", "SELECT ANY DICTIONARY"}, {"ADMIN_OPTION", "NO"}});
     Connection c;
     logon(c, db.name, QStringLiteral("kxuser"), QStringLiteral("kxpass"));
     EXPECT_EQ(one(c, QStringLiteral("SELECT INSTANCE_NAME FROM V$INSTANCE")), QStringLiteral("kxinst"));

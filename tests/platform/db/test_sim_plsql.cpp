@@ -3,6 +3,9 @@
 // the dictionary views as Oracle shows them (Database Reference), with
 // Oracle's errors (Error Messages) and the PLS- messages of its compiler.
 #include "simfixture.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -150,6 +153,70 @@ TEST_F(StoredUnits, PackageWithErrorBecomesValidWhenCorrected) {
   EXPECT_EQ(status(QStringLiteral("PAY"), QStringLiteral("PACKAGE BODY")), QStringLiteral("VALID"));
 }
 
+TEST_F(StoredUnits, DependenciesOfCompiledUnits) {
+  run(QStringLiteral("CREATE PROCEDURE MOVE_EMP(P_EMPNO NUMBER) IS\n  N NUMBER;\nBEGIN\n  SELECT EMP_SEQ.NEXTVAL INTO N FROM DUAL;\n"
+                     "  UPDATE EMP SET DEPTNO = (SELECT MIN(DEPTNO) FROM DEPARTMENTS_ALL) WHERE EMPNO = P_EMPNO;\n  RAISE_SAL(P_EMPNO, 1);\nEND;"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, DEPENDENCY_TYPE FROM USER_DEPENDENCIES "
+                                "WHERE NAME = 'MOVE_EMP' ORDER BY REFERENCED_OWNER, REFERENCED_NAME")),
+            (QStringList{"PUBLIC|DEPARTMENTS_ALL|SYNONYM|HARD", "SCOTT|EMP|TABLE|HARD", "SCOTT|EMP_SEQ|SEQUENCE|HARD",
+                         "SCOTT|RAISE_SAL|PROCEDURE|HARD", "SYS|STANDARD|PACKAGE|HARD"}));
+  // a body depends on its specification; a trigger on its table
+  run(QStringLiteral("CREATE PACKAGE K2 IS PROCEDURE A; END;"));
+  run(QStringLiteral("CREATE PACKAGE BODY K2 IS PROCEDURE A IS BEGIN NULL; END; END;"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'K2' AND TYPE = 'PACKAGE BODY' ORDER BY 1")),
+            (QStringList{"K2|PACKAGE", "STANDARD|PACKAGE"}));
+  run(QStringLiteral("CREATE TRIGGER DEPT_BI BEFORE INSERT ON DEPT FOR EACH ROW BEGIN :NEW.LOC := UPPER(:NEW.LOC); END;"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'DEPT_BI' ORDER BY 1")),
+            (QStringList{"DEPT|TABLE", "STANDARD|PACKAGE"}));
+  // dropping a unit removes them
+  run(QStringLiteral("DROP TRIGGER DEPT_BI"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_DEPENDENCIES WHERE NAME = 'DEPT_BI'")), QStringLiteral("0"));
+  // what a unit depends on goes: the unit is INVALID; a recompile reads it again
+  run(QStringLiteral("DROP PROCEDURE RAISE_SAL"));
+  EXPECT_EQ(status(QStringLiteral("MOVE_EMP"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
+  run(QStringLiteral("DROP PACKAGE K2"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'K2'")), QStringLiteral("0"));
+}
+
+// A table keeps its triggers through a rename and takes them with it when dropped.
+TEST_F(StoredUnits, TriggersGoWithTheirTable) {
+  run(QStringLiteral("CREATE TABLE AUDITED (ID NUMBER PRIMARY KEY, NOTE VARCHAR2(20))"));
+  run(QStringLiteral("CREATE TRIGGER AUDITED_BI BEFORE INSERT ON AUDITED FOR EACH ROW BEGIN :NEW.NOTE := UPPER(:NEW.NOTE); END;"));
+  run(QStringLiteral("CREATE PROCEDURE FILL_AUDITED IS BEGIN INSERT INTO AUDITED VALUES (1, 'x'); END;"));
+  EXPECT_EQ(status(QStringLiteral("AUDITED_BI"), QStringLiteral("TRIGGER")), QStringLiteral("VALID"));
+  // a renamed table keeps its triggers; the units that name it are INVALID
+  run(QStringLiteral("RENAME AUDITED TO AUDITED_OLD"));
+  EXPECT_EQ(one(QStringLiteral("SELECT TABLE_NAME FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'AUDITED_BI'")), QStringLiteral("AUDITED_OLD"));
+  EXPECT_EQ(status(QStringLiteral("FILL_AUDITED"), QStringLiteral("PROCEDURE")), QStringLiteral("INVALID"));
+  run(QStringLiteral("DROP TABLE AUDITED_OLD PURGE"));
+  for (const char* q : {"SELECT COUNT(*) FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'AUDITED_BI'",
+                        "SELECT COUNT(*) FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'AUDITED_BI'"})
+    EXPECT_EQ(one(QString::fromUtf8(q)), QStringLiteral("0")) << q;
+}
+
+// Units that use the language broadly (package state, cursors, records,
+// collections, every loop, CASE, dynamic SQL, FORALL, MERGE, labels,
+// object types with constructors, compound and schema triggers, external
+// and CALL bodies) compile VALID.
+TEST_F(StoredUnits, ValidUnitsCompile) {
+  QFile f(QStringLiteral(KX_TEST_FIXTURES "/sim/valid_units.sql"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList parts = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\n/\\s*\\n")), Qt::SkipEmptyParts);
+  int units = 0;
+  for (QString p : parts) {
+    p = p.trimmed();
+    if (p.isEmpty()) continue;
+    ++units;
+    EXPECT_EQ(run(p), 0) << p.left(80).toStdString();
+  }
+  EXPECT_EQ(units, 12);
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME || ' ' || OBJECT_TYPE FROM USER_OBJECTS WHERE STATUS = 'INVALID' AND OBJECT_NAME <> 'BROKEN_PROC'")),
+            QStringList());
+  EXPECT_TRUE(rows(QStringLiteral("SELECT NAME, LINE, TEXT FROM USER_ERRORS WHERE NAME <> 'BROKEN_PROC'")).isEmpty());
+}
+
 TEST_F(StoredUnits, BodyWithoutSpecification) {
   EXPECT_EQ(run(QStringLiteral("CREATE PACKAGE BODY LONELY IS\nEND;")), 24344);
   EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'LONELY'")),
@@ -255,4 +322,49 @@ TEST_F(StoredUnits, CreateCommitsTheSessionsWork) {
   run(QStringLiteral("CREATE PROCEDURE AFTER_QA IS BEGIN NULL; END;"));
   conn.rollback();
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 50")), QStringLiteral("1"));
+  // the commit comes before the statement runs, even when it then fails
+  run(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (60, 'QA2', 'OSAKA')"));
+  EXPECT_EQ(oraOf(QStringLiteral("CREATE PROCEDURE AFTER_QA IS BEGIN NULL; END;")), 955);
+  conn.rollback();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 60")), QStringLiteral("1"));
+  // DEBUG before BODY still compiles the body alone
+  run(QStringLiteral("CREATE PACKAGE K1 IS PROCEDURE A; END;"));
+  run(QStringLiteral("CREATE PACKAGE BODY K1 IS PROCEDURE A IS BEGIN NULL END; END;"));
+  EXPECT_EQ(run(QStringLiteral("ALTER PACKAGE K1 COMPILE DEBUG BODY")), 24344);
+  EXPECT_EQ(status(QStringLiteral("K1"), QStringLiteral("PACKAGE")), QStringLiteral("VALID"));
+}
+
+// A store an older program made lacks the views added since: reopening it
+// adds them, and the columns added to its tables.
+TEST(SampleStoreUpgrade, OlderStoreGetsNewViewsAndColumns) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    server->execNative(QStringLiteral("DROP VIEW ALL_TYPE_ATTRS; DROP VIEW USER_TYPE_ATTRS; DROP TABLE DBA_TYPE_ATTRS; "
+                                      "DROP VIEW ALL_TRIGGER_COLS; DROP VIEW USER_TRIGGER_COLS; ALTER TABLE DBA_TRIGGER_COLS DROP COLUMN COLUMN_USAGE"));
+  }
+  auto server = sim::makeSampleServer(st);
+  ASSERT_TRUE(server->reopened());
+  sim::Server::registerDatabase(QStringLiteral("UPGRADED"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("UPGRADED"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("CREATE TYPE PAIR_T AS OBJECT (A NUMBER, B DATE)"));
+  q.execute();
+  q.setSQL(QStringLiteral("CREATE TRIGGER EMP_U BEFORE UPDATE ON EMP FOR EACH ROW BEGIN :NEW.SAL := :OLD.SAL; END;"));
+  q.execute();
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM ALL_TYPE_ATTRS WHERE TYPE_NAME = 'PAIR_T'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("2"));
+  q.close();
+  q.setSQL(QStringLiteral("SELECT COLUMN_USAGE FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'EMP_U'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("NEW OUT OLD IN"));
+  q.close();
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("UPGRADED"));
 }

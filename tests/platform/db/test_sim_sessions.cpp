@@ -70,6 +70,8 @@ TEST_F(TwoSessions, UncommittedRowsStayWithTheirSession) {
 TEST_F(TwoSessions, RollbackInOneLeavesTheOthersWork) {
   Connection hr;
   test::logonTo(hr, QStringLiteral("<SAMPLE>"), QStringLiteral("HR"), QStringLiteral("HR"));
+  // SCOTT reads HR's table through HR's grant, as on the server
+  run(hr, QStringLiteral("GRANT SELECT ON REGIONS TO SCOTT"));
   hr.setAutoCommit(false);
   run(a, QStringLiteral("UPDATE EMP SET SAL = 900 WHERE EMPNO = 7369"));
   run(hr, QStringLiteral("UPDATE REGIONS SET REGION_NAME = 'Asia Pacific' WHERE REGION_ID = 3"));

@@ -1,6 +1,7 @@
 #include "platform/db/sim/dialect.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
+#include <map>
 
 namespace kx::db::sim {
 
@@ -213,7 +214,7 @@ struct Tx {
         if (n.text == QLatin1String("USER")) { out.push_back(ident(QStringLiteral("kx_user"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("SYSDATE")) { out.push_back(ident(QStringLiteral("kx_sysdate"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("SYSTIMESTAMP") || n.text == QLatin1String("CURRENT_TIMESTAMP")) {
-          out.push_back(ident(QStringLiteral("kx_sysdate"))); out.push_back(grp({})); continue;
+          out.push_back(ident(QStringLiteral("kx_systimestamp"))); out.push_back(grp({})); continue;
         }
         if (n.text == QLatin1String("UID")) { out.push_back(ident(QStringLiteral("kx_uid"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("MINUS")) { out.push_back(ident(QStringLiteral("EXCEPT"))); continue; }
@@ -1217,6 +1218,8 @@ struct Tx {
       }
       if (item[0].kind == Tok::Number) return QStringLiteral("NUMBER");
       if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("SYSDATE") || item[0].text == QLatin1String("CURRENT_DATE"))) return QStringLiteral("DATE");
+      if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("SYSTIMESTAMP") || item[0].text == QLatin1String("CURRENT_TIMESTAMP")))
+        return QStringLiteral("TIMESTAMP");
       if (item[0].kind == Tok::Ident && item[0].text == QLatin1String("USER")) return QStringLiteral("VARCHAR2");
       if (item[0].kind == Tok::Ident && (item[0].text == QLatin1String("UID") || item[0].text == QLatin1String("LEVEL") ||
                                          item[0].text == QLatin1String("CONNECT_BY_ISLEAF") || item[0].text == QLatin1String("CONNECT_BY_ISCYCLE")))
@@ -1228,6 +1231,7 @@ struct Tx {
       if (chars.contains(f)) return QStringLiteral("VARCHAR2");
       if (nums.contains(f)) return QStringLiteral("NUMBER");
       if (dates.contains(f)) return QStringLiteral("DATE");
+      if (f == QLatin1String("TO_TIMESTAMP")) return QStringLiteral("TIMESTAMP");
       if (f == QLatin1String("NULLIF") || f == QLatin1String("NVL") || f == QLatin1String("COALESCE")) {
         Ns first;
         for (const N& a : item[1].kids) { if (op(a, ",")) break; first.push_back(a); }

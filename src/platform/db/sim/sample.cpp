@@ -157,6 +157,22 @@ std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
   countries.rows = {{"JP", "Japan", 3}, {"US", "United States of America", 2}, {"UK", "United Kingdom", 1}};
   s->addTable(countries);
   s->addSequence(QStringLiteral("HR"), QStringLiteral("LOCATIONS_SEQ"), 1, QStringLiteral("9900"), 100, 3300);
+  // HR shares its tables with SCOTT, and SCOTT reads the DBA_ and V$ views
+  // through SELECT_CATALOG_ROLE: the sample's everyday logon sees other
+  // users' objects and the instance, as a developer account usually does
+  const bool v12 = s->settings().versionNumber() >= 12010000;
+  for (const char* t : {"REGIONS", "COUNTRIES"}) {
+    QVariantMap g{{"GRANTEE", "SCOTT"}, {"OWNER", "HR"}, {"TABLE_NAME", t}, {"GRANTOR", "HR"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}};
+    if (v12) g.insert(QStringLiteral("TYPE"), QStringLiteral("TABLE"));
+    s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
+  }
+  // and exports through the Data Pump directory
+  for (const char* p : {"READ", "WRITE"}) {
+    QVariantMap g{{"GRANTEE", "SCOTT"}, {"OWNER", "SYS"}, {"TABLE_NAME", "DATA_PUMP_DIR"}, {"GRANTOR", "SYS"}, {"PRIVILEGE", p}, {"GRANTABLE", "NO"}, {"HIERARCHY", "NO"}};
+    if (v12) g.insert(QStringLiteral("TYPE"), QStringLiteral("DIRECTORY"));
+    s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
+  }
+  s->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
   return s;
 }
 

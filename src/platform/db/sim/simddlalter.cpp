@@ -11,8 +11,6 @@ namespace {
 
 using lex::Tok;
 
-bool simalterIsOp(const Node* n, const char* o) { return n && !n->group && n->kind == Tok::Op && n->up == QLatin1String(o); }
-
 struct AlterTarget {
   QString owner, table;
 };
@@ -305,7 +303,7 @@ void simalterDropColumns(Work& w, const AlterTarget& t, const QStringList& cols,
   for (const QString& c : cols) {
     w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
     w.rows(QStringLiteral("DELETE FROM main.DBA_COL_COMMENTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
-    w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, quoteName(c)});
+    w.rows(QStringLiteral("DELETE FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c});
   }
   // the remaining columns are numbered again
   int id = 1, seg = 1, internal = 1;
@@ -328,7 +326,7 @@ void simalterRenameColumn(Work& w, const AlterTarget& t, const QString& from, co
   w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET COLUMN_NAME = ?4, QUALIFIED_COL_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
          {t.owner, t.table, from, to});
   w.rows(QStringLiteral("UPDATE main.DBA_LOBS SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
-         {t.owner, t.table, quoteName(from), quoteName(to)});
+         {t.owner, t.table, from, to});
   for (const char* tb : {"DBA_COL_COMMENTS", "DBA_CONS_COLUMNS"})
     w.rows(QStringLiteral("UPDATE main.%1 SET COLUMN_NAME = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3").arg(QLatin1String(tb)),
            {t.owner, t.table, from, to});
@@ -374,6 +372,7 @@ bool alterTableStatement(Work& w, Reader& r) {
   r.qualified(schema, name);
   AlterTarget t{tableOwnerFor(w, schema, name), name};
   if (!w.isTable(t.owner, t.table)) oraError(942, QStringLiteral("table or view does not exist"));
+  requireDdlPrivilege(w, t.owner, t.table, QStringLiteral("ALTER ANY TABLE"), QStringLiteral("ALTER"), true);
   if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table})) {
     if (r.take("RENAME")) {
       r.need("TO");
@@ -388,6 +387,14 @@ bool alterTableStatement(Work& w, Reader& r) {
   const QString sem = w.call.ctx.nlsLengthSemantics;
   while (!r.atEnd()) {
     if (alterPartitions(w, r, t.owner, t.table)) continue;
+    // physical attributes
+    {
+      Physical phys;
+      if (readPhysical(r, phys, false, w.ver())) {
+        applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
+        continue;
+      }
+    }
     if (r.take("ADD")) {
       if (r.atGroup() && [&] {
             const Node& g = *r.peek();
@@ -463,6 +470,18 @@ bool alterTableStatement(Work& w, Reader& r) {
       continue;
     }
     if (r.take("MODIFY")) {
+      if (r.take("LOB")) {
+        LobStorage lob;
+        for (const Nodes& p : splitCommas(r.group())) lob.columns << (p.empty() ? QString() : p[0].up);
+        // the parameters as in STORE AS (...)
+        const QString fake = QStringLiteral("(%1) STORE AS %2").arg(lob.columns.join(QStringLiteral(", ")), r.atGroup() ? nodeText(r.group(), r.sql()) : QString());
+        const Nodes fn = parseNodes(fake);
+        Reader fr(fn, fake);
+        LobStorage parsed;
+        readLobStorage(fr, parsed, w.ver());
+        applyLobStorage(w, t.owner, t.table, parsed);
+        continue;
+      }
       if (r.take("CONSTRAINT")) {
         const QString cn = r.name();
         bool cascade = false;
@@ -581,7 +600,9 @@ bool alterTableStatement(Work& w, Reader& r) {
     if (r.take("MOVE")) {
       QString ts;
       bool online = false, updateIndexes = false;
+      Physical phys;
       while (!r.atEnd()) {
+        if (readPhysical(r, phys, false, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.take("ONLINE")) online = true;
         else if (r.take("UPDATE")) { r.need("INDEXES"); updateIndexes = true; }
@@ -593,6 +614,7 @@ bool alterTableStatement(Work& w, Reader& r) {
           oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
         w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET TABLESPACE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table, ts});
       }
+      applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
       // the rows have new rowids: the indexes must be rebuilt
       if (!(online && w.ver() >= 12020000) && !updateIndexes)
         w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'UNUSABLE' WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table});
@@ -601,17 +623,17 @@ bool alterTableStatement(Work& w, Reader& r) {
     if (r.at("READ") || r.at("SET") || r.at("SHRINK") || r.at("ADD") || r.at("SPLIT") || r.at("MERGE") || r.at("EXCHANGE") || r.at("TRUNCATE") ||
         r.at("COALESCE") || r.at("PARTITION") || r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("UPGRADE"))
       notApplied(QStringLiteral("ALTER TABLE ... ") + r.peek()->up);
-    // physical attributes
-    static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
-                                       QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("CACHE"),
-                                       QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"),
-                                       QStringLiteral("NOMONITORING"), QStringLiteral("COMPRESS"), QStringLiteral("NOCOMPRESS")};
-    const Node& n = r.next();
-    if (n.group || n.kind == Tok::Number || (n.kind == Tok::Ident && phys.contains(n.up))) continue;
     oraError(1735, QStringLiteral("invalid ALTER TABLE option"));
   }
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"), {t.owner, t.table, w.now()});
-  if (rebuildSelf && !renamed) rebuildTable(w, t.owner, t.table);
+  if (rebuildSelf && !renamed) {
+    rebuildTable(w, t.owner, t.table);
+    // every enabled reference holds for the rows, however it came
+    for (const auto& k : w.rows(QStringLiteral("SELECT CONSTRAINT_NAME FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'R' "
+                                               "AND STATUS = 'ENABLED' AND VALIDATED = 'VALIDATED'"),
+                                {t.owner, t.table}))
+      simalterValidateReference(w, t, k[0].toString());
+  }
   for (const auto& [o, tb] : rebuild) rebuildTable(w, o, tb);
   return true;
 }
@@ -635,8 +657,9 @@ bool indexStatement(Work& w, Reader& r) {
     ix.tableOwner = tableOwnerFor(w, ts.isEmpty() ? ix.owner : ts, tn);
     ix.table = tn;
     if (!w.isTable(ix.tableOwner, ix.table)) oraError(942, QStringLiteral("table or view does not exist"));
-    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}) ||
-        !w.objectType(ix.owner, ix.name).isEmpty() && w.objectType(ix.owner, ix.name) == QLatin1String("INDEX"))
+    requireDdlPrivilege(w, ix.owner, ix.name, QStringLiteral("CREATE ANY INDEX"), {}, false);
+    if (ix.tableOwner != ix.owner) requireDdlPrivilege(w, ix.tableOwner, ix.table, QStringLiteral("CREATE ANY INDEX"), QStringLiteral("INDEX"), true);
+    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}))
       oraError(955, QStringLiteral("name is already used by an existing object"));
     const QStringList cols = tableColumns(w, ix.tableOwner, ix.table);
     bool local = false;
@@ -653,7 +676,9 @@ bool indexStatement(Work& w, Reader& r) {
       else ip.expr = nodesText(part, r.sql());
       ix.parts.push_back(ip);
     }
+    Physical phys;
     while (!r.atEnd()) {
+      if (readPhysical(r, phys, true, w.ver())) continue;
       if (r.take("TABLESPACE")) ix.tablespace = r.name();
       else if (r.take("INVISIBLE")) ix.visible = false;
       else if (r.take("VISIBLE")) ix.visible = true;
@@ -662,8 +687,11 @@ bool indexStatement(Work& w, Reader& r) {
         if (r.atGroup()) notApplied(QStringLiteral("LOCAL index partitions named one by one"));
       }
       else if (r.at("GLOBAL") || r.at("REVERSE") || r.at("INDEXTYPE")) notApplied(QStringLiteral("CREATE INDEX ... ") + r.peek()->up);
-      else r.next();
+      else if (r.take("ONLINE") || r.take("NOSORT") || r.take("SORT") || r.take2("COMPUTE", "STATISTICS")) {}
+      else oraError(922, QStringLiteral("missing or invalid option"));
     }
+    if (!ix.tablespace.isEmpty() && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ix.tablespace}))
+      oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ix.tablespace));
     // the same columns in the same order are indexed once
     QStringList want;
     for (const IndexPart& p : ix.parts) want << (p.column.isEmpty() ? normalizeExpr(p.expr, cols) : p.column) + (p.desc ? QStringLiteral(" DESC") : QString());
@@ -681,6 +709,7 @@ bool indexStatement(Work& w, Reader& r) {
       if (have == want) oraError(1408, QStringLiteral("such column list already indexed"));
     }
     writeIndex(w, ix);
+    applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {ix.owner, ix.name}, phys);
     if (local) writeLocalIndex(w, ix.owner, ix.name, ix.tableOwner, ix.table, ix.parts[0].column);
     syncIndexes(w, ix.tableOwner, ix.table);
     return true;
@@ -692,6 +721,7 @@ bool indexStatement(Work& w, Reader& r) {
     const QString owner = schema.isEmpty() ? w.schema() : schema;
     const auto row = w.rows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     if (row.empty()) oraError(1418, QStringLiteral("specified index does not exist"));
+    requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY INDEX"), {}, false);
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2 AND CONSTRAINT_TYPE IN ('P', 'U')"), {owner, name}))
       oraError(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"));
     deleteIndexRows(w, owner, name);
@@ -705,6 +735,7 @@ bool indexStatement(Work& w, Reader& r) {
     const QString owner = schema.isEmpty() ? w.schema() : schema;
     const auto row = w.rows(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     if (row.empty()) oraError(1418, QStringLiteral("specified index does not exist"));
+    requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY INDEX"), {}, false);
     if (r.take("RENAME")) {
       r.need("TO");
       const QString to = r.name();
@@ -717,7 +748,9 @@ bool indexStatement(Work& w, Reader& r) {
       w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, to});
     } else if (r.take("REBUILD")) {
       QString ts;
+      Physical phys;
       while (!r.atEnd()) {
+        if (readPhysical(r, phys, true, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.at("PARTITION") || r.at("SUBPARTITION")) notApplied(QStringLiteral("ALTER INDEX ... REBUILD PARTITION"));
         else r.next();
@@ -728,16 +761,20 @@ bool indexStatement(Work& w, Reader& r) {
         w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET TABLESPACE_NAME = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, ts});
       }
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'VALID' WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
+      applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}, phys);
     } else if (r.take("UNUSABLE")) {
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET STATUS = 'UNUSABLE' WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name});
     } else if (r.at("VISIBLE") || r.at("INVISIBLE")) {
       if (w.ver() < 11010000) oraError(922, QStringLiteral("missing or invalid option"));
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET VISIBILITY = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, r.next().up});
     } else {
-      static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"), QStringLiteral("STORAGE"),
-                                         QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"),
-                                         QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"), QStringLiteral("USAGE"), QStringLiteral("COMPILE")};
-      if (r.atEnd() || !phys.contains(r.peek()->up)) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      Physical phys;
+      bool any = false;
+      while (!r.atEnd() && readPhysical(r, phys, true, w.ver())) any = true;
+      if (!any && (r.take("MONITORING") || r.take("NOMONITORING"))) { r.take("USAGE"); any = true; }
+      if (!any && r.take("COMPILE")) any = true;
+      if (!any || !r.atEnd()) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}, phys);
     }
     w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, w.now()});
     syncIndexes(w, row[0][0].toString(), row[0][1].toString());

@@ -165,7 +165,18 @@ Work::Work(Call& c) : d(c.d), call(c) {
   // the statement checks what it changes itself
   sqlite3_exec(d->db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
   sqlite3_exec(d->db, "PRAGMA legacy_alter_table = ON", nullptr, nullptr, nullptr);
-  const int rc = sqlite3_exec(d->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  // a schema file cannot be attached inside the transaction: users made
+  // since the last statement get theirs now
+  for (const auto& [name, user] : d->users) {
+    try {
+      d->ensureSchema(name);
+    } catch (const EDbError&) {
+      // past the store's limit of schema files: DDL there fails clearly later
+    }
+  }
+  // each file is locked when the statement first writes it, so work of
+  // other sessions in other schemas does not stand in the way
+  const int rc = sqlite3_exec(d->db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     d->serverFns.ctx = saved_;
     sqlite3_exec(d->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -181,6 +192,18 @@ Work::~Work() {
 }
 
 void Work::commit() {
+  // views over what the statement changed become INVALID, or VALID again
+  // when what they read is back, as Oracle's dependency tracking has it
+  for (const auto& v : rows(QStringLiteral("SELECT V.OWNER, V.VIEW_NAME, O.STATUS FROM main.DBA_VIEWS V JOIN main.DBA_OBJECTS O ON O.OWNER = V.OWNER "
+                                            "AND O.OBJECT_NAME = V.VIEW_NAME AND O.OBJECT_TYPE = 'VIEW'"))) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = QStringLiteral("SELECT * FROM %1.%2 LIMIT 0").arg(quoteName(v[0].toString()), quoteName(v[1].toString())).toUtf8();
+    const bool ok = sqlite3_prepare_v2(d->db, q.constData(), q.size(), &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    const QString status = ok ? QStringLiteral("VALID") : QStringLiteral("INVALID");
+    if (status != v[2].toString())
+      rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW'"), {v[0], v[1], status});
+  }
   const int rc = sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) storeFailure(d->db, rc, QStringLiteral("COMMIT"));
   done_ = true;
@@ -240,6 +263,7 @@ QString Work::objectType(const QString& owner, const QString& name) {
 }
 
 void Work::dropObject(const QString& owner, const QString& name, const QString& type) {
+  plsqlObjectDropped(d, owner, name, type);
   exec(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = %3")
            .arg(quoteText(owner), quoteText(name), quoteText(type)));
 }
@@ -284,6 +308,172 @@ QString Work::storeCondition(const QString& oracleCond, const QString& owner) {
   const int at = t.sql.indexOf(QLatin1String(" WHERE "));
   if (at < 0) notApplied(QStringLiteral("the condition ") + oracleCond);
   return t.sql.mid(at + 7);
+}
+
+// ---------------------------------------------------------------- physical attributes
+
+namespace {
+// "64K", "8M", "1G" or a number of bytes
+qint64 simbaseBytes(Reader& r) {
+  const Node& n = r.next();
+  QString t = n.up.toUpper();
+  qint64 mul = 1;
+  if (n.kind == Tok::Number && r.peek() && r.peek()->kind == Tok::Ident && QStringList{"K", "M", "G", "T"}.contains(r.peek()->up)) t += r.next().up;
+  if (t.endsWith(u'K')) { mul = 1024; t.chop(1); }
+  else if (t.endsWith(u'M')) { mul = 1024 * 1024; t.chop(1); }
+  else if (t.endsWith(u'G')) { mul = 1024LL * 1024 * 1024; t.chop(1); }
+  else if (t.endsWith(u'T')) { mul = 1024LL * 1024 * 1024 * 1024; t.chop(1); }
+  bool ok = false;
+  const qint64 v = t.toLongLong(&ok);
+  if (!ok) oraError(2017, QStringLiteral("integer value required"));
+  return v * mul;
+}
+qint64 simbaseInt(Reader& r) {
+  bool ok = false;
+  const qint64 v = r.next().up.toLongLong(&ok);
+  if (!ok) oraError(2017, QStringLiteral("integer value required"));
+  return v;
+}
+}  // namespace
+
+bool readPhysical(Reader& r, Physical& set, bool index, int ver) {
+  if (r.take("PCTFREE")) { set[QStringLiteral("PCT_FREE")] = simbaseInt(r); return true; }
+  if (!index && r.take("PCTUSED")) { set[QStringLiteral("PCT_USED")] = simbaseInt(r); return true; }
+  if (r.take("INITRANS")) { set[QStringLiteral("INI_TRANS")] = simbaseInt(r); return true; }
+  if (r.take("MAXTRANS")) { simbaseInt(r); return true; }   // kept at 255 since 10g
+  if (r.take("STORAGE")) {
+    const Node& g = r.group();
+    Nodes kids = g.kids;
+    Reader s(kids, r.sql());
+    while (!s.atEnd()) {
+      if (s.take("INITIAL")) set[QStringLiteral("INITIAL_EXTENT")] = simbaseBytes(s);
+      else if (s.take("NEXT")) set[QStringLiteral("NEXT_EXTENT")] = simbaseBytes(s);
+      else if (s.take("MINEXTENTS")) set[QStringLiteral("MIN_EXTENTS")] = simbaseInt(s);
+      else if (s.take("MAXEXTENTS")) set[QStringLiteral("MAX_EXTENTS")] = s.take("UNLIMITED") ? qint64(2147483645) : simbaseInt(s);
+      else if (s.take("MAXSIZE")) { if (!s.take("UNLIMITED")) simbaseBytes(s); }
+      else if (s.take("PCTINCREASE")) set[QStringLiteral("PCT_INCREASE")] = simbaseInt(s);
+      else if (s.take("FREELISTS")) set[QStringLiteral("FREELISTS")] = simbaseInt(s);
+      else if (s.take("FREELIST")) { s.need("GROUPS"); set[QStringLiteral("FREELIST_GROUPS")] = simbaseInt(s); }
+      else if (s.take("OPTIMAL")) { if (!s.take("NULL")) simbaseBytes(s); }
+      else if (s.take("BUFFER_POOL")) set[QStringLiteral("BUFFER_POOL")] = s.next().up;
+      else if (s.take("FLASH_CACHE")) set[QStringLiteral("FLASH_CACHE")] = s.next().up;
+      else if (s.take("CELL_FLASH_CACHE")) set[QStringLiteral("CELL_FLASH_CACHE")] = s.next().up;
+      else if (s.take("ENCRYPT")) {}
+      else oraError(2143, QStringLiteral("invalid STORAGE option"));
+    }
+    return true;
+  }
+  if (r.take("LOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("YES"); return true; }
+  if (r.take("NOLOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("NO"); return true; }
+  if (r.at("ROW") && r.at("STORE", 1)) { r.next(); r.next(); }
+  else if (r.at("COLUMN") && r.at("STORE", 1)) notApplied(QStringLiteral("COLUMN STORE COMPRESS"));
+  if (r.take("COMPRESS")) {
+    set[QStringLiteral("COMPRESSION")] = QStringLiteral("ENABLED");
+    if (index) {
+      if (r.peek() && r.peek()->kind == Tok::Number) set[QStringLiteral("PREFIX_LENGTH")] = simbaseInt(r);
+      return true;
+    }
+    QString kind = QStringLiteral("BASIC");
+    if (r.take("BASIC")) kind = QStringLiteral("BASIC");
+    else if (r.take("ADVANCED")) kind = QStringLiteral("ADVANCED");
+    else if (r.take("FOR")) {
+      if (r.take("OLTP")) kind = ver >= 12010000 ? QStringLiteral("ADVANCED") : QStringLiteral("OLTP");
+      else if (r.take("ALL")) { r.need("OPERATIONS"); kind = ver >= 12010000 ? QStringLiteral("ADVANCED") : QStringLiteral("OLTP"); }
+      else if (r.take("DIRECT_LOAD")) { r.need("OPERATIONS"); kind = QStringLiteral("BASIC"); }
+      else notApplied(QStringLiteral("hybrid columnar compression"));
+    }
+    set[QStringLiteral("COMPRESS_FOR")] = kind;
+    return true;
+  }
+  if (r.take("NOCOMPRESS")) {
+    set[QStringLiteral("COMPRESSION")] = QStringLiteral("DISABLED");
+    if (!index) set[QStringLiteral("COMPRESS_FOR")] = QVariant();
+    return true;
+  }
+  if (!index && r.take("CACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("Y"); return true; }
+  if (!index && r.take("NOCACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("N"); return true; }
+  if (r.take("PARALLEL")) {
+    QString degree = QStringLiteral("DEFAULT");
+    if (r.peek() && r.peek()->kind == Tok::Number) degree = QString::number(simbaseInt(r));
+    else if (r.atGroup()) {
+      Nodes kids = r.group().kids;
+      Reader p(kids, r.sql());
+      while (!p.atEnd()) { if (p.take("DEGREE")) degree = p.next().up; else p.next(); }
+    }
+    set[QStringLiteral("DEGREE")] = degree;
+    return true;
+  }
+  if (r.take("NOPARALLEL")) { set[QStringLiteral("DEGREE")] = QStringLiteral("1"); return true; }
+  if (!index && r.take("MONITORING")) { set[QStringLiteral("MONITORING")] = QStringLiteral("YES"); return true; }
+  if (!index && r.take("NOMONITORING")) { set[QStringLiteral("MONITORING")] = QStringLiteral("NO"); return true; }
+  if (!index && (r.at("ENABLE") || r.at("DISABLE")) && r.at("ROW", 1) && r.at("MOVEMENT", 2)) {
+    set[QStringLiteral("ROW_MOVEMENT")] = r.next().up == QLatin1String("ENABLE") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED");
+    r.next();
+    r.next();
+    return true;
+  }
+  if (!index && r.take("ROWDEPENDENCIES")) { set[QStringLiteral("DEPENDENCIES")] = QStringLiteral("ENABLED"); return true; }
+  if (!index && r.take("NOROWDEPENDENCIES")) { set[QStringLiteral("DEPENDENCIES")] = QStringLiteral("DISABLED"); return true; }
+  if (!index && r.take("RESULT_CACHE")) {
+    Nodes kids = r.group().kids;
+    Reader p(kids, r.sql());
+    p.need("MODE");
+    set[QStringLiteral("RESULT_CACHE")] = p.next().up;
+    return true;
+  }
+  if (!index && r.at("NO") && r.at("INMEMORY", 1)) {
+    r.next();
+    r.next();
+    set[QStringLiteral("INMEMORY")] = QStringLiteral("DISABLED");
+    for (const char* c : {"INMEMORY_PRIORITY", "INMEMORY_DISTRIBUTE", "INMEMORY_COMPRESSION", "INMEMORY_DUPLICATE"}) set[QLatin1String(c)] = QVariant();
+    return true;
+  }
+  if (!index && r.take("INMEMORY")) {
+    if (ver < 12010002) oraError(922, QStringLiteral("missing or invalid option"));
+    set[QStringLiteral("INMEMORY")] = QStringLiteral("ENABLED");
+    set[QStringLiteral("INMEMORY_PRIORITY")] = QStringLiteral("NONE");
+    set[QStringLiteral("INMEMORY_DISTRIBUTE")] = QStringLiteral("AUTO");
+    set[QStringLiteral("INMEMORY_COMPRESSION")] = QStringLiteral("FOR QUERY LOW");
+    set[QStringLiteral("INMEMORY_DUPLICATE")] = QStringLiteral("NO DUPLICATE");
+    for (;;) {
+      if (r.take("PRIORITY")) set[QStringLiteral("INMEMORY_PRIORITY")] = r.next().up;
+      else if (r.at("NO") && r.at("MEMCOMPRESS", 1)) { r.next(); r.next(); set[QStringLiteral("INMEMORY_COMPRESSION")] = QStringLiteral("NO MEMCOMPRESS"); }
+      else if (r.take("MEMCOMPRESS")) {
+        r.need("FOR");
+        QString c = QStringLiteral("FOR ") + r.next().up;
+        if (r.at("LOW") || r.at("HIGH")) c += u' ' + r.next().up;
+        set[QStringLiteral("INMEMORY_COMPRESSION")] = c;
+      } else if (r.take("DISTRIBUTE")) {
+        QString dist = QStringLiteral("AUTO");
+        if (r.take("BY")) {
+          if (r.take("ROWID")) { r.need("RANGE"); dist = QStringLiteral("BY ROWID RANGE"); }
+          else if (r.take("PARTITION")) dist = QStringLiteral("BY PARTITION");
+          else if (r.take("SUBPARTITION")) dist = QStringLiteral("BY SUBPARTITION");
+        } else r.take("AUTO");
+        set[QStringLiteral("INMEMORY_DISTRIBUTE")] = dist;
+      } else if (r.take("DUPLICATE")) {
+        set[QStringLiteral("INMEMORY_DUPLICATE")] = r.take("ALL") ? QStringLiteral("DUPLICATE ALL") : QStringLiteral("DUPLICATE");
+      } else if (r.at("NO") && r.at("DUPLICATE", 1)) { r.next(); r.next(); set[QStringLiteral("INMEMORY_DUPLICATE")] = QStringLiteral("NO DUPLICATE"); }
+      else break;
+    }
+    return true;
+  }
+  return false;
+}
+
+void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set) {
+  if (set.empty()) return;
+  QSet<QString> present;
+  for (const auto& r : w.rows(QStringLiteral("SELECT name FROM pragma_table_info(%1, 'main')").arg(quoteText(dictTable)))) present.insert(r[0].toString());
+  QStringList sets;
+  QVariantList vals = args;
+  for (const auto& [col, v] : set) {
+    if (!present.contains(col)) continue;
+    vals << v;
+    sets << QStringLiteral("%1 = ?%2").arg(quoteName(col)).arg(vals.size());
+  }
+  if (sets.isEmpty()) return;
+  w.rows(QStringLiteral("UPDATE main.%1 SET %2 WHERE %3").arg(quoteName(dictTable), sets.join(QStringLiteral(", ")), where), vals);
 }
 
 // ---------------------------------------------------------------- types

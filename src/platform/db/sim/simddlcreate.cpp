@@ -220,6 +220,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   r.qualified(schema, table);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.d->users.count(owner)) oraError(1918, QStringLiteral("user '%1' does not exist").arg(owner));
+  requireDdlPrivilege(w, owner, table, QStringLiteral("CREATE ANY TABLE"), {}, false);
   if (!w.objectType(owner, table).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   w.d->ensureSchema(owner);
   std::vector<ColSpec> cols;
@@ -253,6 +254,8 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   QString extType = QStringLiteral("ORACLE_LOADER"), extDir, extParams, rejectLimit = QStringLiteral("0");
   std::vector<std::pair<QString, QString>> extLocations;
   PartitionRows partitioning;
+  Physical physical;
+  std::vector<LobStorage> lobs;
   bool immediate = w.ver() < 11020000;
   QStringList clusterCols;
   QString asText;
@@ -323,8 +326,9 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       for (const Nodes& p : splitCommas(r.group())) clusterCols << (p.empty() ? QString() : p[0].up);
       continue;
     }
-    // storage, logging, compression and the like change nothing a session sees
-    static const QSet<QString> physical = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
+    if (readPhysical(r, physical, false, w.ver())) continue;
+    // what else a table takes changes nothing a session sees
+    static const QSet<QString> ignored = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
                                            QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"),
                                            QStringLiteral("NOCOMPRESS"), QStringLiteral("CACHE"), QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"),
                                            QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"),
@@ -335,15 +339,24 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                                            QStringLiteral("ADVANCED"), QStringLiteral("RESULT_CACHE"), QStringLiteral("MODE")};
     const Node& n = r.next();
     if (n.group || (n.kind == Tok::Number)) continue;
-    if (n.kind == Tok::Ident && physical.contains(n.up)) continue;
-    if (n.kind == Tok::Ident && (n.up == QLatin1String("LOB") || n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
+    if (n.kind == Tok::Ident && ignored.contains(n.up)) continue;
+    if (n.kind == Tok::Ident && n.up == QLatin1String("LOB")) {
+      LobStorage lob;
+      readLobStorage(r, lob, w.ver());
+      lobs.push_back(lob);
+      continue;
+    }
+    if (n.kind == Tok::Ident && (n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
       notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
     oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
   const qint64 tableId = w.newObject(owner, table, QStringLiteral("TABLE"));
   if (temporary) w.exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET TEMPORARY = 'Y' WHERE OBJECT_ID = %1").arg(tableId));
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {tablespace}))
+    oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(tablespace));
   simcreateTableRows(w, owner, table, tablespace, temporary, duration);
+  applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}, physical);
   // CTAS: the columns are the query's
   QString ctasSql;
   if (!asText.isEmpty()) {
@@ -455,6 +468,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   }
   if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
   writeLobRows(w, owner, table);
+  for (const LobStorage& lob : lobs) applyLobStorage(w, owner, table, lob);
   rebuildTable(w, owner, table);
   if (!asText.isEmpty()) {
     QStringList qc;
@@ -470,6 +484,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   QString schema, table;
   r.qualified(schema, table);
   const QString owner = tableOwnerFor(w, schema, table);
+  requireDdlPrivilege(w, owner, table, QStringLiteral("DROP ANY TABLE"), {}, true);
   bool cascade = false, purge = false;
   while (!r.atEnd()) {
     if (r.take("CASCADE")) { r.need("CONSTRAINTS"); cascade = true; }
@@ -533,6 +548,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   w.rows(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_TYPE = 'LOB' AND OBJECT_NAME LIKE ?2"),
          {owner, QString(QStringLiteral("SYS_LOB%1C%").arg(objId.toLongLong(), 10, 10, QLatin1Char('0')))});
   w.dropObject(owner, table, QStringLiteral("TABLE"));
+  grantsFollowDrop(w, owner, table);
   for (const char* t : {"DBA_EXTERNAL_TABLES", "DBA_EXTERNAL_LOCATIONS"})
     w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, table});
   const bool storedAsView = w.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?1").arg(quoteName(owner)), {table});
@@ -562,6 +578,8 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
     oraError(2212, QStringLiteral("invalid object for RENAME"));   // unreachable for the namespace kinds above but units
   w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3, LAST_DDL_TIME = ?4 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?5"),
          {owner, from, to, w.now(), type});
+  grantsFollowRename(w, owner, from, to);
+  plsqlObjectRenamed(w.d, owner, from, to, type);
   if (type == QLatin1String("TABLE")) {
     const auto children = childTables(w, owner, from);
     for (const char* t : {"DBA_TABLES", "DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "DBA_CONSTRAINTS", "DBA_CONS_COLUMNS", "\"kx$TAB_COLS\""})
@@ -586,11 +604,7 @@ void simcreateRename(Work& w, const QString& owner, const QString& from, const Q
     w.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoteName(owner), quoteName(from), quoteName(to)));
     // the references follow the table
     for (const auto& [co, ct] : children) rebuildTable(w, co, ct);
-    if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'R' AND R_OWNER = ?1"),
-                 {owner, to}))
-      rebuildTable(w, owner, to);
-    else
-      syncIndexes(w, owner, to);
+    rebuildTable(w, owner, to);
   } else if (type == QLatin1String("VIEW")) {
     for (const char* t : {"DBA_TAB_COMMENTS", "DBA_COL_COMMENTS", "\"kx$TAB_COLS\""})
       w.rows(QStringLiteral("UPDATE main.%1 SET TABLE_NAME = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2").arg(QLatin1String(t)), {owner, from, to});
@@ -625,6 +639,7 @@ void simcreateComment(Work& w, Reader& r) {
     if (parts.size() < 2 || parts.size() > 3) oraError(904, QStringLiteral("invalid identifier"));
     const QString column = parts.takeLast();
     const QString owner = tableOwnerFor(w, parts.size() == 2 ? parts[0] : QString(), parts.last());
+    requireDdlPrivilege(w, owner, parts.last(), QStringLiteral("COMMENT ANY TABLE"), {}, true);
     if (!w.exists(QStringLiteral("SELECT 1 FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, parts.last(), column}))
       oraError(904, QStringLiteral("%1: invalid identifier").arg(quoteName(column)));
     w.rows(QStringLiteral("UPDATE main.DBA_COL_COMMENTS SET COMMENTS = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
@@ -633,6 +648,7 @@ void simcreateComment(Work& w, Reader& r) {
   }
   if (parts.size() > 2) oraError(933, QStringLiteral("SQL command not properly ended"));
   const QString owner = tableOwnerFor(w, parts.size() == 2 ? parts[0] : QString(), parts.last());
+  requireDdlPrivilege(w, owner, parts.last(), QStringLiteral("COMMENT ANY TABLE"), {}, true);
   w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET COMMENTS = ?3 WHERE OWNER = ?1 AND TABLE_NAME = ?2"),
          {owner, parts.last(), text.isEmpty() ? QVariant() : QVariant(text)});
 }
@@ -799,6 +815,7 @@ bool tableStatement(Work& w, Reader& r) {
     r.qualified(schema, table);
     const QString owner = tableOwnerFor(w, schema, table);
     if (!w.isTable(owner, table)) oraError(942, QStringLiteral("table or view does not exist"));
+    requireDdlPrivilege(w, owner, table, QStringLiteral("DROP ANY TABLE"), {}, true);
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}))
       oraError(30657, QStringLiteral("operation not supported on external organized table"));
     // a parent of enabled references cannot be truncated
@@ -816,6 +833,37 @@ bool tableStatement(Work& w, Reader& r) {
     simcreateComment(w, r);
     return true;
   }
+  if (r.take("PURGE")) {
+    // the recycle bin keeps rows only: purging removes them
+    if (r.take("RECYCLEBIN")) {
+      w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1"), {w.call.ctx.user});
+    } else if (r.take("DBA_RECYCLEBIN")) {
+      const QString& u = w.call.ctx.user;
+      if (!w.call.ctx.sysdba && !(w.d->users.count(u) && w.d->users[u].dba)) oraError(1031, QStringLiteral("insufficient privileges"));
+      w.exec(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN"));
+    } else if (r.at("TABLE") || r.at("INDEX")) {
+      const QString type = r.next().up;
+      QString schema, name;
+      r.qualified(schema, name);
+      const QString owner = schema.isEmpty() ? w.schema() : schema;
+      // the most recently dropped object of the name
+      const auto row = w.rows(QStringLiteral("SELECT OBJECT_NAME, BASE_OBJECT FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND TYPE = ?2 AND "
+                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY DROPTIME DESC LIMIT 1"),
+                              {owner, type, name});
+      if (row.empty()) oraError(38307, QStringLiteral("object not in RECYCLE BIN"));
+      if (type == QLatin1String("TABLE"))
+        w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND BASE_OBJECT = ?2"), {owner, row[0][1]});
+      else
+        w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND OBJECT_NAME = ?2"), {owner, row[0][0]});
+    } else if (r.take("TABLESPACE")) {
+      const QString ts = r.name();
+      if (r.take("USER")) w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE TS_NAME = ?1 AND OWNER = ?2"), {ts, r.name()});
+      else w.rows(QStringLiteral("DELETE FROM main.DBA_RECYCLEBIN WHERE TS_NAME = ?1"), {ts});
+    } else {
+      oraError(905, QStringLiteral("missing keyword"));
+    }
+    return true;
+  }
   if (r.at("ALTER") && r.at("TABLE", 1)) {
     r.next();
     r.next();
@@ -831,8 +879,15 @@ void addColumnsTo(Work& w, const QString& owner, const QString& table, const std
   const bool hasRows = w.exists(QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(quoteName(owner), quoteName(table)));
   const qint64 tableId = w.value(QStringLiteral("SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"),
                                  {owner, table}).toLongLong();
+  std::vector<ConsSpec> outOfLine;
   for (const Nodes& item : items) {
     Reader ir(item, sql);
+    // ADD (column ..., CONSTRAINT ...): constraints after the columns
+    ConsSpec k;
+    if (simcreateReadOutOfLine(ir, k, owner)) {
+      outOfLine.push_back(k);
+      continue;
+    }
     ColSpec c;
     std::vector<ConsSpec> cons;
     simcreateReadColumn(ir, c, cons, owner, w.call.ctx.nlsLengthSemantics, w.ver());
@@ -873,6 +928,7 @@ void addColumnsTo(Work& w, const QString& owner, const QString& table, const std
       addConstraint(w, owner, table, x);
     }
   }
+  for (const ConsSpec& k : outOfLine) addConstraint(w, owner, table, k);
 }
 
 void renameObject(Work& w, const QString& owner, const QString& from, const QString& to) { simcreateRename(w, owner, from, to); }

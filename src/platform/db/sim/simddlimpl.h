@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sqllex.h"
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,34 @@ void deleteIndexPartitionRows(Work& w, const QString& owner, const QString& inde
 // Storage rows of a table's LOB columns and segments.
 void writeLobRows(Work& w, const QString& owner, const QString& table);
 void writeSegmentRows(Work& w, const QString& owner, const QString& table);
+
+// Physical attributes (PCTFREE, STORAGE (...), LOGGING, COMPRESS, CACHE,
+// PARALLEL, ROW MOVEMENT, INMEMORY ...): one clause read at the reader into
+// dictionary column values; false when the reader is at none.
+using Physical = std::map<QString, QVariant>;
+bool readPhysical(Reader& r, Physical& set, bool index, int ver);
+// Writes them to the rows of a dictionary table the condition picks, where
+// the server's release has the columns.
+void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
+
+// LOB (col, ...) STORE AS [SECUREFILE|BASICFILE] [segment] [(parameters)],
+// read after its LOB keyword; values for DBA_LOBS.
+struct LobStorage {
+  QStringList columns;
+  Physical set;
+};
+void readLobStorage(Reader& r, LobStorage& out, int ver);
+void applyLobStorage(Work& w, const QString& owner, const QString& table, const LobStorage& lob);
+
+// DDL on another schema's objects needs the object privilege that covers it
+// or the ANY system privilege (ORA-01031; ORA-00942 for an existing object
+// the user cannot see). The owner's own creation privileges are not asked.
+void requireDdlPrivilege(Work& w, const QString& owner, const QString& object, const QString& anyPrivilege, const QString& objectPrivilege,
+                         bool exists);
+void requireSystemDdlPrivilege(Work& w, const QString& privilege);
+// Grants go with a dropped object and stay with a renamed one.
+void grantsFollowDrop(Work& w, const QString& owner, const QString& object);
+void grantsFollowRename(Work& w, const QString& owner, const QString& object, const QString& newName);
 
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);

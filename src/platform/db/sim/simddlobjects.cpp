@@ -1,6 +1,7 @@
 // Views, sequences, synonyms, database links, directories, libraries,
 // materialized views and their logs, and clusters.
 #include "platform/db/dberror.h"
+#include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QRegularExpression>
 #include <limits>
@@ -106,6 +107,7 @@ void simobjCreateSequence(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
+  requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY SEQUENCE"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   SeqOptions o;
   simobjReadSeqOptions(r, o, false);
@@ -132,6 +134,7 @@ void simobjAlterSequence(Work& w, Reader& r) {
                                          "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
                           {owner, name});
   if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY SEQUENCE"), QStringLiteral("ALTER"), true);
   SeqOptions o;
   simobjReadSeqOptions(r, o, true);
   if (!o.start.isEmpty() && !o.restart) oraError(2283, QStringLiteral("cannot alter starting sequence number"));
@@ -182,6 +185,7 @@ void simobjCreateView(Work& w, Reader& r, bool replace, bool force) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
+  requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY VIEW"), {}, false);
   const QString existing = w.objectType(owner, name);
   if (!existing.isEmpty() && (!replace || existing != QLatin1String("VIEW"))) oraError(955, QStringLiteral("name is already used by an existing object"));
   QStringList aliases;
@@ -270,6 +274,8 @@ void simobjCreateSynonym(Work& w, Reader& r, bool replace, bool isPublic) {
   r.qualified(schema, name);
   if (isPublic && !schema.isEmpty()) oraError(933, QStringLiteral("SQL command not properly ended"));
   const QString owner = isPublic ? QStringLiteral("PUBLIC") : (schema.isEmpty() ? w.schema() : schema);
+  if (isPublic) requireSystemDdlPrivilege(w, QStringLiteral("CREATE PUBLIC SYNONYM"));
+  else requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY SYNONYM"), {}, false);
   r.need("FOR");
   QString tschema, target;
   r.qualified(tschema, target);
@@ -297,6 +303,8 @@ void simobjDropSynonym(Work& w, Reader& r, bool isPublic) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = isPublic ? QStringLiteral("PUBLIC") : (schema.isEmpty() ? w.schema() : schema);
+  if (isPublic) requireSystemDdlPrivilege(w, QStringLiteral("DROP PUBLIC SYNONYM"));
+  else requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY SYNONYM"), {}, false);
   r.take("FORCE");
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2"), {owner, name})) {
     if (isPublic) oraError(1432, QStringLiteral("public synonym to be dropped does not exist"));
@@ -313,6 +321,7 @@ void simobjCreateLink(Work& w, Reader& r, bool isPublic) {
   while (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(".")) { r.next(); parts << r.name(); }
   const QString name = parts.join(u'.');
   const QString owner = isPublic ? QStringLiteral("PUBLIC") : w.schema();
+  if (isPublic) requireSystemDdlPrivilege(w, QStringLiteral("CREATE PUBLIC DATABASE LINK"));
   QString user, host;
   while (!r.atEnd()) {
     if (r.take("CONNECT")) {
@@ -347,6 +356,7 @@ void simobjDropLink(Work& w, Reader& r, bool isPublic) {
   while (!r.atEnd() && r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(".")) { r.next(); parts << r.name(); }
   const QString name = parts.join(u'.');
   const QString owner = isPublic ? QStringLiteral("PUBLIC") : w.schema();
+  if (isPublic) requireSystemDdlPrivilege(w, QStringLiteral("DROP PUBLIC DATABASE LINK"));
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DB_LINKS WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name}))
     oraError(2024, QStringLiteral("database link not found"));
   w.rows(QStringLiteral("DELETE FROM main.DBA_DB_LINKS WHERE OWNER = ?1 AND DB_LINK = ?2"), {owner, name});
@@ -358,6 +368,7 @@ void simobjCreateDirectory(Work& w, Reader& r, bool replace) {
   r.need("AS");
   const QString path = simobjLiteral(r);
   if (!r.atEnd()) oraError(933, QStringLiteral("SQL command not properly ended"));
+  requireSystemDdlPrivilege(w, QStringLiteral("CREATE ANY DIRECTORY"));
   if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name})) {
     if (!replace) oraError(955, QStringLiteral("name is already used by an existing object"));
     w.rows(QStringLiteral("UPDATE main.DBA_DIRECTORIES SET DIRECTORY_PATH = ?2 WHERE DIRECTORY_NAME = ?1"), {name, path});
@@ -365,12 +376,14 @@ void simobjCreateDirectory(Work& w, Reader& r, bool replace) {
   }
   w.newObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_DIRECTORIES (OWNER, DIRECTORY_NAME, DIRECTORY_PATH) VALUES ('SYS', ?1, ?2)"), {name, path});
+  privs::directoryCreated(w.d, name, w.call.ctx.user);
 }
 
 void simobjCreateLibrary(Work& w, Reader& r, bool replace) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
+  requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY LIBRARY"), {}, false);
   if (!r.take("IS")) r.need("AS");
   const QString file = simobjLiteral(r);
   QString agent;
@@ -395,6 +408,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
+  requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY MATERIALIZED VIEW"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
   QString tablespace, query;
@@ -450,6 +464,7 @@ void simobjDropMview(Work& w, Reader& r) {
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name}))
     oraError(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name));
+  requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY MATERIALIZED VIEW"), {}, true);
   w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_SNAPSHOTS WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
   w.dropObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
@@ -510,6 +525,7 @@ void simobjCreateCluster(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
+  requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY CLUSTER"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QStringList keyCols;
   for (const Nodes& p : splitCommas(r.group())) {
@@ -555,6 +571,7 @@ void simobjDropCluster(Work& w, Reader& r) {
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CLUSTERS WHERE OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}))
     oraError(943, QStringLiteral("cluster does not exist"));
+  requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY CLUSTER"), {}, true);
   const bool including = r.take("INCLUDING");
   if (including) r.need("TABLES");
   bool cascade = false;
@@ -612,6 +629,7 @@ bool objectStatement(Work& w, Reader& r) {
       const QString owner = schema.isEmpty() ? w.schema() : schema;
       if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
         oraError(2289, QStringLiteral("sequence does not exist"));
+      requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY SEQUENCE"), {}, true);
       if (name.startsWith(QLatin1String("ISEQ$$_"))) oraError(32794, QStringLiteral("cannot drop a system-generated sequence"));
       w.rows(QStringLiteral("DELETE FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name});
       w.dropObject(owner, name, QStringLiteral("SEQUENCE"));
@@ -623,7 +641,9 @@ bool objectStatement(Work& w, Reader& r) {
       r.qualified(schema, name);
       const QString owner = schema.isEmpty() ? w.schema() : schema;
       if (w.objectType(owner, name) != QLatin1String("VIEW")) oraError(942, QStringLiteral("table or view does not exist"));
+      requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY VIEW"), {}, true);
       simobjDropViewRows(w, owner, name);
+      grantsFollowDrop(w, owner, name);
       return true;
     }
     if (r.take("SYNONYM")) { simobjDropSynonym(w, r, isPublic); return true; }
@@ -632,7 +652,9 @@ bool objectStatement(Work& w, Reader& r) {
       const QString name = r.name();
       if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name}))
         oraError(4043, QStringLiteral("object %1 does not exist").arg(name));
+      requireSystemDdlPrivilege(w, QStringLiteral("DROP ANY DIRECTORY"));
       w.rows(QStringLiteral("DELETE FROM main.DBA_DIRECTORIES WHERE DIRECTORY_NAME = ?1"), {name});
+      privs::objectDropped(w.d, QStringLiteral("SYS"), name);
       w.dropObject(QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"));
       return true;
     }
@@ -642,6 +664,7 @@ bool objectStatement(Work& w, Reader& r) {
       const QString owner = schema.isEmpty() ? w.schema() : schema;
       if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_LIBRARIES WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name}))
         oraError(4043, QStringLiteral("object %1 does not exist").arg(name));
+      requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY LIBRARY"), {}, true);
       w.rows(QStringLiteral("DELETE FROM main.DBA_LIBRARIES WHERE OWNER = ?1 AND LIBRARY_NAME = ?2"), {owner, name});
       w.dropObject(owner, name, QStringLiteral("LIBRARY"));
       return true;

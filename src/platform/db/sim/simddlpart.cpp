@@ -682,7 +682,7 @@ void writeLobRows(Work& w, const QString& owner, const QString& table) {
   for (const auto& c : w.rows(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, INTERNAL_COLUMN_ID FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 "
                                              "AND DATA_TYPE IN ('CLOB', 'NCLOB', 'BLOB') ORDER BY INTERNAL_COLUMN_ID"),
                               {owner, table})) {
-    const QString col = quoteName(c[0].toString());
+    const QString col = c[0].toString();
     if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, col})) continue;
     const QString id = QStringLiteral("%1C%2$$").arg(objId, 10, 10, QLatin1Char('0')).arg(c[2].toInt(), 5, 10, QLatin1Char('0'));
     const QString seg = QStringLiteral("SYS_LOB") + id, idx = QStringLiteral("SYS_IL") + id;
@@ -726,6 +726,81 @@ void writeSegmentRows(Work& w, const QString& owner, const QString& table) {
   if (w.ver() >= 11020000) {
     w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET SEGMENT_CREATED = 'YES' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
     w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET SEGMENT_CREATED = 'YES' WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
+  }
+}
+
+void readLobStorage(Reader& r, LobStorage& out, int ver) {
+  for (const Nodes& p : splitCommas(r.group())) {
+    if (p.size() != 1) oraError(904, QStringLiteral("invalid identifier"));
+    out.columns << p[0].up;
+  }
+  r.need("STORE");
+  r.need("AS");
+  for (;;) {
+    if (r.take("SECUREFILE")) {
+      if (ver < 11010000) oraError(922, QStringLiteral("missing or invalid option"));
+      out.set[QStringLiteral("SECUREFILE")] = QStringLiteral("YES");
+      out.set[QStringLiteral("PCTVERSION")] = QVariant();
+    } else if (r.take("BASICFILE")) {
+      out.set[QStringLiteral("SECUREFILE")] = QStringLiteral("NO");
+    } else if (!r.atEnd() && !r.atGroup() && (r.peek()->kind == Tok::Ident || r.peek()->kind == Tok::QIdent)) {
+      out.set[QStringLiteral("SEGMENT_NAME")] = r.name();
+    } else {
+      break;
+    }
+  }
+  if (!r.atGroup()) return;
+  Nodes kids = r.group().kids;
+  Reader p(kids, r.sql());
+  while (!p.atEnd()) {
+    if (p.take("TABLESPACE")) out.set[QStringLiteral("TABLESPACE_NAME")] = p.name();
+    else if (p.take("ENABLE") || p.take("DISABLE")) {
+      const bool on = p.nodes()[p.pos() - 1].up == QLatin1String("ENABLE");
+      p.need("STORAGE");
+      p.need("IN");
+      p.need("ROW");
+      out.set[QStringLiteral("IN_ROW")] = on ? QStringLiteral("YES") : QStringLiteral("NO");
+    } else if (p.take("CHUNK")) out.set[QStringLiteral("CHUNK")] = p.next().up.toLongLong();
+    else if (p.take("PCTVERSION")) out.set[QStringLiteral("PCTVERSION")] = p.next().up.toLongLong();
+    else if (p.take("FREEPOOLS")) out.set[QStringLiteral("FREEPOOLS")] = p.next().up.toLongLong();
+    else if (p.take("RETENTION")) {
+      QString type = QStringLiteral("DEFAULT");
+      if (p.take("MAX")) type = QStringLiteral("MAX");
+      else if (p.take("AUTO")) type = QStringLiteral("AUTO");
+      else if (p.take("NONE")) type = QStringLiteral("NONE");
+      else if (p.take("MIN")) { type = QStringLiteral("MIN"); out.set[QStringLiteral("RETENTION_VALUE")] = p.next().up.toLongLong(); }
+      out.set[QStringLiteral("RETENTION_TYPE")] = type;
+    } else if (p.take("CACHE")) out.set[QStringLiteral("CACHE")] = p.take("READS") ? QStringLiteral("CACHEREADS") : QStringLiteral("YES");
+    else if (p.take("NOCACHE")) out.set[QStringLiteral("CACHE")] = QStringLiteral("NO");
+    else if (p.take("LOGGING")) out.set[QStringLiteral("LOGGING")] = QStringLiteral("YES");
+    else if (p.take("NOLOGGING")) out.set[QStringLiteral("LOGGING")] = QStringLiteral("NO");
+    else if (p.take("FILESYSTEM_LIKE_LOGGING")) out.set[QStringLiteral("LOGGING")] = QStringLiteral("NO");
+    else if (p.take("COMPRESS")) {
+      QString level = QStringLiteral("MEDIUM");
+      if (p.at("HIGH") || p.at("MEDIUM") || p.at("LOW")) level = p.next().up;
+      out.set[QStringLiteral("COMPRESSION")] = level;
+    } else if (p.take("NOCOMPRESS")) out.set[QStringLiteral("COMPRESSION")] = QStringLiteral("NO");
+    else if (p.take("DEDUPLICATE")) out.set[QStringLiteral("DEDUPLICATION")] = QStringLiteral("LOB");
+    else if (p.take("KEEP_DUPLICATES")) out.set[QStringLiteral("DEDUPLICATION")] = QStringLiteral("NO");
+    else if (p.take("ENCRYPT")) notApplied(QStringLiteral("encrypted LOBs"));
+    else if (p.take("DECRYPT")) out.set[QStringLiteral("ENCRYPT")] = QStringLiteral("NO");
+    else if (p.take("STORAGE")) p.group();
+    else if (p.take("INDEX")) { if (!p.atGroup() && !p.atEnd()) p.name(); if (p.atGroup()) p.group(); }
+    else oraError(22853, QStringLiteral("invalid LOB storage option specification"));
+  }
+}
+
+void applyLobStorage(Work& w, const QString& owner, const QString& table, const LobStorage& lob) {
+  for (const QString& col : lob.columns) {
+    const QString key = col;
+    const auto row = w.rows(QStringLiteral("SELECT SEGMENT_NAME FROM main.DBA_LOBS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, key});
+    if (row.empty()) oraError(904, QStringLiteral("%1: invalid identifier").arg(key));
+    Physical set = lob.set;
+    if (lob.columns.size() > 1) set.erase(QStringLiteral("SEGMENT_NAME"));   // one name cannot serve two segments
+    auto seg = set.find(QStringLiteral("SEGMENT_NAME"));
+    if (seg != set.end())
+      w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'LOB'"), {owner, row[0][0], seg->second});
+    applyPhysical(w, QStringLiteral("DBA_LOBS"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, key}, set);
   }
 }
 

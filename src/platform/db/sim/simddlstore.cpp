@@ -81,6 +81,13 @@ void rebuildTable(Work& w, const QString& owner, const QString& table) {
         copyTo << quoteName(name);
         copyFrom << quoteName(name);
       }
+      // values the statement's VALUES did not pass through (INSERT ... SELECT)
+      // are held to the column's type too
+      const QString spec = simStoreSpec(c[1].toString(), c[2].toInt(), c[3].toInt(), !c[3].isNull(), c[4].toInt(), !c[4].isNull(), c[5].toInt(),
+                                        c[6].toString());
+      if (!spec.isEmpty() && !spec.startsWith(u'D'))
+        def += QStringLiteral(" CHECK (%1 IS NULL OR kx_store(%2, %3, %1) IS NOT NULL OR %1 = '')")
+                   .arg(quoteName(name), quoteText(spec), quoteText(QStringLiteral("%1.%2.%3").arg(quoteName(owner), quoteName(table), quoteName(name))));
     }
     defs << def;
   }

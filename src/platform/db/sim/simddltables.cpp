@@ -665,15 +665,14 @@ TABLE DBA_XTERNAL_TAB_SUBPARTITIONS @12020000
 FORM ALL_XTERNAL_TAB_SUBPARTITIONS
 FORM USER_XTERNAL_TAB_SUBPARTITIONS -TABLE_OWNER WHERE TABLE_OWNER
 TABLE DBA_XTERNAL_LOC_PARTITIONS @12020000
-  TABLE_OWNER VARCHAR2(128) NOT NULL
-  TABLE_NAME VARCHAR2(128) NOT NULL
-  PARTITION_NAME VARCHAR2(128) NOT NULL
-  SUBPARTITION_NAME VARCHAR2(128)
+  OWNER VARCHAR2(128)
+  TABLE_NAME VARCHAR2(128)
+  PARTITION_NAME VARCHAR2(128)
   LOCATION VARCHAR2(4000)
   DIRECTORY_OWNER CHAR(3)
   DIRECTORY_NAME VARCHAR2(128)
 FORM ALL_XTERNAL_LOC_PARTITIONS
-FORM USER_XTERNAL_LOC_PARTITIONS -TABLE_OWNER WHERE TABLE_OWNER
+FORM USER_XTERNAL_LOC_PARTITIONS -OWNER WHERE OWNER
 TABLE DBA_BLOCKCHAIN_TABLES @21000000
   SCHEMA_NAME VARCHAR2(128) NOT NULL
   TABLE_NAME VARCHAR2(128) NOT NULL
@@ -735,12 +734,19 @@ bool simddlIsTableArea(const QString& sql) {
   static const QSet<QString> kinds = {QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
                                       QStringLiteral("SYNONYM"), QStringLiteral("DATABASE"), QStringLiteral("DIRECTORY"), QStringLiteral("LIBRARY"),
                                       QStringLiteral("MATERIALIZED"), QStringLiteral("SNAPSHOT"), QStringLiteral("CLUSTER")};
+  // of the database only its links: ALTER DATABASE DATAFILE is the security area's
+  if (w(i) == QLatin1String("DATABASE")) return w(i + 1) == QLatin1String("LINK");
   return kinds.contains(w(i));
 }
 
 }  // namespace
 
 void dictionaryExtras(Server::Impl& d) {
+  // the store's own tables are no dictionary views a session may name
+  for (auto it = d.mainTables.begin(); it != d.mainTables.end();) {
+    if (it->startsWith(QLatin1String("kx$"))) it = d.mainTables.erase(it);
+    else ++it;
+  }
   // Fixtures write DBA_TAB_COLUMNS by name: the rows go to the stored
   // table, as visible, user-made columns numbered in order.
   const QStringList cols = simddlViewColumns(d.db, "DBA_TAB_COLUMNS");

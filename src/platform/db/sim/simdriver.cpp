@@ -5,6 +5,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
 #include <QDir>
@@ -205,6 +206,7 @@ class SimSession : public drv::Session {
     gen_ = d->generation;
     conn_ = d->openConnection(&fns_);
     attached_ = int(d->schemaOrder.size());
+    privs::sessionStarted(d, ctx);   // the roles enabled at logon
     sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
@@ -216,6 +218,7 @@ class SimSession : public drv::Session {
     Server::Impl* d = srv_->impl();
     std::lock_guard<std::recursive_mutex> g(d->mu);
     --d->sessions;
+    privs::sessionEnded(d, fns_.ctx.sid);
     // a session that ends without COMMIT loses its work
     if (!sqlite3_get_autocommit(conn_)) sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
     endTransaction();
@@ -470,6 +473,15 @@ void SimCursor::fail(int rc) {
     }
     ora(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name), -1, sql_);
   }
+  if (msg.startsWith(QLatin1String("cannot modify ")) && msg.endsWith(QLatin1String(" because it is a view"))) {
+    // the dictionary changes only through DDL; other views are not updatable here
+    const QString v = msg.mid(14).section(u' ', 0, 0);
+    if (d->mainTables.contains(v)) {
+      if (!privs::isPublicDictionaryView(v) && !privs::canReadDictionary(d, s_->ctx().user)) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, v), sql_);
+      ora(1031, QStringLiteral("insufficient privileges"), -1, sql_);
+    }
+    ora(1732, QStringLiteral("data manipulation operation not legal on this view"), -1, sql_);
+  }
   {
     // INSERT ... SELECT whose query gives another number of columns
     static const QRegularExpression count(QStringLiteral("^table kx\\$i has (\\d+) values for (\\d+) columns"));
@@ -552,6 +564,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
 drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   auto g = s_->enter();
   Server::Impl* d = s_->d();
+  privs::SessionScope privScope(d, s_->ctx());   // the privileges of this session
   sqlite3* db = s_->conn();
   if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
   cols_.clear();
@@ -666,17 +679,6 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       forUpdate = stmt::splitForUpdate(text);
       if (forUpdate.present) text = forUpdate.body;
     }
-    // the DBA_ views need the DBA role, as on the server
-    const QString& who = s_->ctx().user;
-    const bool dba = who == QLatin1String("SYS") || (d->users.count(who) && d->users[who].dba);
-    if (!dba) {
-      for (const auto& t : lex::tokenize(text)) {
-        if (t.kind != lex::Tok::Ident) continue;
-        const QString w = t.text(text).toUpper();
-        if (w.startsWith(QLatin1String("DBA_")) && d->mainTables.contains(w))
-          ora(942, QStringLiteral("table or view does not exist"), t.pos, sql_);
-      }
-    }
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
@@ -715,12 +717,18 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
-    // rows another session holds: wait for them, or fail as Oracle does
+    const QByteArray utf = tr.sql.toUtf8();
+    {
+      // what the statement reads and changes, against the session user's privileges
+      privs::AccessCheck access(d, db, s_->ctx().user, sql_, tr.sql);
+      const int prc = sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr);
+      access.check();
+      if (prc != SQLITE_OK) fail(SQLITE_ERROR);
+    }
+    // rows another session holds (before any is locked the privileges were checked): wait for them, or fail as Oracle does
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
-    const QByteArray utf = tr.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
     if (cls.verb == stmt::Verb::Select) {
       bindAll(tr.bindOrder, binds, -1);
       const int rc = sqlite3_step(stmt_);
@@ -905,6 +913,12 @@ bool fastDate(const char* p, int n, qint64& out) {
   if (n >= 19) { h = dg(11, 2); mi = dg(14, 2); s = dg(17, 2); if (h < 0 || mi < 0 || s < 0) return false; }
   const qint64 days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
   out = (days * 86400 + h * 3600 + mi * 60 + s) * 1000;
+  // a TIMESTAMP's fraction: its milliseconds
+  if (n > 20 && p[19] == '.') {
+    int msv = 0, k = 0;
+    for (; k < 3; ++k) msv = msv * 10 + (20 + k < n && p[20 + k] >= '0' && p[20 + k] <= '9' ? p[20 + k] - '0' : 0);
+    out += msv;
+  }
   return true;
 }
 }  // namespace
@@ -941,6 +955,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
     return got;
   }
   auto g = s_->enter();
+  privs::SessionScope privScope(s_->d(), s_->ctx());
   Deadline deadline(s_->conn(), timeoutMs_);
   const int n = int(cols_.size());
   while (got < maxRows) {
@@ -1029,9 +1044,14 @@ class SimDriver : public drv::Driver {
       const Qt::CaseSensitivity cs = srv->settings().caseSensitiveLogon ? Qt::CaseSensitive : Qt::CaseInsensitive;
       if (it == d->users.end() || it->second.password.isEmpty() || it->second.password.compare(spec.password, cs) != 0)
         ora(1017, QStringLiteral("invalid username/password; logon denied"));
-      if (it->second.accountStatus.startsWith(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
+      // SYS connects with the administrative privilege only
+      if (user == QLatin1String("SYS") && !sysdba) ora(28009, QStringLiteral("connection as SYS should be as SYSDBA or SYSOPER"));
+      if (it->second.accountStatus.contains(QLatin1String("LOCKED"))) ora(28000, QStringLiteral("The account is locked."));
+      if (it->second.accountStatus.contains(QLatin1String("EXPIRED"))) ora(28001, QStringLiteral("the password has expired"));
     }
     if (sysdba && !d->users[user].sysdba) ora(1031, QStringLiteral("insufficient privileges"));
+    if (!sysdba && !privs::hasSystemPrivilege(d, user, QStringLiteral("CREATE SESSION")))
+      ora(1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(user));
     // AS SYSDBA the session is SYS
     return std::make_unique<SimSession>(srv, spec.mode == AuthMode::SysDBA ? QStringLiteral("SYS") : spec.mode == AuthMode::SysOper ? QStringLiteral("PUBLIC") : user, sysdba);
   }
@@ -1043,18 +1063,24 @@ namespace {
 struct SampleHome {
   QString folder;
   bool reset = false;
+  QString sysPassword;
 };
 SampleHome& sampleHome() { static SampleHome h; return h; }
 }  // namespace
 
 void Server::useSampleFolder(const QString& folder, bool reset) {
   std::lock_guard<std::mutex> g(dbMutex());
-  sampleHome() = SampleHome{folder, false};
+  sampleHome() = SampleHome{folder, false, sampleHome().sysPassword};
   QDir dir(folder);
   if (reset && !folder.isEmpty() && dir.exists()) {
     // only the store's own files go
     for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
   }
+}
+
+void Server::useSampleSysPassword(const QString& password) {
+  std::lock_guard<std::mutex> g(dbMutex());
+  sampleHome().sysPassword = password;
 }
 
 std::shared_ptr<Server> Server::sample() {
@@ -1070,6 +1096,7 @@ std::shared_ptr<Server> Server::sample() {
       home = sampleHome();
     }
     if (!home.folder.isEmpty()) st.storeFolder = home.folder;
+    st.sysPassword = home.sysPassword;
     s = makeSampleServer(st);
   });
   return s;

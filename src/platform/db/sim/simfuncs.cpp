@@ -98,7 +98,7 @@ QDateTime parseStored(const QString& s) {
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
 // elements take the case of the model ("MONTH", "Month", "month"); FM
 // switches off padding. An element Oracle does not know is ORA-01821.
-QString formatDate(const QDateTime& d, const QString& fmt, QString* error = nullptr) {
+QString formatDate(const QDateTime& d, const QString& fmt, QString* error = nullptr, const QString& fraction = {}) {
   static const char* monthNames[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
   static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
   static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
@@ -106,9 +106,10 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   const QString f = fmt.toUpper();
   bool fm = false;
   int i = 0;
+  // compared in place: these run once per element of every value of a column
   auto take = [&](const char* w) {
     const int n = int(strlen(w));
-    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
   // the case of the element as written
@@ -152,10 +153,13 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     else if (take("HH12") || take("HH")) out += num((tm.hour() + 11) % 12 + 1, 2);
     else if (take("SSSSS")) out += num(tm.msecsSinceStartOfDay() / 1000, 5);
     else if (take("SS")) out += num(tm.second(), 2);
+    else if (take("X")) out += u'.';
     else if (take("FF")) {
       int digits = 6;
       if (i < f.size() && f[i].isDigit() && f[i] != u'0') { digits = f[i].digitValue(); ++i; }
-      out += QString::number(tm.msec()).rightJustified(3, u'0').append(QStringLiteral("000000")).left(digits);
+      // the stored fraction (up to nine digits), else the milliseconds
+      const QString all = fraction.isEmpty() ? QString::number(tm.msec()).rightJustified(3, u'0') : fraction;
+      out += QString(all + QStringLiteral("000000000")).left(digits);
     }
     else if (take("AM") || take("PM")) out += cased(tm.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), at);
     else if (take("A.M.") || take("P.M.")) out += cased(tm.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), at);
@@ -175,7 +179,7 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
 
 // Text -> date by a format model. On failure the error is Oracle's message
 // for it (ORA-01858 where a digit was due, else ORA-01861).
-bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr) {
+bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr, QString* fraction = nullptr) {
   auto failWith = [error](const char* msg) {
     if (error) *error = QString::fromLatin1(msg);
     return false;
@@ -187,49 +191,70 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   const QString f = fmt.toUpper();
   const QString u = s.toUpper();
   int i = 0, j = 0;
-  bool nonNumeric = false;
+  bool nonNumeric = false, shortInput = false;
+  const char* range = nullptr;   // a field out of its range: Oracle's own message
   auto num = [&](int maxDigits, int& dst) {
     int n = 0, k = 0;
     while (j < u.size() && k < maxDigits && u[j].isDigit()) { n = n * 10 + u[j].digitValue(); ++j; ++k; }
     if (k == 0) {
       if (j < u.size()) nonNumeric = true;
+      else shortInput = true;
       return false;
     }
     dst = n;
     return true;
   };
+  // compared in place: these run once per element of every value of a column
   auto take = [&](const char* w) {
     const int n = int(strlen(w));
-    if (f.mid(i, n) == QLatin1String(w)) { i += n; return true; }
+    if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
   while (i < f.size()) {
     bool ok = true;
     if (take("YYYY") || take("RRRR")) ok = num(4, Y);
     else if (take("YY") || take("RR")) { ok = num(2, Y); Y += Y < 50 ? 2000 : 1900; }
-    else if (take("MM")) ok = num(2, M);
+    else if (take("MM")) { ok = num(2, M); if (ok && (M < 1 || M > 12)) range = "ORA-01843: not a valid month"; }
     else if (take("MON")) {
       ok = false;
-      for (int k = 0; k < 12; ++k) if (u.mid(j, 3) == QLatin1String(mon[k])) { M = k + 1; j += 3; ok = true; break; }
-    } else if (take("DD")) ok = num(2, D);
-    else if (take("HH24")) ok = num(2, h);
-    else if (take("HH12") || take("HH")) { ok = num(2, h); ampm = true; }
-    else if (take("MI")) ok = num(2, m);
-    else if (take("SS")) ok = num(2, sec);
+      for (int k = 0; k < 12; ++k) if (QStringView(u).mid(j, 3) == QLatin1String(mon[k])) { M = k + 1; j += 3; ok = true; break; }
+      if (!ok && j < u.size()) { ok = true; range = "ORA-01843: not a valid month"; }
+    } else if (take("DD")) { ok = num(2, D); if (ok && (D < 1 || D > 31)) range = "ORA-01847: day of month must be between 1 and last day of month"; }
+    else if (take("HH24")) { ok = num(2, h); if (ok && h > 23) range = "ORA-01850: hour must be between 0 and 23"; }
+    else if (take("HH12") || take("HH")) { ok = num(2, h); ampm = true; if (ok && (h < 1 || h > 12)) range = "ORA-01849: hour must be between 1 and 12"; }
+    else if (take("MI")) { ok = num(2, m); if (ok && m > 59) range = "ORA-01851: minutes must be between 0 and 59"; }
+    else if (take("SS")) { ok = num(2, sec); if (ok && sec > 59) range = "ORA-01852: seconds must be between 0 and 59"; }
+    else if (take("FF")) {
+      // fractional seconds: TO_TIMESTAMP only; FF1..FF9 take at most that many digits
+      if (!fraction) return failWith("ORA-01821: date format not recognized");
+      int most = 9;
+      if (i < f.size() && f[i].isDigit() && f[i] != u'0') { most = f[i].digitValue(); ++i; }
+      QString digits;
+      while (j < u.size() && digits.size() < most && u[j].isDigit()) digits += u[j++];
+      if (digits.isEmpty()) ok = false;
+      while (digits.endsWith(u'0')) digits.chop(1);
+      *fraction = digits;
+    } else if (take("X")) {
+      ok = j < u.size() && u[j] == u'.';
+      ++j;
+    }
     else if (take("AM") || take("PM")) { pm = u.mid(j, 2) == QLatin1String("PM"); j += 2; ampm = true; }
     else if (take("FM")) {}
     else { ++i; if (j < u.size()) ++j; }
-    if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected" : noMatch);
+    if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected"
+                             : shortInput ? "ORA-01840: input value not long enough for date format" : noMatch);
+    if (range) return failWith(range);
   }
   if (ampm) h = h % 12 + (pm ? 12 : 0);
-  if (j < u.size() && !u.mid(j).trimmed().isEmpty()) return failWith(noMatch);
+  if (j < u.size() && !QStringView(u).mid(j).trimmed().isEmpty()) return failWith("ORA-01830: date format picture ends before converting entire input string");
+  if (!QDate::isValid(Y, M, D)) return failWith("ORA-01839: date not valid for month specified");
   out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
   return out.isValid() || failWith(noMatch);
 }
 
 bool looksStoredDate(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-  return s.size() == 19 && re.match(s).hasMatch();
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d{1,9})?$"));
+  return s.size() >= 19 && s.size() <= 29 && re.match(s).hasMatch();
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -258,7 +283,7 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
   }
   const QDateTime d = parseStored(s);
   QString err;
-  const QString out = formatDate(d, n < 2 ? fnd(c)->ctx.nlsDateFormat : text(v[1]), &err);
+  const QString out = formatDate(d, n < 2 ? fnd(c)->ctx.nlsDateFormat : text(v[1]), &err, s.size() > 20 ? s.mid(20) : QString());
   if (!err.isEmpty()) { const QByteArray b = err.toUtf8(); sqlite3_result_error(c, b.constData(), b.size()); return; }
   resultText(c, out);
 }
@@ -279,6 +304,35 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
     return;
   }
   resultText(c, simStoredText(d));
+}
+
+// TO_TIMESTAMP: as TO_DATE, with the fraction kept after the seconds
+// ("YYYY-MM-DD HH24:MI:SS.fffffffff", trailing zeros dropped so that
+// stored values order as text)
+void fnToTimestamp(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  const QString s = text(v[0]);
+  if (n < 2) {
+    if (looksStoredDate(s)) { sqlite3_result_value(c, v[0]); return; }
+    fnToDate(c, n, v);
+    return;
+  }
+  QDateTime d;
+  QString err, fraction;
+  if (!parseDate(s, text(v[1]), d, &err, &fraction)) {
+    const QByteArray msg = (err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err).toUtf8();
+    sqlite3_result_error(c, msg.constData(), msg.size());
+    return;
+  }
+  resultText(c, simStoredText(d) + (fraction.isEmpty() ? QString() : u'.' + fraction));
+}
+
+// SYSTIMESTAMP: the time with its milliseconds
+void fnSystimestamp(sqlite3_context* c, int, sqlite3_value**) {
+  const QDateTime now = QDateTime::currentDateTime();
+  QString ms = QString::number(now.time().msec()).rightJustified(3, u'0');
+  while (ms.endsWith(u'0')) ms.chop(1);
+  resultText(c, simStoredText(now) + (ms.isEmpty() ? QString() : u'.' + ms));
 }
 
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
@@ -460,7 +514,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
       {"DECODE", -1, fnDecode, true}, {"GREATEST", -1, fnG, true}, {"LEAST", -1, fnL, true},
       {"TO_CHAR", 1, fnToChar, true}, {"TO_CHAR", 2, fnToChar, true}, {"TO_CHAR", 3, fnToChar, true},
       {"TO_DATE", 1, fnToDate, true}, {"TO_DATE", 2, fnToDate, true}, {"TO_DATE", 3, fnToDate, true},
-      {"TO_TIMESTAMP", 1, fnToDate, true}, {"TO_TIMESTAMP", 2, fnToDate, true},
+      {"TO_TIMESTAMP", 1, fnToTimestamp, true}, {"TO_TIMESTAMP", 2, fnToTimestamp, true}, {"kx_systimestamp", 0, fnSystimestamp, false},
       {"TO_NUMBER", 1, fnToNumber, true}, {"TO_NUMBER", 2, fnToNumber, true},
       {"SUBSTR", 2, fnSubstrC, true}, {"SUBSTR", 3, fnSubstrC, true},
       {"SUBSTRB", 2, fnSubstrB, true}, {"SUBSTRB", 3, fnSubstrB, true},

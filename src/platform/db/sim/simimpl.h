@@ -73,11 +73,16 @@ struct Server::Impl {
   std::map<QString, int> writers;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
+  // Privileges of each user as last read from the dictionary (simprivs.cpp);
+  // privEpoch moves with every change of grants.
+  std::shared_ptr<void> privCache;
+  quint64 privEpoch = 1;
 
   void exec(const QString& sql);   // raises EDbError with the SQLite message
   sqlite3* openConnection(FnData* fns);
   void attachMissing(sqlite3* c, int& attached);
   void createDictionary();
+  void upgradeDictionary();        // a store of an older program: new views and columns
   void ensureSchema(const QString& owner);
   QString schemaFile(const QString& owner) const;
   void addObject(const QString& owner, const QString& name, const QString& type, const QString& status = QStringLiteral("VALID"),
@@ -101,6 +106,11 @@ void registerPlsqlFunctions(sqlite3* db);   // simplsql.cpp: what hierarchical q
 void createPlanTable(sqlite3* db, int ver);   // simplan.cpp: each session's own PLAN_TABLE
 // simplsql.cpp: the error rows of a unit a fixture stores as INVALID
 void recordUnitErrors(Server::Impl* d, const QString& owner, const QString& name, const QString& type, const QString& text);
+// simplsql.cpp: an object is dropped: a table's or view's triggers go with it, units that
+// depend on it become INVALID (on the server's connection, inside the caller's transaction)
+void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type);
+// simplsql.cpp: a table or view renamed: its triggers follow it, units that depend on it become INVALID
+void plsqlObjectRenamed(Server::Impl* d, const QString& owner, const QString& from, const QString& to, const QString& type);
 QString simStoreSpec(const QString& dataType, int dataLength, int precision, bool hasPrecision, int scale, bool hasScale,
                      int charLength, const QString& charUsed);
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr);

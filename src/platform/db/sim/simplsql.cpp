@@ -13,7 +13,13 @@
 #include "platform/db/sim/simplsql.h"
 #include "platform/db/sim/simnumber.h"
 #include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <sqlite3.h>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 namespace kx::db::sim {
 
@@ -305,6 +311,8 @@ class PlsqlDdl {
       if (u.kind == QLatin1String("TRIGGER")) plsqlOra(4079, QStringLiteral("invalid trigger specification"), c_.sql);
       plsqlOra(4050, QStringLiteral("invalid or missing procedure, function, or package name"), c_.sql);
     }
+    // the session's transaction ends before the statement runs, whatever its outcome
+    c_.finish(true);
     const QString owner = u.owner.isEmpty() ? c_.ctx.schema : u.owner;
     if (!c_.d->users.count(owner)) plsqlOra(1918, QStringLiteral("user '%1' does not exist").arg(owner), c_.sql);
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
@@ -331,8 +339,6 @@ class PlsqlDdl {
     const QString clash = namespaceClash(owner, u.name, u.kind);
     if (!clash.isEmpty() && (!orReplace || clash != u.kind))
       plsqlOra(955, QStringLiteral("name is already used by an existing object"), c_.sql);
-    // DDL ends the session's transaction first
-    c_.finish(true);
     store(owner, u, source, tableOwner, tableKind);
     return true;
   }
@@ -363,8 +369,10 @@ class PlsqlDdl {
                                                   {QStringLiteral("LINE"), k + 1},
                                                   {QStringLiteral("TEXT"), QString(lines[k] + (k + 1 < lines.size() ? QStringLiteral("\n") : QString()))}});
       writeErrors(owner, u);
-      if (u.errors.empty()) describeUnit(owner, u, id, tableOwner, tableKind);
-      else if (u.kind == QLatin1String("TRIGGER")) writeTrigger(owner, u, tableOwner, tableKind);
+      if (u.errors.empty()) {
+        describeUnit(owner, u, id, tableOwner, tableKind);
+        dependencies(owner, u, source);
+      } else if (u.kind == QLatin1String("TRIGGER")) writeTrigger(owner, u, tableOwner, tableKind);
       // a new specification leaves its body to be compiled again
       if (!obj.isEmpty() && (u.kind == QLatin1String("PACKAGE") || u.kind == QLatin1String("TYPE")))
         db_.run(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3"),
@@ -404,6 +412,7 @@ class PlsqlDdl {
 
   void clearUnit(const QString& owner, const QString& name, const QString& kind, qint64 id) {
     db_.run(QStringLiteral("DELETE FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
+    db_.run(QStringLiteral("DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
     db_.run(QStringLiteral("DELETE FROM main.DBA_ERRORS WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, name, kind});
     clearDescription(owner, name, kind, id);
   }
@@ -418,6 +427,49 @@ class PlsqlDdl {
     } else if (kind == QLatin1String("TRIGGER")) {
       db_.run(QStringLiteral("DELETE FROM main.DBA_TRIGGERS WHERE OWNER = ?1 AND TRIGGER_NAME = ?2"), {owner, name});
       db_.run(QStringLiteral("DELETE FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2"), {owner, name});
+    }
+  }
+
+  // What a compiled unit refers to: the objects its text names (in its
+  // schema, another schema by its name, or a public synonym), its
+  // specification for a body, and SYS.STANDARD as every unit does.
+  void dependencies(const QString& owner, const plsql::Unit& u, const QString& source) {
+    db_.run(QStringLiteral("DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, u.name, u.kind});
+    QStringList seen;
+    auto add = [&](const QString& rOwner, const QString& rName, const QString& rType) {
+      const QString key = rOwner + u'.' + rName + u'.' + rType;
+      if (seen.contains(key) || (rOwner == owner && rName == u.name && rType == u.kind)) return;
+      seen << key;
+      db_.insert(QStringLiteral("DBA_DEPENDENCIES"), {{QStringLiteral("OWNER"), owner}, {QStringLiteral("NAME"), u.name}, {QStringLiteral("TYPE"), u.kind},
+                                                      {QStringLiteral("REFERENCED_OWNER"), rOwner}, {QStringLiteral("REFERENCED_NAME"), rName},
+                                                      {QStringLiteral("REFERENCED_TYPE"), rType}, {QStringLiteral("DEPENDENCY_TYPE"), QStringLiteral("HARD")}});
+    };
+    add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
+    if (u.kind.endsWith(QLatin1String(" BODY"))) add(owner, u.name, u.kind.section(u' ', 0, 0));
+    static const QString kinds = QStringLiteral("'TABLE','VIEW','SEQUENCE','SYNONYM','PROCEDURE','FUNCTION','PACKAGE','TYPE','MATERIALIZED VIEW'");
+    const auto w = plWords(source);
+    QSet<QString> lookedUp;
+    for (size_t k = 0; k < w.size(); ++k) {
+      if (w[k].kind != lex::Tok::Ident && w[k].kind != lex::Tok::QIdent) continue;
+      if (k > 0 && (w[k - 1].up == QLatin1String(".") || w[k - 1].up == QLatin1String("%") || w[k - 1].kind == lex::Tok::Bind)) continue;
+      const QString first = w[k].name();
+      QString rOwner = owner, rName = first;
+      if (k + 2 < w.size() && w[k + 1].up == QLatin1String(".") && c_.d->users.count(first) &&
+          (w[k + 2].kind == lex::Tok::Ident || w[k + 2].kind == lex::Tok::QIdent)) {
+        rOwner = first;
+        rName = w[k + 2].name();
+      }
+      if (rOwner == owner && rName == u.name) continue;
+      // each name is looked up once
+      const QString looked = rOwner + u'.' + rName;
+      if (lookedUp.contains(looked)) continue;
+      lookedUp.insert(looked);
+      auto r = db_.rows(QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 "
+                                       "AND OBJECT_TYPE IN (%1) AND SUBOBJECT_NAME IS NULL").arg(kinds), {rOwner, rName});
+      if (r.empty() && rOwner == owner)
+        r = db_.rows(QStringLiteral("SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = 'PUBLIC' AND OBJECT_NAME = ?1 AND OBJECT_TYPE = 'SYNONYM'"),
+                     {rName});
+      for (const auto& x : r) add(x[0].toString(), x[1].toString(), x[2].toString());
     }
   }
 
@@ -747,13 +799,13 @@ class PlsqlDdl {
     const bool compile = plIs(w, i, "COMPILE");
     const bool toggle = kind == QLatin1String("TRIGGER") && (plIs(w, i, "ENABLE") || plIs(w, i, "DISABLE"));
     if (!compile && !toggle) return false;
+    c_.finish(true);
     auto notFound = [&] {
       if (kind == QLatin1String("TRIGGER")) plsqlOra(4080, QStringLiteral("trigger '%1' does not exist").arg(name), c_.sql);
       plsqlOra(4043, QStringLiteral("object %1 does not exist").arg(name), c_.sql);
     };
     if (objectRow(owner, name, kind).isEmpty()) notFound();
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
-    c_.finish(true);
     if (toggle) {
       db_.run(QStringLiteral("UPDATE main.DBA_TRIGGERS SET STATUS = ?1 WHERE OWNER = ?2 AND TRIGGER_NAME = ?3"),
               {plIs(w, i, "ENABLE") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), owner, name});
@@ -762,8 +814,10 @@ class PlsqlDdl {
     // PACKAGE|SPECIFICATION|BODY after COMPILE, DEBUG and settings ignored
     QStringList kinds;
     if (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) {
-      if (plIs(w, i + 1, "BODY")) kinds << kind + QStringLiteral(" BODY");
-      else if (plIs(w, i + 1, "SPECIFICATION")) kinds << kind;
+      size_t k = i + 1;
+      if (plIs(w, k, "DEBUG")) ++k;
+      if (plIs(w, k, "BODY")) kinds << kind + QStringLiteral(" BODY");
+      else if (plIs(w, k, "SPECIFICATION")) kinds << kind;
       else kinds << kind << kind + QStringLiteral(" BODY");
     } else {
       kinds << kind;
@@ -799,6 +853,7 @@ class PlsqlDdl {
         if (u.errors.empty()) {
           clearDescription(owner, name, k, id);
           describeUnit(owner, u, id, tableOwner.isEmpty() ? owner : tableOwner, tableKind.isEmpty() ? QStringLiteral("TABLE") : tableKind);
+          dependencies(owner, u, source);
         }
         db_.run(QStringLiteral("COMMIT"));
       } catch (...) {
@@ -825,13 +880,13 @@ class PlsqlDdl {
     ++i;
     if (i + 1 < w.size() && w[i].up == QLatin1String(".")) { owner = name; name = w[i + 1].name(); i += 2; }
     if (i < w.size() && !plIs(w, i, "FORCE") && !plIs(w, i, "VALIDATE") && w[i].up != QLatin1String(";")) return false;
+    c_.finish(true);
     const QVariantList obj = objectRow(owner, name, kind);
     if (obj.isEmpty()) {
       if (kind == QLatin1String("TRIGGER")) plsqlOra(4080, QStringLiteral("trigger '%1' does not exist").arg(name), c_.sql);
       plsqlOra(4043, QStringLiteral("object %1 does not exist").arg(name), c_.sql);
     }
     if (!mayWrite(owner)) plsqlOra(1031, QStringLiteral("insufficient privileges"), c_.sql);
-    c_.finish(true);
     QStringList kinds{kind};
     if (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) kinds << kind + QStringLiteral(" BODY");
     db_.run(QStringLiteral("BEGIN"));
@@ -840,6 +895,7 @@ class PlsqlDdl {
         const QVariantList o = objectRow(owner, name, k);
         if (o.isEmpty()) continue;
         clearUnit(owner, name, k, o[0].toLongLong());
+        plsqlObjectDropped(c_.d, owner, name, k);
         db_.run(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OBJECT_ID = ?1"), {o[0]});
       }
       db_.run(QStringLiteral("COMMIT"));
@@ -967,6 +1023,68 @@ void listaggFinal(sqlite3_context* c) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<QStringList> plsqlRun(Server::Impl* d, const char* sql, const QStringList& args) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK)
+    throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+  std::vector<QByteArray> keep;
+  for (int i = 0; i < args.size(); ++i) {
+    keep.push_back(args[i].toUtf8());
+    sqlite3_bind_text(st, i + 1, keep.back().constData(), keep.back().size(), SQLITE_TRANSIENT);
+  }
+  std::vector<QStringList> out;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    QStringList r;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+    out.push_back(r);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(d->db))));
+  return out;
+}
+
+// units that depend on the object become INVALID; the dependency is gone
+void plsqlInvalidateDependents(Server::Impl* d, const QString& owner, const QString& name, const QString& type) {
+  plsqlRun(d, "UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE EXISTS (SELECT 1 FROM main.DBA_DEPENDENCIES D WHERE D.OWNER = DBA_OBJECTS.OWNER "
+              "AND D.NAME = DBA_OBJECTS.OBJECT_NAME AND D.TYPE = DBA_OBJECTS.OBJECT_TYPE AND D.REFERENCED_OWNER = ?1 AND D.REFERENCED_NAME = ?2 "
+              "AND D.REFERENCED_TYPE = ?3)",
+           {owner, name, type});
+  plsqlRun(d, "DELETE FROM main.DBA_DEPENDENCIES WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?3", {owner, name, type});
+}
+}  // namespace
+
+void plsqlObjectRenamed(Server::Impl* d, const QString& owner, const QString& from, const QString& to, const QString& type) {
+  if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")) {
+    plsqlRun(d, "UPDATE main.DBA_TRIGGERS SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND BASE_OBJECT_TYPE = ?4", {owner, from, to, type});
+    plsqlRun(d, "UPDATE main.DBA_TRIGGER_COLS SET TABLE_NAME = ?3 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2", {owner, from, to});
+    // a trigger stays with its table
+    plsqlRun(d, "UPDATE main.DBA_DEPENDENCIES SET REFERENCED_NAME = ?3 WHERE REFERENCED_OWNER = ?1 AND REFERENCED_NAME = ?2 AND REFERENCED_TYPE = ?4 "
+                "AND TYPE = 'TRIGGER' AND EXISTS (SELECT 1 FROM main.DBA_TRIGGERS T WHERE T.OWNER = DBA_DEPENDENCIES.OWNER "
+                "AND T.TRIGGER_NAME = DBA_DEPENDENCIES.NAME AND T.TABLE_OWNER = ?1 AND T.TABLE_NAME = ?3)",
+             {owner, from, to, type});
+  }
+  plsqlInvalidateDependents(d, owner, from, type);
+}
+
+void plsqlObjectDropped(Server::Impl* d, const QString& owner, const QString& name, const QString& type) {
+  auto run = [d](const char* sql, const QStringList& args) { return plsqlRun(d, sql, args); };
+  if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")) {
+    for (const QStringList& t : run("SELECT OWNER, TRIGGER_NAME FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND BASE_OBJECT_TYPE = ?3",
+                                    {owner, name, type})) {
+      run("DELETE FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2", t);
+      run("DELETE FROM main.DBA_TRIGGERS WHERE OWNER = ?1 AND TRIGGER_NAME = ?2", t);
+      for (const char* sql : {"DELETE FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_ERRORS WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'TRIGGER'",
+                              "DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TRIGGER'"})
+        run(sql, t);
+    }
+  }
+  plsqlInvalidateDependents(d, owner, name, type);
+}
 
 // kx_cbloop(n): 0, or ORA-01436 when a row of a hierarchical query would
 // be its own ancestor (n > 0: found in the path of its parent).

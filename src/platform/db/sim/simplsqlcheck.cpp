@@ -4,7 +4,9 @@
 // error stops it, as PLS-00103 with its line and column.
 #include "platform/db/sim/simplsql.h"
 #include "platform/db/sqllex.h"
+#include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace kx::db::sim::plsql {
 
@@ -291,6 +293,11 @@ class PlParser {
     if (isOp("(")) params(sp);
     if (sp.function) {
       want("RETURN", "( return");
+      if (is("SELF") && isAt(i_ + 1, "AS") && isAt(i_ + 2, "RESULT")) {
+        // a constructor: RETURN SELF AS RESULT
+        sp.returnType = QStringLiteral("SELF AS RESULT");
+        i_ += 3;
+      }
       const size_t a = i_;
       int depth = 0;
       while (!eof() && !is("IS") && !is("AS") && !isOp(";") && !is("DETERMINISTIC") && !is("PIPELINED") && !is("PARALLEL_ENABLE") &&
@@ -299,8 +306,8 @@ class PlParser {
         else if (isOp(")")) --depth;
         ++i_;
       }
-      if (a == i_) expected("<an identifier> <a double-quoted delimited-identifier>\n   self long double ref char time timestamp interval date\n   binary national character nchar");
-      sp.returnType = typeText(a, i_);
+      if (a == i_ && sp.returnType.isEmpty()) expected("<an identifier> <a double-quoted delimited-identifier>\n   self long double ref char time timestamp interval date\n   binary national character nchar");
+      if (a != i_) sp.returnType = typeText(a, i_);
     }
     for (;;) {
       if (is("DETERMINISTIC")) { sp.deterministic = true; ++i_; }
@@ -401,6 +408,11 @@ class PlParser {
       }
       if (isName()) {
         ++i_;
+        if (is("EXCEPTION")) {   // name EXCEPTION;
+          ++i_;
+          wantOp(";", ";", ";");
+          continue;
+        }
         if (isOp(";") || isOp(":=")) expected("constant exception <an identifier>\n   <a double-quoted delimited-identifier> table long double ref\n   char time timestamp interval date binary national\n   character nchar");
         skipTo();
         continue;
@@ -628,7 +640,6 @@ class PlParser {
         sp.function = is("FUNCTION");
         ++i_;
         subprogramHeader(sp, nullptr, false);
-        if (sp.methodKind == QLatin1String("CONSTRUCTOR") && is("RETURN")) { i_ += 1; while (!eof() && !isOp(",") && !isOp(")")) ++i_; }
         u_.subprograms.push_back(sp);
       } else {
         const QString attr = name("<an identifier> <a double-quoted delimited-identifier>");
@@ -758,9 +769,14 @@ class PlParser {
     const size_t bodyFrom = i_;
     u_.description = textOf(descFrom, descTo) + u'\n';
     if (is("CALL")) {
+      // CALL routine: the statement ends with it
       u_.callBody = true;
       ++i_;
-      skipTo();
+      QString o, n;
+      qualifiedName(o, n);
+      while (isOp(".")) { ++i_; name("<an identifier>"); }
+      if (isOp("(")) skipParens();
+      if (isOp(";")) ++i_;
     } else if (is("COMPOUND")) {
       ++i_;
       want("TRIGGER");

@@ -4,6 +4,7 @@
 #include "platform/db/sim/dictionary.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simprivs.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +76,31 @@ void Server::Impl::exec(const QString& sql) {
   }
 }
 
+// The view of a form over its table's columns of this release.
+static QString formViewSql(const DictForm& f, const QStringList& present, const QString& table, int ver) {
+  QStringList sel;
+  if (f.columns.isEmpty()) {
+    for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
+  } else {
+    for (const QString& spec : f.columns) {
+      const QStringList w = spec.split(u' ');
+      // "NAME@since": a column the form shows from that release on
+      const QString col = w[0].section(u'@', 0, 0);
+      if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
+      sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
+    }
+  }
+  QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(table));
+  QStringList where;
+  if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
+  if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
+  // ALL_ views show what the session may see
+  const QString seen = privs::viewFilter(f.name, present);
+  if (!seen.isEmpty()) where << seen;
+  if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  return v;
+}
+
 void Server::Impl::createDictionary() {
   for (const DictTable& t : dictionary()) {
     if (t.since > ver) continue;
@@ -88,24 +114,7 @@ void Server::Impl::createDictionary() {
     mainTables.insert(t.name);
     for (const DictForm& f : t.forms) {
       if (f.since > ver) continue;
-      QStringList sel;
-      if (f.columns.isEmpty()) {
-        for (const QString& c : present) if (c != f.dropColumn) sel << q(c);
-      } else {
-        for (const QString& spec : f.columns) {
-          const QStringList w = spec.split(u' ');
-          // "NAME@since": a column the form shows from that release on
-          const QString col = w[0].section(u'@', 0, 0);
-          if (!present.contains(col) || w[0].section(u'@', 1).toInt() > ver) continue;
-          sel << (w.size() > 1 ? q(col) + QStringLiteral(" AS ") + q(w[1]) : q(col));
-        }
-      }
-      QString v = QStringLiteral("CREATE VIEW main.%1 AS SELECT %2 FROM main.%3").arg(q(f.name), sel.join(QStringLiteral(", ")), q(t.name));
-      QStringList where;
-      if (!f.userColumn.isEmpty()) where << QStringLiteral("%1 = kx_user()").arg(q(f.userColumn));
-      if (!f.ifColumn.isEmpty()) where << QStringLiteral("%1 = %2").arg(q(f.ifColumn), lit(f.ifValue));
-      if (!where.isEmpty()) v += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-      exec(v);
+      exec(formViewSql(f, present, t.name, ver));
       mainTables.insert(f.name);
     }
   }
@@ -149,16 +158,70 @@ void Server::Impl::createDictionary() {
   }
   exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
                       "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
-  for (const char* ts : {"SYSTEM", "SYSAUX", "UNDOTBS1", "TEMP", "USERS"})
-    exec(QStringLiteral("INSERT INTO DBA_TABLESPACES (\"TABLESPACE_NAME\", \"BLOCK_SIZE\", \"MIN_EXTENTS\", \"STATUS\", \"CONTENTS\", \"LOGGING\", \"EXTENT_MANAGEMENT\", \"ALLOCATION_TYPE\", \"SEGMENT_SPACE_MANAGEMENT\", \"BIGFILE\") "
-                        "VALUES ('%1', 8192, 1, 'ONLINE', '%2', 'LOGGING', 'LOCAL', 'SYSTEM', 'AUTO', 'NO')")
-             .arg(QLatin1String(ts), QLatin1String(strcmp(ts, "TEMP") == 0 ? "TEMPORARY" : strcmp(ts, "UNDOTBS1") == 0 ? "UNDO" : "PERMANENT")));
-  for (const char* r : {"CONNECT", "RESOURCE", "DBA", "SELECT_CATALOG_ROLE"})
-    exec(QStringLiteral("INSERT INTO DBA_ROLES (\"ROLE\", \"PASSWORD_REQUIRED\") VALUES ('%1', 'NO')").arg(QLatin1String(r)));
-  exec(QStringLiteral("INSERT INTO DBA_PROFILES (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, \"LIMIT\") VALUES "
-                      "('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10')"));
+  privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile, tablespaces, parameters
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
+}
+
+// A store made by an earlier version of the program lacks the views and
+// columns added since: missing tables are made, tables widened, and their
+// plain views made again. What changed kind (a table now a view) or carries
+// triggers is left as it is; a step that fails leaves the store as it was.
+void Server::Impl::upgradeDictionary() {
+  auto kindOf = [this](const QString& name) {
+    QString kind;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM main.sqlite_master WHERE name = ?1 AND type IN ('table', 'view')", -1, &st, nullptr) != SQLITE_OK) return kind;
+    const QByteArray t = name.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) kind = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return kind;
+  };
+  auto rowsOf = [this](const char* sql, const QString& arg) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return out;
+    const QByteArray t = arg.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  };
+  for (const DictTable& t : dictionary()) {
+    if (t.since > ver) continue;
+    const QString kind = kindOf(t.name);
+    if (kind == QLatin1String("view")) continue;
+    try {
+      const QStringList have = rowsOf("SELECT name FROM pragma_table_info(?1, 'main')", t.name);
+      QStringList cols, present;
+      bool changed = kind.isEmpty();
+      for (const DictColumn& c : t.columns) {
+        if (c.since > ver) continue;
+        present << c.name;
+        const QString def = q(c.name) + u' ' + storeType(c.type);
+        cols << def + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+        if (!kind.isEmpty() && !have.contains(c.name)) {
+          exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(q(t.name), def));
+          changed = true;
+        }
+      }
+      if (kind.isEmpty()) exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
+      mainTables.insert(t.name);
+      for (const DictForm& f : t.forms) {
+        if (f.since > ver) continue;
+        const QString formKind = kindOf(f.name);
+        if (formKind == QLatin1String("table")) continue;
+        mainTables.insert(f.name);
+        if (!formKind.isEmpty()) {
+          if (!changed || !rowsOf("SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", f.name).isEmpty()) continue;
+          exec(QStringLiteral("DROP VIEW main.%1").arg(q(f.name)));
+        }
+        exec(formViewSql(f, present, t.name, ver));
+      }
+    } catch (const EDbError&) {
+    }
+  }
 }
 
 QString Server::Impl::schemaFile(const QString& owner) const {
@@ -187,6 +250,7 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
     throw EDbError(QStringLiteral("the stand-in server could not open its store"));
   }
   registerFunctions(c, fns);
+  privs::registerFunctions(c, fns);
   ddl::registerDdlFunctions(c, fns);
   for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
@@ -332,6 +396,7 @@ void Server::Impl::reopen() {
     if (!t.startsWith(QLatin1String("kx$"))) mainTables.insert(t);
   }
   sqlite3_finalize(st);
+  upgradeDictionary();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
@@ -412,6 +477,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   if (existing) {
     d->reopen();
     d->reopened = true;
+    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
     return;
   }
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
@@ -424,7 +490,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.sysdba = true;
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
-  d->users[QStringLiteral("SYS")].password.clear();   // no password logon as SYS
+  // SYS's password is the setting's, never kept in the store
+  d->users[QStringLiteral("SYS")].password = s.sysPassword;
   d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
@@ -455,10 +522,7 @@ void Server::addUser(const UserDef& u) {
   d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
               .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
               .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
-  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-  d->exec(QStringLiteral("INSERT INTO DBA_USERS (\"USERNAME\", \"USER_ID\", \"ACCOUNT_STATUS\", \"DEFAULT_TABLESPACE\", \"TEMPORARY_TABLESPACE\", \"CREATED\", \"PROFILE\") "
-                         "VALUES (%1, %2, %3, %4, %5, %6, %7)")
-              .arg(lit(name)).arg(id).arg(lit(u.accountStatus), lit(u.defaultTablespace), lit(u.temporaryTablespace), lit(now), lit(u.profile)));
+  privs::addUserRow(d.get(), u, id);
   grantRole(name, QStringLiteral("CONNECT"));
   grantRole(name, QStringLiteral("RESOURCE"));
   if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
@@ -471,6 +535,7 @@ void Server::grantRole(const QString& user, const QString& role, bool adminOptio
   // The role is what opens the DBA_ views, however it was granted.
   if (role.compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0 && d->users.count(user.toUpper()))
     d->users[user.toUpper()].dba = true;
+  privs::grantsChanged(d.get());
 }
 
 struct TypeInfo {
@@ -782,11 +847,13 @@ void Server::insertRow(const QString& table, const QVariantMap& values) {
     else vals << lit(v.toString());
   }
   d->exec(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(q(table), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+  privs::grantsChanged(d.get());
 }
 
 void Server::execNative(const QString& sql) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->exec(sql);
+  privs::grantsChanged(d.get());
 }
 
 int Server::script(const QString& pattern, const Response& r, int times) {

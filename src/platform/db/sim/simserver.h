@@ -27,6 +27,9 @@ struct ServerSettings {
   QString hostName = QStringLiteral("kxsim");
   QString charset = QStringLiteral("AL32UTF8");
   QString ncharset = QStringLiteral("AL16UTF16");
+  // The password SYS connects AS SYSDBA or AS SYSOPER with (the password
+  // file's); empty: SYS cannot connect with a password.
+  QString sysPassword;
   // SEC_CASE_SENSITIVE_LOGON: when false, passwords compare without regard to case.
   bool caseSensitiveLogon = true;
   // The statement log keeps the last this many statements.
@@ -145,6 +148,9 @@ class Server {
   // (call before the first logon); reset starts it afresh from the sample
   // schema. Without a folder it lives in a temporary one.
   static void useSampleFolder(const QString& folder, bool reset = false);
+  // The password SYS of "<SAMPLE>" connects AS SYSDBA with, from the user's
+  // keyring (call before the first logon); without one SYS cannot connect.
+  static void useSampleSysPassword(const QString& password);
   // Whether the server opened a store an earlier run had made.
   bool reopened() const;
   // Settings of the sample: the users and their passwords live here.
