@@ -71,8 +71,8 @@ TEST_F(TableRecreate, RowsGoToABackupAndComeBackBeforeItIsDropped) {
   ASSERT_GT(ins, 3);
   EXPECT_EQ(d[ins], "INSERT INTO SCOTT.DEPT\n  (DEPTNO, DNAME, LOC)\n  SELECT DEPTNO, DNAME, LOC FROM SCOTT." + bk);
   EXPECT_EQ(d[ins + 1], "COMMIT");
-  // The constraint editor writes the referencing key, qualified.
-  EXPECT_EQ(firstLine(d[ins + 2]), "ALTER TABLE SCOTT.EMP ADD CONSTRAINT FK_DEPTNO");
+  // The referencing key is given back, qualified.
+  EXPECT_TRUE(d[ins + 2].startsWith("ALTER TABLE SCOTT.EMP ADD CONSTRAINT FK_DEPTNO")) << d[ins + 2].toStdString();
   EXPECT_TRUE(d[ins + 2].contains("REFERENCES SCOTT.DEPT")) << d[ins + 2].toStdString();
   EXPECT_EQ(d[ins + 3], "GRANT SELECT ON SCOTT.DEPT TO ALLEN");
   EXPECT_EQ(d.last(), "DROP TABLE SCOTT." + bk);
