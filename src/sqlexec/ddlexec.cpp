@@ -116,7 +116,7 @@ void TfrmDDLExec::RunScript() {
   if (FClosed) deleteLater();
   ddlexec_impl::g_result.failures = FRun->failures();
   if (end == DdlBlockRun::StoppedOnError) {
-    FbtnOK->setEnabled(true);
+    FbtnOK->setEnabled(!FForceStop);
     FbtnOK->setFocus();
     Abort();
   }
@@ -151,10 +151,15 @@ void TfrmDDLExec::closeEvent(QCloseEvent* e) {
   emit finished();
 }
 
-int TfrmDDLExec::ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL) {
+int TfrmDDLExec::ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL, bool forceStopOnError) {
   TfrmMain* m = frmMain();
   // Not a child of the main window: a disabled parent would disable it too.
   auto* w = new TfrmDDLExec(AOwner, ASQL, nullptr);
+  if (forceStopOnError) {
+    w->FForceStop = true;
+    w->FchkErrorStop->setChecked(true);
+    w->FchkErrorStop->setEnabled(false);
+  }
   if (m) {
     w->winId();
     if (w->windowHandle() && m->windowHandle()) w->windowHandle()->setTransientParent(m->windowHandle());
@@ -185,8 +190,12 @@ void TfrmDDLExec::WaitProc() {
 }
 
 TDDLExecResult TfrmDDLExec::ExecuteAndWait(IObjectListWindow* AOwner, QStringList& ASQL) {
+  return ExecuteAndWait(AOwner, ASQL, false);
+}
+
+TDDLExecResult TfrmDDLExec::ExecuteAndWait(IObjectListWindow* AOwner, QStringList& ASQL, bool forceStopOnError) {
   try {
-    ShowWindow(AOwner, ASQL);
+    ShowWindow(AOwner, ASQL, forceStopOnError);
   } catch (const EAbort&) {
   }
   WaitProc();

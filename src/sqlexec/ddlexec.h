@@ -34,12 +34,16 @@ class TfrmDDLExec : public QWidget {
   // (EAbort) when a failure stopped it with the stop box ticked, or the
   // user agreed to stop. ASQL is the caller's list: consumed lines leave
   // its front, and it must live until WaitProc returns.
-  static int ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL);
+  static int ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL, bool forceStopOnError = false);
   // Returns when no execution window is open any more (waits on its
   // destruction; no polling).
   static void WaitProc();
   // ShowWindow, then WaitProc however it ended.
   static TDDLExecResult ExecuteAndWait(IObjectListWindow* AOwner, QStringList& ASQL);
+  // The same with the stop box ticked and locked and no resumption: the run
+  // ends at the first failure (a caller that must know which statements ran
+  // counts the blocks left in ASQL).
+  static TDDLExecResult ExecuteAndWait(IObjectListWindow* AOwner, QStringList& ASQL, bool forceStopOnError);
   // The open window, if any (one at a time).
   static TfrmDDLExec* Instance();
   // The outcome as it stands (updated by resumed runs).
@@ -76,6 +80,7 @@ class TfrmDDLExec : public QWidget {
   bool FCancel = false;
   bool FRunning = false;
   bool FClosed = false;
+  bool FForceStop = false;
   TSqlMemo* FtxtLog = nullptr;
   QCheckBox* FchkErrorStop = nullptr;
   QPushButton* FbtnOK = nullptr;

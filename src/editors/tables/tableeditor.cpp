@@ -1,0 +1,1201 @@
+#include "editors/tables/tableeditor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QFileDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/frmobject.h"
+#include "app/images.h"
+#include "app/mainwin.h"
+#include "app/objectlink.h"
+#include "common/ctrlsettings.h"
+#include "common/dicthelpers.h"
+#include "common/fileutils.h"
+#include "common/findnext.h"
+#include "common/kxcommondata.h"
+#include "common/kxdialogs.h"
+#include "common/kxoption.h"
+#include "common/kxreg.h"
+#include "common/kxutils.h"
+#include "controls/kxedits.h"
+#include "controls/printdlg.h"
+#include "controls/stringgrid.h"
+#include "controls/treeview.h"
+#include "editor/editor.h"
+#include "editor/framemo.h"
+#include "editor/kxmemo.h"
+#include "editors/storage/inmemorywindows.h"
+#include "editors/tables/crossframe.h"
+#include "editors/tables/grantframe.h"
+#include "editors/tables/tabdatapage.h"
+#include "editors/tables/tabscript.h"
+#include "editors/storage/storagehost.h"
+#include "editors/storage/storagemodel.h"
+#include "editors/tables/tableddl.h"
+#include "editors/tables/tableload.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/encoding.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+#include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlpreview.h"
+#include "sqlexec/longtextdlg.h"
+
+namespace kx::tables {
+namespace {
+
+QHash<QString, QPointer<TfrmTable>>& tableOpenWindows() {
+  static QHash<QString, QPointer<TfrmTable>> h;
+  return h;
+}
+
+QString tableWindowKey(const IObjectListWindow* owner, const QString& schema, const QString& name) {
+  return QString::number(quintptr(owner), 16) + QLatin1Char('\x1f') + schema + QLatin1Char('\x1f') + name;
+}
+
+QColor tableSessionColor(int sid) {
+  if (!ConectionMgr) return QColor();
+  quint32 rgb = 0;
+  if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+const QStringList& tableSizedTypes() {
+  static const QStringList t{QStringLiteral("CHAR"),   QStringLiteral("FLOAT"),     QStringLiteral("NCHAR"),
+                             QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"),
+                             QStringLiteral("VARCHAR2")};
+  return t;
+}
+
+}  // namespace
+
+
+TfrmTable::TfrmTable(IObjectListWindow* owner, QWidget* parent)
+    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent) {
+  buildWindow();
+}
+
+const StorageModel& TfrmTable::storage() const { return FfraStorage->Model(); }
+
+TfrmTable::~TfrmTable() {
+  if (!FOpenKey.isEmpty()) tableOpenWindows().remove(FOpenKey);
+}
+
+TfrmTable* TfrmTable::FindOpen(IObjectListWindow* owner, const QString& schema, const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  auto it = tableOpenWindows().constFind(tableWindowKey(owner, schema, name));
+  return it == tableOpenWindows().constEnd() ? nullptr : it->data();
+}
+
+TfrmTable* TfrmTable::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
+                           int defTopRecord) {
+  if (TfrmTable* w = FindOpen(owner, schema, name)) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return nullptr;
+  }
+  std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
+  w->start(schema, name, openMode, defTopRecord);
+  TfrmTable* out = w.release();
+  if (TfrmMain* m = frmMain())
+    m->AddChildWindow(out);
+  else
+    out->show();
+  return out;
+}
+
+void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const QString& name, QIODevice& stream,
+                          const QString& newSchema, const QString& newName) {
+  std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
+  if (!newSchema.isEmpty() && !newName.isEmpty()) {
+    w->CopySchema = newSchema;
+    w->CopyTable = newName;
+    w->CopyIndex = ScriptOption.Index;
+  }
+  w->startScript(schema, name);
+  QStringList lines;
+  TableModel m = w->CurrentModel();
+  GetSourceCreate(m, lines);
+  DeleteBlankLines(lines);
+  QString text = lines.join(QStringLiteral("\r\n"));
+  if (!text.isEmpty()) text += QStringLiteral("\r\n");
+  stream.write(text::encode(text, GetFileEncoding()));
+
+  if (ScriptOption.Insert && w->connection()) {
+    QList<TabScriptColumn> cols;
+    for (int r = 1; r < m.columns.RowCount() - 1; ++r)
+      if (!m.columns.IsBlank(tgcName, r))
+        cols.append({m.columns.Cell(tgcName, r), m.columns.Cell(tgcType, r) == QLatin1String("VIRTUAL")});
+    const QString target = m.IsCopy() ? w->GetSchemaPrefix(m.copySchema) + QuoteName(m.copyTable)
+                                      : w->GetSchemaPrefix(schema) + QuoteName(name);
+    TabScriptOptions o;
+    o.insertMode = ScriptOption.InsertMode;
+    o.oneScript = ScriptOption.OneScript;
+    o.dir = ScriptOption.Dir;
+    o.path = ScriptOption.Path;
+    if (TfrmObject* of = w->OwnerForm()) o.tree1 = of->btnTree1() && of->btnTree1()->isChecked();
+    o.dateFormat = kxOption.DateFormat;
+    WriteTableRows(*w->connection(), schema, name, target, cols, stream, o);
+  }
+  if (ScriptOption.Index) {
+    QList<QPair<QString, QString>> indexes;
+    for (const TableTreeEntry* e : m.tree.Of(ttIndex)) indexes.append({e->Owner(), e->name});
+    WriteIndexScripts(owner, indexes, stream);
+  }
+  kxOption.flgCallFromTbl = false;
+}
+
+QString TfrmTable::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
+QString TfrmTable::NameText() const { return FtxtName->text().trimmed(); }
+
+db::Connection* TfrmTable::connection() const {
+  TfrmObject* o = OwnerForm();
+  return o ? &o->dbsMain() : nullptr;
+}
+
+TableContext TfrmTable::context() const {
+  TableContext c;
+  if (IObjectListWindow* o = OwnerLink()) {
+    c.dbVer = o->DBVer();
+    c.dbVerEx = o->DBVerEx();
+  }
+  c.textMode = SourceMode == smText;
+  c.sourcePageShown = FpagObject->currentWidget() == FtabSource;
+  c.showStorageSource = kxOption.ShowStorageSource;
+  c.purgeTable = kxOption.PurgeTable;
+  c.schemaPrefix = [this](const QString& s, const QString& cmp) { return GetSchemaPrefix(s, cmp); };
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmTable::buildWindow() {
+  setObjectName(QStringLiteral("frmTable"));
+  QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
+  f.setPixelSize(13);
+  setFont(f);
+  resize(860, 600);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
+  auto* hl = new QHBoxLayout(header);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->setSpacing(0);
+  FpnlPersonalColor = new QWidget(header);
+  FpnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+  FpnlPersonalColor->setFixedWidth(12);
+  FpnlPersonalColor->setAutoFillBackground(true);
+  hl->addWidget(FpnlPersonalColor);
+  FtolCmd = new QToolBar(header);
+  FtolCmd->setObjectName(QStringLiteral("tolCmd"));
+  FtolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  hl->addWidget(FtolCmd, 1);
+
+  auto act = [this](const char* name, const QString& caption, const std::function<void()>& run) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [this, run] {
+      ui::guarded(run);
+      UpdateActions();
+    });
+    addAction(a);
+    return a;
+  };
+  FactCompile = act("actCompile", QStringLiteral("作成(&C)"), [this] { Compile(); });
+  FactDelete = act("actDelete", QStringLiteral("削除(&D)"), [this] { actDeleteExecute(); });
+  FactRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), [this] { Reload(); });
+  FactMove = act("actMove", QStringLiteral("移動(&M)"), [this] { actMoveExecute(); });
+  FactDataGenerate = act("actDataGenerate", QStringLiteral("生成(&W)"), [] {});
+  FactPrint = act("actPrint", QStringLiteral("印刷(&P)"), [this] { actPrintExecute(); });
+  FactSave = act("actSave", QStringLiteral("ファイル保存(&S)"), [this] { actSaveExecute(); });
+  FactExit = act("actExit", QStringLiteral("終了(&X)"), [this] { close(); });
+  FactColUp = act("actColUp", QStringLiteral("↑"), [this] { actColUpExecute(); });
+  FactColUp->setToolTip(QStringLiteral("上へ移動"));
+  FactColDown = act("actColDown", QStringLiteral("↓"), [this] { actColDownExecute(); });
+  FactColDown->setToolTip(QStringLiteral("下へ移動"));
+  for (QAction* a : {FactCompile, FactDelete, FactRefresh, FactMove, FactDataGenerate}) FtolCmd->addAction(a);
+  auto* btnOutput = new QToolButton(FtolCmd);
+  btnOutput->setObjectName(QStringLiteral("btnOutput"));
+  btnOutput->setText(QStringLiteral("出力(&P)"));
+  btnOutput->setPopupMode(QToolButton::InstantPopup);
+  auto* popOutput = new QMenu(btnOutput);
+  popOutput->addAction(FactPrint);
+  popOutput->addAction(FactSave);
+  btnOutput->setMenu(popOutput);
+  FtolCmd->addWidget(btnOutput);
+  FtolCmd->addAction(FactExit);
+  FtolCmd->addSeparator();
+
+  FpnlName = new QWidget(FtolCmd);
+  FpnlName->setObjectName(QStringLiteral("pnlName"));
+  auto* nl = new QHBoxLayout(FpnlName);
+  nl->setContentsMargins(4, 0, 4, 0);
+  nl->addWidget(new QLabel(QStringLiteral("スキーマ"), FpnlName));
+  FcmbSchema = new TkxComboBox(FpnlName);
+  FcmbSchema->setObjectName(QStringLiteral("cmbSchema"));
+  FcmbSchema->SetEditable(true);
+  FcmbSchema->SetCharCase(ecUpperCase);
+  FcmbSchema->setMinimumWidth(120);
+  nl->addWidget(FcmbSchema);
+  nl->addWidget(new QLabel(QStringLiteral("名前"), FpnlName));
+  FtxtName = new TkxStrEdit(FpnlName);
+  FtxtName->setObjectName(QStringLiteral("txtName"));
+  FtxtName->SetCharCase(ecUpperCase);
+  FtxtName->setMinimumWidth(180);
+  nl->addWidget(FtxtName);
+  FtolCmd->addWidget(FpnlName);
+  lay->addWidget(header);
+
+  FpagObject = new QTabWidget(this);
+  FpagObject->setObjectName(QStringLiteral("pagObject"));
+  FtabDefine = buildDefinePage();
+  FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
+  FtabSource = new QWidget;
+  FtabSource->setObjectName(QStringLiteral("tabSource"));
+  auto* sl = new QVBoxLayout(FtabSource);
+  sl->setContentsMargins(0, 0, 0, 0);
+  FfraMemo = new TfraMemo(FtabSource, this);
+  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
+  FtxtSQL = FfraMemo->txtSQL();
+  // Its palette would otherwise make the whole window at least its height.
+  FfraMemo->setMinimumSize(200, 150);
+  sl->addWidget(FfraMemo);
+  FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
+  buildLowerPages();
+  lay->addWidget(FpagObject, 1);
+
+  connect(FpagObject, &QTabWidget::currentChanged, this,
+          [this](int i) { ui::guarded([this, i] { pagObjectChanging(i); }); });
+  connect(FtxtName, &QLineEdit::textChanged, this, [this] { changed(); });
+  connect(FcmbSchema, &QComboBox::currentTextChanged, this, [this] { changed(); });
+  connect(FtxtComment, &QLineEdit::textChanged, this, [this] { changed(); });
+  connect(FtxtSQL, &TEditor::Changed, this, [this] { changed(); });
+}
+
+QWidget* TfrmTable::buildDefinePage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("tabDefine"));
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QWidget(page);
+  top->setObjectName(QStringLiteral("pnlComment"));
+  auto* tl = new QHBoxLayout(top);
+  tl->setContentsMargins(0, 0, 0, 0);
+  tl->addWidget(new QLabel(QStringLiteral("コメント"), top));
+  FtxtComment = new TkxStrEdit(top);
+  FtxtComment->setObjectName(QStringLiteral("txtComment"));
+  tl->addWidget(FtxtComment, 1);
+  auto* colBar = new QToolBar(top);
+  colBar->setObjectName(QStringLiteral("tolColumn"));
+  auto* addCol = colBar->addAction(QStringLiteral("＋"), this, [this] { ui::guarded([this] { btnColInsertClick(); }); });
+  addCol->setToolTip(QStringLiteral("列の追加"));
+  auto* delCol = colBar->addAction(QStringLiteral("－"), this, [this] { ui::guarded([this] { btnColDeleteClick(); }); });
+  delCol->setToolTip(QStringLiteral("列の削除"));
+  colBar->addAction(FactColUp);
+  colBar->addAction(FactColDown);
+  tl->addWidget(colBar);
+  FtxtFind = new TkxStrEdit(top);
+  FtxtFind->setObjectName(QStringLiteral("txtFind"));
+  FtxtFind->setMaximumWidth(160);
+  tl->addWidget(FtxtFind);
+  auto* findBar = new QToolBar(top);
+  auto* find = findBar->addAction(QStringLiteral("検索"), this, [this] { ui::guarded([this] { btnFindClick(); }); });
+  find->setToolTip(QStringLiteral("項目名を検索"));
+  connect(FtxtFind, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btnFindClick(); }); });
+  tl->addWidget(findBar);
+  v->addWidget(top);
+
+  Fspl1 = new QSplitter(Qt::Vertical, page);
+  Fspl1->setObjectName(QStringLiteral("spl1"));
+  FgrdColumn = new TkxStringGrid(Fspl1);
+  FgrdColumn->setObjectName(QStringLiteral("grdColumn"));
+  FgrdColumn->SetColCount(tgcCount);
+  FgrdColumn->SetHeader({QStringLiteral("主キー"), QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"),
+                         QStringLiteral("必須"), QStringLiteral("省略時値"), QStringLiteral("コメント")});
+  FgrdColumn->SetGridMode(geAccess);
+  FgrdColumn->SetEditStyles(tgcKey, geCheckBox);
+  FgrdColumn->SetEditStyles(tgcType, gePickList);
+  FgrdColumn->SetEditStyles(tgcNotNull, geCheckBox);
+  FgrdColumn->SetEditStyles(tgcDefault, geEllipsis);
+  FgrdColumn->SetEditStyles(tgcComment, geEllipsis);
+  const int widths[] = {50, 180, 120, 70, 40, 180, 200};
+  for (int c = 0; c < tgcCount; ++c) FgrdColumn->setColumnWidth(c, widths[c]);
+  FgrdColumn->SetRowCount(2);
+  FgrdColumn->OnSetEditText = [this](TkxStringGrid*, int c, int r, const QString& value) {
+    ui::guarded([&] { grdColumnSetEditText(c, r, value); });
+  };
+  FgrdColumn->OnGetPickListitems = [this](int c, int, QStringList& items) {
+    if (c != tgcType) return;
+    if (FDataType.isEmpty())
+      if (TfrmObject* o = OwnerForm()) o->GetDataType(FDataType, 45);
+    items = FDataType;
+  };
+  FgrdColumn->OnShowEditor = [this](TkxStringGrid*, int c, int, TkxInplaceEditor* ed) {
+    // Names and types are typed in upper case unless lower-case names are on.
+    if ((c == tgcName || c == tgcType) && !kxOption.UseLowerName) {
+      QObject::connect(ed, &QLineEdit::textEdited, ed, [ed](const QString& t) {
+        if (t != t.toUpper()) {
+          const int pos = ed->cursorPosition();
+          ed->setText(t.toUpper());
+          ed->setCursorPosition(pos);
+        }
+      });
+    }
+  };
+  FgrdColumn->OnEditButtonClick = [this](TkxStringGrid* g) {
+    ui::guarded([this, g] {
+      const int c = g->Col(), r = g->Row();
+      if (c != tgcDefault && c != tgcComment) return;
+      QString text = g->Cells(c, r);
+      const QString before = text;
+      const QString type = g->Cells(tgcType, r);
+      ShowIdentityButton = c == tgcDefault && OwnerLink() && OwnerLink()->DBVer() >= 120000 &&
+                                    (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT"));
+      struct Off {
+        ~Off() { ShowIdentityButton = false; }
+      } off;
+      if (TfrmMemo::ShowWindow(text, false) == 1 && text != before) g->StoreEditText(c, r, text);
+    });
+  };
+  FgrdColumn->OnSelectCell = [this](TkxStringGrid* g, int c, int r) {
+    // Check boxes toggle without an editor; the size only for sized types.
+    bool canEdit = c != tgcKey && c != tgcNotNull;
+    if (c == tgcType && g->Cells(tgcName, r).isEmpty()) canEdit = false;
+    if (c == tgcSize && !tableSizedTypes().contains(g->Cells(tgcType, r))) canEdit = false;
+    g->SetCanEdit(canEdit);
+  };
+
+  FpnlConst = new QWidget(Fspl1);
+  FpnlConst->setObjectName(QStringLiteral("pnlConst"));
+  auto* cl = new QVBoxLayout(FpnlConst);
+  cl->setContentsMargins(0, 0, 0, 0);
+  FlstConst = new TkxTreeView(FpnlConst);
+  FlstConst->setObjectName(QStringLiteral("lstConst"));
+  FlstConst->setColumnCount(4);
+  FlstConst->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("タイプ"), QStringLiteral("パラメータ"), QStringLiteral("状態")});
+  FlstConst->setColumnWidth(0, 180);
+  FlstConst->setColumnWidth(1, 120);
+  FlstConst->setColumnWidth(2, 300);
+  FlstConst->setColumnWidth(3, 80);
+  FlstConst->setContextMenuPolicy(Qt::CustomContextMenu);
+  cl->addWidget(FlstConst);
+  auto* popConst = new QMenu(FlstConst);
+  popConst->setObjectName(QStringLiteral("popConst"));
+  FmnuConstOpen = popConst->addAction(QStringLiteral("開く(&O)"), this, [this] { ui::guarded([this] { mnuConstOpenClick(); }); });
+  FmnuConstDelete = popConst->addAction(QStringLiteral("削除(&D)"), this, [this] { ui::guarded([this] { mnuConstDeleteClick(); }); });
+  FmnuConstNew = popConst->addAction(QStringLiteral("新規作成(&N)"), this, [this] { ui::guarded([this] { mnuConstNewClick(); }); });
+  popConst->addSeparator();
+  FmnuConstEnable = popConst->addAction(QStringLiteral("有効にする(&E)"), this, [this] { ui::guarded([this] { mnuConstEnableClick(); }); });
+  FmnuConstDisable = popConst->addAction(QStringLiteral("無効にする(&S)"), this, [this] { ui::guarded([this] { mnuConstDisableClick(); }); });
+  connect(FlstConst, &QWidget::customContextMenuRequested, this, [this, popConst](const QPoint& p) {
+    if (QTreeWidgetItem* it = FlstConst->itemAt(p)) FlstConst->setCurrentItem(it);
+    popConstPopup();
+    popConst->popup(FlstConst->viewport()->mapToGlobal(p));
+  });
+  connect(FlstConst, &QTreeWidget::itemDoubleClicked, this, [this] { ui::guarded([this] { mnuConstOpenClick(); }); });
+  Fspl1->addWidget(FgrdColumn);
+  Fspl1->addWidget(FpnlConst);
+  Fspl1->setStretchFactor(0, 2);
+  Fspl1->setStretchFactor(1, 1);
+  v->addWidget(Fspl1, 1);
+  return page;
+}
+
+void TfrmTable::buildLowerPages() {
+  auto page = [](const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return w;
+  };
+  // A frame taller than the window scrolls inside its page instead of
+  // stretching the whole window.
+  auto scrolled = [](QWidget* pageWidget, QWidget* frame) {
+    auto* sa = new QScrollArea(pageWidget);
+    sa->setFrameShape(QFrame::NoFrame);
+    sa->setWidgetResizable(true);
+    sa->setWidget(frame);
+    pageWidget->layout()->addWidget(sa);
+  };
+  FtabData = page("tabData");
+  FfraTabData = new TfraTabData(OwnerForm() ? OwnerForm() : nullptr, FtabData);
+  FtabData->layout()->addWidget(FfraTabData);
+  FtabStorage = page("tabStorage");
+  FfraStorage = new TfraStorage(this, FtabStorage);
+  scrolled(FtabStorage, FfraStorage);
+  connect(FfraStorage, &TfraStorage::changed, this, [this] {
+    if (!FLoading) changed();
+  });
+  FtabGrant = page("tabGrant");
+  FfraGrant = new TfraGrant(this, FtabGrant);
+  scrolled(FtabGrant, FfraGrant);
+  FtabCross = page("tabCross");
+  FfraCross = new TfraCross(this, FtabCross);
+  FtabCross->layout()->addWidget(FfraCross);
+  FtabInMemory = page("tabInMemory");
+  FfraInMemory = new TfraInMemory(this, FtabInMemory);
+  scrolled(FtabInMemory, FfraInMemory);
+  FfraInMemory->SetSourcePageActive([this] { return FpagObject->currentWidget() == FtabSource; });
+  FfraInMemory->SetNameSource([this](QString& schema, QString& name) {
+    schema = SchemaText();
+    name = NameText();
+  });
+  FfraInMemory->SetColumnSource([this] {
+    QList<QStringList> rows;
+    for (int r = 1; r < FgrdColumn->RowCount() - 1; ++r) {
+      QStringList row;
+      for (int c = tgcName; c < tgcCount; ++c) row << FgrdColumn->Cells(c, r);
+      rows << row;
+    }
+    return rows;
+  });
+  FpagObject->addTab(FtabData, QStringLiteral("データ"));
+  FpagObject->addTab(FtabStorage, QStringLiteral("領域情報"));
+  FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
+  FpagObject->addTab(FtabCross, QStringLiteral("相関"));
+  FpagObject->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
+}
+
+// ---------------------------------------------------------------------------
+// Construction and load
+
+void TfrmTable::start(const QString& schema, const QString& name, int openMode, int defTopRecord) {
+  InitForm();
+  if (defTopRecord > 0) FfraTabData->txtRecord()->setText(QString::number(defTopRecord));
+  CreateTaskButton();
+  SetObjType(45);
+  kxOption.flgCallFromTbl = false;
+  FLoading = true;
+  if (name.isEmpty()) {
+    if (TfrmObject* o = OwnerForm()) {
+      QStringList users;
+      o->GetUser(users, false);
+      FcmbSchema->addItems(users);
+    }
+  }
+  FcmbSchema->setCurrentText(schema);
+  if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  if (!name.isEmpty()) FOpenKey = tableWindowKey(OwnerLink(), schema, name);
+  QWidget* first = FtabDefine;
+  if (!name.isEmpty()) {
+    if (openMode == omSource) first = FtabSource;
+    else if (openMode == omData) first = FtabData;
+    else if (openMode == omCross) first = FtabCross;
+    else if (openMode == omGrant) first = FtabGrant;
+  }
+  FPageGuard = true;
+  FpagObject->setCurrentWidget(first);
+  FCurrentPage = FpagObject->currentIndex();
+  FPageGuard = false;
+  if (IObjectListWindow* o = OwnerLink()) {
+    FpagObject->setTabVisible(FpagObject->indexOf(FtabInMemory), o->DBVerEx() >= 12010002);
+    QPalette p = FpnlPersonalColor->palette();
+    const QColor c = tableSessionColor(o->MYSID());
+    if (c.isValid()) p.setColor(QPalette::Window, c);
+    FpnlPersonalColor->setPalette(p);
+  }
+  SetIsNew(name.isEmpty());
+  pagObjectChange();
+  if (!FOpenKey.isEmpty()) tableOpenWindows().insert(FOpenKey, this);
+  UpdateActions();
+}
+
+void TfrmTable::startScript(const QString& schema, const QString& name) {
+  InitForm();
+  SetObjType(45);
+  FLoading = true;
+  FcmbSchema->setCurrentText(schema);
+  FtxtName->SetCharCase(ecNormal);
+  FtxtName->setText(name);
+  FLoading = false;
+  SourceMode = smText;
+  FPageGuard = true;
+  FpagObject->setCurrentWidget(FtabDefine);
+  FPageGuard = false;
+  ShowDefine();
+}
+
+void TfrmTable::ChangedIsNew() {
+  const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
+  if (IsNew()) {
+    setWindowTitle(QStringLiteral("TABLE - 新規"));
+    SetTaskCaption(QStringLiteral("新規"));
+  } else {
+    setWindowTitle(QStringLiteral("TABLE - ") + SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(" @ ") + db);
+    SetTaskCaption(NameText());
+    if (FOpenKey.isEmpty() && SourceMode == smShow) {
+      FOpenKey = tableWindowKey(OwnerLink(), SchemaText(), NameText());
+      tableOpenWindows().insert(FOpenKey, this);
+    }
+  }
+  FpnlName->setEnabled(IsNew());
+  for (QWidget* t : {FtabSource, FtabData, FtabGrant, FtabCross}) FpagObject->setTabVisible(FpagObject->indexOf(t), !IsNew());
+  if (IsNew()) FtxtName->setFocus();
+  UpdateActions();
+}
+
+void TfrmTable::writeAttributes(const TableAttributes& a) {
+  StorageSegment seg;
+  seg.cluster = a.Field(1);
+  seg.pctFree = a.Field(2);
+  seg.pctUsed = a.Field(3);
+  seg.iniTrans = a.Field(4);
+  seg.maxTrans = a.Field(5);
+  seg.tablespace = a.Field(6);
+  seg.initialBytes = a.Field(7);
+  seg.nextBytes = a.Field(8);
+  seg.minExtents = a.Field(9);
+  seg.maxExtents = a.Field(10);
+  seg.pctIncrease = a.Field(11);
+  seg.freeLists = a.Field(12).trimmed();
+  seg.freeListGroups = a.Field(13).trimmed();
+  seg.bufferPool = a.Field(14).trimmed();
+  seg.logging = a.Field(15) == QLatin1String("YES");
+  seg.cache = a.Field(16).trimmed() == QLatin1String("Y");
+  seg.rowMovement = a.Field(19) == QLatin1String("ENABLED");
+  seg.isIOT = a.Field(20) == QLatin1String("IOT");
+  seg.compress = a.Field(21) == QLatin1String("ENABLED");
+  // An object table's field 17 is its type owner: its rows end with the transaction.
+  seg.duration = a.typeName.isEmpty() ? a.Field(17) : QString();
+  FfraStorage->SetSegment(seg);
+  FfraStorage->SetIsIOT(seg.isIOT);
+}
+
+void TfrmTable::ShowDefine() {
+  ui::WaitCursor wait;
+  FLoading = true;
+  struct Done {
+    TfrmTable* w;
+    ~Done() {
+      w->FLoading = false;
+      w->SetModified(false);
+      w->UpdateActions();
+    }
+  } done{this};
+  FNestedFlag = false;
+  const QString schema = SchemaText(), name = NameText();
+  FfraStorage->Init(schema, name, IsNew());
+  TableContext ctx = context();
+  TableLoader loader(connection(), ctx, OwnerLink() && OwnerLink()->DBAMODE());
+  TableModel m;
+  m.ctx = ctx;
+  m.schema = schema;
+  m.name = name;
+  m.isNew = IsNew();
+  FWarnings.clear();
+  if (!IsNew()) {
+    TableAttributes a;
+    if (!loader.LoadAttributes(schema, name, a)) {
+      if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
+      Abort();
+    }
+    FTypeSchema = a.typeSchema;
+    FTypeName = a.typeName;
+    FtxtComment->setText(a.Field(0));
+    writeAttributes(a);
+    FfraStorage->ShowDefine();
+    QString semantics;
+    {
+      db::Query q(connection());
+      semantics = GetNLSLengthSemantics(q);
+    }
+    loader.LoadColumns(schema, name, semantics, m);
+    FNestedFlag = m.nestedFlag;
+  } else {
+    FtxtComment->setText(QString());
+    m.columns.Clear();
+    FfraStorage->ShowDefine();
+  }
+  QStringList primary;
+  loader.LoadTree(schema, name, m, primary);
+  FTree = m.tree;
+  FPrimary = primary;
+  for (int r = 1; r < m.columns.RowCount() - 1; ++r)
+    if (FPrimary.contains(m.columns.Cell(tgcName, r))) m.columns.SetCell(tgcKey, r, QStringLiteral("1"));
+  setGridFromModel(m);
+  fillTree();
+  FtxtComment->Save();
+  FSavedComment = FtxtComment->text();
+  FfraStorage->Save();
+  FgrdColumn->Save();
+  FSavedRows.clear();
+  for (const TableColumnRow& r : m.columns.rows) FSavedRows.append(r.cells);
+
+  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+    FfraInMemory->ShowData(TObjectType::TABLE, schema, name, QString(), QString(), GTIMPTInf{}, IsNew());
+  FLobs.clear();
+  FNested.clear();
+  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+    if (!IsNew() && ctx.dbVer >= 80000) {
+      TableModel lm;
+      loader.LoadLobs(schema, name, lm);
+      FLobs = lm.lobs;
+      if (FNestedFlag) {
+        loader.LoadNested(schema, name, lm);
+        FNested = lm.nested;
+      }
+    }
+    QStringList s;
+    GetSourceCreate(CurrentModel(), s, &FWarnings);
+    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
+    FtxtSQL->EditorUndoObj().Clear();
+    FtxtSQL->SetRowCol(0, 0);
+  }
+  if (SourceMode == smText) return;
+  if (FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(schema, name);
+  if (FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(schema, name);
+}
+
+void TfrmTable::showPageFrames() {
+  QWidget* page = FpagObject->currentWidget();
+  if (page == FtabSource) FfraMemo->ShowData();
+  if (page == FtabData && !IsNew()) {
+    QList<TabDataColumn> cols;
+    for (int r = 1; r < FgrdColumn->RowCount() - 1; ++r)
+      if (!FgrdColumn->Cells(tgcName, r).isEmpty())
+        cols.append({FgrdColumn->Cells(tgcName, r), FgrdColumn->Cells(tgcType, r)});
+    FfraTabData->SetTable(SchemaText(), NameText(), cols);
+    FfraTabData->Run();
+  }
+}
+
+void TfrmTable::inMemorySource(QStringList& lines, bool create) {
+  if (create) {
+    FfraInMemory->SetIsNewObj(true);
+    FfraInMemory->SetIsForce(true);
+  }
+  FfraInMemory->GetSource(lines);
+  if (create) {
+    FfraInMemory->SetIsNewObj(IsNew());
+    FfraInMemory->SetIsForce(false);
+  }
+}
+
+void TfrmTable::setGridFromModel(const TableModel& m) {
+  const int rows = m.columns.RowCount();
+  FgrdColumn->SetRowCount(rows);
+  for (int r = 1; r < rows; ++r) {
+    for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, r, m.columns.Cell(c, r));
+    FgrdColumn->SetObjects(tgcName, r, m.columns.LoadPos(r) ? QVariant(m.columns.LoadPos(r)) : QVariant());
+    FgrdColumn->SetObjects(tgcDefault, r, m.columns.Identity(r) ? QVariant(true) : QVariant());
+  }
+}
+
+void TfrmTable::copyGridToModel(TableModel& m) const {
+  m.columns.rows.clear();
+  for (int r = 1; r < FgrdColumn->RowCount(); ++r) {
+    TableColumnRow row;
+    for (int c = 0; c < tgcCount; ++c) row.cells[c] = FgrdColumn->Cells(c, r);
+    row.loadPos = FgrdColumn->Objects(tgcName, r).toInt();
+    row.identity = FgrdColumn->Objects(tgcDefault, r).toBool();
+    m.columns.rows.append(row);
+  }
+  m.columns.saved = FSavedRows;
+}
+
+TableModel TfrmTable::CurrentModel() const {
+  TableModel m;
+  m.ctx = context();
+  m.schema = SchemaText();
+  m.name = NameText();
+  m.isNew = IsNew();
+  m.typeSchema = FTypeSchema;
+  m.typeName = FTypeName;
+  m.comment = FtxtComment->text();
+  m.savedComment = FSavedComment;
+  m.copySchema = CopySchema;
+  m.copyTable = CopyTable;
+  m.copyIndex = CopyIndex;
+  copyGridToModel(m);
+  m.tree = FTree;
+  const StorageModel& st = storage();
+  m.storage.storageType = st.storageType.text;
+  m.storage.savedStorageType = st.storageType.savedText;
+  m.storage.blockChain = st.blockChain;
+  m.storage.tbsNull = st.cmbTBS.IsNull();
+  m.storage.compressChanged = st.chkCompress.IsChanged();
+  m.storage.compressChecked = st.chkCompress.checked;
+  m.frame = &st;
+  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+    m.inMemory = [this](QStringList& lines, bool create) { const_cast<TfrmTable*>(this)->inMemorySource(lines, create); };
+  m.nestedFlag = FNestedFlag;
+  m.lobs = FLobs;
+  m.nested = FNested;
+  return m;
+}
+
+void TfrmTable::fillTree() {
+  FlstConst->clear();
+  auto* roots = new TkxTreeNode*[3];
+  const QString names[3] = {QStringLiteral("CONSTRAINT"), QStringLiteral("INDEX"), QStringLiteral("TRIGGER")};
+  const int images[3] = {kTableImgConstraint, kTableImgIndex, kTableImgTrigger};
+  for (int i = 0; i < 3; ++i) {
+    roots[i] = new TkxTreeNode(FlstConst);
+    roots[i]->SetText(names[i]);
+    roots[i]->setIcon(0, app::MainImage(images[i]));
+  }
+  for (int i = 0; i < FTree.entries.size(); ++i) {
+    const TableTreeEntry& e = FTree.entries[i];
+    auto* n = new TkxTreeNode(roots[e.root]);
+    n->SetText(e.name);
+    n->SetSubItems(e.sub);
+    n->setIcon(0, app::MainImage(e.image));
+    n->setData(0, Qt::UserRole, i);
+  }
+  for (int i = 0; i < 3; ++i) roots[i]->setExpanded(true);
+  delete[] roots;
+}
+
+void TfrmTable::ShowConst() {
+  TableLoader loader(connection(), context(), OwnerLink() && OwnerLink()->DBAMODE());
+  TableModel m;
+  m.isNew = IsNew();
+  QStringList primary;
+  loader.LoadTree(SchemaText(), NameText(), m, primary);
+  FTree = m.tree;
+  FPrimary = primary;
+  fillTree();
+}
+
+// ---------------------------------------------------------------------------
+// Pages, revert, layout
+
+void TfrmTable::pagObjectChange() {
+  setUpdatesEnabled(false);
+  struct Unfreeze {
+    QWidget* w;
+    ~Unfreeze() { w->setUpdatesEnabled(true); }
+  } unfreeze{this};
+  ShowDefine();
+  showPageFrames();
+}
+
+void TfrmTable::pagObjectChanging(int newIndex) {
+  if (FPageGuard) return;
+  const int from = FCurrentPage;
+  if (Modified()) {
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(from);
+    FPageGuard = false;
+    const int r = AppMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL);
+    if (r != ui::IDYES && r != ui::IDNO) return;
+    if (r == ui::IDYES) {
+      try {
+        Compile();
+      } catch (const EAbort&) {
+      }
+    } else {
+      SetModified(false);
+      FfraStorage->InitObjInf();
+    }
+    if (Modified()) return;
+    FPageGuard = true;
+    FpagObject->setCurrentIndex(newIndex);
+    FPageGuard = false;
+  }
+  FCurrentPage = FpagObject->currentIndex();
+  pagObjectChange();
+}
+
+void TfrmTable::Reload(QObject*) {
+  if (Modified() && AppMessageBox(QStringLiteral("全ての変更を取り消しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO) ==
+                        ui::IDNO)
+    return;
+  pagObjectChange();
+}
+
+void TfrmTable::changed() {
+  if (FLoading) return;
+  SetModified(true);
+  UpdateActions();
+}
+
+void TfrmTable::UpdateActions() {
+  if (!FactCompile) return;
+  const bool onSource = FpagObject->currentWidget() == FtabSource;
+  FactCompile->setEnabled(Modified() || onSource);
+  FactDelete->setEnabled(!IsNew() && FpagObject->currentWidget() != FtabData);
+  FactDataGenerate->setEnabled(false);  // the test-data generator is not part of the program yet
+  FactPrint->setEnabled(!Modified() && !IsNew());
+  FactSave->setEnabled(!Modified() && !IsNew());
+  {
+    const StorageModel& st = storage();
+    QWidget* inner = FfraStorage->ActivePage();
+    const TStorageType t = FfraStorage->ActiveStorageType();
+    FactMove->setEnabled(Modified() && FpagObject->currentWidget() == FtabStorage && !st.storageType.IsChanged() &&
+                         inner != FfraStorage->tabCluster() && inner != FfraStorage->tabTemporary() &&
+                         inner != FfraStorage->tabExternal() && !FfraStorage->IsBlockChain() &&
+                         !((t == TStorageType::ptRange || t == TStorageType::ptList) && FfraStorage->IsChangeHybrid()));
+  }
+  const int row = FgrdColumn->Row();
+  FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
+  FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
+}
+
+void TfrmTable::closeEvent(QCloseEvent* e) {
+  TkxForm::closeEvent(e);
+  // A closed editor is gone for the next open even before it is freed.
+  if (e->isAccepted() && !FOpenKey.isEmpty()) {
+    tableOpenWindows().remove(FOpenKey);
+    FOpenKey.clear();
+  }
+}
+
+void TfrmTable::resizeEvent(QResizeEvent* e) {
+  TkxForm::resizeEvent(e);
+  // The comment column takes what the other columns leave.
+  int rest = FgrdColumn->viewport()->width();
+  for (int c = 0; c < tgcComment; ++c) rest -= FgrdColumn->columnWidth(c);
+  FgrdColumn->setColumnWidth(tgcComment, rest - 25 < 0 ? 120 : qMax(120, rest - 25));
+}
+
+void TfrmTable::LoadLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
+    if (windowState() == Qt::WindowNoState)
+      resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
+    const int h = r.GetInteger(QStringLiteral("ConstHeight"), -1);
+    if (h > 0 && Fspl1) {
+      const int total = Fspl1->height() > 0 ? Fspl1->height() : 400;
+      Fspl1->setSizes({qMax(50, total - h), h});
+    }
+    r.CloseKey();
+  }
+}
+
+void TfrmTable::SaveLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
+    if (windowState() == Qt::WindowNoState) {
+      r.WriteInteger(QStringLiteral("Width"), width());
+      r.WriteInteger(QStringLiteral("Height"), height());
+    }
+    r.WriteInteger(QStringLiteral("ConstHeight"), FpnlConst->height());
+    r.CloseKey();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Column grid
+
+void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
+  if (FLoading) return;
+  const int last = FgrdColumn->RowCount() - 1;
+  if (row == last && !value.isEmpty()) {
+    // The entry row becomes a new column; a new entry row follows.
+    FgrdColumn->SetObjects(tgcName, row, QVariant());
+    FgrdColumn->SetRowCount(FgrdColumn->RowCount() + 1);
+    for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, FgrdColumn->RowCount() - 1, QString());
+  }
+  if (col == tgcType && !tableSizedTypes().contains(value)) FgrdColumn->SetCells(tgcSize, row, QString());
+  if (col == tgcKey && value == QLatin1String("1")) FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
+  if (col == tgcNotNull && value != QLatin1String("1") && FgrdColumn->Cells(tgcKey, row) == QLatin1String("1"))
+    FgrdColumn->SetCells(tgcNotNull, row, QStringLiteral("1"));
+  // From 12.0 a DEFAULT ON NULL column is mandatory by its default: its box stays as it is.
+  if (col == tgcNotNull && OwnerLink() && OwnerLink()->DBVer() >= 120000 && IsOnNullDefault(FgrdColumn->Cells(tgcDefault, row)))
+    FgrdColumn->SetCells(tgcNotNull, row, value == QLatin1String("1") ? QString() : QStringLiteral("1"));
+  const QString saved = row - 1 < FSavedRows.size() ? FSavedRows[row - 1].value(col) : QString();
+  if (FgrdColumn->Cells(col, row) != saved) changed();
+}
+
+void TfrmTable::btnColInsertClick() {
+  const int row = qMax(1, FgrdColumn->Row());
+  FgrdColumn->InsertRow(row);
+  for (int c = 0; c < tgcCount; ++c) FgrdColumn->SetCells(c, row, QString());
+  FgrdColumn->SetObjects(tgcName, row, QVariant());
+  FgrdColumn->SetCurrent(tgcName, row);
+  FgrdColumn->setFocus();
+  changed();
+}
+
+void TfrmTable::btnColDeleteClick() {
+  const int row = FgrdColumn->Row();
+  if (row < 1 || row >= FgrdColumn->RowCount() - 1) return;
+  FgrdColumn->DeleteRow(row);
+  changed();
+}
+
+void TfrmTable::actColUpExecute() {
+  const int row = FgrdColumn->Row();
+  if (!(row > 1 && row < FgrdColumn->RowCount() - 1)) return;
+  FgrdColumn->MoveRow(row, row - 1);
+  FgrdColumn->SetCurrent(FgrdColumn->Col(), row - 1);
+  changed();
+}
+
+void TfrmTable::actColDownExecute() {
+  const int row = FgrdColumn->Row();
+  if (!(row >= 1 && row < FgrdColumn->RowCount() - 2)) return;
+  FgrdColumn->MoveRow(row, row + 1);
+  FgrdColumn->SetCurrent(FgrdColumn->Col(), row + 1);
+  changed();
+}
+
+void TfrmTable::btnFindClick() { FindInGridColumn(FtxtFind, FgrdColumn, tgcName, FgrdColumn->Row()); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TfrmTable::actDeleteExecute() {
+  if (IsNew()) return;
+  bool cascade = false, purge = false;
+  TCheckList checks{{QStringLiteral("CASCADE CONSTRAINTS オプション"), &cascade}};
+  if (OwnerLink() && OwnerLink()->DBVer() >= 100000) checks.append({QStringLiteral("PURGE オプション"), &purge});
+  if (MessageBoxWithChecks(QStringLiteral("オブジェクトを削除しますか？"),
+                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2, checks) != ui::IDYES)
+    return;
+  {
+    ui::WaitCursor wait;
+    OwnerLink()->ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText()) +
+                            (cascade ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
+                            (purge ? QStringLiteral(" PURGE") : QString()));
+  }
+  AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
+  SetModified(false);
+  close();
+}
+
+void TfrmTable::actMoveExecute() {
+  QDialog d(this);
+  d.setObjectName(QStringLiteral("frmMoveOption"));
+  d.setWindowTitle(ui::applicationTitle());
+  d.resize(360, 230);
+  auto* v = new QVBoxLayout(&d);
+  v->addWidget(new QLabel(QStringLiteral("移動オプションを選択してください\r\n\r\n").trimmed(), &d));
+  auto* chkMoveOnline = new QCheckBox(QStringLiteral("オンラインで移動する"), &d);
+  chkMoveOnline->setObjectName(QStringLiteral("chkMoveOnline"));
+  const bool iot = storage().storageType.text == StorageTypeCaption(TStorageType::ptIndexOrganized);
+  chkMoveOnline->setVisible(iot);
+  v->addWidget(chkMoveOnline);
+  auto* lblIndexMove = new QLabel(QStringLiteral("インデックスの再構築"), &d);
+  lblIndexMove->setObjectName(QStringLiteral("lblIndexMove"));
+  v->addWidget(lblIndexMove);
+  QRadioButton* radios[3];
+  const QString captions[3] = {QStringLiteral("移動する(非オンライン)"), QStringLiteral("移動する(オンライン)"),
+                               QStringLiteral("移動しない")};
+  for (int i = 0; i < 3; ++i) {
+    radios[i] = new QRadioButton(captions[i], &d);
+    radios[i]->setObjectName(QStringLiteral("CmbIndexMove") + QString::number(i));
+  }
+  for (int i : {2, 1, 0}) v->addWidget(radios[i]);
+  radios[2]->setChecked(true);
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  v->addWidget(bb);
+  if (ui::execDialog(d) != QDialog::Accepted) return;
+  const bool online = iot && chkMoveOnline->isChecked();
+  QStringList script;
+  FfraStorage->GetSourceAlterM(script, online);
+  if (script.isEmpty()) {
+    AppMessageBox(QStringLiteral("移動と同時に変更できる箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
+    return;
+  }
+  if (script.last() != QLatin1String("/")) script << QStringLiteral("/");
+  int rebuild = radios[0]->isChecked() ? 0 : radios[1]->isChecked() ? 1 : -1;
+  // Every index of the table, those of its keys too: a move leaves them unusable.
+  QStringList indexes;
+  {
+    db::Query q(connection());
+    q.setExpansion(false);
+    q.options().paramCreate = true;
+    q.setSQL(QStringLiteral("SELECT OWNER, INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                            "ORDER BY INDEX_NAME"));
+    q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
+    q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+    q.open();
+    for (; !q.eof(); q.next()) indexes << QuoteName(q.field(0).asString()) + QStringLiteral(".") + QuoteName(q.field(1).asString());
+    q.close();
+  }
+  if (rebuild < 0 && !online && !indexes.isEmpty() &&
+      AppMessageBox(QStringLiteral("移動したテーブルのインデックスは使用できなくなります(UNUSABLE)。\nインデックスを再構築しますか？"),
+                    ui::MB_ICONWARNING | ui::MB_YESNO) == ui::IDYES)
+    rebuild = 0;
+  if (rebuild >= 0)
+    for (const QString& ix : indexes)
+      script << QStringLiteral("ALTER INDEX ") + ix + QStringLiteral(" REBUILD") + (rebuild == 1 ? QStringLiteral(" ONLINE") : QString())
+             << QStringLiteral("/");
+  if (!sqlexec::TfrmDDLPreview::ShowWindow(script, SchemaText(), NameText())) return;
+  sqlexec::TfrmDDLExec::ExecuteAndWait(OwnerLink(), script);
+  pagObjectChange();
+}
+
+void TfrmTable::actSaveExecute() {
+  if (Modified() || IsNew()) return;
+  QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
+                                             QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
+                                             QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (path.isEmpty()) return;
+  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
+  QStringList lines;
+  GetSourceCreate(CurrentModel(), lines);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
+    return;
+  }
+  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmTable::actPrintExecute() {
+  if (Modified() || IsNew()) return;
+  const QString title = SchemaText() + QStringLiteral(".") + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    TfrmPrint::BeginPrint();
+    QStringList lines;
+    GetSourceCreate(CurrentModel(), lines);
+    TfrmPrint::PrintSource(title, lines, true);
+    TfrmPrint::EndPrint();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The tree's commands
+
+const TableTreeEntry* TfrmTable::selectedEntry() const {
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (!it || !it->parent()) return nullptr;
+  const int i = it->data(0, Qt::UserRole).toInt();
+  return i >= 0 && i < FTree.entries.size() ? &FTree.entries[i] : nullptr;
+}
+
+void TfrmTable::popConstPopup() {
+  for (QAction* a : {FmnuConstOpen, FmnuConstDelete, FmnuConstNew, FmnuConstEnable, FmnuConstDisable}) a->setEnabled(false);
+  if (IsNew()) return;
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (!it) return;
+  FmnuConstNew->setEnabled(true);
+  const TableTreeEntry* e = selectedEntry();
+  if (!e) return;
+  FmnuConstOpen->setEnabled(true);
+  FmnuConstDelete->setEnabled(true);
+  const bool index = e->root == ttIndex;
+  const int ver = OwnerLink() ? OwnerLink()->DBVer() : 0;
+  if (index) {
+    FmnuConstEnable->setEnabled(ver >= 110000 && e->Status() != QLatin1String("VISIBLE"));
+    FmnuConstDisable->setEnabled(ver >= 110000 && e->Status() != QLatin1String("INVISIBLE"));
+  } else {
+    FmnuConstEnable->setEnabled(e->Status() != QLatin1String("ENABLED"));
+    FmnuConstDisable->setEnabled(e->Status() != QLatin1String("DISABLED"));
+  }
+}
+
+void TfrmTable::mnuConstOpenClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e || !OwnerLink()) return;
+  if (e->root == ttIndex)
+    OwnerLink()->OpenObject(46, e->Owner(), e->name, kxOption.OpenMode, false, 0);
+  else if (e->root == ttTrigger)
+    OwnerLink()->OpenObject(57, e->Owner(), e->name, kxOption.OpenMode, false, 0);
+  else
+    OwnerLink()->OpenObject(66, SchemaText(), e->name, kxOption.OpenMode, false, 0);
+}
+
+void TfrmTable::mnuConstNewClick() {
+  QTreeWidgetItem* it = FlstConst->currentItem();
+  if (IsNew() || !it || !OwnerLink()) return;
+  QTreeWidgetItem* root = it->parent() ? it->parent() : it;
+  const int idx = FlstConst->indexOfTopLevelItem(root);
+  OwnerLink()->NewObject(idx == 1 ? 46 : idx == 2 ? 57 : 66);
+}
+
+void TfrmTable::runTreeStatement(const QString& question, const QString& sql, const QString& done, bool defaultNo) {
+  if (AppMessageBox(question, ui::MB_ICONQUESTION | ui::MB_YESNO | (defaultNo ? ui::MB_DEFBUTTON2 : 0u)) != ui::IDYES)
+    return;
+  {
+    ui::WaitCursor wait;
+    OwnerLink()->ExecuteSQL(sql);
+  }
+  if (!done.isEmpty()) AppMessageBox(done, ui::MB_ICONINFORMATION);
+  ShowConst();
+}
+
+void TfrmTable::mnuConstDeleteClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (!IsNew() && e) {
+    const TableTreeEntry entry = *e;
+    const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+    if (entry.root == ttIndex)
+      runTreeStatement(QStringLiteral("インデックスを削除しますか？"),
+                       QStringLiteral("DROP INDEX ") + QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name),
+                       QStringLiteral("インデックスが削除されました。"), true);
+    else if (entry.root == ttTrigger)
+      runTreeStatement(QStringLiteral("トリガーを削除しますか？"),
+                       QStringLiteral("DROP TRIGGER ") + QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name),
+                       QStringLiteral("トリガーが削除されました。"), true);
+    else
+      runTreeStatement(QStringLiteral("制約を削除しますか？"),
+                       QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + QuoteName(entry.name),
+                       QStringLiteral("制約が削除されました。"), true);
+  }
+  Reload();
+}
+
+void TfrmTable::mnuConstEnableClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e) return;
+  const TableTreeEntry entry = *e;
+  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  if (entry.root == ttIndex) {
+    if (entry.image != kTableImgIndexInvisible) return;
+    runTreeStatement(QStringLiteral("インデックスを有効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" VISIBLE"), QString(), false);
+  } else if (entry.root == ttTrigger) {
+    runTreeStatement(QStringLiteral("トリガーを有効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" ENABLE"), QString(), false);
+  } else {
+    runTreeStatement(QStringLiteral("制約を有効にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+  }
+}
+
+void TfrmTable::mnuConstDisableClick() {
+  const TableTreeEntry* e = selectedEntry();
+  if (IsNew() || !e) return;
+  const TableTreeEntry entry = *e;
+  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
+  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  if (entry.root == ttIndex) {
+    if (entry.image != kTableImgIndex) return;
+    runTreeStatement(QStringLiteral("インデックスを無効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" INVISIBLE"), QString(), false);
+  } else if (entry.root == ttTrigger) {
+    runTreeStatement(QStringLiteral("トリガーを無効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" DISABLE"), QString(), false);
+  } else {
+    runTreeStatement(QStringLiteral("制約を無効にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+  }
+}
+
+}  // namespace kx::tables
