@@ -22,21 +22,8 @@ using kx::test::Responder;
 
 class TableRoundTrip : public kx::test::TableEditorFixture {
  protected:
-  // 18c: the storage frame reads ALL_TABLES.HYBRID from 19c on, which the
-  // stand-in does not have.
-  QString version() const override { return QStringLiteral("18.0.0.0.0"); }
+  QString version() const override { return QStringLiteral("19.0.0.0.0"); }
 
-  // The stand-in applies table DDL only from a certain build on.
-  bool serverAppliesDdl() {
-    try {
-      obj->ExecuteSQL("CREATE TABLE SCOTT.KX_PROBE (A NUMBER)");
-      obj->ExecuteSQL("DROP TABLE SCOTT.KX_PROBE");
-      server->clearLog();
-      return true;
-    } catch (const db::EDbError&) {
-      return false;
-    }
-  }
   QStringList column(const QString& sql) {
     db::Query q(&obj->dbsMain());
     q.setExpansion(false);
@@ -111,7 +98,6 @@ class TableRoundTrip : public kx::test::TableEditorFixture {
 };
 
 TEST_F(TableRoundTrip, RowsIndexAndGrantSurviveTheReCreation) {
-  if (!serverAppliesDdl()) GTEST_SKIP() << "the stand-in does not apply table DDL yet";
   makeTable();
   TfrmTable* w = openChanged();
   ASSERT_NE(w, nullptr);
@@ -142,7 +128,6 @@ TEST_F(TableRoundTrip, RowsIndexAndGrantSurviveTheReCreation) {
 class TableRoundTripFailure : public TableRoundTrip, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TableRoundTripFailure, NoRowIsLost) {
-  if (!serverAppliesDdl()) GTEST_SKIP() << "the stand-in does not apply table DDL yet";
   const char* patterns[] = {"^CREATE TABLE SCOTT\\.T_RT_\\d", "^DROP TABLE SCOTT\\.T_RT\\s", "^CREATE TABLE SCOTT\\.T_RT\\s",
                             "^INSERT INTO SCOTT\\.T_RT\\s", "^COMMIT\\s*$", "^CREATE INDEX", "^GRANT "};
   makeTable();

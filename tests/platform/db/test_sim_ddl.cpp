@@ -833,6 +833,8 @@ TEST(SimDdlDictionary, ViewsHaveTheirReleasesColumns) {
       {"19.0.0.0.0", "SELECT * FROM ALL_CLU_COLUMNS", 942},   // Oracle has DBA_ and USER_ forms only
       {"19.0.0.0.0", "SELECT OWNER, LIBRARY_NAME, FILE_SPEC, DYNAMIC, STATUS, AGENT, LEAF_FILENAME, ORIGIN_CON_ID FROM ALL_LIBRARIES", 0},
       {"11.1.0.7.0", "SELECT AGENT FROM ALL_LIBRARIES", 904},
+      {"19.0.0.0.0", "SELECT INST_ID, OWNER, OBJ_NUM, TABLE_NAME, SEGMENT_COLUMN_ID, COLUMN_NAME, INMEMORY_COMPRESSION, CON_ID FROM V$IM_COLUMN_LEVEL", 0},
+      {"12.1.0.1.0", "SELECT * FROM V$IM_COLUMN_LEVEL", 942},   // came with 12.1.0.2
   };
   int n = 0;
   for (const Case& c : cases) {
