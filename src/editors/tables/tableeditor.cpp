@@ -40,6 +40,8 @@
 #include "controls/kxedits.h"
 #include "controls/printdlg.h"
 #include "controls/stringgrid.h"
+#include "editors/tables/tabreport.h"
+#include "platform/ui/modal.h"
 #include "controls/treeview.h"
 #include "editor/editor.h"
 #include "editor/framemo.h"
@@ -247,6 +249,8 @@ void TfrmTable::buildWindow() {
   auto* popOutput = new QMenu(btnOutput);
   popOutput->addAction(FactPrint);
   popOutput->addAction(FactSave);
+  popOutput->setObjectName(QStringLiteral("popOutput"));
+  SetReportList(popOutput);
   btnOutput->setMenu(popOutput);
   FtolCmd->addWidget(btnOutput);
   FtolCmd->addAction(FactExit);
@@ -1196,6 +1200,40 @@ void TfrmTable::mnuConstDisableClick() {
     runTreeStatement(QStringLiteral("制約を無効にしますか？"),
                      QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
   }
+}
+
+void TfrmTable::SetReportList(QMenu* menu) {
+  const QDir dir(TabReportFolder());
+  QStringList names;
+  for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.def")}, QDir::Files, QDir::Name)) names << f.completeBaseName();
+  for (const QString& name : names) {
+    TabReportDef def;
+    QString error;
+    // a definition that cannot be read, or of another kind, gets no item
+    if (!ReadTabReportDef(dir.filePath(name + QStringLiteral(".def")), &def, &error) || def.type != QLatin1String("TABLE"))
+      continue;
+    QAction* a = menu->addAction(app::ActionImage(44), name);
+    a->setObjectName(QStringLiteral("report:") + name);
+    connect(a, &QAction::triggered, this, [this, name] { ui::guarded([this, name] { ReportClick(name); }); });
+  }
+}
+
+void TfrmTable::ReportClick(const QString& repName) {
+  if (repName.isEmpty()) return;
+  const QString table = FtxtName->text().trimmed();
+  const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
+  const QString proposed = GetUniqueFileName(QDir(kxOption.ExcelDir).filePath(table + ext));
+  QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
+                                     QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
+  if (path.isEmpty()) return;
+  if (!IsKnownFileExt(path)) path += ext;
+  if (QFileInfo(path).completeBaseName().trimmed().isEmpty()) {
+    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
+    return;
+  }
+  if (!OutputTabReportFile(OwnerLink(), repName, FcmbSchema->currentText().trimmed(), table, path)) return;
+  AppMessageBox(QStringLiteral("ファイルが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.ExcelDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
 }
 
 }  // namespace kx::tables

@@ -12,6 +12,7 @@
 #include "editors/tables/tablemodel.h"
 
 class QAction;
+class QMenu;
 class QIODevice;
 class QLabel;
 class QTabWidget;
@@ -70,6 +71,10 @@ class TfrmTable : public TkxForm {
   void actDeleteExecute();
   void actMoveExecute();
   void actSaveExecute();
+  // The table-definition reports of the report folder, as items of the
+  // output menu; an item writes its report of the shown table to a chosen file.
+  void SetReportList(QMenu* menu);
+  void ReportClick(const QString& repName);
   void actPrintExecute();
   void btnColInsertClick();
   void btnColDeleteClick();

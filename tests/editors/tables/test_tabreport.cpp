@@ -217,3 +217,43 @@ TEST_F(TabReportFiles, ObjectListWritesOneWorkbookWithASheetPerTable) {
 }
 
 }  // namespace
+
+#include <QMenu>
+
+#include "editors/tables/table_fixture.h"
+#include "editors/tables/tableeditor.h"
+
+namespace {
+
+class TableEditorReports : public kx::test::TableEditorFixture {
+ protected:
+  QString version() const override { return QStringLiteral("19.0.0.0.0"); }
+  void TearDown() override {
+    for (const char* name : {"ZZ表定義", "ZZビュー定義"}) QFile::remove(TabReportFolder() + QString::fromUtf8(name) + ".def");
+    kx::test::TableEditorFixture::TearDown();
+  }
+};
+
+TEST_F(TableEditorReports, OutputMenuWritesTheReportOfTheShownTable) {
+  writeDef("ZZ表定義", defText(3, 1, "<HEADER NAME=\"TABLENAME\" ROW=\"1\" COL=\"2\"/><BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/>"));
+  QString view = defText(3, 1, "<HEADER NAME=\"TABLENAME\" ROW=\"1\" COL=\"2\"/>");
+  writeDef("ZZビュー定義", view.replace("TYPE=\"TABLE\"", "TYPE=\"VIEW\""));
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  auto* menu = w->findChild<QMenu*>("popOutput");
+  ASSERT_NE(menu, nullptr);
+  auto* item = w->findChild<QAction*>("report:ZZ表定義");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(menu->actions().contains(item));
+  EXPECT_EQ(w->findChild<QAction*>("report:ZZビュー定義"), nullptr);  // only table definitions
+  // the chosen name gets the workbook extension
+  const QString out = kx::test::tempRoot() + "/reports/dept_report";
+  QDir().mkpath(kx::test::tempRoot() + "/reports");
+  Responder::instance().file(out).message("ファイルが出力されました。");
+  item->trigger();
+  const auto sheet = xlsx::ReadSheet(out + ".xlsx");
+  EXPECT_EQ(sheet.value("B1").text, "DEPT");
+  EXPECT_EQ(sheet.value("A3").text, "DEPTNO");
+}
+
+}  // namespace
