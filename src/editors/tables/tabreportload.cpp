@@ -11,6 +11,7 @@
 #include "editors/storage/storagetypes.h"
 #include "editors/tables/crossdeps.h"
 #include "editors/tables/tabreport.h"
+#include "platform/db/dberror.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
@@ -134,6 +135,37 @@ TabReportData LoadTabReportData(IObjectListWindow* owner, const QString& schema,
       c.pkPosition = int(pk.indexOf(c.name)) + 1;
       d.columns << c;
       q->next();
+    }
+  }
+  // The In-Memory items: the table's settings, and the columns given a
+  // compression of their own (from 12.1.0.2, where the dictionary has them).
+  if (o->DBVerEx() >= 12010002) {
+    d.inMemory = true;
+    auto q = tabReportQuery(conn,
+                            QStringLiteral("SELECT INMEMORY, INMEMORY_COMPRESSION, INMEMORY_PRIORITY, INMEMORY_DISTRIBUTE, "
+                                           "INMEMORY_DUPLICATE FROM ALL_TABLES WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
+                            ot);
+    if (!q->eof()) {
+      const bool used = q->field(0).asString() == QLatin1String("ENABLED");
+      d.header.insert(QStringLiteral("IMTBLUSE"), used ? QStringLiteral("●") : QString());
+      d.header.insert(QStringLiteral("IMTBLCOMP"), used ? q->field(1).asString() : QString());
+      d.header.insert(QStringLiteral("IMTBLPRIORITY"), used ? q->field(2).asString() : QString());
+      d.header.insert(QStringLiteral("IMTBLDISTRIBUTE"), used ? q->field(3).asString() : QString());
+      d.header.insert(QStringLiteral("IMTBLDUPLICATE"), used ? q->field(4).asString() : QString());
+    }
+    try {
+      auto cols = tabReportQuery(conn,
+                                 QStringLiteral("SELECT COLUMN_NAME, INMEMORY_COMPRESSION FROM V$IM_COLUMN_LEVEL "
+                                                "WHERE OWNER = :OWNER AND TABLE_NAME = :NAME"),
+                                 ot);
+      while (!cols->eof()) {
+        d.imColUse = true;
+        for (TabReportColumn& c : d.columns)
+          if (c.name == cols->field(0).asString()) c.imComp = cols->field(1).asString();
+        cols->next();
+      }
+    } catch (const db::EDbError&) {
+      // without a right to the V$ view the columns have no In-Memory items
     }
   }
   // Constraints (the primary key first), then indexes by name.

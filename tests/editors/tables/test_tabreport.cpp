@@ -257,3 +257,36 @@ TEST_F(TableEditorReports, OutputMenuWritesTheReportOfTheShownTable) {
 }
 
 }  // namespace
+
+namespace {
+
+class TabReportInMemory : public kx::test::TableEditorFixture {
+ protected:
+  QString version() const override { return QStringLiteral("19.0.0.0.0"); }
+};
+
+TEST_F(TabReportInMemory, TableSettingsAndColumnCompressionFromTheDictionary) {
+  // DEPT kept in the column store, DNAME with a compression of its own
+  server->execNative("UPDATE main.DBA_TABLES SET INMEMORY = 'ENABLED', INMEMORY_COMPRESSION = 'FOR QUERY HIGH', "
+                     "INMEMORY_PRIORITY = 'HIGH', INMEMORY_DISTRIBUTE = 'AUTO', INMEMORY_DUPLICATE = 'NO DUPLICATE' "
+                     "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'DEPT'");
+  server->insertRow("V$IM_COLUMN_LEVEL", {{"OWNER", "SCOTT"}, {"TABLE_NAME", "DEPT"}, {"SEGMENT_COLUMN_ID", 2},
+                                          {"COLUMN_NAME", "DNAME"}, {"INMEMORY_COMPRESSION", "FOR CAPACITY LOW"}});
+  const TabReportData dept = LoadTabReportData(obj, "SCOTT", "DEPT");
+  ASSERT_TRUE(dept.inMemory);
+  EXPECT_EQ(dept.header.value("IMTBLUSE").toString(), QStringLiteral("●"));
+  EXPECT_EQ(dept.header.value("IMTBLCOMP").toString(), "FOR QUERY HIGH");
+  EXPECT_EQ(dept.header.value("IMTBLPRIORITY").toString(), "HIGH");
+  EXPECT_EQ(dept.header.value("IMTBLDUPLICATE").toString(), "NO DUPLICATE");
+  EXPECT_TRUE(dept.imColUse);
+  ASSERT_GE(dept.columns.size(), 2);
+  EXPECT_EQ(dept.columns[1].name, "DNAME");
+  EXPECT_EQ(dept.columns[1].imComp, "FOR CAPACITY LOW");
+  EXPECT_EQ(dept.columns[0].imComp, "");
+  // a table outside the column store shows none of it
+  const TabReportData emp = LoadTabReportData(obj, "SCOTT", "EMP");
+  EXPECT_EQ(emp.header.value("IMTBLUSE").toString(), "");
+  EXPECT_FALSE(emp.imColUse);
+}
+
+}  // namespace
