@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -328,11 +329,22 @@ int showRealFile(ModalRequest& r) {
   if (r.folderMode) {
     r.value = QFileDialog::getExistingDirectory(parent, r.caption, r.value);
   } else if (r.saveMode) {
-    QString selected = r.itemIndex >= 0 && r.itemIndex < r.items.size() ? r.items.at(r.itemIndex) : QString();
-    const QFileDialog::Options opts = r.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-    r.value = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")), &selected,
-                                           opts);
-    r.itemIndex = r.items.indexOf(selected);
+    QFileDialog dlg(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    if (!r.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension gets the chosen filter's before the
+    // overwrite question, so the file asked about is the file written.
+    auto suffixOf = [](const QString& filter) {
+      static const QRegularExpression ext(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+      const QRegularExpressionMatch m = ext.match(filter);
+      return m.hasMatch() ? m.captured(1) : QString();
+    };
+    if (r.itemIndex >= 0 && r.itemIndex < r.items.size()) dlg.selectNameFilter(r.items.at(r.itemIndex));
+    dlg.setDefaultSuffix(suffixOf(dlg.selectedNameFilter()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg, suffixOf](const QString& f) { dlg.setDefaultSuffix(suffixOf(f)); });
+    r.value = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+    r.itemIndex = int(r.items.indexOf(dlg.selectedNameFilter()));
   } else {
     r.value = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
   }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
@@ -121,4 +125,33 @@ TEST(ModalSeam, ASmallBoxIsWideEnoughForItsTitle) {
   dlg.show();
   QCoreApplication::processEvents();
   EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(title));
+}
+
+// The real save picker: a name typed without an extension gets the chosen
+// filter's before the picker's own overwrite question, so the question is
+// about the file that will be written.
+TEST(ModalSeam, RealSavePickerAddsTheFiltersExtensionItself) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ui::ModalResponder* saved = ui::setResponder(nullptr);
+  QString seenFilter;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      poll.stop();
+      seenFilter = d->selectedNameFilter();
+      d->selectFile(dir.path() + "/out");
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      return;
+    }
+  });
+  poll.start(20);
+  int filter = 1;
+  const QString path = ui::getSaveFileName(nullptr, "save", dir.path(), "Text (*.txt);;SQL (*.sql)", filter, true);
+  ui::setResponder(saved);
+  EXPECT_EQ(seenFilter, "SQL (*.sql)");
+  EXPECT_EQ(path, dir.path() + "/out.sql");
+  EXPECT_EQ(filter, 1);
 }
