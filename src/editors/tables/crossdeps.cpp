@@ -147,7 +147,7 @@ void CrossBuilder::addReferenced(CrossNode& parent, int level, const QString& ow
     const int t = GetObjectTypeNo(r.renameType);
     const QString text = r.owner + QStringLiteral(".") + r.name;
     bool show = shown(t);
-    // A package body's reference to its own specification is not listed.
+    // A package body's reference to its own package is not listed.
     if (show && t == otPackage && parent.image == otPackageBody && parent.text == text) show = false;
     if (text.toUpper() == QStringLiteral("SYS.STANDARD")) continue;
     if (!show) continue;
