@@ -84,7 +84,7 @@ TEST_F(CrossDeps, StandardIsNeverListedAndUnknownKindsAre) {
   EXPECT_EQ(root.children[1].image, -1);
 }
 
-TEST_F(CrossDeps, PackageNodeGetsItsBodyFirstAndABodySkipsItsOwnSpecification) {
+TEST_F(CrossDeps, PackageNodeGetsItsBodyFirstAndABodySkipsItsOwnPackage) {
   EXPECT_EQ(referenced("P2", otProcedure, 3, {}).mid(0, 4),
             (QStringList{"SCOTT.P2", "\tSCOTT.EMP_PKG", "\t\tSCOTT.EMP_PKG", "\t\t\tSCOTT.EMP"}));
   EXPECT_EQ(referenced("EMP_PKG", otPackageBody, 1), (QStringList{"SCOTT.EMP_PKG", "\tSCOTT.EMP"}));

@@ -139,13 +139,13 @@ TEST_F(StoredUnits, PackageWithErrorBecomesValidWhenCorrected) {
   EXPECT_EQ(run(body.arg(QStringLiteral(";"))), 0);
   EXPECT_EQ(status(QStringLiteral("PAY"), QStringLiteral("PACKAGE BODY")), QStringLiteral("VALID"));
   EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM USER_ERRORS WHERE NAME = 'PAY'")).isEmpty());
-  // the package and each subprogram of its specification, overloads numbered
+  // the package and each subprogram it declares, overloads numbered
   EXPECT_EQ(rows(QStringLiteral("SELECT NVL(PROCEDURE_NAME, '~'), SUBPROGRAM_ID, NVL(OVERLOAD, '~'), OBJECT_TYPE FROM USER_PROCEDURES WHERE OBJECT_NAME = 'PAY' ORDER BY SUBPROGRAM_ID")),
             (QStringList{"~|0|~|PACKAGE", "RAISE_ALL|1|~|PACKAGE", "TOTAL|2|1|PACKAGE", "TOTAL|3|2|PACKAGE"}));
   EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME, NVL(OVERLOAD, '~'), SUBPROGRAM_ID, NVL(ARGUMENT_NAME, '~'), POSITION FROM USER_ARGUMENTS "
                                 "WHERE PACKAGE_NAME = 'PAY' ORDER BY SUBPROGRAM_ID, SEQUENCE")),
             (QStringList{"RAISE_ALL|~|1|P_PCT|1", "TOTAL|1|2|~|0", "TOTAL|2|3|~|0", "TOTAL|2|3|P_DEPTNO|1"}));
-  // a new specification leaves the body to be compiled again
+  // a new package header leaves the body to be compiled again
   run(QStringLiteral("CREATE OR REPLACE PACKAGE PAY IS\n  PROCEDURE RAISE_ALL(P_PCT NUMBER);\n  FUNCTION TOTAL RETURN NUMBER;\n"
                      "  FUNCTION TOTAL(P_DEPTNO NUMBER) RETURN NUMBER;\nEND PAY;"));
   EXPECT_EQ(status(QStringLiteral("PAY"), QStringLiteral("PACKAGE BODY")), QStringLiteral("INVALID"));
@@ -160,7 +160,7 @@ TEST_F(StoredUnits, DependenciesOfCompiledUnits) {
                                 "WHERE NAME = 'MOVE_EMP' ORDER BY REFERENCED_OWNER, REFERENCED_NAME")),
             (QStringList{"PUBLIC|DEPARTMENTS_ALL|SYNONYM|HARD", "SCOTT|EMP|TABLE|HARD", "SCOTT|EMP_SEQ|SEQUENCE|HARD",
                          "SCOTT|RAISE_SAL|PROCEDURE|HARD", "SYS|STANDARD|PACKAGE|HARD"}));
-  // a body depends on its specification; a trigger on its table
+  // a body depends on its package header; a trigger on its table
   run(QStringLiteral("CREATE PACKAGE K2 IS PROCEDURE A; END;"));
   run(QStringLiteral("CREATE PACKAGE BODY K2 IS PROCEDURE A IS BEGIN NULL; END; END;"));
   EXPECT_EQ(rows(QStringLiteral("SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'K2' AND TYPE = 'PACKAGE BODY' ORDER BY 1")),
@@ -217,7 +217,7 @@ TEST_F(StoredUnits, ValidUnitsCompile) {
   EXPECT_TRUE(rows(QStringLiteral("SELECT NAME, LINE, TEXT FROM USER_ERRORS WHERE NAME <> 'BROKEN_PROC'")).isEmpty());
 }
 
-TEST_F(StoredUnits, BodyWithoutSpecification) {
+TEST_F(StoredUnits, BodyWithoutItsPackage) {
   EXPECT_EQ(run(QStringLiteral("CREATE PACKAGE BODY LONELY IS\nEND;")), 24344);
   EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'LONELY'")),
             (QStringList{"0|0|PLS-00304: cannot compile body of 'LONELY' without its specification"}));

@@ -373,7 +373,7 @@ class PlsqlDdl {
         describeUnit(owner, u, id, tableOwner, tableKind);
         dependencies(owner, u, source);
       } else if (u.kind == QLatin1String("TRIGGER")) writeTrigger(owner, u, tableOwner, tableKind);
-      // a new specification leaves its body to be compiled again
+      // a new package or type header leaves its body to be compiled again
       if (!obj.isEmpty() && (u.kind == QLatin1String("PACKAGE") || u.kind == QLatin1String("TYPE")))
         db_.run(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3"),
                 {owner, u.name, QString(u.kind + QStringLiteral(" BODY"))});
@@ -432,7 +432,7 @@ class PlsqlDdl {
 
   // What a compiled unit refers to: the objects its text names (in its
   // schema, another schema by its name, or a public synonym), its
-  // specification for a body, and SYS.STANDARD as every unit does.
+  // package or type header for a body, and SYS.STANDARD as every unit does.
   void dependencies(const QString& owner, const plsql::Unit& u, const QString& source) {
     db_.run(QStringLiteral("DELETE FROM main.DBA_DEPENDENCIES WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3"), {owner, u.name, u.kind});
     QStringList seen;
@@ -811,7 +811,7 @@ class PlsqlDdl {
               {plIs(w, i, "ENABLE") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), owner, name});
       return true;
     }
-    // PACKAGE|SPECIFICATION|BODY after COMPILE, DEBUG and settings ignored
+    // the unit part named after COMPILE, DEBUG and settings ignored
     QStringList kinds;
     if (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE")) {
       size_t k = i + 1;
