@@ -5,6 +5,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <sqlite3.h>
 #include <charconv>
+#include <limits>
 #include <cstring>
 #include <map>
 
@@ -528,6 +530,19 @@ void SimCursor::bindAll(const QStringList& order, const std::vector<drv::BindVal
         sqlite3_bind_blob(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
     } else {
       const QByteArray t = v.toString().toUtf8();
+      SimDecimal d;
+      if ((b->type == FieldType::ftFMTBcd || b->type == FieldType::ftBCD) && simDecimalParse(v.toString(), d)) {
+        // a NUMBER given as text: kept to its last digit, as the column keeps it
+        if (d.scale == 0 && d.mant >= std::numeric_limits<qint64>::min() && d.mant <= std::numeric_limits<qint64>::max()) {
+          sqlite3_bind_int64(stmt_, n, qint64(d.mant));
+        } else if (simDecimalIsNative(d)) {
+          sqlite3_bind_double(stmt_, n, simDecimalToDouble(d));
+        } else {
+          const QByteArray k = simDecimalKey(d);
+          sqlite3_bind_blob(stmt_, n, k.constData(), k.size(), SQLITE_TRANSIENT);
+        }
+        continue;
+      }
       sqlite3_bind_text(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
     }
   }
@@ -879,6 +894,7 @@ void SimCursor::describe() {
       }
       describeType(isDate ? QStringLiteral("DATE")
                    : t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")
+                   : t == SQLITE_BLOB && simIsExactNumber(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i)) ? QStringLiteral("NUMBER")
                    : t == SQLITE_BLOB ? QStringLiteral("RAW(2000)") : QStringLiteral("VARCHAR2(4000)"), c);
     }
     if (tab && org && dbn && strcmp(dbn, "main") != 0) {
@@ -977,6 +993,16 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
             char buf[40];
             const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, i));
             into.addDecimal(buf, uint32_t(r.ptr - buf));
+          } else if (t == SQLITE_BLOB) {
+            // a number only the exact form holds
+            SimDecimal d;
+            if (simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+              const QByteArray b = simDecimalText(d, false).toLatin1();
+              into.addDecimal(b.constData(), uint32_t(b.size()));
+            } else {
+              // digits the dictionary keeps as bytes, beyond SQLite's numeric conversions
+              into.addDecimal(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), uint32_t(sqlite3_column_bytes(stmt_, i)));
+            }
           } else {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
             into.addDecimal(p, uint32_t(sqlite3_column_bytes(stmt_, i)));

@@ -21,8 +21,7 @@ QString text(sqlite3_value* v) {
 }
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool isNum(sqlite3_value* v) {
-  const int t = sqlite3_value_type(v);
-  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+  return simIsNumberValue(v);
 }
 void resultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }   // '' is NULL
@@ -32,14 +31,9 @@ void resultText(sqlite3_context* c, const QString& s) {
 
 // Compares as Oracle would for the pair: numbers numerically, else text.
 int cmp(sqlite3_value* a, sqlite3_value* b) {
-  if (isNum(a) && isNum(b)) {
-    const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
   if (isNum(a) || isNum(b)) {
-    bool ok1 = false, ok2 = false;
-    const double x = text(a).toDouble(&ok1), y = text(b).toDouble(&ok2);
-    if (ok1 && ok2) return x < y ? -1 : x > y ? 1 : 0;
+    SimDecimal x, y;
+    if (simDecimalOf(a, x) && simDecimalOf(b, y)) return simDecimalCompare(x, y);
   }
   return QString::compare(text(a), text(b));
 }
@@ -338,12 +332,8 @@ void fnSystimestamp(sqlite3_context* c, int, sqlite3_value**) {
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   if (isNum(v[0])) { sqlite3_result_value(c, v[0]); return; }
-  bool ok = false;
-  const QString s = text(v[0]).trimmed();
-  const qint64 i = s.toLongLong(&ok);
-  if (ok) { sqlite3_result_int64(c, i); return; }
-  const double d = s.toDouble(&ok);
-  if (ok) { sqlite3_result_double(c, d); return; }
+  SimDecimal d;
+  if (simDecimalParse(text(v[0]), d)) { simDecimalResult(c, d); return; }
   sqlite3_result_error(c, "ORA-01722: invalid number", -1);
 }
 
@@ -457,8 +447,22 @@ void fnMod(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_int64(c, b == 0 ? sqlite3_value_int64(v[0]) : sqlite3_value_int64(v[0]) % b);
     return;
   }
-  const double b = sqlite3_value_double(v[1]);
-  sqlite3_result_double(c, b == 0 ? sqlite3_value_double(v[0]) : std::fmod(sqlite3_value_double(v[0]), b));
+  // m - n * TRUNC(m / n), exact: both at one scale
+  SimDecimal a, b;
+  if (!simDecimalOf(v[0], a) || !simDecimalOf(v[1], b)) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
+  if (b.mant == 0) { simDecimalResult(c, a); return; }
+  {
+    SimDecimal x = a, y = b;
+    const __int128 room = __int128(1000000000000000000LL) * 10000000000000000000ULL;   // 10^37
+    while (x.scale < y.scale && (x.mant < 0 ? -x.mant : x.mant) < room) { x.mant *= 10; ++x.scale; }
+    while (y.scale < x.scale && (y.mant < 0 ? -y.mant : y.mant) < room) { y.mant *= 10; ++y.scale; }
+    if (x.scale == y.scale) { simDecimalResult(c, SimDecimal{x.mant % y.mant, x.scale}); return; }
+  }
+  SimDecimal q = simDecimalDiv(a, b);
+  while (q.scale > 0) { q.mant /= 10; --q.scale; }   // toward zero
+  SimDecimal nq = simDecimalMul(b, q);
+  nq.mant = -nq.mant;
+  simDecimalResult(c, simDecimalAdd(a, nq));
 }
 
 void fnChr(sqlite3_context* c, int, sqlite3_value** v) {

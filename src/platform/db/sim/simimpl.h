@@ -74,6 +74,9 @@ struct Server::Impl {
   std::map<QString, int> writers;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
+  // Some stored NUMBER holds a value neither an int64 nor a double keeps
+  // exactly: statements then compare and sort numbers exactly.
+  bool exactNumbers = false;
   // Privileges of each user as last read from the dictionary (simprivs.cpp);
   // privEpoch moves with every change of grants.
   std::shared_ptr<void> privCache;

@@ -18,7 +18,7 @@ QString moreText(sqlite3_value* v) {
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }
 bool moreNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-bool moreNum(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT; }
+bool moreNum(sqlite3_value* v) { return simIsNumberValue(v); }
 void moreResultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }
   const QByteArray b = s.toUtf8();
@@ -160,10 +160,7 @@ void fnMonthsBetween(sqlite3_context* c, int, sqlite3_value** v) {
   // the rest by a 31-day month, time of day included
   const qint64 secs = (a.date().day() - b.date().day()) * 86400LL + (a.time().msecsSinceStartOfDay() - b.time().msecsSinceStartOfDay()) / 1000;
   SimDecimal frac = simDecimalDiv(SimDecimal{secs, 0}, SimDecimal{31LL * 86400, 0});
-  SimDecimal whole{months, 0};
-  // whole + frac, both exact
-  while (whole.scale < frac.scale) { whole.mant *= 10; ++whole.scale; }
-  simDecimalResult(c, SimDecimal{whole.mant + frac.mant, frac.scale});
+  simDecimalResult(c, simDecimalAdd(SimDecimal{months, 0}, frac));
 }
 
 void fnLastDay(sqlite3_context* c, int, sqlite3_value** v) {

@@ -964,8 +964,7 @@ int listaggCompare(const ListaggKey& a, const ListaggKey& b, bool nullsFirst) {
 }
 
 QByteArray listaggText(sqlite3_value* v) {
-  const int t = sqlite3_value_type(v);
-  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return simNumberText(v).toUtf8();
+  if (simIsNumberValue(v)) return simNumberText(v).toUtf8();
   return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
