@@ -724,6 +724,25 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
       return false;
     };
+    // numbers only the exact form keeps, stored or bound
+    ctx.exactNumbers = d->exactNumbers;
+    auto exactText = [](const QVariant& v) {
+      if (v.typeId() != QMetaType::QString) return false;
+      SimDecimal dec;
+      return simDecimalParse(v.toString(), dec) && !simDecimalIsNative(dec);
+    };
+    for (const auto& b : binds) {
+      if (exactText(b.value)) ctx.exactBinds = true;
+      for (const QVariant& v : b.array) if (exactText(v)) { ctx.exactBinds = true; break; }
+    }
+    ctx.exactTextBind = [&binds, exactText](const QString& name) {
+      for (const auto& b : binds) {
+        if (b.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD) return false;   // bound as the number itself
+        return exactText(b.array.empty() ? b.value : b.array.front());
+      }
+      return false;
+    };
     Translated tr;
     try {
       tr = translate(text, ctx);
@@ -992,7 +1011,15 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
             // shortest text that reads back as the same double
             char buf[40];
             const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, i));
-            into.addDecimal(buf, uint32_t(r.ptr - buf));
+            const uint32_t len = uint32_t(r.ptr - buf);
+            SimDecimal d;
+            if (std::memchr(buf, 'e', len) && simDecimalParse(QString::fromLatin1(buf, int(len)), d)) {
+              // 1e+22 is written out, as Oracle's client shows a NUMBER
+              const QByteArray b = simDecimalText(d, false).toLatin1();
+              into.addDecimal(b.constData(), uint32_t(b.size()));
+            } else {
+              into.addDecimal(buf, len);
+            }
           } else if (t == SQLITE_BLOB) {
             // a number only the exact form holds
             SimDecimal d;

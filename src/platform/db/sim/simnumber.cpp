@@ -596,6 +596,50 @@ void ceilFloor(sqlite3_context* c, sqlite3_value* v, bool ceil) {
 void fnCeil(sqlite3_context* c, int, sqlite3_value** v) { ceilFloor(c, v[0], true); }
 void fnFloor(sqlite3_context* c, int, sqlite3_value** v) { ceilFloor(c, v[0], false); }
 
+// POWER, SQRT, EXP, LN, LOG work on doubles: a number a double cannot
+// hold is refused rather than rounded
+template <int N>
+void doubleFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  double x[2] = {0, 0};
+  QString arg[2];
+  auto outOfRange = [&](int k) {
+    const QByteArray m = QStringLiteral("ORA-01428: argument '%1' is out of range").arg(arg[k]).toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+  };
+  for (int k = 0; k < n; ++k) {
+    if (sqlite3_value_type(v[k]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+    SimDecimal d;
+    if (!operand(c, v[k], d)) return;
+    if (sqlite3_value_type(v[k]) == SQLITE_BLOB || (sqlite3_value_type(v[k]) == SQLITE_TEXT && !simDecimalIsNative(d))) {
+      errorOut(c, "ORA-03001: unimplemented feature: POWER, SQRT, EXP, LN and LOG of a number of more than 15 digits are not supported by the stand-in server");
+      return;
+    }
+    x[k] = simDecimalToDouble(d);
+    arg[k] = simDecimalText(d, true);
+  }
+  double r = 0;
+  switch (N) {
+    case 0: r = std::pow(x[0], x[1]); break;
+    case 1:
+      if (x[0] < 0) { outOfRange(0); return; }
+      r = std::sqrt(x[0]);
+      break;
+    case 2: r = std::exp(x[0]); break;
+    case 3:
+      if (x[0] <= 0) { outOfRange(0); return; }
+      r = std::log(x[0]);
+      break;
+    default:
+      if (x[0] <= 0 || x[0] == 1) { outOfRange(0); return; }
+      if (x[1] <= 0) { outOfRange(1); return; }
+      r = std::log(x[1]) / std::log(x[0]);
+      break;
+  }
+  if (!std::isfinite(r)) { errorOut(c, "ORA-01426: numeric overflow"); return; }
+  if (r == std::trunc(r) && std::fabs(r) < 9e15) sqlite3_result_int64(c, qint64(r));
+  else sqlite3_result_double(c, r);
+}
+
 }  // namespace
 
 void registerNumberFunctions(sqlite3* db) {
@@ -612,6 +656,11 @@ void registerNumberFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "SIGN", 1, det, nullptr, fnSign, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "CEIL", 1, det, nullptr, fnCeil, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "FLOOR", 1, det, nullptr, fnFloor, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "POWER", 2, det, nullptr, doubleFn<0>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "SQRT", 1, det, nullptr, doubleFn<1>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "EXP", 1, det, nullptr, doubleFn<2>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "LN", 1, det, nullptr, doubleFn<3>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "LOG", 2, det, nullptr, doubleFn<4>, nullptr, nullptr, nullptr);
   sqlite3_create_window_function(db, "SUM", 1, det, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
   sqlite3_create_window_function(db, "AVG", 1, det, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
   sqlite3_create_function_v2(db, "kx_min", 1, det, nullptr, nullptr, minStep, extremeFinal, nullptr);
