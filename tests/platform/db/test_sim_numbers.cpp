@@ -4,6 +4,7 @@
 // digits, exponent -130..125, rounding half away from zero to the scale,
 // ORA-01438 beyond the precision).
 #include "simfixture.h"
+#include <QTemporaryDir>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -172,6 +173,11 @@ TEST_F(Numbers, SortsAndAggregatesAreExact) {
       {"SELECT N, COUNT(*) FROM NUMS GROUP BY N HAVING COUNT(*) > 1", "12345678901234567890123|2"},
       {"SELECT COUNT(*) FROM (SELECT N FROM NUMS WHERE ID IN (1, 6, 10) UNION SELECT 12345678901234567890123 FROM DUAL)", "2"},
       {"SELECT ID, SUM(N) OVER (ORDER BY ID) FROM NUMS WHERE ID IN (1, 6) ORDER BY ID", "1|12345678901234567890123,6|24691357802469135780245"},
+      {"SELECT LISTAGG(ID, ';') WITHIN GROUP (ORDER BY N) FROM NUMS WHERE ID IN (1, 5, 6)", "5;6;1"},
+      {"SELECT N FROM NUMS WHERE ID = 1 UNION SELECT N FROM NUMS WHERE ID IN (5, 6) ORDER BY 1 DESC",
+       "12345678901234567890123,12345678901234567890122,-12345678901234567890123"},
+      {"SELECT ID, N X FROM NUMS WHERE ID = 6 UNION ALL SELECT ID, N FROM NUMS WHERE ID IN (1, 5, 7) ORDER BY X",
+       "5|-12345678901234567890123,7|1,6|12345678901234567890122,1|12345678901234567890123"},
   });
 }
 
@@ -243,4 +249,44 @@ TEST_F(Numbers, ExactValuesSurviveCopiesAndTextColumns) {
       {"UPDATE NUMC SET N = V WHERE N > 1", "<done>"},
       {"SELECT COUNT(*) FROM NUMC A, NUMS B WHERE A.N = B.N", "3"},
   });
+}
+
+// A store reopened after a restart still sorts and compares its exact values
+// exactly, though no statement of the new run wrote one.
+TEST(NumbersInAStore, ExactValuesSortRightAfterReopening) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  auto runIn = [](const std::shared_ptr<sim::Server>& server, const QString& name, const QStringList& script, const QString& query) {
+    sim::Server::registerDatabase(name, server);
+    Connection c;
+    test::logonTo(c, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    QStringList out;
+    {
+      Query q(&c);
+      q.setExpansion(false);
+      for (const QString& s : script) {
+        q.setSQL(s);
+        q.execute();
+      }
+      if (!query.isEmpty()) {
+        q.setSQL(query);
+        q.open();
+        for (; !q.eof(); q.next()) out << q.field(0).asString();
+      }
+    }
+    c.close();
+    sim::Server::unregisterDatabase(name);
+    return out.join(u',');
+  };
+  runIn(sim::makeSampleServer(st), QStringLiteral("NUMSTORE1"),
+        {QStringLiteral("CREATE TABLE NUMS (ID NUMBER, N NUMBER)"), QStringLiteral("INSERT INTO NUMS VALUES (1, 12345678901234567890123)"),
+         QStringLiteral("INSERT INTO NUMS VALUES (2, -12345678901234567890123)"), QStringLiteral("INSERT INTO NUMS VALUES (3, 5)"),
+         QStringLiteral("INSERT INTO NUMS VALUES (4, 12345678901234567890122)"), QStringLiteral("COMMIT")},
+        {});
+  auto server = sim::makeSampleServer(st);
+  ASSERT_TRUE(server->reopened());
+  EXPECT_EQ(runIn(server, QStringLiteral("NUMSTORE2"), {}, QStringLiteral("SELECT ID FROM NUMS ORDER BY N")), QStringLiteral("2,3,4,1"));
+  EXPECT_EQ(runIn(server, QStringLiteral("NUMSTORE3"), {}, QStringLiteral("SELECT MIN(N) FROM NUMS")), QStringLiteral("-12345678901234567890123"));
 }

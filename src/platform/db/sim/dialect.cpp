@@ -1627,8 +1627,63 @@ struct Tx {
       ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_min") : QStringLiteral("kx_max");
     }
   }
-  // ORDER BY keys by kx_nkey; a position names the select list's item. A
-  // compound query's keys must name its columns as they are: they stay.
+  // A compound query's ORDER BY may only name its columns: the query becomes
+  // a subquery sorted by kx_nkey of the columns, named as its first member
+  // names them.
+  static void compoundOrder(Ns& ns, size_t at) {
+    if (ns.empty() || !(kw(ns[0], "SELECT") || kw(ns[0], "WITH"))) return;
+    size_t sel = 0;
+    while (sel < at && !kw(ns[sel], "SELECT")) ++sel;
+    if (sel == at) return;
+    std::vector<Ns> items(1);
+    size_t k = sel + 1;
+    if (k < at && (kw(ns[k], "DISTINCT") || kw(ns[k], "UNIQUE") || kw(ns[k], "ALL"))) ++k;
+    for (; k < at && !kw(ns[k], "FROM") && !kw(ns[k], "UNION") && !kw(ns[k], "EXCEPT") && !kw(ns[k], "INTERSECT"); ++k) {
+      if (op(ns[k], ",")) { items.emplace_back(); continue; }
+      items.back().push_back(ns[k]);
+    }
+    auto nameOf = [](const Ns& it) -> N {
+      if (it.empty() || it.back().group || !(it.back().kind == Tok::QIdent || (it.back().kind == Tok::Ident && !isKeyword(it.back())))) return N{};
+      return it.back();
+    };
+    Ns order;
+    size_t j = at + 2;
+    Ns item;
+    bool ok = true;
+    auto flush = [&] {
+      if (item.empty()) { ok = false; return; }
+      size_t keyEnd = item.size();
+      for (size_t m = 0; m < item.size(); ++m)
+        if (kw(item[m], "ASC") || kw(item[m], "DESC") || kw(item[m], "NULLS")) { keyEnd = m; break; }
+      N name;
+      if (keyEnd == 1 && !item[0].group && item[0].kind == Tok::Number) {
+        const int pos = item[0].text.toInt();
+        if (pos >= 1 && pos <= int(items.size())) name = nameOf(items[size_t(pos - 1)]);
+      } else if (keyEnd == 1 && !item[0].group && (item[0].kind == Tok::QIdent || (item[0].kind == Tok::Ident && !isKeyword(item[0])))) {
+        name = item[0];
+      }
+      if (name.text.isEmpty()) { ok = false; return; }
+      if (!order.empty()) order.push_back(opn(QStringLiteral(",")));
+      order.push_back(ident(QStringLiteral("kx_nkey")));
+      order.push_back(grp({name}));
+      order.insert(order.end(), item.begin() + long(keyEnd), item.end());
+      item.clear();
+    };
+    for (; j < ns.size(); ++j) {
+      if (kw(ns[j], "LIMIT") || kw(ns[j], "FETCH") || kw(ns[j], "OFFSET")) break;
+      if (op(ns[j], ",")) { flush(); continue; }
+      item.push_back(ns[j]);
+    }
+    flush();
+    if (!ok) return;   // keys that are no column of the result: SQLite refuses them as Oracle does
+    Ns out{ident(QStringLiteral("SELECT")), opn(QStringLiteral("*")), ident(QStringLiteral("FROM")), grp(Ns(ns.begin(), ns.begin() + long(at))),
+           ident(QStringLiteral("ORDER")), ident(QStringLiteral("BY"))};
+    out.insert(out.end(), order.begin(), order.end());
+    out.insert(out.end(), ns.begin() + long(j), ns.end());
+    ns = std::move(out);
+  }
+
+  // ORDER BY keys by kx_nkey; a position names the select list's item.
   static void exactOrder(Ns& ns) {
     for (auto& n : ns) if (n.group) exactOrder(n.kids);
     bool compound = false;
@@ -1638,7 +1693,7 @@ struct Tx {
       const bool siblings = kw(ns[i + 1], "SIBLINGS");
       const size_t start = i + (siblings ? 3 : 2);
       if (!siblings && !kw(ns[i + 1], "BY")) continue;
-      if (compound) return;
+      if (compound) { compoundOrder(ns, i); return; }
       // the select list of this query block
       std::vector<Ns> items;
       {

@@ -98,6 +98,7 @@ struct Server::Impl {
   const Script* matchScript(const QString& sql);
   void addLog(LoggedStatement l);
   void reopen();
+  void findExactNumbers();         // reopen(): whether a stored NUMBER holds an exact form
 };
 
 std::shared_ptr<Server> makeSample();

@@ -397,10 +397,32 @@ void Server::Impl::reopen() {
   }
   sqlite3_finalize(st);
   upgradeDictionary();
+  findExactNumbers();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
+}
+
+// A reopened store may hold NUMBER values only the exact form keeps (a BLOB
+// in a NUMBER column): then statements compare and sort numbers exactly.
+void Server::Impl::findExactNumbers() {
+  std::map<std::pair<QString, QString>, QStringList> columns;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM main.DBA_TAB_COLUMNS WHERE DATA_TYPE = 'NUMBER'", -1, &st, nullptr) == SQLITE_OK) {
+    auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+    while (sqlite3_step(st) == SQLITE_ROW) columns[{txt(0), txt(1)}] << txt(2);
+  }
+  sqlite3_finalize(st);
+  for (const auto& [table, cols] : columns) {
+    if (exactNumbers) break;
+    if (!schemas.contains(table.first) || !hasTable(table.first, table.second)) continue;
+    QStringList conds;
+    for (const QString& c : cols) conds << QStringLiteral("typeof(%1) = 'blob'").arg(q(c));
+    const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 WHERE %3 LIMIT 1").arg(q(table.first), q(table.second), conds.join(QStringLiteral(" OR ")));
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) exactNumbers = true;
+    sqlite3_finalize(st);
+  }
 }
 
 bool Server::Impl::hasTable(const QString& owner, const QString& table) {
