@@ -14,7 +14,7 @@ namespace {
 struct NumberCase {
   const char* sql;
   const char* answer;   // the rows, columns joined by "|", rows by ","
-  int error = 0;        // ORA- code expected instead
+  int error = 0;        // ORA- code expected instead; -1: the stand-in's refusal
 };
 
 class Numbers : public SampleDb {
@@ -49,7 +49,8 @@ class Numbers : public SampleDb {
         if (c.error) EXPECT_EQ(e.code(), c.error) << c.sql << ": " << e.message().toStdString();
         else ADD_FAILURE() << c.sql << " failed: " << e.message().toStdString();
       } catch (const EDbError& e) {
-        ADD_FAILURE() << c.sql << " failed: " << e.message().toStdString();
+        if (c.error == -1) EXPECT_EQ(e.kind(), EDbError::Unsupported) << c.sql << ": " << e.message().toStdString();
+        else ADD_FAILURE() << c.sql << " failed: " << e.message().toStdString();
       }
     }
   }
@@ -86,6 +87,10 @@ TEST_F(Numbers, ValuesReadBackAsStored) {
       {"SELECT 10000000000000000000000 FROM DUAL", "10000000000000000000000"},
       {"SELECT 'N=' || N FROM NUMS WHERE ID = 1", "N=12345678901234567890123"},
       {"SELECT LENGTH(TO_CHAR(N)) FROM NUMS WHERE ID = 4", "38"},
+      {"SELECT LENGTH(N), SUBSTR(N, 1, 5) FROM NUMS WHERE ID = 1", "23|12345"},
+      {"SELECT DECODE(N, 12345678901234567890122, 'A', 12345678901234567890123, 'B') FROM NUMS WHERE ID = 1", "B"},
+      {"SELECT NVL(N, 0) FROM NUMS WHERE ID = 5", "-12345678901234567890123"},
+      {"SELECT SYSDATE + N FROM NUMS WHERE ID = 1", nullptr, 1841},
       {"SELECT TO_CHAR(N, '99999999999999999999999') FROM NUMS WHERE ID = 1", " 12345678901234567890123"},
       {"SELECT TO_CHAR(N, 'FM9999999999.999999999999') FROM NUMS WHERE ID = 2", "1234567890.123456789012"},
       {"SELECT TO_CHAR(N, '9.99EEEE') FROM NUMS WHERE ID = 5", "-1.23E+22"},
@@ -174,6 +179,12 @@ TEST_F(Numbers, SortsAndAggregatesAreExact) {
       {"SELECT COUNT(*) FROM (SELECT N FROM NUMS WHERE ID IN (1, 6, 10) UNION SELECT 12345678901234567890123 FROM DUAL)", "2"},
       {"SELECT ID, SUM(N) OVER (ORDER BY ID) FROM NUMS WHERE ID IN (1, 6) ORDER BY ID", "1|12345678901234567890123,6|24691357802469135780245"},
       {"SELECT LISTAGG(ID, ';') WITHIN GROUP (ORDER BY N) FROM NUMS WHERE ID IN (1, 5, 6)", "5;6;1"},
+      {"SELECT ID, MAX(N) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM NUMS WHERE ID IN (1, 6, 7) ORDER BY ID",
+       "1|12345678901234567890123,6|12345678901234567890123,7|12345678901234567890122"},
+      {"SELECT ID, MIN(N) OVER (PARTITION BY SIGN(N)) FROM NUMS WHERE ID IN (1, 5, 6, 7) ORDER BY ID",
+       "1|1,5|-12345678901234567890123,6|1,7|1"},
+      // a comparison the stand-in cannot make exact is refused, not answered
+      {"SELECT ID FROM NUMS WHERE N > ALL (SELECT N FROM NUMS WHERE ID = 6)", nullptr, -1},
       {"SELECT N FROM NUMS WHERE ID = 1 UNION SELECT N FROM NUMS WHERE ID IN (5, 6) ORDER BY 1 DESC",
        "12345678901234567890123,12345678901234567890122,-12345678901234567890123"},
       {"SELECT ID, N X FROM NUMS WHERE ID = 6 UNION ALL SELECT ID, N FROM NUMS WHERE ID IN (1, 5, 7) ORDER BY X",

@@ -51,6 +51,8 @@ struct Tx {
   QStringList columnTypes;
   bool typesDone = false;
   bool userTables = false;   // the statement names a table of a schema
+  bool exactLiterals = false;  // a literal only the exact form of a number keeps
+  bool strictExact = false;    // such numbers may meet: what cannot be made exact is refused
 
   [[noreturn]] void fail(const QString& what) { throw ETranslate{what}; }
 
@@ -136,6 +138,8 @@ struct Tx {
                             (out.size() < 2 || (!out[out.size() - 2].group && (out[out.size() - 2].kind == Tok::Op || isKeyword(out[out.size() - 2])) &&
                                                 !kw(out[out.size() - 2], "END")));
         if (signAt) { out.pop_back(); text.prepend(u'-'); }
+        SimDecimal lit;
+        if (simDecimalParse(text, lit) && !simDecimalIsNative(lit)) exactLiterals = true;
         out.push_back(ident(QStringLiteral("kx_num")));
         out.push_back(grp({mk(Tok::String, u'\'' + text + u'\'')}));
         continue;
@@ -1584,7 +1588,10 @@ struct Tx {
       if (ordering || equality) {
         const long b = termStartAt(ns, long(i) - 1);
         const size_t e = termEndAt(ns, i + 1);
-        if (b < 0 || e == 0 || !edgeBefore(ns, b - 1) || !edgeAfter(ns, e)) continue;
+        if (b < 0 || e == 0 || !edgeBefore(ns, b - 1) || !edgeAfter(ns, e)) {
+          if (ordering && strictExact) fail(QStringLiteral("the comparison '%1' of this form on numbers of more than 15 digits").arg(o.text));
+          continue;
+        }
         // equality holds between the one form each number has; text compared
         // with a number must be converted exactly
         if (equality && !(e == i + 2 && exactText(ns[i + 1])) && !(b == long(i) - 1 && exactText(ns[i - 1]))) continue;
@@ -1596,13 +1603,15 @@ struct Tx {
         continue;
       }
       // x [NOT] BETWEEN a AND b
-      if (kw(o, "BETWEEN")) {
+      if (kw(o, "BETWEEN") && !(i > 0 && (kw(ns[i - 1], "ROWS") || kw(ns[i - 1], "RANGE") || kw(ns[i - 1], "GROUPS")))) {   // not a window's frame
         const long nb = i >= 1 && kw(ns[i - 1], "NOT") ? long(i) - 1 : long(i);
         const long b = termStartAt(ns, nb - 1);
         const size_t e1 = termEndAt(ns, i + 1);
-        if (b < 0 || e1 == 0 || e1 >= ns.size() || !kw(ns[e1], "AND") || !edgeBefore(ns, b - 1)) continue;
-        const size_t e2 = termEndAt(ns, e1 + 1);
-        if (e2 == 0 || !edgeAfter(ns, e2)) continue;
+        const size_t e2 = b < 0 || e1 == 0 || e1 >= ns.size() || !kw(ns[e1], "AND") || !edgeBefore(ns, b - 1) ? 0 : termEndAt(ns, e1 + 1);
+        if (e2 == 0 || !edgeAfter(ns, e2)) {
+          if (strictExact) fail(QStringLiteral("BETWEEN of this form on numbers of more than 15 digits"));
+          continue;
+        }
         Ns x(ns.begin() + b, ns.begin() + nb), lo(ns.begin() + long(i) + 1, ns.begin() + long(e1)), hi(ns.begin() + long(e1) + 1, ns.begin() + long(e2));
         Ns inner{ident(QStringLiteral("kx_cmp")), cmpCall(x, lo), opn(QStringLiteral(">=")), mk(Tok::Number, QStringLiteral("0")), ident(QStringLiteral("AND")),
                  ident(QStringLiteral("kx_cmp")), cmpCall(x, hi), opn(QStringLiteral("<=")), mk(Tok::Number, QStringLiteral("0"))};
@@ -1615,16 +1624,17 @@ struct Tx {
       }
     }
   }
-  // MIN(x)/MAX(x) as aggregates (a window's stay SQLite's)
+  // MIN(x)/MAX(x), also over a window
   static void exactExtremes(Ns& ns) {
     for (auto& n : ns) if (n.group) exactExtremes(n.kids);
     for (size_t i = 0; i + 1 < ns.size(); ++i) {
       if (!(kw(ns[i], "MIN") || kw(ns[i], "MAX")) || !ns[i + 1].group || (i > 0 && op(ns[i - 1], "."))) continue;
-      if (i + 2 < ns.size() && kw(ns[i + 2], "OVER")) continue;
+      const bool window = i + 2 < ns.size() && kw(ns[i + 2], "OVER");
       int commas = 0;
       for (const N& k : ns[i + 1].kids) if (op(k, ",")) ++commas;
       if (commas) continue;
-      ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_min") : QStringLiteral("kx_max");
+      if (window) ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_wmin") : QStringLiteral("kx_wmax");
+      else ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_min") : QStringLiteral("kx_max");
     }
   }
   // A compound query's ORDER BY may only name its columns: the query becomes
@@ -1823,7 +1833,7 @@ struct Tx {
 }  // namespace
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx) {
-  Tx tx{ctx, {}, {}, {}, false, false};
+  Tx tx{ctx, {}, {}, {}, false, false, false, false};
   Ns ns = tx.build(oracleSql);
   tx.nameColumns(ns);
   tx.words(ns);
@@ -1835,7 +1845,8 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.arith(ns);
   tx.concat(ns);
   tx.unaryMinus(ns);
-  if ((ctx.exactNumbers && tx.userTables) || ctx.exactBinds || Tx::mayMakeExact(ns)) {
+  tx.strictExact = (ctx.exactNumbers && tx.userTables) || ctx.exactBinds || tx.exactLiterals;
+  if (tx.strictExact || Tx::mayMakeExact(ns)) {
     tx.exactCompare(ns);
     Tx::exactExtremes(ns);
     Tx::exactOrder(ns);

@@ -16,6 +16,7 @@ Server::Impl::FnData* fnd(sqlite3_context* c) { return static_cast<Server::Impl:
 Server::Impl* srv(sqlite3_context* c) { return fnd(c)->srv; }
 
 QString text(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_BLOB && simIsNumberValue(v)) return simNumberText(v);   // a number as Oracle writes it
   const unsigned char* p = sqlite3_value_text(v);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }

@@ -14,6 +14,7 @@ namespace kx::db::sim {
 namespace {
 
 QString moreText(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_BLOB && simIsNumberValue(v)) return simNumberText(v);   // a number as Oracle writes it
   const unsigned char* p = sqlite3_value_text(v);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }

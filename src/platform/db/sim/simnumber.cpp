@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace kx::db::sim {
 
@@ -108,7 +109,7 @@ bool operand(sqlite3_context* c, sqlite3_value* v, SimDecimal& d) {
 }
 
 void dateResult(sqlite3_context* c, const QDateTime& d) {
-  if (d.date().year() < -4712 || d.date().year() > 9999) {
+  if (!d.isValid() || d.date().year() < -4712 || d.date().year() > 9999) {
     errorOut(c, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     return;
   }
@@ -118,6 +119,7 @@ void dateResult(sqlite3_context* c, const QDateTime& d) {
 
 // days as a decimal -> seconds, rounded as Oracle keeps DATE to the second
 qint64 daysToSeconds(const SimDecimal& d) {
+  if (d.mant != 0 && leadExp(d) > 9) return d.mant < 0 ? -(qint64(1) << 50) : (qint64(1) << 50);   // beyond any DATE: ORA-01841 follows
   SimDecimal s{d.mant * 86400, d.scale};
   while (s.scale > 0) {
     const i128 r = s.mant % 10;
@@ -563,6 +565,52 @@ void extremeFinal(sqlite3_context* c) {
   s->best = nullptr;
 }
 
+// MIN and MAX as window functions: the frame's values in order, by the
+// number's byte-comparable form (text and bytes after a mark of their own)
+struct FrameState {
+  std::multiset<QByteArray>* values;
+};
+QByteArray frameKey(sqlite3_value* v) {
+  SimDecimal d;
+  if (simIsNumberValue(v) && simDecimalOf(v, d)) return simDecimalKey(d);
+  const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
+  const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v)) : reinterpret_cast<const char*>(sqlite3_value_text(v));
+  QByteArray k(1, blob ? '\x02' : '\x01');
+  k.append(p, sqlite3_value_bytes(v));
+  return k;
+}
+void frameStep(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, int(sizeof(FrameState))));
+  if (!s) { sqlite3_result_error_nomem(c); return; }
+  if (!s->values) s->values = new std::multiset<QByteArray>;
+  s->values->insert(frameKey(v[0]));
+}
+void frameInverse(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, int(sizeof(FrameState))));
+  if (!s || !s->values) return;
+  const auto it = s->values->find(frameKey(v[0]));
+  if (it != s->values->end()) s->values->erase(it);
+}
+void frameResult(sqlite3_context* c, bool max, bool final) {
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, 0));
+  if (!s || !s->values || s->values->empty()) {
+    sqlite3_result_null(c);
+  } else {
+    const QByteArray& k = max ? *s->values->rbegin() : *s->values->begin();
+    SimDecimal d;
+    if (simDecimalFromKey(k.constData(), int(k.size()), d)) simDecimalResult(c, d);
+    else if (k[0] == '\x01') sqlite3_result_text(c, k.constData() + 1, int(k.size()) - 1, SQLITE_TRANSIENT);
+    else sqlite3_result_blob(c, k.constData() + 1, int(k.size()) - 1, SQLITE_TRANSIENT);
+  }
+  if (final && s) { delete s->values; s->values = nullptr; }
+}
+void frameMinValue(sqlite3_context* c) { frameResult(c, false, false); }
+void frameMaxValue(sqlite3_context* c) { frameResult(c, true, false); }
+void frameMinFinal(sqlite3_context* c) { frameResult(c, false, true); }
+void frameMaxFinal(sqlite3_context* c) { frameResult(c, true, true); }
+
 // ABS, SIGN, CEIL, FLOOR exact; the functions of doubles refuse the numbers
 // a double cannot hold rather than answer with a rounded one
 void fnAbs(sqlite3_context* c, int, sqlite3_value** v) {
@@ -665,6 +713,8 @@ void registerNumberFunctions(sqlite3* db) {
   sqlite3_create_window_function(db, "AVG", 1, det, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
   sqlite3_create_function_v2(db, "kx_min", 1, det, nullptr, nullptr, minStep, extremeFinal, nullptr);
   sqlite3_create_function_v2(db, "kx_max", 1, det, nullptr, nullptr, maxStep, extremeFinal, nullptr);
+  sqlite3_create_window_function(db, "kx_wmin", 1, det, nullptr, frameStep, frameMinFinal, frameMinValue, frameInverse, nullptr);
+  sqlite3_create_window_function(db, "kx_wmax", 1, det, nullptr, frameStep, frameMaxFinal, frameMaxValue, frameInverse, nullptr);
 }
 
 }  // namespace kx::db::sim
