@@ -249,6 +249,20 @@ TEST_F(Numbers, BindsKeepEveryDigit) {
   }
 }
 
+// A view's query and a CHECK constraint are kept and run on values that
+// come later: they compare exactly too.
+TEST_F(Numbers, KeptQueriesAndConstraintsCompareExactly) {
+  check({
+      {"CREATE TABLE NUMK (N NUMBER CHECK (N < 100))", "<done>"},
+      {"CREATE VIEW NUMV AS SELECT N FROM NUMK WHERE N > -100 ORDER BY N", "<done>"},
+      {"INSERT INTO NUMK VALUES (-12345678901234567890123)", "<done>"},
+      {"INSERT INTO NUMK VALUES (-12.5)", "<done>"},
+      {"INSERT INTO NUMK VALUES (-0.0000000000000000000012345678901234567)", "<done>"},
+      {"INSERT INTO NUMK VALUES (12345678901234567890123)", nullptr, 2290},
+      {"SELECT N FROM NUMV", "-12.5,-0.0000000000000000000012345678901234567"},
+  });
+}
+
 TEST_F(Numbers, ExactValuesSurviveCopiesAndTextColumns) {
   fill();
   check({

@@ -1846,7 +1846,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.concat(ns);
   tx.unaryMinus(ns);
   tx.strictExact = (ctx.exactNumbers && tx.userTables) || ctx.exactBinds || tx.exactLiterals;
-  if (tx.strictExact || Tx::mayMakeExact(ns)) {
+  if (tx.strictExact || ctx.keptSql || Tx::mayMakeExact(ns)) {
     tx.exactCompare(ns);
     Tx::exactExtremes(ns);
     Tx::exactOrder(ns);

@@ -39,6 +39,9 @@ struct DialectContext {
   bool exactNumbers = false;
   // A bind holds a number only the exact form keeps.
   bool exactBinds = false;
+  // The SQL is kept (a view's query, a constraint, a default): it compares
+  // and sorts exactly whatever values come later.
+  bool keptSql = false;
   // Whether the bind of that name holds text that is a number neither an
   // int64 nor a double keeps: compared with it, the text is converted exactly.
   std::function<bool(const QString& name)> exactTextBind;

@@ -278,6 +278,7 @@ DialectContext exprContext(Server::Impl* d, const QString& owner) {
   ctx.user = owner;
   ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
   ctx.resolve = [d, owner](const QString& n, QString& table) { return d->ownerOf(n, table, owner); };
+  ctx.keptSql = true;
   return ctx;
 }
 }  // namespace

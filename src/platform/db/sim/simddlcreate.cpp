@@ -676,6 +676,7 @@ std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const
   Server::Impl* d = w.d;
   ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
   ctx.resolve = [d, schema](const QString& n, QString& t) { return d->ownerOf(n, t, schema); };
+  ctx.keptSql = true;
   Translated tr;
   try {
     tr = translate(oracleQuery, ctx);

@@ -117,8 +117,7 @@ void numberToPlaces(sqlite3_context* c, sqlite3_value* v, int places, bool round
     if (first >= 5) ++m;
     else if (first <= -5) --m;
   }
-  while (scale < 0) { m *= 10; ++scale; }
-  simDecimalResult(c, SimDecimal{m, scale});
+  simDecimalResult(c, SimDecimal{m, scale});   // a negative scale is the zeros of ROUND(n, -k)
 }
 
 void fnTruncAny(sqlite3_context* c, int n, sqlite3_value** v, bool round) {

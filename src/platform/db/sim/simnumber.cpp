@@ -120,7 +120,9 @@ void dateResult(sqlite3_context* c, const QDateTime& d) {
 // days as a decimal -> seconds, rounded as Oracle keeps DATE to the second
 qint64 daysToSeconds(const SimDecimal& d) {
   if (d.mant != 0 && leadExp(d) > 9) return d.mant < 0 ? -(qint64(1) << 50) : (qint64(1) << 50);   // beyond any DATE: ORA-01841 follows
-  SimDecimal s{d.mant * 86400, d.scale};
+  SimDecimal t = d;
+  while (t.scale > 12) dropDigit(t);   // far below a second
+  SimDecimal s{t.mant * 86400, t.scale};
   while (s.scale > 0) {
     const i128 r = s.mant % 10;
     s.mant /= 10;
@@ -396,10 +398,11 @@ QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
 }
 
 bool simDecimalIsNative(const SimDecimal& d) {
-  if (d.scale <= 0) {
-    i128 v = d.mant;
-    for (int k = d.scale; k < 0; ++k) { v *= 10; if (absI(v) > kDecLimit) break; }
-    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max()) return true;
+  if (d.scale <= 0 && d.scale > -19) {
+    i128 v = 0;
+    if (!__builtin_mul_overflow(d.mant, pow10i(-d.scale), &v) && v >= std::numeric_limits<qint64>::min() &&
+        v <= std::numeric_limits<qint64>::max())
+      return true;
   }
   // a double whose shortest text is this decimal
   const double x = simDecimalToDouble(d);
@@ -418,8 +421,12 @@ bool simDecimalResult(sqlite3_context* c, const SimDecimal& dIn) {
   SimDecimal d = dIn;
   if (!fitDec(d)) { rangeError(c); return false; }
   if (d.scale <= 0 && d.scale > -19) {
-    i128 v = d.mant * pow10i(-d.scale);
-    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max()) { sqlite3_result_int64(c, qint64(v)); return false; }
+    i128 v = 0;
+    if (!__builtin_mul_overflow(d.mant, pow10i(-d.scale), &v) && v >= std::numeric_limits<qint64>::min() &&
+        v <= std::numeric_limits<qint64>::max()) {
+      sqlite3_result_int64(c, qint64(v));
+      return false;
+    }
   }
   // a double when it holds the decimal exactly, else the exact form
   const double x = simDecimalToDouble(d);
@@ -732,7 +739,7 @@ bool roundDecTo(SimDecimal& d, int decimals) {
     if (d.scale == decimals) { if (r >= 5) ++d.mant; else if (r <= -5) --d.mant; }
   }
   while (d.scale < decimals) {
-    if (absI(d.mant) >= kDecLimit) return false;
+    if (absI(d.mant) >= kDecLimit / 10) return false;
     d.mant *= 10;
     ++d.scale;
   }
@@ -782,7 +789,7 @@ QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QStri
     SimDecimal m = a;
     m.scale += exp;   // m = a / 10^exp
     if (!roundDecTo(m, fracDigits)) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
-    if (m.mant >= pow10i(fracDigits + 1)) { m.mant /= 10; ++exp; }
+    if (fracDigits + 1 < 38 && m.mant >= pow10i(fracDigits + 1)) { m.mant /= 10; ++exp; }
     QString mt = simDecimalText(m, false);
     if (fracDigits > 0 && !mt.contains(u'.')) mt += u'.' + QString(fracDigits, u'0');
     else if (fracDigits > 0) { const int have = int(mt.size() - mt.indexOf(u'.') - 1); mt += QString(fracDigits - have, u'0'); }

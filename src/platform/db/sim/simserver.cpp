@@ -796,6 +796,7 @@ void Server::addView(const QString& owner, const QString& name, const QString& s
     table = n;
     return d->hasTable(owner, n) ? owner : QString();
   };
+  ctx.keptSql = true;
   const Translated tr = translate(selectText, ctx);
   d->exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(q(owner), q(name), tr.sql));
 }
