@@ -1064,6 +1064,13 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
           break;
         }
         default: {
+          SimDecimal d;
+          if (t == SQLITE_BLOB && simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+            // a number in a column its first row took for text
+            const QByteArray b = simDecimalText(d, true).toLatin1();
+            into.addText(b.constData(), uint32_t(b.size()));
+            break;
+          }
           const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
           into.addText(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
         }
