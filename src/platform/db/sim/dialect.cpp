@@ -1640,7 +1640,7 @@ struct Tx {
   // A compound query's ORDER BY may only name its columns: the query becomes
   // a subquery sorted by kx_nkey of the columns, named as its first member
   // names them.
-  static void compoundOrder(Ns& ns, size_t at) {
+  static void compoundOrder(Ns& ns, size_t at, bool strict) {
     if (ns.empty() || !(kw(ns[0], "SELECT") || kw(ns[0], "WITH"))) return;
     size_t sel = 0;
     while (sel < at && !kw(ns[sel], "SELECT")) ++sel;
@@ -1685,7 +1685,8 @@ struct Tx {
       item.push_back(ns[j]);
     }
     flush();
-    if (!ok) return;   // keys that are no column of the result: SQLite refuses them as Oracle does
+    if (!ok && strict) throw ETranslate{QStringLiteral("this ORDER BY of a compound query on numbers of more than 15 digits")};
+    if (!ok) return;
     Ns out{ident(QStringLiteral("SELECT")), opn(QStringLiteral("*")), ident(QStringLiteral("FROM")), grp(Ns(ns.begin(), ns.begin() + long(at))),
            ident(QStringLiteral("ORDER")), ident(QStringLiteral("BY"))};
     out.insert(out.end(), order.begin(), order.end());
@@ -1694,8 +1695,8 @@ struct Tx {
   }
 
   // ORDER BY keys by kx_nkey; a position names the select list's item.
-  static void exactOrder(Ns& ns) {
-    for (auto& n : ns) if (n.group) exactOrder(n.kids);
+  void exactOrder(Ns& ns, bool strict) {
+    for (auto& n : ns) if (n.group) exactOrder(n.kids, strict);
     bool compound = false;
     for (const N& n : ns) if (kw(n, "UNION") || kw(n, "EXCEPT") || kw(n, "INTERSECT")) compound = true;
     for (size_t i = 0; i + 1 < ns.size(); ++i) {
@@ -1703,7 +1704,7 @@ struct Tx {
       const bool siblings = kw(ns[i + 1], "SIBLINGS");
       const size_t start = i + (siblings ? 3 : 2);
       if (!siblings && !kw(ns[i + 1], "BY")) continue;
-      if (compound) { compoundOrder(ns, i); return; }
+      if (compound) { compoundOrder(ns, i, strict); return; }
       // the select list of this query block
       std::vector<Ns> items;
       {
@@ -1717,6 +1718,25 @@ struct Tx {
             if (op(ns[k], ",")) { items.emplace_back(); continue; }
             items.back().push_back(ns[k]);
           }
+          // * and t.* of the one table read: its columns
+          // FROM "OWNER"."TABLE" [alias] up to WHERE, GROUP BY or this ORDER BY
+          auto clauseAt = [&](size_t x) { return x == i || kw(ns[x], "WHERE") || kw(ns[x], "GROUP"); };
+          const size_t f = k;
+          std::vector<StoreColumn> cols;
+          if (ctx.columnsOf && f + 4 <= i && kw(ns[f], "FROM") && ns[f + 1].kind == Tok::QIdent && op(ns[f + 2], ".") &&
+              ns[f + 3].kind == Tok::QIdent) {
+            const bool alias = !ns[f + 4].group && (ns[f + 4].kind == Tok::QIdent || (ns[f + 4].kind == Tok::Ident && !isKeyword(ns[f + 4])));
+            if (alias ? f + 5 <= i && clauseAt(f + 5) : clauseAt(f + 4)) cols = ctx.columnsOf(unq(ns[f + 1].text), unq(ns[f + 3].text));
+          }
+          std::vector<Ns> expanded;
+          for (Ns& it : items) {
+            if (!it.empty() && op(it.back(), "*") && !cols.empty()) {
+              for (const StoreColumn& c : cols) expanded.push_back({mk(Tok::QIdent, quoteId(c.name))});
+              continue;
+            }
+            expanded.push_back(std::move(it));
+          }
+          items = std::move(expanded);
           for (Ns& it : items) {
             // without its alias
             const size_t n = it.size();
@@ -1741,6 +1761,7 @@ struct Tx {
           const int pos = key[0].text.toInt();
           const bool star = pos >= 1 && pos <= int(items.size()) && !items[size_t(pos - 1)].empty() && op(items[size_t(pos - 1)].back(), "*");
           if (pos >= 1 && pos <= int(items.size()) && !items[size_t(pos - 1)].empty() && !star) key = items[size_t(pos - 1)];
+          else if (strict) throw ETranslate{QStringLiteral("ORDER BY a position of SELECT * on numbers of more than 15 digits")};
           else key.clear();
         }
         if (!key.empty()) {
@@ -1849,7 +1870,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   if (tx.strictExact || ctx.keptSql || Tx::mayMakeExact(ns)) {
     tx.exactCompare(ns);
     Tx::exactExtremes(ns);
-    Tx::exactOrder(ns);
+    tx.exactOrder(ns, tx.strictExact);
   }
   Translated t;
   Tx::emitTo(ns, t.sql);
