@@ -47,7 +47,7 @@ void normalizeDec(SimDecimal& d) {
 bool fitDec(SimDecimal& d) {
   while (absI(d.mant) >= kDecLimit) dropDigit(d);
   normalizeDec(d);
-  if (d.mant == 0) return true;
+  if (d.mant == 0 || (d.scale >= -88 && d.scale <= 130)) return true;   // 38 digits at such a scale are in range
   const int e = leadExp(d);
   if (e > 125) return false;
   if (e < -130) d = SimDecimal{};   // below the smallest NUMBER: zero
