@@ -1748,6 +1748,17 @@ struct Tx {
           }
         }
       }
+      // a window's RANGE of n PRECEDING/FOLLOWING measures its ORDER BY key as a number
+      bool rangeOffset = false;
+      for (size_t k = start; k + 1 < ns.size(); ++k) {
+        if (!kw(ns[k], "RANGE")) continue;
+        for (size_t m = k + 1; m < ns.size(); ++m)
+          if ((kw(ns[m], "PRECEDING") || kw(ns[m], "FOLLOWING")) && !kw(ns[m - 1], "UNBOUNDED")) rangeOffset = true;
+      }
+      if (rangeOffset) {
+        if (strict) throw ETranslate{QStringLiteral("RANGE n PRECEDING or FOLLOWING on numbers of more than 15 digits")};
+        continue;
+      }
       Ns out(ns.begin(), ns.begin() + long(start));
       size_t j = start;
       Ns item;
