@@ -386,9 +386,10 @@ struct Tx {
     if (item[0].kind != Tok::Ident && item[0].kind != Tok::QIdent) return;
     if (item.size() >= 3 && op(item[1], ".")) {
       const QString schema = item[0].text;
-      userTables = true;
       if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text)))
         item.erase(item.begin(), item.begin() + 2);
+      else
+        userTables = true;
       return;
     }
     const QString name = unq(item[0].text);
