@@ -390,7 +390,7 @@ bool alterTableStatement(Work& w, Reader& r) {
     // physical attributes
     {
       Physical phys;
-      if (readPhysical(r, phys, false, w.ver())) {
+      if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) {
         applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
         continue;
       }
@@ -602,12 +602,14 @@ bool alterTableStatement(Work& w, Reader& r) {
       bool online = false, updateIndexes = false;
       Physical phys;
       while (!r.atEnd()) {
-        if (readPhysical(r, phys, false, w.ver())) continue;
+        if (readPhysical(r, phys, PhysicalAt::MoveTable, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.take("ONLINE")) online = true;
         else if (r.take("UPDATE")) { r.need("INDEXES"); updateIndexes = true; }
-        else if (r.at("PARTITION") || r.at("SUBPARTITION") || r.at("LOB")) notApplied(QStringLiteral("ALTER TABLE ... MOVE ") + r.peek()->up);
-        else r.next();
+        else if (r.at("PARTITION") || r.at("SUBPARTITION") || r.at("LOB") || r.at("INCLUDING") || r.at("OVERFLOW") || r.at("MAPPING") ||
+                 r.at("FILTER") || r.at("VARRAY") || r.at("NESTED") || r.at("ROW") || r.at("COLUMN") || r.at("NO") || r.at("ALLOW") || r.at("INMEMORY"))
+          notApplied(QStringLiteral("ALTER TABLE ... MOVE ") + r.peek()->up);
+        else oraError(922, QStringLiteral("missing or invalid option"));
       }
       if (!ts.isEmpty()) {
         if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
@@ -679,7 +681,7 @@ bool indexStatement(Work& w, Reader& r) {
     if (ix.parts.empty()) oraError(936, QStringLiteral("missing expression"));
     Physical phys;
     while (!r.atEnd()) {
-      if (readPhysical(r, phys, true, w.ver())) continue;
+      if (readPhysical(r, phys, PhysicalAt::CreateIndex, w.ver())) continue;
       if (r.take("TABLESPACE")) ix.tablespace = r.name();
       else if (r.take("INVISIBLE")) ix.visible = false;
       else if (r.take("VISIBLE")) ix.visible = true;
@@ -751,10 +753,13 @@ bool indexStatement(Work& w, Reader& r) {
       QString ts;
       Physical phys;
       while (!r.atEnd()) {
-        if (readPhysical(r, phys, true, w.ver())) continue;
+        if (readPhysical(r, phys, PhysicalAt::RebuildIndex, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.at("PARTITION") || r.at("SUBPARTITION")) notApplied(QStringLiteral("ALTER INDEX ... REBUILD PARTITION"));
-        else r.next();
+        else if (r.take("ONLINE") || r.take("NOREVERSE") || r.take2("COMPUTE", "STATISTICS")) {}
+        else if (r.at("REVERSE") || r.at("PARAMETERS") || r.at("DEFERRED") || r.at("IMMEDIATE") || r.at("INDEXING"))
+          notApplied(QStringLiteral("ALTER INDEX ... REBUILD ") + r.peek()->up);
+        else oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
       }
       if (!ts.isEmpty()) {
         if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
@@ -771,7 +776,13 @@ bool indexStatement(Work& w, Reader& r) {
     } else {
       Physical phys;
       bool any = false;
-      while (!r.atEnd() && readPhysical(r, phys, true, w.ver())) any = true;
+      while (!r.atEnd()) {
+        if (readPhysical(r, phys, PhysicalAt::AlterIndex, w.ver())) { any = true; continue; }
+        if (r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("SHRINK") || r.at("COALESCE") || r.at("PARAMETERS") || r.at("ENABLE") || r.at("DISABLE") ||
+            r.at("UPDATE") || r.at("MODIFY") || r.at("DROP") || r.at("SPLIT") || r.at("ADD") || r.at("INDEXING"))
+          notApplied(QStringLiteral("ALTER INDEX ... ") + r.peek()->up);
+        break;
+      }
       if (!any && (r.take("MONITORING") || r.take("NOMONITORING"))) { r.take("USAGE"); any = true; }
       if (!any && r.take("COMPILE")) any = true;
       if (!any || !r.atEnd()) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));

@@ -192,7 +192,10 @@ void writeSegmentRows(Work& w, const QString& owner, const QString& table);
 // PARALLEL, ROW MOVEMENT, INMEMORY ...): one clause read at the reader into
 // dictionary column values; false when the reader is at none.
 using Physical = std::map<QString, QVariant>;
-bool readPhysical(Reader& r, Physical& set, bool index, int ver);
+// Where the clause stands: what Oracle takes differs between making a
+// segment (CREATE, MOVE, REBUILD) and changing one in place (ALTER).
+enum class PhysicalAt { CreateTable, AlterTable, MoveTable, CreateIndex, AlterIndex, RebuildIndex };
+bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver);
 // Writes them to the rows of a dictionary table the condition picks, where
 // the server's release has the columns.
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
@@ -215,6 +218,27 @@ void requireSystemDdlPrivilege(Work& w, const QString& privilege);
 // Grants go with a dropped object and stay with a renamed one.
 void grantsFollowDrop(Work& w, const QString& owner, const QString& object);
 void grantsFollowRename(Work& w, const QString& owner, const QString& object, const QString& newName);
+
+// Options of a sequence, or of the sequence behind an identity column, as
+// read: empty texts and -1 flags where the statement leaves them out.
+struct SeqOptions {
+  QString increment, start, maxValue, minValue, cache;
+  bool noMax = false, noMin = false, restart = false, noCache = false, startLimit = false;
+  int cycle = -1, order = -1, keep = -1;
+};
+// Reads options up to the reader's end (ORA-00933 at anything else);
+// `alter` takes RESTART, `identity` the identity clause's own forms.
+void readSequenceOptions(Reader& r, SeqOptions& o, bool alter, bool identity = false);
+// Checks the options as Oracle does and fills in its defaults.
+void settleSequenceOptions(SeqOptions& o);
+// A new sequence's dictionary rows from settled options.
+void writeSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o);
+// An existing sequence changed as ALTER SEQUENCE changes it.
+void alterSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o);
+
+// IDENTITY_OPTIONS of an identity column as its sequence now stands, with
+// the START WITH its clause gave.
+QString identityOptionsText(Work& w, const QString& owner, const QString& sequence, const QString& start);
 
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);

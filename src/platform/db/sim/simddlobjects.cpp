@@ -51,51 +51,6 @@ int simobjCompare(const QString& a, const QString& b) {
   return na ? -c : c;
 }
 
-struct SeqOptions {
-  QString increment, start, maxValue, minValue, cache;
-  bool noMax = false, noMin = false, restart = false, noCache = false;
-  int cycle = -1, order = -1, keep = -1;
-};
-
-void simobjReadSeqOptions(Reader& r, SeqOptions& o, bool alter) {
-  while (!r.atEnd()) {
-    if (r.take("INCREMENT")) { r.need("BY"); o.increment = simobjNumber(r); }
-    else if (r.take("START")) { r.need("WITH"); o.start = simobjNumber(r); }
-    else if (r.take("MAXVALUE")) o.maxValue = simobjNumber(r);
-    else if (r.take("NOMAXVALUE")) o.noMax = true;
-    else if (r.take("MINVALUE")) o.minValue = simobjNumber(r);
-    else if (r.take("NOMINVALUE")) o.noMin = true;
-    else if (r.take("CYCLE")) o.cycle = 1;
-    else if (r.take("NOCYCLE")) o.cycle = 0;
-    else if (r.take("CACHE")) o.cache = simobjNumber(r);
-    else if (r.take("NOCACHE")) o.noCache = true;
-    else if (r.take("ORDER")) o.order = 1;
-    else if (r.take("NOORDER")) o.order = 0;
-    else if (r.take("KEEP")) o.keep = 1;
-    else if (r.take("NOKEEP")) o.keep = 0;
-    else if (r.take("NOSCALE") || r.take("NOEXTEND") || r.take("NOSHARD") || r.take("GLOBAL")) {}
-    else if (r.at("SCALE") || r.at("SHARD") || r.at("SESSION") || r.at("EXTEND")) notApplied(QStringLiteral("SEQUENCE ... ") + r.next().up);
-    else if (alter && r.take("RESTART")) o.restart = true;
-    else oraError(933, QStringLiteral("SQL command not properly ended"));
-  }
-}
-
-// Checks the options as Oracle does and fills what was left out.
-void simobjSettle(SeqOptions& o) {
-  if (o.increment.isEmpty()) o.increment = QStringLiteral("1");
-  if (o.increment == QLatin1String("0")) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
-  const bool up = !o.increment.startsWith(u'-');
-  if (o.maxValue.isEmpty() || o.noMax) o.maxValue = up ? simobjMaxValue() : QStringLiteral("-1");
-  if (o.minValue.isEmpty() || o.noMin) o.minValue = up ? QStringLiteral("1") : QStringLiteral("-999999999999999999999999999");
-  if (simobjCompare(o.minValue, o.maxValue) >= 0) oraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
-  if (o.start.isEmpty()) o.start = up ? o.minValue : o.maxValue;
-  if (simobjCompare(o.start, o.minValue) < 0) oraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
-  if (simobjCompare(o.start, o.maxValue) > 0) oraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
-  if (o.noCache) o.cache = QStringLiteral("0");
-  if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
-  if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
-}
-
 // Numbers too wide for 64 bits are kept as text, exactly.
 QVariant simobjNum(const QString& t) {
   bool ok = false;
@@ -110,63 +65,27 @@ void simobjCreateSequence(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY SEQUENCE"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   SeqOptions o;
-  simobjReadSeqOptions(r, o, false);
-  simobjSettle(o);
-  w.newObject(owner, name, QStringLiteral("SEQUENCE"));
-  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
-                        "LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-         {owner, name, simobjNum(o.minValue), simobjNum(o.maxValue), simobjNum(o.increment), o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N"),
-          o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N"), simobjNum(o.cache), simobjNum(o.start)});
-  if (w.ver() >= 12010000)
-    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SESSION_FLAG = 'N', KEEP_VALUE = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-           {owner, name, o.keep == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
-  if (w.ver() >= 18000000)
-    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SCALE_FLAG = 'N', EXTEND_FLAG = 'N', SHARDED_FLAG = 'N' WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-           {owner, name});
-  w.d->seqNext.erase(owner + u'.' + name);
+  readSequenceOptions(r, o, false);
+  settleSequenceOptions(o);
+  writeSequenceRows(w, owner, name, o);
 }
 
 void simobjAlterSequence(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
-  const auto row = w.rows(QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM main.DBA_SEQUENCES "
-                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-                          {owner, name});
-  if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
+    oraError(2289, QStringLiteral("sequence does not exist"));
   requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY SEQUENCE"), QStringLiteral("ALTER"), true);
+  // the sequence of an identity column changes only with its column
+  if (name.startsWith(QLatin1String("ISEQ$$_")) &&
+      w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
+    oraError(32793, QStringLiteral("cannot alter a system-generated sequence"));
   SeqOptions o;
-  simobjReadSeqOptions(r, o, true);
+  readSequenceOptions(r, o, true);
   if (!o.start.isEmpty() && !o.restart) oraError(2283, QStringLiteral("cannot alter starting sequence number"));
   if (o.restart && w.ver() < 18000000) oraError(933, QStringLiteral("SQL command not properly ended"));
-  const QString key = owner + u'.' + name;
-  const QString next = w.d->seqNext.count(key) ? QString::number(w.d->seqNext[key]) : row[0][6].toString();
-  SeqOptions n;
-  n.increment = o.increment.isEmpty() ? row[0][2].toString() : o.increment;
-  n.minValue = o.noMin ? QString() : (o.minValue.isEmpty() ? row[0][0].toString() : o.minValue);
-  n.maxValue = o.noMax ? QString() : (o.maxValue.isEmpty() ? row[0][1].toString() : o.maxValue);
-  n.cache = o.noCache ? QStringLiteral("0") : (o.cache.isEmpty() ? row[0][5].toString() : o.cache);
-  n.start = o.restart ? o.start : QString();
-  simobjSettle(n);
-  const bool up = !n.increment.startsWith(u'-');
-  QString last = next;
-  if (o.restart) {
-    last = n.start;
-  } else {
-    // the next value must stay within the new bounds
-    if (up && simobjCompare(n.maxValue, next) < 0 && simobjCompare(next, QStringLiteral("1")) > 0 &&
-        w.d->seqNext.count(key))
-      oraError(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
-    if (!up && simobjCompare(n.minValue, next) > 0 && w.d->seqNext.count(key))
-      oraError(4011, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
-  }
-  w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET MIN_VALUE = ?3, MAX_VALUE = ?4, INCREMENT_BY = ?5, CYCLE_FLAG = ?6, ORDER_FLAG = ?7, CACHE_SIZE = ?8, "
-                        "LAST_NUMBER = ?9 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-         {owner, name, simobjNum(n.minValue), simobjNum(n.maxValue), simobjNum(n.increment),
-          o.cycle < 0 ? row[0][3] : QVariant(o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N")),
-          o.order < 0 ? row[0][4] : QVariant(o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N")), simobjNum(n.cache), simobjNum(last)});
-  if (o.restart) w.d->seqNext.erase(key);
-  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'SEQUENCE'"), {owner, name, w.now()});
+  alterSequenceRows(w, owner, name, o);
 }
 
 // ---------------------------------------------------------------- views
@@ -591,6 +510,112 @@ void simobjDropCluster(Work& w, Reader& r) {
 }
 
 }  // namespace
+
+void readSequenceOptions(Reader& r, SeqOptions& o, bool alter, bool identity) {
+  while (!r.atEnd()) {
+    if (r.take("INCREMENT")) { r.need("BY"); o.increment = simobjNumber(r); }
+    else if (r.take("START")) {
+      r.need("WITH");
+      // LIMIT VALUE: past the highest value the column holds, only when an identity changes
+      if (identity && alter && r.take("LIMIT")) { r.need("VALUE"); o.startLimit = true; }
+      else o.start = simobjNumber(r);
+    }
+    else if (r.take("MAXVALUE")) o.maxValue = simobjNumber(r);
+    else if (r.take("NOMAXVALUE")) o.noMax = true;
+    else if (r.take("MINVALUE")) o.minValue = simobjNumber(r);
+    else if (r.take("NOMINVALUE")) o.noMin = true;
+    else if (r.take("CYCLE")) o.cycle = 1;
+    else if (r.take("NOCYCLE")) o.cycle = 0;
+    else if (r.take("CACHE")) o.cache = simobjNumber(r);
+    else if (r.take("NOCACHE")) o.noCache = true;
+    else if (r.take("ORDER")) o.order = 1;
+    else if (r.take("NOORDER")) o.order = 0;
+    else if (identity) oraError(907, QStringLiteral("missing right parenthesis"));
+    else if (r.take("KEEP")) o.keep = 1;
+    else if (r.take("NOKEEP")) o.keep = 0;
+    else if (r.take("NOSCALE") || r.take("NOEXTEND") || r.take("NOSHARD") || r.take("GLOBAL")) {}
+    else if (r.at("SCALE") || r.at("SHARD") || r.at("SESSION") || r.at("EXTEND")) notApplied(QStringLiteral("SEQUENCE ... ") + r.next().up);
+    else if (alter && r.take("RESTART")) o.restart = true;
+    else oraError(933, QStringLiteral("SQL command not properly ended"));
+  }
+}
+
+void settleSequenceOptions(SeqOptions& o) {
+  if (o.increment.isEmpty()) o.increment = QStringLiteral("1");
+  if (o.increment == QLatin1String("0")) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+  const bool up = !o.increment.startsWith(u'-');
+  if (o.maxValue.isEmpty() || o.noMax) o.maxValue = up ? simobjMaxValue() : QStringLiteral("-1");
+  if (o.minValue.isEmpty() || o.noMin) o.minValue = up ? QStringLiteral("1") : QStringLiteral("-999999999999999999999999999");
+  if (simobjCompare(o.minValue, o.maxValue) >= 0) oraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+  if (o.start.isEmpty()) o.start = up ? o.minValue : o.maxValue;
+  if (simobjCompare(o.start, o.minValue) < 0) oraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+  if (simobjCompare(o.start, o.maxValue) > 0) oraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+  if (o.noCache) o.cache = QStringLiteral("0");
+  if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
+  if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+}
+
+void writeSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o) {
+  w.newObject(owner, name, QStringLiteral("SEQUENCE"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+                        "LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+         {owner, name, simobjNum(o.minValue), simobjNum(o.maxValue), simobjNum(o.increment), o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N"),
+          o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N"), simobjNum(o.cache), simobjNum(o.start)});
+  if (w.ver() >= 12010000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SESSION_FLAG = 'N', KEEP_VALUE = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name, o.keep == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
+  if (w.ver() >= 18000000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SCALE_FLAG = 'N', EXTEND_FLAG = 'N', SHARDED_FLAG = 'N' WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name});
+  w.d->seqNext.erase(owner + u'.' + name);
+}
+
+void alterSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o) {
+  const auto row = w.rows(QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM main.DBA_SEQUENCES "
+                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+                          {owner, name});
+  if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  const QString key = owner + u'.' + name;
+  const QString next = w.d->seqNext.count(key) ? QString::number(w.d->seqNext[key]) : row[0][6].toString();
+  SeqOptions n;
+  n.increment = o.increment.isEmpty() ? row[0][2].toString() : o.increment;
+  n.minValue = o.noMin ? QString() : (o.minValue.isEmpty() ? row[0][0].toString() : o.minValue);
+  n.maxValue = o.noMax ? QString() : (o.maxValue.isEmpty() ? row[0][1].toString() : o.maxValue);
+  n.cache = o.noCache ? QStringLiteral("0") : (o.cache.isEmpty() ? row[0][5].toString() : o.cache);
+  n.start = o.restart ? o.start : QString();
+  settleSequenceOptions(n);
+  const bool up = !n.increment.startsWith(u'-');
+  QString last = next;
+  if (o.restart) {
+    last = n.start;
+  } else {
+    // the next value must stay within the new bounds
+    if (up && simobjCompare(n.maxValue, next) < 0 && simobjCompare(next, QStringLiteral("1")) > 0 &&
+        w.d->seqNext.count(key))
+      oraError(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
+    if (!up && simobjCompare(n.minValue, next) > 0 && w.d->seqNext.count(key))
+      oraError(4011, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
+  }
+  w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET MIN_VALUE = ?3, MAX_VALUE = ?4, INCREMENT_BY = ?5, CYCLE_FLAG = ?6, ORDER_FLAG = ?7, CACHE_SIZE = ?8, "
+                        "LAST_NUMBER = ?9 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+         {owner, name, simobjNum(n.minValue), simobjNum(n.maxValue), simobjNum(n.increment),
+          o.cycle < 0 ? row[0][3] : QVariant(o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N")),
+          o.order < 0 ? row[0][4] : QVariant(o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N")), simobjNum(n.cache), simobjNum(last)});
+  if (o.restart) w.d->seqNext.erase(key);
+  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'SEQUENCE'"), {owner, name, w.now()});
+}
+
+QString identityOptionsText(Work& w, const QString& owner, const QString& sequence, const QString& start) {
+  const auto row = w.rows(QStringLiteral("SELECT ?3, INCREMENT_BY, MAX_VALUE, MIN_VALUE, CYCLE_FLAG, CACHE_SIZE, ORDER_FLAG FROM main.DBA_SEQUENCES "
+                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+                          {owner, sequence, start});
+  if (row.empty()) return QString();
+  auto text = [](const QVariant& v) { return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray()) : v.toString(); };
+  const auto& x = row[0];
+  return QStringLiteral("START WITH: %1, INCREMENT BY: %2, MAX_VALUE: %3, MIN_VALUE: %4, CYCLE_FLAG: %5, CACHE_SIZE: %6, ORDER_FLAG: %7, "
+                        "SCALE_FLAG: N, EXTEND_FLAG: N, KEEP_VALUE: N")
+      .arg(text(x[0]), text(x[1]), text(x[2]), text(x[3]), text(x[4]), text(x[5]), text(x[6]));
+}
 
 bool objectStatement(Work& w, Reader& r) {
   const size_t start = r.pos();

@@ -1,0 +1,137 @@
+// Physical attributes and storage clauses of CREATE and ALTER on the
+// stand-in: what Oracle applies reads back from the dictionary views, what
+// Oracle rejects ends with Oracle's error and changes nothing, and what the
+// stand-in cannot do is refused as not supported.
+#include "simfixture.h"
+
+using namespace kx::db;
+using kx::db::test::SampleDb;
+
+namespace {
+
+class Physical : public SampleDb {
+ protected:
+  void SetUp() override {
+    SampleDb::SetUp();
+    for (const char* s : {"CREATE TABLE PT (ID NUMBER PRIMARY KEY, N VARCHAR2(10))", "CREATE INDEX PT_N ON PT (N)"}) run(QString::fromUtf8(s));
+  }
+  void run(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  }
+  int errorOf(const QString& sql) {
+    try {
+      run(sql);
+    } catch (const EOCINativeException& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  QString row(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    if (q.eof()) return QStringLiteral("<no row>");
+    QStringList f;
+    for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+    return f.join(u'|');
+  }
+};
+
+// The statement, and either Oracle's error or the row the query then reads.
+struct AttrCase {
+  const char* sql;
+  int error;
+  const char* query;     // read after success
+  const char* expected;
+};
+
+const char* const kTableRow = "SELECT PCT_FREE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, BUFFER_POOL, LOGGING, COMPRESSION, TRIM(CACHE), TRIM(DEGREE) "
+                              "FROM USER_TABLES WHERE TABLE_NAME = 'PT'";
+const char* const kIndexRow = "SELECT PCT_FREE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, BUFFER_POOL, LOGGING, COMPRESSION, TRIM(DEGREE), STATUS "
+                              "FROM USER_INDEXES WHERE INDEX_NAME = 'PT_N'";
+
+}  // namespace
+
+TEST_F(Physical, AlterTableAppliesWhatOracleAppliesAndRefusesTheRest) {
+  const std::vector<AttrCase> cases = {
+      // defaults of a new table in a locally managed tablespace
+      {"ALTER TABLE PT LOGGING", 0, kTableRow, "10|1|255|65536|DEFAULT|YES|DISABLED|N|1"},
+      {"ALTER TABLE PT PCTFREE 20 INITRANS 4", 0, kTableRow, "20|4|255|65536|DEFAULT|YES|DISABLED|N|1"},
+      // MAXTRANS is accepted and has no effect: every segment allows 255
+      {"ALTER TABLE PT MAXTRANS 100", 0, kTableRow, "20|4|255|65536|DEFAULT|YES|DISABLED|N|1"},
+      {"ALTER TABLE PT STORAGE (BUFFER_POOL KEEP)", 0, kTableRow, "20|4|255|65536|KEEP|YES|DISABLED|N|1"},
+      {"ALTER TABLE PT NOLOGGING COMPRESS CACHE PARALLEL 4", 0, kTableRow, "20|4|255|65536|KEEP|NO|ENABLED|Y|4"},
+      {"ALTER TABLE PT NOCOMPRESS NOCACHE NOPARALLEL", 0, kTableRow, "20|4|255|65536|KEEP|NO|DISABLED|N|1"},
+      // the first extent is made once, at creation or by a move
+      {"ALTER TABLE PT STORAGE (INITIAL 1M)", 2203, nullptr, nullptr},
+      {"ALTER TABLE PT MOVE STORAGE (INITIAL 128K)", 0, kTableRow, "20|4|255|131072|KEEP|NO|DISABLED|N|1"},
+      // extents of a locally managed tablespace are the tablespace's
+      {"ALTER TABLE PT STORAGE (NEXT 1M)", 25150, nullptr, nullptr},
+      {"ALTER TABLE PT STORAGE (MAXEXTENTS 120)", 25150, nullptr, nullptr},
+      {"ALTER TABLE PT STORAGE (PCTINCREASE 5)", 25150, nullptr, nullptr},
+      {"ALTER TABLE PT STORAGE (MINEXTENTS 2)", 25150, nullptr, nullptr},
+      {"ALTER TABLE PT STORAGE (FREELIST GROUPS 2)", 2170, nullptr, nullptr},
+      {"ALTER TABLE PT STORAGE (COLOR 2)", 2143, nullptr, nullptr},
+      {"ALTER TABLE PT PCTFREE 100", 2211, nullptr, nullptr},
+      {"ALTER TABLE PT INITRANS 0", 2207, nullptr, nullptr},
+      {"ALTER TABLE PT INITRANS 256", 2207, nullptr, nullptr},
+  };
+  for (const AttrCase& c : cases) {
+    const QString before = row(QString::fromUtf8(kTableRow));
+    EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), c.error) << c.sql;
+    if (c.query) EXPECT_EQ(row(QString::fromUtf8(c.query)), QString::fromUtf8(c.expected)) << c.sql;
+    else EXPECT_EQ(row(QString::fromUtf8(kTableRow)), before) << c.sql;
+  }
+}
+
+TEST_F(Physical, AlterIndexTakesPctfreeOnlyInARebuild) {
+  const std::vector<AttrCase> cases = {
+      {"ALTER INDEX PT_N LOGGING", 0, kIndexRow, "10|2|255|65536|DEFAULT|YES|DISABLED|1|VALID"},
+      {"ALTER INDEX PT_N PCTFREE 20", 2243, nullptr, nullptr},
+      {"ALTER INDEX PT_N INITRANS 5", 0, kIndexRow, "10|5|255|65536|DEFAULT|YES|DISABLED|1|VALID"},
+      {"ALTER INDEX PT_N MAXTRANS 100 NOLOGGING PARALLEL 3", 0, kIndexRow, "10|5|255|65536|DEFAULT|NO|DISABLED|3|VALID"},
+      {"ALTER INDEX PT_N STORAGE (BUFFER_POOL RECYCLE)", 0, kIndexRow, "10|5|255|65536|RECYCLE|NO|DISABLED|3|VALID"},
+      {"ALTER INDEX PT_N PCTUSED 40", 2243, nullptr, nullptr},
+      {"ALTER INDEX PT_N COMPRESS", 2243, nullptr, nullptr},
+      {"ALTER INDEX PT_N CACHE", 2243, nullptr, nullptr},
+      {"ALTER INDEX PT_N STORAGE (INITIAL 1M)", 2203, nullptr, nullptr},
+      {"ALTER INDEX PT_N STORAGE (NEXT 1M)", 25150, nullptr, nullptr},
+      {"ALTER INDEX PT_N STORAGE (FREELIST GROUPS 2)", 2170, nullptr, nullptr},
+      {"ALTER INDEX PT_N REBUILD PCTFREE 20 INITRANS 3 COMPRESS LOGGING NOPARALLEL", 0, kIndexRow, "20|3|255|65536|RECYCLE|YES|ENABLED|1|VALID"},
+      {"ALTER INDEX PT_N REBUILD STORAGE (INITIAL 256K) NOCOMPRESS", 0, kIndexRow, "20|3|255|262144|RECYCLE|YES|DISABLED|1|VALID"},
+      {"ALTER INDEX PT_N REBUILD PCTUSED 40", 2243, nullptr, nullptr},
+      {"ALTER INDEX PT_N REBUILD CACHE", 2243, nullptr, nullptr},
+  };
+  for (const AttrCase& c : cases) {
+    const QString before = row(QString::fromUtf8(kIndexRow));
+    EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), c.error) << c.sql;
+    if (c.query) EXPECT_EQ(row(QString::fromUtf8(c.query)), QString::fromUtf8(c.expected)) << c.sql;
+    else EXPECT_EQ(row(QString::fromUtf8(kIndexRow)), before) << c.sql;
+  }
+}
+
+TEST_F(Physical, CreateStatementsKeepTheirAttributes) {
+  run(QStringLiteral("CREATE TABLE PT2 (A NUMBER, B VARCHAR2(5)) PCTFREE 5 INITRANS 3 STORAGE (INITIAL 128K BUFFER_POOL KEEP) NOLOGGING CACHE PARALLEL 2"));
+  EXPECT_EQ(row(QStringLiteral("SELECT PCT_FREE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, BUFFER_POOL, LOGGING, TRIM(CACHE), TRIM(DEGREE) FROM USER_TABLES "
+                               "WHERE TABLE_NAME = 'PT2'")),
+            QStringLiteral("5|3|255|131072|KEEP|NO|Y|2"));
+  run(QStringLiteral("CREATE INDEX PT2_A ON PT2 (A) PCTFREE 30 INITRANS 4 STORAGE (INITIAL 64K BUFFER_POOL RECYCLE) NOLOGGING COMPRESS"));
+  EXPECT_EQ(row(QStringLiteral("SELECT PCT_FREE, INI_TRANS, INITIAL_EXTENT, BUFFER_POOL, LOGGING, COMPRESSION FROM USER_INDEXES WHERE INDEX_NAME = 'PT2_A'")),
+            QStringLiteral("30|4|65536|RECYCLE|NO|ENABLED"));
+  const std::vector<std::pair<const char*, int>> refused = {
+      {"CREATE INDEX PT2_B ON PT2 (B) PCTUSED 40", 2158},
+      {"CREATE INDEX PT2_B ON PT2 (B) CACHE", 2158},
+      {"CREATE INDEX PT2_B ON PT2 (B) PCTFREE 100", 974},
+      {"CREATE INDEX PT2_B ON PT2 (B) INITRANS 300", 2207},
+      {"CREATE TABLE PT3 (A NUMBER) PCTFREE 100", 2211},
+      {"CREATE TABLE PT3 (A NUMBER) INITRANS 0", 2207},
+      {"CREATE TABLE PT3 (A NUMBER) STORAGE (COLOR 2)", 2143},
+      {"CREATE TABLE PT3 (A NUMBER) PCTFREE 60 PCTUSED 50", 4000},
+  };
+  for (const auto& [sql, code] : refused) EXPECT_EQ(errorOf(QString::fromUtf8(sql)), code) << sql;
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('PT2_B', 'PT3')")), QStringLiteral("0"));
+}
