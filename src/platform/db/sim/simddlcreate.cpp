@@ -76,7 +76,7 @@ void simcreateReadColumn(Reader& r, ColSpec& c, std::vector<ConsSpec>& inlineCon
       else if (r.take2("BY", "DEFAULT")) {
         c.identity = QStringLiteral("BY DEFAULT");
         if (r.take2("ON", "NULL")) c.onNull = true;
-      } else oraError(922, QStringLiteral("missing or invalid option"));
+      } else if (!r.at("AS")) oraError(922, QStringLiteral("missing or invalid option"));
     }
     r.need("AS");
     if (r.take("IDENTITY")) {
