@@ -6,11 +6,67 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simprivs.h"
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <cmath>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace kx::db::sim {
+
+// ---------------------------------------------------------------- password verifiers
+
+namespace {
+// Enough rounds that a stored verifier is no cheap lookup, few enough that
+// tests making many servers stay quick.
+constexpr int kSecPbkdfRounds = 1000;
+
+QByteArray secPbkdf2(const QByteArray& password, const QByteArray& salt, int rounds) {
+  // one block: SHA-256 gives the 32 bytes kept
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+  mac.addData(salt);
+  mac.addData(QByteArray::fromHex("00000001"));
+  QByteArray u = mac.result();
+  QByteArray out = u;
+  for (int i = 1; i < rounds; ++i) {
+    mac.reset();
+    mac.addData(u);
+    u = mac.result();
+    for (qsizetype k = 0; k < out.size(); ++k) out[k] = char(out[k] ^ u[k]);
+  }
+  return out;
+}
+
+bool secSameBytes(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff = char(diff | (a[i] ^ b[i]));
+  return diff == 0;
+}
+}  // namespace
+
+QString simPasswordVerifier(const QString& password, bool caseSensitive) {
+  if (password.isEmpty()) return QString();
+  QByteArray salt(16, '\0');
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+  // a server that ignores case keeps the capitals' verifier, as Oracle's older one did
+  const QByteArray hash = secPbkdf2((caseSensitive ? password : password.toUpper()).toUtf8(), salt, kSecPbkdfRounds);
+  return QStringLiteral("PBKDF2-SHA256$%1$%2$%3$%4")
+      .arg(kSecPbkdfRounds)
+      .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()), caseSensitive ? QStringLiteral("C") : QStringLiteral("I"));
+}
+
+bool simPasswordMatches(const QString& verifier, const QString& password) {
+  const QStringList f = verifier.split(u'$');
+  if (f.size() != 5 || f[0] != QLatin1String("PBKDF2-SHA256") || password.isEmpty()) return false;
+  bool ok = false;
+  const int rounds = f[1].toInt(&ok);
+  if (!ok || rounds < 1) return false;
+  const QByteArray salt = QByteArray::fromBase64(f[2].toLatin1());
+  const QByteArray want = QByteArray::fromBase64(f[3].toLatin1());
+  const bool caseSensitive = f[4] != QLatin1String("I");
+  return secSameBytes(secPbkdf2((caseSensitive ? password : password.toUpper()).toUtf8(), salt, rounds), want);
+}
 
 // Written from Oracle Database Reference.
 const char* const kDictSecurity = R"(
@@ -1344,6 +1400,9 @@ void SecDdl::userOptions(UserOpts& o, bool create) {
     const int at = w_.pos();
     if (w_.eat("IDENTIFIED")) {
       if (w_.eat("BY")) {
+        // a verifier made by a real server cannot be checked here
+        if (w_.i + 1 < w_.w.size() && w_.w[w_.i].k == lex::Tok::Ident && w_.w[w_.i].t == QLatin1String("VALUES") && w_.w[w_.i + 1].k == lex::Tok::String)
+          secOra(3001, QStringLiteral("unimplemented feature: IDENTIFIED BY VALUES is not supported by the stand-in server"), sql(), w_.pos());
         if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
         const auto& tok = w_.w[w_.i++];
         o.password = tok.k == lex::Tok::QIdent ? tok.t : tok.raw;
@@ -1444,7 +1503,7 @@ void SecDdl::createUser() {
     secOra(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name), sql(), at);
   UserDef u;
   u.name = name;
-  u.password = o.hasPassword ? o.password : QString();
+  u.password = o.hasPassword ? simPasswordVerifier(o.password, d_->settings.caseSensitiveLogon) : QString();
   if (!o.defaultTs.isEmpty()) u.defaultTablespace = o.defaultTs;
   if (!o.tempTs.isEmpty()) u.temporaryTablespace = o.tempTs;
   if (!o.profile.isEmpty()) u.profile = o.profile;
@@ -1480,8 +1539,8 @@ void SecDdl::alterUser() {
   SecTxn txn(d_);
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   if (o.hasPassword) {
-    u.password = o.password;
-    d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1 WHERE NAME = %2").arg(secLit(o.password), secLit(name)));
+    u.password = simPasswordVerifier(o.password, d_->settings.caseSensitiveLogon);
+    d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1 WHERE NAME = %2").arg(secLit(u.password), secLit(name)));
     db_.exec("UPDATE main.DBA_USERS SET AUTHENTICATION_TYPE = 'PASSWORD', EXTERNAL_NAME = NULL WHERE USERNAME = ?1", {name});
     if (d_->ver >= 18000000) db_.exec("UPDATE main.DBA_USERS SET PASSWORD_CHANGE_DATE = ?2 WHERE USERNAME = ?1", {name, now});
     // a new password ends the expiry
@@ -1580,7 +1639,7 @@ QString SecDdl::roleAuth(QString& required) {
 void SecDdl::storeRolePassword(const QString& role) {
   d_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$role_passwords\" (ROLE TEXT PRIMARY KEY, PASSWORD TEXT)"));
   db_.exec("DELETE FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {role});
-  if (!rolePassword_.isEmpty()) db_.exec("INSERT INTO main.\"kx$role_passwords\" VALUES (?1, ?2)", {role, rolePassword_});
+  if (!rolePassword_.isEmpty()) db_.exec("INSERT INTO main.\"kx$role_passwords\" VALUES (?1, ?2)", {role, simPasswordVerifier(rolePassword_, d_->settings.caseSensitiveLogon)});
 }
 
 // SET ROLE { role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE }
@@ -1618,7 +1677,7 @@ void SecDdl::setRole() {
         QString stored;
         if (db_.any("SELECT 1 FROM main.sqlite_master WHERE name = 'kx$role_passwords'"))
           stored = db_.one("SELECT PASSWORD FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {r});
-        if (pw.isEmpty() || pw != stored) secOra(1979, QStringLiteral("missing or invalid password for role '%1'").arg(r), sql(), at);
+        if (!simPasswordMatches(stored, pw)) secOra(1979, QStringLiteral("missing or invalid password for role '%1'").arg(r), sql(), at);
       }
       roles << r;
     } while (w_.eatOp(","));
