@@ -1223,7 +1223,9 @@ void SecDdl::resolveObject(QString& owner, QString& name, QString& type, bool di
     }
   }
   if (type == QLatin1String("SYNONYM")) type.clear();
-  if (type.isEmpty() || !privs::canSee(d_, user_, owner, name, type)) secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
+  // GRANT ANY OBJECT PRIVILEGE names any object, though it reads none
+  if (type.isEmpty() || (!privs::canSee(d_, user_, owner, name, type) && !privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))))
+    secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
 }
 
 void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringList>& cols, bool all, bool revoke) {
@@ -1308,16 +1310,40 @@ void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringLi
   const bool anyObj = user_ == QLatin1String("SYS") || privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"));
   QString grantor = user_;
   if (user_ != owner) {
-    bool ok = true;
-    if (!revoke) {
-      for (const QString& p : privsList)
-        if (!db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
-                     {user_, owner, name, p}))
-          ok = false;
-    }
-    if (!ok || revoke) {
-      if (anyObj) grantor = owner;
-      else if (!ok) privs::raiseInsufficientPrivileges(sql());
+    // the option on the whole object, or on each column named
+    auto holdsOption = [&](const QString& p, const QStringList& columns) {
+      if (db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
+                  {user_, owner, name, p}))
+        return true;
+      if (columns.isEmpty()) return false;
+      for (const QString& cn : columns)
+        if (!db_.any("SELECT 1 FROM main.DBA_COL_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND PRIVILEGE = ?5 "
+                     "AND GRANTABLE = 'YES'",
+                     {user_, owner, name, cn, p}))
+          return false;
+      return true;
+    };
+    if (revoke) {
+      // what the user granted themselves comes back from them; the rest in the owner's name
+      const bool own = db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 "
+                               "UNION ALL SELECT 1 FROM main.DBA_COL_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3",
+                               {user_, owner, name});
+      if (!own && anyObj) grantor = owner;
+    } else if (all && !anyObj) {
+      // ALL from a grantee: what it holds with the grant option
+      QStringList held;
+      for (const QString& p : privsList) if (holdsOption(p, {})) held << p;
+      if (held.isEmpty()) privs::raiseInsufficientPrivileges(sql());
+      privsList = held;
+      colsOf.assign(size_t(held.size()), {});
+    } else {
+      bool ok = true;
+      for (int k = 0; k < privsList.size(); ++k)
+        if (!holdsOption(privsList[k], colsOf[size_t(k)])) ok = false;
+      if (!ok) {
+        if (anyObj) grantor = owner;
+        else privs::raiseInsufficientPrivileges(sql());
+      }
     }
   }
   for (const QString& g : to) {
