@@ -44,7 +44,7 @@ class Physical : public SampleDb {
 // The statement, and either Oracle's error or the row the query then reads.
 struct AttrCase {
   const char* sql;
-  int error;
+  int error;             // -1: refused, whichever error Oracle's parser picks
   const char* query;     // read after success
   const char* expected;
 };
@@ -134,4 +134,59 @@ TEST_F(Physical, CreateStatementsKeepTheirAttributes) {
   };
   for (const auto& [sql, code] : refused) EXPECT_EQ(errorOf(QString::fromUtf8(sql)), code) << sql;
   EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('PT2_B', 'PT3')")), QStringLiteral("0"));
+}
+
+TEST_F(Physical, ClustersTakeTheirAttributesAtCreateAndAlter) {
+  run(QStringLiteral("CREATE CLUSTER PC (K NUMBER(4)) SIZE 1K PCTFREE 15 PCTUSED 50 INITRANS 3 STORAGE (INITIAL 128K BUFFER_POOL KEEP) CACHE"));
+  const QString q = QStringLiteral("SELECT KEY_SIZE, PCT_FREE, PCT_USED, INI_TRANS, INITIAL_EXTENT, BUFFER_POOL, TRIM(CACHE), TRIM(DEGREE) FROM USER_CLUSTERS "
+                                   "WHERE CLUSTER_NAME = 'PC'");
+  EXPECT_EQ(row(q), QStringLiteral("1024|15|50|3|131072|KEEP|Y|1"));
+  const std::vector<AttrCase> cases = {
+      {"ALTER CLUSTER PC SIZE 2K PCTFREE 25 INITRANS 5 NOCACHE PARALLEL 2", 0, nullptr, "2048|25|50|5|131072|KEEP|N|2"},
+      {"ALTER CLUSTER PC STORAGE (BUFFER_POOL RECYCLE)", 0, nullptr, "2048|25|50|5|131072|RECYCLE|N|2"},
+      {"ALTER CLUSTER PC STORAGE (INITIAL 1M)", 2203, nullptr, nullptr},
+      {"ALTER CLUSTER PC STORAGE (MAXEXTENTS 10)", 25150, nullptr, nullptr},
+      {"ALTER CLUSTER PC PCTFREE 60 PCTUSED 50", 4000, nullptr, nullptr},
+      {"ALTER CLUSTER PC COMPRESS", -1, nullptr, nullptr},
+      {"ALTER CLUSTER PC", 2144, nullptr, nullptr},
+      {"ALTER CLUSTER NOPE PCTFREE 5", 943, nullptr, nullptr},
+  };
+  for (const AttrCase& c : cases) {
+    const QString before = row(q);
+    const int code = errorOf(QString::fromUtf8(c.sql));
+    if (c.error < 0) EXPECT_NE(code, 0) << c.sql;
+    else EXPECT_EQ(code, c.error) << c.sql;
+    EXPECT_EQ(row(q), c.expected ? QString::fromUtf8(c.expected) : before) << c.sql;
+  }
+  EXPECT_NE(errorOf(QStringLiteral("CREATE CLUSTER PC2 (K NUMBER) COMPRESS")), 0);
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE CLUSTER PC2 (K NUMBER) PCTUSED 100")), 2211);
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_CLUSTERS WHERE CLUSTER_NAME = 'PC2'")), QStringLiteral("0"));
+}
+
+TEST_F(Physical, MaterializedViewsKeepTheirContainersAttributes) {
+  run(QStringLiteral("CREATE MATERIALIZED VIEW PMV PCTFREE 5 INITRANS 2 STORAGE (INITIAL 128K) NOLOGGING CACHE REFRESH COMPLETE ON DEMAND FOR UPDATE "
+                     "ENABLE QUERY REWRITE AS SELECT DEPTNO, DNAME FROM DEPT"));
+  const QString t = QStringLiteral("SELECT PCT_FREE, INI_TRANS, INITIAL_EXTENT, LOGGING, TRIM(CACHE), TRIM(DEGREE) FROM USER_TABLES WHERE TABLE_NAME = 'PMV'");
+  const QString m = QStringLiteral("SELECT REFRESH_METHOD, REFRESH_MODE, UPDATABLE, REWRITE_ENABLED, COMPILE_STATE FROM USER_MVIEWS WHERE MVIEW_NAME = 'PMV'");
+  EXPECT_EQ(row(t), QStringLiteral("5|2|131072|NO|Y|1"));
+  EXPECT_EQ(row(m), QStringLiteral("COMPLETE|DEMAND|Y|Y|VALID"));
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM PMV")), QStringLiteral("4"));
+  const std::vector<AttrCase> cases = {
+      {"ALTER MATERIALIZED VIEW PMV PCTFREE 20 LOGGING NOCACHE PARALLEL 3", 0, nullptr, "20|2|131072|YES|N|3"},
+      {"ALTER MATERIALIZED VIEW PMV STORAGE (INITIAL 1M)", 2203, nullptr, nullptr},
+      {"ALTER MATERIALIZED VIEW PMV STORAGE (NEXT 1M)", 25150, nullptr, nullptr},
+      {"ALTER MATERIALIZED VIEW PMV INITRANS 0", 2207, nullptr, nullptr},
+      {"ALTER MATERIALIZED VIEW PMV FROB", 2243, nullptr, nullptr},
+      {"ALTER MATERIALIZED VIEW NOPE PCTFREE 5", 12003, nullptr, nullptr},
+  };
+  for (const AttrCase& c : cases) {
+    const QString before = row(t);
+    EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), c.error) << c.sql;
+    EXPECT_EQ(row(t), c.expected ? QString::fromUtf8(c.expected) : before) << c.sql;
+  }
+  run(QStringLiteral("ALTER MATERIALIZED VIEW PMV REFRESH FORCE ON COMMIT DISABLE QUERY REWRITE"));
+  EXPECT_EQ(row(m), QStringLiteral("FORCE|COMMIT|Y|N|VALID"));
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE MATERIALIZED VIEW PMV2 PCTFREE 100 AS SELECT * FROM DEPT")), 2211);
+  EXPECT_NE(errorOf(QStringLiteral("CREATE MATERIALIZED VIEW PMV2 FROB AS SELECT * FROM DEPT")), 0);
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'PMV2'")), QStringLiteral("0"));
 }

@@ -336,15 +336,18 @@ qint64 simbaseInt(Reader& r) {
 }
 }  // namespace
 
+qint64 readSize(Reader& r) { return simbaseBytes(r); }
+
 bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
   const bool index = at == PhysicalAt::CreateIndex || at == PhysicalAt::AlterIndex || at == PhysicalAt::RebuildIndex;
+  const bool cluster = at == PhysicalAt::CreateCluster || at == PhysicalAt::AlterCluster;
   // an index's clauses Oracle's index grammar does not have
   auto notForIndex = [&] {
     if (at == PhysicalAt::CreateIndex) oraError(2158, QStringLiteral("invalid CREATE INDEX option"));
     oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
   };
   // an existing segment keeps its extents: only a new one (CREATE, MOVE, REBUILD) takes them
-  const bool inPlace = at == PhysicalAt::AlterTable || at == PhysicalAt::AlterIndex;
+  const bool inPlace = at == PhysicalAt::AlterTable || at == PhysicalAt::AlterIndex || at == PhysicalAt::AlterCluster;
   if (r.take("PCTFREE")) {
     if (at == PhysicalAt::AlterIndex) notForIndex();
     const qint64 v = simbaseInt(r);
@@ -416,6 +419,8 @@ bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
     }
     return true;
   }
+  // a cluster takes no more of the table's clauses than caching and parallelism
+  if (cluster && !r.at("CACHE") && !r.at("NOCACHE") && !r.at("PARALLEL") && !r.at("NOPARALLEL")) return false;
   if (r.take("LOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("YES"); return true; }
   if (r.take("NOLOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("NO"); return true; }
   if (r.at("ROW") && r.at("STORE", 1)) { r.next(); r.next(); }

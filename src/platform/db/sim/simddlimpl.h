@@ -194,8 +194,10 @@ void writeSegmentRows(Work& w, const QString& owner, const QString& table);
 using Physical = std::map<QString, QVariant>;
 // Where the clause stands: what Oracle takes differs between making a
 // segment (CREATE, MOVE, REBUILD) and changing one in place (ALTER).
-enum class PhysicalAt { CreateTable, AlterTable, MoveTable, CreateIndex, AlterIndex, RebuildIndex };
+enum class PhysicalAt { CreateTable, AlterTable, MoveTable, CreateIndex, AlterIndex, RebuildIndex, CreateCluster, AlterCluster };
 bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver);
+// A size: bytes, or a number with K, M, G or T (ORA-02017 otherwise).
+qint64 readSize(Reader& r);
 // Writes them to the rows of a dictionary table the condition picks, where
 // the server's release has the columns.
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
