@@ -131,6 +131,8 @@ TEST_F(Physical, CreateStatementsKeepTheirAttributes) {
       {"CREATE TABLE PT3 (A NUMBER) INITRANS 0", 2207},
       {"CREATE TABLE PT3 (A NUMBER) STORAGE (COLOR 2)", 2143},
       {"CREATE TABLE PT3 (A NUMBER) PCTFREE 60 PCTUSED 50", 4000},
+      {"CREATE TABLE PT3 (A NUMBER) NOLOGGING 5", 922},
+      {"CREATE TABLE PT3 (A NUMBER) FROB", 922},
   };
   for (const auto& [sql, code] : refused) EXPECT_EQ(errorOf(QString::fromUtf8(sql)), code) << sql;
   EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('PT2_B', 'PT3')")), QStringLiteral("0"));

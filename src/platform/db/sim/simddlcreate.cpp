@@ -322,27 +322,19 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       continue;
     }
     if (readPhysical(r, physical, PhysicalAt::CreateTable, w.ver())) continue;
-    // what else a table takes changes nothing a session sees
-    static const QSet<QString> ignored = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
-                                           QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"),
-                                           QStringLiteral("NOCOMPRESS"), QStringLiteral("CACHE"), QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"),
-                                           QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"),
-                                           QStringLiteral("SEGMENT"), QStringLiteral("CREATION"), QStringLiteral("IMMEDIATE"), QStringLiteral("DEFERRED"),
-                                           QStringLiteral("ROWDEPENDENCIES"), QStringLiteral("NOROWDEPENDENCIES"), QStringLiteral("ENABLE"),
-                                           QStringLiteral("DISABLE"), QStringLiteral("ROW"), QStringLiteral("MOVEMENT"), QStringLiteral("BASIC"),
-                                           QStringLiteral("FOR"), QStringLiteral("OLTP"), QStringLiteral("INMEMORY"), QStringLiteral("NO"),
-                                           QStringLiteral("ADVANCED"), QStringLiteral("RESULT_CACHE"), QStringLiteral("MODE")};
     const Node& n = r.next();
-    if (n.group || (n.kind == Tok::Number)) continue;
-    if (n.kind == Tok::Ident && ignored.contains(n.up)) continue;
     if (n.kind == Tok::Ident && n.up == QLatin1String("LOB")) {
       LobStorage lob;
       readLobStorage(r, lob, w.ver());
       lobs.push_back(lob);
       continue;
     }
-    if (n.kind == Tok::Ident && (n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
-      notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
+    static const QSet<QString> unsupported = {QStringLiteral("NESTED"), QStringLiteral("VARRAY"), QStringLiteral("FLASHBACK"), QStringLiteral("ROW"),
+                                              QStringLiteral("COLUMN"), QStringLiteral("INDEXING"), QStringLiteral("ILM"), QStringLiteral("MEMOPTIMIZE"),
+                                              QStringLiteral("ENABLE"), QStringLiteral("DISABLE"), QStringLiteral("XMLTYPE"), QStringLiteral("OVERFLOW"),
+                                              QStringLiteral("INCLUDING"), QStringLiteral("MAPPING"), QStringLiteral("PCTTHRESHOLD"), QStringLiteral("SHARING"),
+                                              QStringLiteral("DEFAULT"), QStringLiteral("NO")};
+    if (n.kind == Tok::Ident && unsupported.contains(n.up)) notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
     oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
