@@ -125,6 +125,7 @@ struct ConsSpec {
   QString deleteRule = QStringLiteral("NO ACTION");
   bool enabled = true, validated = true, deferrable = false, deferred = false, rely = false;
   QString indexTablespace;
+  std::map<QString, QVariant> indexPhysical;   // USING INDEX attributes, as readPhysical gives them
 };
 // Reads a constraint state ([NOT] DEFERRABLE, INITIALLY ..., ENABLE, ...).
 void readConstraintState(Reader& r, ConsSpec& c);
