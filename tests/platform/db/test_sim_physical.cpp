@@ -199,3 +199,27 @@ TEST_F(Physical, MaterializedViewsKeepTheirContainersAttributes) {
   EXPECT_NE(errorOf(QStringLiteral("CREATE MATERIALIZED VIEW PMV2 FROB AS SELECT * FROM DEPT")), 0);
   EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'PMV2'")), QStringLiteral("0"));
 }
+
+TEST_F(Physical, PartitionsTakeTheTablesAttributesAndTheirOwn) {
+  run(QStringLiteral("CREATE TABLE PP (ID NUMBER, D DATE) PCTFREE 20 INITRANS 3 NOLOGGING PARTITION BY RANGE (ID) ("
+                     "PARTITION P1 VALUES LESS THAN (100), "
+                     "PARTITION P2 VALUES LESS THAN (200) PCTFREE 5 STORAGE (INITIAL 1M MAXEXTENTS 50) LOGGING COMPRESS, "
+                     "PARTITION P3 VALUES LESS THAN (MAXVALUE) INITRANS 7)"));
+  const QString q = QStringLiteral("SELECT PARTITION_NAME, PCT_FREE, INI_TRANS, INITIAL_EXTENT, MAX_EXTENT, LOGGING, COMPRESSION FROM USER_TAB_PARTITIONS "
+                                   "WHERE TABLE_NAME = 'PP' ORDER BY PARTITION_POSITION");
+  Query qr(&conn);
+  qr.setExpansion(false);
+  qr.setSQL(q);
+  qr.open();
+  QStringList got;
+  for (; !qr.eof(); qr.next()) {
+    QStringList f;
+    for (int i = 0; i < qr.fieldCount(); ++i) f << qr.field(i).asString();
+    got << f.join(u'|');
+  }
+  EXPECT_EQ(got, (QStringList{"P1|20|3|8388608|2147483645|NO|DISABLED", "P2|5|3|1048576|50|YES|ENABLED", "P3|20|7|8388608|2147483645|NO|DISABLED"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT DEF_PCT_FREE, DEF_INI_TRANS, DEF_LOGGING FROM USER_PART_TABLES WHERE TABLE_NAME = 'PP'")), QStringLiteral("20|3|NO"));
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE TABLE PQ (ID NUMBER) PARTITION BY RANGE (ID) (PARTITION Q1 VALUES LESS THAN (MAXVALUE) PCTFREE 100)")), 2211);
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE TABLE PQ (ID NUMBER) PARTITION BY RANGE (ID) (PARTITION Q1 VALUES LESS THAN (MAXVALUE) 5)")), 922);
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'PQ'")), QStringLiteral("0"));
+}

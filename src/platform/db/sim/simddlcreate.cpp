@@ -265,7 +265,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       continue;
     }
     if (r.at("PARTITION")) {
-      readPartitioning(r, partitioning);
+      readPartitioning(r, partitioning, w.ver());
       continue;
     }
     if (r.take("SEGMENT")) {
@@ -453,7 +453,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                                   .arg(owner, table))));
     return;
   }
-  if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
+  if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace, physical);
   writeLobRows(w, owner, table);
   for (const LobStorage& lob : lobs) applyLobStorage(w, owner, table, lob);
   rebuildTable(w, owner, table);

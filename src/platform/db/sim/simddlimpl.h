@@ -178,8 +178,10 @@ void renameObject(Work& w, const QString& owner, const QString& from, const QStr
 struct PartitionRows {
   std::shared_ptr<void> spec;
 };
-bool readPartitioning(Reader& r, PartitionRows& out);
-void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace);
+bool readPartitioning(Reader& r, PartitionRows& out, int ver);
+// tablePhysical: the statement's own attributes, the partitions' defaults.
+void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace,
+                       const std::map<QString, QVariant>& tablePhysical);
 QString partitionCheck(Work& w, const QString& owner, const QString& table);
 bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& table);
 void writeLocalIndex(Work& w, const QString& owner, const QString& name, const QString& tableOwner, const QString& table, const QString& firstColumn);
