@@ -87,9 +87,15 @@ TEST(Passwords, StoreKeepsVerifiersAndLogonChecksThem) {
 
   Connection pw;
   test::logonTo(pw, db, QStringLiteral("KXPW"), QStringLiteral("Pw-Create-7"));
+  // a user's own change proves the old password when it names one
+  EXPECT_EQ(codeOf([&] { exec(pw, QStringLiteral("ALTER USER KXPW IDENTIFIED BY \"Pw-Next-8\" REPLACE \"pw-create-7\"")); }), 28008);
+  EXPECT_EQ(logonCode(db, QStringLiteral("KXPW"), QStringLiteral("Pw-Next-8")), 1017);
   EXPECT_EQ(codeOf([&] { exec(pw, QStringLiteral("SET ROLE KXROLE IDENTIFIED BY rolepw77")); }), 1979);
   EXPECT_EQ(codeOf([&] { exec(pw, QStringLiteral("SET ROLE KXROLE")); }), 1979);
   EXPECT_EQ(codeOf([&] { exec(pw, QStringLiteral("SET ROLE KXROLE IDENTIFIED BY RolePw77")); }), 0);
+  EXPECT_EQ(codeOf([&] { exec(pw, QStringLiteral("ALTER USER KXPW IDENTIFIED BY \"Pw-Next-8\" REPLACE \"Pw-Create-7\"")); }), 0);
+  EXPECT_EQ(logonCode(db, QStringLiteral("KXPW"), QStringLiteral("Pw-Next-8")), 0);
+  EXPECT_EQ(logonCode(db, QStringLiteral("KXPW"), QStringLiteral("Pw-Create-7")), 1017);
   pw.close();
   sim::Server::unregisterDatabase(db);
 }

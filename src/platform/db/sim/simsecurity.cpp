@@ -955,6 +955,8 @@ class SecDdl {
   struct UserOpts {
     bool hasPassword = false, external = false, global = false, noAuth = false;
     QString password, externalName, defaultTs, tempTs, profile;
+    QString oldPassword;                              // REPLACE old
+    bool hasOldPassword = false;
     bool expire = false, lock = false, unlock = false;
     std::vector<std::pair<QString, qint64>> quotas;   // tablespace, bytes (-1 unlimited)
     bool defaultRole = false;
@@ -1433,7 +1435,12 @@ void SecDdl::userOptions(UserOpts& o, bool create) {
         const auto& tok = w_.w[w_.i++];
         o.password = tok.k == lex::Tok::QIdent ? tok.t : tok.raw;
         o.hasPassword = true;
-        if (!create && w_.eat("REPLACE")) w_.name(988, "missing or invalid password(s)");
+        if (!create && w_.eat("REPLACE")) {
+          if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
+          const auto& old = w_.w[w_.i++];
+          o.oldPassword = old.k == lex::Tok::QIdent ? old.t : old.raw;
+          o.hasOldPassword = true;
+        }
       } else if (w_.eat("EXTERNALLY")) {
         o.external = true;
         if (w_.eat("AS")) { if (w_.end()) secOra(922, QStringLiteral("missing or invalid option"), sql(), w_.pos()); o.externalName = w_.w[w_.i++].raw; }
@@ -1562,6 +1569,9 @@ void SecDdl::alterUser() {
         secOra(1955, QStringLiteral("DEFAULT ROLE '%1' not granted to user").arg(r), sql());
   }
   UserDef& u = d_->users[name];
+  // changing one's own password with REPLACE proves the old one
+  if (o.hasOldPassword && name == user_ && !simPasswordMatches(u.password, o.oldPassword))
+    secOra(28008, QStringLiteral("invalid old password"), sql());
   SecTxn txn(d_);
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   if (o.hasPassword) {
