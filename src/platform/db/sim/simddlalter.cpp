@@ -822,6 +822,9 @@ bool indexStatement(Work& w, Reader& r) {
       w.rows(QStringLiteral("UPDATE main.DBA_CONSTRAINTS SET INDEX_NAME = ?3 WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, to});
       w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, to});
     } else if (r.take("REBUILD")) {
+      if (!r.at("PARTITION") && !r.at("SUBPARTITION") &&
+          w.value(QStringLiteral("SELECT PARTITIONED FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}).toString() == QLatin1String("YES"))
+        oraError(14086, QStringLiteral("a partitioned index may not be rebuilt as a whole"));
       QString ts;
       Physical phys;
       while (!r.atEnd()) {
