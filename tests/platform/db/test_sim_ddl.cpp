@@ -168,6 +168,7 @@ TEST_F(Ddl, OraclesErrorsAndNothingChanged) {
       {nullptr, "TRUNCATE TABLE DEPT", 2266},
       {nullptr, "COMMENT ON COLUMN EMP.NOPE IS 'x'", 904},
       {nullptr, "ALTER TABLE EMP MOVE TABLESPACE NOPE", 959},
+      {nullptr, "CREATE SEQUENCE S9 MINVALUE 1 MAXVALUE 10 CYCLE CACHE 9", 4013},
   };
   const QString before = rows("SELECT COUNT(*) FROM USER_OBJECTS").join(u',') + u'/' + rows("SELECT COUNT(*) FROM USER_CONSTRAINTS").join(u',') + u'/' +
                          rows("SELECT COUNT(*) FROM USER_TAB_COLUMNS").join(u',') + u'/' + rows("SELECT COUNT(*) FROM USER_INDEXES").join(u',');

@@ -98,6 +98,7 @@ TEST_F(Identity, BadOptionsEndWithOraclesErrorAndMakeNothing) {
       {"(MINVALUE 10 MAXVALUE 5)", 4004},
       {"(START WITH 0)", 4006},
       {"(MAXVALUE 10 START WITH 11)", 4008},
+      {"(MINVALUE 1 MAXVALUE 10 CYCLE)", 4013},   // the default cache of 20 is more than a cycle
   };
   for (const auto& [opts, code] : cases)
     EXPECT_EQ(errorOf(QStringLiteral("CREATE TABLE IDB (ID NUMBER GENERATED AS IDENTITY %1)").arg(QLatin1String(opts))), code) << opts;

@@ -4,6 +4,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
 
 namespace kx::db::sim::ddl {
@@ -687,6 +688,12 @@ void settleSequenceOptions(SeqOptions& o) {
   if (o.noCache) o.cache = QStringLiteral("0");
   if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
   if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+  // a cycling sequence caches less than one cycle: CACHE < CEIL(MAXVALUE - MINVALUE) / ABS(INCREMENT)
+  if (o.cycle == 1 && o.cache != QLatin1String("0")) {
+    bool a = false, b = false, c = false, e = false;
+    const double mx = o.maxValue.toDouble(&a), mn = o.minValue.toDouble(&b), inc = std::abs(o.increment.toDouble(&c)), cache = o.cache.toDouble(&e);
+    if (a && b && c && e && inc > 0 && cache >= std::ceil(mx - mn) / inc) oraError(4013, QStringLiteral("number to CACHE must be less than one cycle"));
+  }
 }
 
 void writeSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o) {
