@@ -140,3 +140,29 @@ TEST_F(ObjGrants, EachKindOfObjectTakesItsOwnPrivileges) {
   EXPECT_EQ(rows("SELECT TABLE_NAME, PRIVILEGE FROM DBA_TAB_PRIVS WHERE GRANTEE = 'HR' AND OWNER = 'SCOTT' ORDER BY 1, 2"),
             (QStringList{"EMP_SEQ,ALTER", "EMP_SEQ,SELECT", "KXP,DEBUG", "KXP,EXECUTE"}));
 }
+
+TEST(ObjGrantsByRelease, DirectoriesTakeExecuteFrom112) {
+  for (const auto& [version, code] : std::vector<std::pair<const char*, int>>{{"11.1.0.6.0", 22928}, {"11.2.0.4.0", 0}, {"19.0.0.0.0", 0}}) {
+    sim::ServerSettings st;
+    st.version = QString::fromLatin1(version);
+    auto server = sim::makeSampleServer(st);
+    const QString db = QStringLiteral("OBJG_REL");
+    sim::Server::registerDatabase(db, server);
+    Connection c;
+    test::logonTo(c, db, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+    int got = 0;
+    for (const char* sql : {"CREATE DIRECTORY KXD AS '/tmp/kxd'", "GRANT EXECUTE ON DIRECTORY KXD TO HR"}) {
+      try {
+        Query q(&c);
+        q.setExpansion(false);
+        q.setSQL(QString::fromLatin1(sql));
+        q.execute();
+      } catch (const EOCINativeException& e) {
+        got = e.code();
+      }
+    }
+    EXPECT_EQ(got, code) << version;
+    c.close();
+    sim::Server::unregisterDatabase(db);
+  }
+}

@@ -1273,7 +1273,8 @@ void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringLi
     valid = {QStringLiteral("EXECUTE"), QStringLiteral("DEBUG")};
     if (type == QLatin1String("TYPE")) valid << QStringLiteral("UNDER");
   } else if (type == QLatin1String("DIRECTORY")) {
-    valid = {QStringLiteral("READ"), QStringLiteral("WRITE"), QStringLiteral("EXECUTE")};
+    valid = {QStringLiteral("READ"), QStringLiteral("WRITE")};
+    if (d_->ver >= 11020000) valid << QStringLiteral("EXECUTE");   // preprocessor programs came with 11.2
   } else {
     valid = {QStringLiteral("SELECT")};
   }
