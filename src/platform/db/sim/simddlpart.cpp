@@ -643,15 +643,43 @@ bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& ta
     w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET SUBOBJECT_NAME = ?4 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND SUBOBJECT_NAME = ?3"), {owner, table, from, to});
     return true;
   }
+  if (r.at("MODIFY") && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
+    r.next();
+    const bool sub = r.next().up == QLatin1String("SUBPARTITION");
+    need();
+    const QString p = r.name();
+    if (sub ? !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TAB_SUBPARTITIONS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"),
+                        {owner, table, p})
+            : !exists(p))
+      oraError(sub ? 14251 : 2149, sub ? QStringLiteral("Specified subpartition does not exist") : QStringLiteral("Specified partition does not exist"));
+    Physical phys;
+    bool any = false;
+    while (!r.atEnd()) {
+      if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) { any = true; continue; }
+      notApplied(QStringLiteral("ALTER TABLE ... MODIFY PARTITION ... ") + r.peek()->up);
+    }
+    if (!any) oraError(922, QStringLiteral("missing or invalid option"));
+    if (sub)
+      applyPhysical(w, QStringLiteral("DBA_TAB_SUBPARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
+    else
+      applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
+    return true;
+  }
   if (r.at("MOVE") && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
     r.next();
     const bool sub = r.next().up == QLatin1String("SUBPARTITION");
     need();
     const QString p = r.name();
     QString ts;
+    Physical phys;
     while (!r.atEnd()) {
       if (r.take("TABLESPACE")) ts = r.name();
-      else r.next();
+      else if (readPhysical(r, phys, PhysicalAt::MoveTable, w.ver())) {}
+      else if (r.take("ONLINE")) {}
+      else if (r.take("UPDATE")) { r.take("GLOBAL"); r.need("INDEXES"); }
+      else notApplied(QStringLiteral("ALTER TABLE ... MOVE PARTITION ... ") + r.peek()->up);
     }
     if (!ts.isEmpty() && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
       oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
@@ -660,10 +688,14 @@ bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& ta
         oraError(14251, QStringLiteral("Specified subpartition does not exist"));
       if (!ts.isEmpty())
         w.rows(QStringLiteral("UPDATE main.DBA_TAB_SUBPARTITIONS SET TABLESPACE_NAME = ?4 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p, ts});
+      applyPhysical(w, QStringLiteral("DBA_TAB_SUBPARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
     } else {
       if (!exists(p)) oraError(2149, QStringLiteral("Specified partition does not exist"));
       if (!ts.isEmpty())
         w.rows(QStringLiteral("UPDATE main.DBA_TAB_PARTITIONS SET TABLESPACE_NAME = ?4 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p, ts});
+      applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
     }
     // the partition's rows have new rowids
     w.rows(QStringLiteral("UPDATE main.DBA_IND_PARTITIONS SET STATUS = 'UNUSABLE' WHERE PARTITION_NAME = ?3 AND (INDEX_OWNER, INDEX_NAME) IN "
