@@ -821,6 +821,36 @@ bool indexStatement(Work& w, Reader& r) {
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET INDEX_NAME = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, to});
       w.rows(QStringLiteral("UPDATE main.DBA_CONSTRAINTS SET INDEX_NAME = ?3 WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, to});
       w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, to});
+    } else if ((r.at("REBUILD") || r.at("MODIFY")) && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
+      // one partition of a local index
+      const bool rebuild = r.next().up == QLatin1String("REBUILD");
+      const bool sub = r.next().up == QLatin1String("SUBPARTITION");
+      const QString part = r.name();
+      const QString dict = sub ? QStringLiteral("DBA_IND_SUBPARTITIONS") : QStringLiteral("DBA_IND_PARTITIONS");
+      const QString where = QStringLiteral("INDEX_OWNER = ?1 AND INDEX_NAME = ?2 AND %1 = ?3").arg(sub ? QStringLiteral("SUBPARTITION_NAME") : QStringLiteral("PARTITION_NAME"));
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2").arg(dict, where), {owner, name, part}))
+        oraError(sub ? 14251 : 2149, sub ? QStringLiteral("Specified subpartition does not exist") : QStringLiteral("Specified partition does not exist"));
+      Physical phys;
+      QString ts;
+      bool any = false;
+      while (!r.atEnd()) {
+        if (readPhysical(r, phys, rebuild ? PhysicalAt::RebuildIndex : PhysicalAt::AlterIndex, w.ver())) { any = true; continue; }
+        if (rebuild && r.take("TABLESPACE")) { ts = r.name(); continue; }
+        if (rebuild && (r.take("ONLINE") || r.take("NOREVERSE"))) continue;
+        if (r.at("UNUSABLE") || r.at("COALESCE") || r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("PARAMETERS") || r.at("REVERSE"))
+          notApplied(QStringLiteral("ALTER INDEX ... ") + (rebuild ? QStringLiteral("REBUILD") : QStringLiteral("MODIFY")) + QStringLiteral(" PARTITION ... ") + r.peek()->up);
+        oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      }
+      if (!rebuild && !any) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      if (!ts.isEmpty()) {
+        if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
+          oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
+        w.rows(QStringLiteral("UPDATE main.%1 SET TABLESPACE_NAME = ?4 WHERE %2").arg(dict, where), {owner, name, part, ts});
+      }
+      if (rebuild) w.rows(QStringLiteral("UPDATE main.%1 SET STATUS = 'USABLE' WHERE %2").arg(dict, where), {owner, name, part});
+      Physical shown;
+      for (const auto& [k, v] : phys) shown[k == QLatin1String("MIN_EXTENTS") ? QStringLiteral("MIN_EXTENT") : k == QLatin1String("MAX_EXTENTS") ? QStringLiteral("MAX_EXTENT") : k] = v;
+      applyPhysical(w, dict, where, {owner, name, part}, shown);
     } else if (r.take("REBUILD")) {
       if (!r.at("PARTITION") && !r.at("SUBPARTITION") &&
           w.value(QStringLiteral("SELECT PARTITIONED FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}).toString() == QLatin1String("YES"))
