@@ -520,7 +520,13 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
     }
     if (r.take("INCLUDING")) { r.need("NEW"); r.need("VALUES"); newValues = true; continue; }
     if (r.take("EXCLUDING")) { r.need("NEW"); r.need("VALUES"); continue; }
-    r.next();
+    // the log's own segment: the stand-in keeps no log table to show it on
+    Physical logSegment;
+    if (r.take("TABLESPACE")) { r.name(); continue; }
+    if (readPhysical(r, logSegment, PhysicalAt::CreateTable, w.ver())) continue;
+    if (r.at("PURGE") || r.at("FOR") || r.at("PARTITION") || r.at("COMMIT"))
+      notApplied(QStringLiteral("CREATE MATERIALIZED VIEW LOG ... ") + r.peek()->up);
+    oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!withGiven) pk = true;
   if (pk && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'P'"), {owner, table}))
