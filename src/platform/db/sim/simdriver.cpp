@@ -1101,8 +1101,7 @@ class SimDriver : public drv::Driver {
       if (!d->users.count(user)) ora(1017, QStringLiteral("invalid username/password; logon denied"));
     } else {
       auto it = d->users.find(user);
-      const Qt::CaseSensitivity cs = srv->settings().caseSensitiveLogon ? Qt::CaseSensitive : Qt::CaseInsensitive;
-      if (it == d->users.end() || it->second.password.isEmpty() || it->second.password.compare(spec.password, cs) != 0)
+      if (it == d->users.end() || !simPasswordMatches(it->second.password, spec.password))
         ora(1017, QStringLiteral("invalid username/password; logon denied"));
       // SYS connects with the administrative privilege only
       if (user == QLatin1String("SYS") && !sysdba) ora(28009, QStringLiteral("connection as SYS should be as SYSDBA or SYSOPER"));

@@ -104,7 +104,12 @@ struct Server::Impl {
 std::shared_ptr<Server> makeSample();
 // The layout of a store's files; a store of another layout is not reopened.
 // Raise it whenever a stored table becomes a view or changes its columns.
-constexpr int kSimStoreLayout = 2;
+constexpr int kSimStoreLayout = 3;
+// A password as the server keeps it: a salted PBKDF2-HMAC-SHA256 verifier,
+// never the text (empty stays empty: no password). A server that ignores
+// case (SEC_CASE_SENSITIVE_LOGON false) makes verifiers that ignore it.
+QString simPasswordVerifier(const QString& password, bool caseSensitive);
+bool simPasswordMatches(const QString& verifier, const QString& password);
 // The layout number kept in a store's main file (0 when it has none).
 int simStoreLayout(const QString& mainFile);
 // Moves a store's files into a new "previous-<time>" folder beside them; the folder.

@@ -504,7 +504,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   if (existing) {
     d->reopen();
     d->reopened = true;
-    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
+    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
     return;
   }
   d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
@@ -519,7 +519,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
   // SYS's password is the setting's, never kept in the store
-  d->users[QStringLiteral("SYS")].password = s.sysPassword;
+  d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
   d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
@@ -538,19 +538,23 @@ QString Server::setAsideFolder() const { return d->setAside; }
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   const QString name = u.name.toUpper() == u.name ? u.name : u.name;
+  // the server keeps a verifier of the password, never the password
+  const QString verifier = simPasswordVerifier(u.password, d->settings.caseSensitiveLogon);
   if (d->users.count(name)) {
     d->users[name] = u;
+    d->users[name].password = verifier;
     d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1, DBA = %2, SYSDBA = %3 WHERE NAME = %4")
-                .arg(u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+                .arg(verifier.isEmpty() ? QStringLiteral("NULL") : lit(verifier))
                 .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(lit(name)));
     return;
   }
   d->users[name] = u;
+  d->users[name].password = verifier;
   const int id = int(d->userIds.size()) + (name == QLatin1String("SYS") ? 0 : 100);
   d->userIds[name] = id;
   d->ensureSchema(name);
   d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
-              .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+              .arg(lit(name), verifier.isEmpty() ? QStringLiteral("NULL") : lit(verifier))
               .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
   privs::addUserRow(d.get(), u, id);
   grantRole(name, QStringLiteral("CONNECT"));
