@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
@@ -18,6 +17,7 @@
 #include "editors/objects/seqeditor.h"
 #include "platform/db/sim/simserver.h"
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlexec_user.h"
 
 #include "editors/objects/objed_fixture.h"  // PrintTo of QStringList
 
@@ -55,16 +55,8 @@ class SeqEditor : public kx::test::ObjListFixture {
   }
   // Accepts the statements matching the pattern as Oracle would.
   void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
-  // The user ends the run the failure stopped (answering the stop question).
-  void stopOnFailure(QTimer& t) {
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [] {
-      sqlexec::TfrmDDLExec* w = sqlexec::TfrmDDLExec::Instance();
-      if (w && w->btnOK()->isEnabled() && !w->Closed()) w->btnCancel()->click();
-    });
-    t.start();
-    Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
-  }
+  // The person at the execution window (a failure makes it wait).
+  kx::test::DdlExecUser execUser;
 
   TfrmObject* obj = nullptr;
   std::shared_ptr<db::sim::Server> server;
@@ -133,11 +125,10 @@ TEST_F(SeqEditor, FailedAlterKeepsTheEditsAndSavesNothing) {
   ASSERT_NE(w, nullptr);
   w->txtCache()->setText("0");
   server->injectError("^ALTER SEQUENCE", 4013, "number to CACHE must be more than 1 cycle");
-  QTimer t;
-  stopOnFailure(t);
+  execUser.close();
   Responder::instance().message("変更は保存されていません");
   w->Compile();
-  t.stop();
+  EXPECT_TRUE(execUser.lastLog().contains("ORA-04013: number to CACHE must be more than 1 cycle"));
   EXPECT_TRUE(w->Modified());
   EXPECT_EQ(w->txtCache()->text(), "0");
 }
@@ -166,11 +157,10 @@ TEST_F(SeqEditor, FailedCreateAfterDropShowsTheOldDefinition) {
   w->txtSQL()->SetText("CREATE SEQUENCE SCOTT.EMP_SEQ START WITH X\n/");
   accept("^DROP SEQUENCE");
   server->injectError("^CREATE SEQUENCE", 1722, "invalid number");
-  QTimer t;
-  stopOnFailure(t);
+  execUser.close();
   Responder::instance().message("削除前の定義:\n\nCREATE SEQUENCE SCOTT.EMP_SEQ\nINCREMENT BY 1\nSTART WITH 8000\n");
   w->Compile();
-  t.stop();
+  EXPECT_TRUE(execUser.lastLog().contains("ORA-01722: invalid number"));
   EXPECT_EQ(ddl(), (QStringList{"DROP SEQUENCE SCOTT.EMP_SEQ", "CREATE SEQUENCE SCOTT.EMP_SEQ START WITH X"}));
   EXPECT_TRUE(w->Modified());  // the edited script stays for another try
 }
