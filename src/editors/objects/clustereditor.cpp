@@ -139,7 +139,10 @@ void TfrmCluster::ensureEntryRow() {
 }
 
 void TfrmCluster::SetKeyRow(int row, const ClusterKeyColumn& c) {
-  while (FgrdColumn->rowCount() <= row) ensureEntryRow();
+  while (FgrdColumn->rowCount() <= row) {
+    FgrdColumn->insertRow(FgrdColumn->rowCount());
+    for (int col = 0; col < 3; ++col) FgrdColumn->setItem(FgrdColumn->rowCount() - 1, col, new QTableWidgetItem);
+  }
   FgrdColumn->item(row, 0)->setText(c.name);
   FgrdColumn->item(row, 1)->setText(c.type);
   FgrdColumn->item(row, 2)->setText(c.size);

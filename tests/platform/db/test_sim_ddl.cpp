@@ -861,3 +861,32 @@ TEST(SimDdlDictionary, ViewsHaveTheirReleasesColumns) {
     sim::Server::unregisterDatabase(name);
   }
 }
+
+namespace {
+
+// What the object editors read back: a log's table with the master's key
+// and filter columns, a cluster's key columns among ALL_TAB_COLUMNS, and
+// the real-time switch of a materialized view (12.2 on).
+TEST_F(Ddl, LogTablesClusterColumnsAndQueryComputation) {
+  runAll({"CREATE MATERIALIZED VIEW LOG ON EMP WITH PRIMARY KEY, ROWID, SEQUENCE (SAL, COMM) INCLUDING NEW VALUES",
+          "CREATE CLUSTER KEY_CLU (DEPTNO NUMBER(2), CODE VARCHAR2(5))",
+          "CREATE MATERIALIZED VIEW RT_MV REFRESH FAST ON DEMAND ENABLE ON QUERY COMPUTATION AS SELECT DEPTNO, DNAME FROM DEPT",
+          "CREATE MATERIALIZED VIEW PLAIN_MV REFRESH COMPLETE ON DEMAND DISABLE QUERY REWRITE AS SELECT DEPTNO FROM DEPT"});
+  EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'MLOG$_EMP' ORDER BY COLUMN_ID"),
+            (QStringList{"EMPNO", "SAL", "COMM", "M_ROW$$", "SEQUENCE$$", "SNAPTIME$$", "DMLTYPE$$", "OLD_NEW$$",
+                         "CHANGE_VECTOR$$", "XID$$"}));
+  EXPECT_EQ(rows("SELECT DATA_TYPE, DATA_PRECISION, DATA_SCALE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'MLOG$_EMP' "
+                 "AND COLUMN_NAME = 'SAL'"),
+            QStringList{"NUMBER|7|2"});
+  EXPECT_EQ(rows("SELECT COMMIT_SCN_BASED FROM USER_MVIEW_LOGS"), QStringList{"NO"});
+  EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, CHAR_USED FROM ALL_TAB_COLUMNS "
+                 "WHERE OWNER = 'SCOTT' AND TABLE_NAME = 'KEY_CLU' ORDER BY COLUMN_ID"),
+            (QStringList{"DEPTNO|NUMBER|22|2|", "CODE|VARCHAR2|5||B"}));
+  EXPECT_EQ(rows("SELECT MVIEW_NAME, ON_QUERY_COMPUTATION, REWRITE_ENABLED FROM USER_MVIEWS ORDER BY MVIEW_NAME"),
+            (QStringList{"PLAIN_MV|N|N", "RT_MV|Y|N"}));
+  runAll({"DROP MATERIALIZED VIEW LOG ON EMP", "DROP CLUSTER KEY_CLU"});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'MLOG$_EMP'"), QStringList{"0"});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'KEY_CLU'"), QStringList{"0"});
+}
+
+}  // namespace

@@ -411,7 +411,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY MATERIALIZED VIEW"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
-  QString tablespace, query;
+  QString tablespace, query, onQueryComputation = QStringLiteral("N");
   while (!r.atEnd()) {
     if (r.take("AS")) { query = r.restText(); break; }
     if (r.take("BUILD")) { build = r.next().up; continue; }
@@ -428,8 +428,19 @@ void simobjCreateMview(Work& w, Reader& r) {
       continue;
     }
     if (r.take2("NEVER", "REFRESH")) { refreshMethod = QStringLiteral("NEVER"); refreshMode = QStringLiteral("NEVER"); continue; }
-    if (r.take("ENABLE")) { r.need("QUERY"); r.need("REWRITE"); rewrite = QStringLiteral("Y"); continue; }
-    if (r.take("DISABLE")) { r.need("QUERY"); r.need("REWRITE"); continue; }
+    if (r.at("ENABLE") || r.at("DISABLE")) {
+      const bool on = r.take("ENABLE");
+      if (!on) r.next();
+      if (r.take("ON")) {
+        if (w.ver() < 12020000) oraError(905, QStringLiteral("missing keyword"));
+        r.need("QUERY"); r.need("COMPUTATION");
+        onQueryComputation = on ? QStringLiteral("Y") : QStringLiteral("N");
+      } else {
+        r.need("QUERY"); r.need("REWRITE");
+        if (on) rewrite = QStringLiteral("Y");
+      }
+      continue;
+    }
     if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
     if (r.at("ON") && r.at("PREBUILT", 1)) notApplied(QStringLiteral("ON PREBUILT TABLE"));
     r.next();
@@ -452,6 +463,8 @@ void simobjCreateMview(Work& w, Reader& r) {
           build == QLatin1String("IMMEDIATE") ? QStringLiteral("COMPLETE") : QStringLiteral("NA"),
           build == QLatin1String("IMMEDIATE") ? QVariant(w.now()) : QVariant(), build == QLatin1String("IMMEDIATE") ? QStringLiteral("FRESH") : QStringLiteral("UNUSABLE")});
   w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+  if (w.ver() >= 12020000)
+    w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, onQueryComputation});
   w.rows(QStringLiteral("INSERT INTO main.DBA_SNAPSHOTS (OWNER, NAME, TABLE_NAME, CAN_USE_LOG, UPDATABLE, REFRESH_METHOD, LAST_REFRESH, TYPE, QUERY, STATUS, "
                         "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', 'NO', 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
          {owner, name, w.now(), refreshMethod, query, refreshMode});
@@ -484,6 +497,7 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
     oraError(12000, QStringLiteral("a materialized view log already exists on table '%1'").arg(table));
   bool rowids = false, pk = false, seq = false, newValues = false, filter = false;
   bool withGiven = false;
+  QStringList filterCols;
   while (!r.atEnd()) {
     if (r.take("WITH")) {
       withGiven = true;
@@ -492,7 +506,13 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
         else if (r.take2("PRIMARY", "KEY")) pk = true;
         else if (r.take("SEQUENCE")) seq = true;
         else if (r.take2("OBJECT", "ID")) {}
-        else if (r.atGroup()) { r.group(); filter = true; }
+        else if (r.atGroup()) {
+          for (const Nodes& p : splitCommas(r.group())) {
+            Reader pr(p, r.sql());
+            filterCols << pr.name();
+          }
+          filter = true;
+        }
         else if (r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(",")) r.next();
         else break;
       }
@@ -509,6 +529,32 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
   w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEW_LOGS (LOG_OWNER, MASTER, LOG_TABLE, ROWIDS, PRIMARY_KEY, OBJECT_ID, FILTER_COLUMNS, SEQUENCE, INCLUDE_NEW_VALUES) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, 'NO', ?6, ?7, ?8)"),
          {owner, table, QString(QStringLiteral("MLOG$_") + table), yn(rowids), yn(pk), yn(filter), yn(seq), yn(newValues)});
+  if (w.ver() >= 11020000)
+    w.rows(QStringLiteral("UPDATE main.DBA_MVIEW_LOGS SET COMMIT_SCN_BASED = 'NO' WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table});
+  // The log table: the key and filter columns of the master, then the log's own.
+  QStringList logCols;
+  if (pk)
+    for (const auto& c : w.rows(QStringLiteral("SELECT CC.COLUMN_NAME FROM main.DBA_CONSTRAINTS K JOIN main.DBA_CONS_COLUMNS CC ON CC.OWNER = K.OWNER "
+                                               "AND CC.CONSTRAINT_NAME = K.CONSTRAINT_NAME WHERE K.OWNER = ?1 AND K.TABLE_NAME = ?2 "
+                                               "AND K.CONSTRAINT_TYPE = 'P' ORDER BY CC.POSITION"), {owner, table}))
+      logCols << c[0].toString();
+  for (const QString& c : filterCols)
+    if (!logCols.contains(c)) logCols << c;
+  QStringList defs;
+  for (const QString& c : logCols) {
+    const auto t = w.rows(QStringLiteral("SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED FROM main.DBA_TAB_COLUMNS "
+                                         "WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, c});
+    if (t.empty()) oraError(904, QStringLiteral("\"%1\": invalid identifier").arg(c));
+    defs << quoteName(c) + u' ' + typeText(t[0][0].toString(), t[0][1], t[0][2], t[0][3], t[0][4], t[0][5].toString());
+  }
+  if (rowids) defs << QStringLiteral("M_ROW$$ VARCHAR2(255)");
+  if (seq) defs << QStringLiteral("SEQUENCE$$ NUMBER");
+  defs << QStringLiteral("SNAPTIME$$ DATE") << QStringLiteral("DMLTYPE$$ VARCHAR2(1)") << QStringLiteral("OLD_NEW$$ VARCHAR2(1)")
+       << QStringLiteral("CHANGE_VECTOR$$ RAW(255)") << QStringLiteral("XID$$ NUMBER");
+  const QString create = QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(quoteName(owner), quoteName(QStringLiteral("MLOG$_") + table), defs.join(QStringLiteral(", ")));
+  Nodes ns = parseNodes(create);
+  Reader cr(ns, create);
+  tableStatement(w, cr);
 }
 
 void simobjDropMviewLog(Work& w, Reader& r) {
@@ -518,7 +564,14 @@ void simobjDropMviewLog(Work& w, Reader& r) {
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}))
     oraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, table));
+  const QString logTable = w.value(QStringLiteral("SELECT LOG_TABLE FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}).toString();
   w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table});
+  if (w.isTable(owner, logTable)) {
+    const QString drop = QStringLiteral("DROP TABLE %1.%2 PURGE").arg(quoteName(owner), quoteName(logTable));
+    Nodes ns = parseNodes(drop);
+    Reader dr(ns, drop);
+    tableStatement(w, dr);
+  }
 }
 
 void simobjCreateCluster(Work& w, Reader& r) {
@@ -528,10 +581,11 @@ void simobjCreateCluster(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY CLUSTER"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QStringList keyCols;
+  std::vector<TypeDesc> keyTypes;
   for (const Nodes& p : splitCommas(r.group())) {
     Reader pr(p, r.sql());
     keyCols << pr.name();
-    readType(pr, w.call.ctx.nlsLengthSemantics);
+    keyTypes.push_back(readType(pr, w.call.ctx.nlsLengthSemantics));
   }
   QString tablespace = w.value(QStringLiteral("SELECT DEFAULT_TABLESPACE FROM main.DBA_USERS WHERE USERNAME = ?1"), {owner}).toString();
   QVariant size, hashkeys;
@@ -561,6 +615,15 @@ void simobjCreateCluster(Work& w, Reader& r) {
           hashkeys.isNull() ? QVariant(0) : hashkeys, single ? QStringLiteral("Y") : QStringLiteral("N")});
   if (!hashExpr.isEmpty())
     w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTER_HASH_EXPRESSIONS (OWNER, CLUSTER_NAME, HASH_EXPRESSION) VALUES (?1, ?2, ?3)"), {owner, name, hashExpr});
+  // ALL_TAB_COLUMNS lists a cluster's key columns as it does a table's
+  for (int i = 0; i < keyCols.size(); ++i) {
+    const TypeDesc& t = keyTypes[size_t(i)];
+    const bool chars = !t.charUsed.isEmpty();
+    w.rows(QStringLiteral("INSERT INTO main.DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
+                          "NULLABLE, COLUMN_ID, CHAR_COL_DECL_LENGTH, CHAR_LENGTH, CHAR_USED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'Y', ?8, ?9, ?10, ?11)"),
+           {owner, name, keyCols[i], t.dataType, t.length, t.precision, t.scale, i + 1, chars ? QVariant(t.length) : QVariant(),
+            t.charLength, chars ? QVariant(t.charUsed) : QVariant()});
+  }
   // the key columns wait for tables: kept for CREATE TABLE ... CLUSTER
   w.rows(QStringLiteral("INSERT INTO main.\"kx$cluster_keys\" (OWNER, CLUSTER_NAME, KEY_COLUMNS) VALUES (?1, ?2, ?3)"), {owner, name, keyCols.join(u',')});
 }
@@ -587,6 +650,7 @@ void simobjDropCluster(Work& w, Reader& r) {
   }
   for (const char* t : {"DBA_CLUSTERS", "DBA_CLU_COLUMNS", "DBA_CLUSTER_HASH_EXPRESSIONS", "\"kx$cluster_keys\""})
     w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND CLUSTER_NAME = ?2").arg(QLatin1String(t)), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
   w.dropObject(owner, name, QStringLiteral("CLUSTER"));
 }
 
