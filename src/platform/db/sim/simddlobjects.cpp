@@ -412,6 +412,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
   QString tablespace, query, onQueryComputation = QStringLiteral("N");
+  Physical phys;
   while (!r.atEnd()) {
     if (r.take("AS")) { query = r.restText(); break; }
     if (r.take("BUILD")) { build = r.next().up; continue; }
@@ -443,6 +444,8 @@ void simobjCreateMview(Work& w, Reader& r) {
     }
     if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
     if (r.at("ON") && r.at("PREBUILT", 1)) notApplied(QStringLiteral("ON PREBUILT TABLE"));
+    // the container table's own attributes (segment, compression, In-Memory)
+    if (readPhysical(r, phys, false, w.ver())) continue;
     r.next();
   }
   if (query.isEmpty()) oraError(905, QStringLiteral("missing keyword"));
@@ -455,6 +458,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   Reader cr(ns, ctas);
   tableStatement(w, cr);   // CREATE TABLE ... AS, read from the start
   if (build == QLatin1String("DEFERRED")) w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(name)));
+  applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name}, phys);
   w.newObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEWS (OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, QUERY_LEN, UPDATABLE, REWRITE_ENABLED, REWRITE_CAPABILITY, "
                         "REFRESH_MODE, REFRESH_METHOD, BUILD_MODE, FAST_REFRESHABLE, LAST_REFRESH_TYPE, LAST_REFRESH_DATE, STALENESS, COMPILE_STATE, "
