@@ -10,11 +10,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "app/frmobject.h"
@@ -57,6 +60,53 @@ QString vieweditorText(const QTableWidget* g, int row, int col) {
   const QTableWidgetItem* it = g->item(row, col);
   return it ? it->text() : QString();
 }
+
+// The comment cell's editor: the text and a button that takes it to the
+// long-text dialog (as Ctrl+F2 does).
+class ViewEditorCommentDelegate : public QStyledItemDelegate {
+ public:
+  ViewEditorCommentDelegate(QObject* parent, std::function<void(int row)> openDialog)
+      : QStyledItemDelegate(parent), FOpenDialog(std::move(openDialog)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QStringLiteral("txtCell"));
+    edit->setFrame(false);
+    auto* btn = new QToolButton(box);
+    btn->setObjectName(QStringLiteral("btnEllipsis"));
+    btn->setText(QStringLiteral("…"));
+    btn->setFocusPolicy(Qt::NoFocus);
+    l->addWidget(edit, 1);
+    l->addWidget(btn);
+    box->setFocusProxy(edit);
+    const int row = index.row();
+    auto* self = const_cast<ViewEditorCommentDelegate*>(this);
+    connect(btn, &QToolButton::clicked, box, [self, box, row] {
+      // The typed text goes to the cell first; the dialog edits the cell.
+      const std::function<void(int)> open = self->FOpenDialog;
+      const int r = row;
+      emit self->commitData(box);
+      emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+      open(r);
+    });
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* e = editor->findChild<QLineEdit*>(QStringLiteral("txtCell"))) e->setText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* e = editor->findChild<QLineEdit*>(QStringLiteral("txtCell"));
+    if (e && e->text() != index.data(Qt::EditRole).toString()) model->setData(index, e->text(), Qt::EditRole);
+  }
+
+ private:
+  std::function<void(int)> FOpenDialog;
+};
 
 }  // namespace
 
@@ -220,6 +270,10 @@ void TfrmView::buildDefine() {
     if (it->column() == vgcComment) SetModifiedByUser();
   });
   FgrdColumn->installEventFilter(this);
+  FgrdColumn->setItemDelegateForColumn(
+      vgcComment, new ViewEditorCommentDelegate(FgrdColumn, [this](int row) {
+        ui::guarded([this, row] { grdColumnEditComment(row); });
+      }));
   WatchChanges(FtxtComment);
 }
 

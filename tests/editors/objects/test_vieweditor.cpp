@@ -20,9 +20,12 @@
 #include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
 #include "sqlexec/fieldlist.h"
+#include "sqlexec/longtextdlg.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPushButton>
 
 #include <QDir>
@@ -94,6 +97,56 @@ TEST_F(ViewEditor, ClearedColumnCommentRunsWithTheViewsTriggers) {
   EXPECT_TRUE(got[1].startsWith("CREATE OR REPLACE TRIGGER EMP_DEPT_V_IO\nINSTEAD OF INSERT \nON EMP_DEPT_V"))
       << got[1].toStdString();
   EXPECT_TRUE(got[1].endsWith("END;"));  // the last trigger keeps its END;
+  EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(ViewEditor, CommentCellButtonEditsInTheDialog) {
+  // A view made by DDL: the stand-in lists its columns itself.
+  server->clearScripts();
+  obj->ExecuteSQL("CREATE VIEW SCOTT.CMT_V AS SELECT EMPNO, ENAME FROM EMP");
+  struct Drop {
+    TfrmObject* o;
+    ~Drop() { o->ExecuteSQL("DROP VIEW SCOTT.CMT_V"); }
+  } drop{obj};
+  server->clearLog();
+  auto* w = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "CMT_V", 0, false, 0));
+  ASSERT_NE(w, nullptr);
+  QTableWidget* g = w->grdColumn();
+  g->setCurrentCell(0, 5);
+  g->editItem(g->item(0, 5));
+  auto* typed = g->findChild<QLineEdit*>("txtCell");
+  auto* button = g->findChild<QToolButton*>("btnEllipsis");
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(button, nullptr);
+  typed->setText("番号");
+  QString shown;
+  Responder::instance().dialog("frmMemo", [&](QDialog& d) {
+    auto& m = static_cast<TfrmMemo&>(d);
+    shown = m.txtComment->Lines().join("\n");
+    m.txtComment->SetText("社員番号\n(4桁)");
+    m.btnOk->click();
+    return d.result();
+  });
+  button->click();
+  EXPECT_EQ(shown, "番号");  // what was typed in the cell goes to the dialog
+  EXPECT_EQ(g->item(0, 5)->text(), "社員番号\n(4桁)");
+  EXPECT_TRUE(w->Modified());
+  EXPECT_TRUE(w->actCompile()->isEnabled());
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"COMMENT ON COLUMN SCOTT.CMT_V.EMPNO IS '社員番号\n(4桁)'"});
+  // Read back from the dictionary into the reloaded grid (the script's
+  // lines are sent with CR LF, the literal's line break too).
+  EXPECT_EQ(g->item(0, 5)->text(), "社員番号\r\n(4桁)");
+  EXPECT_FALSE(w->Modified());
+  // Cancelled, the dialog changes nothing.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g->editItem(g->item(1, 5));
+  Responder::instance().dialog("frmMemo", [](QDialog& d) {
+    static_cast<TfrmMemo&>(d).btnCancel->click();
+    return d.result();
+  });
+  ASSERT_NE(g->findChild<QToolButton*>("btnEllipsis"), nullptr);
+  g->findChild<QToolButton*>("btnEllipsis")->click();
   EXPECT_FALSE(w->Modified());
 }
 
