@@ -30,6 +30,7 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
+#include "controls/printdlg.h"
 #include "editor/editor.h"
 #include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
@@ -119,15 +120,19 @@ TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
   // Output: save the script, and the definition documents.
   auto* popOutput = new QMenu(this);
   popOutput->setObjectName(QStringLiteral("popOutput"));
+  FactPrint = AddAction("actPrint", QStringLiteral("印刷(&P)"),
+                        QStringLiteral("印刷|オブジェクトの情報を印刷します。"), [this] { actPrintExecute(); });
+  popOutput->addAction(FactPrint);
   popOutput->addAction(QStringLiteral("ファイル保存(&S)"), this, [this] { ui::guarded([this] { actSaveExecute(); }); });
   FReportNames = ViewDocDefinitionNames(ViewDocFolder());
   for (const QString& name : FReportNames)
     popOutput->addAction(name, this, [this, name] { ui::guarded([this, name] { ReportClick(name); }); });
-  QAction* actOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
-                                 QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
-                                 [] {});
-  actOutput->setMenu(popOutput);
-  InsertToolAction(actOutput);
+  FactOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
+                         QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
+                         [] {});
+  FactOutput->setMenu(popOutput);
+  InsertToolAction(FactOutput);
+  UpdateActions();
 }
 
 ViewDocData TfrmView::DocumentData() {
@@ -486,6 +491,31 @@ void TfrmView::IsNewChanged() {
 
 void TfrmView::UpdateEditorActions() {
   if (actDelete()) actDelete()->setEnabled(!IsNew() && pagObject()->currentWidget() != FtabData);
+  // Output writes the view as stored: not while edits are pending.
+  for (QAction* a : {FactPrint, FactOutput})
+    if (a) a->setEnabled(!IsNew() && !Modified());
+}
+
+void TfrmView::actPrintExecute() {
+  if (IsNew() || Modified()) return;
+  const QString title = SchemaText() + QLatin1Char('.') + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    const TSourceMode mode = SourceMode;
+    SourceMode = smText;
+    struct Restore {
+      TfrmView* w;
+      TSourceMode mode;
+      ~Restore() {
+        TfrmPrint::EndPrint();
+        w->SourceMode = mode;
+      }
+    };
+    TfrmPrint::BeginPrint();
+    Restore restore{this, mode};
+    QStringList lines;
+    BuildCreate(lines);
+    TfrmPrint::PrintSource(title, lines, true);
+  });
 }
 
 void TfrmView::txtNameExit(bool schemaBox) {
