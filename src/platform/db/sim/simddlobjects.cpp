@@ -411,7 +411,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY MATERIALIZED VIEW"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
-  QString tablespace, query, onQueryComputation = QStringLiteral("N");
+  QString tablespace, query, onQueryComputation = QStringLiteral("N"), startExpr, nextExpr;
   Physical phys;
   while (!r.atEnd()) {
     if (r.take("AS")) { query = r.restText(); break; }
@@ -422,7 +422,14 @@ void simobjCreateMview(Work& w, Reader& r) {
         else if (r.take("COMPLETE")) refreshMethod = QStringLiteral("COMPLETE");
         else if (r.take("FORCE")) refreshMethod = QStringLiteral("FORCE");
         else if (r.take("ON")) refreshMode = r.next().up;
-        else if (r.take("START") || r.take("NEXT")) { r.take("WITH"); while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING")) r.next(); }
+        else if (r.at("START") || r.at("NEXT")) {
+          const bool start = r.take("START");
+          if (!start) r.next();
+          r.take("WITH");
+          const size_t from = r.pos();
+          while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING")) r.next();
+          (start ? startExpr : nextExpr) = r.textFrom(from).trimmed();
+        }
         else if (r.take("WITH")) r.next();
         else break;
       }
@@ -469,6 +476,20 @@ void simobjCreateMview(Work& w, Reader& r) {
   w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
   if (w.ver() >= 12020000)
     w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, onQueryComputation});
+  // A schedule puts the view in a refresh group of its own, named after it.
+  if (!startExpr.isEmpty() || !nextExpr.isEmpty()) {
+    const QString first = startExpr.isEmpty() ? nextExpr : startExpr;
+    const QVariant nextDate = w.value(QStringLiteral("SELECT ") + w.storeExpr(first, owner));
+    const QVariant group = w.value(QStringLiteral("SELECT COALESCE(MAX(REFGROUP), 0) + 1 FROM main.DBA_REFRESH"));
+    const QString interval = nextExpr.isEmpty() ? QStringLiteral("null") : nextExpr;
+    w.rows(QStringLiteral("INSERT INTO main.DBA_REFRESH (ROWNER, RNAME, REFGROUP, IMPLICIT_DESTROY, PUSH_DEFERRED_RPC, REFRESH_AFTER_ERRORS, "
+                          "NEXT_DATE, INTERVAL, BROKEN, PURGE_OPTION, PARALLELISM, HEAP_SIZE) VALUES (?1, ?2, ?3, 'Y', 'N', 'N', ?4, ?5, 'N', 0, 0, 0)"),
+           {owner, name, group, nextDate, interval});
+    w.rows(QStringLiteral("INSERT INTO main.DBA_REFRESH_CHILDREN (OWNER, NAME, TYPE, ROWNER, RNAME, REFGROUP, IMPLICIT_DESTROY, PUSH_DEFERRED_RPC, "
+                          "REFRESH_AFTER_ERRORS, NEXT_DATE, INTERVAL, BROKEN, PURGE_OPTION, PARALLELISM, HEAP_SIZE) "
+                          "VALUES (?1, ?2, 'SNAPSHOT', ?1, ?2, ?3, 'Y', 'N', 'N', ?4, ?5, 'N', 0, 0, 0)"),
+           {owner, name, group, nextDate, interval});
+  }
   w.rows(QStringLiteral("INSERT INTO main.DBA_SNAPSHOTS (OWNER, NAME, TABLE_NAME, CAN_USE_LOG, UPDATABLE, REFRESH_METHOD, LAST_REFRESH, TYPE, QUERY, STATUS, "
                         "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', 'NO', 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
          {owner, name, w.now(), refreshMethod, query, refreshMode});
@@ -484,6 +505,10 @@ void simobjDropMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY MATERIALIZED VIEW"), {}, true);
   w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_SNAPSHOTS WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
+  // its own refresh group goes with it; it leaves any other
+  w.rows(QStringLiteral("DELETE FROM main.DBA_REFRESH WHERE ROWNER = ?1 AND RNAME = ?2 AND IMPLICIT_DESTROY = 'Y' AND REFGROUP IN "
+                        "(SELECT REFGROUP FROM main.DBA_REFRESH_CHILDREN WHERE OWNER = ?1 AND NAME = ?2)"), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_REFRESH_CHILDREN WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
   w.dropObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
   const QString drop = QStringLiteral("DROP TABLE %1.%2 CASCADE CONSTRAINTS PURGE").arg(quoteName(owner), quoteName(name));
   Nodes ns = parseNodes(drop);
