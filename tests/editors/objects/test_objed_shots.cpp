@@ -47,7 +47,6 @@ TEST_F(ObjEdShots, ViewAndTriggerEditors) {
                                             {"DNAME", "VARCHAR2", QVariant(), 14, QVariant(), QVariant(), " ",
                                              QVariant(), "部門名", 14, "B", "NO"}}),
                  -1);
-  server->script("FROM ALL_TRIGGER_COLS", db::sim::Response::rowsOf({"COLUMN_NAME"}, {}), -1);
   auto* v = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", 0, false, 0));
   ASSERT_NE(v, nullptr);
   shoot(v, "view_define.png");
