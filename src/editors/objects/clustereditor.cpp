@@ -326,7 +326,7 @@ void TfrmCluster::PageShown() {
   db::Query q(Connection());
   q.setExpansion(false);
   q.options().paramCreate = true;
-  q.setSQL(ClusterTablesQuerySQL());
+  q.setSQL(ClusterTablesQuerySQL(OwnerLink() && OwnerLink()->DBAMODE()));
   BindQuery(q);
   q.open();
   for (; !q.eof(); q.next())

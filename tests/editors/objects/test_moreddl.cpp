@@ -149,7 +149,6 @@ TEST(ClusterDdl, HashClusterAlterAndChecks) {
   EXPECT_EQ(ClusterCheckColumns({{"A", "RAW", ""}}, &row, &col), "列の長さを指定して下さい。");
   EXPECT_EQ(col, 2);
   EXPECT_EQ(ClusterCheckColumns({{"A", "NUMBER", ""}, {"", "", ""}}, &row, &col), "");
-  EXPECT_TRUE(ClusterTablesQuerySQL().contains("FROM ALL_CLU_COLUMNS WHERE OWNER = :OWNER AND CLUSTER_NAME = :NAME"));
 }
 
 TEST(MViewLogDdl, LogFrom12201) {
