@@ -93,10 +93,12 @@ TEST_F(SeqEditor, CacheChangeIsOneAlter) {
   EXPECT_TRUE(w->Modified());
   EXPECT_TRUE(w->actCompile()->isEnabled());
   EXPECT_FALSE(w->actInc()->isEnabled());  // no advance over pending edits
-  accept("^ALTER SEQUENCE");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER SEQUENCE SCOTT.EMP_SEQ\nCACHE 50"});
   EXPECT_FALSE(w->Modified());  // reloaded after success
+  EXPECT_EQ(w->txtCache()->text(), "50");
+  // The sample is shared by the whole run: put it back.
+  obj->ExecuteSQL("ALTER SEQUENCE SCOTT.EMP_SEQ CACHE 20");
 }
 
 TEST_F(SeqEditor, NewStartValueRestartsInsteadOfDropping) {
@@ -174,17 +176,23 @@ TEST_F(SeqEditor, NewSequenceIsCreatedAndTheWindowTurnsExisting) {
   EXPECT_EQ(w->lblLastNo()->text(), "初 期 値");
   EXPECT_FALSE(w->pagObject()->isTabVisible(w->pagObject()->indexOf(w->tabSource())));
   w->txtName()->setText("SEQ1");
-  accept("^CREATE SEQUENCE");
-  // The reload looks for the new sequence: the stand-in answers as Oracle
-  // would once it exists.
-  server->script("FROM ALL_SEQUENCES", db::sim::Response::rowsOf(
-      {"A", "B", "C", "D", "CYCLE_FLAG", "ORDER_FLAG", "E", "SCALE_FLAG", "EXTEND_FLAG"},
-      {{"1", "1", QString(28, '9'), "1", "N", "N", "20", "N", "N"}}));
+  struct Drop {
+    TfrmObject* o;
+    ~Drop() {
+      try {
+        o->ExecuteSQL("DROP SEQUENCE SCOTT.SEQ1");
+      } catch (const std::exception&) {
+      }
+    }
+  } drop{obj};
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE SEQUENCE SCOTT.SEQ1\nINCREMENT BY 1\nSTART WITH 1\nNOMAXVALUE\nNOMINVALUE\n"
                                "NOCYCLE \nCACHE 20\nNOORDER \nNOSCALE"});
   EXPECT_FALSE(w->IsNew());
   EXPECT_EQ(w->windowTitle(), "SEQUENCE - SCOTT.SEQ1 @ " + obj->DatabaseName());
+  // Reloaded from the dictionary: Oracle's largest value for NOMAXVALUE.
+  EXPECT_EQ(w->txtMax()->text(), QString(28, '9'));
+  EXPECT_EQ(w->txtCache()->text(), "20");
 }
 
 TEST_F(SeqEditor, RestartActionTakesLongValuesAndRefusesOthers) {
