@@ -44,19 +44,6 @@ class ViewEditor : public kx::test::ObjEdFixture {
     ObjEdFixture::SetUp();
     kxOption.ShowColumnSource = true;
     kxOption.WhereAutoQuote = true;
-    // The stand-in's ALL_TAB_COLS lacks HIDDEN_COLUMN and VIRTUAL_COLUMN
-    // and has no rows for views yet: Oracle's answer for the sample view.
-    server->script("FROM ALL_TAB_COLS A, ALL_COL_COMMENTS B",
-                   db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE", "DATA_TYPE_OWNER", "DATA_LENGTH",
-                                              "DATA_PRECISION", "DATA_SCALE", "REQ", "DATA_DEFAULT", "COMMENTS",
-                                              "CHAR_LENGTH", "CHAR_USED", "VIRTUAL_COLUMN"},
-                                             {{"EMPNO", "NUMBER", QVariant(), 22, 4, 0, "1", QVariant(), QVariant(), 0,
-                                               QVariant(), "NO"},
-                                              {"ENAME", "VARCHAR2", QVariant(), 10, QVariant(), QVariant(), " ",
-                                               QVariant(), QVariant(), 10, "B", "NO"},
-                                              {"DNAME", "VARCHAR2", QVariant(), 14, QVariant(), QVariant(), " ",
-                                               QVariant(), QVariant(), 14, "B", "NO"}}),
-                   -1);
   }
   TfrmView* open(int mode = 0) {
     return qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", mode, false, 0));
