@@ -29,6 +29,7 @@ namespace {
 namespace ddlexec_impl {
 QPointer<TfrmDDLExec> g_instance;
 TDDLExecResult g_result;
+TfrmDDLExec::User g_user;
 const QString kKey = kProductKey + QStringLiteral("\\GUI\\LOG");
 }  // namespace ddlexec_impl
 }  // namespace
@@ -100,7 +101,12 @@ void TfrmDDLExec::AddLog(const QString& line) {
   QCoreApplication::processEvents();
 }
 
+bool TfrmDDLExec::Halted() const { return !FClosed && !FRunning && FbtnOK->isEnabled(); }
+
+QStringList TfrmDDLExec::LogLines() const { return FtxtLog->Lines(); }
+
 void TfrmDDLExec::RunScript() {
+  ++FRuns;
   FbtnOK->setEnabled(false);
   FRunning = true;
   ddlexec_impl::g_result.completed = false;
@@ -180,8 +186,27 @@ int TfrmDDLExec::ShowWindow(IObjectListWindow* AOwner, QStringList& ASQL, bool f
   return ddlexec_impl::g_result.failures;
 }
 
+TfrmDDLExec::User TfrmDDLExec::SetUser(User user) {
+  User old = std::move(ddlexec_impl::g_user);
+  ddlexec_impl::g_user = std::move(user);
+  return old;
+}
+
+void TfrmDDLExec::CloseUnasked() {
+  FEndProc = true;
+  FCancel = true;
+  close();
+}
+
 void TfrmDDLExec::WaitProc() {
   TfrmDDLExec* w = Instance();
+  while (ddlexec_impl::g_user && w && !w->Closed()) {
+    const int runs = w->FRuns;
+    const QPointer<TfrmDDLExec> guard(w);
+    ddlexec_impl::g_user(*w);
+    if (guard && !w->Closed() && w->FRuns == runs) w->CloseUnasked();
+    w = Instance();
+  }
   if (!w || w->Closed()) return;
   QEventLoop loop;
   QObject::connect(w, &TfrmDDLExec::finished, &loop, &QEventLoop::quit);

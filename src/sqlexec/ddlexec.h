@@ -6,6 +6,7 @@
 // whether every block ran and succeeded; they save and reload only then.
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -38,6 +39,14 @@ class TfrmDDLExec : public QWidget {
   // Returns when no execution window is open any more (waits on its
   // destruction; no polling).
   static void WaitProc();
+  // Who answers the window while WaitProc waits, in place of the person at
+  // the screen (tests install one to read the log and close or resume the
+  // window as a user would; empty: the real user). It runs each time the
+  // window waits. One that neither closes nor resumes the window ends the
+  // run as a close would (without the stop question), so no wait outlives
+  // it. Returns the one installed before.
+  using User = std::function<void(TfrmDDLExec&)>;
+  static User SetUser(User user);
   // ShowWindow, then WaitProc however it ended.
   static TDDLExecResult ExecuteAndWait(IObjectListWindow* AOwner, QStringList& ASQL);
   // The same with the stop box ticked and locked and no resumption: the run
@@ -57,6 +66,10 @@ class TfrmDDLExec : public QWidget {
   QPushButton* btnCancel() const { return FbtnCancel; }
   bool EndProc() const { return FEndProc; }
   bool Closed() const { return FClosed; }
+  // The run stopped on a failure and can go on (継続 is enabled).
+  bool Halted() const;
+  // The log as the window shows it.
+  QStringList LogLines() const;
 
  signals:
   // The window closed; it is freed later.
@@ -73,6 +86,9 @@ class TfrmDDLExec : public QWidget {
   void AddLog(const QString& line);
   void LoadLayout();
   void SaveLayout();
+  // Ends the run and closes without asking (a stand-in user that left the
+  // window waiting).
+  void CloseUnasked();
 
   IObjectListWindow* FOwner;
   QStringList& FSQL;
@@ -81,6 +97,7 @@ class TfrmDDLExec : public QWidget {
   bool FRunning = false;
   bool FClosed = false;
   bool FForceStop = false;
+  int FRuns = 0;  // runs started (the first and every resumption)
   TSqlMemo* FtxtLog = nullptr;
   QCheckBox* FchkErrorStop = nullptr;
   QPushButton* FbtnOK = nullptr;

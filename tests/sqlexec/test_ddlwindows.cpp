@@ -1,4 +1,5 @@
 // The DDL preview and the DDL execution window, driven as a user would.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include "common/kxoption.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlexec_user.h"
 #include "sqlexec/ddlpreview.h"
 #include "sqlexec/sqlexec_fixture.h"
 #include "sqlexec/sqlmemo.h"
@@ -116,6 +118,20 @@ class DdlExec : public ::testing::Test {
     }
     kxOption.CloseDDL = true;
   }
+  // A person at the screen: closes the window once the run stopped.
+  void closeSoonAfterFailure() {
+    haltTimer.setInterval(0);
+    QObject::connect(&haltTimer, &QTimer::timeout, [this] {
+      TfrmDDLExec* w = TfrmDDLExec::Instance();
+      if (w && w->Halted() && !closedByTimer) {
+        closedByTimer = true;
+        w->btnCancel()->click();
+      }
+    });
+    haltTimer.start();
+  }
+  QTimer haltTimer;
+  bool closedByTimer = false;
   // Closes the window once the current run is over.
   void closeSoon() {
     QTimer::singleShot(0, [] {
@@ -153,28 +169,74 @@ TEST_F(DdlExec, StopBoxTickedStopsAtTheFailureAndTheCallerSeesIt) {
 
 TEST_F(DdlExec, ExecuteAndWaitReportsTheStop) {
   QStringList sql = script();
-  // The user closes the stopped window (after the run ended on the failure).
-  bool asked = false;
-  QTimer t;
-  t.setInterval(0);
-  QObject::connect(&t, &QTimer::timeout, [&] {
-    TfrmDDLExec* w = TfrmDDLExec::Instance();
-    if (w && w->btnOK()->isEnabled() && !asked) {
-      asked = true;
-      w->btnCancel()->click();
-    }
-  });
-  t.start();
-  Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  // The user reads the log of the stopped run and closes the window.
+  kx::test::DdlExecUser user;
+  user.close();
   const TDDLExecResult r = TfrmDDLExec::ExecuteAndWait(owner.get(), sql);
-  t.stop();
-  EXPECT_TRUE(asked);
+  ASSERT_EQ(user.logs().size(), 1);
+  EXPECT_EQ(user.lastLog().mid(3), (QStringList{"CREATE INDEX B1 ON MISSING (X)", "《エラー》", kFailMsg, ""}));
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.failures, 1);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(sql, (QStringList{"CREATE TABLE C1 (X NUMBER)", "/"}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(TfrmDDLExec::Instance(), nullptr);
+}
+
+TEST_F(DdlExec, TheWaitingWindowIsResumedThenClosedByTheUser) {
+  QStringList sql = script();
+  kx::test::DdlExecUser user;
+  user.resume().close();
+  const TDDLExecResult r = TfrmDDLExec::ExecuteAndWait(owner.get(), sql);
+  // Two waits: stopped on the failure, then finished with it counted.
+  ASSERT_EQ(user.logs().size(), 2);
+  EXPECT_EQ(user.logs()[0].size(), 7);
+  EXPECT_EQ(user.logs()[1].mid(7), (QStringList{"CREATE TABLE C1 (X NUMBER)", "《正常終了》", "",
+                                                "スクリプト実行が完了しました。", "エラー: 1 件"}));
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(r.failures, 1);
+  EXPECT_EQ(owner->received("C1").size(), 1);
+  EXPECT_TRUE(sql.isEmpty());
+}
+
+TEST_F(DdlExec, AUserWhoLeavesTheWindowWaitingEndsTheRun) {
+  // Neither closed nor resumed: the wait ends as a close would, without the
+  // stop question (the strict responder fails on any dialog).
+  const TfrmDDLExec::User old = TfrmDDLExec::SetUser([](TfrmDDLExec&) {});
+  QStringList sql = script();
+  const TDDLExecResult r = TfrmDDLExec::ExecuteAndWait(owner.get(), sql);
+  TfrmDDLExec::SetUser(old);
+  EXPECT_FALSE(r.completed);
+  EXPECT_EQ(r.failures, 1);
+  EXPECT_TRUE(owner->received("C1").isEmpty());
+  TfrmDDLExec* w = TfrmDDLExec::Instance();
+  EXPECT_TRUE(w == nullptr || w->Closed());
+}
+
+kx::test::SimOwner* g_unexpectedOwner = nullptr;
+
+void runFailingBlockWithNobodyExpectingAWait() {
+  kx::test::DdlExecUser user;
+  QStringList sql;
+  sql << "CREATE INDEX B1 ON MISSING (X)" << "/";
+  TfrmDDLExec::ExecuteAndWait(g_unexpectedOwner, sql);
+}
+
+TEST_F(DdlExec, AWaitNobodyExpectedFailsWithTheLogInsteadOfHanging) {
+  g_unexpectedOwner = owner.get();
+  EXPECT_NONFATAL_FAILURE(runFailingBlockWithNobodyExpectingAWait(), "ORA-00942");
+  TfrmDDLExec* w = TfrmDDLExec::Instance();
+  EXPECT_TRUE(w == nullptr || w->Closed());
+}
+
+TEST_F(DdlExec, WithoutAStandInUserWaitProcStillWaitsForTheWindow) {
+  // The real user: the wait lasts until the window is closed by hand.
+  QStringList sql = script();
+  closeSoonAfterFailure();
+  Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
+  const TDDLExecResult r = TfrmDDLExec::ExecuteAndWait(owner.get(), sql);
+  EXPECT_TRUE(closedByTimer);
+  EXPECT_FALSE(r.completed);
 }
 
 TEST_F(DdlExec, ClosingWhileRunningStopsAfterTheCurrentBlock) {

@@ -37,9 +37,14 @@ QString ClusterColumnsQuerySQL(int dbVer) {
          QStringLiteral("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID");
 }
 
-QString ClusterTablesQuerySQL() {
-  return QStringLiteral("SELECT TABLE_NAME, TAB_COLUMN_NAME, CLU_COLUMN_NAME FROM ALL_CLU_COLUMNS WHERE OWNER = "
-                        ":OWNER AND CLUSTER_NAME = :NAME");
+QString ClusterTablesQuerySQL(bool dbaMode) {
+  // Oracle keeps the mapping in DBA_ and USER_CLU_COLUMNS only: without the
+  // DBA views just the user's own clusters can be listed, never another
+  // owner's cluster of the same name.
+  return dbaMode ? QStringLiteral("SELECT TABLE_NAME, TAB_COLUMN_NAME, CLU_COLUMN_NAME FROM DBA_CLU_COLUMNS "
+                                  "WHERE OWNER = :OWNER AND CLUSTER_NAME = :NAME")
+                 : QStringLiteral("SELECT TABLE_NAME, TAB_COLUMN_NAME, CLU_COLUMN_NAME FROM USER_CLU_COLUMNS "
+                                  "WHERE CLUSTER_NAME = :NAME AND :OWNER = USER");
 }
 
 QString ClusterKeyLine(const ClusterKeyColumn& c) {

@@ -28,8 +28,8 @@ struct ClusterDefinition {
 QString ClusterQuerySQL(int dbVer);
 QString ClusterHashQuerySQL();
 QString ClusterColumnsQuerySQL(int dbVer);
-// The tables stored in the cluster (the cluster's owner, not the login user).
-QString ClusterTablesQuerySQL();
+// The tables stored in the cluster and their key columns.
+QString ClusterTablesQuerySQL(bool dbaMode);
 
 // One key column line: four blanks, the quoted name padded to display
 // width 31, at least one blank, the type and "(size)", ",".

@@ -139,7 +139,10 @@ void TfrmCluster::ensureEntryRow() {
 }
 
 void TfrmCluster::SetKeyRow(int row, const ClusterKeyColumn& c) {
-  while (FgrdColumn->rowCount() <= row) ensureEntryRow();
+  while (FgrdColumn->rowCount() <= row) {
+    FgrdColumn->insertRow(FgrdColumn->rowCount());
+    for (int col = 0; col < 3; ++col) FgrdColumn->setItem(FgrdColumn->rowCount() - 1, col, new QTableWidgetItem);
+  }
   FgrdColumn->item(row, 0)->setText(c.name);
   FgrdColumn->item(row, 1)->setText(c.type);
   FgrdColumn->item(row, 2)->setText(c.size);
@@ -323,7 +326,7 @@ void TfrmCluster::PageShown() {
   db::Query q(Connection());
   q.setExpansion(false);
   q.options().paramCreate = true;
-  q.setSQL(ClusterTablesQuerySQL());
+  q.setSQL(ClusterTablesQuerySQL(OwnerLink() && OwnerLink()->DBAMODE()));
   BindQuery(q);
   q.open();
   for (; !q.eof(); q.next())

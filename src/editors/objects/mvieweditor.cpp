@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -19,28 +20,19 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
+#include "controls/stringgrid.h"
 #include "editor/editor.h"
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
 #include "editors/objects/wherepanel.h"
+#include "editors/storage/inmemorywindows.h"
 #include "editors/storage/storagehost.h"
+#include "editors/storage/storagemodel.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
 namespace kx::objeditors {
-namespace {
-
-QWidget* mviewPendingPage(const QString& text) {
-  auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  auto* label = new QLabel(text, w);
-  label->setAlignment(Qt::AlignCenter);
-  l->addWidget(label);
-  return w;
-}
-
-}  // namespace
 
 TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
     : TfrmObjectEditor(owner, Kind{QStringLiteral("MATERIALIZED VIEW"), QStringLiteral("SNAP"), otMView}, parent) {
@@ -124,8 +116,40 @@ TfrmMView::TfrmMView(IObjectListWindow* owner, QWidget* parent)
     FfraStorage->setObjectName(QStringLiteral("fraStorage"));
     sl->addWidget(FfraStorage);
   }
-  FtabInMemory = mviewPendingPage(QStringLiteral("（IM列ストアの設定は準備中です）"));
+  FtabInMemory = new QWidget;
   FtabInMemory->setObjectName(QStringLiteral("tabInMemory"));
+  {
+    auto* il = new QVBoxLayout(FtabInMemory);
+    il->setContentsMargins(0, 0, 0, 0);
+    auto* sa = new QScrollArea(FtabInMemory);
+    sa->setFrameShape(QFrame::NoFrame);
+    sa->setWidgetResizable(true);
+    FfraInMemory = new TfraInMemory(this, sa);
+    sa->setWidget(FfraInMemory);
+    il->addWidget(sa);
+    FfraInMemory->SetSourcePageActive([this] { return pagObject()->currentWidget() == tabSource(); });
+    FfraInMemory->SetNameSource([this](QString& schema, QString& name) {
+      schema = SchemaText();
+      name = NameText();
+    });
+    // The frame sets Modified itself; the tool bar follows.
+    auto follow = [this] {
+      if (!Loading()) UpdateActions();
+    };
+    for (QAbstractButton* b : FfraInMemory->findChildren<QAbstractButton*>())
+      connect(b, &QAbstractButton::clicked, this, follow);
+    for (QComboBox* c : FfraInMemory->findChildren<QComboBox*>())
+      connect(c, &QComboBox::activated, this, follow);
+    TkxStringGrid* g = FfraInMemory->grdColumn();
+    g->OnSetEditText = [prev = g->OnSetEditText, follow](TkxStringGrid* grid, int c, int r, const QString& v) {
+      if (prev) prev(grid, c, r, v);
+      follow();
+    };
+    g->OnSelectListItems = [prev = g->OnSelectListItems, follow](TkxStringGrid* grid, int c, int r, int i) {
+      if (prev) prev(grid, c, r, i);
+      follow();
+    };
+  }
   pagObject()->addTab(FtabData, QStringLiteral("データ"));
   pagObject()->addTab(FtabStorage, QStringLiteral("領域情報"));
   AddGrantPage();
@@ -249,6 +273,12 @@ void TfrmMView::LoadDefinition() {
   TfrmObjectEditor::LoadDefinition();
 }
 
+bool TfrmMView::InMemoryShown() const { return pagObject()->isTabVisible(pagObject()->indexOf(FtabInMemory)); }
+
+void TfrmMView::ShowInMemory() {
+  FfraInMemory->ShowData(TObjectType::MVIEW, SchemaText(), NameText(), QString(), QString(), GTIMPTInf{}, IsNew());
+}
+
 void TfrmMView::AfterLoad() {
   if (IsNew()) {
     FfraStorage->Init(SchemaText(), NameText(), true);
@@ -256,6 +286,9 @@ void TfrmMView::AfterLoad() {
   }
   FfraStorage->Save();
   FLoaded = Current();
+  // The In-Memory settings are read for their page and for the script.
+  QWidget* page = pagObject()->currentWidget();
+  if (InMemoryShown() && (page == FtabInMemory || page == tabSource() || SourceMode == smText)) ShowInMemory();
   if (IsNew()) return;
   QStringList names, types;
   db::Query c(Connection());
@@ -287,8 +320,17 @@ bool TfrmMView::IsCreate() const {
 
 void TfrmMView::BuildCreate(QStringList& s) {
   const MViewDefinition d = Current();
+  QStringList inMemory;
+  if (InMemoryShown()) {
+    FfraInMemory->SetIsNewObj(true);
+    FfraInMemory->SetIsForce(true);
+    if (!IsNew() && IsCreate()) FfraInMemory->SetIsDropCreate(true);
+    FfraInMemory->GetSource(inMemory);
+    FfraInMemory->SetIsNewObj(IsNew());
+    FfraInMemory->SetIsForce(false);
+  }
   s << MViewCreateScript(GetSchemaPrefix(SchemaText()) + QuoteName(NameText()), d,
-                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), {}, storageLines());
+                         OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), inMemory, storageLines());
 }
 
 void TfrmMView::BuildLoadedCreate(QStringList& s) {
@@ -299,10 +341,16 @@ void TfrmMView::BuildLoadedCreate(QStringList& s) {
 void TfrmMView::BuildAlter(QStringList& s) {
   QStringList storage;
   FfraStorage->GetSourceAlterN(storage);
+  // Rows already stored change their compression only when moved.
+  const StorageFlag& compressFlag = FfraStorage->Model().chkCompress;
+  const int compress =
+      compressFlag.visible && compressFlag.IsChanged() ? (compressFlag.checked ? 1 : -1) : 0;
   s << MViewAlterScript(QStringLiteral("ALTER MATERIALIZED VIEW ") + QuoteName(SchemaText()) + QLatin1Char('.') +
                             QuoteName(NameText()),
-                        FLoaded, Current(), OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), storage);
+                        FLoaded, Current(), OwnerLink() ? OwnerLink()->DBVerEx() : 0, formats(), storage,
+                        compress);
   FfraStorage->GetSourceAlterP(s);
+  if (InMemoryShown()) FfraInMemory->GetSource(s);
 }
 
 void TfrmMView::BuildDrop(QStringList& s) { s << DeleteStatement() << QStringLiteral("/"); }
@@ -314,8 +362,26 @@ QString TfrmMView::DeleteStatement() const {
 }
 
 void TfrmMView::CheckInput() {
-  if (pagObject()->currentWidget() == FtabStorage) FfraStorage->Check();
-  if (pagObject()->currentWidget() != tabDefine()) return;
+  QWidget* page = pagObject()->currentWidget();
+  if (page == FtabStorage) FfraStorage->Check();
+  if (page == tabDefine()) CheckDefine();
+  if (InMemoryShown() && (FfraInMemory->IsChange() || !IsNew())) {
+    ui::WaitCursor wait;
+    // The settings are checked on their page, which stays in front when
+    // they are wrong.
+    if (page != FtabInMemory) ShowInMemory();
+    try {
+      FfraInMemory->Check();
+    } catch (...) {
+      if (page != FtabInMemory) pagObject()->setCurrentWidget(FtabInMemory);
+      throw;
+    }
+    // A new object's definition is checked whichever page compiles it.
+    if (IsNew() && page != tabDefine()) CheckDefine();
+  }
+}
+
+void TfrmMView::CheckDefine() {
   if ((!FtxtStartDate->IsNull() || !FtxtNextDate->IsNull()) && FtxtStartDate->IsNull() &&
       (FrdoDemand->isChecked() || FrdoStatement->isChecked())) {
     AppMessageBox(QStringLiteral("開始日時が指定されていません。"), ui::MB_ICONWARNING);
@@ -351,7 +417,10 @@ void TfrmMView::PageShown() {
   FfraData->Open();
 }
 
-void TfrmMView::CompileSucceeded() { FpnlWhere->ShowFld().clear(); }
+void TfrmMView::CompileSucceeded() {
+  FpnlWhere->ShowFld().clear();
+  if (InMemoryShown()) FfraInMemory->SetSave(true);
+}
 
 void TfrmMView::actMVRefreshExecute() {
   if (IsNew() || Modified() || !Connection()) return;

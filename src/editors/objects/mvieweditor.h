@@ -10,6 +10,7 @@
 class QTabWidget;
 
 namespace kx {
+class TfraInMemory;
 class TkxCheckBox;
 class TkxRadioButton;
 class TfraStorage;
@@ -44,6 +45,8 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   TfraWherePanel* pnlWhere() const { return FpnlWhere; }
   QWidget* tabStorage() const { return FtabStorage; }
   TfraStorage* fraStorage() const { return FfraStorage; }
+  QWidget* tabInMemory() const { return FtabInMemory; }
+  TfraInMemory* fraInMemory() const { return FfraInMemory; }
 
   // IResultHost
   TResultHostKind ResultHostKind() const override { return TResultHostKind::hkMView; }
@@ -74,6 +77,10 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   void OnChange();
   QStringList storageLines();
   MViewFormats formats() const;
+  bool InMemoryShown() const;
+  void ShowInMemory();
+  // The definition page's checks (query, dates).
+  void CheckDefine();
 
   TkxComboBox* FcmbType = nullptr;
   TkxCheckBox* FchkUpdate = nullptr;
@@ -89,6 +96,7 @@ class TfrmMView : public TfrmObjectEditor, public IResultHost {
   QWidget* FtabStorage = nullptr;
   TfraStorage* FfraStorage = nullptr;
   QWidget* FtabInMemory = nullptr;
+  TfraInMemory* FfraInMemory = nullptr;
   TfraData* FfraData = nullptr;
   TfraWherePanel* FpnlWhere = nullptr;
   MViewDefinition FLoaded;

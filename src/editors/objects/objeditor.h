@@ -161,12 +161,14 @@ class TfrmObjectEditor : public TkxForm {
   bool OnGrantPage() const;
   // Connects a control's change signal to Modified.
   void WatchChanges(QWidget* w);
+  // Availability of the actions after a state change made outside the
+  // watched controls (an embedded frame that sets Modified itself).
+  void UpdateActions();
 
   Kind FKind;
 
  private:
   void pagObjectChanging(int newIndex);
-  void UpdateActions();
   QString OpenKey() const;
 
   TkxComboBox* FcmbSchema = nullptr;

@@ -10,11 +10,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "app/frmobject.h"
@@ -27,6 +30,7 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
+#include "controls/printdlg.h"
 #include "editor/editor.h"
 #include "editors/tables/grantframe.h"
 #include "platform/db/query.h"
@@ -58,6 +62,53 @@ QString vieweditorText(const QTableWidget* g, int row, int col) {
   return it ? it->text() : QString();
 }
 
+// The comment cell's editor: the text and a button that takes it to the
+// long-text dialog (as Ctrl+F2 does).
+class ViewEditorCommentDelegate : public QStyledItemDelegate {
+ public:
+  ViewEditorCommentDelegate(QObject* parent, std::function<void(int row)> openDialog)
+      : QStyledItemDelegate(parent), FOpenDialog(std::move(openDialog)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QStringLiteral("txtCell"));
+    edit->setFrame(false);
+    auto* btn = new QToolButton(box);
+    btn->setObjectName(QStringLiteral("btnEllipsis"));
+    btn->setText(QStringLiteral("…"));
+    btn->setFocusPolicy(Qt::NoFocus);
+    l->addWidget(edit, 1);
+    l->addWidget(btn);
+    box->setFocusProxy(edit);
+    const int row = index.row();
+    auto* self = const_cast<ViewEditorCommentDelegate*>(this);
+    connect(btn, &QToolButton::clicked, box, [self, box, row] {
+      // The typed text goes to the cell first; the dialog edits the cell.
+      const std::function<void(int)> open = self->FOpenDialog;
+      const int r = row;
+      emit self->commitData(box);
+      emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+      open(r);
+    });
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* e = editor->findChild<QLineEdit*>(QStringLiteral("txtCell"))) e->setText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* e = editor->findChild<QLineEdit*>(QStringLiteral("txtCell"));
+    if (e && e->text() != index.data(Qt::EditRole).toString()) model->setData(index, e->text(), Qt::EditRole);
+  }
+
+ private:
+  std::function<void(int)> FOpenDialog;
+};
+
 }  // namespace
 
 TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
@@ -69,15 +120,19 @@ TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
   // Output: save the script, and the definition documents.
   auto* popOutput = new QMenu(this);
   popOutput->setObjectName(QStringLiteral("popOutput"));
+  FactPrint = AddAction("actPrint", QStringLiteral("印刷(&P)"),
+                        QStringLiteral("印刷|オブジェクトの情報を印刷します。"), [this] { actPrintExecute(); });
+  popOutput->addAction(FactPrint);
   popOutput->addAction(QStringLiteral("ファイル保存(&S)"), this, [this] { ui::guarded([this] { actSaveExecute(); }); });
   FReportNames = ViewDocDefinitionNames(ViewDocFolder());
   for (const QString& name : FReportNames)
     popOutput->addAction(name, this, [this, name] { ui::guarded([this, name] { ReportClick(name); }); });
-  QAction* actOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
-                                 QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
-                                 [] {});
-  actOutput->setMenu(popOutput);
-  InsertToolAction(actOutput);
+  FactOutput = AddAction("actOutput", QStringLiteral("出力(&P)"),
+                         QStringLiteral("オブジェクトの情報を外部に出力します。|オブジェクトの情報を外部に出力します。"),
+                         [] {});
+  FactOutput->setMenu(popOutput);
+  InsertToolAction(FactOutput);
+  UpdateActions();
 }
 
 ViewDocData TfrmView::DocumentData() {
@@ -220,6 +275,10 @@ void TfrmView::buildDefine() {
     if (it->column() == vgcComment) SetModifiedByUser();
   });
   FgrdColumn->installEventFilter(this);
+  FgrdColumn->setItemDelegateForColumn(
+      vgcComment, new ViewEditorCommentDelegate(FgrdColumn, [this](int row) {
+        ui::guarded([this, row] { grdColumnEditComment(row); });
+      }));
   WatchChanges(FtxtComment);
 }
 
@@ -432,6 +491,31 @@ void TfrmView::IsNewChanged() {
 
 void TfrmView::UpdateEditorActions() {
   if (actDelete()) actDelete()->setEnabled(!IsNew() && pagObject()->currentWidget() != FtabData);
+  // Output writes the view as stored: not while edits are pending.
+  for (QAction* a : {FactPrint, FactOutput})
+    if (a) a->setEnabled(!IsNew() && !Modified());
+}
+
+void TfrmView::actPrintExecute() {
+  if (IsNew() || Modified()) return;
+  const QString title = SchemaText() + QLatin1Char('.') + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    const TSourceMode mode = SourceMode;
+    SourceMode = smText;
+    struct Restore {
+      TfrmView* w;
+      TSourceMode mode;
+      ~Restore() {
+        TfrmPrint::EndPrint();
+        w->SourceMode = mode;
+      }
+    };
+    TfrmPrint::BeginPrint();
+    Restore restore{this, mode};
+    QStringList lines;
+    BuildCreate(lines);
+    TfrmPrint::PrintSource(title, lines, true);
+  });
 }
 
 void TfrmView::txtNameExit(bool schemaBox) {

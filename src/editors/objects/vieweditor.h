@@ -14,6 +14,8 @@ class QTableWidget;
 class QToolButton;
 class QSplitter;
 
+class QAction;
+
 namespace kx {
 class TkxNumEdit;
 namespace sqlexec {
@@ -47,6 +49,10 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   // user names.
   void ReportClick(const QString& repName);
   void actSaveExecute();
+  // Prints the view's CREATE script (as script output writes it).
+  void actPrintExecute();
+  QAction* actPrint() const { return FactPrint; }
+  QAction* actOutput() const { return FactOutput; }
   // The report entries of the output menu (definitions of kind VIEW).
   QStringList ReportNames() const { return FReportNames; }
   // The document's values as the window holds them.
@@ -109,6 +115,8 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   QString FCopySchema;
   QString FCopyView;
   QStringList FReportNames;
+  QAction* FactPrint = nullptr;
+  QAction* FactOutput = nullptr;
 };
 
 }  // namespace kx::objeditors

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTimer>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
@@ -12,6 +11,7 @@
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlexec_user.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
@@ -52,19 +52,10 @@ class ObjEdFixture : public ObjListFixture {
   // The stand-in does not apply this DDL yet: it answers as Oracle would.
   void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
 
-  // A failing block halts the execution window: the user ends the run
-  // (the stop question is answered yes).
-  void endHaltedRuns() {
-    haltTimer.setInterval(5);
-    QObject::connect(&haltTimer, &QTimer::timeout, [] {
-      sqlexec::TfrmDDLExec* w = sqlexec::TfrmDDLExec::Instance();
-      if (w && w->btnOK()->isEnabled() && !w->Closed()) w->btnCancel()->click();
-    });
-    haltTimer.start();
-    Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
-  }
-
-  QTimer haltTimer;
+  // The person at the execution window: a failing block halts the run and
+  // the window waits; tests that inject a failure queue the answer
+  // (execUser.close()), any other wait fails the test with the log.
+  DdlExecUser execUser;
   TfrmObject* obj = nullptr;
   std::shared_ptr<db::sim::Server> server;
 };

@@ -1,5 +1,5 @@
-// The cluster editor on "<SAMPLE>" (the stand-in answers for a cluster it
-// does not have yet): CACHE alone is altered, a key change drops and
+// The cluster editor on "<SAMPLE>" (a cluster made for each test and read
+// from the stand-in's dictionary): CACHE alone is altered, a key change drops and
 // creates, a new index cluster needs a key, the tables page.
 #include <QTabWidget>
 #include <QTableWidget>
@@ -25,17 +25,18 @@ class ClusterEditor : public kx::test::ObjEdFixture {
  protected:
   void SetUp() override {
     ObjEdFixture::SetUp();
-    server->script("FROM ALL_CLUSTERS WHERE", db::sim::Response::rowsOf(
-        {"CLUSTER_TYPE", "HASHKEYS", "KEY_SIZE", "CACHE", "PCT_FREE", "PCT_USED", "INI_TRANS", "MAX_TRANS",
-         "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE",
-         "FREELISTS", "FREELIST_GROUPS", "BUFFER_POOL"},
-        {{"INDEX", 0, 2048, "    N", 10, 40, 2, 255, "USERS", 65536, QVariant(), 1, 2147483645, QVariant(), 1, 1,
-          "DEFAULT"}}), -1);
-    server->script("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID",
-                   db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION",
-                                              "DATA_SCALE", "CHAR_LENGTH", "CHAR_USED"},
-                                             {{"DEPTNO", "NUMBER", 22, 2, 0, 0, QVariant()}}),
-                   -1);
+    obj->ExecuteSQL("CREATE CLUSTER SCOTT.EMP_DEPT (DEPTNO NUMBER(2)) SIZE 2048 TABLESPACE USERS");
+    server->clearLog();
+  }
+  void TearDown() override {
+    for (const char* c : {"EMP_DEPT", "C1"}) {
+      try {
+        obj->ExecuteSQL(QStringLiteral("DROP CLUSTER SCOTT.") + c + QStringLiteral(" INCLUDING TABLES"));
+      } catch (const std::exception&) {
+        // not there
+      }
+    }
+    ObjEdFixture::TearDown();
   }
   TfrmCluster* open(int mode = 0) {
     return qobject_cast<TfrmCluster*>(obj->OpenObject(otCluster, "SCOTT", "EMP_DEPT", mode, false, 0));
@@ -63,15 +64,16 @@ TEST_F(ClusterEditor, KeyChangeDropsAndCreates) {
   TfrmCluster* w = open();
   ASSERT_NE(w, nullptr);
   w->SetKeyRow(1, {"DNAME", "VARCHAR2", "14"});
-  accept("^DROP CLUSTER SCOTT\\.EMP_DEPT");
-  accept("^CREATE CLUSTER SCOTT\\.EMP_DEPT");
   w->Compile();
   const QStringList got = ddl();
   ASSERT_EQ(got.size(), 2) << got.join(" | ").toStdString();
   EXPECT_EQ(got[1], "CREATE CLUSTER SCOTT.EMP_DEPT\n(\n    DEPTNO                         NUMBER(2,0),\n"
                     "    DNAME                          VARCHAR2(14)\n)\nINDEX\nSIZE 2K\nPCTFREE 10\nPCTUSED 40\nINITRANS 2\n"
-                    "MAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K MINEXTENTS 1 MAXEXTENTS 2147483645 FREELISTS 1 "
-                    "FREELIST GROUPS 1 BUFFER_POOL DEFAULT)\nNOCACHE");
+                    "MAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K MINEXTENTS 1 MAXEXTENTS 2147483645 "
+                    "BUFFER_POOL DEFAULT)\nNOCACHE");
+  // The new key is read back.
+  EXPECT_EQ(w->grdColumn()->item(1, 0)->text(), "DNAME");
+  EXPECT_EQ(w->grdColumn()->item(1, 2)->text(), "14");
 }
 
 TEST_F(ClusterEditor, NewClusterNeedsAKey) {
@@ -87,9 +89,11 @@ TEST_F(ClusterEditor, NewClusterNeedsAKey) {
   w->SetKeyRow(0, {"ID", "NUMBER", ""});
   w->rdoHash()->setChecked(true);
   w->txtHashKey()->setText("100");
-  accept("^CREATE CLUSTER SCOTT\\.C1");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE CLUSTER SCOTT.C1\n(\n    ID                             NUMBER\n)\nHASHKEYS 100\nNOCACHE"});
+  EXPECT_FALSE(w->IsNew());
+  EXPECT_TRUE(w->rdoHash()->isChecked());  // reloaded
+  EXPECT_EQ(w->txtHashKey()->text(), "100");
 }
 
 TEST_F(ClusterEditor, StoragePageChangeIsAltered) {
@@ -107,14 +111,29 @@ TEST_F(ClusterEditor, StoragePageChangeIsAltered) {
   EXPECT_TRUE(ddl()[0].contains("PCTFREE 20")) << ddl()[0].toStdString();
 }
 
-TEST_F(ClusterEditor, TablesPageReadsTheClustersOwner) {
-  server->script("FROM ALL_CLU_COLUMNS WHERE OWNER = :OWNER", db::sim::Response::rowsOf(
-      {"TABLE_NAME", "TAB_COLUMN_NAME", "CLU_COLUMN_NAME"}, {{"EMP2", "DEPTNO", "DEPTNO"}, {"DEPT2", "DEPTNO", "DEPTNO"}}));
+TEST_F(ClusterEditor, TablesPageListsTheClusteredTables) {
+  obj->ExecuteSQL("CREATE TABLE SCOTT.EMP2 (DNO NUMBER(2), ENAME VARCHAR2(10)) CLUSTER SCOTT.EMP_DEPT (DNO)");
+  obj->ExecuteSQL("CREATE TABLE SCOTT.DEPT2 (DEPTNO NUMBER(2), DNAME VARCHAR2(14)) CLUSTER SCOTT.EMP_DEPT (DEPTNO)");
   TfrmCluster* w = open();
   ASSERT_NE(w, nullptr);
   w->pagObject()->setCurrentWidget(w->tabTable());
   ASSERT_EQ(w->lstTable()->topLevelItemCount(), 2);
   EXPECT_EQ(w->lstTable()->topLevelItem(0)->text(0), "DEPT2");
+  EXPECT_EQ(w->lstTable()->topLevelItem(1)->text(0), "EMP2");
+  EXPECT_EQ(w->lstTable()->topLevelItem(1)->text(1), "DNO");
+  EXPECT_EQ(w->lstTable()->topLevelItem(1)->text(2), "DEPTNO");
+}
+
+TEST_F(ClusterEditor, ADbaSeesTheTablesOfAnotherOwnersCluster) {
+  obj->ExecuteSQL("CREATE TABLE SCOTT.EMP2 (DNO NUMBER(2)) CLUSTER SCOTT.EMP_DEPT (DNO)");
+  TfrmObject* dba = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
+  ASSERT_NE(dba, nullptr);
+  ASSERT_TRUE(dba->DBAMODE());
+  auto* w = qobject_cast<TfrmCluster*>(dba->OpenObject(otCluster, "SCOTT", "EMP_DEPT", 0, false, 0));
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabTable());
+  ASSERT_EQ(w->lstTable()->topLevelItemCount(), 1);  // SYSTEM's own clusters hold none
+  EXPECT_EQ(w->lstTable()->topLevelItem(0)->text(0), "EMP2");
 }
 
 TEST_F(ClusterEditor, ScriptOutputWithoutAWindow) {

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editors/objects/fileobjeditor.h"
 #include "editors/objects/objed_fixture.h"
+#include "platform/db/query.h"
 
 namespace {
 
@@ -15,46 +16,78 @@ using kx::test::Responder;
 using namespace kx;
 using namespace kx::objeditors;
 
-class FileObjEditor : public kx::test::ObjEdFixture {};
+class FileObjEditor : public kx::test::ObjEdFixture {
+ protected:
+  // Directories and libraries need system privileges SCOTT's roles do not
+  // give: a DBA works with them, as on Oracle.
+  TfrmObject* dba() {
+    if (!dbaWindow) dbaWindow = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
+    return dbaWindow;
+  }
+  QString one(const QString& sql) {
+    db::Query& q = obj->OpenSQL(sql);
+    const QString v = q.eof() ? QStringLiteral("<none>") : q.field(0).asString();
+    q.close();
+    return v;
+  }
+  TfrmObject* dbaWindow = nullptr;
+};
 
 TEST_F(FileObjEditor, DirectoryIsReplacedNeverDropped) {
-  auto* w = qobject_cast<TfrmFileObject*>(obj->OpenObject(otDirectory, "SYS", "DATA_PUMP_DIR", 1, false, 0));
+  ASSERT_NE(dba(), nullptr);
+  server->clearLog();
+  auto* w = qobject_cast<TfrmFileObject*>(dba()->OpenObject(otDirectory, "SYS", "DATA_PUMP_DIR", 1, false, 0));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->pagObject()->currentWidget(), w->tabDefine());  // always the definition page
-  EXPECT_EQ(w->windowTitle(), "DIRECTORY - DATA_PUMP_DIR @ " + obj->DatabaseName());
+  EXPECT_EQ(w->windowTitle(), "DIRECTORY - DATA_PUMP_DIR @ " + dba()->DatabaseName());
   EXPECT_EQ(w->txtFileName()->text(), "/u01/app/oracle/admin/orcl/dpdump/");
   w->txtFileName()->setText("/u02/dp'dump");
-  accept("^CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR\nAS '/u02/dp''dump'"});
+  EXPECT_EQ(one("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = 'DATA_PUMP_DIR'"), "/u02/dp'dump");
+  // The sample is shared by the whole run: put it back.
+  dba()->ExecuteSQL("CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR AS '/u01/app/oracle/admin/orcl/dpdump/'");
 }
 
 TEST_F(FileObjEditor, NewDirectoryNeedsItsPath) {
-  auto* w = qobject_cast<TfrmFileObject*>(obj->OpenObject(otDirectory, "", "", 0, false, 0));
+  ASSERT_NE(dba(), nullptr);
+  server->clearLog();
+  auto* w = qobject_cast<TfrmFileObject*>(dba()->OpenObject(otDirectory, "", "", 0, false, 0));
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->IsNew());
   w->txtName()->setText("LOAD_DIR");
   Responder::instance().message("外部ディレクトリ名を入力して下さい。");
   EXPECT_THROW(w->Compile(), EAbort);
   w->txtFileName()->setText("/u01/load");
-  accept("^CREATE DIRECTORY LOAD_DIR");
-  server->script("FROM ALL_DIRECTORIES WHERE OWNER = 'SYS' AND DIRECTORY_NAME",
-                 db::sim::Response::rowsOf({"DIRECTORY_PATH"}, {{"/u01/load"}}));
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE DIRECTORY LOAD_DIR\nAS '/u01/load'"});
   EXPECT_FALSE(w->IsNew());
+  EXPECT_EQ(w->txtFileName()->text(), "/u01/load");  // reloaded
+  dba()->ExecuteSQL("DROP DIRECTORY LOAD_DIR");
 }
 
 TEST_F(FileObjEditor, LibraryLoadsByLiteralAndIsReplaced) {
-  server->script("FROM ALL_LIBRARIES WHERE OWNER = 'SCOTT' AND LIBRARY_NAME = 'EXTLIB'",
-                 db::sim::Response::rowsOf({"FILE_SPEC"}, {{"/u01/lib/libext.so"}}), -1);
+  ASSERT_NE(dba(), nullptr);
+  dba()->ExecuteSQL("GRANT CREATE LIBRARY TO SCOTT");
+  obj->ExecuteSQL("CREATE LIBRARY SCOTT.EXTLIB AS '/u01/lib/libext.so'");
+  struct Undo {
+    TfrmObject* scott;
+    TfrmObject* dba;
+    ~Undo() {
+      scott->ExecuteSQL("DROP LIBRARY SCOTT.EXTLIB");
+      dba->ExecuteSQL("REVOKE CREATE LIBRARY FROM SCOTT");
+    }
+  } undo{obj, dba()};
+  server->clearLog();
   auto* w = qobject_cast<TfrmFileObject*>(obj->OpenObject(otLibrary, "SCOTT", "EXTLIB", 1, false, 0));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->txtSQL()->Lines(),
             (QStringList{"CREATE OR REPLACE LIBRARY SCOTT.EXTLIB", "AS '/u01/lib/libext.so'", "/"}));
-  accept("^CREATE OR REPLACE LIBRARY SCOTT\\.EXTLIB");
+  w->txtSQL()->SetText("CREATE OR REPLACE LIBRARY SCOTT.EXTLIB\nAS '/u01/lib/libext2.so'\n/");
   w->Compile();
-  EXPECT_EQ(ddl(), QStringList{"CREATE OR REPLACE LIBRARY SCOTT.EXTLIB\nAS '/u01/lib/libext.so'"});
+  EXPECT_EQ(ddl(), QStringList{"CREATE OR REPLACE LIBRARY SCOTT.EXTLIB\nAS '/u01/lib/libext2.so'"});
+  EXPECT_EQ(one("SELECT FILE_SPEC FROM ALL_LIBRARIES WHERE OWNER = 'SCOTT' AND LIBRARY_NAME = 'EXTLIB'"),
+            "/u01/lib/libext2.so");
 }
 
 TEST_F(FileObjEditor, NewJavaClassFromAFile) {

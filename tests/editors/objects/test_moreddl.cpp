@@ -71,6 +71,34 @@ TEST(MViewDdl, AlteredMaterializedView) {
   EXPECT_EQ(MViewRefreshCall(), "BEGIN DBMS_MVIEW.REFRESH(:LIST); END;");
 }
 
+TEST(MViewDdl, ChangedCompressionMovesTheRows) {
+  // Stored rows take a new compression only when moved: off before the
+  // main ALTER, on after it; nothing without a clause to alter.
+  MViewDefinition d;
+  d.mode = MViewMode::Demand;
+  const QString h = "ALTER MATERIALIZED VIEW A.M";
+  const QStringList main{h, "REFRESH  ON DEMAND", "/"};
+  struct Case {
+    int change;
+    int dbVerEx;
+    QStringList storage;
+    QStringList expected;
+  } cases[] = {
+      {1, 10020000, {"COMPRESS"}, {h, "COMPRESS", "REFRESH  ON DEMAND", "/", h, "MOVE COMPRESS", "/"}},
+      {-1, 10020000, {"NOCOMPRESS"}, {h, "MOVE NOCOMPRESS", "/", h, "NOCOMPRESS", "REFRESH  ON DEMAND", "/"}},
+      {0, 10020000, {}, main},
+      {1, 9020003, {}, {h, "REFRESH  ON DEMAND", "/", h, "MOVE COMPRESS", "/"}},
+      {1, 9020002, {}, main},
+      {-1, 9020002, {}, main},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MViewAlterScript(h, d, d, c.dbVerEx, MViewFormats{}, c.storage, c.change), c.expected)
+        << c.change << " at " << c.dbVerEx;
+  MViewDefinition never = d;
+  never.mode = MViewMode::None;
+  EXPECT_TRUE(MViewAlterScript(h, never, never, 19000000, MViewFormats{}, {}, -1).isEmpty());
+}
+
 TEST(ClusterDdl, IndexCluster) {
   ClusterDefinition d;
   d.columns = {{"DEPTNO", "NUMBER", "2"}, {"Dept Code", "VARCHAR2", "10 CHAR"}, {"部門名称", "NCHAR", "5"}};
@@ -121,7 +149,6 @@ TEST(ClusterDdl, HashClusterAlterAndChecks) {
   EXPECT_EQ(ClusterCheckColumns({{"A", "RAW", ""}}, &row, &col), "列の長さを指定して下さい。");
   EXPECT_EQ(col, 2);
   EXPECT_EQ(ClusterCheckColumns({{"A", "NUMBER", ""}, {"", "", ""}}, &row, &col), "");
-  EXPECT_TRUE(ClusterTablesQuerySQL().contains("FROM ALL_CLU_COLUMNS WHERE OWNER = :OWNER AND CLUSTER_NAME = :NAME"));
 }
 
 TEST(MViewLogDdl, LogFrom12201) {

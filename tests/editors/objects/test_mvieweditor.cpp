@@ -1,6 +1,6 @@
-// The materialized view editor on "<SAMPLE>" (the stand-in answers as
-// Oracle would for a materialized view it does not have yet): a schedule
-// change is one ALTER, a query change drops, creates and gives the grants
+// The materialized view editor on "<SAMPLE>" (a materialized view made for
+// each test, read from the stand-in's dictionary): a schedule change is one
+// ALTER, a query change drops, creates and gives the grants
 // back, a new one is created, the data page shows its rows read-only.
 #include <QAction>
 #include <QBuffer>
@@ -25,26 +25,24 @@ class MViewEditor : public kx::test::ObjEdFixture {
  protected:
   void SetUp() override {
     ObjEdFixture::SetUp();
-    QStringList cols{"REFRESH_METHOD", "REFRESH_MODE", "UPDATABLE", "RM2", "QUERY", "CLUSTER_NAME", "PCT_FREE",
-                     "PCT_USED", "INI_TRANS", "MAX_TRANS", "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT",
-                     "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE", "LOGGING", "CACHE", "COMPRESSION",
-                     "ON_QUERY_COMPUTATION", "REWRITE_ENABLED"};
-    server->script("FROM ALL_MVIEWS A, ALL_TABLES B",
-                   db::sim::Response::rowsOf(cols, {{"FAST", "DEMAND", "N", "FAST",
-                                                     "SELECT DEPTNO, COUNT(*) CNT FROM EMP GROUP BY DEPTNO", QVariant(),
-                                                     10, 40, 2, 255, "USERS", 65536, QVariant(), 1, 2147483645,
-                                                     QVariant(), "YES", "N", "DISABLED", "N", "N"}}),
-                   -1);
-    server->script("FROM ALL_REFRESH_CHILDREN", db::sim::Response::rowsOf({"NEXT_DATE", "INTERVAL"},
-                                                                           {{"2024/01/05", "SYSDATE + 1"}}),
-                   -1);
-    // The storage frame's partition read needs views the stand-in lacks:
-    // a table without partitions has none.
-    server->script("FROM ALL_TAB_PARTITIONS", db::sim::Response::rowsOf({"PARTITION_NAME"}, {}), -1);
-    server->script("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME",
-                   db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE"}, {{"DEPTNO", "NUMBER"}, {"CNT", "NUMBER"}}),
-                   -1);
+    // Fast refresh of the aggregate reads the master's log.
+    run("CREATE MATERIALIZED VIEW LOG ON SCOTT.EMP WITH ROWID, SEQUENCE (DEPTNO) INCLUDING NEW VALUES");
+    run("CREATE MATERIALIZED VIEW SCOTT.DEPT_CNT_MV REFRESH FAST ON DEMAND START WITH TO_DATE('2024/01/05', "
+        "'YYYY/MM/DD') NEXT SYSDATE + 1 AS SELECT DEPTNO, COUNT(*) CNT FROM EMP GROUP BY DEPTNO");
+    server->clearLog();
   }
+  void TearDown() override {
+    for (const char* sql : {"DROP MATERIALIZED VIEW SCOTT.DEPT_CNT_MV", "DROP MATERIALIZED VIEW SCOTT.MV2",
+                            "DROP MATERIALIZED VIEW LOG ON SCOTT.EMP"}) {
+      try {
+        obj->ExecuteSQL(sql);
+      } catch (const std::exception&) {
+        // not there
+      }
+    }
+    ObjEdFixture::TearDown();
+  }
+  void run(const char* sql) { obj->ExecuteSQL(QString::fromUtf8(sql)); }
   TfrmMView* open(int mode = 0) {
     return qobject_cast<TfrmMView*>(obj->OpenObject(otMView, "SCOTT", "DEPT_CNT_MV", mode, false, 0));
   }
@@ -62,6 +60,7 @@ TEST_F(MViewEditor, LoadsAndAltersTheSchedule) {
   EXPECT_TRUE(w->actMVRefresh()->isEnabled());
   w->txtNextDate()->setText("SYSDATE + 7");
   EXPECT_FALSE(w->actMVRefresh()->isEnabled());
+  // The stand-in does not apply ALTER MATERIALIZED VIEW: accepted as Oracle would.
   accept("^ALTER MATERIALIZED VIEW");
   w->Compile();
   const QString alter = "ALTER MATERIALIZED VIEW SCOTT.DEPT_CNT_MV\nREFRESH  ON DEMAND\n"
@@ -70,15 +69,11 @@ TEST_F(MViewEditor, LoadsAndAltersTheSchedule) {
 }
 
 TEST_F(MViewEditor, QueryChangeRecreatesWithGrants) {
-  server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "HR"}, {"OWNER", "SCOTT"}, {"TABLE_NAME", "DEPT_CNT_MV"},
-                                      {"GRANTOR", "SCOTT"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"},
-                                      {"TYPE", "MATERIALIZED VIEW"}});
+  run("GRANT SELECT ON SCOTT.DEPT_CNT_MV TO HR");
+  server->clearLog();
   TfrmMView* w = open();
   ASSERT_NE(w, nullptr);
   w->txtQuery()->SetText("SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO");
-  accept("^DROP MATERIALIZED VIEW SCOTT\\.DEPT_CNT_MV");
-  accept("^CREATE MATERIALIZED VIEW SCOTT\\.DEPT_CNT_MV");
-  accept("^GRANT SELECT ON SCOTT\\.DEPT_CNT_MV TO HR");
   w->Compile();
   const QStringList got = ddl();
   ASSERT_EQ(got.size(), 3) << got.join(" | ").toStdString();
@@ -87,6 +82,15 @@ TEST_F(MViewEditor, QueryChangeRecreatesWithGrants) {
   EXPECT_TRUE(got[1].contains("\nREFRESH FAST ON DEMAND\n")) << got[1].toStdString();
   EXPECT_TRUE(got[1].endsWith("AS\nSELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO"));
   EXPECT_EQ(got[2], "GRANT SELECT ON SCOTT.DEPT_CNT_MV TO HR");
+  // Read back: the new query, the privilege given back.
+  db::Query& q = obj->OpenSQL("SELECT QUERY FROM ALL_MVIEWS WHERE OWNER = 'SCOTT' AND MVIEW_NAME = 'DEPT_CNT_MV'");
+  EXPECT_EQ(q.field(0).asString(), "SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO");
+  q.close();
+  db::Query& g = obj->OpenSQL("SELECT COUNT(*) FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = 'SCOTT' AND TABLE_NAME = "
+                              "'DEPT_CNT_MV' AND GRANTEE = 'HR' AND PRIVILEGE = 'SELECT'");
+  EXPECT_EQ(g.field(0).asInteger(), 1);
+  g.close();
+  EXPECT_EQ(w->txtQuery()->Lines().join("\n"), "SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO");
 }
 
 TEST_F(MViewEditor, NewNeedsAQueryAndModeRules) {
@@ -105,13 +109,11 @@ TEST_F(MViewEditor, NewNeedsAQueryAndModeRules) {
   EXPECT_FALSE(w->rdoStatement()->isEnabled());
   EXPECT_FALSE(w->txtStartDate()->isEnabled());
   w->txtQuery()->SetText("SELECT * FROM DEPT");
-  accept("^CREATE MATERIALIZED VIEW SCOTT\\.MV2");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE MATERIALIZED VIEW SCOTT.MV2\nREFRESH FORCE ON COMMIT\nAS\nSELECT * FROM DEPT"});
 }
 
 TEST_F(MViewEditor, DataPageIsReadOnly) {
-  server->script("FROM \"SCOTT\".\"DEPT_CNT_MV\"", db::sim::Response::rowsOf({"DEPTNO", "CNT"}, {{10, 3}, {20, 5}}), -1);
   TfrmMView* w = open(2);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->pagObject()->currentWidget(), w->tabData());

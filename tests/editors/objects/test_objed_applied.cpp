@@ -2,7 +2,6 @@
 // each editor's change is read back from the dictionary, and a failure
 // injected into a CREATE after its DROP leaves a clear message.
 #include <QTabWidget>
-#include <QTimer>
 
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
@@ -70,11 +69,12 @@ TEST_F(ObjEdApplied, LinkRecreatedAndAFailedCreateShowsTheOldDefinition) {
   w->txtPassword()->setText("Pw2");
   w->txtUsing()->setText("REMOTE3");
   server->injectError("^CREATE DATABASE LINK", 2082, "a loopback database link must have a connection qualifier");
-  endHaltedRuns();
+  execUser.close();
   Responder::instance().message("削除前の定義:\n\nCREATE DATABASE LINK REMOTE.EXAMPLE.COM\nCONNECT TO SCOTT\n"
                                 "IDENTIFIED BY \"          \"\nUSING 'REMOTE2'");
   w->Compile();
-  haltTimer.stop();
+  EXPECT_TRUE(execUser.lastLog().contains("ORA-02082: a loopback database link must have a connection qualifier"))
+      << execUser.lastLog().join("\n").toStdString();
   EXPECT_TRUE(w->Modified());
   EXPECT_EQ(one("SELECT COUNT(*) FROM ALL_DB_LINKS WHERE DB_LINK = 'REMOTE.EXAMPLE.COM'"), "0");
   // The sample is shared by the whole run: put the link back as it was.

@@ -1,4 +1,4 @@
-// Screenshots of the view and trigger editors for a person to look at:
+// Screenshots of the view, trigger and materialized view editors for a person to look at:
 // written only when KX_SCREENSHOT_DIR names a folder (run under Xvfb).
 #include <QCoreApplication>
 #include <QTableWidget>
@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "common/objtypes.h"
+#include "editors/objects/mvieweditor.h"
 #include "editors/objects/objed_fixture.h"
 #include "editors/objects/triggereditor.h"
 #include "editors/objects/vieweditor.h"
@@ -46,7 +47,6 @@ TEST_F(ObjEdShots, ViewAndTriggerEditors) {
                                             {"DNAME", "VARCHAR2", QVariant(), 14, QVariant(), QVariant(), " ",
                                              QVariant(), "部門名", 14, "B", "NO"}}),
                  -1);
-  server->script("FROM ALL_TRIGGER_COLS", db::sim::Response::rowsOf({"COLUMN_NAME"}, {}), -1);
   auto* v = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", 0, false, 0));
   ASSERT_NE(v, nullptr);
   shoot(v, "view_define.png");
@@ -59,6 +59,19 @@ TEST_F(ObjEdShots, ViewAndTriggerEditors) {
   auto* t = qobject_cast<TfrmTrigger*>(obj->OpenObject(otTrigger, "SCOTT", "EMP_BIU", 0, false, 0));
   ASSERT_NE(t, nullptr);
   shoot(t, "trigger_define.png");
+}
+
+TEST_F(ObjEdShots, MaterializedViewInMemoryPage) {
+  obj->ExecuteSQL("CREATE MATERIALIZED VIEW SCOTT.SHOT_MV INMEMORY MEMCOMPRESS FOR QUERY HIGH PRIORITY MEDIUM "
+                  "REFRESH COMPLETE ON DEMAND AS SELECT DEPTNO, DNAME, LOC FROM DEPT");
+  auto* m = qobject_cast<TfrmMView*>(obj->OpenObject(otMView, "SCOTT", "SHOT_MV", 0, false, 0));
+  ASSERT_NE(m, nullptr);
+  m->pagObject()->setCurrentWidget(m->tabInMemory());
+  shoot(m, "mview_inmemory.png");
+  m->pagObject()->setCurrentWidget(m->tabSource());
+  shoot(m, "mview_source.png");
+  m->close();
+  obj->ExecuteSQL("DROP MATERIALIZED VIEW SCOTT.SHOT_MV");
 }
 
 }  // namespace

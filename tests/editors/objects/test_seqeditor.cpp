@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
@@ -18,6 +17,7 @@
 #include "editors/objects/seqeditor.h"
 #include "platform/db/sim/simserver.h"
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlexec_user.h"
 
 #include "editors/objects/objed_fixture.h"  // PrintTo of QStringList
 
@@ -55,16 +55,8 @@ class SeqEditor : public kx::test::ObjListFixture {
   }
   // Accepts the statements matching the pattern as Oracle would.
   void accept(const QString& pattern) { server->script(pattern, db::sim::Response::affectedRows(0)); }
-  // The user ends the run the failure stopped (answering the stop question).
-  void stopOnFailure(QTimer& t) {
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [] {
-      sqlexec::TfrmDDLExec* w = sqlexec::TfrmDDLExec::Instance();
-      if (w && w->btnOK()->isEnabled() && !w->Closed()) w->btnCancel()->click();
-    });
-    t.start();
-    Responder::instance().message("処理を中断しますか？", kx::ui::IDYES);
-  }
+  // The person at the execution window (a failure makes it wait).
+  kx::test::DdlExecUser execUser;
 
   TfrmObject* obj = nullptr;
   std::shared_ptr<db::sim::Server> server;
@@ -101,10 +93,12 @@ TEST_F(SeqEditor, CacheChangeIsOneAlter) {
   EXPECT_TRUE(w->Modified());
   EXPECT_TRUE(w->actCompile()->isEnabled());
   EXPECT_FALSE(w->actInc()->isEnabled());  // no advance over pending edits
-  accept("^ALTER SEQUENCE");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER SEQUENCE SCOTT.EMP_SEQ\nCACHE 50"});
   EXPECT_FALSE(w->Modified());  // reloaded after success
+  EXPECT_EQ(w->txtCache()->text(), "50");
+  // The sample is shared by the whole run: put it back.
+  obj->ExecuteSQL("ALTER SEQUENCE SCOTT.EMP_SEQ CACHE 20");
 }
 
 TEST_F(SeqEditor, NewStartValueRestartsInsteadOfDropping) {
@@ -133,11 +127,10 @@ TEST_F(SeqEditor, FailedAlterKeepsTheEditsAndSavesNothing) {
   ASSERT_NE(w, nullptr);
   w->txtCache()->setText("0");
   server->injectError("^ALTER SEQUENCE", 4013, "number to CACHE must be more than 1 cycle");
-  QTimer t;
-  stopOnFailure(t);
+  execUser.close();
   Responder::instance().message("変更は保存されていません");
   w->Compile();
-  t.stop();
+  EXPECT_TRUE(execUser.lastLog().contains("ORA-04013: number to CACHE must be more than 1 cycle"));
   EXPECT_TRUE(w->Modified());
   EXPECT_EQ(w->txtCache()->text(), "0");
 }
@@ -166,11 +159,10 @@ TEST_F(SeqEditor, FailedCreateAfterDropShowsTheOldDefinition) {
   w->txtSQL()->SetText("CREATE SEQUENCE SCOTT.EMP_SEQ START WITH X\n/");
   accept("^DROP SEQUENCE");
   server->injectError("^CREATE SEQUENCE", 1722, "invalid number");
-  QTimer t;
-  stopOnFailure(t);
+  execUser.close();
   Responder::instance().message("削除前の定義:\n\nCREATE SEQUENCE SCOTT.EMP_SEQ\nINCREMENT BY 1\nSTART WITH 8000\n");
   w->Compile();
-  t.stop();
+  EXPECT_TRUE(execUser.lastLog().contains("ORA-01722: invalid number"));
   EXPECT_EQ(ddl(), (QStringList{"DROP SEQUENCE SCOTT.EMP_SEQ", "CREATE SEQUENCE SCOTT.EMP_SEQ START WITH X"}));
   EXPECT_TRUE(w->Modified());  // the edited script stays for another try
 }
@@ -184,17 +176,23 @@ TEST_F(SeqEditor, NewSequenceIsCreatedAndTheWindowTurnsExisting) {
   EXPECT_EQ(w->lblLastNo()->text(), "初 期 値");
   EXPECT_FALSE(w->pagObject()->isTabVisible(w->pagObject()->indexOf(w->tabSource())));
   w->txtName()->setText("SEQ1");
-  accept("^CREATE SEQUENCE");
-  // The reload looks for the new sequence: the stand-in answers as Oracle
-  // would once it exists.
-  server->script("FROM ALL_SEQUENCES", db::sim::Response::rowsOf(
-      {"A", "B", "C", "D", "CYCLE_FLAG", "ORDER_FLAG", "E", "SCALE_FLAG", "EXTEND_FLAG"},
-      {{"1", "1", QString(28, '9'), "1", "N", "N", "20", "N", "N"}}));
+  struct Drop {
+    TfrmObject* o;
+    ~Drop() {
+      try {
+        o->ExecuteSQL("DROP SEQUENCE SCOTT.SEQ1");
+      } catch (const std::exception&) {
+      }
+    }
+  } drop{obj};
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE SEQUENCE SCOTT.SEQ1\nINCREMENT BY 1\nSTART WITH 1\nNOMAXVALUE\nNOMINVALUE\n"
                                "NOCYCLE \nCACHE 20\nNOORDER \nNOSCALE"});
   EXPECT_FALSE(w->IsNew());
   EXPECT_EQ(w->windowTitle(), "SEQUENCE - SCOTT.SEQ1 @ " + obj->DatabaseName());
+  // Reloaded from the dictionary: Oracle's largest value for NOMAXVALUE.
+  EXPECT_EQ(w->txtMax()->text(), QString(28, '9'));
+  EXPECT_EQ(w->txtCache()->text(), "20");
 }
 
 TEST_F(SeqEditor, RestartActionTakesLongValuesAndRefusesOthers) {

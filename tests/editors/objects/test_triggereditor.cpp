@@ -26,15 +26,15 @@ using namespace kx::objeditors;
 
 class TriggerEditor : public kx::test::ObjEdFixture {
  protected:
-  void SetUp() override {
-    ObjEdFixture::SetUp();
-    // The stand-in has no ALL_TRIGGER_COLS yet: Oracle lists no column for
-    // a trigger on every column's update.
-    server->script("FROM ALL_TRIGGER_COLS", db::sim::Response::rowsOf({"TRIGGER_OWNER", "TRIGGER_NAME", "TABLE_OWNER",
-                                                                        "TABLE_NAME", "COLUMN_NAME", "COLUMN_LIST",
-                                                                        "COLUMN_USAGE"},
-                                                                       {}),
-                   -1);
+  void TearDown() override {
+    for (const char* t : {"DEPT_AI", "EMP_SAL"}) {
+      try {
+        obj->ExecuteSQL(QStringLiteral("DROP TRIGGER SCOTT.") + t);
+      } catch (const std::exception&) {
+        // not made by this test
+      }
+    }
+    ObjEdFixture::TearDown();
   }
   TfrmTrigger* open(int mode = 0) {
     return qobject_cast<TfrmTrigger*>(obj->OpenObject(otTrigger, "SCOTT", "EMP_BIU", mode, false, 0));
@@ -107,13 +107,6 @@ TEST_F(TriggerEditor, NewTriggerFromTheDefinitionPage) {
   EXPECT_THROW(w->Compile(), EAbort);
   w->rdoAfter()->setChecked(true);
   w->chkInsert()->setChecked(true);
-  accept("^CREATE TRIGGER SCOTT\\.DEPT_AI");
-  errorsAre({});
-  server->script("FROM ALL_TRIGGERS", db::sim::Response::rowsOf(
-      {"OWNER", "TRIGGER_NAME", "TRIGGER_TYPE", "TRIGGERING_EVENT", "TABLE_OWNER", "TABLE_NAME", "REFERENCING_NAMES",
-       "WHEN_CLAUSE", "STATUS", "DESCRIPTION", "TRIGGER_BODY", "ACTION_TYPE"},
-      {{"SCOTT", "DEPT_AI", "AFTER STATEMENT", "INSERT", "SCOTT", "DEPT", "REFERENCING NEW AS NEW OLD AS OLD", "",
-        "ENABLED", "", "BEGIN\n  NULL;\nEND;", "PL/SQL"}}));
   Responder::instance().message("コンパイルは正常に終了しました。");
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE TRIGGER SCOTT.DEPT_AI\nAFTER INSERT \nON SCOTT.DEPT\nBEGIN\n  NULL;\nEND;"});
@@ -145,16 +138,15 @@ TEST_F(TriggerEditor, UpdateColumnsFromThePicker) {
   EXPECT_EQ(w->txtUpdCol()->text(), "SAL, COMM");
   w->chkRow()->setChecked(true);
   w->txtWhen()->setText("NEW.SAL > 0");
-  accept("^CREATE TRIGGER SCOTT\\.EMP_SAL");
   Responder::instance().message("コンパイルは正常に終了しました。");
-  server->script("FROM ALL_TRIGGERS", db::sim::Response::rowsOf(
-      {"OWNER", "TRIGGER_NAME", "TRIGGER_TYPE", "TRIGGERING_EVENT", "TABLE_OWNER", "TABLE_NAME", "REFERENCING_NAMES",
-       "WHEN_CLAUSE", "STATUS", "DESCRIPTION", "TRIGGER_BODY", "ACTION_TYPE"},
-      {{"SCOTT", "EMP_SAL", "BEFORE EACH ROW", "INSERT OR UPDATE", "SCOTT", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
-        "NEW.SAL > 0", "ENABLED", "", "BEGIN\n  NULL;\nEND;", "PL/SQL"}}));
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"CREATE TRIGGER SCOTT.EMP_SAL\nBEFORE INSERT OR UPDATE OF SAL, COMM\nON SCOTT.EMP\n"
                                "REFERENCING OLD AS OLD NEW AS NEW\nFOR EACH ROW WHEN (NEW.SAL > 0)\nBEGIN\n  NULL;\nEND;"});
+  // Reloaded from the dictionary: the columns come from ALL_TRIGGER_COLS,
+  // joined without blanks.
+  EXPECT_EQ(w->txtUpdCol()->text(), "SAL,COMM");
+  EXPECT_EQ(w->txtWhen()->text(), "NEW.SAL > 0");
+  EXPECT_TRUE(w->chkRow()->isChecked());
 }
 
 TEST_F(TriggerEditor, SourcePageRunsWithoutPreviewAndFailuresStopThere) {

@@ -20,9 +20,12 @@
 #include "platform/xlsx/xlsxbook.h"
 #include "sqlexec/explainframe.h"
 #include "sqlexec/fieldlist.h"
+#include "sqlexec/longtextdlg.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPushButton>
 
 #include <QDir>
@@ -41,19 +44,6 @@ class ViewEditor : public kx::test::ObjEdFixture {
     ObjEdFixture::SetUp();
     kxOption.ShowColumnSource = true;
     kxOption.WhereAutoQuote = true;
-    // The stand-in's ALL_TAB_COLS lacks HIDDEN_COLUMN and VIRTUAL_COLUMN
-    // and has no rows for views yet: Oracle's answer for the sample view.
-    server->script("FROM ALL_TAB_COLS A, ALL_COL_COMMENTS B",
-                   db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE", "DATA_TYPE_OWNER", "DATA_LENGTH",
-                                              "DATA_PRECISION", "DATA_SCALE", "REQ", "DATA_DEFAULT", "COMMENTS",
-                                              "CHAR_LENGTH", "CHAR_USED", "VIRTUAL_COLUMN"},
-                                             {{"EMPNO", "NUMBER", QVariant(), 22, 4, 0, "1", QVariant(), QVariant(), 0,
-                                               QVariant(), "NO"},
-                                              {"ENAME", "VARCHAR2", QVariant(), 10, QVariant(), QVariant(), " ",
-                                               QVariant(), QVariant(), 10, "B", "NO"},
-                                              {"DNAME", "VARCHAR2", QVariant(), 14, QVariant(), QVariant(), " ",
-                                               QVariant(), QVariant(), 14, "B", "NO"}}),
-                   -1);
   }
   TfrmView* open(int mode = 0) {
     return qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", mode, false, 0));
@@ -94,6 +84,56 @@ TEST_F(ViewEditor, ClearedColumnCommentRunsWithTheViewsTriggers) {
   EXPECT_TRUE(got[1].startsWith("CREATE OR REPLACE TRIGGER EMP_DEPT_V_IO\nINSTEAD OF INSERT \nON EMP_DEPT_V"))
       << got[1].toStdString();
   EXPECT_TRUE(got[1].endsWith("END;"));  // the last trigger keeps its END;
+  EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(ViewEditor, CommentCellButtonEditsInTheDialog) {
+  // A view made by DDL: the stand-in lists its columns itself.
+  server->clearScripts();
+  obj->ExecuteSQL("CREATE VIEW SCOTT.CMT_V AS SELECT EMPNO, ENAME FROM EMP");
+  struct Drop {
+    TfrmObject* o;
+    ~Drop() { o->ExecuteSQL("DROP VIEW SCOTT.CMT_V"); }
+  } drop{obj};
+  server->clearLog();
+  auto* w = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "CMT_V", 0, false, 0));
+  ASSERT_NE(w, nullptr);
+  QTableWidget* g = w->grdColumn();
+  g->setCurrentCell(0, 5);
+  g->editItem(g->item(0, 5));
+  auto* typed = g->findChild<QLineEdit*>("txtCell");
+  auto* button = g->findChild<QToolButton*>("btnEllipsis");
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(button, nullptr);
+  typed->setText("番号");
+  QString shown;
+  Responder::instance().dialog("frmMemo", [&](QDialog& d) {
+    auto& m = static_cast<TfrmMemo&>(d);
+    shown = m.txtComment->Lines().join("\n");
+    m.txtComment->SetText("社員番号\n(4桁)");
+    m.btnOk->click();
+    return d.result();
+  });
+  button->click();
+  EXPECT_EQ(shown, "番号");  // what was typed in the cell goes to the dialog
+  EXPECT_EQ(g->item(0, 5)->text(), "社員番号\n(4桁)");
+  EXPECT_TRUE(w->Modified());
+  EXPECT_TRUE(w->actCompile()->isEnabled());
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"COMMENT ON COLUMN SCOTT.CMT_V.EMPNO IS '社員番号\n(4桁)'"});
+  // Read back from the dictionary into the reloaded grid (the script's
+  // lines are sent with CR LF, the literal's line break too).
+  EXPECT_EQ(g->item(0, 5)->text(), "社員番号\r\n(4桁)");
+  EXPECT_FALSE(w->Modified());
+  // Cancelled, the dialog changes nothing.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g->editItem(g->item(1, 5));
+  Responder::instance().dialog("frmMemo", [](QDialog& d) {
+    static_cast<TfrmMemo&>(d).btnCancel->click();
+    return d.result();
+  });
+  ASSERT_NE(g->findChild<QToolButton*>("btnEllipsis"), nullptr);
+  g->findChild<QToolButton*>("btnEllipsis")->click();
   EXPECT_FALSE(w->Modified());
 }
 

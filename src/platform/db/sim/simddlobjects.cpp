@@ -326,7 +326,7 @@ void simobjCreateLibrary(Work& w, Reader& r, bool replace) {
 
 // REFRESH [FAST|COMPLETE|FORCE] [ON DEMAND|COMMIT|STATEMENT] [START WITH d] [NEXT d] [WITH ...] [USING ...],
 // read after REFRESH.
-void simobjReadRefresh(Reader& r, QString& method, QString& mode) {
+void simobjReadRefresh(Reader& r, QString& method, QString& mode, QString* startExpr = nullptr, QString* nextExpr = nullptr) {
   while (!r.atEnd()) {
     if (r.take("FAST")) method = QStringLiteral("FAST");
     else if (r.take("COMPLETE")) method = QStringLiteral("COMPLETE");
@@ -336,10 +336,14 @@ void simobjReadRefresh(Reader& r, QString& method, QString& mode) {
       else if (r.take("COMMIT")) mode = QStringLiteral("COMMIT");
       else if (r.take("STATEMENT")) mode = QStringLiteral("STATEMENT");
       else oraError(922, QStringLiteral("missing or invalid option"));
-    } else if (r.take("START") || r.take("NEXT")) {
+    } else if (r.at("START") || r.at("NEXT")) {
+      const bool start = r.take("START");
+      if (!start) r.next();
       r.take("WITH");
+      const size_t from = r.pos();
       while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING") && !r.at("FOR"))
         r.next();
+      if (QString* out = start ? startExpr : nextExpr) *out = r.textFrom(from).trimmed();
     } else if (r.at("WITH") || r.at("USING")) {
       notApplied(QStringLiteral("REFRESH ... ") + r.next().up + QStringLiteral(" of a materialized view"));
     } else break;
@@ -353,7 +357,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY MATERIALIZED VIEW"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
-  QString tablespace, query;
+  QString tablespace, query, startExpr, nextExpr;
   bool updatable = false, noIndex = false;
   int onQuery = -1;
   Physical phys;
@@ -365,7 +369,7 @@ void simobjCreateMview(Work& w, Reader& r) {
       else oraError(922, QStringLiteral("missing or invalid option"));
       continue;
     }
-    if (r.take("REFRESH")) { simobjReadRefresh(r, refreshMethod, refreshMode); continue; }
+    if (r.take("REFRESH")) { simobjReadRefresh(r, refreshMethod, refreshMode, &startExpr, &nextExpr); continue; }
     if (r.take2("NEVER", "REFRESH")) { refreshMethod = QStringLiteral("NEVER"); refreshMode = QStringLiteral("NEVER"); continue; }
     if (r.take2("FOR", "UPDATE")) { updatable = true; continue; }
     if (r.at("ENABLE") || r.at("DISABLE")) {
@@ -413,6 +417,20 @@ void simobjCreateMview(Work& w, Reader& r) {
     w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"),
            {owner, name, onQuery == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
   w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+  // A schedule puts the view in a refresh group of its own, named after it.
+  if (!startExpr.isEmpty() || !nextExpr.isEmpty()) {
+    const QString first = startExpr.isEmpty() ? nextExpr : startExpr;
+    const QVariant nextDate = w.value(QStringLiteral("SELECT ") + w.storeExpr(first, owner));
+    const QVariant group = w.value(QStringLiteral("SELECT COALESCE(MAX(REFGROUP), 0) + 1 FROM main.DBA_REFRESH"));
+    const QString interval = nextExpr.isEmpty() ? QStringLiteral("null") : nextExpr;
+    w.rows(QStringLiteral("INSERT INTO main.DBA_REFRESH (ROWNER, RNAME, REFGROUP, IMPLICIT_DESTROY, PUSH_DEFERRED_RPC, REFRESH_AFTER_ERRORS, "
+                          "NEXT_DATE, INTERVAL, BROKEN, PURGE_OPTION, PARALLELISM, HEAP_SIZE) VALUES (?1, ?2, ?3, 'Y', 'N', 'N', ?4, ?5, 'N', 0, 0, 0)"),
+           {owner, name, group, nextDate, interval});
+    w.rows(QStringLiteral("INSERT INTO main.DBA_REFRESH_CHILDREN (OWNER, NAME, TYPE, ROWNER, RNAME, REFGROUP, IMPLICIT_DESTROY, PUSH_DEFERRED_RPC, "
+                          "REFRESH_AFTER_ERRORS, NEXT_DATE, INTERVAL, BROKEN, PURGE_OPTION, PARALLELISM, HEAP_SIZE) "
+                          "VALUES (?1, ?2, 'SNAPSHOT', ?1, ?2, ?3, 'Y', 'N', 'N', ?4, ?5, 'N', 0, 0, 0)"),
+           {owner, name, group, nextDate, interval});
+  }
   w.rows(QStringLiteral("INSERT INTO main.DBA_SNAPSHOTS (OWNER, NAME, TABLE_NAME, CAN_USE_LOG, UPDATABLE, REFRESH_METHOD, LAST_REFRESH, TYPE, QUERY, STATUS, "
                         "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', ?7, 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
          {owner, name, w.now(), refreshMethod, query, refreshMode, updatable ? QStringLiteral("YES") : QStringLiteral("NO")});
@@ -487,6 +505,10 @@ void simobjDropMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("DROP ANY MATERIALIZED VIEW"), {}, true);
   w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
   w.rows(QStringLiteral("DELETE FROM main.DBA_SNAPSHOTS WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
+  // its own refresh group goes with it; it leaves any other
+  w.rows(QStringLiteral("DELETE FROM main.DBA_REFRESH WHERE ROWNER = ?1 AND RNAME = ?2 AND IMPLICIT_DESTROY = 'Y' AND REFGROUP IN "
+                        "(SELECT REFGROUP FROM main.DBA_REFRESH_CHILDREN WHERE OWNER = ?1 AND NAME = ?2)"), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.DBA_REFRESH_CHILDREN WHERE OWNER = ?1 AND NAME = ?2"), {owner, name});
   w.dropObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
   const QString drop = QStringLiteral("DROP TABLE %1.%2 CASCADE CONSTRAINTS PURGE").arg(quoteName(owner), quoteName(name));
   Nodes ns = parseNodes(drop);
@@ -504,6 +526,7 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
     oraError(12000, QStringLiteral("a materialized view log already exists on table '%1'").arg(table));
   bool rowids = false, pk = false, seq = false, newValues = false, filter = false;
   bool withGiven = false;
+  QStringList filterCols;
   while (!r.atEnd()) {
     if (r.take("WITH")) {
       withGiven = true;
@@ -512,7 +535,13 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
         else if (r.take2("PRIMARY", "KEY")) pk = true;
         else if (r.take("SEQUENCE")) seq = true;
         else if (r.take2("OBJECT", "ID")) {}
-        else if (r.atGroup()) { r.group(); filter = true; }
+        else if (r.atGroup()) {
+          for (const Nodes& p : splitCommas(r.group())) {
+            Reader pr(p, r.sql());
+            filterCols << pr.name();
+          }
+          filter = true;
+        }
         else if (r.peek()->kind == Tok::Op && r.peek()->up == QLatin1String(",")) r.next();
         else break;
       }
@@ -535,6 +564,32 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
   w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEW_LOGS (LOG_OWNER, MASTER, LOG_TABLE, ROWIDS, PRIMARY_KEY, OBJECT_ID, FILTER_COLUMNS, SEQUENCE, INCLUDE_NEW_VALUES) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, 'NO', ?6, ?7, ?8)"),
          {owner, table, QString(QStringLiteral("MLOG$_") + table), yn(rowids), yn(pk), yn(filter), yn(seq), yn(newValues)});
+  if (w.ver() >= 11020000)
+    w.rows(QStringLiteral("UPDATE main.DBA_MVIEW_LOGS SET COMMIT_SCN_BASED = 'NO' WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table});
+  // The log table: the key and filter columns of the master, then the log's own.
+  QStringList logCols;
+  if (pk)
+    for (const auto& c : w.rows(QStringLiteral("SELECT CC.COLUMN_NAME FROM main.DBA_CONSTRAINTS K JOIN main.DBA_CONS_COLUMNS CC ON CC.OWNER = K.OWNER "
+                                               "AND CC.CONSTRAINT_NAME = K.CONSTRAINT_NAME WHERE K.OWNER = ?1 AND K.TABLE_NAME = ?2 "
+                                               "AND K.CONSTRAINT_TYPE = 'P' ORDER BY CC.POSITION"), {owner, table}))
+      logCols << c[0].toString();
+  for (const QString& c : filterCols)
+    if (!logCols.contains(c)) logCols << c;
+  QStringList defs;
+  for (const QString& c : logCols) {
+    const auto t = w.rows(QStringLiteral("SELECT DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED FROM main.DBA_TAB_COLUMNS "
+                                         "WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {owner, table, c});
+    if (t.empty()) oraError(904, QStringLiteral("\"%1\": invalid identifier").arg(c));
+    defs << quoteName(c) + u' ' + typeText(t[0][0].toString(), t[0][1], t[0][2], t[0][3], t[0][4], t[0][5].toString());
+  }
+  if (rowids) defs << QStringLiteral("M_ROW$$ VARCHAR2(255)");
+  if (seq) defs << QStringLiteral("SEQUENCE$$ NUMBER");
+  defs << QStringLiteral("SNAPTIME$$ DATE") << QStringLiteral("DMLTYPE$$ VARCHAR2(1)") << QStringLiteral("OLD_NEW$$ VARCHAR2(1)")
+       << QStringLiteral("CHANGE_VECTOR$$ RAW(255)") << QStringLiteral("XID$$ NUMBER");
+  const QString create = QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(quoteName(owner), quoteName(QStringLiteral("MLOG$_") + table), defs.join(QStringLiteral(", ")));
+  Nodes ns = parseNodes(create);
+  Reader cr(ns, create);
+  tableStatement(w, cr);
 }
 
 void simobjDropMviewLog(Work& w, Reader& r) {
@@ -544,7 +599,14 @@ void simobjDropMviewLog(Work& w, Reader& r) {
   const QString owner = schema.isEmpty() ? w.schema() : schema;
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}))
     oraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, table));
+  const QString logTable = w.value(QStringLiteral("SELECT LOG_TABLE FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table}).toString();
   w.rows(QStringLiteral("DELETE FROM main.DBA_MVIEW_LOGS WHERE LOG_OWNER = ?1 AND MASTER = ?2"), {owner, table});
+  if (w.isTable(owner, logTable)) {
+    const QString drop = QStringLiteral("DROP TABLE %1.%2 PURGE").arg(quoteName(owner), quoteName(logTable));
+    Nodes ns = parseNodes(drop);
+    Reader dr(ns, drop);
+    tableStatement(w, dr);
+  }
 }
 
 void simobjCreateCluster(Work& w, Reader& r) {
@@ -554,10 +616,11 @@ void simobjCreateCluster(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY CLUSTER"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QStringList keyCols;
+  std::vector<TypeDesc> keyTypes;
   for (const Nodes& p : splitCommas(r.group())) {
     Reader pr(p, r.sql());
     keyCols << pr.name();
-    readType(pr, w.call.ctx.nlsLengthSemantics);
+    keyTypes.push_back(readType(pr, w.call.ctx.nlsLengthSemantics));
   }
   QString tablespace = w.value(QStringLiteral("SELECT DEFAULT_TABLESPACE FROM main.DBA_USERS WHERE USERNAME = ?1"), {owner}).toString();
   QVariant size, hashkeys;
@@ -597,6 +660,15 @@ void simobjCreateCluster(Work& w, Reader& r) {
   applyPhysical(w, QStringLiteral("DBA_CLUSTERS"), QStringLiteral("OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}, phys);
   if (!hashExpr.isEmpty())
     w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTER_HASH_EXPRESSIONS (OWNER, CLUSTER_NAME, HASH_EXPRESSION) VALUES (?1, ?2, ?3)"), {owner, name, hashExpr});
+  // ALL_TAB_COLUMNS lists a cluster's key columns as it does a table's
+  for (int i = 0; i < keyCols.size(); ++i) {
+    const TypeDesc& t = keyTypes[size_t(i)];
+    const bool chars = !t.charUsed.isEmpty();
+    w.rows(QStringLiteral("INSERT INTO main.DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
+                          "NULLABLE, COLUMN_ID, CHAR_COL_DECL_LENGTH, CHAR_LENGTH, CHAR_USED) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'Y', ?8, ?9, ?10, ?11)"),
+           {owner, name, keyCols[i], t.dataType, t.length, t.precision, t.scale, i + 1, chars ? QVariant(t.length) : QVariant(),
+            t.charLength, chars ? QVariant(t.charUsed) : QVariant()});
+  }
   // the key columns wait for tables: kept for CREATE TABLE ... CLUSTER
   w.rows(QStringLiteral("INSERT INTO main.\"kx$cluster_keys\" (OWNER, CLUSTER_NAME, KEY_COLUMNS) VALUES (?1, ?2, ?3)"), {owner, name, keyCols.join(u',')});
 }
@@ -647,6 +719,7 @@ void simobjDropCluster(Work& w, Reader& r) {
   }
   for (const char* t : {"DBA_CLUSTERS", "DBA_CLU_COLUMNS", "DBA_CLUSTER_HASH_EXPRESSIONS", "\"kx$cluster_keys\""})
     w.rows(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND CLUSTER_NAME = ?2").arg(QLatin1String(t)), {owner, name});
+  w.rows(QStringLiteral("DELETE FROM main.\"kx$TAB_COLS\" WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
   w.dropObject(owner, name, QStringLiteral("CLUSTER"));
 }
 
