@@ -28,7 +28,7 @@
 #include "app/frmobject.h"
 #include "app/logon.h"
 #include "app/mainwin.h"
-#include "controls/listview.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/registry/registry.h"
@@ -41,8 +41,12 @@ constexpr int kObjects = 100000;
 const QString kDb = QStringLiteral("BENCH_WS");
 
 // Bytes the heap holds for the program now (freed blocks do not count, so a
-// list filled where a bigger one was freed is still measured in full).
-long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+// list filled where a bigger one was freed is still measured in full). Large
+// blocks are mapped apart from the heap proper and count too.
+long long heapInUse() {
+  const struct mallinfo2 mi = mallinfo2();
+  return static_cast<long long>(mi.uordblks + mi.hblkhd);
+}
 
 // Answers the logon dialog: fills it and connects, or cancels it after
 // noting that it was about to show. Message boxes are counted and closed.
@@ -125,7 +129,7 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     f->lstTree()->setCurrentItem(seqs);
     QCoreApplication::processEvents();
     state.PauseTiming();
-    rows = f->lstObject()->topLevelItemCount();
+    rows = f->lstObject()->RowCount();
     bytes = std::max(bytes, heapInUse() - before);
     state.ResumeTiming();
   }

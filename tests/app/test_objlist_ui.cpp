@@ -8,7 +8,8 @@
 #include <QComboBox>
 
 #include "common/kxoption.h"
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "test_objlist_fixture.h"
@@ -34,7 +35,7 @@ class ObjListUi : public test::ObjListFixture {
   }
   static QStringList names(TfrmObject* f) {
     QStringList out;
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) out << f->lstObject()->topLevelItem(i)->text(0);
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i) out << f->lstObject()->RowText(i, 0);
     return out;
   }
   TkxOption savedOptions;
@@ -72,10 +73,10 @@ TEST_F(ObjListUi, StatusBarShowsTheSelection) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
   f->lstTree()->setCurrentItem(child(child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT")), QStringLiteral("TABLE")));
-  const int n = f->lstObject()->topLevelItemCount();
+  const int n = f->lstObject()->RowCount();
   ASSERT_GE(n, 3);
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
-  for (int i = 0; i < 3; ++i) f->lstObject()->topLevelItem(i)->setSelected(true);
+  for (int i = 0; i < 3; ++i) f->lstObject()->SetRowSelected(i, true);
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個中 3個のオブジェクトを選択中。"));
   f->lstObject()->clearSelection();
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
@@ -84,14 +85,13 @@ TEST_F(ObjListUi, StatusBarShowsTheSelection) {
 TEST_F(ObjListUi, RowsAreADragSourceOnly) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
-  TkxListView* l = f->lstObject();
+  TObjectListView* l = f->lstObject();
   EXPECT_TRUE(l->dragEnabled());
   EXPECT_EQ(l->dragDropMode(), QAbstractItemView::DragOnly);
   EXPECT_FALSE(l->acceptDrops());
-  ASSERT_GT(l->topLevelItemCount(), 0);
-  QTreeWidgetItem* it = l->topLevelItem(0);
-  EXPECT_TRUE(it->flags() & Qt::ItemIsDragEnabled);
+  ASSERT_GT(l->RowCount(), 0);
   const QModelIndex index = l->model()->index(0, 0);
+  EXPECT_TRUE(l->model()->flags(index) & Qt::ItemIsDragEnabled);
   std::unique_ptr<QMimeData> data(l->model()->mimeData({index}));
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(data->formats().isEmpty());
