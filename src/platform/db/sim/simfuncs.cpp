@@ -107,8 +107,9 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   bool fm = false;
   int i = 0;
   // compared in place: these run once per element of every value of a column
-  auto take = [&](const char* w) {
-    const int n = int(strlen(w));
+  auto take = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int n = int(N - 1);
+    if (i >= f.size() || f[i].unicode() != char16_t(w[0])) return false;
     if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
@@ -205,8 +206,9 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
     return true;
   };
   // compared in place: these run once per element of every value of a column
-  auto take = [&](const char* w) {
-    const int n = int(strlen(w));
+  auto take = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int n = int(N - 1);
+    if (i >= f.size() || f[i].unicode() != char16_t(w[0])) return false;
     if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
@@ -252,9 +254,20 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   return out.isValid() || failWith(noMatch);
 }
 
+// "YYYY-MM-DD HH:MI:SS" with up to nine fraction digits, checked by hand:
+// it runs once per date value of every row.
 bool looksStoredDate(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d{1,9})?$"));
-  return s.size() >= 19 && s.size() <= 29 && re.match(s).hasMatch();
+  const qsizetype n = s.size();
+  if (n < 19 || n > 29) return false;
+  static constexpr char kStoredShape[] = "dddd-dd-dd dd:dd:dd";
+  auto digit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+  for (int k = 0; k < 19; ++k)
+    if (kStoredShape[k] == 'd' ? !digit(s[k]) : s[k].unicode() != char16_t(kStoredShape[k])) return false;
+  if (n == 19) return true;
+  if (s[19] != u'.' || n == 20) return false;
+  for (qsizetype k = 20; k < n; ++k)
+    if (!digit(s[k])) return false;
+  return true;
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
