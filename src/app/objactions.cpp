@@ -296,6 +296,21 @@ void TfrmObject::buildActions() {
 }
 
 bool TfrmObject::eventFilter(QObject* o, QEvent* e) {
+  // The list's copy and paste share their keys with the main window's edit
+  // actions; two shortcuts on one key would both stay silent, so the list
+  // takes those keys itself and runs its own action.
+  if (o == FlstObject && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      FEditingOldName.isNull()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const QKeySequence pressed(k->keyCombination());
+    for (const char* name : {"actCopy", "actPaste"}) {
+      QAction* a = Action(QString::fromLatin1(name));
+      if (!a || a->shortcut().isEmpty() || a->shortcut() != pressed) continue;
+      e->accept();
+      if (e->type() == QEvent::KeyPress && a->isEnabled()) a->trigger();
+      return true;
+    }
+  }
   if (o == FlstObject && e->type() == QEvent::KeyPress) {
     bool handled = false;
     listKeyPress(static_cast<QKeyEvent*>(e), &handled);
@@ -631,9 +646,8 @@ void TfrmObject::actDeleteExecute() {
     const QString table = t == otConstraint ? FlstObject->RowText(it, constraintListOfAll ? 7 : 4) : QString();
     const objact::DropStatement d = objact::BuildDropStatement(t, obj.Schema, obj.ObjectName, table, o, login);
     // Forward only: entries that failed stay selected for the next pass.
-    int next = -1;
-    for (int k = it + 1; k < FlstObject->RowCount() && next < 0; ++k)
-      if (FlstObject->IsRowSelected(k)) next = k;
+    int next = FlstObject->NextSelectedRow(it);
+    if (next <= it) next = -1;
     if (d.kind == objact::DropKind::OtherUsersLink) {
       AppMessageBox(QStringLiteral("他ユーザー所有のデータベースリンクは変更できません。"), ui::MB_OK | ui::MB_ICONWARNING);
       incomplete = true;
