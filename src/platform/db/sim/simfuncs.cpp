@@ -95,6 +95,19 @@ QDateTime parseStored(const QString& s) {
   return {};
 }
 
+// The upper-case form of a format model, kept from the last call: a query
+// passes the same model once per row.
+struct SimFormatUpper {
+  QString from, upper;
+  const QString& of(const QString& fmt) {
+    if (fmt != from || from.isNull()) {
+      from = fmt;
+      upper = fmt.toUpper();
+    }
+    return upper;
+  }
+};
+
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
 // elements take the case of the model ("MONTH", "Month", "month"); FM
 // switches off padding. An element Oracle does not know is ORA-01821.
@@ -103,7 +116,8 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
   static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
   QString out;
-  const QString f = fmt.toUpper();
+  static thread_local SimFormatUpper upperModel;
+  const QString& f = upperModel.of(fmt);
   bool fm = false;
   int i = 0;
   // compared in place: these run once per element of every value of a column
@@ -189,7 +203,8 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
   bool pm = false, ampm = false;
-  const QString f = fmt.toUpper();
+  static thread_local SimFormatUpper upperModel;
+  const QString& f = upperModel.of(fmt);
   const QString u = s.toUpper();
   int i = 0, j = 0;
   bool nonNumeric = false, shortInput = false;
@@ -578,11 +593,30 @@ QString simStoredText(const QDateTime& dt) {
   const QDate d = dt.date();
   const QTime t = dt.time();
   if (!d.isValid()) return {};
-  char buf[40];
   const int y = d.year();
-  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(), d.day(),
-                t.hour(), t.minute(), t.second());
-  return QString::fromLatin1(buf);
+  if (y < 0 || y > 9999) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(),
+                  d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buf);
+  }
+  // Digit by digit: this runs for every date value a query returns.
+  char16_t buf[19];
+  auto put = [&buf](int at, int value, int width) {
+    for (int k = width - 1; k >= 0; --k, value /= 10) buf[at + k] = char16_t(u'0' + value % 10);
+  };
+  put(0, y, 4);
+  buf[4] = u'-';
+  put(5, d.month(), 2);
+  buf[7] = u'-';
+  put(8, d.day(), 2);
+  buf[10] = u' ';
+  put(11, t.hour(), 2);
+  buf[13] = u':';
+  put(14, t.minute(), 2);
+  buf[16] = u':';
+  put(17, t.second(), 2);
+  return QString(reinterpret_cast<const QChar*>(buf), 19);
 }
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
