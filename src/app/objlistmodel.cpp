@@ -167,10 +167,21 @@ std::vector<int> TObjectListModel::SortedOrder(int sortColumn) const {
     });
     return order;
   }
+  const QCollator collator;
+  // The dictionary mostly returns the rows in order already: one pass finds
+  // that, and the sort is skipped.
+  bool inOrder = true;
+  QString previous = Text(0, c);
+  for (int i = 1; i < shown_ && inOrder; ++i) {
+    QString next = Text(i, c);
+    const int r = collator.compare(previous, next);
+    inOrder = descending ? r >= 0 : r <= 0;
+    previous = std::move(next);
+  }
+  if (inOrder) return order;
   // The collation keys are computed once per row, not once per comparison.
   std::vector<QCollatorSortKey> keys;
   keys.reserve(size_t(shown_));
-  const QCollator collator;
   for (int i = 0; i < shown_; ++i) keys.push_back(collator.sortKey(Text(i, c)));
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const int r = keys[size_t(a)].compare(keys[size_t(b)]);

@@ -152,6 +152,9 @@ TEST(ObjListModel, SortsAsTheReportListsCompare) {
     }
     m.Sort(c.sortColumn);
     EXPECT_EQ(objListCaptions(m), expected);
+    // Rows already in order stay as they are.
+    m.Sort(c.sortColumn);
+    EXPECT_EQ(objListCaptions(m), expected);
     // The image and the other cells travel with their row.
     for (int r = 0; r < m.RowCount(); ++r) {
       const auto at = std::find_if(rows.begin(), rows.end(), [&](const QStringList& x) { return x[0] == m.Text(r, 0); });
