@@ -28,6 +28,7 @@
 #include "app/frmobject.h"
 #include "app/logon.h"
 #include "app/mainwin.h"
+#include "common/kxoption.h"
 #include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
@@ -160,6 +161,12 @@ BENCHMARK(BM_RawSqliteReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterati
 void BM_ClickTypeToFilledList(benchmark::State& state) {
   bigServer();
   auto main = std::make_unique<kx::TfrmMain>();
+  // Shown, so that the list lays out and paints its rows as on a desktop.
+  main->resize(1200, 800);
+  main->show();
+  // The logon's own first list stays small: the view keeps the room of its
+  // largest layout, which the first measured click must pay for.
+  kx::kxOption.ShowLevel1 = false;
   responder().connect = true;
   if (!kx::TfrmLogon::ShowWindow()) {
     state.SkipWithError("logon failed");
@@ -201,6 +208,7 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     ++clicks;
     state.PauseTiming();
     rows = f->lstObject()->RowCount();
+    f->lstObject()->doItemsLayout();  // counted whether or not a paint laid the rows out yet
     bytes = std::max(bytes, heapInUse() - before);
     state.ResumeTiming();
   }

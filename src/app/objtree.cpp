@@ -1,6 +1,7 @@
 // The object list window's tree of schemas and object types and its list of
 // objects.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -403,11 +404,17 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   const int fields = qo.fieldCount();
   const bool progress = kxOption.Progress;
   int fetched = 0;
+  QElapsedTimer sinceShown;
+  sinceShown.start();
   while (!qo.eof()) {
-    // Polling the keyboard runs the event loop (and, with progress shown,
-    // paints the rows added so far): once per batch of rows.
+    // Polling the keyboard runs the event loop: once per batch of rows. With
+    // progress shown, the rows added so far are painted with the first batch
+    // and then a few times a second (each paint lays out every row shown).
     if ((++fetched & 511) == 0) {
-      if (progress) rows->CommitRows();
+      if (progress && (rows->RowCount() == 0 || sinceShown.elapsed() >= 150)) {
+        rows->CommitRows();
+        sinceShown.restart();
+      }
       if (ui::IsEscapePressed()) break;
     }
     cells.clear();
