@@ -47,15 +47,19 @@ void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
   for (int i = 0; i < row.cells; ++i) {
     if (i) arena_.append(kObjListModelSep);
     const QString& s = cells[i];
-    // Most names are ASCII: copied byte by byte without a temporary.
-    qsizetype k = 0;
+    // Most names are ASCII: one byte per character, written in place.
+    const qsizetype at = arena_.size();
+    arena_.resize(at + s.size());
+    char* out = arena_.data() + at;
     const QChar* d = s.constData();
+    qsizetype k = 0;
     for (; k < s.size(); ++k) {
       const char16_t u = d[k].unicode();
       if (u >= 0x80) break;
-      arena_.append(u == char16_t(kObjListModelSep) ? ' ' : char(u));
+      out[k] = u == char16_t(kObjListModelSep) ? ' ' : char(u);
     }
     if (k < s.size()) {
+      arena_.truncate(at + k);
       QByteArray rest = QStringView(s).mid(k).toUtf8();
       rest.replace(kObjListModelSep, ' ');
       arena_.append(rest);

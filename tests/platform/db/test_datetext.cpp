@@ -41,6 +41,10 @@ TEST_F(DateText, StoredDatesAndTimestampsFormatByTheirModel) {
       {"TO_CHAR(TO_TIMESTAMP('2024-01-02 03:04:05.5', 'YYYY-MM-DD HH24:MI:SS.FF'), 'SS.FF2')", "05.50"},
       {"TO_CHAR(TO_TIMESTAMP('2024-01-02 03:04:05.123456789', 'YYYY-MM-DD HH24:MI:SS.FF'), 'MI:SS.FF3')",
        "04:05.123"},
+      // Numeric elements keep their width unless FM is on.
+      {"TO_CHAR(TO_DATE('2024-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS'), 'DDD J SSSSS YYY')", "002 2460312 11045 024"},
+      {"TO_CHAR(TO_DATE('2024-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS'), 'FMDD/MM HH24')", "2/1 3"},
+      {"TO_CHAR(TO_DATE('0005-11-30 13:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY-MM-DD HH12 AM')", "0005-11-30 01 PM"},
       // Text that only looks like a date is a character value.
       {"TO_CHAR('2024-01-02 03:04:0x')", "2024-01-02 03:04:0x"},
       {"TO_CHAR('2024-01-02T03:04:05')", "2024-01-02T03:04:05"},

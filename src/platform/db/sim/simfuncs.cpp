@@ -116,6 +116,7 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
   static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
   QString out;
+  out.reserve(fmt.size() + 16);
   static thread_local SimFormatUpper upperModel;
   const QString& f = upperModel.of(fmt);
   bool fm = false;
@@ -134,7 +135,21 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     if (b.isLower() && word.size() > 1) return QString(word.left(1) + word.mid(1).toLower());
     return word;
   };
-  auto num = [&](qint64 v, int width) { return fm ? QString::number(v) : QString::number(v).rightJustified(width, u'0'); };
+  // Zero-padded to the element's width unless FM is on; written in place.
+  auto putNum = [&](qint64 v, int width) {
+    if (fm || v < 0) {
+      out += fm ? QString::number(v) : QString::number(v).rightJustified(width, u'0');
+      return;
+    }
+    char16_t digits[24];
+    int n = 0;
+    do {
+      digits[n++] = char16_t(u'0' + v % 10);
+      v /= 10;
+    } while (v);
+    for (int k = n; k < width; ++k) out += u'0';
+    while (n) out += QChar(digits[--n]);
+  };
   const QDate dt = d.date();
   const QTime tm = d.time();
   while (i < f.size()) {
@@ -147,27 +162,27 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     } else if (QStringLiteral("-/,.;: ").contains(ch)) { out += fmt[i]; ++i; }
     else if (take("FM")) fm = !fm;
     else if (take("FX")) {}
-    else if (take("SYYYY") || take("YYYY") || take("RRRR")) out += num(dt.year(), 4);
+    else if (take("SYYYY") || take("YYYY") || take("RRRR")) putNum(dt.year(), 4);
     else if (take("Y,YYY")) out += QStringLiteral("%1,%2").arg(dt.year() / 1000).arg(dt.year() % 1000, 3, 10, QLatin1Char('0'));
-    else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); out += num(y, 4); }
-    else if (take("YYY")) out += num(dt.year() % 1000, 3);
-    else if (take("YY") || take("RR")) out += num(dt.year() % 100, 2);
-    else if (take("IW")) out += num(dt.weekNumber(), 2);
+    else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); putNum(y, 4); }
+    else if (take("YYY")) putNum(dt.year() % 1000, 3);
+    else if (take("YY") || take("RR")) putNum(dt.year() % 100, 2);
+    else if (take("IW")) putNum(dt.weekNumber(), 2);
     else if (take("Y")) out += QString::number(dt.year() % 10);
     else if (take("MONTH")) { const QString m = cased(QLatin1String(monthNames[dt.month() - 1]), at); out += fm ? m : m.leftJustified(9); }
     else if (take("MON")) out += cased(QString::fromLatin1(monthNames[dt.month() - 1]).left(3), at);
-    else if (take("MM")) out += num(dt.month(), 2);
-    else if (take("MI")) out += num(tm.minute(), 2);
+    else if (take("MM")) putNum(dt.month(), 2);
+    else if (take("MI")) putNum(tm.minute(), 2);
     else if (take("RM")) { const QString r = cased(QLatin1String(roman[dt.month() - 1]), at); out += fm ? r : r.leftJustified(4); }
-    else if (take("DDD")) out += num(dt.dayOfYear(), 3);
-    else if (take("DD")) out += num(dt.day(), 2);
+    else if (take("DDD")) putNum(dt.dayOfYear(), 3);
+    else if (take("DD")) putNum(dt.day(), 2);
     else if (take("DAY")) { const QString w = cased(QLatin1String(dayNames[dt.dayOfWeek() - 1]), at); out += fm ? w : w.leftJustified(9); }
     else if (take("DY")) out += cased(QString::fromLatin1(dayNames[dt.dayOfWeek() - 1]).left(3), at);
     else if (take("D")) out += QString::number(dt.dayOfWeek() % 7 + 1);
-    else if (take("HH24")) out += num(tm.hour(), 2);
-    else if (take("HH12") || take("HH")) out += num((tm.hour() + 11) % 12 + 1, 2);
-    else if (take("SSSSS")) out += num(tm.msecsSinceStartOfDay() / 1000, 5);
-    else if (take("SS")) out += num(tm.second(), 2);
+    else if (take("HH24")) putNum(tm.hour(), 2);
+    else if (take("HH12") || take("HH")) putNum((tm.hour() + 11) % 12 + 1, 2);
+    else if (take("SSSSS")) putNum(tm.msecsSinceStartOfDay() / 1000, 5);
+    else if (take("SS")) putNum(tm.second(), 2);
     else if (take("X")) out += u'.';
     else if (take("FF")) {
       int digits = 6;
@@ -179,11 +194,11 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     else if (take("AM") || take("PM")) out += cased(tm.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), at);
     else if (take("A.M.") || take("P.M.")) out += cased(tm.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), at);
     else if (take("AD") || take("BC")) out += cased(dt.year() > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), at);
-    else if (take("CC")) out += num((dt.year() + 99) / 100, 2);
-    else if (take("WW")) out += num((dt.dayOfYear() - 1) / 7 + 1, 2);
+    else if (take("CC")) putNum((dt.year() + 99) / 100, 2);
+    else if (take("WW")) putNum((dt.dayOfYear() - 1) / 7 + 1, 2);
     else if (take("W")) out += QString::number((dt.day() - 1) / 7 + 1);
     else if (take("Q")) out += QString::number((dt.month() - 1) / 3 + 1);
-    else if (take("J")) out += num(dt.toJulianDay(), 7);
+    else if (take("J")) putNum(dt.toJulianDay(), 7);
     else {
       if (error) *error = QStringLiteral("ORA-01821: date format not recognized");
       return {};
