@@ -140,14 +140,18 @@ TEST(ModalSeam, RealSavePickerAddsTheFiltersExtensionItself) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* d = qobject_cast<QFileDialog*>(w);
       if (!d || !d->isVisible()) continue;
-      poll.stop();
-      seenFilter = d->selectedNameFilter();
-      d->selectFile(dir.path() + "/out");
+      // typed as a user would; on a busy machine the picker may not take the
+      // first answer, so it is given again until the picker closes
+      if (seenFilter.isEmpty()) {
+        seenFilter = d->selectedNameFilter();
+        d->setDirectory(dir.path());
+      }
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText("out");
       QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
       return;
     }
   });
-  poll.start(20);
+  poll.start(100);
   int filter = 1;
   const QString path = ui::getSaveFileName(nullptr, "save", dir.path(), "Text (*.txt);;SQL (*.sql)", filter, true);
   ui::setResponder(saved);
