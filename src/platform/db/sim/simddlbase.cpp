@@ -522,6 +522,13 @@ bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
   return false;
 }
 
+bool hasSegmentAttributes(const Physical& set) {
+  for (const char* k : {"PCT_FREE", "PCT_USED", "INI_TRANS", "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE", "FREELISTS",
+                        "FREELIST_GROUPS", "BUFFER_POOL", "FLASH_CACHE", "CELL_FLASH_CACHE", "LOGGING"})
+    if (set.count(QLatin1String(k))) return true;
+  return false;
+}
+
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set) {
   if (set.empty()) return;
   QSet<QString> present;

@@ -338,6 +338,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
+  if (temporary && hasSegmentAttributes(physical)) notApplied(QStringLiteral("segment attributes other than TABLESPACE of a temporary table"));
   const qint64 tableId = w.newObject(owner, table, QStringLiteral("TABLE"));
   if (temporary) w.exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET TEMPORARY = 'Y' WHERE OBJECT_ID = %1").arg(tableId));
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {tablespace}))
