@@ -430,6 +430,7 @@ bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
   if (r.take("COMPRESS")) {
     set[QStringLiteral("COMPRESSION")] = QStringLiteral("ENABLED");
     if (index) {
+      if (r.at("ADVANCED")) notApplied(QStringLiteral("advanced index compression"));
       if (r.peek() && r.peek()->kind == Tok::Number) set[QStringLiteral("PREFIX_LENGTH")] = simbaseInt(r);
       return true;
     }
