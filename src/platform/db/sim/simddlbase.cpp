@@ -536,9 +536,13 @@ void applyPhysical(Work& w, const QString& dictTable, const QString& where, cons
   for (const auto& r : w.rows(QStringLiteral("SELECT name FROM pragma_table_info(%1, 'main')").arg(quoteText(dictTable)))) present.insert(r[0].toString());
   QStringList sets;
   QVariantList vals = args;
+  // the table and cluster views pad these flags to their width
+  const bool padded = dictTable == QLatin1String("DBA_TABLES") || dictTable == QLatin1String("DBA_CLUSTERS");
   for (const auto& [col, v] : set) {
     if (!present.contains(col)) continue;
-    vals << v;
+    if (padded && col == QLatin1String("CACHE")) vals << v.toString().rightJustified(5);
+    else if (padded && (col == QLatin1String("DEGREE") || col == QLatin1String("INSTANCES"))) vals << v.toString().rightJustified(10);
+    else vals << v;
     sets << QStringLiteral("%1 = ?%2").arg(quoteName(col)).arg(vals.size());
   }
   if (sets.isEmpty()) return;
