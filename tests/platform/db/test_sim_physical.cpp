@@ -142,7 +142,13 @@ TEST_F(Physical, CreateStatementsKeepTheirAttributes) {
       {"CREATE TABLE PT3 (A NUMBER) FROB", 922},
   };
   for (const auto& [sql, code] : refused) EXPECT_EQ(errorOf(QString::fromUtf8(sql)), code) << sql;
+  // a temporary table takes TABLESPACE of its segment attributes and nothing else
+  EXPECT_NE(errorOf(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE PT5 (A NUMBER) ON COMMIT DELETE ROWS PCTFREE 20")), 0);
+  run(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE PT5 (A NUMBER) ON COMMIT DELETE ROWS"));
+  EXPECT_NE(errorOf(QStringLiteral("ALTER TABLE PT5 STORAGE (BUFFER_POOL KEEP)")), 0);
+  EXPECT_NE(errorOf(QStringLiteral("ALTER TABLE PT5 NOLOGGING")), 0);
   EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('PT2_B', 'PT3')")), QStringLiteral("0"));
+  EXPECT_EQ(row(QStringLiteral("SELECT PCT_FREE, LOGGING FROM USER_TABLES WHERE TABLE_NAME = 'PT5'")).section(u'|', 1), QStringLiteral("NO"));
 }
 
 TEST_F(Physical, ClustersTakeTheirAttributesAtCreateAndAlter) {

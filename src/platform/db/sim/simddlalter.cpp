@@ -463,6 +463,9 @@ bool alterTableStatement(Work& w, Reader& r) {
     {
       Physical phys;
       if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) {
+        if (hasSegmentAttributes(phys) &&
+            w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND TEMPORARY = 'Y'"), {t.owner, t.table}))
+          notApplied(QStringLiteral("segment attributes of a temporary table"));
         applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
         continue;
       }

@@ -430,6 +430,7 @@ bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
   if (r.take("COMPRESS")) {
     set[QStringLiteral("COMPRESSION")] = QStringLiteral("ENABLED");
     if (index) {
+      if (r.at("ADVANCED")) notApplied(QStringLiteral("advanced index compression"));
       if (r.peek() && r.peek()->kind == Tok::Number) set[QStringLiteral("PREFIX_LENGTH")] = simbaseInt(r);
       return true;
     }
@@ -522,15 +523,26 @@ bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
   return false;
 }
 
+bool hasSegmentAttributes(const Physical& set) {
+  for (const char* k : {"PCT_FREE", "PCT_USED", "INI_TRANS", "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE", "FREELISTS",
+                        "FREELIST_GROUPS", "BUFFER_POOL", "FLASH_CACHE", "CELL_FLASH_CACHE", "LOGGING"})
+    if (set.count(QLatin1String(k))) return true;
+  return false;
+}
+
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set) {
   if (set.empty()) return;
   QSet<QString> present;
   for (const auto& r : w.rows(QStringLiteral("SELECT name FROM pragma_table_info(%1, 'main')").arg(quoteText(dictTable)))) present.insert(r[0].toString());
   QStringList sets;
   QVariantList vals = args;
+  // the table and cluster views pad these flags to their width
+  const bool padded = dictTable == QLatin1String("DBA_TABLES") || dictTable == QLatin1String("DBA_CLUSTERS");
   for (const auto& [col, v] : set) {
     if (!present.contains(col)) continue;
-    vals << v;
+    if (padded && col == QLatin1String("CACHE")) vals << v.toString().rightJustified(5);
+    else if (padded && (col == QLatin1String("DEGREE") || col == QLatin1String("INSTANCES"))) vals << v.toString().rightJustified(10);
+    else vals << v;
     sets << QStringLiteral("%1 = ?%2").arg(quoteName(col)).arg(vals.size());
   }
   if (sets.isEmpty()) return;

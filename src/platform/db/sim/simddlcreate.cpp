@@ -185,7 +185,7 @@ void simcreateTableRows(Work& w, const QString& owner, const QString& table, con
   w.rows(QStringLiteral("INSERT INTO main.DBA_TABLES (OWNER, TABLE_NAME, TABLESPACE_NAME, STATUS, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, "
                         "MIN_EXTENTS, MAX_EXTENTS, LOGGING, BACKED_UP, DEGREE, INSTANCES, CACHE, TABLE_LOCK, PARTITIONED, TEMPORARY, SECONDARY, NESTED, "
                         "BUFFER_POOL, ROW_MOVEMENT, MONITORING, DEPENDENCIES, COMPRESSION, DURATION) VALUES (?1, ?2, ?3, 'VALID', 10, ?4, 1, 255, 65536, 1, "
-                        "2147483645, ?5, 'N', '1', '1', 'N', 'ENABLED', 'NO', ?6, 'N', 'NO', 'DEFAULT', 'DISABLED', 'YES', 'DISABLED', 'DISABLED', ?7)"),
+                        "2147483645, ?5, 'N', '         1', '         1', '    N', 'ENABLED', 'NO', ?6, 'N', 'NO', 'DEFAULT', 'DISABLED', 'YES', 'DISABLED', 'DISABLED', ?7)"),
          {owner, table, temporary ? QVariant() : QVariant(tablespace), temporary ? QVariant() : QVariant(40),
           temporary ? QStringLiteral("NO") : QStringLiteral("YES"), temporary ? QStringLiteral("Y") : QStringLiteral("N"),
           temporary ? QVariant(duration) : QVariant()});
@@ -338,6 +338,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
+  if (temporary && hasSegmentAttributes(physical)) notApplied(QStringLiteral("segment attributes other than TABLESPACE of a temporary table"));
   const qint64 tableId = w.newObject(owner, table, QStringLiteral("TABLE"));
   if (temporary) w.exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET TEMPORARY = 'Y' WHERE OBJECT_ID = %1").arg(tableId));
   if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {tablespace}))

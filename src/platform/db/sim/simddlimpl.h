@@ -201,6 +201,9 @@ enum class PhysicalAt { CreateTable, AlterTable, MoveTable, CreateIndex, AlterIn
 bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver);
 // A size: bytes, or a number with K, M, G or T (ORA-02017 otherwise).
 qint64 readSize(Reader& r);
+// Whether the set holds segment attributes (PCTFREE .. STORAGE, LOGGING):
+// a temporary table takes none of them.
+bool hasSegmentAttributes(const Physical& set);
 // Writes them to the rows of a dictionary table the condition picks, where
 // the server's release has the columns.
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);

@@ -654,7 +654,7 @@ void simobjCreateCluster(Work& w, Reader& r) {
   w.newObject(owner, name, QStringLiteral("CLUSTER"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTERS (OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, "
                         "MIN_EXTENTS, MAX_EXTENTS, CLUSTER_TYPE, FUNCTION, HASHKEYS, DEGREE, INSTANCES, CACHE, BUFFER_POOL, SINGLE_TABLE, DEPENDENCIES) "
-                        "VALUES (?1, ?2, ?3, 10, 40, ?4, 2, 255, 65536, 1, 2147483645, ?5, ?6, ?7, '1', '1', 'N', 'DEFAULT', ?8, 'DISABLED')"),
+                        "VALUES (?1, ?2, ?3, 10, 40, ?4, 2, 255, 65536, 1, 2147483645, ?5, ?6, ?7, '         1', '         1', '    N', 'DEFAULT', ?8, 'DISABLED')"),
          {owner, name, tablespace.isEmpty() ? QStringLiteral("USERS") : tablespace, size, type, function.isEmpty() ? QVariant() : QVariant(function),
           hashkeys.isNull() ? QVariant(0) : hashkeys, single ? QStringLiteral("Y") : QStringLiteral("N")});
   applyPhysical(w, QStringLiteral("DBA_CLUSTERS"), QStringLiteral("OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}, phys);

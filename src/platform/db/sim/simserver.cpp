@@ -671,7 +671,7 @@ void Server::addTable(const TableDef& t) {
   d->addObject(t.owner, t.name, QStringLiteral("TABLE"));
   d->exec(QStringLiteral("INSERT INTO DBA_TABLES (OWNER, TABLE_NAME, TABLESPACE_NAME, STATUS, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, LOGGING, BACKED_UP, "
                          "NUM_ROWS, AVG_ROW_LEN, DEGREE, INSTANCES, CACHE, TABLE_LOCK, PARTITIONED, IOT_TYPE, TEMPORARY, SECONDARY, NESTED, BUFFER_POOL, "
-                         "ROW_MOVEMENT, MONITORING, DEPENDENCIES, COMPRESSION%1%2) VALUES (%3, %4, %5, 'VALID', 10, 40, 1, 255, 'YES', 'N', %6, 40, '1', '1', 'N', "
+                         "ROW_MOVEMENT, MONITORING, DEPENDENCIES, COMPRESSION%1%2) VALUES (%3, %4, %5, 'VALID', 10, 40, 1, 255, 'YES', 'N', %6, 40, '         1', '         1', '    N', "
                          "'ENABLED', 'NO', NULL, 'N', 'N', 'NO', 'DEFAULT', 'DISABLED', 'YES', 'DISABLED', 'DISABLED'%7%8)")
               .arg(d->ver >= 10000000 ? QStringLiteral(", DROPPED") : QString(), d->ver >= 12010002 ? QStringLiteral(", INMEMORY") : QString(),
                    lit(t.owner), lit(t.name), lit(t.tablespace))
