@@ -777,17 +777,21 @@ void Server::addView(const QString& owner, const QString& name, const QString& s
   const Translated tr = translate(selectText, ctx);
   d->exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(q(owner), q(name), tr.sql));
   // Its columns as the dictionary describes them: each as the owner's table
-  // column of that name it selects.
-  d->exec(QStringLiteral("INSERT INTO DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
-                         "NULLABLE, COLUMN_ID, CHAR_LENGTH, CHAR_USED, CHAR_COL_DECL_LENGTH) "
-                         "SELECT %1, %2, v.name, c.DATA_TYPE, c.DATA_LENGTH, c.DATA_PRECISION, c.DATA_SCALE, c.NULLABLE, v.cid + 1, "
-                         "c.CHAR_LENGTH, c.CHAR_USED, c.CHAR_COL_DECL_LENGTH FROM pragma_table_info(%2, %1) v JOIN DBA_TAB_COLUMNS c "
-                         "ON c.OWNER = %1 AND c.COLUMN_NAME = v.name AND c.TABLE_NAME = (SELECT MIN(x.TABLE_NAME) FROM DBA_TAB_COLUMNS x "
-                         "WHERE x.OWNER = %1 AND x.COLUMN_NAME = v.name AND x.TABLE_NAME <> %2)")
-              .arg(lit(owner), lit(name)));
-  d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
-                         "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
-              .arg(lit(owner), lit(name)));
+  // column of that name it selects (a view the store cannot describe, over
+  // a view of the dictionary, keeps none).
+  try {
+    d->exec(QStringLiteral("INSERT INTO DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
+                           "NULLABLE, COLUMN_ID, CHAR_LENGTH, CHAR_USED, CHAR_COL_DECL_LENGTH) "
+                           "SELECT %1, %2, v.name, c.DATA_TYPE, c.DATA_LENGTH, c.DATA_PRECISION, c.DATA_SCALE, c.NULLABLE, v.cid + 1, "
+                           "c.CHAR_LENGTH, c.CHAR_USED, c.CHAR_COL_DECL_LENGTH FROM pragma_table_info(%2, %1) v JOIN DBA_TAB_COLUMNS c "
+                           "ON c.OWNER = %1 AND c.COLUMN_NAME = v.name AND c.TABLE_NAME = (SELECT MIN(x.TABLE_NAME) FROM DBA_TAB_COLUMNS x "
+                           "WHERE x.OWNER = %1 AND x.COLUMN_NAME = v.name AND x.TABLE_NAME <> %2)")
+                .arg(lit(owner), lit(name)));
+    d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
+                           "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
+                .arg(lit(owner), lit(name)));
+  } catch (const std::exception&) {
+  }
 }
 
 void Server::addSequence(const QString& owner, const QString& name, qint64 minValue, const QString& maxValue, qint64 incrementBy,
