@@ -28,7 +28,8 @@
 #include "app/frmobject.h"
 #include "app/logon.h"
 #include "app/mainwin.h"
-#include "controls/listview.h"
+#include "common/kxoption.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/registry/registry.h"
@@ -41,8 +42,12 @@ constexpr int kObjects = 100000;
 const QString kDb = QStringLiteral("BENCH_WS");
 
 // Bytes the heap holds for the program now (freed blocks do not count, so a
-// list filled where a bigger one was freed is still measured in full).
-long long heapInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+// list filled where a bigger one was freed is still measured in full). Large
+// blocks are mapped apart from the heap proper and count too.
+long long heapInUse() {
+  const struct mallinfo2 mi = mallinfo2();
+  return static_cast<long long>(mi.uordblks + mi.hblkhd);
+}
 
 // Answers the logon dialog: fills it and connects, or cancels it after
 // noting that it was about to show. Message boxes are counted and closed.
@@ -98,9 +103,70 @@ std::shared_ptr<kx::db::sim::Server> bigServer() {
   return server;
 }
 
+// The same 100,000 rows (the list's seven texts per object) read with SQLite
+// alone from an in-memory table into QStrings: what the fill costs without
+// the stand-in's dialect and without the list.
+sqlite3* rawDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    sqlite3_open(":memory:", &d);
+    sqlite3_exec(d,
+                 "CREATE TABLE OBJ(OBJECT_TYPE TEXT, OBJECT_NAME TEXT, OWNER TEXT, T2 TEXT, STATUS TEXT, "
+                 "CREATED TEXT, CHANGED TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO OBJ VALUES('SEQUENCE', ?, 'SCOTT', 'SEQUENCE', ' ', ?, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < kObjects; ++i) {
+      const QByteArray name = QStringLiteral("SEQ_%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+      sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
+      sqlite3_bind_text(ins, 3, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+int rawRead() {
+  std::vector<QStringList> out;
+  out.reserve(kObjects);
+  sqlite3_stmt* sel = nullptr;
+  sqlite3_prepare_v2(rawDb(),
+                     "SELECT * FROM OBJ WHERE OWNER = 'SCOTT' AND OBJECT_TYPE LIKE 'SEQUENCE' AND OBJECT_NAME LIKE '%'",
+                     -1, &sel, nullptr);
+  while (sqlite3_step(sel) == SQLITE_ROW) {
+    QStringList r;
+    for (int c = 0; c < 7; ++c)
+      r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
+    out.push_back(std::move(r));
+  }
+  sqlite3_finalize(sel);
+  benchmark::DoNotOptimize(out.data());
+  return int(out.size());
+}
+
+void BM_RawSqliteReadOfTheSameRows(benchmark::State& state) {
+  rawDb();
+  int rows = 0;
+  for (auto _ : state) rows = rawRead();
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RawSqliteReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ClickTypeToFilledList(benchmark::State& state) {
   bigServer();
   auto main = std::make_unique<kx::TfrmMain>();
+  // Shown, so that the list lays out and paints its rows as on a desktop.
+  main->resize(1200, 800);
+  main->show();
+  // The logon's own first list stays small: the view keeps the room of its
+  // largest layout, which the first measured click must pay for.
+  kx::kxOption.ShowLevel1 = false;
   responder().connect = true;
   if (!kx::TfrmLogon::ShowWindow()) {
     state.SkipWithError("logon failed");
@@ -114,18 +180,35 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     state.SkipWithError("tree lacks SCOTT's SEQUENCE or VIEW");
     return;
   }
+  // The raw read of the same rows, timed in the same run: the ratio shows
+  // what the stand-in and the list add whatever the machine's load.
+  qint64 rawNs = 0;
+  for (int k = 0; k < 2; ++k) {
+    QElapsedTimer t;
+    t.start();
+    rawRead();
+    const qint64 ns = t.nsecsElapsed();
+    rawNs = k == 0 ? ns : std::min(rawNs, ns);
+  }
   long long bytes = 0;
   int rows = 0;
+  qint64 clickNs = 0;
+  int clicks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f->lstTree()->setCurrentItem(other);  // a small list, so the next click refills
     QCoreApplication::processEvents();
     const long long before = heapInUse();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     f->lstTree()->setCurrentItem(seqs);
     QCoreApplication::processEvents();
+    clickNs += t.nsecsElapsed();
+    ++clicks;
     state.PauseTiming();
-    rows = f->lstObject()->topLevelItemCount();
+    rows = f->lstObject()->RowCount();
+    f->lstObject()->doItemsLayout();  // counted whether or not a paint laid the rows out yet
     bytes = std::max(bytes, heapInUse() - before);
     state.ResumeTiming();
   }
@@ -137,54 +220,12 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
   state.counters["rows"] = rows;
   state.counters["list_MB"] = double(bytes) / (1024.0 * 1024.0);
   state.counters["bytes_per_row"] = rows ? double(bytes) / rows : 0.0;
+  state.counters["raw_sqlite_ms"] = double(rawNs) / 1e6;
+  state.counters["x_raw_sqlite"] = clicks && rawNs ? double(clickNs) / clicks / double(rawNs) : 0.0;
   main.reset();
 }
 BENCHMARK(BM_ClickTypeToFilledList)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same 100,000 rows (the list's seven texts per object) read with SQLite
-// alone from an in-memory table into QStrings: what the fill costs without
-// the stand-in's dialect and without the list.
-void BM_RawSqliteReadOfTheSameRows(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db,
-               "CREATE TABLE OBJ(OBJECT_TYPE TEXT, OBJECT_NAME TEXT, OWNER TEXT, T2 TEXT, STATUS TEXT, "
-               "CREATED TEXT, CHANGED TEXT)",
-               nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO OBJ VALUES('SEQUENCE', ?, 'SCOTT', 'SEQUENCE', ' ', ?, ?)", -1, &ins, nullptr);
-  for (int i = 0; i < kObjects; ++i) {
-    const QByteArray name = QStringLiteral("SEQ_%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-    sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(ins, 2, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
-    sqlite3_bind_text(ins, 3, "2024/01/01 00:00:00", -1, SQLITE_STATIC);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  int rows = 0;
-  for (auto _ : state) {
-    std::vector<QStringList> out;
-    out.reserve(kObjects);
-    sqlite3_stmt* sel = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM OBJ WHERE OWNER = 'SCOTT' AND OBJECT_TYPE LIKE 'SEQUENCE' AND OBJECT_NAME LIKE '%'",
-                       -1, &sel, nullptr);
-    while (sqlite3_step(sel) == SQLITE_ROW) {
-      QStringList r;
-      for (int c = 0; c < 7; ++c)
-        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
-      out.push_back(std::move(r));
-    }
-    sqlite3_finalize(sel);
-    rows = int(out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  sqlite3_close(db);
-  state.counters["rows"] = rows;
-}
-BENCHMARK(BM_RawSqliteReadOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartupToLogonDialog(benchmark::State& state) {
   responder().connect = false;

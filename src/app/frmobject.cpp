@@ -27,7 +27,7 @@
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "common/oraclient.h"
-#include "controls/listview.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -419,10 +419,10 @@ void TfrmObject::SaveLayout() {
 }
 
 void TfrmObject::saveColumnWidths() {
-  if (FlstObject->columnCount() == 0 || FViewType.isEmpty()) return;
+  if (FlstObject->ColumnCount() == 0 || FViewType.isEmpty()) return;
   TkxRegistry reg;
   if (!reg.OpenKey(kObjectGuiKey, true)) return;
-  for (int i = 0; i < FlstObject->columnCount(); ++i)
+  for (int i = 0; i < FlstObject->ColumnCount(); ++i)
     reg.WriteInteger(FViewType + QString::number(i), FlstObject->columnWidth(i));
 }
 
@@ -517,16 +517,12 @@ void TfrmObject::changeEvent(QEvent* e) {
 // --- IObjectListWindow: the list ----------------------------------------------
 
 QWidget* TfrmObject::ObjectListWidget() { return FlstObject; }
-int TfrmObject::ObjectCount() const { return FlstObject->topLevelItemCount(); }
-int TfrmObject::SelectedObjectCount() const { return FlstObject->selectedItems().size(); }
+int TfrmObject::ObjectCount() const { return FlstObject->RowCount(); }
+int TfrmObject::SelectedObjectCount() const { return FlstObject->SelectedCount(); }
 
 QList<ObjectListItem> TfrmObject::SelectedObjects() const {
   QList<ObjectListItem> out;
-  for (int i = 0; i < FlstObject->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* it = FlstObject->topLevelItem(i);
-    if (!it->isSelected()) continue;
-    out << ObjectListItem{it->data(0, Qt::UserRole).toInt(), it->text(1), it->text(0)};
-  }
+  for (int row : FlstObject->SelectedRows()) out << FlstObject->RowObject(row);
   return out;
 }
 

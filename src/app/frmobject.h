@@ -31,7 +31,7 @@ class Connection;
 class Query;
 }  // namespace db
 
-class TkxListView;
+class TObjectListView;
 class TkxTreeView;
 
 enum TDBType { dbtNomal, dbtPDB, dbtCDB };
@@ -179,7 +179,7 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   void ShowTree();
   void ShowObject(bool IsGrep);
   TkxTreeView* lstTree() const { return FlstTree; }
-  TkxListView* lstObject() const { return FlstObject; }
+  TObjectListView* lstObject() const { return FlstObject; }
   QToolButton* btnTree1() const { return FbtnTree1; }
   QToolButton* btnTree2() const { return FbtnTree2; }
   QToolButton* btnLevel0() const { return FbtnLevel0; }
@@ -225,8 +225,9 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   void actConstExecute(bool enable);
   void actIndexFragmentExecute();
   // Renames an entry of the list (the in-place edit's end).
-  void lstObjectEdited(QTreeWidgetItem* item, const QString& newText);
-  bool lstObjectEditing(QTreeWidgetItem* item) const;
+  void lstObjectEdited(int row, const QString& newText);
+  // Whether the row's caption may be edited (renamed).
+  bool lstObjectEditing(int row) const;
   // Item list of the export and loader actions: "OWNER.NAME\r\n" per selected entry.
   QString SelectedItemList() const;
 
@@ -270,9 +271,11 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   void saveSource(const QString& Schema, const QString& ObjectName, int ObjectType, bool after);
   // Runs `process` over the selected entries as the actions' selection loop;
   // false when Escape ended it.
-  bool selectionLoop(const std::function<void(QTreeWidgetItem*)>& process, bool scroll);
-  QList<QTreeWidgetItem*> selectedEntries() const;
-  QTreeWidgetItem* nextSelected(QTreeWidgetItem* after) const;
+  bool selectionLoop(const std::function<void(int row)>& process, bool scroll);
+  QList<int> selectedEntries() const;
+  // Opens the row's object in the given mode (row limit `top` for data).
+  void openRow(int row, int mode, int top);
+  int nextSelected(int after) const;
   void listKeyPress(QKeyEvent* e, bool* handled);
   bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -292,7 +295,7 @@ class TfrmObject : public QWidget, public IObjectListWindow {
 
   QSplitter* FSplitter = nullptr;
   TkxTreeView* FlstTree = nullptr;
-  TkxListView* FlstObject = nullptr;
+  TObjectListView* FlstObject = nullptr;
   QToolButton *FbtnTree1 = nullptr, *FbtnTree2 = nullptr, *FbtnLevel0 = nullptr, *FbtnLevel1 = nullptr;
   QToolButton *FbtnWhere = nullptr, *FbtnGrep = nullptr, *FbtnShowFragment = nullptr;
   QComboBox* FcmbTree = nullptr;

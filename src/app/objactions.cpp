@@ -21,7 +21,8 @@
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/printdlg.h"
 #include "controls/treeview.h"
 #include "platform/db/connection.h"
@@ -65,9 +66,6 @@ int levelOfNodeOA(const QTreeWidgetItem* n) {
 
 int imageOfOA(const QTreeWidgetItem* n) { return n ? n->data(0, Qt::UserRole).toInt() : -1; }
 
-ObjectListItem entryOA(const QTreeWidgetItem* it) {
-  return ObjectListItem{imageOfOA(it), it->text(1), it->text(0)};
-}
 
 // The new-object actions in menu order with their type codes.
 struct NewActionOA {
@@ -278,17 +276,15 @@ void TfrmObject::buildActions() {
     popTreePopup(n);
     FpopTree->popup(FlstTree->viewport()->mapToGlobal(p));
   });
-  connect(FlstObject, &QTreeWidget::itemDoubleClicked, this, [this] { runActionOA([this] { actOpenExecute(-1); }); });
-  connect(FlstObject, &QTreeWidget::itemClicked, this, [this] { mnuObjectClick(); });
-  connect(FlstObject, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int column) {
-      if (column != 0 || FEditingOldName.isNull()) return;
-    const QString text = it->text(0);
-    if (text == FEditingOldName) return;
-    runActionOA([this, it, text] { lstObjectEdited(it, text); });
-  });
+  connect(FlstObject, &QAbstractItemView::doubleClicked, this, [this] { runActionOA([this] { actOpenExecute(-1); }); });
+  connect(FlstObject, &QAbstractItemView::clicked, this, [this] { mnuObjectClick(); });
+  FlstObject->Model()->OnCaptionEdited = [this](int row, const QString& text) {
+    if (FEditingOldName.isNull() || text == FEditingOldName) return;
+    runActionOA([this, row, text] { lstObjectEdited(row, text); });
+  };
   connect(FlstObject->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-      FEditingOldName = QString();
-    for (QTreeWidgetItem* it : FlstObject->selectedItems()) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    FEditingOldName = QString();
+    FlstObject->Model()->SetEditableRow(-1);
   });
   FlstObject->installEventFilter(this);
   FlstObject->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -300,6 +296,21 @@ void TfrmObject::buildActions() {
 }
 
 bool TfrmObject::eventFilter(QObject* o, QEvent* e) {
+  // The list's copy and paste share their keys with the main window's edit
+  // actions; two shortcuts on one key would both stay silent, so the list
+  // takes those keys itself and runs its own action.
+  if (o == FlstObject && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      FEditingOldName.isNull()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const QKeySequence pressed(k->keyCombination());
+    for (const char* name : {"actCopy", "actPaste"}) {
+      QAction* a = Action(QString::fromLatin1(name));
+      if (!a || a->shortcut().isEmpty() || a->shortcut() != pressed) continue;
+      e->accept();
+      if (e->type() == QEvent::KeyPress && a->isEnabled()) a->trigger();
+      return true;
+    }
+  }
   if (o == FlstObject && e->type() == QEvent::KeyPress) {
     bool handled = false;
     listKeyPress(static_cast<QKeyEvent*>(e), &handled);
@@ -326,7 +337,7 @@ bool TfrmObject::eventFilter(QObject* o, QEvent* e) {
 
 void TfrmObject::listKeyPress(QKeyEvent* e, bool* handled) {
   if (e->key() == Qt::Key_F2) {
-    if (FlstObject->currentItem() || !FlstObject->selectedItems().isEmpty()) {
+    if (FlstObject->CurrentRow() >= 0 || FlstObject->SelectedCount() > 0) {
       runActionOA([this] { actRenameExecute(); });
       *handled = true;
     }
@@ -355,8 +366,7 @@ void TfrmObject::mnuObjectClick() {
   for (const char* n : {"actNewJavaS", "actNewJavaC", "actNewJavaR"}) Action(QString::fromLatin1(n))->setEnabled(FDBVer >= 80100);
   for (const char* n : {"actNewType", "actNewTypeB", "actNewLibrary", "actNewConst"})
     Action(QString::fromLatin1(n))->setEnabled(FDBVer >= 80000);
-  const QList<QTreeWidgetItem*> sel = FlstObject->selectedItems();
-  const bool any = !sel.isEmpty();
+  const bool any = FlstObject->SelectedCount() > 0;
   for (const char* n : {"actOpen", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop", "actExec",
                         "actCompile", "actScript", "actPrint", "actSynonym", "actCross", "actMatrix", "actGrant",
                         "actAnalyze", "actCopy", "actDelete", "actExport", "actLoad", "actAddWorkSpace"})
@@ -366,9 +376,9 @@ void TfrmObject::mnuObjectClick() {
     if (QAction* mp = m->Action(QStringLiteral("actEditPaste"))) Action(QStringLiteral("actPaste"))->setShortcut(mp->shortcut());
   }
   Action(QStringLiteral("actPaste"))->setEnabled(!CopiedObjects().isEmpty());
-  QTreeWidgetItem* cur = FlstObject->currentItem();
-  if (cur && !cur->isSelected()) cur = sel.value(0);
-  Action(QStringLiteral("actRename"))->setEnabled(cur && lstObjectEditing(cur));
+  int cur = FlstObject->CurrentRow();
+  if (cur >= 0 && !FlstObject->IsRowSelected(cur)) cur = any ? FlstObject->NextSelectedRow(-1) : -1;
+  Action(QStringLiteral("actRename"))->setEnabled(cur >= 0 && lstObjectEditing(cur));
   FmnuReport->menuAction()->setEnabled(!FmnuReport->isEmpty() && any);
   FmnuCommand->menuAction()->setEnabled(!FmnuCommand->isEmpty());
   Action(QStringLiteral("actExportdp"))->setEnabled(any && FDBVer >= 100000);
@@ -378,8 +388,8 @@ void TfrmObject::mnuObjectClick() {
   const bool monitoring = any && FDBVer >= 90000 && nodeImage == otIndex;
   Action(QStringLiteral("actIndexMonitoring"))->setVisible(monitoring);
   Action(QStringLiteral("actIndexNoMonitoring"))->setVisible(monitoring);
-  const int curType = imageOfOA(cur);
-  Action(QStringLiteral("actComment"))->setEnabled(cur && curType >= otProcedure && curType <= otTrigger);
+  const int curType = FlstObject->RowImage(cur);
+  Action(QStringLiteral("actComment"))->setEnabled(cur >= 0 && curType >= otProcedure && curType <= otTrigger);
   Action(QStringLiteral("actIndexFragment"))
       ->setEnabled(any && FbtnShowFragment->isEnabled() && FbtnShowFragment->isChecked());
 }
@@ -405,26 +415,13 @@ void TfrmObject::popTreePopup(QTreeWidgetItem* node) {
 
 // --- the selection loop ---------------------------------------------------------------
 
-QList<QTreeWidgetItem*> TfrmObject::selectedEntries() const {
-  QList<QTreeWidgetItem*> out;
-  for (int i = 0; i < FlstObject->topLevelItemCount(); ++i)
-    if (FlstObject->topLevelItem(i)->isSelected()) out << FlstObject->topLevelItem(i);
-  return out;
-}
+QList<int> TfrmObject::selectedEntries() const { return FlstObject->SelectedRows(); }
 
-QTreeWidgetItem* TfrmObject::nextSelected(QTreeWidgetItem* after) const {
-  const int n = FlstObject->topLevelItemCount();
-  const int from = after ? FlstObject->indexOfTopLevelItem(after) : -1;
-  for (int k = 1; k <= n; ++k) {
-    QTreeWidgetItem* it = FlstObject->topLevelItem((from + k + n) % n);
-    if (it->isSelected() && it != after) return it;
-  }
-  return nullptr;
-}
+int TfrmObject::nextSelected(int after) const { return FlstObject->NextSelectedRow(after); }
 
-bool TfrmObject::selectionLoop(const std::function<void(QTreeWidgetItem*)>& process, bool scroll) {
-  QTreeWidgetItem* it = nextSelected(nullptr);
-  if (!it) return true;
+bool TfrmObject::selectionLoop(const std::function<void(int row)>& process, bool scroll) {
+  int it = nextSelected(-1);
+  if (it < 0) return true;
   ui::WaitCursor wait;
   const int total = SelectedObjectCount();
   FListChangeAttached = false;
@@ -436,13 +433,13 @@ bool TfrmObject::selectionLoop(const std::function<void(QTreeWidgetItem*)>& proc
     }
   } restore{this};
   int count = 0;
-  while (it) {
+  while (it >= 0 && it < FlstObject->RowCount()) {
     if (ui::IsEscapePressed()) return false;
     ++count;
     if (TfrmMain* m = frmMain()) m->SetLoopMessage(count, total);
-    if (scroll) FlstObject->scrollToItem(it);
+    if (scroll) FlstObject->ScrollToRow(it);
     process(it);
-    it->setSelected(false);
+    FlstObject->SetRowSelected(it, false);
     it = nextSelected(it);
   }
   return true;
@@ -450,16 +447,22 @@ bool TfrmObject::selectionLoop(const std::function<void(QTreeWidgetItem*)>& proc
 
 QString TfrmObject::SelectedItemList() const {
   QString out;
-  for (QTreeWidgetItem* it : selectedEntries())
-    out += it->text(1).trimmed() + QLatin1Char('.') + it->text(0).trimmed() + QStringLiteral("\r\n");
+  for (int row : selectedEntries())
+    out += FlstObject->RowText(row, 1).trimmed() + QLatin1Char('.') + FlstObject->RowText(row, 0).trimmed() +
+           QStringLiteral("\r\n");
   return out;
 }
 
 // --- open, new, run, recompile, synonyms, cross-references, print -------------------------------
 
+void TfrmObject::openRow(int row, int mode, int top) {
+  const ObjectListItem o = FlstObject->RowObject(row);
+  OpenObject(o.ObjectType, o.Schema, o.ObjectName, mode, false, top);
+}
+
 void TfrmObject::actOpenExecute(int openMode) {
   const int mode = openMode < 0 ? int(kxOption.OpenMode) : openMode;
-  selectionLoop([&](QTreeWidgetItem* it) { OpenObject(imageOfOA(it), it->text(1), it->text(0), mode, false, 0); }, false);
+  selectionLoop([&](int row) { openRow(row, mode, 0); }, false);
 }
 
 void TfrmObject::actOpenDataTopExecute() {
@@ -474,7 +477,7 @@ void TfrmObject::actOpenDataTopExecute() {
   if (value.trimmed().isEmpty()) value = QStringLiteral("0");
   const int top = value.trimmed().toInt();
   if (makeDefault && top > 0) kxOption.DefTopRecord = top;
-  selectionLoop([&](QTreeWidgetItem* it) { OpenObject(imageOfOA(it), it->text(1), it->text(0), omData, false, top); }, false);
+  selectionLoop([&](int row) { openRow(row, omData, top); }, false);
 }
 
 void TfrmObject::actNewExecute(int objectType) {
@@ -483,9 +486,10 @@ void TfrmObject::actNewExecute(int objectType) {
 
 void TfrmObject::actExecExecute() {
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        const int t = imageOfOA(it);
-        if (t >= otProcedure && t <= otPackageBody) app::RunExecProc(this, it->text(1), it->text(0), t);
+      [&](int row) {
+        const ObjectListItem o = FlstObject->RowObject(row);
+        if (o.ObjectType >= otProcedure && o.ObjectType <= otPackageBody)
+          app::RunExecProc(this, o.Schema, o.ObjectName, o.ObjectType);
       },
       true);
 }
@@ -494,11 +498,12 @@ void TfrmObject::actCompileExecute() {
   if (SelectedObjectCount() == 0) return;
   if (AppMessageBox(QStringLiteral("オブジェクトを再コンパイルしますか？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
     return;
-  const bool statusColumn = FlstObject->columnCount() > 3 && FlstObject->headerItem()->text(3) == QLatin1String("状態");
-  auto invalid = [this](QTreeWidgetItem* it) {
+  const bool statusColumn = FlstObject->ColumnCount() > 3 && FlstObject->ColumnCaption(3) == QLatin1String("状態");
+  auto invalid = [this](int row) {
     db::Query& q = OpenSQL(QStringLiteral("SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = "
                                           ":NAME AND OBJECT_TYPE = :TYPE"),
-                           QStringList{it->text(1), it->text(0), it->text(2)});
+                           QStringList{FlstObject->RowText(row, 1), FlstObject->RowText(row, 0),
+                                       FlstObject->RowText(row, 2)});
     const bool bad = q.eof() || q.field(0).asString() == QLatin1String("INVALID");
     q.close();
     return bad;
@@ -511,14 +516,15 @@ void TfrmObject::actCompileExecute() {
     }
   } closeSpare{this};
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        if (!invalid(it)) {
-          it->setText(3, QString());
+      [&](int row) {
+        if (!invalid(row)) {
+          FlstObject->SetRowText(row, 3, QString());
           return;
         }
-        const QString sql = objact::BuildCompileStatement(imageOfOA(it), it->text(1), it->text(0), FDBVer);
+        const ObjectListItem o = FlstObject->RowObject(row);
+        const QString sql = objact::BuildCompileStatement(o.ObjectType, o.Schema, o.ObjectName, FDBVer);
         if (!sql.isEmpty()) ExecuteSQL(sql);
-        if (statusColumn && !invalid(it)) it->setText(3, QString());
+        if (statusColumn && !invalid(row)) FlstObject->SetRowText(row, 3, QString());
       },
       true);
   AppMessageBox(QStringLiteral("オブジェクトが再コンパイルされました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
@@ -528,12 +534,12 @@ void TfrmObject::actCompileExecute() {
 void TfrmObject::actSynonymExecute() {
   static const QList<int> kinds = {otTable, otView, otProcedure, otFunction, otPackage, otType, otSequence, otSynonym, otMView};
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        if (!kinds.contains(imageOfOA(it))) return;
+      [&](int row) {
+        if (!kinds.contains(FlstObject->RowImage(row))) return;
         ObjectListToolCall c;
         c.owner = this;
-        c.items << entryOA(it);
-        c.text = it->text(2);
+        c.items << FlstObject->RowObject(row);
+        c.text = FlstObject->RowText(row, 2);
         RunObjectListTool(QStringLiteral("actSynonym"), c);
       },
       false);
@@ -543,10 +549,9 @@ void TfrmObject::actCrossExecute() {
   static const QList<int> kinds = {otTable, otTablePartition, otView, otJavaSource, otProcedure, otFunction,
                                    otPackage, otPackageBody, otType, otTypeBody, otTrigger, otSequence};
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        const int t = imageOfOA(it);
-        if (!kinds.contains(t)) return;
-        OpenObject(t, it->text(1), it->text(0), omCross, false, 0);
+      [&](int row) {
+        if (!kinds.contains(FlstObject->RowImage(row))) return;
+        openRow(row, omCross, 0);
       },
       true);
 }
@@ -556,15 +561,16 @@ void TfrmObject::actPrintExecute() {
 }
 
 void TfrmObject::actAddWorkSpaceExecute() {
-  const QList<QTreeWidgetItem*> sel = selectedEntries();
+  const QList<int> sel = selectedEntries();
   if (sel.isEmpty()) return;
   const QString connect = UserName() + QStringLiteral(" @ ") + DatabaseName();
   bool added = false;
-  for (QTreeWidgetItem* it : sel) {
+  for (int row : sel) {
+    const ObjectListItem o = FlstObject->RowObject(row);
     TkxWorkSpace w;
-    w.ObjectType = imageOfOA(it);
-    w.ObjectName = it->text(0);
-    w.Schema = it->text(1);
+    w.ObjectType = o.ObjectType;
+    w.ObjectName = o.ObjectName;
+    w.Schema = o.Schema;
     w.Connect = connect;
     bool exists = false;
     for (const TkxWorkSpace& e : WorkSpace)
@@ -584,11 +590,11 @@ void TfrmObject::actAddWorkSpaceExecute() {
 // --- drop and rename -----------------------------------------------------------------
 
 void TfrmObject::actDeleteExecute() {
-  const QList<QTreeWidgetItem*> all = selectedEntries();
+  const QList<int> all = selectedEntries();
   if (all.isEmpty()) return;
   bool offerTables = false, offerCascade = false, offerForce = false, offerPurge = false;
-  for (QTreeWidgetItem* it : all) {
-    const int t = imageOfOA(it);
+  for (int row : all) {
+    const int t = FlstObject->RowImage(row);
     offerTables = offerTables || t == otCluster;
     offerCascade = offerCascade || t == otTable || t == otCluster;
     offerForce = offerForce || t == otType;
@@ -628,20 +634,20 @@ void TfrmObject::actDeleteExecute() {
   int passStart = SelectedObjectCount();
   int total = passStart;
   int count = 0;
-  QTreeWidgetItem* it = nextSelected(nullptr);
+  int it = nextSelected(-1);
   bool stopped = false;
-  while (it && !stopped) {
+  while (it >= 0 && !stopped) {
     if (ui::IsEscapePressed()) break;
     ++count;
     if (TfrmMain* m = frmMain()) m->SetLoopMessage(count, total);
-    FlstObject->scrollToItem(it);
-    const int t = imageOfOA(it);
-    const QString table = t == otConstraint ? it->text(constraintListOfAll ? 7 : 4) : QString();
-    const objact::DropStatement d = objact::BuildDropStatement(t, it->text(1), it->text(0), table, o, login);
+    FlstObject->ScrollToRow(it);
+    const ObjectListItem obj = FlstObject->RowObject(it);
+    const int t = obj.ObjectType;
+    const QString table = t == otConstraint ? FlstObject->RowText(it, constraintListOfAll ? 7 : 4) : QString();
+    const objact::DropStatement d = objact::BuildDropStatement(t, obj.Schema, obj.ObjectName, table, o, login);
     // Forward only: entries that failed stay selected for the next pass.
-    QTreeWidgetItem* next = nullptr;
-    for (int k = FlstObject->indexOfTopLevelItem(it) + 1; k < FlstObject->topLevelItemCount() && !next; ++k)
-      if (FlstObject->topLevelItem(k)->isSelected()) next = FlstObject->topLevelItem(k);
+    int next = FlstObject->NextSelectedRow(it);
+    if (next <= it) next = -1;
     if (d.kind == objact::DropKind::OtherUsersLink) {
       AppMessageBox(QStringLiteral("他ユーザー所有のデータベースリンクは変更できません。"), ui::MB_OK | ui::MB_ICONWARNING);
       incomplete = true;
@@ -650,8 +656,8 @@ void TfrmObject::actDeleteExecute() {
     bool remove = false;
     if (d.kind == objact::DropKind::NoStatement) {
       // Nothing drops it: it stays, selected, and is named at the end.
-      skipped << it->text(0);
-      it->setSelected(false);
+      skipped << obj.ObjectName;
+      FlstObject->SetRowSelected(it, false);
     } else {
       try {
         if (d.binds.isEmpty()) ExecuteSQL(d.sql);
@@ -661,22 +667,25 @@ void TfrmObject::actDeleteExecute() {
         if (objact::IsObjectGoneError(e.message())) {
           remove = true;
         } else if (SelectedObjectCount() != 1 && kxOption.DelErr) {
-          failures << it->text(0) + QStringLiteral(": ") + e.message();
+          failures << obj.ObjectName + QStringLiteral(": ") + e.message();
         } else {
           throw;
         }
       }
     }
-    if (remove) delete it;
+    if (remove) {
+      FlstObject->RemoveRow(it);
+      if (next > it) --next;
+    }
     it = next;
-    if (!it) {
+    if (it < 0) {
       const int left = SelectedObjectCount();
       if (left > 0 && left != passStart) {
         passStart = left;
         total = left;
         count = 0;
         failures.clear();
-        it = nextSelected(nullptr);
+        it = nextSelected(-1);
       }
     }
   }
@@ -689,31 +698,30 @@ void TfrmObject::actDeleteExecute() {
                   ui::MB_OK | ui::MB_ICONWARNING);
 }
 
-bool TfrmObject::lstObjectEditing(QTreeWidgetItem* item) const {
-  return item && objact::IsRenameableType(imageOfOA(item)) && item->text(1) == UnquoteName(UserName());
+bool TfrmObject::lstObjectEditing(int row) const {
+  return row >= 0 && row < FlstObject->RowCount() && objact::IsRenameableType(FlstObject->RowImage(row)) &&
+         FlstObject->RowText(row, 1) == UnquoteName(UserName());
 }
 
 void TfrmObject::actRenameExecute() {
-  QTreeWidgetItem* it = FlstObject->currentItem();
-  if (!it || !it->isSelected()) it = selectedEntries().value(0);
-  if (!it || !lstObjectEditing(it)) return;
-  FEditingOldName = it->text(0);
-  it->setFlags(it->flags() | Qt::ItemIsEditable);
-  FlstObject->setCurrentItem(it);
-  FlstObject->editItem(it, 0);
+  int row = FlstObject->CurrentRow();
+  if (row < 0 || !FlstObject->IsRowSelected(row)) row = nextSelected(-1);
+  if (row < 0 || !lstObjectEditing(row)) return;
+  FEditingOldName = FlstObject->RowText(row, 0);
+  FlstObject->EditCaption(row);
 }
 
-void TfrmObject::lstObjectEdited(QTreeWidgetItem* item, const QString& newText) {
+void TfrmObject::lstObjectEdited(int row, const QString& newText) {
   const QString oldName = FEditingOldName;
   FEditingOldName = QString();
-  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  FlstObject->Model()->SetEditableRow(-1);
   const QString name = kxOption.UseLowerName ? newText : newText.toUpper();
-  item->setText(0, name);  // the change handler ignores it: no edit is open now
+  FlstObject->SetRowText(row, 0, name);
   if (name == oldName) return;
   try {
     ExecuteSQL(objact::BuildRenameStatement(oldName, name));
   } catch (...) {
-    item->setText(0, oldName);
+    FlstObject->SetRowText(row, 0, oldName);
     throw;
   }
 }

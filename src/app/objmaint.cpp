@@ -3,7 +3,6 @@
 // enabling and disabling constraints.
 #include <QAction>
 #include <QToolButton>
-#include <QTreeWidgetItem>
 
 #include "app/frmobject.h"
 #include "app/mainwin.h"
@@ -12,7 +11,7 @@
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
+#include "app/objlistview.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
@@ -21,14 +20,13 @@
 
 namespace kx {
 namespace {
-int imageOfOM(const QTreeWidgetItem* n) { return n ? n->data(0, Qt::UserRole).toInt() : -1; }
 }  // namespace
 
 void TfrmObject::actIndexMonitoringExecute(bool start) {
-  const QList<QTreeWidgetItem*> sel = selectedEntries();
+  const QList<int> sel = selectedEntries();
   if (sel.isEmpty()) return;
   const QString login = UnquoteName(UserName());
-  if (sel.first()->text(1) != login) {
+  if (FlstObject->RowText(sel.first(), 1) != login) {
     AppMessageBox(QStringLiteral("接続中のスキーマ以外が所有するインデックスに\r\nこの操作を行うことはできません。"),
                   ui::MB_OK | ui::MB_ICONWARNING);
     return;
@@ -50,12 +48,12 @@ void TfrmObject::actIndexMonitoringExecute(bool start) {
     return on;
   };
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        if (imageOfOM(it) != otIndex) return;
-        if (!start && it->text(1) != login) return;
-        if (monitored(it->text(0)) == start) return;
+      [&](int it) {
+        if (FlstObject->RowImage(it) != otIndex) return;
+        if (!start && FlstObject->RowText(it, 1) != login) return;
+        if (monitored(FlstObject->RowText(it, 0)) == start) return;
         try {
-          ExecuteSQL(objact::BuildMonitoringStatement(it->text(0), start));
+          ExecuteSQL(objact::BuildMonitoringStatement(FlstObject->RowText(it, 0), start));
         } catch (const db::EDbError&) {
           if (total == 1 || !ignore) throw;
         }
@@ -67,7 +65,7 @@ void TfrmObject::actIndexMonitoringExecute(bool start) {
 }
 
 void TfrmObject::actConstExecute(bool enable) {
-  const QList<QTreeWidgetItem*> sel = selectedEntries();
+  const QList<int> sel = selectedEntries();
   if (sel.isEmpty()) return;
   bool ignore = false, option = false;
   TCheckList checks;
@@ -78,9 +76,9 @@ void TfrmObject::actConstExecute(bool enable) {
     return;
   const int total = int(sel.size());
   const bool completed = selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        if (imageOfOM(it) != otConstraint) return;
-        const QString owner = it->text(1), table = it->text(4), name = it->text(0);
+      [&](int it) {
+        if (FlstObject->RowImage(it) != otConstraint) return;
+        const QString owner = FlstObject->RowText(it, 1), table = FlstObject->RowText(it, 4), name = FlstObject->RowText(it, 0);
         try {
           ExecuteSQL(objact::BuildConstraintStatement(enable, owner, table, name, option));
         } catch (const db::EDbError&) {
@@ -94,7 +92,7 @@ void TfrmObject::actConstExecute(bool enable) {
                            : OpenSQL(QStringLiteral("SELECT STATUS FROM ALL_CONSTRAINTS WHERE OWNER = ") +
                                      QuoteLiteral(owner) + QStringLiteral(" AND TABLE_NAME = ") + QuoteLiteral(table) +
                                      QStringLiteral(" AND CONSTRAINT_NAME = ") + QuoteLiteral(name));
-        it->setText(5, q.eof() ? QString() : q.field(0).asString());
+        FlstObject->SetRowText(it, 5, q.eof() ? QString() : q.field(0).asString());
         q.close();
       },
       true);
@@ -140,7 +138,7 @@ int TfrmObject::GetTablePartitionKind(const QString& Owner, const QString& Name)
 }
 
 void TfrmObject::actIndexFragmentExecute() {
-  const QList<QTreeWidgetItem*> sel = selectedEntries();
+  const QList<int> sel = selectedEntries();
   if (sel.isEmpty()) return;
   // Validating an index structure locks its table: only on request, for the
   // chosen indexes, after a warning.
@@ -154,11 +152,11 @@ void TfrmObject::actIndexFragmentExecute() {
   if (sel.size() > 1 && !kxOption.ShowDDL) checks << TCheckItem{QStringLiteral("エラーを無視する"), &ignore};
   checks << TCheckItem{QStringLiteral("ONLINEオプション"), &online};
   QStringList report;
-  QList<QTreeWidgetItem*> rebuild;
-  for (QTreeWidgetItem* it : sel) {
-    if (imageOfOM(it) != otIndex) continue;
-    const double r = GetIndexFragmentRatio(it->text(1), it->text(0));
-    report << QStringLiteral("%1.%2: %3%").arg(it->text(1), it->text(0)).arg(qRound(r * 100));
+  QList<int> rebuild;
+  for (int it : sel) {
+    if (FlstObject->RowImage(it) != otIndex) continue;
+    const double r = GetIndexFragmentRatio(FlstObject->RowText(it, 1), FlstObject->RowText(it, 0));
+    report << QStringLiteral("%1.%2: %3%").arg(FlstObject->RowText(it, 1), FlstObject->RowText(it, 0)).arg(qRound(r * 100));
     rebuild << it;
   }
   if (rebuild.isEmpty()) return;
@@ -167,8 +165,8 @@ void TfrmObject::actIndexFragmentExecute() {
     return;
   const QString suffix = online ? QStringLiteral(" ONLINE") : QString();
   QStringList script;
-  for (QTreeWidgetItem* it : rebuild) {
-    const QString o = it->text(1), n = it->text(0);
+  for (int it : rebuild) {
+    const QString o = FlstObject->RowText(it, 1), n = FlstObject->RowText(it, 0);
     QString tableOwner, table;
     {
       db::Query& q = OpenSQL(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_INDEXES WHERE OWNER = :OWNER AND "

@@ -16,14 +16,14 @@
 #include "app/frmobject.h"
 #include "app/mainwin.h"
 #include "app/objactionlogic.h"
-#include "app/objlistitem.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "app/schemasel.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
 #include "controls/printdlg.h"
 #include "controls/treeview.h"
 #include "platform/db/dberror.h"
@@ -114,20 +114,21 @@ QString TfrmObject::GetConstraintType(const QString& Owner, const QString& Name)
 void TfrmObject::actCopyExecute() {
   CopiedObjects().clear();
   QString clip;
-  for (QTreeWidgetItem* it : selectedEntries()) {
-    const int t = imageOfOS(it);
+  for (int row : selectedEntries()) {
+    const ObjectListItem o = FlstObject->RowObject(row);
+    const int t = o.ObjectType;
     if (t == otJavaClass || t == otJavaResource) {
       AppMessageBox(GetObjectTypeName(t) + QStringLiteral("はコピーできません"), ui::MB_OK | ui::MB_ICONWARNING);
       continue;
     }
-    if (t == otConstraint && GetConstraintType(it->text(1), it->text(0)) != QLatin1String("C")) {
+    if (t == otConstraint && GetConstraintType(o.Schema, o.ObjectName) != QLatin1String("C")) {
       AppMessageBox(GetObjectTypeName(otConstraint) + QStringLiteral("（チェック制約以外）はコピーできません"),
                     ui::MB_OK | ui::MB_ICONWARNING);
       continue;
     }
     if (!clip.isEmpty()) clip += QStringLiteral("\r\n");
-    clip += it->text(0);
-    CopiedObjects().append(TCopyObjectList{it->text(1), it->text(0), t});
+    clip += o.ObjectName;
+    CopiedObjects().append(TCopyObjectList{o.Schema, o.ObjectName, t});
   }
   QApplication::clipboard()->setText(clip);
   mnuObjectClick();
@@ -239,10 +240,8 @@ void TfrmObject::actGrepExecute() {
     int image;
   };
   QList<Candidate> candidates;
-  auto copyOf = [this](QTreeWidgetItem* it) {
-    QStringList texts;
-    for (int c = 0; c < FlstObject->columnCount(); ++c) texts << it->text(c);
-    return Candidate{texts, imageOfOS(it)};
+  auto copyOf = [this](int row) {
+    return Candidate{FlstObject->RowTexts(row), FlstObject->RowImage(row)};
   };
   const bool savedInsert = ScriptOption.Insert;
   ScriptOption.Insert = false;
@@ -257,15 +256,15 @@ void TfrmObject::actGrepExecute() {
     }
   } restore{this, savedInsert};
   if (mode == 0) {
-    for (QTreeWidgetItem* it : selectedEntries()) candidates << copyOf(it);
+    for (int row : selectedEntries()) candidates << copyOf(row);
   } else {
     if (mode == 3) FlstTree->setCurrentItem(FlstTree->topLevelItem(0));
     if (mode >= 2) ShowObject(true);
-    for (int i = 0; i < FlstObject->topLevelItemCount(); ++i) candidates << copyOf(FlstObject->topLevelItem(i));
+    for (int row = 0; row < FlstObject->RowCount(); ++row) candidates << copyOf(row);
   }
   if (candidates.isEmpty()) return;
   FListChangeAttached = false;
-  FlstObject->clear();
+  FlstObject->Clear();
   int count = 0;
   for (const Candidate& c : candidates) {
     if (ui::IsEscapePressed()) return;
@@ -280,9 +279,8 @@ void TfrmObject::actGrepExecute() {
     if (!match && (c.image == otJavaClass || c.image == otJavaResource))
       match = (charCase ? c.texts.value(0) : c.texts.value(0).toUpper()).contains(word);
     if (!match) continue;
-    auto* it = new TObjectListItem(c.image);
-    it->SetTexts(c.texts);
-    FlstObject->addTopLevelItem(it);
+    FlstObject->Model()->AddRow(c.image, c.texts);
+    FlstObject->Model()->CommitRows();
   }
   AppMessageBox(QStringLiteral("検索を完了しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
 }
@@ -310,11 +308,12 @@ void TfrmObject::actScriptExecute() {
   const bool usersFirst = !FbtnTree2->isChecked();
   int running = 0;
   const bool finished = selectionLoop(
-      [&](QTreeWidgetItem* it) {
+      [&](int row) {
         ++running;
-        const int image = imageOfOS(it);
+        const int image = FlstObject->RowImage(row);
         if (image == otTablePartition || image == otIndexPartition) return;
-        const QString owner = it->text(1), name = it->text(0), typeName = it->text(2);
+        const QString owner = FlstObject->RowText(row, 1), name = FlstObject->RowText(row, 0),
+                      typeName = FlstObject->RowText(row, 2);
         if (image == otIndex) {
           db::Query& q = FDBVer < 120100
                              ? OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
@@ -393,10 +392,10 @@ void TfrmObject::PrintObjectScripts() {
     ~End() { TfrmPrint::EndPrint(); }
   } end;
   selectionLoop(
-      [&](QTreeWidgetItem* it) {
-        const int image = imageOfOS(it);
+      [&](int row) {
+        const int image = FlstObject->RowImage(row);
         if (image == otTablePartition || image == otIndexPartition) return;
-        const QString owner = it->text(1), name = it->text(0);
+        const QString owner = FlstObject->RowText(row, 1), name = FlstObject->RowText(row, 0);
         if (image == otIndex) {
           db::Query& q = FDBVer < 120100
                              ? OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER "
@@ -411,7 +410,7 @@ void TfrmObject::PrintObjectScripts() {
         }
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
-        OutputScript(GetObjectTypeNo(it->text(2)), owner, name, buffer);
+        OutputScript(GetObjectTypeNo(FlstObject->RowText(row, 2)), owner, name, buffer);
         const QString ddl = text::decode(buffer.data(), GetFileEncoding());
         TfrmPrint::PrintSource(owner + QLatin1Char('.') + name, ddl.split(QRegularExpression(QStringLiteral("\r\n|\n"))),
                                true);

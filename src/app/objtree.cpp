@@ -1,9 +1,7 @@
 // The object list window's tree of schemas and object types and its list of
 // objects.
-#include <QCollator>
 #include <QComboBox>
-#include <algorithm>
-#include <vector>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +14,8 @@
 
 #include "app/frmobject.h"
 #include "app/images.h"
-#include "app/objlistitem.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "app/mainwin.h"
 #include "app/objqueries.h"
 #include "common/fileutils.h"
@@ -24,7 +23,6 @@
 #include "common/kxreg.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
 #include "controls/treeview.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -32,10 +30,6 @@
 #include "sqltext/core/names.h"
 
 namespace kx {
-namespace objtree_fill {
-void PresortRows(TkxListView* list, QList<QTreeWidgetItem*>& rows);
-}  // namespace objtree_fill
-
 namespace {
 
 const QString kObjectGuiKey = kProductKey + QStringLiteral("\\GUI\\OBJECT");
@@ -89,37 +83,6 @@ QList<int> shownTypeCodes(int dbVer) {
 }
 
 }  // namespace
-
-namespace objtree_fill {
-
-// Sorts the fetched rows as the list's own sort would (same column, same
-// order, same comparison), with the comparison keys computed once per row.
-void PresortRows(TkxListView* list, QList<QTreeWidgetItem*>& rows) {
-  const int sc = list->SortColumn();
-  const int c = std::abs(sc);
-  if (sc == 0 || c > list->columnCount() || rows.size() < 2) return;
-  const bool numeric = list->ColumnAlignment(c - 1) & Qt::AlignRight;
-  struct Keyed {
-    QTreeWidgetItem* item;
-    QString text;
-    QCollatorSortKey key;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(size_t(rows.size()));
-  for (QTreeWidgetItem* it : rows) {
-    const QString t = it->text(c - 1);
-    keyed.push_back(Keyed{it, t, QCollator::defaultSortKey(numeric ? QString() : t)});
-  }
-  auto less = [&](const Keyed& a, const Keyed& b) {
-    const Keyed& x = sc < 0 ? b : a;
-    const Keyed& y = sc < 0 ? a : b;
-    return (numeric ? CompareNumberTexts(x.text, y.text) : x.key.compare(y.key)) < 0;
-  };
-  std::stable_sort(keyed.begin(), keyed.end(), less);
-  for (int i = 0; i < rows.size(); ++i) rows[i] = keyed[size_t(i)].item;
-}
-
-}  // namespace objtree_fill
 
 void TfrmObject::buildControls() {
   auto* root = new QVBoxLayout(this);
@@ -184,25 +147,14 @@ void TfrmObject::buildControls() {
   fl->addStretch(1);
   hl->addWidget(FpnlFind);
   rl->addWidget(FpnlHeader);
-  FlstObject = new TkxListView(right);
+  FlstObject = new TObjectListView(right);
   FlstObject->setObjectName(QStringLiteral("lstObject"));
   FlstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FlstObject->setRootIsDecorated(false);
-  FlstObject->setColumnCount(0);
   // A drag source only (the workspace pane takes the objects); nothing drops here.
   FlstObject->setDragEnabled(true);
   FlstObject->setDragDropMode(QAbstractItemView::DragOnly);
   FlstObject->setAcceptDrops(false);
   rl->addWidget(FlstObject);
-  // The rows keep their texts themselves: the header click sorts by them.
-  FlstObject->OnCompare = [](TkxListView* l, QTreeWidgetItem* a, QTreeWidgetItem* b, int, int& result) {
-    const int sc = l->SortColumn();
-    const int c = std::abs(sc);
-    if (sc == 0 || c > l->columnCount()) return;
-    if (sc < 0) std::swap(a, b);
-    const QString ta = a->text(c - 1), tb = b->text(c - 1);
-    result = (l->ColumnAlignment(c - 1) & Qt::AlignRight) ? CompareNumberTexts(ta, tb) : QString::localeAwareCompare(ta, tb);
-  };
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 500});
 
@@ -230,7 +182,7 @@ void TfrmObject::buildControls() {
     e->setCursorPosition(pos);
   });
   // The status bar follows the selection.
-  connect(FlstObject, &QTreeWidget::itemSelectionChanged, this, [this] {
+  connect(FlstObject, &TObjectListView::RowSelectionChanged, this, [this] {
     if (FListChangeAttached)
       if (TfrmMain* m = frmMain()) m->SetDefMessage();
   });
@@ -319,8 +271,7 @@ void TfrmObject::ShowObject(bool IsGrep) {
   saveColumnWidths();
   FlstObject->blockSignals(true);
   FqryObject->close();
-  FlstObject->clear();
-  FlstObject->setColumnCount(0);
+  FlstObject->SetColumns({}, {});
   FlstObject->blockSignals(false);
 
   QTreeWidgetItem* node = FlstTree->currentItem();
@@ -409,19 +360,21 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     TkxRegistry reg;
     const bool open = reg.OpenKeyReadOnly(kObjectGuiKey);
     QStringList headers;
-    for (const auto& c : q.columns) headers << c.caption;
-    FlstObject->setColumnCount(int(q.columns.size()));
-    FlstObject->setHeaderLabels(headers);
+    QList<bool> right;
+    for (const auto& c : q.columns) {
+      headers << c.caption;
+      right << c.rightAligned;
+    }
+    FlstObject->SetColumns(headers, right);
     for (int i = 0; i < q.columns.size(); ++i) {
       const auto& c = q.columns[i];
       FlstObject->setColumnWidth(i, open ? reg.GetInteger(c.valueName, c.width) : c.width);
-      FlstObject->SetColumnAlignment(i, c.rightAligned ? Qt::AlignRight : Qt::AlignLeft);
-      FlstObject->headerItem()->setTextAlignment(i, int(c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     FViewType = q.viewType;
   }
 
   TfrmMain* m = frmMain();
+  TObjectListModel* rows = FlstObject->Model();
   FlstObject->blockSignals(true);
   if (m) m->SetLoopMessage(0, 0);
   if (!kxOption.Progress) FlstObject->setUpdatesEnabled(false);
@@ -429,6 +382,8 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     TfrmObject* w;
     TfrmMain* m;
     ~Cleanup() {
+      // Rows fetched before an error stay in the list.
+      w->FlstObject->Model()->CommitRows();
       w->FlstObject->setUpdatesEnabled(true);
       w->FqryObject->close();
       if (m) m->SetDefMessage();
@@ -445,27 +400,20 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   const bool isIndex = type == QLatin1String("INDEX");
   const bool frag = FbtnShowFragment->isChecked();
   const int placeholder = kxOption.TreeData ? 5 : 4;
-  // Every fetched row, in fetch order; `pending` holds those not yet shown.
-  QList<QTreeWidgetItem*> rows, pending;
-  struct Flush {
-    TkxListView* list;
-    QList<QTreeWidgetItem*>& pending;
-    // Rows fetched before an error stay in the list.
-    ~Flush() {
-      if (!pending.isEmpty()) list->addTopLevelItems(pending);
-    }
-  } flush{FlstObject, pending};
   QStringList cells;
   const int fields = qo.fieldCount();
   const bool progress = kxOption.Progress;
   int fetched = 0;
+  QElapsedTimer sinceShown;
+  sinceShown.start();
   while (!qo.eof()) {
-    // Polling the keyboard runs the event loop (and, with progress shown,
-    // paints the rows added so far): once per batch of rows.
+    // Polling the keyboard runs the event loop: once per batch of rows. With
+    // progress shown, the rows added so far are painted with the first batch
+    // and then a few times a second (each paint lays out every row shown).
     if ((++fetched & 511) == 0) {
-      if (progress) {
-        FlstObject->addTopLevelItems(pending);
-        pending.clear();
+      if (progress && (rows->RowCount() == 0 || sinceShown.elapsed() >= 150)) {
+        rows->CommitRows();
+        sinceShown.restart();
       }
       if (ui::IsEscapePressed()) break;
     }
@@ -476,17 +424,13 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
       if (isIndex && f == placeholder && q.placeholderColumn >= 0 && !frag) continue;
       cells << qo.field(f).asString();
     }
-    auto* it = new TObjectListItem(image);
-    it->SetTexts(cells);
-    rows << it;
-    pending << it;
+    rows->AddRow(image, cells);
     qo.next();
   }
-  pending.clear();
-  // The shown rows are taken out at once and put back in the list's order.
-  FlstObject->invisibleRootItem()->takeChildren();
-  objtree_fill::PresortRows(FlstObject, rows);
-  FlstObject->addTopLevelItems(rows);
+  qo.close();
+  rows->CommitRows();
+  rows->Squeeze();
+  FlstObject->SortItems();
 }
 
 }  // namespace kx

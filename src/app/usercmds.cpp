@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
-#include <QTreeWidgetItem>
 #include <QXmlStreamReader>
 
 
@@ -21,7 +20,7 @@
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
+#include "app/objlistview.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
@@ -187,34 +186,33 @@ void TfrmObject::RunUserCommand(const QString& name) {
   } restore{this};
   const int total = SelectedObjectCount();
   int count = 0;
-  QTreeWidgetItem* it = nextSelected(nullptr);
-  QSet<QTreeWidgetItem*> kept;  // failed entries stay selected and are not visited again
-  while (it && !kept.contains(it)) {
+  int it = nextSelected(-1);
+  QSet<int> kept;  // failed entries stay selected and are not visited again
+  while (it >= 0 && !kept.contains(it)) {
     if (ui::IsEscapePressed()) {
       stopped = true;
       break;
     }
-    FlstObject->scrollToItem(it);
+    FlstObject->ScrollToRow(it);
     ++count;
     if (TfrmMain* m = frmMain()) m->SetLoopMessage(count, total);
-    QStringList cells;
-    for (int c = 0; c < FlstObject->columnCount(); ++c) cells << it->text(c);
+    const QStringList cells = FlstObject->RowTexts(it);
     const QString text = objact::SubstituteCommand(sql, cells);
-    QTreeWidgetItem* next = nullptr;
+    int next = -1;
     try {
       runText(text);
-      it->setSelected(false);
+      FlstObject->SetRowSelected(it, false);
     } catch (const db::EDbError& e) {
       if (!goOn) {
         errorBox(e, text);
         return;
       }
       kept.insert(it);
-      failed << it->text(0) + QStringLiteral(": ") + e.message();
+      failed << FlstObject->RowText(it, 0) + QStringLiteral(": ") + e.message();
     }
     next = nextSelected(it);
-    while (next && kept.contains(next) && next != it) next = nextSelected(next);
-    it = next == it ? nullptr : next;
+    while (next >= 0 && kept.contains(next) && next != it) next = nextSelected(next);
+    it = next == it ? -1 : next;
   }
   if (sqlWindow || stopped) return;
   // Only a run without failures says it ran; otherwise the failures are named.
@@ -268,11 +266,11 @@ void TfrmObject::RunObjectReport(const QString& reportName, const QString& outpu
     QString type, owner, name;
   };
   QList<Line> lines;
-  for (QTreeWidgetItem* it : selectedEntries()) {
-    const int t = it->data(0, Qt::UserRole).toInt();
-    it->setSelected(false);
+  for (int it : selectedEntries()) {
+    const int t = FlstObject->RowImage(it);
+    FlstObject->SetRowSelected(it, false);
     if (t == otTablePartition || t == otIndexPartition) continue;
-    lines << Line{it->text(2), it->text(1), it->text(0)};
+    lines << Line{FlstObject->RowText(it, 2), FlstObject->RowText(it, 1), FlstObject->RowText(it, 0)};
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     const QString ka = a.type + QLatin1Char(',') + a.owner + QLatin1Char(',') + a.name;

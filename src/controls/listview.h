@@ -5,11 +5,9 @@
 #include <QTreeWidget>
 #include <functional>
 
-namespace kx {
+#include "controls/listviewcompare.h"
 
-// Compares two number texts ("," ignored; no number counts as 0) exactly at
-// any size; values within 0.005 of each other compare equal. -1, 0 or 1.
-int CompareNumberTexts(const QString& a, const QString& b);
+namespace kx {
 
 class TkxListView : public QTreeWidget {
   Q_OBJECT

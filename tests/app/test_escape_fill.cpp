@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "test_objlist_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(EscapeFill, EscapeOnTheLogonDialogDoesNotStopTheFirstFill) {
   ASSERT_TRUE(TfrmLogon::ShowWindow());
   TfrmObject* f = TfrmLogon::LastCreated();
   ASSERT_NE(f, nullptr);
-  EXPECT_GT(f->lstObject()->topLevelItemCount(), 5);
+  EXPECT_GT(f->lstObject()->RowCount(), 5);
 }
 
 }  // namespace

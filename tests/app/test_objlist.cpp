@@ -6,7 +6,8 @@
 #include "app/objqueries.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "test_objlist_fixture.h"
 #include "platform/db/dberror.h"
@@ -44,13 +45,13 @@ class ObjList : public test::ObjListFixture {
   }
   static QStringList names(TfrmObject* f) {
     QStringList out;
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) out << f->lstObject()->topLevelItem(i)->text(0);
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i) out << f->lstObject()->RowText(i, 0);
     out.sort();
     return out;
   }
   static QStringList headers(TfrmObject* f) {
     QStringList out;
-    for (int i = 0; i < f->lstObject()->columnCount(); ++i) out << f->lstObject()->headerItem()->text(i);
+    for (int i = 0; i < f->lstObject()->ColumnCount(); ++i) out << f->lstObject()->ColumnCaption(i);
     return out;
   }
   // The statements the server received after `mark`.
@@ -148,9 +149,8 @@ TEST_F(ObjList, EachObjectTypeListsItsObjectsWithItsColumns) {
     in.TreeData = true;
     EXPECT_TRUE(since(mark).contains(objlist::BuildObjectListQuery(in).sql));
     // Row model: caption, owner, type text, image = type code.
-    QTreeWidgetItem* first = f->lstObject()->topLevelItem(0);
-    EXPECT_EQ(first->text(1), QStringLiteral("SCOTT"));
-    EXPECT_EQ(first->text(2), QString::fromUtf8(r.type));
+    EXPECT_EQ(f->lstObject()->RowText(0, 1), QStringLiteral("SCOTT"));
+    EXPECT_EQ(f->lstObject()->RowText(0, 2), QString::fromUtf8(r.type));
   }
 }
 
@@ -161,10 +161,9 @@ TEST_F(ObjList, IndexListWithoutDetailsDropsThePlaceholder) {
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("INDEX")));
   EXPECT_TRUE(names(f).contains(QStringLiteral("PK_EMP")));
   EXPECT_EQ(f->FViewType, QStringLiteral("SOURCE"));
-  QTreeWidgetItem* it = f->lstObject()->topLevelItem(0);
-  EXPECT_EQ(it->text(2), QStringLiteral("INDEX"));
-  EXPECT_NE(it->text(3), QStringLiteral("0"));  // the status, not the placeholder
-  EXPECT_EQ(it->data(0, Qt::UserRole).toInt(), 46);
+  EXPECT_EQ(f->lstObject()->RowText(0, 2), QStringLiteral("INDEX"));
+  EXPECT_NE(f->lstObject()->RowText(0, 3), QStringLiteral("0"));  // the status, not the placeholder
+  EXPECT_EQ(f->lstObject()->RowImage(0), 46);
 }
 
 TEST_F(ObjList, OtherUsersNodeListsThatUsersObjectsWithAnExactOwner) {
@@ -195,8 +194,8 @@ TEST_F(ObjList, RootWithLevelZeroOffEmptiesTheList) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
   f->lstTree()->setCurrentItem(f->lstTree()->topLevelItem(0));
-  EXPECT_EQ(f->lstObject()->topLevelItemCount(), 0);
-  EXPECT_EQ(f->lstObject()->columnCount(), 0);
+  EXPECT_EQ(f->lstObject()->RowCount(), 0);
+  EXPECT_EQ(f->lstObject()->ColumnCount(), 0);
 }
 
 TEST_F(ObjList, FindTextIsWrappedInWildcardsAndKeptInHistory) {
@@ -430,10 +429,10 @@ TEST_F(ObjListDba, DbaSessionReadsTheDbaViews) {
   for (const QString& s : server->statements().mid(mark)) dba = dba || s.contains(QStringLiteral("FROM DBA_INDEXES A"));
   EXPECT_TRUE(dba);
   QStringList names;
-  for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) names << f->lstObject()->topLevelItem(i)->text(0);
+  for (int i = 0; i < f->lstObject()->RowCount(); ++i) names << f->lstObject()->RowText(i, 0);
   EXPECT_TRUE(names.contains(QStringLiteral("REG_ID_PK")));
   // Usage columns of indexes never monitored read "(NULL)".
-  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(7), QStringLiteral("(NULL)"));
+  EXPECT_EQ(f->lstObject()->RowText(0, 7), QStringLiteral("(NULL)"));
 }
 
 TEST_F(ObjListDba, FindHistoryIsKeptAcrossWindows) {

@@ -20,7 +20,8 @@
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simserver.h"
@@ -57,19 +58,23 @@ class ObjListActions : public test::ObjListFixture {
       if (n->child(i)->text(0) == text) return n->child(i);
     return nullptr;
   }
-  static QTreeWidgetItem* entry(TfrmObject* f, const QString& name) {
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i)
-      if (f->lstObject()->topLevelItem(i)->text(0) == name) return f->lstObject()->topLevelItem(i);
-    return nullptr;
+  // The row of the named object; -1 when it is not listed.
+  static int entry(TfrmObject* f, const QString& name) {
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i)
+      if (f->lstObject()->RowText(i, 0) == name) return i;
+    return -1;
   }
   static QStringList names(TfrmObject* f) {
     QStringList out;
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) out << f->lstObject()->topLevelItem(i)->text(0);
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i) out << f->lstObject()->RowText(i, 0);
     return out;
   }
   static void select(TfrmObject* f, const QStringList& which) {
     f->lstObject()->clearSelection();
-    for (const QString& n : which) entry(f, n)->setSelected(true);
+    for (const QString& n : which) {
+      ASSERT_GE(entry(f, n), 0) << n.toStdString();
+      f->lstObject()->SetRowSelected(entry(f, n), true);
+    }
   }
   QStringList since(int mark) { return server->statements().mid(mark); }
   QStringList matching(int mark, const QString& head) {
@@ -100,8 +105,8 @@ TEST_F(ObjListActions, DropRepeatsPassesWhileTheyDropMore) {
   EXPECT_EQ(matching(mark, QStringLiteral("DROP")),
             (QStringList{QStringLiteral("DROP TABLE SCOTT.DEPT"), QStringLiteral("DROP TABLE SCOTT.EMP"),
                          QStringLiteral("DROP TABLE SCOTT.DEPT")}));
-  EXPECT_EQ(entry(f, QStringLiteral("DEPT")), nullptr);
-  EXPECT_EQ(entry(f, QStringLiteral("EMP")), nullptr);
+  EXPECT_EQ(entry(f, QStringLiteral("DEPT")), -1);
+  EXPECT_EQ(entry(f, QStringLiteral("EMP")), -1);
   EXPECT_TRUE(kxOption.DelErr);
 }
 
@@ -119,10 +124,10 @@ TEST_F(ObjListActions, DropReportsWhatStayedAndNeverSuccess) {
   // The last one left fails on its own: its error ends the run.
   EXPECT_THROW(f->actDeleteExecute(), db::EDbError);
   EXPECT_FALSE(Responder::instance().shown().join(QLatin1Char('|')).contains(QStringLiteral("オブジェクトが削除されました。")));
-  EXPECT_EQ(entry(f, QStringLiteral("BONUS")), nullptr);
-  EXPECT_EQ(entry(f, QStringLiteral("SALGRADE")), nullptr);
-  ASSERT_NE(entry(f, QStringLiteral("DEPT")), nullptr);
-  EXPECT_TRUE(entry(f, QStringLiteral("DEPT"))->isSelected());
+  EXPECT_EQ(entry(f, QStringLiteral("BONUS")), -1);
+  EXPECT_EQ(entry(f, QStringLiteral("SALGRADE")), -1);
+  ASSERT_GE(entry(f, QStringLiteral("DEPT")), 0);
+  EXPECT_TRUE(f->lstObject()->IsRowSelected(entry(f, QStringLiteral("DEPT"))));
 }
 
 TEST_F(ObjListActions, DropWithoutTheSwitchStopsAtTheFirstError) {
@@ -138,7 +143,7 @@ TEST_F(ObjListActions, DropWithoutTheSwitchStopsAtTheFirstError) {
       .messageWithChecks(QStringLiteral("オブジェクトを削除しますか？"), {false, true, true}, ui::IDYES);
   EXPECT_THROW(f->actDeleteExecute(), db::EDbError);
   EXPECT_EQ(matching(mark, QStringLiteral("DROP")), QStringList{QStringLiteral("DROP TABLE SCOTT.DEPT CASCADE CONSTRAINTS PURGE")});
-  EXPECT_NE(entry(f, QStringLiteral("EMP")), nullptr);
+  EXPECT_GE(entry(f, QStringLiteral("EMP")), 0);
 }
 
 TEST_F(ObjListActions, RenameByEditingTheCaption) {
@@ -147,7 +152,7 @@ TEST_F(ObjListActions, RenameByEditingTheCaption) {
   ASSERT_NE(f, nullptr);
   server->script(QStringLiteral("^RENAME DEPT"), db::sim::Response::error(955, QStringLiteral("name is already used by an existing object")));
   server->script(QStringLiteral("^RENAME"), db::sim::Response::affectedRows(0));
-  f->lstObject()->setCurrentItem(entry(f, QStringLiteral("EMP")));
+  f->lstObject()->SetCurrentRow(entry(f, QStringLiteral("EMP")));
   select(f, {QStringLiteral("EMP")});
   f->mnuObjectClick();
   EXPECT_TRUE(f->Action(QStringLiteral("actRename"))->isEnabled());
@@ -163,12 +168,12 @@ TEST_F(ObjListActions, RenameByEditingTheCaption) {
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();  // the edit is committed from the event loop
   EXPECT_EQ(matching(mark, QStringLiteral("RENAME")), QStringList{QStringLiteral("RENAME EMP TO EMP2")});
-  EXPECT_NE(entry(f, QStringLiteral("EMP2")), nullptr);
+  EXPECT_GE(entry(f, QStringLiteral("EMP2")), 0);
   // Enter in the editor renamed; it opened nothing and dropped nothing.
   EXPECT_TRUE(matching(mark, QStringLiteral("DROP")).isEmpty());
 
   // A failed rename restores the name.
-  f->lstObject()->setCurrentItem(entry(f, QStringLiteral("DEPT")));
+  f->lstObject()->SetCurrentRow(entry(f, QStringLiteral("DEPT")));
   select(f, {QStringLiteral("DEPT")});
   Responder::instance().message(QStringLiteral("ORA-00955"));
   f->lstObject()->setFocus();
@@ -179,7 +184,7 @@ TEST_F(ObjListActions, RenameByEditingTheCaption) {
   editor->setText(QStringLiteral("BONUS"));
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();  // the edit is committed from the event loop
-  EXPECT_NE(entry(f, QStringLiteral("DEPT")), nullptr);
+  EXPECT_GE(entry(f, QStringLiteral("DEPT")), 0);
 }
 
 TEST_F(ObjListActions, RenameOnlyOwnTablesViewsSequencesSynonyms) {
@@ -187,12 +192,12 @@ TEST_F(ObjListActions, RenameOnlyOwnTablesViewsSequencesSynonyms) {
   ASSERT_NE(f, nullptr);
   QTreeWidgetItem* hr = child(f->lstTree()->topLevelItem(0), QStringLiteral("HR"));
   f->lstTree()->setCurrentItem(child(hr, QStringLiteral("TABLE")));
-  ASSERT_GT(f->lstObject()->topLevelItemCount(), 0);
-  EXPECT_FALSE(f->lstObjectEditing(f->lstObject()->topLevelItem(0)));
+  ASSERT_GT(f->lstObject()->RowCount(), 0);
+  EXPECT_FALSE(f->lstObjectEditing(0));
   QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("INDEX")));
-  ASSERT_GT(f->lstObject()->topLevelItemCount(), 0);
-  EXPECT_FALSE(f->lstObjectEditing(f->lstObject()->topLevelItem(0)));
+  ASSERT_GT(f->lstObject()->RowCount(), 0);
+  EXPECT_FALSE(f->lstObjectEditing(0));
 }
 
 TEST_F(ObjListActions, UserCommandRunsOncePerSelectedObject) {
@@ -216,9 +221,9 @@ TEST_F(ObjListActions, UserCommandRunsOncePerSelectedObject) {
   EXPECT_EQ(matching(mark, QStringLiteral("DROP")),
             (QStringList{QStringLiteral("DROP TABLE SCOTT.BONUS"), QStringLiteral("DROP TABLE SCOTT.DEPT"),
                          QStringLiteral("DROP TABLE SCOTT.EMP")}));
-  EXPECT_FALSE(entry(f, QStringLiteral("BONUS"))->isSelected());
-  EXPECT_TRUE(entry(f, QStringLiteral("DEPT"))->isSelected());
-  EXPECT_FALSE(entry(f, QStringLiteral("EMP"))->isSelected());
+  EXPECT_FALSE(f->lstObject()->IsRowSelected(entry(f, QStringLiteral("BONUS"))));
+  EXPECT_TRUE(f->lstObject()->IsRowSelected(entry(f, QStringLiteral("DEPT"))));
+  EXPECT_FALSE(f->lstObject()->IsRowSelected(entry(f, QStringLiteral("EMP"))));
 
   // A document with a DTD is not read.
   QFile evil(CommonDataFolder() + QStringLiteral("usercmd/EVIL.cmd"));
@@ -284,7 +289,7 @@ TEST_F(ObjListActions, ObjectReportWritesEachObjectsRowsOnItsGroupsSheet) {
   def.close();
   TfrmObject* f = scottAt(QStringLiteral("SEQUENCE"));
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 7);
+  ASSERT_EQ(f->lstObject()->RowCount(), 7);
   f->lstObject()->selectAll();
   QTemporaryDir out;
   const QString path = out.path() + QStringLiteral("/rep.xlsx");
@@ -359,8 +364,8 @@ TEST_F(ObjListActions, AvailabilityFollowsTheSelectionAndTheTree) {
   EXPECT_EQ(f->Action(QStringLiteral("actNew"))->data().toInt(), otConstraint);
   QTreeWidgetItem* hr = child(f->lstTree()->topLevelItem(0), QStringLiteral("HR"));
   f->lstTree()->setCurrentItem(child(hr, QStringLiteral("TABLE")));
-  f->lstObject()->setCurrentItem(f->lstObject()->topLevelItem(0));
-  f->lstObject()->topLevelItem(0)->setSelected(true);
+  f->lstObject()->SetCurrentRow(0);
+  f->lstObject()->SetRowSelected(0, true);
   f->mnuObjectClick();
   EXPECT_FALSE(f->Action(QStringLiteral("actConstEnable"))->isVisible());
   EXPECT_TRUE(f->Action(QStringLiteral("actOpen"))->isEnabled());
@@ -401,7 +406,7 @@ TEST_F(ObjListActions, AddingToTheWorkspaceTwiceAddsOnce) {
   EXPECT_EQ(WorkSpace.last().Title, QStringLiteral("EMP (SCOTT)"));
   EXPECT_EQ(WorkSpace.last().Connect, QStringLiteral("SCOTT @ ACTDB"));
   EXPECT_EQ(WorkSpace.last().ObjectType, otTable);
-  EXPECT_TRUE(entry(f, QStringLiteral("EMP"))->isSelected());
+  EXPECT_TRUE(f->lstObject()->IsRowSelected(entry(f, QStringLiteral("EMP"))));
 }
 
 TEST_F(ObjListActions, TraceFileNameOfASession) {
@@ -424,9 +429,9 @@ TEST_F(ObjListActions, TraceFileNameOfASession) {
 TEST_F(ObjListActions, ConstraintsOfTheConstraintListByTheirTable) {
   TfrmObject* f = scottAt(QStringLiteral("CONSTRAINT"));
   ASSERT_NE(f, nullptr);
-  QTreeWidgetItem* fk = entry(f, QStringLiteral("FK_DEPTNO"));
-  ASSERT_NE(fk, nullptr);
-  ASSERT_EQ(fk->text(4), QStringLiteral("EMP"));  // the table column
+  const int fk = entry(f, QStringLiteral("FK_DEPTNO"));
+  ASSERT_GE(fk, 0);
+  ASSERT_EQ(f->lstObject()->RowText(fk, 4), QStringLiteral("EMP"));  // the table column
   server->script(QStringLiteral("^ALTER TABLE"), db::sim::Response::affectedRows(0));
   server->clearLog();
   select(f, {QStringLiteral("FK_DEPTNO")});
@@ -436,7 +441,7 @@ TEST_F(ObjListActions, ConstraintsOfTheConstraintListByTheirTable) {
   f->Action(QStringLiteral("actConstEnable"))->trigger();
   EXPECT_EQ(matching(0, QStringLiteral("ALTER")),
             QStringList{QStringLiteral("ALTER TABLE SCOTT.EMP ENABLE NOVALIDATE CONSTRAINT FK_DEPTNO")});
-  EXPECT_EQ(entry(f, QStringLiteral("FK_DEPTNO"))->text(5), QStringLiteral("ENABLED"));
+  EXPECT_EQ(f->lstObject()->RowText(entry(f, QStringLiteral("FK_DEPTNO")), 5), QStringLiteral("ENABLED"));
   server->clearLog();
   select(f, {QStringLiteral("FK_DEPTNO")});
   Responder::instance()

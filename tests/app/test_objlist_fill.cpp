@@ -1,10 +1,11 @@
 // Filling the object list with many rows: every row arrives with its texts
 // and type, in the order the list's own sort gives, in batches.
+#include <QIcon>
 #include <QTreeWidget>
 
-#include "app/objlistitem.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "common/kxoption.h"
-#include "controls/listview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "test_objlist_fixture.h"
@@ -31,9 +32,9 @@ class ObjListFill : public test::ObjListFixture {
       if (n->child(i)->text(0) == text) return n->child(i);
     return nullptr;
   }
-  static QStringList captions(TkxListView* l) {
+  static QStringList captions(TObjectListView* l) {
     QStringList out;
-    for (int i = 0; i < l->topLevelItemCount(); ++i) out << l->topLevelItem(i)->text(0);
+    for (int i = 0; i < l->RowCount(); ++i) out << l->RowText(i, 0);
     return out;
   }
   TkxOption savedOptions;
@@ -52,9 +53,13 @@ TEST_F(ObjListFill, ManyRowsComeInTheListsOwnSortOrderWithTheirTexts) {
     ASSERT_NE(f, nullptr);
     QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
     f->lstTree()->setCurrentItem(child(me, QStringLiteral("SEQUENCE")));
-    TkxListView* l = f->lstObject();
-    ASSERT_EQ(l->topLevelItemCount(), 1301);  // with the sample's own EMP_SEQ
+    TObjectListView* l = f->lstObject();
+    ASSERT_EQ(l->RowCount(), 1301);  // with the sample's own EMP_SEQ
     const QStringList filled = captions(l);
+    // In the locale's collation, as the list always compared its captions.
+    for (int i = 1; i < filled.size(); ++i)
+      ASSERT_LE(QString::localeAwareCompare(filled[i - 1], filled[i]), 0) << filled[i - 1].toStdString() << " before "
+                                                                          << filled[i].toStdString();
     l->SortItems();
     EXPECT_EQ(captions(l), filled);
     // Descending after a click on the caption's header, and back.
@@ -62,37 +67,15 @@ TEST_F(ObjListFill, ManyRowsComeInTheListsOwnSortOrderWithTheirTexts) {
     QStringList reversed = filled;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(captions(l), reversed);
-    QTreeWidgetItem* it = l->topLevelItem(0);
-    EXPECT_EQ(it->text(1), QStringLiteral("SCOTT"));
-    EXPECT_EQ(it->text(2), QStringLiteral("SEQUENCE"));
-    EXPECT_EQ(it->data(0, Qt::UserRole).toInt(), 58);
-    EXPECT_FALSE(it->icon(0).isNull());
-    EXPECT_LE(it->columnCount(), l->columnCount());
+    EXPECT_EQ(l->RowText(0, 1), QStringLiteral("SCOTT"));
+    EXPECT_EQ(l->RowText(0, 2), QStringLiteral("SEQUENCE"));
+    EXPECT_EQ(l->RowImage(0), 58);
+    const QModelIndex first = l->model()->index(0, 0);
+    EXPECT_EQ(l->model()->data(first, Qt::UserRole).toInt(), 58);
+    EXPECT_FALSE(l->model()->data(first, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_LE(l->Model()->CellCount(0), l->ColumnCount());
     f->close();
   }
-}
-
-TEST(ObjListItem, TextsReadAndWriteByColumn) {
-  TObjectListItem it(45);
-  it.SetTexts({QStringLiteral("EMP"), QStringLiteral("SCOTT"), QString(), QStringLiteral("表領域")});
-  EXPECT_EQ(it.CellCount(), 4);
-  EXPECT_EQ(it.text(0), QStringLiteral("EMP"));
-  EXPECT_EQ(it.text(2), QString());
-  EXPECT_EQ(it.text(3), QStringLiteral("表領域"));
-  EXPECT_EQ(it.text(9), QString());
-  it.setText(2, QStringLiteral("TABLE"));
-  it.setText(0, QStringLiteral("EMP2"));
-  EXPECT_EQ(it.Texts(), (QStringList{QStringLiteral("EMP2"), QStringLiteral("SCOTT"), QStringLiteral("TABLE"),
-                                     QStringLiteral("表領域")}));
-  it.setData(0, Qt::UserRole, 47);
-  EXPECT_EQ(it.ImageIndex(), 47);
-  // A separator inside a text cannot split a cell.
-  it.setText(1, QStringLiteral("A") + QChar(0x1F) + QStringLiteral("B"));
-  EXPECT_EQ(it.text(1), QStringLiteral("A B"));
-  EXPECT_EQ(it.text(2), QStringLiteral("TABLE"));
-  std::unique_ptr<QTreeWidgetItem> c(it.clone());
-  EXPECT_EQ(c->text(3), QStringLiteral("表領域"));
-  EXPECT_EQ(c->data(0, Qt::UserRole).toInt(), 47);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include "common/kxoption.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
-#include "controls/listview.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "test_objlist_fixture.h"
@@ -64,10 +65,11 @@ class ObjListScripts : public test::ObjListFixture {
       if (n->child(i)->text(0) == text) return n->child(i);
     return nullptr;
   }
-  static QTreeWidgetItem* entry(TfrmObject* f, const QString& name) {
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i)
-      if (f->lstObject()->topLevelItem(i)->text(0) == name) return f->lstObject()->topLevelItem(i);
-    return nullptr;
+  // The row of the named object; -1 when it is not listed.
+  static int entry(TfrmObject* f, const QString& name) {
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i)
+      if (f->lstObject()->RowText(i, 0) == name) return i;
+    return -1;
   }
   static QString readAll(const QString& path) {
     QFile f(path);
@@ -85,8 +87,8 @@ TEST_F(ObjListScripts, CopyAndPasteATableAViewAndAProcedureUnderNewNames) {
   QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
   f->lstTree()->setCurrentItem(me);
   for (const char* n : {"EMP", "EMP_DEPT_V", "RAISE_SAL"}) {
-    ASSERT_NE(entry(f, QString::fromLatin1(n)), nullptr) << n;
-    entry(f, QString::fromLatin1(n))->setSelected(true);
+    ASSERT_GE(entry(f, QString::fromLatin1(n)), 0) << n;
+    f->lstObject()->SetRowSelected(entry(f, QString::fromLatin1(n)), true);
   }
   f->actCopyExecute();
   ASSERT_EQ(CopiedObjects().size(), 3);
@@ -127,10 +129,10 @@ TEST_F(ObjListScripts, CopyRefusesJavaClassesAndOtherConstraints) {
   ASSERT_NE(f, nullptr);
   QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("CONSTRAINT")));
-  ASSERT_GT(f->lstObject()->topLevelItemCount(), 0);
-  QTreeWidgetItem* pk = entry(f, QStringLiteral("PK_EMP"));
-  ASSERT_NE(pk, nullptr);
-  pk->setSelected(true);
+  ASSERT_GT(f->lstObject()->RowCount(), 0);
+  const int pk = entry(f, QStringLiteral("PK_EMP"));
+  ASSERT_GE(pk, 0);
+  f->lstObject()->SetRowSelected(pk, true);
   Responder::instance().message(QStringLiteral("（チェック制約以外）はコピーできません"));
   f->actCopyExecute();
   EXPECT_TRUE(CopiedObjects().isEmpty());
@@ -147,7 +149,7 @@ TEST_F(ObjListScripts, ScriptsOfHostileNamesStayInsideTheFolder) {
   ASSERT_NE(f, nullptr);
   QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("SEQUENCE")));
-  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 4);
+  ASSERT_EQ(f->lstObject()->RowCount(), 4);
   QTemporaryDir root;
   const QString out = root.path() + QStringLiteral("/out/");
   ScriptOption.OneScript = false;
@@ -184,7 +186,8 @@ TEST_F(ObjListScripts, ScriptsOfHostileNamesStayInsideTheFolder) {
     dest = one;
     return true;
   });
-  entry(f, QStringLiteral("EMP_SEQ"))->setSelected(true);
+  ASSERT_GE(entry(f, QStringLiteral("EMP_SEQ")), 0);
+  f->lstObject()->SetRowSelected(entry(f, QStringLiteral("EMP_SEQ")), true);
   Responder::instance().message(QStringLiteral("スクリプトが出力されました。"));
   f->actScriptExecute();
   EXPECT_EQ(readAll(one), QStringLiteral("-- old\r\nCREATE SEQUENCE SCOTT.EMP_SEQ AS REPLACE_ME\r\n/\r\n"));
@@ -243,7 +246,7 @@ TEST_F(ObjListScripts, FullTextSearchKeepsTheObjectsWhoseDdlHoldsTheText) {
   ASSERT_NE(f, nullptr);
   QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("VIEW")));
-  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 2);
+  ASSERT_EQ(f->lstObject()->RowCount(), 2);
   auto answer = [](const QString& word, bool charCase) {
     return [word, charCase](QDialog& d) {
       d.findChild<QLineEdit*>(QStringLiteral("txtGrepWord"))->setText(word);
@@ -256,16 +259,16 @@ TEST_F(ObjListScripts, FullTextSearchKeepsTheObjectsWhoseDdlHoldsTheText) {
   Responder::instance().dialog(QStringLiteral("frmGrep"), answer(QStringLiteral("emp"), false))
       .message(QStringLiteral("検索を完了しました。"));
   f->actGrepExecute();
-  ASSERT_EQ(f->lstObject()->topLevelItemCount(), 1);
-  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(0), QStringLiteral("EMP_DEPT_V"));
-  EXPECT_EQ(f->lstObject()->topLevelItem(0)->text(2), QStringLiteral("VIEW"));
+  ASSERT_EQ(f->lstObject()->RowCount(), 1);
+  EXPECT_EQ(f->lstObject()->RowText(0, 0), QStringLiteral("EMP_DEPT_V"));
+  EXPECT_EQ(f->lstObject()->RowText(0, 2), QStringLiteral("VIEW"));
   // With case: "emp" is not in the DDL as written.
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("TABLE")));
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("VIEW")));
   Responder::instance().dialog(QStringLiteral("frmGrep"), answer(QStringLiteral("emp"), true))
       .message(QStringLiteral("検索を完了しました。"));
   f->actGrepExecute();
-  EXPECT_EQ(f->lstObject()->topLevelItemCount(), 0);
+  EXPECT_EQ(f->lstObject()->RowCount(), 0);
   EXPECT_FALSE(ScriptOption.Insert);
   UnregisterObjectEditor(otView);
 }

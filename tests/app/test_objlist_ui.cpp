@@ -6,9 +6,15 @@
 #include <QMimeData>
 #include <QTest>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QApplication>
+#include <QClipboard>
+#include <QAction>
 
 #include "common/kxoption.h"
-#include "controls/listview.h"
+#include "common/objtypes.h"
+#include "app/objlistmodel.h"
+#include "app/objlistview.h"
 #include "controls/treeview.h"
 #include "platform/db/sim/simserver.h"
 #include "test_objlist_fixture.h"
@@ -34,7 +40,7 @@ class ObjListUi : public test::ObjListFixture {
   }
   static QStringList names(TfrmObject* f) {
     QStringList out;
-    for (int i = 0; i < f->lstObject()->topLevelItemCount(); ++i) out << f->lstObject()->topLevelItem(i)->text(0);
+    for (int i = 0; i < f->lstObject()->RowCount(); ++i) out << f->lstObject()->RowText(i, 0);
     return out;
   }
   TkxOption savedOptions;
@@ -72,10 +78,10 @@ TEST_F(ObjListUi, StatusBarShowsTheSelection) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
   f->lstTree()->setCurrentItem(child(child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT")), QStringLiteral("TABLE")));
-  const int n = f->lstObject()->topLevelItemCount();
+  const int n = f->lstObject()->RowCount();
   ASSERT_GE(n, 3);
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
-  for (int i = 0; i < 3; ++i) f->lstObject()->topLevelItem(i)->setSelected(true);
+  for (int i = 0; i < 3; ++i) f->lstObject()->SetRowSelected(i, true);
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個中 3個のオブジェクトを選択中。"));
   f->lstObject()->clearSelection();
   EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個のオブジェクトがあります。"));
@@ -84,17 +90,82 @@ TEST_F(ObjListUi, StatusBarShowsTheSelection) {
 TEST_F(ObjListUi, RowsAreADragSourceOnly) {
   TfrmObject* f = scott();
   ASSERT_NE(f, nullptr);
-  TkxListView* l = f->lstObject();
+  TObjectListView* l = f->lstObject();
   EXPECT_TRUE(l->dragEnabled());
   EXPECT_EQ(l->dragDropMode(), QAbstractItemView::DragOnly);
   EXPECT_FALSE(l->acceptDrops());
-  ASSERT_GT(l->topLevelItemCount(), 0);
-  QTreeWidgetItem* it = l->topLevelItem(0);
-  EXPECT_TRUE(it->flags() & Qt::ItemIsDragEnabled);
+  ASSERT_GT(l->RowCount(), 0);
   const QModelIndex index = l->model()->index(0, 0);
+  EXPECT_TRUE(l->model()->flags(index) & Qt::ItemIsDragEnabled);
   std::unique_ptr<QMimeData> data(l->model()->mimeData({index}));
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(data->formats().isEmpty());
+}
+
+TEST_F(ObjListUi, MouseAndKeysDriveTheListAsAUserWould) {
+  QStringList opened;
+  ObjectEditorEntry e;
+  e.open = [&](TfrmObject*, const QString& schema, const QString& name, int mode, bool, int) -> QWidget* {
+    opened << QStringLiteral("%1.%2/%3").arg(schema, name).arg(mode);
+    return nullptr;
+  };
+  RegisterObjectEditor(otTable, e);
+  const auto unregister = qScopeGuard([] { UnregisterObjectEditor(otTable); });
+  kxOption.OpenMode = omData;
+  main->resize(1400, 900);
+  main->show();
+  TfrmObject* f = scott();
+  ASSERT_NE(f, nullptr);
+  f->lstTree()->setCurrentItem(child(child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT")), QStringLiteral("TABLE")));
+  TObjectListView* l = f->lstObject();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(l));
+  QApplication::setActiveWindow(main.get());
+  l->setFocus();
+  const QStringList listed = names(f);
+  ASSERT_GE(listed.size(), 3);
+  const int n = int(listed.size());
+  auto rowCentre = [l](int row) { return l->visualRect(l->model()->index(row, 0)).center(); };
+  // A click selects one row, Ctrl+click adds another; the status bar counts them.
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
+  EXPECT_EQ(l->SelectedRows(), (QList<int>{0, 2}));
+  EXPECT_EQ(main->StatusText(2), QString::number(n) + QStringLiteral("個中 2個のオブジェクトを選択中。"));
+  EXPECT_TRUE(f->Action(QStringLiteral("actOpen"))->isEnabled());  // the click updated the actions
+  // Enter opens the selected objects in list order, in the default open mode.
+  QTest::keyClick(l, Qt::Key_Return);
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("SCOTT.%1/2").arg(listed[0]), QStringLiteral("SCOTT.%1/2").arg(listed[2])}));
+  // A double click opens the row clicked.
+  opened.clear();
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+  QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+  QTest::mouseRelease(l->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("SCOTT.%1/2").arg(listed[1])});
+  // Ctrl+C copies the selected objects (names to the clipboard, objects for a paste).
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(l, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), listed[1]);
+  ASSERT_EQ(CopiedObjects().size(), 1);
+  EXPECT_EQ(CopiedObjects().first().ObjectName, listed[1]);
+  // Delete asks first; "No" drops nothing and keeps the row.
+  Responder::instance().messageWithChecks(QStringLiteral("オブジェクトを削除しますか？"), {}, ui::IDNO);
+  QTest::keyClick(l, Qt::Key_Delete);
+  EXPECT_EQ(names(f), listed);
+  // A click on a header sorts by that column; the second click reverses.
+  l->SetSortColumn(0);
+  const int x = l->header()->sectionViewportPosition(0) + 5;
+  QTest::mouseClick(l->header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, l->header()->height() / 2));
+  QTest::mouseClick(l->header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, l->header()->height() / 2));
+  QStringList reversed = names(f);
+  QStringList sorted = reversed;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+  std::reverse(sorted.begin(), sorted.end());
+  EXPECT_EQ(reversed, sorted);
+  EXPECT_EQ(l->SortColumn(), -1);
+  // The selection stayed on its object.
+  EXPECT_EQ(l->SelectedCount(), 1);
+  EXPECT_EQ(l->RowText(l->SelectedRows().first(), 0), listed[1]);
+  f->close();
 }
 
 TEST_F(ObjListUi, FirstWindowOpensAtAUsableSize) {

@@ -104,10 +104,18 @@ QStringList IndexAlterScript(const IndexDef& loaded, const IndexDef& now, const 
   const QString head = QStringLiteral("ALTER INDEX ") + QuoteName(now.schema) + QStringLiteral(".") + QuoteName(now.name);
   QStringList clauses;
   if (storage) storage->GetSourceAlterN(clauses);
-  // Oracle changes an index's PCTFREE only when it rebuilds the index.
+  // Oracle changes an index's PCTFREE, and the extents of its segment, only
+  // when it rebuilds the index.
+  auto needsRebuild = [](const QString& clause) {
+    if (clause.startsWith(QStringLiteral("PCTFREE "))) return true;
+    if (!clause.startsWith(QStringLiteral("STORAGE("))) return false;
+    for (const char* w : {"INITIAL ", "NEXT ", "MINEXTENTS ", "MAXEXTENTS ", "PCTINCREASE ", "FREELISTS ", "FREELIST GROUPS "})
+      if (clause.contains(QLatin1String(w))) return true;
+    return false;
+  };
   QStringList rebuild;
   for (int i = clauses.size() - 1; i >= 0; --i)
-    if (clauses[i].startsWith(QStringLiteral("PCTFREE "))) rebuild.prepend(clauses.takeAt(i));
+    if (needsRebuild(clauses[i])) rebuild.prepend(clauses.takeAt(i));
   if (!clauses.isEmpty()) s << head << clauses << QStringLiteral("/");
   if (!rebuild.isEmpty()) s << head + QStringLiteral(" REBUILD") << rebuild << QStringLiteral("/");
   if (IndexHasVisibility(c.dbVer) && loaded.visible != now.visible)

@@ -129,6 +129,15 @@ TEST(IndexDdl, AlterCarriesAttributesAndVisibilityAsItsOwnStatement) {
   m.txtPctFree.text = "20";
   EXPECT_EQ(IndexAlterScript(loaded, loaded, ctx(), &m),
             (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "/", "ALTER INDEX SCOTT.EMP_IX REBUILD", "PCTFREE 20", "/"}));
+  // so do its extents; a buffer pool changes in place
+  m.txtInit.text = "128";
+  EXPECT_EQ(IndexAlterScript(loaded, loaded, ctx(), &m),
+            (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "/", "ALTER INDEX SCOTT.EMP_IX REBUILD", "PCTFREE 20", "STORAGE(INITIAL 128)", "/"}));
+  m.txtInit.text = m.txtInit.savedText;
+  m.txtPctFree.text = "10";
+  m.cmbBufPool.index = 0;
+  EXPECT_EQ(IndexAlterScript(loaded, loaded, ctx(), &m),
+            (QStringList{"ALTER INDEX SCOTT.EMP_IX", "INITRANS 4", "STORAGE( BUFFER_POOL KEEP)", "/"}));
   EXPECT_FALSE(IndexNeedsCreate(loaded, now, m.IsCreate()));
   m.cmbTBS.text = "OTHER";
   EXPECT_TRUE(IndexNeedsCreate(loaded, now, m.IsCreate()));

@@ -1,4 +1,5 @@
 #include "platform/db/sim/dialect.h"
+#include "platform/db/sim/simnumber.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
 #include <map>
@@ -49,6 +50,9 @@ struct Tx {
   QSet<QString> cteNames;
   QStringList columnTypes;
   bool typesDone = false;
+  bool userTables = false;   // the statement names a table of a schema
+  bool exactLiterals = false;  // a literal only the exact form of a number keeps
+  bool strictExact = false;    // such numbers may meet: what cannot be made exact is refused
 
   [[noreturn]] void fail(const QString& what) { throw ETranslate{what}; }
 
@@ -90,6 +94,15 @@ struct Tx {
     }
   }
 
+  // An integer literal SQLite reads as an int64; any other goes through kx_num.
+  static bool exactLiteral(const QString& t) {
+    for (const QChar ch : t) if (!ch.isDigit()) return false;
+    if (t.size() < 19) return true;
+    bool ok = false;
+    t.toLongLong(&ok);
+    return ok;
+  }
+
   // ---- pass A: words, literals, binds
   void words(Ns& ns) {
     Ns out;
@@ -115,6 +128,20 @@ struct Tx {
           n.text = u'\'' + body.replace(u'\'', QStringLiteral("''")) + u'\'';
         }
         out.push_back(std::move(n));
+        continue;
+      }
+      if (n.kind == Tok::Number && !exactLiteral(n.text)) {
+        // SQLite would read it as a double: kx_num keeps every digit, and
+        // a sign in front belongs to the literal
+        QString text = n.text;
+        const bool signAt = !out.empty() && op(out.back(), "-") &&
+                            (out.size() < 2 || (!out[out.size() - 2].group && (out[out.size() - 2].kind == Tok::Op || isKeyword(out[out.size() - 2])) &&
+                                                !kw(out[out.size() - 2], "END")));
+        if (signAt) { out.pop_back(); text.prepend(u'-'); }
+        SimDecimal lit;
+        if (simDecimalParse(text, lit) && !simDecimalIsNative(lit)) exactLiterals = true;
+        out.push_back(ident(QStringLiteral("kx_num")));
+        out.push_back(grp({mk(Tok::String, u'\'' + text + u'\'')}));
         continue;
       }
       if (n.kind == Tok::Ident && afterDot && (n.text == QLatin1String("NEXTVAL") || n.text == QLatin1String("CURRVAL"))) {
@@ -361,6 +388,8 @@ struct Tx {
       const QString schema = item[0].text;
       if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text)))
         item.erase(item.begin(), item.begin() + 2);
+      else
+        userTables = true;
       return;
     }
     const QString name = unq(item[0].text);
@@ -368,6 +397,7 @@ struct Tx {
     QString table = name;
     QString owner = ctx.resolve ? ctx.resolve(name, table) : QString();
     if (owner.isEmpty()) owner = ctx.user;
+    userTables = true;
     Ns q{mk(Tok::QIdent, quoteId(owner)), opn(QStringLiteral(".")), mk(Tok::QIdent, quoteId(table))};
     // keep the name the statement used as the alias when it had none
     bool hasAlias = item.size() >= 2 && (item[1].kind == Tok::Ident || item[1].kind == Tok::QIdent) && !isKeyword(item[1]);
@@ -1423,6 +1453,352 @@ struct Tx {
     ns = std::move(out);
   }
 
+  // ---- a sign in front of a value: kx_neg, which keeps exact numbers exact
+  static bool valueBefore(const Ns& out) {
+    if (out.empty()) return false;
+    const N& p = out.back();
+    if (p.group) return true;
+    if (kw(p, "END")) return true;
+    return !isKeyword(p) && p.kind != Tok::Op;
+  }
+  void unaryMinus(Ns& ns) {
+    for (auto& n : ns) if (n.group) unaryMinus(n.kids);
+    bool any = false;
+    for (const auto& n : ns) if (op(n, "-")) any = true;
+    if (!any) return;
+    Ns out;
+    for (size_t i = 0; i < ns.size(); ++i) {
+      if (!op(ns[i], "-") || valueBefore(out) || i + 1 >= ns.size() || !startsTerm(ns, i + 1)) {
+        out.push_back(ns[i]);
+        continue;
+      }
+      if (!ns[i + 1].group && ns[i + 1].kind == Tok::Number) {   // a negative literal is one operand
+        out.push_back(mk(Tok::Number, u'-' + ns[i + 1].text));
+        ++i;
+        continue;
+      }
+      const size_t e = operandEnd(ns, i + 1);
+      out.push_back(ident(QStringLiteral("kx_neg")));
+      out.push_back(grp(Ns(ns.begin() + long(i) + 1, ns.begin() + long(e))));
+      i = e - 1;
+    }
+    ns = std::move(out);
+  }
+
+  // ---- exact comparisons and sorts of numbers: a statement that may meet
+  // a number only the exact form holds compares with kx_cmp, sorts by
+  // kx_nkey and takes MIN/MAX with kx_min/kx_max
+  static bool mayMakeExact(const Ns& ns) {
+    static const QSet<QString> fns = {QStringLiteral("kx_add"), QStringLiteral("kx_sub"), QStringLiteral("kx_mul"), QStringLiteral("kx_div"),
+                                      QStringLiteral("kx_num"), QStringLiteral("kx_neg"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                      QStringLiteral("TO_NUMBER"), QStringLiteral("MONTHS_BETWEEN")};
+    for (const N& n : ns) {
+      if (n.group) { if (mayMakeExact(n.kids)) return true; continue; }
+      if (n.kind == Tok::Ident && fns.contains(n.text)) return true;
+    }
+    return false;
+  }
+  // a comparison operand ending at e: its first index, or -1
+  static long termStartAt(const Ns& ns, long e) {
+    if (e < 0) return -1;
+    const N& n = ns[size_t(e)];
+    if (kw(n, "END")) {
+      int depth = 0;
+      for (long k = e; k >= 0; --k) {
+        if (kw(ns[size_t(k)], "END")) ++depth;
+        if (kw(ns[size_t(k)], "CASE") && --depth == 0) return k;
+      }
+      return -1;
+    }
+    if (n.group) {
+      long b = e;
+      if (e >= 1 && isCallName(ns[size_t(e - 1)])) {
+        b = e - 1;
+        while (b >= 2 && op(ns[size_t(b - 1)], ".") && isNamePart(ns[size_t(b - 2)])) b -= 2;
+      }
+      return b;
+    }
+    if (n.kind == Tok::Number || n.kind == Tok::String || n.kind == Tok::Bind) return e;
+    if (isNamePart(n)) return chainStart(ns, e);
+    return -1;
+  }
+  // a comparison operand starting at b: one past its end, or 0
+  static size_t termEndAt(const Ns& ns, size_t b) {
+    if (b >= ns.size()) return 0;
+    const N& n = ns[b];
+    if (kw(n, "CASE")) {
+      int depth = 0;
+      for (size_t k = b; k < ns.size(); ++k) {
+        if (kw(ns[k], "CASE")) ++depth;
+        if (kw(ns[k], "END") && --depth == 0) return k + 1;
+      }
+      return 0;
+    }
+    if (n.group) return b + 1;
+    if (n.kind == Tok::Number || n.kind == Tok::String || n.kind == Tok::Bind) return b + 1;
+    if (!isNamePart(n)) return 0;
+    size_t e = b + 1;
+    while (e + 1 < ns.size() && op(ns[e], ".") && isNamePart(ns[e + 1])) e += 2;
+    if (e < ns.size() && ns[e].group) ++e;   // a call
+    return e;
+  }
+  static bool edgeBefore(const Ns& ns, long k) {
+    if (k < 0) return true;
+    const N& n = ns[size_t(k)];
+    return !n.group && (op(n, ",") || (n.kind == Tok::Ident && isKeyword(n) && !kw(n, "END")));
+  }
+  static bool edgeAfter(const Ns& ns, size_t k) {
+    if (k >= ns.size()) return true;
+    const N& n = ns[k];
+    return !n.group && (op(n, ",") || (n.kind == Tok::Ident && isKeyword(n)));
+  }
+  // text that may hold a number only the exact form keeps
+  bool exactText(const N& n) const {
+    // kx_datecmp(column, 'text') hands back the text when the column holds no date
+    if (n.group && n.kids.size() == 2 && !n.kids[0].group && n.kids[0].text == QLatin1String("kx_datecmp") && n.kids[1].group &&
+        !n.kids[1].kids.empty())
+      return exactText(n.kids[1].kids.back());
+    if (n.group) return false;
+    if (n.kind == Tok::String) {
+      SimDecimal d;
+      const QString body = n.text.mid(1, n.text.size() - 2);
+      return simDecimalParse(body, d) && !simDecimalIsNative(d);
+    }
+    if (n.kind != Tok::Bind || !ctx.exactTextBind || !n.text.startsWith(u'?')) return false;
+    const int k = n.text.mid(1).toInt() - 1;
+    return k >= 0 && k < binds.size() && ctx.exactTextBind(binds[k]);
+  }
+  static N cmpCall(const Ns& a, const Ns& b) {
+    Ns args = a;
+    args.push_back(opn(QStringLiteral(",")));
+    args.insert(args.end(), b.begin(), b.end());
+    return grp(std::move(args));
+  }
+  void exactCompare(Ns& ns) {
+    for (auto& n : ns) if (n.group) exactCompare(n.kids);
+    // UPDATE ... SET col = value, ...: assignments, not comparisons
+    size_t setFrom = ns.size(), setTo = ns.size();
+    for (size_t k = 0; k < ns.size(); ++k) {
+      if (kw(ns[k], "SET") && setFrom == ns.size()) setFrom = k;
+      else if (setFrom != ns.size() && (kw(ns[k], "WHERE") || kw(ns[k], "RETURNING") || kw(ns[k], "WHEN"))) { setTo = k; break; }
+    }
+    for (size_t i = 0; i < ns.size(); ++i) {
+      const N& o = ns[i];
+      const bool ordering = op(o, "<") || op(o, ">") || op(o, "<=") || op(o, ">=");
+      const bool equality = (op(o, "=") && !(i > setFrom && i < setTo)) || op(o, "<>") || op(o, "!=");
+      if (ordering || equality) {
+        const long b = termStartAt(ns, long(i) - 1);
+        const size_t e = termEndAt(ns, i + 1);
+        if (b < 0 || e == 0 || !edgeBefore(ns, b - 1) || !edgeAfter(ns, e)) {
+          if (ordering && strictExact) fail(QStringLiteral("the comparison '%1' of this form on numbers of more than 15 digits").arg(o.text));
+          continue;
+        }
+        // equality holds between the one form each number has; text compared
+        // with a number must be converted exactly
+        if (equality && !(e == i + 2 && exactText(ns[i + 1])) && !(b == long(i) - 1 && exactText(ns[i - 1]))) continue;
+        Ns left(ns.begin() + b, ns.begin() + long(i)), right(ns.begin() + long(i) + 1, ns.begin() + long(e));
+        Ns rep{ident(QStringLiteral("kx_cmp")), cmpCall(left, right), o, mk(Tok::Number, QStringLiteral("0"))};
+        ns.erase(ns.begin() + b, ns.begin() + long(e));
+        ns.insert(ns.begin() + b, rep.begin(), rep.end());
+        i = size_t(b) + rep.size() - 1;
+        continue;
+      }
+      // x [NOT] BETWEEN a AND b
+      if (kw(o, "BETWEEN") && !(i > 0 && (kw(ns[i - 1], "ROWS") || kw(ns[i - 1], "RANGE") || kw(ns[i - 1], "GROUPS")))) {   // not a window's frame
+        const long nb = i >= 1 && kw(ns[i - 1], "NOT") ? long(i) - 1 : long(i);
+        const long b = termStartAt(ns, nb - 1);
+        const size_t e1 = termEndAt(ns, i + 1);
+        const size_t e2 = b < 0 || e1 == 0 || e1 >= ns.size() || !kw(ns[e1], "AND") || !edgeBefore(ns, b - 1) ? 0 : termEndAt(ns, e1 + 1);
+        if (e2 == 0 || !edgeAfter(ns, e2)) {
+          if (strictExact) fail(QStringLiteral("BETWEEN of this form on numbers of more than 15 digits"));
+          continue;
+        }
+        Ns x(ns.begin() + b, ns.begin() + nb), lo(ns.begin() + long(i) + 1, ns.begin() + long(e1)), hi(ns.begin() + long(e1) + 1, ns.begin() + long(e2));
+        Ns inner{ident(QStringLiteral("kx_cmp")), cmpCall(x, lo), opn(QStringLiteral(">=")), mk(Tok::Number, QStringLiteral("0")), ident(QStringLiteral("AND")),
+                 ident(QStringLiteral("kx_cmp")), cmpCall(x, hi), opn(QStringLiteral("<=")), mk(Tok::Number, QStringLiteral("0"))};
+        Ns rep;
+        if (nb != long(i)) rep.push_back(ident(QStringLiteral("NOT")));
+        rep.push_back(grp(std::move(inner)));
+        ns.erase(ns.begin() + b, ns.begin() + long(e2));
+        ns.insert(ns.begin() + b, rep.begin(), rep.end());
+        i = size_t(b) + rep.size() - 1;
+      }
+    }
+  }
+  // MIN(x)/MAX(x), also over a window
+  static void exactExtremes(Ns& ns) {
+    for (auto& n : ns) if (n.group) exactExtremes(n.kids);
+    for (size_t i = 0; i + 1 < ns.size(); ++i) {
+      if (!(kw(ns[i], "MIN") || kw(ns[i], "MAX")) || !ns[i + 1].group || (i > 0 && op(ns[i - 1], "."))) continue;
+      const bool window = i + 2 < ns.size() && kw(ns[i + 2], "OVER");
+      int commas = 0;
+      for (const N& k : ns[i + 1].kids) if (op(k, ",")) ++commas;
+      if (commas) continue;
+      if (window) ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_wmin") : QStringLiteral("kx_wmax");
+      else ns[i].text = kw(ns[i], "MIN") ? QStringLiteral("kx_min") : QStringLiteral("kx_max");
+    }
+  }
+  // A compound query's ORDER BY may only name its columns: the query becomes
+  // a subquery sorted by kx_nkey of the columns, named as its first member
+  // names them.
+  static void compoundOrder(Ns& ns, size_t at, bool strict) {
+    if (ns.empty() || !(kw(ns[0], "SELECT") || kw(ns[0], "WITH"))) return;
+    size_t sel = 0;
+    while (sel < at && !kw(ns[sel], "SELECT")) ++sel;
+    if (sel == at) return;
+    std::vector<Ns> items(1);
+    size_t k = sel + 1;
+    if (k < at && (kw(ns[k], "DISTINCT") || kw(ns[k], "UNIQUE") || kw(ns[k], "ALL"))) ++k;
+    for (; k < at && !kw(ns[k], "FROM") && !kw(ns[k], "UNION") && !kw(ns[k], "EXCEPT") && !kw(ns[k], "INTERSECT"); ++k) {
+      if (op(ns[k], ",")) { items.emplace_back(); continue; }
+      items.back().push_back(ns[k]);
+    }
+    auto nameOf = [](const Ns& it) -> N {
+      if (it.empty() || it.back().group || !(it.back().kind == Tok::QIdent || (it.back().kind == Tok::Ident && !isKeyword(it.back())))) return N{};
+      return it.back();
+    };
+    Ns order;
+    size_t j = at + 2;
+    Ns item;
+    bool ok = true;
+    auto flush = [&] {
+      if (item.empty()) { ok = false; return; }
+      size_t keyEnd = item.size();
+      for (size_t m = 0; m < item.size(); ++m)
+        if (kw(item[m], "ASC") || kw(item[m], "DESC") || kw(item[m], "NULLS")) { keyEnd = m; break; }
+      N name;
+      if (keyEnd == 1 && !item[0].group && item[0].kind == Tok::Number) {
+        const int pos = item[0].text.toInt();
+        if (pos >= 1 && pos <= int(items.size())) name = nameOf(items[size_t(pos - 1)]);
+      } else if (keyEnd == 1 && !item[0].group && (item[0].kind == Tok::QIdent || (item[0].kind == Tok::Ident && !isKeyword(item[0])))) {
+        name = item[0];
+      }
+      if (name.text.isEmpty()) { ok = false; return; }
+      if (!order.empty()) order.push_back(opn(QStringLiteral(",")));
+      order.push_back(ident(QStringLiteral("kx_nkey")));
+      order.push_back(grp({name}));
+      order.insert(order.end(), item.begin() + long(keyEnd), item.end());
+      item.clear();
+    };
+    for (; j < ns.size(); ++j) {
+      if (kw(ns[j], "LIMIT") || kw(ns[j], "FETCH") || kw(ns[j], "OFFSET")) break;
+      if (op(ns[j], ",")) { flush(); continue; }
+      item.push_back(ns[j]);
+    }
+    flush();
+    if (!ok && strict) throw ETranslate{QStringLiteral("this ORDER BY of a compound query on numbers of more than 15 digits")};
+    if (!ok) return;
+    Ns out{ident(QStringLiteral("SELECT")), opn(QStringLiteral("*")), ident(QStringLiteral("FROM")), grp(Ns(ns.begin(), ns.begin() + long(at))),
+           ident(QStringLiteral("ORDER")), ident(QStringLiteral("BY"))};
+    out.insert(out.end(), order.begin(), order.end());
+    out.insert(out.end(), ns.begin() + long(j), ns.end());
+    ns = std::move(out);
+  }
+
+  // ORDER BY keys by kx_nkey; a position names the select list's item.
+  void exactOrder(Ns& ns, bool strict) {
+    for (auto& n : ns) if (n.group) exactOrder(n.kids, strict);
+    bool compound = false;
+    for (const N& n : ns) if (kw(n, "UNION") || kw(n, "EXCEPT") || kw(n, "INTERSECT")) compound = true;
+    for (size_t i = 0; i + 1 < ns.size(); ++i) {
+      if (!kw(ns[i], "ORDER")) continue;
+      const bool siblings = kw(ns[i + 1], "SIBLINGS");
+      const size_t start = i + (siblings ? 3 : 2);
+      if (!siblings && !kw(ns[i + 1], "BY")) continue;
+      if (compound) { compoundOrder(ns, i, strict); return; }
+      // the select list of this query block
+      std::vector<Ns> items;
+      {
+        long sel = -1;
+        for (long k = long(i) - 1; k >= 0; --k) if (kw(ns[size_t(k)], "SELECT")) { sel = k; break; }
+        if (sel >= 0) {
+          size_t k = size_t(sel) + 1;
+          if (k < ns.size() && (kw(ns[k], "DISTINCT") || kw(ns[k], "UNIQUE") || kw(ns[k], "ALL"))) ++k;
+          items.emplace_back();
+          for (; k < i && !kw(ns[k], "FROM"); ++k) {
+            if (op(ns[k], ",")) { items.emplace_back(); continue; }
+            items.back().push_back(ns[k]);
+          }
+          // * and t.* of the one table read: its columns
+          // FROM "OWNER"."TABLE" [alias] up to WHERE, GROUP BY or this ORDER BY
+          auto clauseAt = [&](size_t x) { return x == i || kw(ns[x], "WHERE") || kw(ns[x], "GROUP"); };
+          const size_t f = k;
+          std::vector<StoreColumn> cols;
+          if (ctx.columnsOf && f + 4 <= i && kw(ns[f], "FROM") && ns[f + 1].kind == Tok::QIdent && op(ns[f + 2], ".") &&
+              ns[f + 3].kind == Tok::QIdent) {
+            const bool alias = !ns[f + 4].group && (ns[f + 4].kind == Tok::QIdent || (ns[f + 4].kind == Tok::Ident && !isKeyword(ns[f + 4])));
+            if (alias ? f + 5 <= i && clauseAt(f + 5) : clauseAt(f + 4)) cols = ctx.columnsOf(unq(ns[f + 1].text), unq(ns[f + 3].text));
+          }
+          std::vector<Ns> expanded;
+          for (Ns& it : items) {
+            if (!it.empty() && op(it.back(), "*") && !cols.empty()) {
+              for (const StoreColumn& c : cols) expanded.push_back({mk(Tok::QIdent, quoteId(c.name))});
+              continue;
+            }
+            expanded.push_back(std::move(it));
+          }
+          items = std::move(expanded);
+          for (Ns& it : items) {
+            // without its alias
+            const size_t n = it.size();
+            if (n >= 2 && !it[n - 1].group && (it[n - 1].kind == Tok::QIdent || (it[n - 1].kind == Tok::Ident && !isKeyword(it[n - 1]))) &&
+                !op(it[n - 2], ".")) {
+              it.pop_back();
+              if (!it.empty() && kw(it.back(), "AS")) it.pop_back();
+            }
+          }
+        }
+      }
+      // a window's RANGE of n PRECEDING/FOLLOWING measures its ORDER BY key as a number
+      bool rangeOffset = false;
+      for (size_t k = start; k + 1 < ns.size(); ++k) {
+        if (!kw(ns[k], "RANGE")) continue;
+        for (size_t m = k + 1; m < ns.size(); ++m)
+          if ((kw(ns[m], "PRECEDING") || kw(ns[m], "FOLLOWING")) && !kw(ns[m - 1], "UNBOUNDED")) rangeOffset = true;
+      }
+      if (rangeOffset) {
+        if (strict) throw ETranslate{QStringLiteral("RANGE n PRECEDING or FOLLOWING on numbers of more than 15 digits")};
+        continue;
+      }
+      Ns out(ns.begin(), ns.begin() + long(start));
+      size_t j = start;
+      Ns item;
+      auto flush = [&] {
+        if (item.empty()) return;
+        size_t keyEnd = item.size();
+        for (size_t k = 0; k < item.size(); ++k)
+          if (kw(item[k], "ASC") || kw(item[k], "DESC") || kw(item[k], "NULLS")) { keyEnd = k; break; }
+        Ns key(item.begin(), item.begin() + long(keyEnd));
+        if (key.size() == 1 && !key[0].group && key[0].kind == Tok::Number) {
+          const int pos = key[0].text.toInt();
+          const bool star = pos >= 1 && pos <= int(items.size()) && !items[size_t(pos - 1)].empty() && op(items[size_t(pos - 1)].back(), "*");
+          if (pos >= 1 && pos <= int(items.size()) && !items[size_t(pos - 1)].empty() && !star) key = items[size_t(pos - 1)];
+          else if (strict) throw ETranslate{QStringLiteral("ORDER BY a position of SELECT * on numbers of more than 15 digits")};
+          else key.clear();
+        }
+        if (!key.empty()) {
+          out.push_back(ident(QStringLiteral("kx_nkey")));
+          out.push_back(grp(key));
+          out.insert(out.end(), item.begin() + long(keyEnd), item.end());
+        } else {
+          out.insert(out.end(), item.begin(), item.end());
+        }
+        item.clear();
+      };
+      for (; j < ns.size(); ++j) {
+        const N& x = ns[j];
+        if (kw(x, "LIMIT") || kw(x, "FOR") || kw(x, "ROWS") || kw(x, "RANGE") || kw(x, "FETCH") || kw(x, "OFFSET")) break;
+        if (op(x, ",")) { flush(); out.push_back(x); continue; }
+        item.push_back(x);
+      }
+      flush();
+      const size_t resume = out.size();
+      out.insert(out.end(), ns.begin() + long(j), ns.end());
+      ns = std::move(out);
+      i = resume > 0 ? resume - 1 : 0;
+    }
+  }
+
   // ---- pass C: "||" as a concatenation that treats NULL as empty
   size_t termEnd(const Ns& ns, size_t i) {
     if (i >= ns.size()) fail(QStringLiteral("operand of ||"));
@@ -1490,7 +1866,7 @@ struct Tx {
 }  // namespace
 
 Translated translate(const QString& oracleSql, const DialectContext& ctx) {
-  Tx tx{ctx, {}, {}, {}, false};
+  Tx tx{ctx, {}, {}, {}, false, false, false, false};
   Ns ns = tx.build(oracleSql);
   tx.nameColumns(ns);
   tx.words(ns);
@@ -1501,6 +1877,13 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.noHierarchy(ns);
   tx.arith(ns);
   tx.concat(ns);
+  tx.unaryMinus(ns);
+  tx.strictExact = (ctx.exactNumbers && tx.userTables) || ctx.exactBinds || tx.exactLiterals;
+  if (tx.strictExact || ctx.keptSql || Tx::mayMakeExact(ns)) {
+    tx.exactCompare(ns);
+    Tx::exactExtremes(ns);
+    tx.exactOrder(ns, tx.strictExact);
+  }
   Translated t;
   Tx::emitTo(ns, t.sql);
   t.bindOrder = tx.binds;

@@ -34,6 +34,17 @@ struct DialectContext {
   // Whether the bind of that name (upper case) holds text: compared with a
   // DATE, text is converted by NLS_DATE_FORMAT, as a literal is.
   std::function<bool(const QString& name)> textBind;
+  // A stored NUMBER holds a value only the exact form keeps: comparisons,
+  // ORDER BY and MIN/MAX over the user's tables go through exact functions.
+  bool exactNumbers = false;
+  // A bind holds a number only the exact form keeps.
+  bool exactBinds = false;
+  // The SQL is kept (a view's query, a constraint, a default): it compares
+  // and sorts exactly whatever values come later.
+  bool keptSql = false;
+  // Whether the bind of that name holds text that is a number neither an
+  // int64 nor a double keeps: compared with it, the text is converted exactly.
+  std::function<bool(const QString& name)> exactTextBind;
 };
 
 struct Translated {

@@ -166,13 +166,18 @@ struct ColumnChange {
   int nullity = 0;            // 1 NOT NULL, -1 NULL
   QString nnName;
   std::vector<ConsSpec> cons;  // other inline constraints
+  QString generation;          // ALWAYS / BY DEFAULT: the identity changes
+  bool onNull = false;
+  QString identityOptions;     // "(...)" as written
+  bool dropIdentity = false;
 };
 
 void simalterReadChange(Reader& r, ColumnChange& c, const QString& semantics, const QString& schema) {
   c.name = r.name();
   static const QSet<QString> noType = {QStringLiteral("DEFAULT"), QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("CONSTRAINT"),
                                        QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("CHECK"), QStringLiteral("REFERENCES"),
-                                       QStringLiteral("VISIBLE"), QStringLiteral("INVISIBLE"), QStringLiteral("GENERATED"), QStringLiteral("AS")};
+                                       QStringLiteral("VISIBLE"), QStringLiteral("INVISIBLE"), QStringLiteral("GENERATED"), QStringLiteral("AS"),
+                                       QStringLiteral("DROP")};
   if (!r.atEnd() && !(r.peek()->kind == Tok::Ident && noType.contains(r.peek()->up))) {
     c.type = readType(r, semantics);
     c.typed = true;
@@ -187,7 +192,22 @@ void simalterReadChange(Reader& r, ColumnChange& c, const QString& semantics, co
     c.dflt = r.textFrom(from);
     if (c.dflt.isEmpty()) oraError(936, QStringLiteral("missing expression"));
   }
-  if (r.at("GENERATED") || r.at("AS")) notApplied(QStringLiteral("identity and virtual columns by ALTER TABLE"));
+  if (r.take("GENERATED")) {
+    c.generation = QStringLiteral("ALWAYS");
+    if (r.take("ALWAYS")) {}
+    else if (r.take2("BY", "DEFAULT")) {
+      c.generation = QStringLiteral("BY DEFAULT");
+      if (r.take2("ON", "NULL")) c.onNull = true;
+    }
+    r.need("AS");
+    if (!r.take("IDENTITY")) notApplied(QStringLiteral("virtual columns by ALTER TABLE ... MODIFY"));
+    if (r.atGroup()) c.identityOptions = nodeText(r.group(), r.sql());
+  } else if (r.take("DROP")) {
+    r.need("IDENTITY");
+    c.dropIdentity = true;
+  } else if (r.at("AS")) {
+    notApplied(QStringLiteral("virtual columns by ALTER TABLE ... MODIFY"));
+  }
   for (;;) {
     ConsSpec k;
     if (r.take("CONSTRAINT")) k.name = r.name();
@@ -211,8 +231,58 @@ void simalterReadChange(Reader& r, ColumnChange& c, const QString& semantics, co
   if (!r.atEnd()) oraError(907, QStringLiteral("missing right parenthesis"));
 }
 
+// MODIFY col GENERATED ... AS IDENTITY (...) / DROP IDENTITY on an identity column.
+void simalterIdentity(Work& w, const AlterTarget& t, const ColumnChange& c, const QVariantList& old) {
+  if (old[9].toString() != QLatin1String("YES")) oraError(30673, QStringLiteral("column to be modified is not an identity column"));
+  const auto id = w.rows(QStringLiteral("SELECT SEQUENCE_NAME, IDENTITY_OPTIONS FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+                         {t.owner, t.table, c.name});
+  if (id.empty()) oraError(30673, QStringLiteral("column to be modified is not an identity column"));
+  const QString seq = id[0][0].toString();
+  if (c.dropIdentity) {
+    w.rows(QStringLiteral("DELETE FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"), {t.owner, t.table, c.name});
+    w.rows(QStringLiteral("DELETE FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {t.owner, seq});
+    w.dropObject(t.owner, seq, QStringLiteral("SEQUENCE"));
+    w.d->seqNext.erase(t.owner + u'.' + seq);
+    w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET IDENTITY_COLUMN = 'NO', DEFAULT_ON_NULL = 'NO', DATA_DEFAULT = NULL, DEFAULT_LENGTH = NULL "
+                          "WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+           {t.owner, t.table, c.name});
+    w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET HAS_IDENTITY = 'NO' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table});
+    return;
+  }
+  SeqOptions o;
+  if (!c.identityOptions.isEmpty()) {
+    const QString inner = c.identityOptions.mid(1, c.identityOptions.size() - 2);
+    const Nodes ns = parseNodes(inner);
+    Reader r(ns, inner);
+    readSequenceOptions(r, o, true, true);
+  }
+  if (o.startLimit) {
+    // past the highest (or below the lowest) value the column holds
+    const QString inc = o.increment.isEmpty()
+                            ? w.value(QStringLiteral("SELECT INCREMENT_BY FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {t.owner, seq}).toString()
+                            : o.increment;
+    const bool up = !inc.startsWith(u'-');
+    const QVariant edge = w.value(QStringLiteral("SELECT %1(%2) FROM %3.%4").arg(up ? QStringLiteral("MAX") : QStringLiteral("MIN"), quoteName(c.name),
+                                                                                 quoteName(t.owner), quoteName(t.table)));
+    if (!edge.isNull()) o.start = QString::number(edge.toLongLong() + inc.toLongLong());
+  }
+  // a new START WITH restarts the sequence; the options show the one in force
+  QString start = o.start;
+  if (!start.isEmpty()) o.restart = true;
+  else {
+    static const QRegularExpression was(QStringLiteral("^START WITH: (-?\\d+)"));
+    start = was.match(id[0][1].toString()).captured(1);
+  }
+  alterSequenceRows(w, t.owner, seq, o);
+  w.rows(QStringLiteral("UPDATE main.DBA_TAB_IDENTITY_COLS SET GENERATION_TYPE = ?4, IDENTITY_OPTIONS = ?5 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+         {t.owner, t.table, c.name, c.generation, identityOptionsText(w, t.owner, seq, start)});
+  w.rows(QStringLiteral("UPDATE main.\"kx$TAB_COLS\" SET DEFAULT_ON_NULL = ?4 WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
+         {t.owner, t.table, c.name, c.onNull ? QStringLiteral("YES") : QStringLiteral("NO")});
+}
+
 void simalterModify(Work& w, const AlterTarget& t, ColumnChange& c) {
   const QVariantList old = simalterColumn(w, t, c.name);
+  if (!c.generation.isEmpty() || c.dropIdentity) simalterIdentity(w, t, c, old);
   if (c.typed) {
     const QString oldType = old[0].toString(), newType = c.type.dataType;
     auto family = [](const QString& ty) {
@@ -257,6 +327,8 @@ void simalterModify(Work& w, const AlterTarget& t, ColumnChange& c) {
     k.columns = {c.name};
     addConstraint(w, t.owner, t.table, k);
   } else if (c.nullity == -1) {
+    if (old[9].toString() == QLatin1String("YES") && !c.dropIdentity)
+      oraError(30671, QStringLiteral("cannot modify NOT NULL constraint on an identity column"));
     const QStringList nn = simalterNotNulls(w, t, c.name);
     if (old[6].toString() == QLatin1String("Y") || nn.isEmpty()) oraError(1451, QStringLiteral("column to be modified to NULL cannot be modified to NULL"));
     for (const QString& n : nn) simalterDeleteConstraint(w, t.owner, n);
@@ -390,7 +462,7 @@ bool alterTableStatement(Work& w, Reader& r) {
     // physical attributes
     {
       Physical phys;
-      if (readPhysical(r, phys, false, w.ver())) {
+      if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) {
         applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table}, phys);
         continue;
       }
@@ -602,12 +674,14 @@ bool alterTableStatement(Work& w, Reader& r) {
       bool online = false, updateIndexes = false;
       Physical phys;
       while (!r.atEnd()) {
-        if (readPhysical(r, phys, false, w.ver())) continue;
+        if (readPhysical(r, phys, PhysicalAt::MoveTable, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.take("ONLINE")) online = true;
         else if (r.take("UPDATE")) { r.need("INDEXES"); updateIndexes = true; }
-        else if (r.at("PARTITION") || r.at("SUBPARTITION") || r.at("LOB")) notApplied(QStringLiteral("ALTER TABLE ... MOVE ") + r.peek()->up);
-        else r.next();
+        else if (r.at("PARTITION") || r.at("SUBPARTITION") || r.at("LOB") || r.at("INCLUDING") || r.at("OVERFLOW") || r.at("MAPPING") ||
+                 r.at("FILTER") || r.at("VARRAY") || r.at("NESTED") || r.at("ROW") || r.at("COLUMN") || r.at("NO") || r.at("ALLOW") || r.at("INMEMORY"))
+          notApplied(QStringLiteral("ALTER TABLE ... MOVE ") + r.peek()->up);
+        else oraError(922, QStringLiteral("missing or invalid option"));
       }
       if (!ts.isEmpty()) {
         if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
@@ -679,7 +753,7 @@ bool indexStatement(Work& w, Reader& r) {
     if (ix.parts.empty()) oraError(936, QStringLiteral("missing expression"));
     Physical phys;
     while (!r.atEnd()) {
-      if (readPhysical(r, phys, true, w.ver())) continue;
+      if (readPhysical(r, phys, PhysicalAt::CreateIndex, w.ver())) continue;
       if (r.take("TABLESPACE")) ix.tablespace = r.name();
       else if (r.take("INVISIBLE")) ix.visible = false;
       else if (r.take("VISIBLE")) ix.visible = true;
@@ -747,14 +821,50 @@ bool indexStatement(Work& w, Reader& r) {
       w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET INDEX_NAME = ?3 WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, to});
       w.rows(QStringLiteral("UPDATE main.DBA_CONSTRAINTS SET INDEX_NAME = ?3 WHERE INDEX_OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name, to});
       w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET OBJECT_NAME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'INDEX'"), {owner, name, to});
+    } else if ((r.at("REBUILD") || r.at("MODIFY")) && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
+      // one partition of a local index
+      const bool rebuild = r.next().up == QLatin1String("REBUILD");
+      const bool sub = r.next().up == QLatin1String("SUBPARTITION");
+      const QString part = r.name();
+      const QString dict = sub ? QStringLiteral("DBA_IND_SUBPARTITIONS") : QStringLiteral("DBA_IND_PARTITIONS");
+      const QString where = QStringLiteral("INDEX_OWNER = ?1 AND INDEX_NAME = ?2 AND %1 = ?3").arg(sub ? QStringLiteral("SUBPARTITION_NAME") : QStringLiteral("PARTITION_NAME"));
+      if (!w.exists(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2").arg(dict, where), {owner, name, part}))
+        oraError(sub ? 14251 : 2149, sub ? QStringLiteral("Specified subpartition does not exist") : QStringLiteral("Specified partition does not exist"));
+      Physical phys;
+      QString ts;
+      bool any = false;
+      while (!r.atEnd()) {
+        if (readPhysical(r, phys, rebuild ? PhysicalAt::RebuildIndex : PhysicalAt::AlterIndex, w.ver())) { any = true; continue; }
+        if (rebuild && r.take("TABLESPACE")) { ts = r.name(); continue; }
+        if (rebuild && (r.take("ONLINE") || r.take("NOREVERSE"))) continue;
+        if (r.at("UNUSABLE") || r.at("COALESCE") || r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("PARAMETERS") || r.at("REVERSE"))
+          notApplied(QStringLiteral("ALTER INDEX ... ") + (rebuild ? QStringLiteral("REBUILD") : QStringLiteral("MODIFY")) + QStringLiteral(" PARTITION ... ") + r.peek()->up);
+        oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      }
+      if (!rebuild && !any) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+      if (!ts.isEmpty()) {
+        if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
+          oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
+        w.rows(QStringLiteral("UPDATE main.%1 SET TABLESPACE_NAME = ?4 WHERE %2").arg(dict, where), {owner, name, part, ts});
+      }
+      if (rebuild) w.rows(QStringLiteral("UPDATE main.%1 SET STATUS = 'USABLE' WHERE %2").arg(dict, where), {owner, name, part});
+      Physical shown;
+      for (const auto& [k, v] : phys) shown[k == QLatin1String("MIN_EXTENTS") ? QStringLiteral("MIN_EXTENT") : k == QLatin1String("MAX_EXTENTS") ? QStringLiteral("MAX_EXTENT") : k] = v;
+      applyPhysical(w, dict, where, {owner, name, part}, shown);
     } else if (r.take("REBUILD")) {
+      if (!r.at("PARTITION") && !r.at("SUBPARTITION") &&
+          w.value(QStringLiteral("SELECT PARTITIONED FROM main.DBA_INDEXES WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, name}).toString() == QLatin1String("YES"))
+        oraError(14086, QStringLiteral("a partitioned index may not be rebuilt as a whole"));
       QString ts;
       Physical phys;
       while (!r.atEnd()) {
-        if (readPhysical(r, phys, true, w.ver())) continue;
+        if (readPhysical(r, phys, PhysicalAt::RebuildIndex, w.ver())) continue;
         if (r.take("TABLESPACE")) ts = r.name();
         else if (r.at("PARTITION") || r.at("SUBPARTITION")) notApplied(QStringLiteral("ALTER INDEX ... REBUILD PARTITION"));
-        else r.next();
+        else if (r.take("ONLINE") || r.take("NOREVERSE") || r.take2("COMPUTE", "STATISTICS")) {}
+        else if (r.at("REVERSE") || r.at("PARAMETERS") || r.at("DEFERRED") || r.at("IMMEDIATE") || r.at("INDEXING"))
+          notApplied(QStringLiteral("ALTER INDEX ... REBUILD ") + r.peek()->up);
+        else oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
       }
       if (!ts.isEmpty()) {
         if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
@@ -771,7 +881,13 @@ bool indexStatement(Work& w, Reader& r) {
     } else {
       Physical phys;
       bool any = false;
-      while (!r.atEnd() && readPhysical(r, phys, true, w.ver())) any = true;
+      while (!r.atEnd()) {
+        if (readPhysical(r, phys, PhysicalAt::AlterIndex, w.ver())) { any = true; continue; }
+        if (r.at("DEALLOCATE") || r.at("ALLOCATE") || r.at("SHRINK") || r.at("COALESCE") || r.at("PARAMETERS") || r.at("ENABLE") || r.at("DISABLE") ||
+            r.at("UPDATE") || r.at("MODIFY") || r.at("DROP") || r.at("SPLIT") || r.at("ADD") || r.at("INDEXING"))
+          notApplied(QStringLiteral("ALTER INDEX ... ") + r.peek()->up);
+        break;
+      }
       if (!any && (r.take("MONITORING") || r.take("NOMONITORING"))) { r.take("USAGE"); any = true; }
       if (!any && r.take("COMPILE")) any = true;
       if (!any || !r.atEnd()) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));

@@ -278,6 +278,7 @@ DialectContext exprContext(Server::Impl* d, const QString& owner) {
   ctx.user = owner;
   ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
   ctx.resolve = [d, owner](const QString& n, QString& table) { return d->ownerOf(n, table, owner); };
+  ctx.keptSql = true;
   return ctx;
 }
 }  // namespace
@@ -336,37 +337,96 @@ qint64 simbaseInt(Reader& r) {
 }
 }  // namespace
 
-bool readPhysical(Reader& r, Physical& set, bool index, int ver) {
-  if (r.take("PCTFREE")) { set[QStringLiteral("PCT_FREE")] = simbaseInt(r); return true; }
-  if (!index && r.take("PCTUSED")) { set[QStringLiteral("PCT_USED")] = simbaseInt(r); return true; }
-  if (r.take("INITRANS")) { set[QStringLiteral("INI_TRANS")] = simbaseInt(r); return true; }
-  if (r.take("MAXTRANS")) { simbaseInt(r); return true; }   // kept at 255 since 10g
+qint64 readSize(Reader& r) { return simbaseBytes(r); }
+
+bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver) {
+  const bool index = at == PhysicalAt::CreateIndex || at == PhysicalAt::AlterIndex || at == PhysicalAt::RebuildIndex;
+  const bool cluster = at == PhysicalAt::CreateCluster || at == PhysicalAt::AlterCluster;
+  // an index's clauses Oracle's index grammar does not have
+  auto notForIndex = [&] {
+    if (at == PhysicalAt::CreateIndex) oraError(2158, QStringLiteral("invalid CREATE INDEX option"));
+    oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+  };
+  // an existing segment keeps its extents: only a new one (CREATE, MOVE, REBUILD) takes them
+  const bool inPlace = at == PhysicalAt::AlterTable || at == PhysicalAt::AlterIndex || at == PhysicalAt::AlterCluster;
+  if (r.take("PCTFREE")) {
+    if (at == PhysicalAt::AlterIndex) notForIndex();
+    const qint64 v = simbaseInt(r);
+    if (v < 0 || v > 99) {
+      if (index) oraError(974, QStringLiteral("invalid PCTFREE value (percentage)"));
+      oraError(2211, QStringLiteral("invalid value for PCTFREE or PCTUSED"));
+    }
+    set[QStringLiteral("PCT_FREE")] = v;
+    if (set.count(QStringLiteral("PCT_USED")) && v + set[QStringLiteral("PCT_USED")].toLongLong() > 100)
+      oraError(4000, QStringLiteral("the sum of PCTUSED and PCTFREE cannot exceed 100"));
+    return true;
+  }
+  if (r.take("PCTUSED")) {
+    if (index) notForIndex();
+    const qint64 v = simbaseInt(r);
+    if (v < 0 || v > 99) oraError(2211, QStringLiteral("invalid value for PCTFREE or PCTUSED"));
+    set[QStringLiteral("PCT_USED")] = v;
+    if (set.count(QStringLiteral("PCT_FREE")) && v + set[QStringLiteral("PCT_FREE")].toLongLong() > 100)
+      oraError(4000, QStringLiteral("the sum of PCTUSED and PCTFREE cannot exceed 100"));
+    return true;
+  }
+  if (r.take("INITRANS")) {
+    const qint64 v = simbaseInt(r);
+    if (v < 1 || v > 255) oraError(2207, QStringLiteral("invalid INITRANS option value"));
+    set[QStringLiteral("INI_TRANS")] = v;
+    return true;
+  }
+  if (r.take("MAXTRANS")) {   // taken and kept at 255 since 10g
+    const qint64 v = simbaseInt(r);
+    if (v < 1 || v > 255) oraError(2209, QStringLiteral("invalid MAXTRANS option value"));
+    return true;
+  }
   if (r.take("STORAGE")) {
     const Node& g = r.group();
     Nodes kids = g.kids;
     Reader s(kids, r.sql());
+    if (s.atEnd()) oraError(2145, QStringLiteral("missing STORAGE option"));
+    // every tablespace of the stand-in manages its extents locally
+    auto extentParameter = [&] {
+      if (inPlace) oraError(25150, QStringLiteral("ALTERING of extent parameters not permitted"));
+    };
     while (!s.atEnd()) {
-      if (s.take("INITIAL")) set[QStringLiteral("INITIAL_EXTENT")] = simbaseBytes(s);
-      else if (s.take("NEXT")) set[QStringLiteral("NEXT_EXTENT")] = simbaseBytes(s);
-      else if (s.take("MINEXTENTS")) set[QStringLiteral("MIN_EXTENTS")] = simbaseInt(s);
-      else if (s.take("MAXEXTENTS")) set[QStringLiteral("MAX_EXTENTS")] = s.take("UNLIMITED") ? qint64(2147483645) : simbaseInt(s);
-      else if (s.take("MAXSIZE")) { if (!s.take("UNLIMITED")) simbaseBytes(s); }
-      else if (s.take("PCTINCREASE")) set[QStringLiteral("PCT_INCREASE")] = simbaseInt(s);
-      else if (s.take("FREELISTS")) set[QStringLiteral("FREELISTS")] = simbaseInt(s);
-      else if (s.take("FREELIST")) { s.need("GROUPS"); set[QStringLiteral("FREELIST_GROUPS")] = simbaseInt(s); }
-      else if (s.take("OPTIMAL")) { if (!s.take("NULL")) simbaseBytes(s); }
-      else if (s.take("BUFFER_POOL")) set[QStringLiteral("BUFFER_POOL")] = s.next().up;
-      else if (s.take("FLASH_CACHE")) set[QStringLiteral("FLASH_CACHE")] = s.next().up;
-      else if (s.take("CELL_FLASH_CACHE")) set[QStringLiteral("CELL_FLASH_CACHE")] = s.next().up;
-      else if (s.take("ENCRYPT")) {}
-      else oraError(2143, QStringLiteral("invalid STORAGE option"));
+      if (s.take("INITIAL")) {
+        if (inPlace) oraError(2203, QStringLiteral("INITIAL storage options not allowed"));
+        set[QStringLiteral("INITIAL_EXTENT")] = simbaseBytes(s);
+      } else if (s.take("NEXT")) { extentParameter(); set[QStringLiteral("NEXT_EXTENT")] = simbaseBytes(s); }
+      else if (s.take("MINEXTENTS")) { extentParameter(); set[QStringLiteral("MIN_EXTENTS")] = simbaseInt(s); }
+      else if (s.take("MAXEXTENTS")) { extentParameter(); set[QStringLiteral("MAX_EXTENTS")] = s.take("UNLIMITED") ? qint64(2147483645) : simbaseInt(s); }
+      else if (s.take("PCTINCREASE")) { extentParameter(); set[QStringLiteral("PCT_INCREASE")] = simbaseInt(s); }
+      else if (s.take("FREELIST")) {
+        s.need("GROUPS");
+        if (inPlace) oraError(2170, QStringLiteral("FREELIST GROUPS storage option not allowed"));
+        set[QStringLiteral("FREELIST_GROUPS")] = simbaseInt(s);
+      } else if (s.take("FREELISTS")) {
+        if (inPlace) notApplied(QStringLiteral("changing FREELISTS of an existing segment"));
+        set[QStringLiteral("FREELISTS")] = simbaseInt(s);
+      } else if (s.take("BUFFER_POOL")) {
+        const QString v = s.atEnd() ? QString() : s.next().up;
+        if (v != QLatin1String("KEEP") && v != QLatin1String("RECYCLE") && v != QLatin1String("DEFAULT")) oraError(2143, QStringLiteral("invalid STORAGE option"));
+        set[QStringLiteral("BUFFER_POOL")] = v;
+      } else if (s.at("FLASH_CACHE") || s.at("CELL_FLASH_CACHE")) {
+        const QString col = s.next().up;
+        const QString v = s.atEnd() ? QString() : s.next().up;
+        if (v != QLatin1String("KEEP") && v != QLatin1String("NONE") && v != QLatin1String("DEFAULT")) oraError(2143, QStringLiteral("invalid STORAGE option"));
+        set[col] = v;
+      } else if (s.at("MAXSIZE") || s.at("OPTIMAL") || s.at("ENCRYPT")) {
+        notApplied(QStringLiteral("STORAGE (") + s.peek()->up + QStringLiteral(") of a table or index"));
+      } else oraError(2143, QStringLiteral("invalid STORAGE option"));
     }
     return true;
   }
+  // a cluster takes no more of the table's clauses than caching and parallelism
+  if (cluster && !r.at("CACHE") && !r.at("NOCACHE") && !r.at("PARALLEL") && !r.at("NOPARALLEL")) return false;
   if (r.take("LOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("YES"); return true; }
   if (r.take("NOLOGGING")) { set[QStringLiteral("LOGGING")] = QStringLiteral("NO"); return true; }
   if (r.at("ROW") && r.at("STORE", 1)) { r.next(); r.next(); }
   else if (r.at("COLUMN") && r.at("STORE", 1)) notApplied(QStringLiteral("COLUMN STORE COMPRESS"));
+  if ((r.at("COMPRESS") || r.at("NOCOMPRESS")) && at == PhysicalAt::AlterIndex) notForIndex();
   if (r.take("COMPRESS")) {
     set[QStringLiteral("COMPRESSION")] = QStringLiteral("ENABLED");
     if (index) {
@@ -390,8 +450,9 @@ bool readPhysical(Reader& r, Physical& set, bool index, int ver) {
     if (!index) set[QStringLiteral("COMPRESS_FOR")] = QVariant();
     return true;
   }
-  if (!index && r.take("CACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("Y"); return true; }
-  if (!index && r.take("NOCACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("N"); return true; }
+  if (index && (r.at("CACHE") || r.at("NOCACHE"))) notForIndex();
+  if (r.take("CACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("Y"); return true; }
+  if (r.take("NOCACHE")) { set[QStringLiteral("CACHE")] = QStringLiteral("N"); return true; }
   if (r.take("PARALLEL")) {
     QString degree = QStringLiteral("DEFAULT");
     if (r.peek() && r.peek()->kind == Tok::Number) degree = QString::number(simbaseInt(r));

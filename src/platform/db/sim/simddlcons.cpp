@@ -51,10 +51,11 @@ void readConstraintState(Reader& r, ConsSpec& c) {
       // storage of the index; a tablespace is kept
       while (!r.atEnd()) {
         if (r.take("TABLESPACE")) { c.indexTablespace = r.name(); continue; }
-        static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"), QStringLiteral("STORAGE"),
-                                           QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPUTE"), QStringLiteral("STATISTICS")};
+        if (readPhysical(r, c.indexPhysical, PhysicalAt::CreateIndex, 0)) continue;
+        if (r.take2("COMPUTE", "STATISTICS")) continue;
         const Node* n = r.peek();
-        if (n->group || n->kind == Tok::Number || (n->kind == Tok::Ident && phys.contains(n->up))) { r.next(); continue; }
+        if (r.at("LOCAL") || r.at("GLOBAL") || r.at("REVERSE") || r.at("NOSORT") || r.at("SORT") || r.at("ONLINE") || r.at("PARTITION"))
+          notApplied(QStringLiteral("USING INDEX ... ") + n->up);
         if (n->kind == Tok::Ident || n->kind == Tok::QIdent) {
           static const QSet<QString> states = {QStringLiteral("ENABLE"), QStringLiteral("DISABLE"), QStringLiteral("VALIDATE"), QStringLiteral("NOVALIDATE"),
                                                QStringLiteral("RELY"), QStringLiteral("NORELY"), QStringLiteral("DEFERRABLE"), QStringLiteral("NOT"),
@@ -174,6 +175,7 @@ QString addConstraint(Work& w, const QString& owner, const QString& table, ConsS
     for (const QString& col : c.columns) ix.parts.push_back({col, {}, false});
     ix.tablespace = c.indexTablespace;
     writeIndex(w, ix);
+    applyPhysical(w, QStringLiteral("DBA_INDEXES"), QStringLiteral("OWNER = ?1 AND INDEX_NAME = ?2"), {owner, c.name}, c.indexPhysical);
     if (generated) w.rows(QStringLiteral("UPDATE main.DBA_INDEXES SET GENERATED = 'Y' WHERE OWNER = ?1 AND INDEX_NAME = ?2"), {owner, c.name});
   }
   return c.name;

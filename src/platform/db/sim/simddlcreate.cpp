@@ -76,7 +76,7 @@ void simcreateReadColumn(Reader& r, ColSpec& c, std::vector<ConsSpec>& inlineCon
       else if (r.take2("BY", "DEFAULT")) {
         c.identity = QStringLiteral("BY DEFAULT");
         if (r.take2("ON", "NULL")) c.onNull = true;
-      } else oraError(922, QStringLiteral("missing or invalid option"));
+      } else if (!r.at("AS")) oraError(922, QStringLiteral("missing or invalid option"));
     }
     r.need("AS");
     if (r.take("IDENTITY")) {
@@ -166,23 +166,18 @@ void simcreateWriteColumn(Work& w, const QString& owner, const QString& table, c
 
 void simcreateIdentity(Work& w, const QString& owner, const QString& table, qint64 tableId, ColSpec& c) {
   const QString seq = QStringLiteral("ISEQ$$_%1").arg(tableId);
-  // START WITH n / INCREMENT BY n from the options
-  qint64 start = 1, inc = 1;
-  static const QRegularExpression sw(QStringLiteral("START\\s+WITH\\s+(-?\\d+)"), QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression ib(QStringLiteral("INCREMENT\\s+BY\\s+(-?\\d+)"), QRegularExpression::CaseInsensitiveOption);
-  if (auto m = sw.match(c.identityOptions); m.hasMatch()) start = m.captured(1).toLongLong();
-  if (auto m = ib.match(c.identityOptions); m.hasMatch()) inc = m.captured(1).toLongLong();
-  if (inc == 0) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
-  w.newObject(owner, seq, QStringLiteral("SEQUENCE"));
-  const QString maxV = QStringLiteral("9999999999999999999999999999");
-  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
-                        "CACHE_SIZE, LAST_NUMBER) VALUES (?1, ?2, 1, ?3, ?4, 'N', 'N', 20, ?5)"),
-         {owner, seq, maxV.toLatin1(), inc, start});
+  SeqOptions o;
+  if (!c.identityOptions.isEmpty()) {
+    const QString inner = c.identityOptions.mid(1, c.identityOptions.size() - 2);
+    const Nodes ns = parseNodes(inner);
+    Reader r(ns, inner);
+    readSequenceOptions(r, o, false, true);
+  }
+  settleSequenceOptions(o);
+  writeSequenceRows(w, owner, seq, o);
   w.rows(QStringLiteral("INSERT INTO main.DBA_TAB_IDENTITY_COLS (OWNER, TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SEQUENCE_NAME, IDENTITY_OPTIONS) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-         {owner, table, c.name, c.identity, seq,
-          QStringLiteral("START WITH: %1, INCREMENT BY: %2, MAX_VALUE: %3, MIN_VALUE: 1, CYCLE_FLAG: N, CACHE_SIZE: 20, ORDER_FLAG: N, "
-                         "SCALE_FLAG: N, EXTEND_FLAG: N, KEEP_VALUE: N").arg(start).arg(inc).arg(maxV)});
+         {owner, table, c.name, c.identity, seq, identityOptionsText(w, owner, seq, o.start)});
   c.dflt = QStringLiteral("%1.%2.nextval").arg(quoteName(owner), quoteName(seq));
 }
 
@@ -270,7 +265,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       continue;
     }
     if (r.at("PARTITION")) {
-      readPartitioning(r, partitioning);
+      readPartitioning(r, partitioning, w.ver());
       continue;
     }
     if (r.take("SEGMENT")) {
@@ -326,28 +321,20 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
       for (const Nodes& p : splitCommas(r.group())) clusterCols << (p.empty() ? QString() : p[0].up);
       continue;
     }
-    if (readPhysical(r, physical, false, w.ver())) continue;
-    // what else a table takes changes nothing a session sees
-    static const QSet<QString> ignored = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
-                                           QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"),
-                                           QStringLiteral("NOCOMPRESS"), QStringLiteral("CACHE"), QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"),
-                                           QStringLiteral("NOPARALLEL"), QStringLiteral("MONITORING"), QStringLiteral("NOMONITORING"),
-                                           QStringLiteral("SEGMENT"), QStringLiteral("CREATION"), QStringLiteral("IMMEDIATE"), QStringLiteral("DEFERRED"),
-                                           QStringLiteral("ROWDEPENDENCIES"), QStringLiteral("NOROWDEPENDENCIES"), QStringLiteral("ENABLE"),
-                                           QStringLiteral("DISABLE"), QStringLiteral("ROW"), QStringLiteral("MOVEMENT"), QStringLiteral("BASIC"),
-                                           QStringLiteral("FOR"), QStringLiteral("OLTP"), QStringLiteral("INMEMORY"), QStringLiteral("NO"),
-                                           QStringLiteral("ADVANCED"), QStringLiteral("RESULT_CACHE"), QStringLiteral("MODE")};
+    if (readPhysical(r, physical, PhysicalAt::CreateTable, w.ver())) continue;
     const Node& n = r.next();
-    if (n.group || (n.kind == Tok::Number)) continue;
-    if (n.kind == Tok::Ident && ignored.contains(n.up)) continue;
     if (n.kind == Tok::Ident && n.up == QLatin1String("LOB")) {
       LobStorage lob;
       readLobStorage(r, lob, w.ver());
       lobs.push_back(lob);
       continue;
     }
-    if (n.kind == Tok::Ident && (n.up == QLatin1String("NESTED") || n.up == QLatin1String("VARRAY")))
-      notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
+    static const QSet<QString> unsupported = {QStringLiteral("NESTED"), QStringLiteral("VARRAY"), QStringLiteral("FLASHBACK"), QStringLiteral("ROW"),
+                                              QStringLiteral("COLUMN"), QStringLiteral("INDEXING"), QStringLiteral("ILM"), QStringLiteral("MEMOPTIMIZE"),
+                                              QStringLiteral("ENABLE"), QStringLiteral("DISABLE"), QStringLiteral("XMLTYPE"), QStringLiteral("OVERFLOW"),
+                                              QStringLiteral("INCLUDING"), QStringLiteral("MAPPING"), QStringLiteral("PCTTHRESHOLD"), QStringLiteral("SHARING"),
+                                              QStringLiteral("DEFAULT"), QStringLiteral("NO")};
+    if (n.kind == Tok::Ident && unsupported.contains(n.up)) notApplied(QStringLiteral("CREATE TABLE ... ") + n.up);
     oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!hasList && asText.isEmpty()) oraError(906, QStringLiteral("missing left parenthesis"));
@@ -466,7 +453,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
                                   .arg(owner, table))));
     return;
   }
-  if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace);
+  if (partitioning.spec) writePartitioning(w, owner, table, partitioning, tablespace, physical);
   writeLobRows(w, owner, table);
   for (const LobStorage& lob : lobs) applyLobStorage(w, owner, table, lob);
   rebuildTable(w, owner, table);
@@ -676,6 +663,7 @@ std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const
   Server::Impl* d = w.d;
   ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
   ctx.resolve = [d, schema](const QString& n, QString& t) { return d->ownerOf(n, t, schema); };
+  ctx.keptSql = true;
   Translated tr;
   try {
     tr = translate(oracleQuery, ctx);

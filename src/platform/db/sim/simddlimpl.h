@@ -125,6 +125,7 @@ struct ConsSpec {
   QString deleteRule = QStringLiteral("NO ACTION");
   bool enabled = true, validated = true, deferrable = false, deferred = false, rely = false;
   QString indexTablespace;
+  std::map<QString, QVariant> indexPhysical;   // USING INDEX attributes, as readPhysical gives them
 };
 // Reads a constraint state ([NOT] DEFERRABLE, INITIALLY ..., ENABLE, ...).
 void readConstraintState(Reader& r, ConsSpec& c);
@@ -177,8 +178,10 @@ void renameObject(Work& w, const QString& owner, const QString& from, const QStr
 struct PartitionRows {
   std::shared_ptr<void> spec;
 };
-bool readPartitioning(Reader& r, PartitionRows& out);
-void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace);
+bool readPartitioning(Reader& r, PartitionRows& out, int ver);
+// tablePhysical: the statement's own attributes, the partitions' defaults.
+void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace,
+                       const std::map<QString, QVariant>& tablePhysical);
 QString partitionCheck(Work& w, const QString& owner, const QString& table);
 bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& table);
 void writeLocalIndex(Work& w, const QString& owner, const QString& name, const QString& tableOwner, const QString& table, const QString& firstColumn);
@@ -192,7 +195,12 @@ void writeSegmentRows(Work& w, const QString& owner, const QString& table);
 // PARALLEL, ROW MOVEMENT, INMEMORY ...): one clause read at the reader into
 // dictionary column values; false when the reader is at none.
 using Physical = std::map<QString, QVariant>;
-bool readPhysical(Reader& r, Physical& set, bool index, int ver);
+// Where the clause stands: what Oracle takes differs between making a
+// segment (CREATE, MOVE, REBUILD) and changing one in place (ALTER).
+enum class PhysicalAt { CreateTable, AlterTable, MoveTable, CreateIndex, AlterIndex, RebuildIndex, CreateCluster, AlterCluster };
+bool readPhysical(Reader& r, Physical& set, PhysicalAt at, int ver);
+// A size: bytes, or a number with K, M, G or T (ORA-02017 otherwise).
+qint64 readSize(Reader& r);
 // Writes them to the rows of a dictionary table the condition picks, where
 // the server's release has the columns.
 void applyPhysical(Work& w, const QString& dictTable, const QString& where, const QVariantList& args, const Physical& set);
@@ -215,6 +223,27 @@ void requireSystemDdlPrivilege(Work& w, const QString& privilege);
 // Grants go with a dropped object and stay with a renamed one.
 void grantsFollowDrop(Work& w, const QString& owner, const QString& object);
 void grantsFollowRename(Work& w, const QString& owner, const QString& object, const QString& newName);
+
+// Options of a sequence, or of the sequence behind an identity column, as
+// read: empty texts and -1 flags where the statement leaves them out.
+struct SeqOptions {
+  QString increment, start, maxValue, minValue, cache;
+  bool noMax = false, noMin = false, restart = false, noCache = false, startLimit = false;
+  int cycle = -1, order = -1, keep = -1;
+};
+// Reads options up to the reader's end (ORA-00933 at anything else);
+// `alter` takes RESTART, `identity` the identity clause's own forms.
+void readSequenceOptions(Reader& r, SeqOptions& o, bool alter, bool identity = false);
+// Checks the options as Oracle does and fills in its defaults.
+void settleSequenceOptions(SeqOptions& o);
+// A new sequence's dictionary rows from settled options.
+void writeSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o);
+// An existing sequence changed as ALTER SEQUENCE changes it.
+void alterSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o);
+
+// IDENTITY_OPTIONS of an identity column as its sequence now stands, with
+// the START WITH its clause gave.
+QString identityOptionsText(Work& w, const QString& owner, const QString& sequence, const QString& start);
 
 // The statement areas; each returns false when the statement is not its kind.
 bool tableStatement(Work& w, Reader& r);

@@ -4,6 +4,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
 
 namespace kx::db::sim::ddl {
@@ -51,51 +52,6 @@ int simobjCompare(const QString& a, const QString& b) {
   return na ? -c : c;
 }
 
-struct SeqOptions {
-  QString increment, start, maxValue, minValue, cache;
-  bool noMax = false, noMin = false, restart = false, noCache = false;
-  int cycle = -1, order = -1, keep = -1;
-};
-
-void simobjReadSeqOptions(Reader& r, SeqOptions& o, bool alter) {
-  while (!r.atEnd()) {
-    if (r.take("INCREMENT")) { r.need("BY"); o.increment = simobjNumber(r); }
-    else if (r.take("START")) { r.need("WITH"); o.start = simobjNumber(r); }
-    else if (r.take("MAXVALUE")) o.maxValue = simobjNumber(r);
-    else if (r.take("NOMAXVALUE")) o.noMax = true;
-    else if (r.take("MINVALUE")) o.minValue = simobjNumber(r);
-    else if (r.take("NOMINVALUE")) o.noMin = true;
-    else if (r.take("CYCLE")) o.cycle = 1;
-    else if (r.take("NOCYCLE")) o.cycle = 0;
-    else if (r.take("CACHE")) o.cache = simobjNumber(r);
-    else if (r.take("NOCACHE")) o.noCache = true;
-    else if (r.take("ORDER")) o.order = 1;
-    else if (r.take("NOORDER")) o.order = 0;
-    else if (r.take("KEEP")) o.keep = 1;
-    else if (r.take("NOKEEP")) o.keep = 0;
-    else if (r.take("NOSCALE") || r.take("NOEXTEND") || r.take("NOSHARD") || r.take("GLOBAL")) {}
-    else if (r.at("SCALE") || r.at("SHARD") || r.at("SESSION") || r.at("EXTEND")) notApplied(QStringLiteral("SEQUENCE ... ") + r.next().up);
-    else if (alter && r.take("RESTART")) o.restart = true;
-    else oraError(933, QStringLiteral("SQL command not properly ended"));
-  }
-}
-
-// Checks the options as Oracle does and fills what was left out.
-void simobjSettle(SeqOptions& o) {
-  if (o.increment.isEmpty()) o.increment = QStringLiteral("1");
-  if (o.increment == QLatin1String("0")) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
-  const bool up = !o.increment.startsWith(u'-');
-  if (o.maxValue.isEmpty() || o.noMax) o.maxValue = up ? simobjMaxValue() : QStringLiteral("-1");
-  if (o.minValue.isEmpty() || o.noMin) o.minValue = up ? QStringLiteral("1") : QStringLiteral("-999999999999999999999999999");
-  if (simobjCompare(o.minValue, o.maxValue) >= 0) oraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
-  if (o.start.isEmpty()) o.start = up ? o.minValue : o.maxValue;
-  if (simobjCompare(o.start, o.minValue) < 0) oraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
-  if (simobjCompare(o.start, o.maxValue) > 0) oraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
-  if (o.noCache) o.cache = QStringLiteral("0");
-  if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
-  if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
-}
-
 // Numbers too wide for 64 bits are kept as text, exactly.
 QVariant simobjNum(const QString& t) {
   bool ok = false;
@@ -110,63 +66,27 @@ void simobjCreateSequence(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY SEQUENCE"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   SeqOptions o;
-  simobjReadSeqOptions(r, o, false);
-  simobjSettle(o);
-  w.newObject(owner, name, QStringLiteral("SEQUENCE"));
-  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
-                        "LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-         {owner, name, simobjNum(o.minValue), simobjNum(o.maxValue), simobjNum(o.increment), o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N"),
-          o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N"), simobjNum(o.cache), simobjNum(o.start)});
-  if (w.ver() >= 12010000)
-    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SESSION_FLAG = 'N', KEEP_VALUE = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-           {owner, name, o.keep == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
-  if (w.ver() >= 18000000)
-    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SCALE_FLAG = 'N', EXTEND_FLAG = 'N', SHARDED_FLAG = 'N' WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-           {owner, name});
-  w.d->seqNext.erase(owner + u'.' + name);
+  readSequenceOptions(r, o, false);
+  settleSequenceOptions(o);
+  writeSequenceRows(w, owner, name, o);
 }
 
 void simobjAlterSequence(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
   const QString owner = schema.isEmpty() ? w.schema() : schema;
-  const auto row = w.rows(QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM main.DBA_SEQUENCES "
-                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-                          {owner, name});
-  if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_SEQUENCES WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
+    oraError(2289, QStringLiteral("sequence does not exist"));
   requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY SEQUENCE"), QStringLiteral("ALTER"), true);
+  // the sequence of an identity column changes only with its column
+  if (name.startsWith(QLatin1String("ISEQ$$_")) &&
+      w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TAB_IDENTITY_COLS WHERE OWNER = ?1 AND SEQUENCE_NAME = ?2"), {owner, name}))
+    oraError(32793, QStringLiteral("cannot alter a system-generated sequence"));
   SeqOptions o;
-  simobjReadSeqOptions(r, o, true);
+  readSequenceOptions(r, o, true);
   if (!o.start.isEmpty() && !o.restart) oraError(2283, QStringLiteral("cannot alter starting sequence number"));
   if (o.restart && w.ver() < 18000000) oraError(933, QStringLiteral("SQL command not properly ended"));
-  const QString key = owner + u'.' + name;
-  const QString next = w.d->seqNext.count(key) ? QString::number(w.d->seqNext[key]) : row[0][6].toString();
-  SeqOptions n;
-  n.increment = o.increment.isEmpty() ? row[0][2].toString() : o.increment;
-  n.minValue = o.noMin ? QString() : (o.minValue.isEmpty() ? row[0][0].toString() : o.minValue);
-  n.maxValue = o.noMax ? QString() : (o.maxValue.isEmpty() ? row[0][1].toString() : o.maxValue);
-  n.cache = o.noCache ? QStringLiteral("0") : (o.cache.isEmpty() ? row[0][5].toString() : o.cache);
-  n.start = o.restart ? o.start : QString();
-  simobjSettle(n);
-  const bool up = !n.increment.startsWith(u'-');
-  QString last = next;
-  if (o.restart) {
-    last = n.start;
-  } else {
-    // the next value must stay within the new bounds
-    if (up && simobjCompare(n.maxValue, next) < 0 && simobjCompare(next, QStringLiteral("1")) > 0 &&
-        w.d->seqNext.count(key))
-      oraError(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
-    if (!up && simobjCompare(n.minValue, next) > 0 && w.d->seqNext.count(key))
-      oraError(4011, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
-  }
-  w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET MIN_VALUE = ?3, MAX_VALUE = ?4, INCREMENT_BY = ?5, CYCLE_FLAG = ?6, ORDER_FLAG = ?7, CACHE_SIZE = ?8, "
-                        "LAST_NUMBER = ?9 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
-         {owner, name, simobjNum(n.minValue), simobjNum(n.maxValue), simobjNum(n.increment),
-          o.cycle < 0 ? row[0][3] : QVariant(o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N")),
-          o.order < 0 ? row[0][4] : QVariant(o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N")), simobjNum(n.cache), simobjNum(last)});
-  if (o.restart) w.d->seqNext.erase(key);
-  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'SEQUENCE'"), {owner, name, w.now()});
+  alterSequenceRows(w, owner, name, o);
 }
 
 // ---------------------------------------------------------------- views
@@ -404,6 +324,32 @@ void simobjCreateLibrary(Work& w, Reader& r, bool replace) {
 
 // ---------------------------------------------------------------- materialized views, logs, clusters
 
+// REFRESH [FAST|COMPLETE|FORCE] [ON DEMAND|COMMIT|STATEMENT] [START WITH d] [NEXT d] [WITH ...] [USING ...],
+// read after REFRESH.
+void simobjReadRefresh(Reader& r, QString& method, QString& mode, QString* startExpr = nullptr, QString* nextExpr = nullptr) {
+  while (!r.atEnd()) {
+    if (r.take("FAST")) method = QStringLiteral("FAST");
+    else if (r.take("COMPLETE")) method = QStringLiteral("COMPLETE");
+    else if (r.take("FORCE")) method = QStringLiteral("FORCE");
+    else if (r.take("ON")) {
+      if (r.take("DEMAND")) mode = QStringLiteral("DEMAND");
+      else if (r.take("COMMIT")) mode = QStringLiteral("COMMIT");
+      else if (r.take("STATEMENT")) mode = QStringLiteral("STATEMENT");
+      else oraError(922, QStringLiteral("missing or invalid option"));
+    } else if (r.at("START") || r.at("NEXT")) {
+      const bool start = r.take("START");
+      if (!start) r.next();
+      r.take("WITH");
+      const size_t from = r.pos();
+      while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING") && !r.at("FOR"))
+        r.next();
+      if (QString* out = start ? startExpr : nextExpr) *out = r.textFrom(from).trimmed();
+    } else if (r.at("WITH") || r.at("USING")) {
+      notApplied(QStringLiteral("REFRESH ... ") + r.next().up + QStringLiteral(" of a materialized view"));
+    } else break;
+  }
+}
+
 void simobjCreateMview(Work& w, Reader& r) {
   QString schema, name;
   r.qualified(schema, name);
@@ -411,49 +357,42 @@ void simobjCreateMview(Work& w, Reader& r) {
   requireDdlPrivilege(w, owner, name, QStringLiteral("CREATE ANY MATERIALIZED VIEW"), {}, false);
   if (!w.objectType(owner, name).isEmpty()) oraError(955, QStringLiteral("name is already used by an existing object"));
   QString refreshMethod = QStringLiteral("FORCE"), refreshMode = QStringLiteral("DEMAND"), build = QStringLiteral("IMMEDIATE"), rewrite = QStringLiteral("N");
-  QString tablespace, query, onQueryComputation = QStringLiteral("N"), startExpr, nextExpr;
+  QString tablespace, query, startExpr, nextExpr;
+  bool updatable = false, noIndex = false;
+  int onQuery = -1;
   Physical phys;
   while (!r.atEnd()) {
     if (r.take("AS")) { query = r.restText(); break; }
-    if (r.take("BUILD")) { build = r.next().up; continue; }
-    if (r.take("REFRESH")) {
-      while (!r.atEnd()) {
-        if (r.take("FAST")) refreshMethod = QStringLiteral("FAST");
-        else if (r.take("COMPLETE")) refreshMethod = QStringLiteral("COMPLETE");
-        else if (r.take("FORCE")) refreshMethod = QStringLiteral("FORCE");
-        else if (r.take("ON")) refreshMode = r.next().up;
-        else if (r.at("START") || r.at("NEXT")) {
-          const bool start = r.take("START");
-          if (!start) r.next();
-          r.take("WITH");
-          const size_t from = r.pos();
-          while (!r.atEnd() && !r.at("AS") && !r.at("NEXT") && !r.at("WITH") && !r.at("ENABLE") && !r.at("DISABLE") && !r.at("USING")) r.next();
-          (start ? startExpr : nextExpr) = r.textFrom(from).trimmed();
-        }
-        else if (r.take("WITH")) r.next();
-        else break;
-      }
+    if (r.take("BUILD")) {
+      if (r.take("IMMEDIATE")) build = QStringLiteral("IMMEDIATE");
+      else if (r.take("DEFERRED")) build = QStringLiteral("DEFERRED");
+      else oraError(922, QStringLiteral("missing or invalid option"));
       continue;
     }
+    if (r.take("REFRESH")) { simobjReadRefresh(r, refreshMethod, refreshMode, &startExpr, &nextExpr); continue; }
     if (r.take2("NEVER", "REFRESH")) { refreshMethod = QStringLiteral("NEVER"); refreshMode = QStringLiteral("NEVER"); continue; }
+    if (r.take2("FOR", "UPDATE")) { updatable = true; continue; }
     if (r.at("ENABLE") || r.at("DISABLE")) {
-      const bool on = r.take("ENABLE");
-      if (!on) r.next();
+      const bool on = r.next().up == QLatin1String("ENABLE");
       if (r.take("ON")) {
-        if (w.ver() < 12020000) oraError(905, QStringLiteral("missing keyword"));
-        r.need("QUERY"); r.need("COMPUTATION");
-        onQueryComputation = on ? QStringLiteral("Y") : QStringLiteral("N");
+        if (w.ver() < 12020000) oraError(922, QStringLiteral("missing or invalid option"));
+        r.need("QUERY");
+        r.need("COMPUTATION");
+        onQuery = on ? 1 : 0;
       } else {
-        r.need("QUERY"); r.need("REWRITE");
-        if (on) rewrite = QStringLiteral("Y");
+        r.need("QUERY");
+        r.need("REWRITE");
+        rewrite = on ? QStringLiteral("Y") : QStringLiteral("N");
       }
       continue;
     }
     if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
+    if (readPhysical(r, phys, PhysicalAt::CreateTable, w.ver())) continue;
+    if (r.at("USING") && r.at("NO", 1) && r.at("INDEX", 2)) { r.next(); r.next(); r.next(); noIndex = true; continue; }
     if (r.at("ON") && r.at("PREBUILT", 1)) notApplied(QStringLiteral("ON PREBUILT TABLE"));
-    // the container table's own attributes (segment, compression, In-Memory)
-    if (readPhysical(r, phys, false, w.ver())) continue;
-    r.next();
+    if (r.at("USING") || r.at("PARTITION") || r.at("CLUSTER") || r.at("ORGANIZATION") || r.at("LOB") || r.at("OF") || r.at("SEGMENT"))
+      notApplied(QStringLiteral("CREATE MATERIALIZED VIEW ... ") + r.peek()->up);
+    oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (query.isEmpty()) oraError(905, QStringLiteral("missing keyword"));
   QString storeSql;
@@ -464,18 +403,20 @@ void simobjCreateMview(Work& w, Reader& r) {
   Nodes ns = parseNodes(ctas);
   Reader cr(ns, ctas);
   tableStatement(w, cr);   // CREATE TABLE ... AS, read from the start
-  if (build == QLatin1String("DEFERRED")) w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(name)));
   applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name}, phys);
+  if (build == QLatin1String("DEFERRED")) w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(name)));
   w.newObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEWS (OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, QUERY_LEN, UPDATABLE, REWRITE_ENABLED, REWRITE_CAPABILITY, "
                         "REFRESH_MODE, REFRESH_METHOD, BUILD_MODE, FAST_REFRESHABLE, LAST_REFRESH_TYPE, LAST_REFRESH_DATE, STALENESS, COMPILE_STATE, "
-                        "USE_NO_INDEX) VALUES (?1, ?2, ?2, ?3, ?4, 'N', ?5, 'GENERAL', ?6, ?7, ?8, 'NO', ?9, ?10, ?11, 'VALID', 'N')"),
+                        "USE_NO_INDEX) VALUES (?1, ?2, ?2, ?3, ?4, ?12, ?5, 'GENERAL', ?6, ?7, ?8, 'NO', ?9, ?10, ?11, 'VALID', ?13)"),
          {owner, name, query, int(query.size()), rewrite, refreshMode, refreshMethod, build,
           build == QLatin1String("IMMEDIATE") ? QStringLiteral("COMPLETE") : QStringLiteral("NA"),
-          build == QLatin1String("IMMEDIATE") ? QVariant(w.now()) : QVariant(), build == QLatin1String("IMMEDIATE") ? QStringLiteral("FRESH") : QStringLiteral("UNUSABLE")});
-  w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
+          build == QLatin1String("IMMEDIATE") ? QVariant(w.now()) : QVariant(), build == QLatin1String("IMMEDIATE") ? QStringLiteral("FRESH") : QStringLiteral("UNUSABLE"),
+          updatable ? QStringLiteral("Y") : QStringLiteral("N"), noIndex ? QStringLiteral("Y") : QStringLiteral("N")});
   if (w.ver() >= 12020000)
-    w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, onQueryComputation});
+    w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"),
+           {owner, name, onQuery == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
+  w.rows(QStringLiteral("UPDATE main.DBA_TAB_COMMENTS SET TABLE_TYPE = 'TABLE' WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name});
   // A schedule puts the view in a refresh group of its own, named after it.
   if (!startExpr.isEmpty() || !nextExpr.isEmpty()) {
     const QString first = startExpr.isEmpty() ? nextExpr : startExpr;
@@ -491,9 +432,68 @@ void simobjCreateMview(Work& w, Reader& r) {
            {owner, name, group, nextDate, interval});
   }
   w.rows(QStringLiteral("INSERT INTO main.DBA_SNAPSHOTS (OWNER, NAME, TABLE_NAME, CAN_USE_LOG, UPDATABLE, REFRESH_METHOD, LAST_REFRESH, TYPE, QUERY, STATUS, "
-                        "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', 'NO', 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
-         {owner, name, w.now(), refreshMethod, query, refreshMode});
+                        "REFRESH_MODE, PREBUILT) VALUES (?1, ?2, ?2, 'NO', ?7, 'PRIMARY KEY', ?3, ?4, ?5, 'VALID', ?6, 'NO')"),
+         {owner, name, w.now(), refreshMethod, query, refreshMode, updatable ? QStringLiteral("YES") : QStringLiteral("NO")});
   (void)cols;
+}
+
+// ALTER MATERIALIZED VIEW: physical attributes of its container, refresh,
+// query rewrite, COMPILE.
+void simobjAlterMview(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  if (!w.exists(QStringLiteral("SELECT 1 FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name}))
+    oraError(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name));
+  requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY MATERIALIZED VIEW"), {}, true);
+  Physical phys;
+  bool any = false;
+  while (!r.atEnd()) {
+    if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) { any = true; continue; }
+    if (r.take("REFRESH")) {
+      const auto was = w.rows(QStringLiteral("SELECT REFRESH_METHOD, REFRESH_MODE FROM main.DBA_MVIEWS WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
+      QString method = was[0][0].toString(), mode = was[0][1].toString();
+      simobjReadRefresh(r, method, mode);
+      w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET REFRESH_METHOD = ?3, REFRESH_MODE = ?4 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, method, mode});
+      w.rows(QStringLiteral("UPDATE main.DBA_SNAPSHOTS SET REFRESH_METHOD = ?3, REFRESH_MODE = ?4 WHERE OWNER = ?1 AND NAME = ?2"), {owner, name, method, mode});
+      any = true;
+      continue;
+    }
+    if (r.take2("NEVER", "REFRESH")) {
+      w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET REFRESH_METHOD = 'NEVER', REFRESH_MODE = 'NEVER' WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
+      any = true;
+      continue;
+    }
+    if (r.at("ENABLE") || r.at("DISABLE")) {
+      const QString flag = r.next().up == QLatin1String("ENABLE") ? QStringLiteral("Y") : QStringLiteral("N");
+      if (r.take("ON")) {
+        if (w.ver() < 12020000) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+        r.need("QUERY");
+        r.need("COMPUTATION");
+        w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET ON_QUERY_COMPUTATION = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, flag});
+      } else {
+        r.need("QUERY");
+        r.need("REWRITE");
+        w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET REWRITE_ENABLED = ?3 WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name, flag});
+      }
+      any = true;
+      continue;
+    }
+    if (r.take("COMPILE")) {
+      w.rows(QStringLiteral("UPDATE main.DBA_MVIEWS SET COMPILE_STATE = 'VALID' WHERE OWNER = ?1 AND MVIEW_NAME = ?2"), {owner, name});
+      any = true;
+      continue;
+    }
+    if (r.at("MOVE") || r.at("SHRINK") || r.at("ALLOCATE") || r.at("DEALLOCATE") || r.at("MODIFY") || r.at("ADD") || r.at("USING") || r.at("CONSIDER") ||
+        r.at("LOB") || r.at("PARTITION") || r.at("OVERFLOW") || r.at("DROP") || r.at("SPLIT") || r.at("MERGE") || r.at("EXCHANGE") ||
+        r.at("TRUNCATE") || r.at("COALESCE") || r.at("RENAME") || r.at("FOR") || r.at("NO") || r.at("INMEMORY"))
+      notApplied(QStringLiteral("ALTER MATERIALIZED VIEW ... ") + r.peek()->up);
+    oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+  }
+  if (!any) oraError(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+  applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name}, phys);
+  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'MATERIALIZED VIEW'"),
+         {owner, name, w.now()});
 }
 
 void simobjDropMview(Work& w, Reader& r) {
@@ -549,7 +549,13 @@ void simobjCreateMviewLog(Work& w, Reader& r) {
     }
     if (r.take("INCLUDING")) { r.need("NEW"); r.need("VALUES"); newValues = true; continue; }
     if (r.take("EXCLUDING")) { r.need("NEW"); r.need("VALUES"); continue; }
-    r.next();
+    // the log's own segment: the stand-in keeps no log table to show it on
+    Physical logSegment;
+    if (r.take("TABLESPACE")) { r.name(); continue; }
+    if (readPhysical(r, logSegment, PhysicalAt::CreateTable, w.ver())) continue;
+    if (r.at("PURGE") || r.at("FOR") || r.at("PARTITION") || r.at("COMMIT"))
+      notApplied(QStringLiteral("CREATE MATERIALIZED VIEW LOG ... ") + r.peek()->up);
+    oraError(922, QStringLiteral("missing or invalid option"));
   }
   if (!withGiven) pk = true;
   if (pk && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'P'"), {owner, table}))
@@ -620,21 +626,30 @@ void simobjCreateCluster(Work& w, Reader& r) {
   QVariant size, hashkeys;
   QString type = QStringLiteral("INDEX"), function, hashExpr;
   bool single = false;
+  Physical phys;
   while (!r.atEnd()) {
-    if (r.take("SIZE")) { size = r.next().up.toLongLong(); continue; }
+    if (r.take("SIZE")) { size = readSize(r); continue; }
     if (r.take("TABLESPACE")) { tablespace = r.name(); continue; }
     if (r.take("INDEX")) { type = QStringLiteral("INDEX"); continue; }
     if (r.take("SINGLE")) { r.need("TABLE"); single = true; continue; }
-    if (r.take("HASHKEYS")) { type = QStringLiteral("HASH"); hashkeys = r.next().up.toLongLong(); function = QStringLiteral("DEFAULT2"); continue; }
+    if (r.take("HASHKEYS")) { type = QStringLiteral("HASH"); hashkeys = readSize(r); function = QStringLiteral("DEFAULT2"); continue; }
     if (r.take("HASH")) {
       r.need("IS");
       const size_t from = r.pos();
-      while (!r.atEnd() && !r.at("SIZE") && !r.at("TABLESPACE") && !r.at("HASHKEYS") && !r.at("PCTFREE") && !r.at("STORAGE")) r.next();
+      static const QSet<QString> stops = {QStringLiteral("SIZE"), QStringLiteral("TABLESPACE"), QStringLiteral("HASHKEYS"), QStringLiteral("PCTFREE"),
+                                          QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"), QStringLiteral("STORAGE"),
+                                          QStringLiteral("CACHE"), QStringLiteral("NOCACHE"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"),
+                                          QStringLiteral("ROWDEPENDENCIES"), QStringLiteral("NOROWDEPENDENCIES")};
+      while (!r.atEnd() && !(r.peek()->kind == Tok::Ident && !r.peek()->group && stops.contains(r.peek()->up))) r.next();
       hashExpr = r.textFrom(from);
       function = QStringLiteral("HASH EXPRESSION");
       continue;
     }
-    r.next();
+    if (readPhysical(r, phys, PhysicalAt::CreateCluster, w.ver())) continue;
+    if (r.take("ROWDEPENDENCIES")) { phys[QStringLiteral("DEPENDENCIES")] = QStringLiteral("ENABLED"); continue; }
+    if (r.take("NOROWDEPENDENCIES")) { phys[QStringLiteral("DEPENDENCIES")] = QStringLiteral("DISABLED"); continue; }
+    if (r.at("PARTITION") || r.at("LOGGING") || r.at("NOLOGGING")) notApplied(QStringLiteral("CREATE CLUSTER ... ") + r.peek()->up);
+    oraError(922, QStringLiteral("missing or invalid option"));
   }
   w.newObject(owner, name, QStringLiteral("CLUSTER"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTERS (OWNER, CLUSTER_NAME, TABLESPACE_NAME, PCT_FREE, PCT_USED, KEY_SIZE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, "
@@ -642,6 +657,7 @@ void simobjCreateCluster(Work& w, Reader& r) {
                         "VALUES (?1, ?2, ?3, 10, 40, ?4, 2, 255, 65536, 1, 2147483645, ?5, ?6, ?7, '1', '1', 'N', 'DEFAULT', ?8, 'DISABLED')"),
          {owner, name, tablespace.isEmpty() ? QStringLiteral("USERS") : tablespace, size, type, function.isEmpty() ? QVariant() : QVariant(function),
           hashkeys.isNull() ? QVariant(0) : hashkeys, single ? QStringLiteral("Y") : QStringLiteral("N")});
+  applyPhysical(w, QStringLiteral("DBA_CLUSTERS"), QStringLiteral("OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}, phys);
   if (!hashExpr.isEmpty())
     w.rows(QStringLiteral("INSERT INTO main.DBA_CLUSTER_HASH_EXPRESSIONS (OWNER, CLUSTER_NAME, HASH_EXPRESSION) VALUES (?1, ?2, ?3)"), {owner, name, hashExpr});
   // ALL_TAB_COLUMNS lists a cluster's key columns as it does a table's
@@ -655,6 +671,30 @@ void simobjCreateCluster(Work& w, Reader& r) {
   }
   // the key columns wait for tables: kept for CREATE TABLE ... CLUSTER
   w.rows(QStringLiteral("INSERT INTO main.\"kx$cluster_keys\" (OWNER, CLUSTER_NAME, KEY_COLUMNS) VALUES (?1, ?2, ?3)"), {owner, name, keyCols.join(u',')});
+}
+
+void simobjAlterCluster(Work& w, Reader& r) {
+  QString schema, name;
+  r.qualified(schema, name);
+  const QString owner = schema.isEmpty() ? w.schema() : schema;
+  const auto row = w.rows(QStringLiteral("SELECT CLUSTER_TYPE FROM main.DBA_CLUSTERS WHERE OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name});
+  if (row.empty()) oraError(943, QStringLiteral("cluster does not exist"));
+  requireDdlPrivilege(w, owner, name, QStringLiteral("ALTER ANY CLUSTER"), {}, true);
+  if (r.atEnd()) oraError(2144, QStringLiteral("no option specified for ALTER CLUSTER"));
+  Physical phys;
+  while (!r.atEnd()) {
+    if (readPhysical(r, phys, PhysicalAt::AlterCluster, w.ver())) continue;
+    if (r.take("SIZE")) {
+      if (row[0][0].toString() == QLatin1String("HASH")) notApplied(QStringLiteral("ALTER CLUSTER ... SIZE of a hash cluster"));
+      phys[QStringLiteral("KEY_SIZE")] = readSize(r);
+      continue;
+    }
+    if (r.at("ALLOCATE") || r.at("DEALLOCATE") || r.at("MODIFY") || r.at("LOGGING") || r.at("NOLOGGING"))
+      notApplied(QStringLiteral("ALTER CLUSTER ... ") + r.peek()->up);
+    oraError(922, QStringLiteral("missing or invalid option"));
+  }
+  applyPhysical(w, QStringLiteral("DBA_CLUSTERS"), QStringLiteral("OWNER = ?1 AND CLUSTER_NAME = ?2"), {owner, name}, phys);
+  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'CLUSTER'"), {owner, name, w.now()});
 }
 
 void simobjDropCluster(Work& w, Reader& r) {
@@ -684,6 +724,118 @@ void simobjDropCluster(Work& w, Reader& r) {
 }
 
 }  // namespace
+
+void readSequenceOptions(Reader& r, SeqOptions& o, bool alter, bool identity) {
+  while (!r.atEnd()) {
+    if (r.take("INCREMENT")) { r.need("BY"); o.increment = simobjNumber(r); }
+    else if (r.take("START")) {
+      r.need("WITH");
+      // LIMIT VALUE: past the highest value the column holds, only when an identity changes
+      if (identity && alter && r.take("LIMIT")) { r.need("VALUE"); o.startLimit = true; }
+      else o.start = simobjNumber(r);
+    }
+    else if (r.take("MAXVALUE")) o.maxValue = simobjNumber(r);
+    else if (r.take("NOMAXVALUE")) o.noMax = true;
+    else if (r.take("MINVALUE")) o.minValue = simobjNumber(r);
+    else if (r.take("NOMINVALUE")) o.noMin = true;
+    else if (r.take("CYCLE")) o.cycle = 1;
+    else if (r.take("NOCYCLE")) o.cycle = 0;
+    else if (r.take("CACHE")) o.cache = simobjNumber(r);
+    else if (r.take("NOCACHE")) o.noCache = true;
+    else if (r.take("ORDER")) o.order = 1;
+    else if (r.take("NOORDER")) o.order = 0;
+    else if (identity) oraError(907, QStringLiteral("missing right parenthesis"));
+    else if (r.take("KEEP")) o.keep = 1;
+    else if (r.take("NOKEEP")) o.keep = 0;
+    else if (r.take("NOSCALE") || r.take("NOEXTEND") || r.take("NOSHARD") || r.take("GLOBAL")) {}
+    else if (r.at("SCALE") || r.at("SHARD") || r.at("SESSION") || r.at("EXTEND")) notApplied(QStringLiteral("SEQUENCE ... ") + r.next().up);
+    else if (alter && r.take("RESTART")) o.restart = true;
+    else oraError(933, QStringLiteral("SQL command not properly ended"));
+  }
+}
+
+void settleSequenceOptions(SeqOptions& o) {
+  if (o.increment.isEmpty()) o.increment = QStringLiteral("1");
+  if (o.increment == QLatin1String("0")) oraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+  const bool up = !o.increment.startsWith(u'-');
+  if (o.maxValue.isEmpty() || o.noMax) o.maxValue = up ? simobjMaxValue() : QStringLiteral("-1");
+  if (o.minValue.isEmpty() || o.noMin) o.minValue = up ? QStringLiteral("1") : QStringLiteral("-999999999999999999999999999");
+  if (simobjCompare(o.minValue, o.maxValue) >= 0) oraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+  if (o.start.isEmpty()) o.start = up ? o.minValue : o.maxValue;
+  if (simobjCompare(o.start, o.minValue) < 0) oraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+  if (simobjCompare(o.start, o.maxValue) > 0) oraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+  if (o.noCache) o.cache = QStringLiteral("0");
+  if (o.cache.isEmpty()) o.cache = QStringLiteral("20");
+  if (o.cache != QLatin1String("0") && simobjCompare(o.cache, QStringLiteral("2")) < 0) oraError(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+  // a cycling sequence caches less than one cycle: CACHE < CEIL(MAXVALUE - MINVALUE) / ABS(INCREMENT)
+  if (o.cycle == 1 && o.cache != QLatin1String("0")) {
+    bool a = false, b = false, c = false, e = false;
+    const double mx = o.maxValue.toDouble(&a), mn = o.minValue.toDouble(&b), inc = std::abs(o.increment.toDouble(&c)), cache = o.cache.toDouble(&e);
+    if (a && b && c && e && inc > 0 && cache >= std::ceil(mx - mn) / inc) oraError(4013, QStringLiteral("number to CACHE must be less than one cycle"));
+  }
+}
+
+void writeSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o) {
+  w.newObject(owner, name, QStringLiteral("SEQUENCE"));
+  w.rows(QStringLiteral("INSERT INTO main.DBA_SEQUENCES (SEQUENCE_OWNER, SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+                        "LAST_NUMBER) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+         {owner, name, simobjNum(o.minValue), simobjNum(o.maxValue), simobjNum(o.increment), o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N"),
+          o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N"), simobjNum(o.cache), simobjNum(o.start)});
+  if (w.ver() >= 12010000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SESSION_FLAG = 'N', KEEP_VALUE = ?3 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name, o.keep == 1 ? QStringLiteral("Y") : QStringLiteral("N")});
+  if (w.ver() >= 18000000)
+    w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET SCALE_FLAG = 'N', EXTEND_FLAG = 'N', SHARDED_FLAG = 'N' WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+           {owner, name});
+  w.d->seqNext.erase(owner + u'.' + name);
+}
+
+void alterSequenceRows(Work& w, const QString& owner, const QString& name, const SeqOptions& o) {
+  const auto row = w.rows(QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM main.DBA_SEQUENCES "
+                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+                          {owner, name});
+  if (row.empty()) oraError(2289, QStringLiteral("sequence does not exist"));
+  const QString key = owner + u'.' + name;
+  const QString next = w.d->seqNext.count(key) ? QString::number(w.d->seqNext[key]) : row[0][6].toString();
+  SeqOptions n;
+  n.increment = o.increment.isEmpty() ? row[0][2].toString() : o.increment;
+  n.minValue = o.noMin ? QString() : (o.minValue.isEmpty() ? row[0][0].toString() : o.minValue);
+  n.maxValue = o.noMax ? QString() : (o.maxValue.isEmpty() ? row[0][1].toString() : o.maxValue);
+  n.cache = o.noCache ? QStringLiteral("0") : (o.cache.isEmpty() ? row[0][5].toString() : o.cache);
+  n.start = o.restart ? o.start : QString();
+  settleSequenceOptions(n);
+  const bool up = !n.increment.startsWith(u'-');
+  QString last = next;
+  if (o.restart) {
+    last = n.start;
+  } else {
+    // the next value must stay within the new bounds
+    if (up && simobjCompare(n.maxValue, next) < 0 && simobjCompare(next, QStringLiteral("1")) > 0 &&
+        w.d->seqNext.count(key))
+      oraError(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
+    if (!up && simobjCompare(n.minValue, next) > 0 && w.d->seqNext.count(key))
+      oraError(4011, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
+  }
+  w.rows(QStringLiteral("UPDATE main.DBA_SEQUENCES SET MIN_VALUE = ?3, MAX_VALUE = ?4, INCREMENT_BY = ?5, CYCLE_FLAG = ?6, ORDER_FLAG = ?7, CACHE_SIZE = ?8, "
+                        "LAST_NUMBER = ?9 WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+         {owner, name, simobjNum(n.minValue), simobjNum(n.maxValue), simobjNum(n.increment),
+          o.cycle < 0 ? row[0][3] : QVariant(o.cycle == 1 ? QStringLiteral("Y") : QStringLiteral("N")),
+          o.order < 0 ? row[0][4] : QVariant(o.order == 1 ? QStringLiteral("Y") : QStringLiteral("N")), simobjNum(n.cache), simobjNum(last)});
+  if (o.restart) w.d->seqNext.erase(key);
+  w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'SEQUENCE'"), {owner, name, w.now()});
+}
+
+QString identityOptionsText(Work& w, const QString& owner, const QString& sequence, const QString& start) {
+  const auto row = w.rows(QStringLiteral("SELECT ?3, INCREMENT_BY, MAX_VALUE, MIN_VALUE, CYCLE_FLAG, CACHE_SIZE, ORDER_FLAG FROM main.DBA_SEQUENCES "
+                                         "WHERE SEQUENCE_OWNER = ?1 AND SEQUENCE_NAME = ?2"),
+                          {owner, sequence, start});
+  if (row.empty()) return QString();
+  auto text = [](const QVariant& v) { return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray()) : v.toString(); };
+  const auto& x = row[0];
+  return QStringLiteral("START WITH: %1, INCREMENT BY: %2, MAX_VALUE: %3, MIN_VALUE: %4, CYCLE_FLAG: %5, CACHE_SIZE: %6, ORDER_FLAG: %7, "
+                        "SCALE_FLAG: N, EXTEND_FLAG: N, KEEP_VALUE: N")
+      .arg(text(x[0]), text(x[1]), text(x[2]), text(x[3]), text(x[4]), text(x[5]), text(x[6]));
+}
 
 bool objectStatement(Work& w, Reader& r) {
   const size_t start = r.pos();
@@ -773,6 +925,12 @@ bool objectStatement(Work& w, Reader& r) {
   }
   if (r.take("ALTER")) {
     if (r.take("SEQUENCE")) { simobjAlterSequence(w, r); return true; }
+    if (r.take("CLUSTER")) { simobjAlterCluster(w, r); return true; }
+    if ((r.at("MATERIALIZED") && r.at("VIEW", 1) && !r.at("LOG", 2)) || (r.at("SNAPSHOT") && !r.at("LOG", 1))) {
+      if (!r.take("SNAPSHOT")) { r.next(); r.next(); }
+      simobjAlterMview(w, r);
+      return true;
+    }
     if (r.take("VIEW")) {
       QString schema, name;
       r.qualified(schema, name);

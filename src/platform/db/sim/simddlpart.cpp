@@ -66,6 +66,7 @@ struct PartDef {
   QString tablespace;
   std::vector<PartDef> subs;
   int subCount = 0;          // SUBPARTITIONS n
+  Physical physical;         // its own attributes, over the table's
 };
 
 struct PartSpec {
@@ -98,7 +99,7 @@ void simpartBounds(Reader& r, const QString& type, PartDef& p) {
   }
 }
 
-void simpartReadDef(Reader& r, const QString& type, const QString& subType, PartDef& p, bool sub) {
+void simpartReadDef(Reader& r, const QString& type, const QString& subType, PartDef& p, bool sub, int ver) {
   if (r.take(sub ? "SUBPARTITION" : "PARTITION") && !r.atEnd() && (r.peek()->kind == Tok::Ident || r.peek()->kind == Tok::QIdent) &&
       !r.at("VALUES") && !r.at("TABLESPACE"))
     p.name = r.name();
@@ -110,16 +111,15 @@ void simpartReadDef(Reader& r, const QString& type, const QString& subType, Part
       for (const Nodes& item : splitCommas(r.group())) {
         Reader sr(item, r.sql());
         PartDef s;
-        simpartReadDef(sr, subType, QString(), s, true);
+        simpartReadDef(sr, subType, QString(), s, true, ver);
         p.subs.push_back(s);
       }
       continue;
     }
-    static const QSet<QString> phys = {QStringLiteral("PCTFREE"), QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("STORAGE"),
-                                       QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPRESS"), QStringLiteral("NOCOMPRESS")};
+    if (readPhysical(r, p.physical, PhysicalAt::CreateTable, ver)) continue;
     const Node& n = r.next();
-    if (n.group || n.kind == Tok::Number || phys.contains(n.up)) continue;
-    if (n.up == QLatin1String("LOB")) notApplied(QStringLiteral("LOB storage of a partition"));
+    if (n.up == QLatin1String("LOB") || n.up == QLatin1String("SEGMENT") || n.up == QLatin1String("OVERFLOW") || n.up == QLatin1String("INDEXING"))
+      notApplied(n.up + QStringLiteral(" of a partition"));
     oraError(922, QStringLiteral("missing or invalid option"));
   }
 }
@@ -140,6 +140,17 @@ QString simpartLiteral(Work& w, const QString& owner, const QString& expr, QStri
 }
 
 int simpartSeq(Work& w) { return int(w.d->nextObjectId++ % 100000); }
+
+// A partition's views name two extent columns their own way.
+Physical simpartSegmentColumns(const Physical& set) {
+  Physical out;
+  for (const auto& [k, v] : set) {
+    if (k == QLatin1String("MIN_EXTENTS")) out[QStringLiteral("MIN_EXTENT")] = v;
+    else if (k == QLatin1String("MAX_EXTENTS")) out[QStringLiteral("MAX_EXTENT")] = v;
+    else out[k] = v;
+  }
+  return out;
+}
 
 void simpartWriteOne(Work& w, const QString& owner, const QString& table, const PartSpec& spec, const PartDef& p, int pos, const QString& tablespace,
                      const PartDef* parent, int subPos) {
@@ -169,6 +180,8 @@ void simpartWriteOne(Work& w, const QString& owner, const QString& table, const 
                .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now())));
     w.rows(QStringLiteral("INSERT INTO main.\"kx$part_bounds\" (OWNER, TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, POSITION, BOUNDS) VALUES (?1, ?2, ?3, NULL, ?4, ?5)"),
            {owner, table, p.name, pos, lits.join(QStringLiteral(", "))});
+    applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p.name},
+                  simpartSegmentColumns(p.physical));
     int sp = 1;
     for (const PartDef& s : p.subs) simpartWriteOne(w, owner, table, spec, s, pos, ts, &p, sp++);
     return;
@@ -183,6 +196,10 @@ void simpartWriteOne(Work& w, const QString& owner, const QString& table, const 
              .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now())));
   w.rows(QStringLiteral("INSERT INTO main.\"kx$part_bounds\" (OWNER, TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, POSITION, BOUNDS) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
          {owner, table, parent->name, p.name, subPos, lits.join(QStringLiteral(", "))});
+  Physical merged = parent->physical;
+  for (const auto& [k, v] : p.physical) merged[k] = v;
+  applyPhysical(w, QStringLiteral("DBA_TAB_SUBPARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"),
+                {owner, table, p.name}, simpartSegmentColumns(merged));
 }
 
 // Fills generated names and subpartitions; checks the order of ranges.
@@ -340,7 +357,7 @@ void registerDdlFunctions(sqlite3* db, Server::Impl::FnData* fns) {
   sqlite3_create_function_v2(db, "VSIZE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, simpartVsize, nullptr, nullptr, nullptr);
 }
 
-bool readPartitioning(Reader& r, PartitionRows& out) {
+bool readPartitioning(Reader& r, PartitionRows& out, int ver) {
   if (!r.take("PARTITION")) return false;
   r.need("BY");
   auto spec = std::make_shared<PartSpec>();
@@ -362,7 +379,7 @@ bool readPartitioning(Reader& r, PartitionRows& out) {
       for (const Nodes& item : splitCommas(r.group())) {
         Reader sr(item, r.sql());
         PartDef s;
-        simpartReadDef(sr, spec->subType, QString(), s, true);
+        simpartReadDef(sr, spec->subType, QString(), s, true, ver);
         spec->subTemplate.push_back(s);
       }
     }
@@ -381,7 +398,7 @@ bool readPartitioning(Reader& r, PartitionRows& out) {
     for (const Nodes& item : splitCommas(r.group())) {
       Reader pr(item, r.sql());
       PartDef p;
-      simpartReadDef(pr, spec->type, spec->subType, p, false);
+      simpartReadDef(pr, spec->type, spec->subType, p, false, ver);
       spec->parts.push_back(p);
     }
   }
@@ -389,8 +406,15 @@ bool readPartitioning(Reader& r, PartitionRows& out) {
   return true;
 }
 
-void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace) {
+void writePartitioning(Work& w, const QString& owner, const QString& table, const PartitionRows& rows, const QString& tablespace,
+                       const Physical& tablePhysical) {
   PartSpec& spec = *std::static_pointer_cast<PartSpec>(rows.spec);
+  // the table's own attributes are its partitions' defaults
+  for (PartDef& p : spec.parts) {
+    Physical merged = tablePhysical;
+    for (const auto& [k, v] : p.physical) merged[k] = v;
+    p.physical = merged;
+  }
   const QStringList cols = tableColumns(w, owner, table);
   for (const QString& k : spec.keys + spec.subKeys)
     if (!cols.contains(k)) oraError(904, QStringLiteral("%1: invalid identifier").arg(quoteName(k)));
@@ -412,6 +436,15 @@ void writePartitioning(Work& w, const QString& owner, const QString& table, cons
   for (const QString& k : spec.subKeys)
     w.rows(QStringLiteral("INSERT INTO main.DBA_SUBPART_KEY_COLUMNS (OWNER, NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION) VALUES (?1, ?2, 'TABLE', ?3, ?4)"),
            {owner, table, k, pos++});
+  Physical defaults;
+  for (const auto& [k, v] : tablePhysical) {
+    if (k == QLatin1String("LOGGING")) defaults[QStringLiteral("DEF_LOGGING")] = v;
+    else if (k == QLatin1String("INITIAL_EXTENT") || k == QLatin1String("NEXT_EXTENT") || k == QLatin1String("MIN_EXTENTS") || k == QLatin1String("MAX_EXTENTS") ||
+             k == QLatin1String("PCT_INCREASE"))
+      defaults[QStringLiteral("DEF_") + k] = v.toString();   // these defaults are text: DEFAULT or a number
+    else defaults[QStringLiteral("DEF_") + k] = v;
+  }
+  applyPhysical(w, QStringLiteral("DBA_PART_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table}, defaults);
   // a partitioned table keeps its rows in its partitions' tablespaces
   w.rows(QStringLiteral("UPDATE main.DBA_TABLES SET PARTITIONED = 'YES', TABLESPACE_NAME = NULL WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {owner, table});
   pos = 1;
@@ -516,7 +549,7 @@ bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& ta
     while (!r.atEnd() && !(r.at("ADD") || r.at("DROP"))) r.next();
     Nodes item(r.nodes().begin() + long(from), r.nodes().begin() + long(r.pos()));
     Reader pr(item, r.sql());
-    simpartReadDef(pr, spec.type, spec.subType, p, false);
+    simpartReadDef(pr, spec.type, spec.subType, p, false, w.ver());
     spec.parts.push_back(p);
     simpartSettle(w, spec);
     if (exists(spec.parts[0].name)) oraError(14013, QStringLiteral("duplicate partition name"));
@@ -610,15 +643,43 @@ bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& ta
     w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET SUBOBJECT_NAME = ?4 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND SUBOBJECT_NAME = ?3"), {owner, table, from, to});
     return true;
   }
+  if (r.at("MODIFY") && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
+    r.next();
+    const bool sub = r.next().up == QLatin1String("SUBPARTITION");
+    need();
+    const QString p = r.name();
+    if (sub ? !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TAB_SUBPARTITIONS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"),
+                        {owner, table, p})
+            : !exists(p))
+      oraError(sub ? 14251 : 2149, sub ? QStringLiteral("Specified subpartition does not exist") : QStringLiteral("Specified partition does not exist"));
+    Physical phys;
+    bool any = false;
+    while (!r.atEnd()) {
+      if (readPhysical(r, phys, PhysicalAt::AlterTable, w.ver())) { any = true; continue; }
+      notApplied(QStringLiteral("ALTER TABLE ... MODIFY PARTITION ... ") + r.peek()->up);
+    }
+    if (!any) oraError(922, QStringLiteral("missing or invalid option"));
+    if (sub)
+      applyPhysical(w, QStringLiteral("DBA_TAB_SUBPARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
+    else
+      applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
+    return true;
+  }
   if (r.at("MOVE") && (r.at("PARTITION", 1) || r.at("SUBPARTITION", 1))) {
     r.next();
     const bool sub = r.next().up == QLatin1String("SUBPARTITION");
     need();
     const QString p = r.name();
     QString ts;
+    Physical phys;
     while (!r.atEnd()) {
       if (r.take("TABLESPACE")) ts = r.name();
-      else r.next();
+      else if (readPhysical(r, phys, PhysicalAt::MoveTable, w.ver())) {}
+      else if (r.take("ONLINE")) {}
+      else if (r.take("UPDATE")) { r.take("GLOBAL"); r.need("INDEXES"); }
+      else notApplied(QStringLiteral("ALTER TABLE ... MOVE PARTITION ... ") + r.peek()->up);
     }
     if (!ts.isEmpty() && !w.exists(QStringLiteral("SELECT 1 FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1"), {ts}))
       oraError(959, QStringLiteral("tablespace '%1' does not exist").arg(ts));
@@ -627,10 +688,14 @@ bool alterPartitions(Work& w, Reader& r, const QString& owner, const QString& ta
         oraError(14251, QStringLiteral("Specified subpartition does not exist"));
       if (!ts.isEmpty())
         w.rows(QStringLiteral("UPDATE main.DBA_TAB_SUBPARTITIONS SET TABLESPACE_NAME = ?4 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p, ts});
+      applyPhysical(w, QStringLiteral("DBA_TAB_SUBPARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND SUBPARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
     } else {
       if (!exists(p)) oraError(2149, QStringLiteral("Specified partition does not exist"));
       if (!ts.isEmpty())
         w.rows(QStringLiteral("UPDATE main.DBA_TAB_PARTITIONS SET TABLESPACE_NAME = ?4 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p, ts});
+      applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p},
+                    simpartSegmentColumns(phys));
     }
     // the partition's rows have new rowids
     w.rows(QStringLiteral("UPDATE main.DBA_IND_PARTITIONS SET STATUS = 'UNUSABLE' WHERE PARTITION_NAME = ?3 AND (INDEX_OWNER, INDEX_NAME) IN "

@@ -5,6 +5,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <sqlite3.h>
 #include <charconv>
+#include <limits>
 #include <cstring>
 #include <map>
 
@@ -528,6 +530,19 @@ void SimCursor::bindAll(const QStringList& order, const std::vector<drv::BindVal
         sqlite3_bind_blob(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
     } else {
       const QByteArray t = v.toString().toUtf8();
+      SimDecimal d;
+      if ((b->type == FieldType::ftFMTBcd || b->type == FieldType::ftBCD) && simDecimalParse(v.toString(), d)) {
+        // a NUMBER given as text: kept to its last digit, as the column keeps it
+        if (d.scale == 0 && d.mant >= std::numeric_limits<qint64>::min() && d.mant <= std::numeric_limits<qint64>::max()) {
+          sqlite3_bind_int64(stmt_, n, qint64(d.mant));
+        } else if (simDecimalIsNative(d)) {
+          sqlite3_bind_double(stmt_, n, simDecimalToDouble(d));
+        } else {
+          const QByteArray k = simDecimalKey(d);
+          sqlite3_bind_blob(stmt_, n, k.constData(), k.size(), SQLITE_TRANSIENT);
+        }
+        continue;
+      }
       sqlite3_bind_text(stmt_, n, t.constData(), t.size(), SQLITE_TRANSIENT);
     }
   }
@@ -709,6 +724,25 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
       return false;
     };
+    // numbers only the exact form keeps, stored or bound
+    ctx.exactNumbers = d->exactNumbers;
+    auto exactText = [](const QVariant& v) {
+      if (v.typeId() != QMetaType::QString) return false;
+      SimDecimal dec;
+      return simDecimalParse(v.toString(), dec) && !simDecimalIsNative(dec);
+    };
+    for (const auto& b : binds) {
+      if (exactText(b.value)) ctx.exactBinds = true;
+      for (const QVariant& v : b.array) if (exactText(v)) { ctx.exactBinds = true; break; }
+    }
+    ctx.exactTextBind = [&binds, exactText](const QString& name) {
+      for (const auto& b : binds) {
+        if (b.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD) return false;   // bound as the number itself
+        return exactText(b.array.empty() ? b.value : b.array.front());
+      }
+      return false;
+    };
     Translated tr;
     try {
       tr = translate(text, ctx);
@@ -879,6 +913,7 @@ void SimCursor::describe() {
       }
       describeType(isDate ? QStringLiteral("DATE")
                    : t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")
+                   : t == SQLITE_BLOB && simIsExactNumber(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i)) ? QStringLiteral("NUMBER")
                    : t == SQLITE_BLOB ? QStringLiteral("RAW(2000)") : QStringLiteral("VARCHAR2(4000)"), c);
     }
     if (tab && org && dbn && strcmp(dbn, "main") != 0) {
@@ -976,7 +1011,25 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
             // shortest text that reads back as the same double
             char buf[40];
             const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, i));
-            into.addDecimal(buf, uint32_t(r.ptr - buf));
+            const uint32_t len = uint32_t(r.ptr - buf);
+            SimDecimal d;
+            if (std::memchr(buf, 'e', len) && simDecimalParse(QString::fromLatin1(buf, int(len)), d)) {
+              // 1e+22 is written out, as Oracle's client shows a NUMBER
+              const QByteArray b = simDecimalText(d, false).toLatin1();
+              into.addDecimal(b.constData(), uint32_t(b.size()));
+            } else {
+              into.addDecimal(buf, len);
+            }
+          } else if (t == SQLITE_BLOB) {
+            // a number only the exact form holds
+            SimDecimal d;
+            if (simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+              const QByteArray b = simDecimalText(d, false).toLatin1();
+              into.addDecimal(b.constData(), uint32_t(b.size()));
+            } else {
+              // digits the dictionary keeps as bytes, beyond SQLite's numeric conversions
+              into.addDecimal(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), uint32_t(sqlite3_column_bytes(stmt_, i)));
+            }
           } else {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
             into.addDecimal(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
@@ -1011,6 +1064,13 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
           break;
         }
         default: {
+          SimDecimal d;
+          if (t == SQLITE_BLOB && simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+            // a number in a column its first row took for text
+            const QByteArray b = simDecimalText(d, true).toLatin1();
+            into.addText(b.constData(), uint32_t(b.size()));
+            break;
+          }
           const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
           into.addText(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
         }
@@ -1041,8 +1101,7 @@ class SimDriver : public drv::Driver {
       if (!d->users.count(user)) ora(1017, QStringLiteral("invalid username/password; logon denied"));
     } else {
       auto it = d->users.find(user);
-      const Qt::CaseSensitivity cs = srv->settings().caseSensitiveLogon ? Qt::CaseSensitive : Qt::CaseInsensitive;
-      if (it == d->users.end() || it->second.password.isEmpty() || it->second.password.compare(spec.password, cs) != 0)
+      if (it == d->users.end() || !simPasswordMatches(it->second.password, spec.password))
         ora(1017, QStringLiteral("invalid username/password; logon denied"));
       // SYS connects with the administrative privilege only
       if (user == QLatin1String("SYS") && !sysdba) ora(28009, QStringLiteral("connection as SYS should be as SYSDBA or SYSOPER"));

@@ -16,13 +16,13 @@ Server::Impl::FnData* fnd(sqlite3_context* c) { return static_cast<Server::Impl:
 Server::Impl* srv(sqlite3_context* c) { return fnd(c)->srv; }
 
 QString text(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_BLOB && simIsNumberValue(v)) return simNumberText(v);   // a number as Oracle writes it
   const unsigned char* p = sqlite3_value_text(v);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool isNum(sqlite3_value* v) {
-  const int t = sqlite3_value_type(v);
-  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+  return simIsNumberValue(v);
 }
 void resultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }   // '' is NULL
@@ -32,14 +32,9 @@ void resultText(sqlite3_context* c, const QString& s) {
 
 // Compares as Oracle would for the pair: numbers numerically, else text.
 int cmp(sqlite3_value* a, sqlite3_value* b) {
-  if (isNum(a) && isNum(b)) {
-    const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
   if (isNum(a) || isNum(b)) {
-    bool ok1 = false, ok2 = false;
-    const double x = text(a).toDouble(&ok1), y = text(b).toDouble(&ok2);
-    if (ok1 && ok2) return x < y ? -1 : x > y ? 1 : 0;
+    SimDecimal x, y;
+    if (simDecimalOf(a, x) && simDecimalOf(b, y)) return simDecimalCompare(x, y);
   }
   return QString::compare(text(a), text(b));
 }
@@ -95,6 +90,19 @@ QDateTime parseStored(const QString& s) {
   return {};
 }
 
+// The upper-case form of a format model, kept from the last call: a query
+// passes the same model once per row.
+struct SimFormatUpper {
+  QString from, upper;
+  const QString& of(const QString& fmt) {
+    if (fmt != from || from.isNull()) {
+      from = fmt;
+      upper = fmt.toUpper();
+    }
+    return upper;
+  }
+};
+
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
 // elements take the case of the model ("MONTH", "Month", "month"); FM
 // switches off padding. An element Oracle does not know is ORA-01821.
@@ -103,12 +111,15 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
   static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
   static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
   QString out;
-  const QString f = fmt.toUpper();
+  out.reserve(fmt.size() + 16);
+  static thread_local SimFormatUpper upperModel;
+  const QString& f = upperModel.of(fmt);
   bool fm = false;
   int i = 0;
   // compared in place: these run once per element of every value of a column
-  auto take = [&](const char* w) {
-    const int n = int(strlen(w));
+  auto take = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int n = int(N - 1);
+    if (i >= f.size() || f[i].unicode() != char16_t(w[0])) return false;
     if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
@@ -119,7 +130,21 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     if (b.isLower() && word.size() > 1) return QString(word.left(1) + word.mid(1).toLower());
     return word;
   };
-  auto num = [&](qint64 v, int width) { return fm ? QString::number(v) : QString::number(v).rightJustified(width, u'0'); };
+  // Zero-padded to the element's width unless FM is on; written in place.
+  auto putNum = [&](qint64 v, int width) {
+    if (fm || v < 0) {
+      out += fm ? QString::number(v) : QString::number(v).rightJustified(width, u'0');
+      return;
+    }
+    char16_t digits[24];
+    int n = 0;
+    do {
+      digits[n++] = char16_t(u'0' + v % 10);
+      v /= 10;
+    } while (v);
+    for (int k = n; k < width; ++k) out += u'0';
+    while (n) out += QChar(digits[--n]);
+  };
   const QDate dt = d.date();
   const QTime tm = d.time();
   while (i < f.size()) {
@@ -132,27 +157,27 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     } else if (QStringLiteral("-/,.;: ").contains(ch)) { out += fmt[i]; ++i; }
     else if (take("FM")) fm = !fm;
     else if (take("FX")) {}
-    else if (take("SYYYY") || take("YYYY") || take("RRRR")) out += num(dt.year(), 4);
+    else if (take("SYYYY") || take("YYYY") || take("RRRR")) putNum(dt.year(), 4);
     else if (take("Y,YYY")) out += QStringLiteral("%1,%2").arg(dt.year() / 1000).arg(dt.year() % 1000, 3, 10, QLatin1Char('0'));
-    else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); out += num(y, 4); }
-    else if (take("YYY")) out += num(dt.year() % 1000, 3);
-    else if (take("YY") || take("RR")) out += num(dt.year() % 100, 2);
-    else if (take("IW")) out += num(dt.weekNumber(), 2);
+    else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); putNum(y, 4); }
+    else if (take("YYY")) putNum(dt.year() % 1000, 3);
+    else if (take("YY") || take("RR")) putNum(dt.year() % 100, 2);
+    else if (take("IW")) putNum(dt.weekNumber(), 2);
     else if (take("Y")) out += QString::number(dt.year() % 10);
     else if (take("MONTH")) { const QString m = cased(QLatin1String(monthNames[dt.month() - 1]), at); out += fm ? m : m.leftJustified(9); }
     else if (take("MON")) out += cased(QString::fromLatin1(monthNames[dt.month() - 1]).left(3), at);
-    else if (take("MM")) out += num(dt.month(), 2);
-    else if (take("MI")) out += num(tm.minute(), 2);
+    else if (take("MM")) putNum(dt.month(), 2);
+    else if (take("MI")) putNum(tm.minute(), 2);
     else if (take("RM")) { const QString r = cased(QLatin1String(roman[dt.month() - 1]), at); out += fm ? r : r.leftJustified(4); }
-    else if (take("DDD")) out += num(dt.dayOfYear(), 3);
-    else if (take("DD")) out += num(dt.day(), 2);
+    else if (take("DDD")) putNum(dt.dayOfYear(), 3);
+    else if (take("DD")) putNum(dt.day(), 2);
     else if (take("DAY")) { const QString w = cased(QLatin1String(dayNames[dt.dayOfWeek() - 1]), at); out += fm ? w : w.leftJustified(9); }
     else if (take("DY")) out += cased(QString::fromLatin1(dayNames[dt.dayOfWeek() - 1]).left(3), at);
     else if (take("D")) out += QString::number(dt.dayOfWeek() % 7 + 1);
-    else if (take("HH24")) out += num(tm.hour(), 2);
-    else if (take("HH12") || take("HH")) out += num((tm.hour() + 11) % 12 + 1, 2);
-    else if (take("SSSSS")) out += num(tm.msecsSinceStartOfDay() / 1000, 5);
-    else if (take("SS")) out += num(tm.second(), 2);
+    else if (take("HH24")) putNum(tm.hour(), 2);
+    else if (take("HH12") || take("HH")) putNum((tm.hour() + 11) % 12 + 1, 2);
+    else if (take("SSSSS")) putNum(tm.msecsSinceStartOfDay() / 1000, 5);
+    else if (take("SS")) putNum(tm.second(), 2);
     else if (take("X")) out += u'.';
     else if (take("FF")) {
       int digits = 6;
@@ -164,11 +189,11 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     else if (take("AM") || take("PM")) out += cased(tm.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), at);
     else if (take("A.M.") || take("P.M.")) out += cased(tm.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), at);
     else if (take("AD") || take("BC")) out += cased(dt.year() > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), at);
-    else if (take("CC")) out += num((dt.year() + 99) / 100, 2);
-    else if (take("WW")) out += num((dt.dayOfYear() - 1) / 7 + 1, 2);
+    else if (take("CC")) putNum((dt.year() + 99) / 100, 2);
+    else if (take("WW")) putNum((dt.dayOfYear() - 1) / 7 + 1, 2);
     else if (take("W")) out += QString::number((dt.day() - 1) / 7 + 1);
     else if (take("Q")) out += QString::number((dt.month() - 1) / 3 + 1);
-    else if (take("J")) out += num(dt.toJulianDay(), 7);
+    else if (take("J")) putNum(dt.toJulianDay(), 7);
     else {
       if (error) *error = QStringLiteral("ORA-01821: date format not recognized");
       return {};
@@ -188,7 +213,8 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
   bool pm = false, ampm = false;
-  const QString f = fmt.toUpper();
+  static thread_local SimFormatUpper upperModel;
+  const QString& f = upperModel.of(fmt);
   const QString u = s.toUpper();
   int i = 0, j = 0;
   bool nonNumeric = false, shortInput = false;
@@ -205,8 +231,9 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
     return true;
   };
   // compared in place: these run once per element of every value of a column
-  auto take = [&](const char* w) {
-    const int n = int(strlen(w));
+  auto take = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int n = int(N - 1);
+    if (i >= f.size() || f[i].unicode() != char16_t(w[0])) return false;
     if (QStringView(f).mid(i, n) == QLatin1String(w, n)) { i += n; return true; }
     return false;
   };
@@ -252,9 +279,20 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   return out.isValid() || failWith(noMatch);
 }
 
+// "YYYY-MM-DD HH:MI:SS" with up to nine fraction digits, checked by hand:
+// it runs once per date value of every row.
 bool looksStoredDate(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d{1,9})?$"));
-  return s.size() >= 19 && s.size() <= 29 && re.match(s).hasMatch();
+  const qsizetype n = s.size();
+  if (n < 19 || n > 29) return false;
+  static constexpr char kStoredShape[] = "dddd-dd-dd dd:dd:dd";
+  auto digit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+  for (int k = 0; k < 19; ++k)
+    if (kStoredShape[k] == 'd' ? !digit(s[k]) : s[k].unicode() != char16_t(kStoredShape[k])) return false;
+  if (n == 19) return true;
+  if (s[19] != u'.' || n == 20) return false;
+  for (qsizetype k = 20; k < n; ++k)
+    if (!digit(s[k])) return false;
+  return true;
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -338,12 +376,8 @@ void fnSystimestamp(sqlite3_context* c, int, sqlite3_value**) {
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   if (isNum(v[0])) { sqlite3_result_value(c, v[0]); return; }
-  bool ok = false;
-  const QString s = text(v[0]).trimmed();
-  const qint64 i = s.toLongLong(&ok);
-  if (ok) { sqlite3_result_int64(c, i); return; }
-  const double d = s.toDouble(&ok);
-  if (ok) { sqlite3_result_double(c, d); return; }
+  SimDecimal d;
+  if (simDecimalParse(text(v[0]), d)) { simDecimalResult(c, d); return; }
   sqlite3_result_error(c, "ORA-01722: invalid number", -1);
 }
 
@@ -457,8 +491,22 @@ void fnMod(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_int64(c, b == 0 ? sqlite3_value_int64(v[0]) : sqlite3_value_int64(v[0]) % b);
     return;
   }
-  const double b = sqlite3_value_double(v[1]);
-  sqlite3_result_double(c, b == 0 ? sqlite3_value_double(v[0]) : std::fmod(sqlite3_value_double(v[0]), b));
+  // m - n * TRUNC(m / n), exact: both at one scale
+  SimDecimal a, b;
+  if (!simDecimalOf(v[0], a) || !simDecimalOf(v[1], b)) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); return; }
+  if (b.mant == 0) { simDecimalResult(c, a); return; }
+  {
+    SimDecimal x = a, y = b;
+    const __int128 room = __int128(1000000000000000000LL) * 10000000000000000000ULL;   // 10^37
+    while (x.scale < y.scale && (x.mant < 0 ? -x.mant : x.mant) < room) { x.mant *= 10; ++x.scale; }
+    while (y.scale < x.scale && (y.mant < 0 ? -y.mant : y.mant) < room) { y.mant *= 10; ++y.scale; }
+    if (x.scale == y.scale) { simDecimalResult(c, SimDecimal{x.mant % y.mant, x.scale}); return; }
+  }
+  SimDecimal q = simDecimalDiv(a, b);
+  while (q.scale > 0) { q.mant /= 10; --q.scale; }   // toward zero
+  SimDecimal nq = simDecimalMul(b, q);
+  nq.mant = -nq.mant;
+  simDecimalResult(c, simDecimalAdd(a, nq));
 }
 
 void fnChr(sqlite3_context* c, int, sqlite3_value** v) {
@@ -565,11 +613,30 @@ QString simStoredText(const QDateTime& dt) {
   const QDate d = dt.date();
   const QTime t = dt.time();
   if (!d.isValid()) return {};
-  char buf[40];
   const int y = d.year();
-  std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(), d.day(),
-                t.hour(), t.minute(), t.second());
-  return QString::fromLatin1(buf);
+  if (y < 0 || y > 9999) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d %02d:%02d:%02d", y < 0 ? "-" : "", y < 0 ? -y : y, d.month(),
+                  d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buf);
+  }
+  // Digit by digit: this runs for every date value a query returns.
+  char16_t buf[19];
+  auto put = [&buf](int at, int value, int width) {
+    for (int k = width - 1; k >= 0; --k, value /= 10) buf[at + k] = char16_t(u'0' + value % 10);
+  };
+  put(0, y, 4);
+  buf[4] = u'-';
+  put(5, d.month(), 2);
+  buf[7] = u'-';
+  put(8, d.day(), 2);
+  buf[10] = u' ';
+  put(11, t.hour(), 2);
+  buf[13] = u':';
+  put(14, t.minute(), 2);
+  buf[16] = u':';
+  put(17, t.second(), 2);
+  return QString(reinterpret_cast<const QChar*>(buf), 19);
 }
 
 QString oracleDateText(const QString& stored, const QString& fmt) {

@@ -74,6 +74,9 @@ struct Server::Impl {
   std::map<QString, int> writers;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
+  // Some stored NUMBER holds a value neither an int64 nor a double keeps
+  // exactly: statements then compare and sort numbers exactly.
+  bool exactNumbers = false;
   // Privileges of each user as last read from the dictionary (simprivs.cpp);
   // privEpoch moves with every change of grants.
   std::shared_ptr<void> privCache;
@@ -95,12 +98,18 @@ struct Server::Impl {
   const Script* matchScript(const QString& sql);
   void addLog(LoggedStatement l);
   void reopen();
+  void findExactNumbers();         // reopen(): whether a stored NUMBER holds an exact form
 };
 
 std::shared_ptr<Server> makeSample();
 // The layout of a store's files; a store of another layout is not reopened.
 // Raise it whenever a stored table becomes a view or changes its columns.
-constexpr int kSimStoreLayout = 2;
+constexpr int kSimStoreLayout = 3;
+// A password as the server keeps it: a salted PBKDF2-HMAC-SHA256 verifier,
+// never the text (empty stays empty: no password). A server that ignores
+// case (SEC_CASE_SENSITIVE_LOGON false) makes verifiers that ignore it.
+QString simPasswordVerifier(const QString& password, bool caseSensitive);
+bool simPasswordMatches(const QString& verifier, const QString& password);
 // The layout number kept in a store's main file (0 when it has none).
 int simStoreLayout(const QString& mainFile);
 // Moves a store's files into a new "previous-<time>" folder beside them; the folder.

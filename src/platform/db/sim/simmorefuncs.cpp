@@ -14,11 +14,12 @@ namespace kx::db::sim {
 namespace {
 
 QString moreText(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_BLOB && simIsNumberValue(v)) return simNumberText(v);   // a number as Oracle writes it
   const unsigned char* p = sqlite3_value_text(v);
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }
 bool moreNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-bool moreNum(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT; }
+bool moreNum(sqlite3_value* v) { return simIsNumberValue(v); }
 void moreResultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }
   const QByteArray b = s.toUtf8();
@@ -116,8 +117,7 @@ void numberToPlaces(sqlite3_context* c, sqlite3_value* v, int places, bool round
     if (first >= 5) ++m;
     else if (first <= -5) --m;
   }
-  while (scale < 0) { m *= 10; ++scale; }
-  simDecimalResult(c, SimDecimal{m, scale});
+  simDecimalResult(c, SimDecimal{m, scale});   // a negative scale is the zeros of ROUND(n, -k)
 }
 
 void fnTruncAny(sqlite3_context* c, int n, sqlite3_value** v, bool round) {
@@ -160,10 +160,7 @@ void fnMonthsBetween(sqlite3_context* c, int, sqlite3_value** v) {
   // the rest by a 31-day month, time of day included
   const qint64 secs = (a.date().day() - b.date().day()) * 86400LL + (a.time().msecsSinceStartOfDay() - b.time().msecsSinceStartOfDay()) / 1000;
   SimDecimal frac = simDecimalDiv(SimDecimal{secs, 0}, SimDecimal{31LL * 86400, 0});
-  SimDecimal whole{months, 0};
-  // whole + frac, both exact
-  while (whole.scale < frac.scale) { whole.mant *= 10; ++whole.scale; }
-  simDecimalResult(c, SimDecimal{whole.mant + frac.mant, frac.scale});
+  simDecimalResult(c, simDecimalAdd(SimDecimal{months, 0}, frac));
 }
 
 void fnLastDay(sqlite3_context* c, int, sqlite3_value** v) {

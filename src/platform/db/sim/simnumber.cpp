@@ -10,49 +10,84 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace kx::db::sim {
 
 namespace {
 
 using i128 = __int128;
+using u128 = unsigned __int128;
 
 const i128 kDecLimit = [] { i128 v = 1; for (int i = 0; i < 38; ++i) v *= 10; return v; }();
 
 i128 pow10i(int n) { i128 v = 1; while (n-- > 0) v *= 10; return v; }
 i128 absI(i128 v) { return v < 0 ? -v : v; }
+int digitsOf(i128 v) { v = absI(v); int n = 1; while (v >= 10) { v /= 10; ++n; } return n; }
+// decimal exponent of the leading digit
+int leadExp(const SimDecimal& d) { return digitsOf(d.mant) - 1 - d.scale; }
+
+// Drops the last digit, half away from zero.
+void dropDigit(SimDecimal& d) {
+  const i128 r = d.mant % 10;
+  d.mant /= 10;
+  --d.scale;
+  if (r >= 5) ++d.mant;
+  else if (r <= -5) --d.mant;
+}
 
 void normalizeDec(SimDecimal& d) {
   while (d.scale > 0 && d.mant % 10 == 0) { d.mant /= 10; --d.scale; }
+  // an integer of more than 38 digits keeps a negative scale; others none
+  while (d.scale < 0 && absI(d.mant) < kDecLimit / 10) { d.mant *= 10; ++d.scale; }
   if (d.mant == 0) d.scale = 0;
 }
 
-// Rounds away digits until the mantissa has at most 38 (half away from zero).
+// Rounds to 38 digits (half away from zero); false beyond Oracle's range.
 bool fitDec(SimDecimal& d) {
-  while (absI(d.mant) >= kDecLimit) {
-    if (d.scale <= 0) return false;
-    const i128 r = d.mant % 10;
-    d.mant /= 10;
-    --d.scale;
-    if (r >= 5) ++d.mant;
-    else if (r <= -5) --d.mant;
-  }
+  while (absI(d.mant) >= kDecLimit) dropDigit(d);
   normalizeDec(d);
+  if (d.mant == 0 || (d.scale >= -88 && d.scale <= 130)) return true;   // 38 digits at such a scale are in range
+  const int e = leadExp(d);
+  if (e > 125) return false;
+  if (e < -130) d = SimDecimal{};   // below the smallest NUMBER: zero
   return true;
 }
 
-bool alignDec(SimDecimal& a, SimDecimal& b) {
-  while (a.scale < b.scale) {
-    if (absI(a.mant) > kDecLimit) return false;
-    a.mant *= 10;
-    ++a.scale;
+void rangeError(sqlite3_context* c) { sqlite3_result_error(c, "ORA-01426: numeric overflow", -1); }
+
+// 128 x 128 -> 256 bits, then rounded back to 38 digits
+SimDecimal mulExact(const SimDecimal& a, const SimDecimal& b) {
+  const bool neg = (a.mant < 0) != (b.mant < 0);
+  const u128 x = u128(absI(a.mant)), y = u128(absI(b.mant));
+  const quint64 x0 = quint64(x), x1 = quint64(x >> 64), y0 = quint64(y), y1 = quint64(y >> 64);
+  const u128 p00 = u128(x0) * y0, p01 = u128(x0) * y1, p10 = u128(x1) * y0, p11 = u128(x1) * y1;
+  quint64 w[4];
+  u128 t = p00;
+  w[0] = quint64(t);
+  t = (t >> 64) + quint64(p01) + quint64(p10);
+  w[1] = quint64(t);
+  t = (t >> 64) + (p01 >> 64) + (p10 >> 64) + quint64(p11);
+  w[2] = quint64(t);
+  t = (t >> 64) + (p11 >> 64);
+  w[3] = quint64(t);
+  int scale = a.scale + b.scale;
+  int lastDigit = 0;
+  auto fits = [&] { return w[3] == 0 && w[2] == 0 && ((u128(w[1]) << 64) | w[0]) < u128(kDecLimit); };
+  while (!fits()) {
+    u128 rem = 0;
+    for (int k = 3; k >= 0; --k) {
+      const u128 cur = (rem << 64) | w[k];
+      w[k] = quint64(cur / 10);
+      rem = cur % 10;
+    }
+    lastDigit = int(rem);
+    --scale;
   }
-  while (b.scale < a.scale) {
-    if (absI(b.mant) > kDecLimit) return false;
-    b.mant *= 10;
-    ++b.scale;
-  }
-  return true;
+  i128 m = i128((u128(w[1]) << 64) | w[0]);
+  if (lastDigit >= 5) ++m;
+  SimDecimal r{neg ? -m : m, scale};
+  return r;
 }
 
 bool isStoredDate(sqlite3_value* v, QDateTime& out) {
@@ -74,7 +109,7 @@ bool operand(sqlite3_context* c, sqlite3_value* v, SimDecimal& d) {
 }
 
 void dateResult(sqlite3_context* c, const QDateTime& d) {
-  if (d.date().year() < -4712 || d.date().year() > 9999) {
+  if (!d.isValid() || d.date().year() < -4712 || d.date().year() > 9999) {
     errorOut(c, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     return;
   }
@@ -84,7 +119,10 @@ void dateResult(sqlite3_context* c, const QDateTime& d) {
 
 // days as a decimal -> seconds, rounded as Oracle keeps DATE to the second
 qint64 daysToSeconds(const SimDecimal& d) {
-  SimDecimal s{d.mant * 86400, d.scale};
+  if (d.mant != 0 && leadExp(d) > 9) return d.mant < 0 ? -(qint64(1) << 50) : (qint64(1) << 50);   // beyond any DATE: ORA-01841 follows
+  SimDecimal t = d;
+  while (t.scale > 12) dropDigit(t);   // far below a second
+  SimDecimal s{t.mant * 86400, t.scale};
   while (s.scale > 0) {
     const i128 r = s.mant % 10;
     s.mant /= 10;
@@ -115,11 +153,7 @@ void fnAddSub(sqlite3_context* c, int, sqlite3_value** v, bool add) {
   SimDecimal a, b;
   if (!operand(c, v[0], a) || !operand(c, v[1], b)) return;
   if (!add) b.mant = -b.mant;
-  SimDecimal r = a;
-  if (!alignDec(r, b)) { sqlite3_result_double(c, simDecimalToDouble(a) + simDecimalToDouble(b)); return; }
-  r.mant += b.mant;
-  if (!fitDec(r)) { sqlite3_result_double(c, simDecimalToDouble(a) + simDecimalToDouble(b)); return; }
-  simDecimalResult(c, r);
+  simDecimalResult(c, simDecimalAdd(a, b));
 }
 void fnAdd(sqlite3_context* c, int n, sqlite3_value** v) { fnAddSub(c, n, v, true); }
 void fnSub(sqlite3_context* c, int n, sqlite3_value** v) { fnAddSub(c, n, v, false); }
@@ -128,12 +162,7 @@ void fnMul(sqlite3_context* c, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   SimDecimal a, b;
   if (!operand(c, v[0], a) || !operand(c, v[1], b)) return;
-  SimDecimal r{0, a.scale + b.scale};
-  if (__builtin_mul_overflow(a.mant, b.mant, &r.mant) || !fitDec(r)) {
-    sqlite3_result_double(c, simDecimalToDouble(a) * simDecimalToDouble(b));
-    return;
-  }
-  simDecimalResult(c, r);
+  simDecimalResult(c, simDecimalMul(a, b));
 }
 
 void fnDiv(sqlite3_context* c, int, sqlite3_value** v) {
@@ -155,13 +184,17 @@ bool simDecimalParse(const QString& textIn, SimDecimal& d) {
   i128 m = 0;
   int scale = 0, digits = 0;
   bool point = false, any = false;
-  int dropped = 0;   // integer digits beyond 38 kept as a power of ten
+  int firstDropped = -1;   // the first digit beyond 38: rounds the rest
   for (; i < t.size(); ++i) {
     const QChar ch = t[i];
     if (ch.isDigit() && ch.unicode() < 128) {
       any = true;
-      if (digits >= 38) { if (!point) ++dropped; continue; }
       if (m == 0 && ch == u'0') { if (point) ++scale; continue; }
+      if (digits >= 38) {
+        if (firstDropped < 0) firstDropped = ch.unicode() - '0';
+        if (!point) --scale;
+        continue;
+      }
       m = m * 10 + (ch.unicode() - '0');
       ++digits;
       if (point) ++scale;
@@ -175,23 +208,78 @@ bool simDecimalParse(const QString& textIn, SimDecimal& d) {
   int exp = 0;
   if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
     bool ok = false;
-    exp = t.mid(i + 1).toInt(&ok);
-    if (!ok) return false;
+    QString e = t.mid(i + 1);
+    if (e.startsWith(u'+')) e.remove(0, 1);
+    exp = e.toInt(&ok);
+    if (!ok || exp > 100000 || exp < -100000) return false;
     i = int(t.size());
   }
   if (i != t.size()) return false;
-  exp += dropped;
-  scale -= exp;
-  if (m == 0) scale = 0;
-  while (scale < 0) {
-    if (absI(m) >= kDecLimit / 10) return false;
-    m *= 10;
-    ++scale;
-  }
   d.mant = neg ? -m : m;
-  d.scale = scale;
+  d.scale = m == 0 ? 0 : scale - exp;
+  if (firstDropped >= 5) d.mant += neg ? -1 : 1;
+  return fitDec(d);
+}
+
+bool simIsExactNumber(const void* data, int size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  return size >= 3 && p[0] == 0xFE && p[1] == 0x4E && p[2] >= 1 && p[2] <= 3;
+}
+
+// magic FE 4E, then 01 negative / 02 zero / 03 positive, the exponent of the
+// leading digit (+0x4000, two bytes), the digits as 1..10 and a 00; negative
+// numbers complement all after the class byte so that memcmp orders them.
+QByteArray simDecimalKey(const SimDecimal& d) {
+  QByteArray k;
+  k.reserve(48);
+  k.append(char(0xFE)).append(char(0x4E));
+  if (d.mant == 0) { k.append(char(2)); return k; }
+  const bool neg = d.mant < 0;
+  k.append(char(neg ? 1 : 3));
+  const unsigned e = unsigned(leadExp(d) + 0x4000) & 0xFFFF;
+  QByteArray body;
+  body.append(char(e >> 8)).append(char(e & 0xFF));
+  char buf[48];
+  int n = 0;
+  i128 m = absI(d.mant);
+  while (m > 0) { buf[n++] = char(m % 10); m /= 10; }
+  int low = 0;
+  while (low < n && buf[low] == 0) ++low;   // trailing zeros say nothing
+  for (int j = n - 1; j >= low; --j) body.append(char(buf[j] + 1));
+  body.append(char(0));
+  if (neg) for (char& ch : body) ch = char(0xFF - static_cast<unsigned char>(ch));
+  k.append(body);
+  return k;
+}
+
+bool simDecimalFromKey(const void* data, int size, SimDecimal& d) {
+  if (!simIsExactNumber(data, size)) return false;
+  const auto* p = static_cast<const unsigned char*>(data);
+  if (p[2] == 2) { d = SimDecimal{}; return true; }
+  const bool neg = p[2] == 1;
+  auto at = [&](int k) { return neg ? 0xFF - p[k] : p[k]; };
+  if (size < 6) return false;
+  const int e = int((at(3) << 8) | at(4)) - 0x4000;
+  i128 m = 0;
+  int n = 0;
+  for (int k = 5; k < size; ++k) {
+    const int b = at(k);
+    if (b == 0) break;
+    if (b > 10 || n >= 38) return false;
+    m = m * 10 + (b - 1);
+    ++n;
+  }
+  if (n == 0) return false;
+  d.mant = neg ? -m : m;
+  d.scale = n - 1 - e;
   normalizeDec(d);
-  return scale <= 130;
+  return true;
+}
+
+bool simIsNumberValue(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return true;
+  return t == SQLITE_BLOB && simIsExactNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v));
 }
 
 bool simDecimalOf(sqlite3_value* v, SimDecimal& d) {
@@ -199,24 +287,91 @@ bool simDecimalOf(sqlite3_value* v, SimDecimal& d) {
     case SQLITE_INTEGER: d.mant = sqlite3_value_int64(v); d.scale = 0; return true;
     case SQLITE_FLOAT: {
       // the shortest text that reads back as the same double: the value written
+      const double x = sqlite3_value_double(v);
+      if (!std::isfinite(x)) return false;
       char buf[40];
-      const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(v));
+      const auto r = std::to_chars(buf, buf + sizeof buf, x);
       return simDecimalParse(QString::fromLatin1(buf, int(r.ptr - buf)), d);
     }
     case SQLITE_TEXT:
       return simDecimalParse(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)), d);
+    case SQLITE_BLOB: {
+      const int n = sqlite3_value_bytes(v);
+      const void* p = sqlite3_value_blob(v);
+      if (simIsExactNumber(p, n)) return simDecimalFromKey(p, n, d);
+      // digits the dictionary keeps as bytes
+      if (n == 0 || n > 200) return false;
+      return simDecimalParse(QString::fromLatin1(static_cast<const char*>(p), n), d);
+    }
     default: return false;
   }
 }
 
+int simDecimalIntDigits(const SimDecimal& d) {
+  if (d.mant == 0) return 0;
+  const int e = leadExp(d);
+  return e < 0 ? 0 : e + 1;
+}
+
+int simDecimalCompare(const SimDecimal& a, const SimDecimal& b) {
+  const int sa = a.mant < 0 ? -1 : a.mant > 0, sb = b.mant < 0 ? -1 : b.mant > 0;
+  if (sa != sb) return sa < sb ? -1 : 1;
+  if (sa == 0) return 0;
+  const int ea = leadExp(a), eb = leadExp(b);
+  if (ea != eb) return (ea < eb) == (sa > 0) ? -1 : 1;
+  // the same leading exponent: at most 38 digits each, so both fit at the larger scale
+  i128 x = a.mant, y = b.mant;
+  if (a.scale < b.scale) x *= pow10i(b.scale - a.scale);
+  else if (b.scale < a.scale) y *= pow10i(a.scale - b.scale);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+SimDecimal simDecimalAdd(SimDecimal a, SimDecimal b) {
+  if (a.mant == 0) return b;
+  if (b.mant == 0) return a;
+  // to one scale: the one with fewer decimals gains digits while it has room,
+  // else the other loses its last ones (they are beyond 38 digits of the sum)
+  while (a.scale != b.scale) {
+    SimDecimal& lo = a.scale < b.scale ? a : b;
+    SimDecimal& hi = a.scale < b.scale ? b : a;
+    if (absI(lo.mant) < kDecLimit / 10) { lo.mant *= 10; ++lo.scale; }
+    else dropDigit(hi);
+  }
+  SimDecimal r{0, a.scale};
+  while (__builtin_add_overflow(a.mant, b.mant, &r.mant)) {
+    dropDigit(a);
+    dropDigit(b);
+    r.scale = a.scale;
+  }
+  fitDec(r);
+  return r;
+}
+
+SimDecimal simDecimalMul(const SimDecimal& a, const SimDecimal& b) {
+  SimDecimal r = mulExact(a, b);
+  fitDec(r);
+  return r;
+}
+
 SimDecimal simDecimalDiv(SimDecimal a, SimDecimal b) {
-  // scale the dividend up to 38 digits, then divide and round
-  int k = 0;
-  while (absI(a.mant) < kDecLimit / 10 && k < 80) { a.mant *= 10; ++k; }
-  SimDecimal r{a.mant / b.mant, a.scale - b.scale + k};
-  const i128 rem = a.mant % b.mant;
-  if (absI(rem) * 2 >= absI(b.mant)) r.mant += (a.mant < 0) != (b.mant < 0) ? -1 : 1;
-  while (r.scale < 0) { r.mant *= 10; ++r.scale; }
+  // long division to 38 significant digits, the next one rounding
+  const bool neg = (a.mant < 0) != (b.mant < 0);
+  i128 x = absI(a.mant), y = absI(b.mant);
+  int scale = a.scale - b.scale;
+  while (y >= kDecLimit / 10) {   // the remainder times ten must fit
+    const i128 r = y % 10;
+    y = y / 10 + (r >= 5 ? 1 : 0);
+    ++scale;
+  }
+  i128 q = x / y, rem = x % y;
+  while (rem != 0 && (q == 0 || q < kDecLimit / 10) && scale < 200) {
+    rem *= 10;
+    q = q * 10 + rem / y;
+    rem %= y;
+    ++scale;
+  }
+  if (rem != 0 && rem * 10 / y >= 5) ++q;
+  SimDecimal r{neg ? -q : q, scale};
   fitDec(r);
   return r;
 }
@@ -231,7 +386,9 @@ QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
   int n = 0;
   do { buf[n++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
   QString digits;
+  digits.reserve(n + 4);
   for (int i = n - 1; i >= 0; --i) digits += QLatin1Char(buf[i]);
+  if (d.scale < 0 && d.mant != 0) digits += QString(-d.scale, u'0');
   if (d.scale > 0) {
     if (digits.size() <= d.scale) digits = QString(d.scale - digits.size() + 1, u'0') + digits;
     digits.insert(digits.size() - d.scale, u'.');
@@ -240,13 +397,51 @@ QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
   return d.mant < 0 ? u'-' + digits : digits;
 }
 
-void simDecimalResult(sqlite3_context* c, const SimDecimal& d) {
-  if (d.scale == 0 && d.mant >= std::numeric_limits<qint64>::min() && d.mant <= std::numeric_limits<qint64>::max()) {
-    sqlite3_result_int64(c, qint64(d.mant));
-    return;
+bool simDecimalIsNative(const SimDecimal& d) {
+  if (d.scale <= 0 && d.scale > -19) {
+    i128 v = 0;
+    if (!__builtin_mul_overflow(d.mant, pow10i(-d.scale), &v) && v >= std::numeric_limits<qint64>::min() &&
+        v <= std::numeric_limits<qint64>::max())
+      return true;
   }
-  // the store keeps doubles: the nearest one, whose shortest text is the decimal
-  sqlite3_result_double(c, simDecimalToDouble(d));
+  // a double whose shortest text is this decimal
+  const double x = simDecimalToDouble(d);
+  if (!std::isfinite(x)) return false;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  SimDecimal back;
+  return simDecimalParse(QString::fromLatin1(buf, int(r.ptr - buf)), back) && back.mant == d.mant && back.scale == d.scale;
+}
+
+bool simDecimalResult(sqlite3_context* c, const SimDecimal& dIn) {
+  if (dIn.scale == 0 && dIn.mant >= std::numeric_limits<qint64>::min() && dIn.mant <= std::numeric_limits<qint64>::max()) {
+    sqlite3_result_int64(c, qint64(dIn.mant));
+    return false;
+  }
+  SimDecimal d = dIn;
+  if (!fitDec(d)) { rangeError(c); return false; }
+  if (d.scale <= 0 && d.scale > -19) {
+    i128 v = 0;
+    if (!__builtin_mul_overflow(d.mant, pow10i(-d.scale), &v) && v >= std::numeric_limits<qint64>::min() &&
+        v <= std::numeric_limits<qint64>::max()) {
+      sqlite3_result_int64(c, qint64(v));
+      return false;
+    }
+  }
+  // a double when it holds the decimal exactly, else the exact form
+  const double x = simDecimalToDouble(d);
+  if (std::isfinite(x)) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    SimDecimal back;
+    if (simDecimalParse(QString::fromLatin1(buf, int(r.ptr - buf)), back) && back.mant == d.mant && back.scale == d.scale) {
+      sqlite3_result_double(c, x);
+      return false;
+    }
+  }
+  const QByteArray k = simDecimalKey(d);
+  sqlite3_result_blob(c, k.constData(), k.size(), SQLITE_TRANSIENT);
+  return true;
 }
 
 QString simNumberText(sqlite3_value* v) {
@@ -256,11 +451,277 @@ QString simNumberText(sqlite3_value* v) {
   return simDecimalText(d, true);
 }
 
+namespace {
+
+// kx_num('text'): a numeric literal, exact
+void fnNum(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  SimDecimal d;
+  if (!operand(c, v[0], d)) return;
+  simDecimalResult(c, d);
+}
+
+void fnNeg(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  SimDecimal d;
+  if (!operand(c, v[0], d)) return;
+  d.mant = -d.mant;
+  simDecimalResult(c, d);
+}
+
+// Oracle's comparison of two values: numbers exactly, a number with text
+// by converting the text, text with text by its bytes; NULL when either is.
+bool compareValues(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b, int& out) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    const qint64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+    out = x < y ? -1 : x > y ? 1 : 0;
+    return true;
+  }
+  const bool na = simIsNumberValue(a), nb = simIsNumberValue(b);
+  if (na || nb) {
+    SimDecimal x, y;
+    if (!operand(c, a, x) || !operand(c, b, y)) return false;
+    out = simDecimalCompare(x, y);
+    return true;
+  }
+  const int la = sqlite3_value_bytes(a), lb = sqlite3_value_bytes(b);
+  const void* pa = ta == SQLITE_BLOB ? sqlite3_value_blob(a) : static_cast<const void*>(sqlite3_value_text(a));
+  const void* pb = tb == SQLITE_BLOB ? sqlite3_value_blob(b) : static_cast<const void*>(sqlite3_value_text(b));
+  const int r = std::memcmp(pa, pb, size_t(std::min(la, lb)));
+  out = r != 0 ? (r < 0 ? -1 : 1) : la < lb ? -1 : la > lb ? 1 : 0;
+  return true;
+}
+
+void fnCmp(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  int r = 0;
+  if (compareValues(c, v[0], v[1], r)) sqlite3_result_int(c, r);
+}
+
+// kx_nkey(x): a number as its byte-comparable form, so that ORDER BY sorts
+// every number exactly; other values as they are
+void fnNkey(sqlite3_context* c, int, sqlite3_value** v) {
+  const int t = sqlite3_value_type(v[0]);
+  if (t == SQLITE_BLOB && simIsExactNumber(sqlite3_value_blob(v[0]), sqlite3_value_bytes(v[0]))) { sqlite3_result_value(c, v[0]); return; }
+  if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) { sqlite3_result_value(c, v[0]); return; }
+  SimDecimal d;
+  if (!simDecimalOf(v[0], d)) { sqlite3_result_value(c, v[0]); return; }
+  const QByteArray k = simDecimalKey(d);
+  sqlite3_result_blob(c, k.constData(), k.size(), SQLITE_TRANSIENT);
+}
+
+// SUM and AVG in exact decimals, also as window functions. SQLite's
+// aggregate memory is 8-byte aligned: the sum is copied in and out.
+struct SumState {
+  unsigned char sum[sizeof(SimDecimal)];
+  qint64 count;
+};
+SimDecimal sumOf(const SumState* s) {
+  SimDecimal d;
+  std::memcpy(static_cast<void*>(&d), s->sum, sizeof d);
+  return d;
+}
+void sumAdd(sqlite3_context* c, sqlite3_value* v, int sign) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return;
+  SimDecimal d;
+  if (!operand(c, v, d)) return;
+  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, int(sizeof(SumState))));
+  if (!s) { sqlite3_result_error_nomem(c); return; }
+  if (sign < 0) d.mant = -d.mant;
+  const SimDecimal r = s->count == 0 && sign > 0 ? d : simDecimalAdd(sumOf(s), d);
+  std::memcpy(s->sum, static_cast<const void*>(&r), sizeof r);
+  s->count += sign;
+}
+void sumStep(sqlite3_context* c, int, sqlite3_value** v) { sumAdd(c, v[0], 1); }
+void sumInverse(sqlite3_context* c, int, sqlite3_value** v) { sumAdd(c, v[0], -1); }
+void sumValue(sqlite3_context* c) {
+  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, 0));
+  if (!s || s->count == 0) { sqlite3_result_null(c); return; }
+  simDecimalResult(c, sumOf(s));
+}
+void avgValue(sqlite3_context* c) {
+  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, 0));
+  if (!s || s->count == 0) { sqlite3_result_null(c); return; }
+  simDecimalResult(c, simDecimalDiv(sumOf(s), SimDecimal{s->count, 0}));
+}
+
+// MIN and MAX over exact numbers (and text, by its bytes)
+struct ExtremeState {
+  sqlite3_value* best;
+};
+void extremeStep(sqlite3_context* c, sqlite3_value* v, bool max) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) return;
+  auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(c, int(sizeof(ExtremeState))));
+  if (!s) { sqlite3_result_error_nomem(c); return; }
+  if (s->best) {
+    int r = 0;
+    if (!compareValues(c, v, s->best, r)) return;
+    if (max ? r <= 0 : r >= 0) return;
+    sqlite3_value_free(s->best);
+  }
+  s->best = sqlite3_value_dup(v);
+}
+void minStep(sqlite3_context* c, int, sqlite3_value** v) { extremeStep(c, v[0], false); }
+void maxStep(sqlite3_context* c, int, sqlite3_value** v) { extremeStep(c, v[0], true); }
+void extremeFinal(sqlite3_context* c) {
+  auto* s = static_cast<ExtremeState*>(sqlite3_aggregate_context(c, 0));
+  if (!s || !s->best) { sqlite3_result_null(c); return; }
+  sqlite3_result_value(c, s->best);
+  sqlite3_value_free(s->best);
+  s->best = nullptr;
+}
+
+// MIN and MAX as window functions: the frame's values in order, by the
+// number's byte-comparable form (text and bytes after a mark of their own)
+struct FrameState {
+  std::multiset<QByteArray>* values;
+};
+QByteArray frameKey(sqlite3_value* v) {
+  SimDecimal d;
+  if (simIsNumberValue(v) && simDecimalOf(v, d)) return simDecimalKey(d);
+  const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
+  const char* p = blob ? static_cast<const char*>(sqlite3_value_blob(v)) : reinterpret_cast<const char*>(sqlite3_value_text(v));
+  QByteArray k(1, blob ? '\x02' : '\x01');
+  k.append(p, sqlite3_value_bytes(v));
+  return k;
+}
+void frameStep(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, int(sizeof(FrameState))));
+  if (!s) { sqlite3_result_error_nomem(c); return; }
+  if (!s->values) s->values = new std::multiset<QByteArray>;
+  s->values->insert(frameKey(v[0]));
+}
+void frameInverse(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, int(sizeof(FrameState))));
+  if (!s || !s->values) return;
+  const auto it = s->values->find(frameKey(v[0]));
+  if (it != s->values->end()) s->values->erase(it);
+}
+void frameResult(sqlite3_context* c, bool max, bool final) {
+  auto* s = static_cast<FrameState*>(sqlite3_aggregate_context(c, 0));
+  if (!s || !s->values || s->values->empty()) {
+    sqlite3_result_null(c);
+  } else {
+    const QByteArray& k = max ? *s->values->rbegin() : *s->values->begin();
+    SimDecimal d;
+    if (simDecimalFromKey(k.constData(), int(k.size()), d)) simDecimalResult(c, d);
+    else if (k[0] == '\x01') sqlite3_result_text(c, k.constData() + 1, int(k.size()) - 1, SQLITE_TRANSIENT);
+    else sqlite3_result_blob(c, k.constData() + 1, int(k.size()) - 1, SQLITE_TRANSIENT);
+  }
+  if (final && s) { delete s->values; s->values = nullptr; }
+}
+void frameMinValue(sqlite3_context* c) { frameResult(c, false, false); }
+void frameMaxValue(sqlite3_context* c) { frameResult(c, true, false); }
+void frameMinFinal(sqlite3_context* c) { frameResult(c, false, true); }
+void frameMaxFinal(sqlite3_context* c) { frameResult(c, true, true); }
+
+// ABS, SIGN, CEIL, FLOOR exact; the functions of doubles refuse the numbers
+// a double cannot hold rather than answer with a rounded one
+void fnAbs(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  SimDecimal d;
+  if (!operand(c, v[0], d)) return;
+  d.mant = absI(d.mant);
+  simDecimalResult(c, d);
+}
+void fnSign(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  SimDecimal d;
+  if (!operand(c, v[0], d)) return;
+  sqlite3_result_int(c, d.mant < 0 ? -1 : d.mant > 0 ? 1 : 0);
+}
+void ceilFloor(sqlite3_context* c, sqlite3_value* v, bool ceil) {
+  if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  SimDecimal d;
+  if (!operand(c, v, d)) return;
+  const bool neg = d.mant < 0;
+  bool frac = false;
+  while (d.scale > 0) {   // toward zero
+    if (d.mant % 10 != 0) frac = true;
+    d.mant /= 10;
+    --d.scale;
+  }
+  if (frac && ceil && !neg) ++d.mant;
+  if (frac && !ceil && neg) --d.mant;
+  simDecimalResult(c, d);
+}
+void fnCeil(sqlite3_context* c, int, sqlite3_value** v) { ceilFloor(c, v[0], true); }
+void fnFloor(sqlite3_context* c, int, sqlite3_value** v) { ceilFloor(c, v[0], false); }
+
+// POWER, SQRT, EXP, LN, LOG work on doubles: a number a double cannot
+// hold is refused rather than rounded
+template <int N>
+void doubleFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  double x[2] = {0, 0};
+  QString arg[2];
+  auto outOfRange = [&](int k) {
+    const QByteArray m = QStringLiteral("ORA-01428: argument '%1' is out of range").arg(arg[k]).toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+  };
+  for (int k = 0; k < n; ++k) {
+    if (sqlite3_value_type(v[k]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+    SimDecimal d;
+    if (!operand(c, v[k], d)) return;
+    if (sqlite3_value_type(v[k]) == SQLITE_BLOB || (sqlite3_value_type(v[k]) == SQLITE_TEXT && !simDecimalIsNative(d))) {
+      errorOut(c, "ORA-03001: unimplemented feature: POWER, SQRT, EXP, LN and LOG of a number of more than 15 digits are not supported by the stand-in server");
+      return;
+    }
+    x[k] = simDecimalToDouble(d);
+    arg[k] = simDecimalText(d, true);
+  }
+  double r = 0;
+  switch (N) {
+    case 0: r = std::pow(x[0], x[1]); break;
+    case 1:
+      if (x[0] < 0) { outOfRange(0); return; }
+      r = std::sqrt(x[0]);
+      break;
+    case 2: r = std::exp(x[0]); break;
+    case 3:
+      if (x[0] <= 0) { outOfRange(0); return; }
+      r = std::log(x[0]);
+      break;
+    default:
+      if (x[0] <= 0 || x[0] == 1) { outOfRange(0); return; }
+      if (x[1] <= 0) { outOfRange(1); return; }
+      r = std::log(x[1]) / std::log(x[0]);
+      break;
+  }
+  if (!std::isfinite(r)) { errorOut(c, "ORA-01426: numeric overflow"); return; }
+  if (r == std::trunc(r) && std::fabs(r) < 9e15) sqlite3_result_int64(c, qint64(r));
+  else sqlite3_result_double(c, r);
+}
+
+}  // namespace
+
 void registerNumberFunctions(sqlite3* db) {
-  sqlite3_create_function_v2(db, "kx_add", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAdd, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_sub", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnSub, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_mul", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnMul, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_div", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnDiv, nullptr, nullptr, nullptr);
+  const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_function_v2(db, "kx_add", 2, det, nullptr, fnAdd, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_sub", 2, det, nullptr, fnSub, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_mul", 2, det, nullptr, fnMul, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_div", 2, det, nullptr, fnDiv, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_num", 1, det, nullptr, fnNum, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_neg", 1, det, nullptr, fnNeg, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cmp", 2, det, nullptr, fnCmp, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_nkey", 1, det, nullptr, fnNkey, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "ABS", 1, det, nullptr, fnAbs, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "SIGN", 1, det, nullptr, fnSign, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "CEIL", 1, det, nullptr, fnCeil, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "FLOOR", 1, det, nullptr, fnFloor, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "POWER", 2, det, nullptr, doubleFn<0>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "SQRT", 1, det, nullptr, doubleFn<1>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "EXP", 1, det, nullptr, doubleFn<2>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "LN", 1, det, nullptr, doubleFn<3>, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "LOG", 2, det, nullptr, doubleFn<4>, nullptr, nullptr, nullptr);
+  sqlite3_create_window_function(db, "SUM", 1, det, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
+  sqlite3_create_window_function(db, "AVG", 1, det, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
+  sqlite3_create_function_v2(db, "kx_min", 1, det, nullptr, nullptr, minStep, extremeFinal, nullptr);
+  sqlite3_create_function_v2(db, "kx_max", 1, det, nullptr, nullptr, maxStep, extremeFinal, nullptr);
+  sqlite3_create_window_function(db, "kx_wmin", 1, det, nullptr, frameStep, frameMinFinal, frameMinValue, frameInverse, nullptr);
+  sqlite3_create_window_function(db, "kx_wmax", 1, det, nullptr, frameStep, frameMaxFinal, frameMaxValue, frameInverse, nullptr);
 }
 
 }  // namespace kx::db::sim
@@ -278,7 +739,7 @@ bool roundDecTo(SimDecimal& d, int decimals) {
     if (d.scale == decimals) { if (r >= 5) ++d.mant; else if (r <= -5) --d.mant; }
   }
   while (d.scale < decimals) {
-    if (absI(d.mant) >= kDecLimit) return false;
+    if (absI(d.mant) >= kDecLimit / 10) return false;
     d.mant *= 10;
     ++d.scale;
   }
@@ -328,7 +789,7 @@ QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QStri
     SimDecimal m = a;
     m.scale += exp;   // m = a / 10^exp
     if (!roundDecTo(m, fracDigits)) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
-    if (m.mant >= pow10i(fracDigits + 1)) { m.mant /= 10; ++exp; }
+    if (fracDigits + 1 < 38 && m.mant >= pow10i(fracDigits + 1)) { m.mant /= 10; ++exp; }
     QString mt = simDecimalText(m, false);
     if (fracDigits > 0 && !mt.contains(u'.')) mt += u'.' + QString(fracDigits, u'0');
     else if (fracDigits > 0) { const int have = int(mt.size() - mt.indexOf(u'.') - 1); mt += QString(fracDigits - have, u'0'); }

@@ -9,17 +9,34 @@ struct sqlite3_value;
 namespace kx::db::sim {
 
 struct SimDecimal {
-  __int128 mant = 0;   // value = mant / 10^scale
-  int scale = 0;
+  __int128 mant = 0;   // value = mant / 10^scale; at most 38 digits
+  int scale = 0;       // negative only for integers of more than 38 digits
 };
 
+// Text to a decimal, rounded to 38 significant digits as Oracle keeps them.
 bool simDecimalParse(const QString& text, SimDecimal& d);
+// A value as a number: INTEGER, REAL, a stored exact number or numeric text.
 bool simDecimalOf(sqlite3_value* v, SimDecimal& d);
+// INTEGER, REAL or a stored exact number (not text).
+bool simIsNumberValue(sqlite3_value* v);
+// Values that neither an int64 nor a double keep exactly are stored as a
+// BLOB in this byte-comparable form (memcmp orders them as numbers).
+bool simIsExactNumber(const void* data, int size);
+QByteArray simDecimalKey(const SimDecimal& d);
+bool simDecimalFromKey(const void* data, int size, SimDecimal& d);
+// Whether SQLite's INTEGER or REAL holds the decimal exactly.
+bool simDecimalIsNative(const SimDecimal& d);
+int simDecimalCompare(const SimDecimal& a, const SimDecimal& b);
+SimDecimal simDecimalAdd(SimDecimal a, SimDecimal b);
+SimDecimal simDecimalMul(const SimDecimal& a, const SimDecimal& b);
 SimDecimal simDecimalDiv(SimDecimal a, SimDecimal b);
+// Digits left of the point (0 for |d| < 1).
+int simDecimalIntDigits(const SimDecimal& d);
 double simDecimalToDouble(const SimDecimal& d);
 // "0.5" or, oracleStyle, ".5" as Oracle writes a number as text
 QString simDecimalText(const SimDecimal& d, bool oracleStyle);
-void simDecimalResult(sqlite3_context* c, const SimDecimal& d);
+// The value as SQLite keeps it: INTEGER, REAL, or the exact form (then true).
+bool simDecimalResult(sqlite3_context* c, const SimDecimal& d);
 // A number value as TO_CHAR(n) writes it.
 QString simNumberText(sqlite3_value* v);
 void registerNumberFunctions(sqlite3* db);

@@ -940,8 +940,7 @@ namespace {
 // LISTAGG's rows: the text of each value and its sort keys
 struct ListaggKey {
   int type = SQLITE_NULL;
-  double num = 0;
-  QByteArray text;
+  QByteArray text;   // a number's byte-comparable form, or the text
 };
 struct ListaggRow {
   QByteArray value;
@@ -957,15 +956,13 @@ int listaggCompare(const ListaggKey& a, const ListaggKey& b, bool nullsFirst) {
   const bool an = a.type == SQLITE_NULL, bn = b.type == SQLITE_NULL;
   if (an || bn) return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
   const bool anum = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT, bnum = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
-  if (anum && bnum) return a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
-  if (anum != bnum) return anum ? -1 : 1;
+  if (anum != bnum) return anum ? -1 : 1;   // numbers compare by their byte-comparable form below
   const int c = a.text.compare(b.text);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 QByteArray listaggText(sqlite3_value* v) {
-  const int t = sqlite3_value_type(v);
-  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return simNumberText(v).toUtf8();
+  if (simIsNumberValue(v)) return simNumberText(v).toUtf8();
   return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
@@ -983,7 +980,8 @@ void listaggStep(sqlite3_context* c, int n, sqlite3_value** v) {
   for (int i = 3; i < n; ++i) {
     ListaggKey k;
     k.type = sqlite3_value_type(v[i]);
-    if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT) k.num = sqlite3_value_double(v[i]);
+    SimDecimal num;
+    if (simIsNumberValue(v[i]) && simDecimalOf(v[i], num)) { k.type = SQLITE_FLOAT; k.text = simDecimalKey(num); }
     else if (k.type != SQLITE_NULL) k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v[i])), sqlite3_value_bytes(v[i]));
     r.keys.push_back(k);
   }

@@ -6,11 +6,67 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simprivs.h"
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <cmath>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace kx::db::sim {
+
+// ---------------------------------------------------------------- password verifiers
+
+namespace {
+// Enough rounds that a stored verifier is no cheap lookup, few enough that
+// tests making many servers stay quick.
+constexpr int kSecPbkdfRounds = 1000;
+
+QByteArray secPbkdf2(const QByteArray& password, const QByteArray& salt, int rounds) {
+  // one block: SHA-256 gives the 32 bytes kept
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+  mac.addData(salt);
+  mac.addData(QByteArray::fromHex("00000001"));
+  QByteArray u = mac.result();
+  QByteArray out = u;
+  for (int i = 1; i < rounds; ++i) {
+    mac.reset();
+    mac.addData(u);
+    u = mac.result();
+    for (qsizetype k = 0; k < out.size(); ++k) out[k] = char(out[k] ^ u[k]);
+  }
+  return out;
+}
+
+bool secSameBytes(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff = char(diff | (a[i] ^ b[i]));
+  return diff == 0;
+}
+}  // namespace
+
+QString simPasswordVerifier(const QString& password, bool caseSensitive) {
+  if (password.isEmpty()) return QString();
+  QByteArray salt(16, '\0');
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+  // a server that ignores case keeps the capitals' verifier, as Oracle's older one did
+  const QByteArray hash = secPbkdf2((caseSensitive ? password : password.toUpper()).toUtf8(), salt, kSecPbkdfRounds);
+  return QStringLiteral("PBKDF2-SHA256$%1$%2$%3$%4")
+      .arg(kSecPbkdfRounds)
+      .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()), caseSensitive ? QStringLiteral("C") : QStringLiteral("I"));
+}
+
+bool simPasswordMatches(const QString& verifier, const QString& password) {
+  const QStringList f = verifier.split(u'$');
+  if (f.size() != 5 || f[0] != QLatin1String("PBKDF2-SHA256") || password.isEmpty()) return false;
+  bool ok = false;
+  const int rounds = f[1].toInt(&ok);
+  if (!ok || rounds < 1) return false;
+  const QByteArray salt = QByteArray::fromBase64(f[2].toLatin1());
+  const QByteArray want = QByteArray::fromBase64(f[3].toLatin1());
+  const bool caseSensitive = f[4] != QLatin1String("I");
+  return secSameBytes(secPbkdf2((caseSensitive ? password : password.toUpper()).toUtf8(), salt, rounds), want);
+}
 
 // Written from Oracle Database Reference.
 const char* const kDictSecurity = R"(
@@ -899,6 +955,8 @@ class SecDdl {
   struct UserOpts {
     bool hasPassword = false, external = false, global = false, noAuth = false;
     QString password, externalName, defaultTs, tempTs, profile;
+    QString oldPassword;                              // REPLACE old
+    bool hasOldPassword = false;
     bool expire = false, lock = false, unlock = false;
     std::vector<std::pair<QString, qint64>> quotas;   // tablespace, bytes (-1 unlimited)
     bool defaultRole = false;
@@ -1167,7 +1225,9 @@ void SecDdl::resolveObject(QString& owner, QString& name, QString& type, bool di
     }
   }
   if (type == QLatin1String("SYNONYM")) type.clear();
-  if (type.isEmpty() || !privs::canSee(d_, user_, owner, name, type)) secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
+  // GRANT ANY OBJECT PRIVILEGE names any object, though it reads none
+  if (type.isEmpty() || (!privs::canSee(d_, user_, owner, name, type) && !privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))))
+    secOra(942, QStringLiteral("table or view does not exist"), sql(), at);
 }
 
 void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringList>& cols, bool all, bool revoke) {
@@ -1213,7 +1273,8 @@ void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringLi
     valid = {QStringLiteral("EXECUTE"), QStringLiteral("DEBUG")};
     if (type == QLatin1String("TYPE")) valid << QStringLiteral("UNDER");
   } else if (type == QLatin1String("DIRECTORY")) {
-    valid = {QStringLiteral("READ"), QStringLiteral("WRITE"), QStringLiteral("EXECUTE")};
+    valid = {QStringLiteral("READ"), QStringLiteral("WRITE")};
+    if (d_->ver >= 11020000) valid << QStringLiteral("EXECUTE");   // preprocessor programs came with 11.2
   } else {
     valid = {QStringLiteral("SELECT")};
   }
@@ -1252,16 +1313,40 @@ void SecDdl::grantObject(const QStringList& itemsIn, const std::vector<QStringLi
   const bool anyObj = user_ == QLatin1String("SYS") || privs::hasSystemPrivilege(d_, user_, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"));
   QString grantor = user_;
   if (user_ != owner) {
-    bool ok = true;
-    if (!revoke) {
-      for (const QString& p : privsList)
-        if (!db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
-                     {user_, owner, name, p}))
-          ok = false;
-    }
-    if (!ok || revoke) {
-      if (anyObj) grantor = owner;
-      else if (!ok) privs::raiseInsufficientPrivileges(sql());
+    // the option on the whole object, or on each column named
+    auto holdsOption = [&](const QString& p, const QStringList& columns) {
+      if (db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND PRIVILEGE = ?4 AND GRANTABLE = 'YES'",
+                  {user_, owner, name, p}))
+        return true;
+      if (columns.isEmpty()) return false;
+      for (const QString& cn : columns)
+        if (!db_.any("SELECT 1 FROM main.DBA_COL_PRIVS WHERE GRANTEE = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 AND COLUMN_NAME = ?4 AND PRIVILEGE = ?5 "
+                     "AND GRANTABLE = 'YES'",
+                     {user_, owner, name, cn, p}))
+          return false;
+      return true;
+    };
+    if (revoke) {
+      // what the user granted themselves comes back from them; the rest in the owner's name
+      const bool own = db_.any("SELECT 1 FROM main.DBA_TAB_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3 "
+                               "UNION ALL SELECT 1 FROM main.DBA_COL_PRIVS WHERE GRANTOR = ?1 AND OWNER = ?2 AND TABLE_NAME = ?3",
+                               {user_, owner, name});
+      if (!own && anyObj) grantor = owner;
+    } else if (all && !anyObj) {
+      // ALL from a grantee: what it holds with the grant option
+      QStringList held;
+      for (const QString& p : privsList) if (holdsOption(p, {})) held << p;
+      if (held.isEmpty()) privs::raiseInsufficientPrivileges(sql());
+      privsList = held;
+      colsOf.assign(size_t(held.size()), {});
+    } else {
+      bool ok = true;
+      for (int k = 0; k < privsList.size(); ++k)
+        if (!holdsOption(privsList[k], colsOf[size_t(k)])) ok = false;
+      if (!ok) {
+        if (anyObj) grantor = owner;
+        else privs::raiseInsufficientPrivileges(sql());
+      }
     }
   }
   for (const QString& g : to) {
@@ -1344,11 +1429,19 @@ void SecDdl::userOptions(UserOpts& o, bool create) {
     const int at = w_.pos();
     if (w_.eat("IDENTIFIED")) {
       if (w_.eat("BY")) {
+        // a verifier made by a real server cannot be checked here
+        if (w_.i + 1 < w_.w.size() && w_.w[w_.i].k == lex::Tok::Ident && w_.w[w_.i].t == QLatin1String("VALUES") && w_.w[w_.i + 1].k == lex::Tok::String)
+          secOra(3001, QStringLiteral("unimplemented feature: IDENTIFIED BY VALUES is not supported by the stand-in server"), sql(), w_.pos());
         if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
         const auto& tok = w_.w[w_.i++];
         o.password = tok.k == lex::Tok::QIdent ? tok.t : tok.raw;
         o.hasPassword = true;
-        if (!create && w_.eat("REPLACE")) w_.name(988, "missing or invalid password(s)");
+        if (!create && w_.eat("REPLACE")) {
+          if (!w_.isName()) secOra(988, QStringLiteral("missing or invalid password(s)"), sql(), w_.pos());
+          const auto& old = w_.w[w_.i++];
+          o.oldPassword = old.k == lex::Tok::QIdent ? old.t : old.raw;
+          o.hasOldPassword = true;
+        }
       } else if (w_.eat("EXTERNALLY")) {
         o.external = true;
         if (w_.eat("AS")) { if (w_.end()) secOra(922, QStringLiteral("missing or invalid option"), sql(), w_.pos()); o.externalName = w_.w[w_.i++].raw; }
@@ -1444,7 +1537,7 @@ void SecDdl::createUser() {
     secOra(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name), sql(), at);
   UserDef u;
   u.name = name;
-  u.password = o.hasPassword ? o.password : QString();
+  u.password = o.hasPassword ? simPasswordVerifier(o.password, d_->settings.caseSensitiveLogon) : QString();
   if (!o.defaultTs.isEmpty()) u.defaultTablespace = o.defaultTs;
   if (!o.tempTs.isEmpty()) u.temporaryTablespace = o.tempTs;
   if (!o.profile.isEmpty()) u.profile = o.profile;
@@ -1477,11 +1570,14 @@ void SecDdl::alterUser() {
         secOra(1955, QStringLiteral("DEFAULT ROLE '%1' not granted to user").arg(r), sql());
   }
   UserDef& u = d_->users[name];
+  // changing one's own password with REPLACE proves the old one
+  if (o.hasOldPassword && name == user_ && !simPasswordMatches(u.password, o.oldPassword))
+    secOra(28008, QStringLiteral("invalid old password"), sql());
   SecTxn txn(d_);
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   if (o.hasPassword) {
-    u.password = o.password;
-    d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1 WHERE NAME = %2").arg(secLit(o.password), secLit(name)));
+    u.password = simPasswordVerifier(o.password, d_->settings.caseSensitiveLogon);
+    d_->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1 WHERE NAME = %2").arg(secLit(u.password), secLit(name)));
     db_.exec("UPDATE main.DBA_USERS SET AUTHENTICATION_TYPE = 'PASSWORD', EXTERNAL_NAME = NULL WHERE USERNAME = ?1", {name});
     if (d_->ver >= 18000000) db_.exec("UPDATE main.DBA_USERS SET PASSWORD_CHANGE_DATE = ?2 WHERE USERNAME = ?1", {name, now});
     // a new password ends the expiry
@@ -1580,7 +1676,7 @@ QString SecDdl::roleAuth(QString& required) {
 void SecDdl::storeRolePassword(const QString& role) {
   d_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$role_passwords\" (ROLE TEXT PRIMARY KEY, PASSWORD TEXT)"));
   db_.exec("DELETE FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {role});
-  if (!rolePassword_.isEmpty()) db_.exec("INSERT INTO main.\"kx$role_passwords\" VALUES (?1, ?2)", {role, rolePassword_});
+  if (!rolePassword_.isEmpty()) db_.exec("INSERT INTO main.\"kx$role_passwords\" VALUES (?1, ?2)", {role, simPasswordVerifier(rolePassword_, d_->settings.caseSensitiveLogon)});
 }
 
 // SET ROLE { role [IDENTIFIED BY password] [, ...] | ALL [EXCEPT role [, ...]] | NONE }
@@ -1618,7 +1714,7 @@ void SecDdl::setRole() {
         QString stored;
         if (db_.any("SELECT 1 FROM main.sqlite_master WHERE name = 'kx$role_passwords'"))
           stored = db_.one("SELECT PASSWORD FROM main.\"kx$role_passwords\" WHERE ROLE = ?1", {r});
-        if (pw.isEmpty() || pw != stored) secOra(1979, QStringLiteral("missing or invalid password for role '%1'").arg(r), sql(), at);
+        if (!simPasswordMatches(stored, pw)) secOra(1979, QStringLiteral("missing or invalid password for role '%1'").arg(r), sql(), at);
       }
       roles << r;
     } while (w_.eatOp(","));

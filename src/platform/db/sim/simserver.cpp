@@ -397,10 +397,32 @@ void Server::Impl::reopen() {
   }
   sqlite3_finalize(st);
   upgradeDictionary();
+  findExactNumbers();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
+}
+
+// A reopened store may hold NUMBER values only the exact form keeps (a BLOB
+// in a NUMBER column): then statements compare and sort numbers exactly.
+void Server::Impl::findExactNumbers() {
+  std::map<std::pair<QString, QString>, QStringList> columns;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM main.DBA_TAB_COLUMNS WHERE DATA_TYPE = 'NUMBER'", -1, &st, nullptr) == SQLITE_OK) {
+    auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+    while (sqlite3_step(st) == SQLITE_ROW) columns[{txt(0), txt(1)}] << txt(2);
+  }
+  sqlite3_finalize(st);
+  for (const auto& [table, cols] : columns) {
+    if (exactNumbers) break;
+    if (!schemas.contains(table.first) || !hasTable(table.first, table.second)) continue;
+    QStringList conds;
+    for (const QString& c : cols) conds << QStringLiteral("typeof(%1) = 'blob'").arg(q(c));
+    const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 WHERE %3 LIMIT 1").arg(q(table.first), q(table.second), conds.join(QStringLiteral(" OR ")));
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) exactNumbers = true;
+    sqlite3_finalize(st);
+  }
 }
 
 bool Server::Impl::hasTable(const QString& owner, const QString& table) {
@@ -482,7 +504,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   if (existing) {
     d->reopen();
     d->reopened = true;
-    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = s.sysPassword;
+    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
     return;
   }
   d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
@@ -497,7 +519,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   sys.defaultTablespace = QStringLiteral("SYSTEM");
   addUser(sys);
   // SYS's password is the setting's, never kept in the store
-  d->users[QStringLiteral("SYS")].password = s.sysPassword;
+  d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
   d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = NULL WHERE NAME = 'SYS'"));
 }
 
@@ -516,19 +538,23 @@ QString Server::setAsideFolder() const { return d->setAside; }
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   const QString name = u.name.toUpper() == u.name ? u.name : u.name;
+  // the server keeps a verifier of the password, never the password
+  const QString verifier = simPasswordVerifier(u.password, d->settings.caseSensitiveLogon);
   if (d->users.count(name)) {
     d->users[name] = u;
+    d->users[name].password = verifier;
     d->exec(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = %1, DBA = %2, SYSDBA = %3 WHERE NAME = %4")
-                .arg(u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+                .arg(verifier.isEmpty() ? QStringLiteral("NULL") : lit(verifier))
                 .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(lit(name)));
     return;
   }
   d->users[name] = u;
+  d->users[name].password = verifier;
   const int id = int(d->userIds.size()) + (name == QLatin1String("SYS") ? 0 : 100);
   d->userIds[name] = id;
   d->ensureSchema(name);
   d->exec(QStringLiteral("INSERT INTO main.\"kx$users\" VALUES (%1, %2, %3, %4, %5)")
-              .arg(lit(name), u.password.isEmpty() ? QStringLiteral("NULL") : lit(u.password))
+              .arg(lit(name), verifier.isEmpty() ? QStringLiteral("NULL") : lit(verifier))
               .arg(u.dba ? 1 : 0).arg(u.sysdba ? 1 : 0).arg(id));
   privs::addUserRow(d.get(), u, id);
   grantRole(name, QStringLiteral("CONNECT"));
@@ -774,24 +800,26 @@ void Server::addView(const QString& owner, const QString& name, const QString& s
     table = n;
     return d->hasTable(owner, n) ? owner : QString();
   };
+  ctx.keptSql = true;
   const Translated tr = translate(selectText, ctx);
   d->exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(q(owner), q(name), tr.sql));
   // Its columns as the dictionary describes them: each as the owner's table
-  // column of that name it selects (a view the store cannot describe, over
-  // a view of the dictionary, keeps none).
-  try {
-    d->exec(QStringLiteral("INSERT INTO DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
-                           "NULLABLE, COLUMN_ID, CHAR_LENGTH, CHAR_USED, CHAR_COL_DECL_LENGTH) "
-                           "SELECT %1, %2, v.name, c.DATA_TYPE, c.DATA_LENGTH, c.DATA_PRECISION, c.DATA_SCALE, c.NULLABLE, v.cid + 1, "
-                           "c.CHAR_LENGTH, c.CHAR_USED, c.CHAR_COL_DECL_LENGTH FROM pragma_table_info(%2, %1) v JOIN DBA_TAB_COLUMNS c "
-                           "ON c.OWNER = %1 AND c.COLUMN_NAME = v.name AND c.TABLE_NAME = (SELECT MIN(x.TABLE_NAME) FROM DBA_TAB_COLUMNS x "
-                           "WHERE x.OWNER = %1 AND x.COLUMN_NAME = v.name AND x.TABLE_NAME <> %2)")
-                .arg(lit(owner), lit(name)));
-    d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
-                           "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
-                .arg(lit(owner), lit(name)));
-  } catch (const std::exception&) {
-  }
+  // column of that name it selects.
+  // read through a temporary view: a view stored in the owner's schema cannot
+  // name the dictionary's tables (DUAL), a temporary one can
+  d->exec(QStringLiteral("DROP VIEW IF EXISTS temp.\"kx$addview\""));
+  d->exec(QStringLiteral("CREATE TEMP VIEW \"kx$addview\" AS %1").arg(tr.sql));
+  d->exec(QStringLiteral("INSERT INTO DBA_TAB_COLUMNS (OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, "
+                         "NULLABLE, COLUMN_ID, CHAR_LENGTH, CHAR_USED, CHAR_COL_DECL_LENGTH) "
+                         "SELECT %1, %2, v.name, c.DATA_TYPE, c.DATA_LENGTH, c.DATA_PRECISION, c.DATA_SCALE, c.NULLABLE, v.cid + 1, "
+                         "c.CHAR_LENGTH, c.CHAR_USED, c.CHAR_COL_DECL_LENGTH FROM pragma_table_info('kx$addview', 'temp') v JOIN DBA_TAB_COLUMNS c "
+                         "ON c.OWNER = %1 AND c.COLUMN_NAME = v.name AND c.TABLE_NAME = (SELECT MIN(x.TABLE_NAME) FROM DBA_TAB_COLUMNS x "
+                         "WHERE x.OWNER = %1 AND x.COLUMN_NAME = v.name AND x.TABLE_NAME <> %2)")
+              .arg(lit(owner), lit(name)));
+  d->exec(QStringLiteral("DROP VIEW temp.\"kx$addview\""));
+  d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
+                         "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
+              .arg(lit(owner), lit(name)));
 }
 
 void Server::addSequence(const QString& owner, const QString& name, qint64 minValue, const QString& maxValue, qint64 incrementBy,

@@ -19,7 +19,7 @@ void storeError(sqlite3_context* c, const QString& msg) {
 }
 
 QString storeValueText(sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT) return simNumberText(v);
+  if (simIsNumberValue(v)) return simNumberText(v);
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
@@ -30,7 +30,7 @@ void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
   const QStringList p = spec.split(u'|');
   const QString kind = p.value(0);
   if (kind == QLatin1String("V") || kind == QLatin1String("C")) {
-    if (sqlite3_value_type(v[2]) == SQLITE_BLOB) { sqlite3_result_value(c, v[2]); return; }
+    if (sqlite3_value_type(v[2]) == SQLITE_BLOB && !simIsNumberValue(v[2])) { sqlite3_result_value(c, v[2]); return; }
     QString s = storeValueText(v[2]);
     if (s.isEmpty()) { sqlite3_result_null(c); return; }
     const bool chars = p.value(1) == QLatin1String("C");
@@ -61,21 +61,21 @@ void fnStore(sqlite3_context* c, int, sqlite3_value** v) {
         if (d.scale == sc) { if (r >= 5) ++d.mant; else if (r <= -5) --d.mant; }
       }
       // digits left of the point may be at most precision - scale
-      __int128 whole = d.mant < 0 ? -d.mant : d.mant;
-      for (int k = 0; k < d.scale; ++k) whole /= 10;
-      int digits = 0;
-      while (whole > 0) { whole /= 10; ++digits; }
-      if (digits > prec - sc) {
+      if (d.mant != 0 && simDecimalIntDigits(d) > prec - sc) {
         storeError(c, QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
         return;
       }
     }
-    simDecimalResult(c, d);
+    // a value only the exact form holds: comparisons and sorts from now on
+    // go through the exact functions
+    if (simDecimalResult(c, d)) {
+      auto* fns = static_cast<Server::Impl::FnData*>(sqlite3_user_data(c));
+      if (fns && fns->srv) fns->srv->exactNumbers = true;
+    }
     return;
   }
   if (kind == QLatin1String("D")) {
-    const int t = sqlite3_value_type(v[2]);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    if (simIsNumberValue(v[2])) {
       storeError(c, QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
       return;
     }

@@ -1,0 +1,289 @@
+#include "app/objlistmodel.h"
+
+#include <QCollator>
+#include <QMimeData>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "app/images.h"
+#include "controls/listviewcompare.h"
+
+namespace kx {
+namespace {
+
+constexpr char kObjListModelSep = 0x1F;
+
+}  // namespace
+
+TObjectListModel::TObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TObjectListModel::SetColumns(const QStringList& captions, const QList<bool>& rightAligned) {
+  beginResetModel();
+  captions_ = captions;
+  rightAligned_ = rightAligned;
+  rows_.clear();
+  rows_.shrink_to_fit();
+  arena_.clear();
+  arena_.squeeze();
+  shown_ = 0;
+  editableRow_ = -1;
+  endResetModel();
+}
+
+void TObjectListModel::Clear() {
+  beginResetModel();
+  rows_.clear();
+  rows_.shrink_to_fit();
+  arena_ = QByteArray();
+  shown_ = 0;
+  editableRow_ = -1;
+  endResetModel();
+}
+
+void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
+  row.start = quint32(arena_.size());
+  row.cells = quint16(std::min<qsizetype>(cells.size(), std::numeric_limits<quint16>::max()));
+  for (int i = 0; i < row.cells; ++i) {
+    if (i) arena_.append(kObjListModelSep);
+    const QString& s = cells[i];
+    // Most names are ASCII: one byte per character, written in place.
+    const qsizetype at = arena_.size();
+    arena_.resize(at + s.size());
+    char* out = arena_.data() + at;
+    const QChar* d = s.constData();
+    qsizetype k = 0;
+    for (; k < s.size(); ++k) {
+      const char16_t u = d[k].unicode();
+      if (u >= 0x80) break;
+      out[k] = u == char16_t(kObjListModelSep) ? ' ' : char(u);
+    }
+    if (k < s.size()) {
+      arena_.truncate(at + k);
+      QByteArray rest = QStringView(s).mid(k).toUtf8();
+      rest.replace(kObjListModelSep, ' ');
+      arena_.append(rest);
+    }
+  }
+  row.bytes = quint32(arena_.size()) - row.start;
+}
+
+void TObjectListModel::AddRow(int image, const QStringList& cells) {
+  Row r{};
+  r.image = qint16(image);
+  appendCells(cells, r);
+  rows_.push_back(r);
+}
+
+void TObjectListModel::CommitRows() {
+  const int total = int(rows_.size());
+  if (total == shown_) return;
+  beginInsertRows(QModelIndex(), shown_, total - 1);
+  shown_ = total;
+  endInsertRows();
+}
+
+void TObjectListModel::Squeeze() {
+  rows_.shrink_to_fit();
+  arena_.squeeze();
+}
+
+QByteArray TObjectListModel::cellBytes(const Row& r, int column) const {
+  if (column < 0 || column >= r.cells) return QByteArray();
+  const char* p = arena_.constData() + r.start;
+  const char* end = p + r.bytes;
+  for (int c = 0; c < column; ++c) {
+    p = static_cast<const char*>(std::memchr(p, kObjListModelSep, size_t(end - p)));
+    if (!p) return QByteArray();
+    ++p;
+  }
+  const char* e = static_cast<const char*>(std::memchr(p, kObjListModelSep, size_t(end - p)));
+  return QByteArray::fromRawData(p, (e ? e : end) - p);
+}
+
+QString TObjectListModel::Text(int row, int column) const {
+  if (row < 0 || row >= int(rows_.size())) return QString();
+  return QString::fromUtf8(cellBytes(rows_[size_t(row)], column));
+}
+
+QStringList TObjectListModel::Texts(int row) const {
+  QStringList out;
+  const int n = CellCount(row);
+  for (int c = 0; c < n; ++c) out << Text(row, c);
+  return out;
+}
+
+int TObjectListModel::CellCount(int row) const {
+  return row < 0 || row >= int(rows_.size()) ? 0 : rows_[size_t(row)].cells;
+}
+
+int TObjectListModel::Image(int row) const {
+  return row < 0 || row >= int(rows_.size()) ? -1 : rows_[size_t(row)].image;
+}
+
+void TObjectListModel::SetText(int row, int column, const QString& text) {
+  if (row < 0 || row >= int(rows_.size()) || column < 0) return;
+  QStringList cells = Texts(row);
+  while (cells.size() <= column) cells << QString();
+  cells[column] = text;
+  // The old texts stay in the arena until the list is emptied: edits are rare.
+  appendCells(cells, rows_[size_t(row)]);
+  if (row < shown_) emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+}
+
+void TObjectListModel::SetImage(int row, int image) {
+  if (row < 0 || row >= int(rows_.size())) return;
+  rows_[size_t(row)].image = qint16(image);
+  if (row < shown_) emit dataChanged(index(row, 0), index(row, 0));
+}
+
+void TObjectListModel::RemoveRow(int row) {
+  if (row < 0 || row >= int(rows_.size())) return;
+  const bool shown = row < shown_;
+  if (shown) beginRemoveRows(QModelIndex(), row, row);
+  rows_.erase(rows_.begin() + row);
+  if (editableRow_ == row) editableRow_ = -1;
+  else if (editableRow_ > row) --editableRow_;
+  if (shown) {
+    --shown_;
+    endRemoveRows();
+  }
+}
+
+int TObjectListModel::FindRow(const QString& caption, const QString& owner, int from) const {
+  for (int r = std::max(0, from); r < shown_; ++r)
+    if (Text(r, 0) == caption && (owner.isNull() || Text(r, 1) == owner)) return r;
+  return -1;
+}
+
+std::vector<int> TObjectListModel::SortedOrder(int sortColumn) const {
+  std::vector<int> order(static_cast<size_t>(shown_));
+  for (int i = 0; i < shown_; ++i) order[size_t(i)] = i;
+  const int c = std::abs(sortColumn) - 1;
+  if (sortColumn == 0 || c >= ColumnCount() || shown_ < 2) return order;
+  const bool descending = sortColumn < 0;
+  if (RightAligned(c)) {
+    std::vector<QString> texts(static_cast<size_t>(shown_));
+    for (int i = 0; i < shown_; ++i) texts[size_t(i)] = Text(i, c);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const int r = CompareNumberTexts(texts[size_t(a)], texts[size_t(b)]);
+      return descending ? r > 0 : r < 0;
+    });
+    return order;
+  }
+  const QCollator collator;
+  // The dictionary mostly returns the rows in order already: one pass finds
+  // that, and the sort is skipped.
+  bool inOrder = true;
+  QString previous = Text(0, c);
+  for (int i = 1; i < shown_ && inOrder; ++i) {
+    QString next = Text(i, c);
+    const int r = collator.compare(previous, next);
+    inOrder = descending ? r >= 0 : r <= 0;
+    previous = std::move(next);
+  }
+  if (inOrder) return order;
+  // The collation keys are computed once per row, not once per comparison.
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(shown_));
+  for (int i = 0; i < shown_; ++i) keys.push_back(collator.sortKey(Text(i, c)));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const int r = keys[size_t(a)].compare(keys[size_t(b)]);
+    return descending ? r > 0 : r < 0;
+  });
+  return order;
+}
+
+void TObjectListModel::Sort(int sortColumn) {
+  const std::vector<int> order = SortedOrder(sortColumn);
+  bool moved = false;
+  for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != int(i);
+  if (!moved) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<int> newPosition(order.size());
+  for (size_t i = 0; i < order.size(); ++i) newPosition[size_t(order[i])] = int(i);
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (int old : order) sorted.push_back(rows_[size_t(old)]);
+  // Rows not yet shown keep their place after the shown ones.
+  for (size_t i = order.size(); i < rows_.size(); ++i) sorted.push_back(rows_[i]);
+  rows_.swap(sorted);
+  if (editableRow_ >= 0 && editableRow_ < shown_) editableRow_ = newPosition[size_t(editableRow_)];
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& i : from)
+    to << (i.row() < shown_ ? index(newPosition[size_t(i.row())], i.column()) : i);
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TObjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+int TObjectListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount();
+}
+
+QVariant TObjectListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= shown_) return QVariant();
+  const Row& r = rows_[size_t(index.row())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (index.column() >= r.cells) return QVariant();
+      return QString::fromUtf8(cellBytes(r, index.column()));
+    case Qt::TextAlignmentRole:
+      return int((RightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+      if (index.column() == 0 && r.image >= 0) return app::MainImage(r.image);
+      return QVariant();
+    case Qt::UserRole:
+      if (index.column() == 0) return int(r.image);
+      return QVariant();
+    default:
+      return QVariant();
+  }
+}
+
+bool TObjectListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || index.column() != 0 || index.row() != editableRow_) return false;
+  const QString text = value.toString();
+  if (text == Text(index.row(), 0)) return true;
+  SetText(index.row(), 0, text);
+  if (OnCaptionEdited) OnCaptionEdited(index.row(), text);
+  return true;
+}
+
+QVariant TObjectListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount()) return QVariant();
+  if (role == Qt::DisplayRole) return captions_[section];
+  if (role == Qt::TextAlignmentRole)
+    return int((RightAligned(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  return QVariant();
+}
+
+Qt::ItemFlags TObjectListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+  if (index.column() == 0 && index.row() == editableRow_) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+QStringList TObjectListModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+// A drag carries "OWNER.NAME" lines; the targets take the objects from the
+// list's selection itself.
+QMimeData* TObjectListModel::mimeData(const QModelIndexList& indexes) const {
+  std::vector<int> rows;
+  for (const QModelIndex& i : indexes)
+    if (i.isValid() && i.row() < shown_) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QStringList lines;
+  for (int r : rows) lines << Text(r, 1) + QLatin1Char('.') + Text(r, 0);
+  auto* m = new QMimeData;
+  m->setText(lines.join(QStringLiteral("\r\n")));
+  return m;
+}
+
+}  // namespace kx

@@ -1,0 +1,90 @@
+#pragma once
+// The rows of the object list: per row its object type code (the image) and
+// its texts in one shared UTF-8 arena. No per-row object, no per-cell
+// variant: a schema of 100,000 objects must list in well under 200 bytes a
+// row. Rows are added in batches (AddRow, then CommitRows shows them).
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kx {
+
+class TObjectListModel : public QAbstractTableModel {
+ public:
+  explicit TObjectListModel(QObject* parent = nullptr);
+
+  // --- columns ----------------------------------------------------------------
+  // Replaces the columns (and empties the list).
+  void SetColumns(const QStringList& captions, const QList<bool>& rightAligned);
+  int ColumnCount() const { return int(captions_.size()); }
+  QString Caption(int column) const { return captions_.value(column); }
+  bool RightAligned(int column) const { return column >= 0 && column < rightAligned_.size() && rightAligned_[column]; }
+
+  // --- rows -------------------------------------------------------------------
+  int RowCount() const { return shown_; }
+  void Clear();
+  // Adds a row after the last one; it shows at the next CommitRows.
+  void AddRow(int image, const QStringList& cells);
+  int PendingRows() const { return int(rows_.size()) - shown_; }
+  void CommitRows();
+  // Gives back the room kept for more rows (after a fill).
+  void Squeeze();
+
+  // The text of a cell (caption = column 0); empty when the row has no such cell.
+  QString Text(int row, int column) const;
+  QStringList Texts(int row) const;
+  int CellCount(int row) const;
+  int Image(int row) const;
+  void SetText(int row, int column, const QString& text);
+  void SetImage(int row, int image);
+  void RemoveRow(int row);
+  // The first row at or after `from` with this caption (and owner, when given); -1 if none.
+  int FindRow(const QString& caption, const QString& owner = QString(), int from = 0) const;
+
+  // The rows' order by a column as the list sorts: sortColumn is column + 1,
+  // negative for descending, 0 for none; right-aligned columns compare as
+  // numbers, the others by the locale's collation; ties keep their order.
+  std::vector<int> SortedOrder(int sortColumn) const;
+  // Reorders the shown rows so; selection and current row follow their rows.
+  void Sort(int sortColumn);
+
+  // The one row whose caption may be edited in place (-1: none).
+  void SetEditableRow(int row) { editableRow_ = row; }
+  int EditableRow() const { return editableRow_; }
+  // Called after an in-place edit stored a new caption.
+  std::function<void(int row, const QString& text)> OnCaptionEdited;
+
+  // --- the item model ---------------------------------------------------------
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+ private:
+  struct Row {
+    quint32 start;  // first byte in the arena
+    quint32 bytes;  // the cells joined by the unit separator
+    qint16 image;
+    quint16 cells;
+  };
+  static_assert(sizeof(Row) == 12, "a row's record stays small");
+  void appendCells(const QStringList& cells, Row& row);
+  QByteArray cellBytes(const Row& r, int column) const;
+
+  QStringList captions_;
+  QList<bool> rightAligned_;
+  std::vector<Row> rows_;
+  QByteArray arena_;
+  int shown_ = 0;
+  int editableRow_ = -1;
+};
+
+}  // namespace kx

@@ -1,0 +1,188 @@
+#include "app/objlistview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/objlistmodel.h"
+
+namespace kx {
+
+TObjectListView::TObjectListView(QWidget* parent) : QTreeView(parent), model_(new TObjectListModel(this)) {
+  setModel(model_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSortingEnabled(false);
+  header()->setSectionsClickable(true);
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { ColumnClick(c); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit RowSelectionChanged(); });
+}
+
+void TObjectListView::SetColumns(const QStringList& captions, const QList<bool>& rightAligned) {
+  model_->SetColumns(captions, rightAligned);
+}
+
+int TObjectListView::ColumnCount() const { return model_->ColumnCount(); }
+QString TObjectListView::ColumnCaption(int column) const { return model_->Caption(column); }
+Qt::Alignment TObjectListView::ColumnAlignment(int column) const {
+  return model_->RightAligned(column) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void TObjectListView::ColumnClick(int column) {
+  if (std::abs(sortColumn_) == column + 1) sortColumn_ = -sortColumn_;
+  else sortColumn_ = column + 1;
+  SortItems();
+  if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TObjectListView::SortItems() { model_->Sort(sortColumn_); }
+
+int TObjectListView::RowCount() const { return model_->RowCount(); }
+
+QString TObjectListView::RowText(int row, int column) const {
+  return row >= 0 && row < RowCount() ? model_->Text(row, column) : QString();
+}
+
+QStringList TObjectListView::RowTexts(int row) const {
+  QStringList out;
+  for (int c = 0; c < ColumnCount(); ++c) out << RowText(row, c);
+  return out;
+}
+
+int TObjectListView::RowImage(int row) const { return row >= 0 && row < RowCount() ? model_->Image(row) : -1; }
+
+ObjectListItem TObjectListView::RowObject(int row) const {
+  return ObjectListItem{RowImage(row), RowText(row, 1), RowText(row, 0)};
+}
+
+void TObjectListView::SetRowText(int row, int column, const QString& text) {
+  if (row >= 0 && row < RowCount()) model_->SetText(row, column, text);
+}
+
+void TObjectListView::RemoveRow(int row) { model_->RemoveRow(row); }
+void TObjectListView::Clear() { model_->Clear(); }
+
+int TObjectListView::FindRow(const QString& caption, const QString& owner) const {
+  return model_->FindRow(caption, owner);
+}
+
+int TObjectListView::CurrentRow() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void TObjectListView::SetCurrentRow(int row) {
+  if (row < 0 || row >= RowCount()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  const int column = std::max(0, currentIndex().column());
+  setCurrentIndex(model_->index(row, column));
+}
+
+bool TObjectListView::IsRowSelected(int row) const {
+  return row >= 0 && row < RowCount() && selectionModel()->rowIntersectsSelection(row, QModelIndex());
+}
+
+void TObjectListView::SetRowSelected(int row, bool selected) {
+  if (row < 0 || row >= RowCount() || ColumnCount() == 0) return;
+  const QItemSelection s(model_->index(row, 0), model_->index(row, ColumnCount() - 1));
+  selectionModel()->select(s, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+namespace {
+
+// The selected rows as sorted, non-overlapping [top, bottom] spans.
+std::vector<std::pair<int, int>> objListSelectedSpans(const QItemSelectionModel* m) {
+  std::vector<std::pair<int, int>> spans;
+  for (const QItemSelectionRange& r : m->selection())
+    if (r.isValid()) spans.emplace_back(r.top(), r.bottom());
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& s : spans) {
+    if (!merged.empty() && s.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, s.second);
+    else merged.push_back(s);
+  }
+  return merged;
+}
+
+}  // namespace
+
+QList<int> TObjectListView::SelectedRows() const {
+  QList<int> out;
+  for (const auto& [top, bottom] : objListSelectedSpans(selectionModel()))
+    for (int r = top; r <= bottom; ++r) out << r;
+  return out;
+}
+
+int TObjectListView::SelectedCount() const {
+  int n = 0;
+  for (const auto& [top, bottom] : objListSelectedSpans(selectionModel())) n += bottom - top + 1;
+  return n;
+}
+
+int TObjectListView::NextSelectedRow(int after) const {
+  const auto spans = objListSelectedSpans(selectionModel());
+  if (spans.empty()) return -1;
+  // The first selected row below `after`, else the first from the top.
+  for (const auto& [top, bottom] : spans) {
+    if (bottom <= after) continue;
+    const int r = std::max(top, after + 1);
+    if (r != after) return r;
+  }
+  const int first = spans.front().first;
+  return first == after ? -1 : first;
+}
+
+void TObjectListView::ScrollToRow(int row) {
+  if (row >= 0 && row < RowCount()) scrollTo(model_->index(row, 0));
+}
+
+void TObjectListView::EditCaption(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  model_->SetEditableRow(row);
+  const QModelIndex i = model_->index(row, 0);
+  setCurrentIndex(i);
+  edit(i);
+}
+
+void TObjectListView::CopyToClipboard() {
+  QStringList lines;
+  for (int r : SelectedRows()) lines << RowText(r, 0);
+  QString text = lines.join(QStringLiteral("\r\n"));
+  // Empty captions at the start add nothing.
+  int k = 0;
+  while (k < text.size() && (text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n'))) ++k;
+  text = text.mid(k);
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TObjectListView::SelectAll() {
+  if (selectionMode() != QAbstractItemView::ExtendedSelection && selectionMode() != QAbstractItemView::MultiSelection)
+    return;
+  selectAll();
+}
+
+void TObjectListView::keyPressEvent(QKeyEvent* e) {
+  if (state() != QAbstractItemView::EditingState) {
+    if (e->matches(QKeySequence::Copy)) {
+      CopyToClipboard();
+      e->accept();
+      return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+      SelectAll();
+      e->accept();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(e);
+}
+
+}  // namespace kx
