@@ -36,20 +36,25 @@ class ObjEdShots : public kx::test::ObjEdFixture {
 };
 
 TEST_F(ObjEdShots, ViewAndTriggerEditors) {
-  server->script("FROM ALL_TAB_COLS A, ALL_COL_COMMENTS B",
-                 db::sim::Response::rowsOf({"COLUMN_NAME", "DATA_TYPE", "DATA_TYPE_OWNER", "DATA_LENGTH",
-                                            "DATA_PRECISION", "DATA_SCALE", "REQ", "DATA_DEFAULT", "COMMENTS",
-                                            "CHAR_LENGTH", "CHAR_USED", "VIRTUAL_COLUMN"},
-                                           {{"EMPNO", "NUMBER", QVariant(), 22, 4, 0, "1", QVariant(), "社員番号", 0,
-                                             QVariant(), "NO"},
-                                            {"ENAME", "VARCHAR2", QVariant(), 10, QVariant(), QVariant(), " ",
-                                             QVariant(), "氏名", 10, "B", "NO"},
-                                            {"DNAME", "VARCHAR2", QVariant(), 14, QVariant(), QVariant(), " ",
-                                             QVariant(), "部門名", 14, "B", "NO"}}),
-                 -1);
+  // Column comments for the picture, taken away again afterwards.
+  const char* comments[][2] = {{"EMPNO", "社員番号"}, {"ENAME", "氏名"}, {"DNAME", "部門名"}};
+  for (const auto& c : comments)
+    obj->ExecuteSQL(QStringLiteral("COMMENT ON COLUMN SCOTT.EMP_DEPT_V.%1 IS '%2'").arg(QString::fromUtf8(c[0]), QString::fromUtf8(c[1])));
+  struct Clear {
+    TfrmObject* o;
+    ~Clear() {
+      for (const char* col : {"EMPNO", "ENAME", "DNAME"})
+        o->ExecuteSQL(QStringLiteral("COMMENT ON COLUMN SCOTT.EMP_DEPT_V.%1 IS ''").arg(QString::fromUtf8(col)));
+    }
+  } clear{obj};
   auto* v = qobject_cast<TfrmView*>(obj->OpenObject(otView, "SCOTT", "EMP_DEPT_V", 0, false, 0));
   ASSERT_NE(v, nullptr);
   shoot(v, "view_define.png");
+  // The comment cell being edited, with its button to the long-text dialog.
+  v->grdColumn()->setCurrentCell(1, 5);
+  v->grdColumn()->editItem(v->grdColumn()->item(1, 5));
+  shoot(v, "view_comment_edit.png");
+  v->grdColumn()->setCurrentCell(0, 0);
   v->pagObject()->setCurrentWidget(v->tabData());
   v->grdWhere()->item(0, 6)->setText("1 desc");
   v->Reload();

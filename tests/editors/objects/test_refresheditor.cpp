@@ -1,4 +1,6 @@
-// The refresh group editor on "<SAMPLE>": a loaded group is changed in
+// The refresh group editor on "<SAMPLE>" (real materialized views; the
+// stand-in has no DBMS_REFRESH, so its calls are accepted by script and the
+// groups written into the dictionary as they would be): a loaded group is changed in
 // place (members subtracted and added, never destroyed), the source page
 // destroys and makes it again, a new group is made; every script commits.
 #include <QAction>
@@ -23,14 +25,35 @@ class RefreshEditor : public kx::test::ObjEdFixture {
  protected:
   void SetUp() override {
     ObjEdFixture::SetUp();
-    // The stand-in has no refresh groups or materialized views yet.
-    server->script("FROM ALL_MVIEWS", db::sim::Response::rowsOf({"OWNER", "MVIEW_NAME"},
-                                                                {{"SCOTT", "A_MV"}, {"SCOTT", "B_MV"}, {"SCOTT", "C_MV"}}),
-                   -1);
-    server->script("FROM ALL_REFRESH WHERE", db::sim::Response::rowsOf(
-        {"NEXT_DATE", "INTERVAL", "ROLLBACK_SEG", "PUSH_DEFERRED_RPC", "REFRESH_AFTER_ERRORS"},
-        {{QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30)), "SYSDATE + 1", QVariant(), "Y", "N"}}), -1);
-    server->script("FROM ALL_REFRESH_CHILDREN", db::sim::Response::rowsOf({"OWNER", "NAME"}, {{"SCOTT", "A_MV"}}), -1);
+    for (const char* mv : {"A_MV", "B_MV", "C_MV"})
+      obj->ExecuteSQL(QStringLiteral("CREATE MATERIALIZED VIEW SCOTT.%1 REFRESH COMPLETE ON DEMAND AS SELECT DEPTNO FROM DEPT")
+                          .arg(QString::fromLatin1(mv)));
+    // The stand-in has no DBMS_REFRESH: the group GRP1 holding A_MV is
+    // written into the dictionary as MAKE would leave it.
+    group("GRP1", QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30)), "SYSDATE + 1", {"A_MV"});
+    server->clearLog();
+  }
+  void TearDown() override {
+    server->execNative("DELETE FROM DBA_REFRESH_CHILDREN WHERE RNAME IN ('GRP1', 'GRP2')");
+    server->execNative("DELETE FROM DBA_REFRESH WHERE RNAME IN ('GRP1', 'GRP2')");
+    for (const char* mv : {"A_MV", "B_MV", "C_MV"}) {
+      try {
+        obj->ExecuteSQL(QStringLiteral("DROP MATERIALIZED VIEW SCOTT.") + mv);
+      } catch (const std::exception&) {
+      }
+    }
+    ObjEdFixture::TearDown();
+  }
+  void group(const QString& name, const QVariant& next, const QString& interval, const QStringList& members) {
+    const int id = name == QLatin1String("GRP1") ? 901 : 902;
+    server->insertRow("DBA_REFRESH", {{"ROWNER", "SCOTT"}, {"RNAME", name}, {"REFGROUP", id}, {"IMPLICIT_DESTROY", "N"},
+                                      {"PUSH_DEFERRED_RPC", "Y"}, {"REFRESH_AFTER_ERRORS", "N"}, {"NEXT_DATE", next},
+                                      {"INTERVAL", interval}, {"BROKEN", "N"}});
+    for (const QString& m : members)
+      server->insertRow("DBA_REFRESH_CHILDREN",
+                        {{"OWNER", "SCOTT"}, {"NAME", m}, {"TYPE", "SNAPSHOT"}, {"ROWNER", "SCOTT"}, {"RNAME", name},
+                         {"REFGROUP", id}, {"IMPLICIT_DESTROY", "N"}, {"PUSH_DEFERRED_RPC", "Y"},
+                         {"REFRESH_AFTER_ERRORS", "N"}, {"NEXT_DATE", next}, {"INTERVAL", interval}, {"BROKEN", "N"}});
   }
 };
 
@@ -89,6 +112,8 @@ TEST_F(RefreshEditor, NewGroupIsMade) {
   w->btnInsAllClick();
   w->txtNextDate()->setText("SYSDATE + 1/24");
   accept("^BEGIN\\s+SYS\\.DBMS_REFRESH\\.MAKE\\(\\s+'SCOTT\\.GRP2',\\s+'SCOTT\\.A_MV, SCOTT\\.B_MV, SCOTT\\.C_MV',\\s+NULL,");
+  // What MAKE leaves in the dictionary, for the reload.
+  group("GRP2", QVariant(), "SYSDATE + 1/24", {"A_MV", "B_MV", "C_MV"});
   accept("^COMMIT");
   w->Compile();
   EXPECT_EQ(ddl().size(), 2);
