@@ -221,6 +221,19 @@ TEST_F(Numbers, PrecisionAndScaleRoundOrRefuse) {
   });
 }
 
+// A negative scale rounds to tens, hundreds...: NUMBER(5,-2) keeps up to
+// seven digits, the last two zero.
+TEST_F(Numbers, NegativeScaleRoundsLeftOfThePoint) {
+  run(QStringLiteral("CREATE TABLE NUMN (N NUMBER(5,-2))"));
+  check({
+      {"SELECT DATA_PRECISION || ',' || DATA_SCALE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'NUMN'", "5,-2"},
+      {"INSERT INTO NUMN VALUES (1234567)", "<done>"},
+      {"INSERT INTO NUMN VALUES (-151)", "<done>"},
+      {"SELECT N FROM NUMN ORDER BY N", "-200,1234600"},
+      {"INSERT INTO NUMN VALUES (9999951)", nullptr, 1438},
+  });
+}
+
 TEST_F(Numbers, BindsKeepEveryDigit) {
   fill();
   {

@@ -582,7 +582,13 @@ TypeDesc readType(Reader& r, const QString& lengthSemantics) {
     auto num = [](const Nodes& p, int& out, QString* u) {
       if (p.empty()) oraError(2017, QStringLiteral("integer value required"));
       if (p[0].kind == Tok::Op && p[0].up == QLatin1String("*")) out = -2;
-      else {
+      else if (!u && p.size() == 2 && p[0].kind == Tok::Op && p[0].up == QLatin1String("-") && p[1].kind == Tok::Number) {
+        // a negative scale rounds to the left of the decimal point
+        bool ok = false;
+        out = -p[1].up.toInt(&ok);
+        if (!ok) oraError(2017, QStringLiteral("integer value required"));
+        return;
+      } else {
         bool ok = false;
         out = p[0].up.toInt(&ok);
         if (!ok || p[0].kind != Tok::Number) oraError(2017, QStringLiteral("integer value required"));
