@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "common/fileutils.h"
@@ -319,6 +320,20 @@ QString BuildMonitoringStatement(const QString& indexName, bool start) {
 double FragmentRatio(double deletedLeafRows, double leafRows) {
   if (leafRows == 0) return 0;
   return std::trunc(deletedLeafRows / leafRows * 100.0) / 100.0;
+}
+
+FragmentBar FragmentBarOf(const QString& cellText, int width, int redFromPercent) {
+  FragmentBar b;
+  bool ok = false;
+  const double v = cellText.trimmed().toDouble(&ok);
+  if (!ok) return b;
+  b.valid = true;
+  b.length = std::clamp(int(v * width), 0, std::max(width, 0));
+  // halves go to the even percentage
+  const long pct = std::lrint(v * 100.0);
+  b.red = pct >= redFromPercent;
+  b.text = QString::number(pct) + QLatin1Char('%');
+  return b;
 }
 
 }  // namespace kx::objact

@@ -83,4 +83,14 @@ QString BuildMonitoringStatement(const QString& indexName, bool start);
 // The fragmentation ratio to two decimals (cut), 0 without leaf rows.
 double FragmentRatio(double deletedLeafRows, double leafRows);
 
+// A fragmentation cell as drawn: the bar's length in whole pixels within
+// `width`, red from `redFromPercent` on, and the percentage's text.
+struct FragmentBar {
+  bool valid = false;  // the cell holds a number
+  int length = 0;
+  bool red = false;
+  QString text;
+};
+FragmentBar FragmentBarOf(const QString& cellText, int width, int redFromPercent);
+
 }  // namespace kx::objact

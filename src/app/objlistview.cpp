@@ -9,12 +9,71 @@
 #include <utility>
 #include <vector>
 
+#include "app/objactionlogic.h"
 #include "app/objlistmodel.h"
 
+#include <QPainter>
+#include <QStyledItemDelegate>
+
 namespace kx {
+namespace {
+
+const QString kFragmentCaption = QStringLiteral("断片化割合");
+
+// Paints the fragmentation column as bars while the list shows them.
+class ObjListFragmentDelegate : public QStyledItemDelegate {
+ public:
+  explicit ObjListFragmentDelegate(TObjectListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!view_->FragmentDisplay()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    const int column = index.column();
+    if (column != view_->FragmentColumn()) {
+      QStyleOptionViewItem o(option);
+      initStyleOption(&o, index);
+      bool isInt = false;
+      // the ninth column (use count) in red when above 0
+      if (column == 8 && o.text.trimmed().toLongLong(&isInt) > 0 && isInt) {
+        o.palette.setColor(QPalette::Text, Qt::red);
+        o.palette.setColor(QPalette::HighlightedText, Qt::red);
+      }
+      const QWidget* w = o.widget;
+      (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+      return;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const objact::FragmentBar bar = objact::FragmentBarOf(text, option.rect.width(), view_->FragmentRedFrom());
+    p->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+    if (!bar.valid) {
+      p->restore();
+      view_->NoteFragmentCellInvalid();
+      return;
+    }
+    const QRect outer = option.rect.adjusted(0, 2, 0, -2);
+    p->fillRect(outer, QColor(0xC0, 0xC0, 0xC0));
+    const QRect inner = outer.adjusted(0, 2, 0, -2);
+    const int length = objact::FragmentBarOf(text, inner.width(), view_->FragmentRedFrom()).length;
+    p->fillRect(QRect(inner.left(), inner.top(), length, inner.height()), bar.red ? Qt::red : Qt::blue);
+    p->setPen(option.palette.color(QPalette::Text));
+    p->drawText(outer, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                option.fontMetrics.elidedText(bar.text, Qt::ElideRight, outer.width()));
+    p->restore();
+  }
+
+ private:
+  TObjectListView* view_;
+};
+
+}  // namespace
 
 TObjectListView::TObjectListView(QWidget* parent) : QTreeView(parent), model_(new TObjectListModel(this)) {
   setModel(model_);
+  setItemDelegate(new ObjListFragmentDelegate(this));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -183,6 +242,26 @@ void TObjectListView::keyPressEvent(QKeyEvent* e) {
     }
   }
   QTreeView::keyPressEvent(e);
+}
+
+void TObjectListView::SetFragmentDisplay(bool on, int redFromPercent) {
+  fragmentOn_ = on;
+  fragmentRedFrom_ = redFromPercent;
+  fragmentInvalidNoted_ = false;
+  viewport()->update();
+}
+
+int TObjectListView::FragmentColumn() const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (ColumnCaption(c) == kFragmentCaption) return c;
+  return -1;
+}
+
+void TObjectListView::NoteFragmentCellInvalid() {
+  if (fragmentInvalidNoted_) return;
+  fragmentInvalidNoted_ = true;
+  // not from inside a paint: the answer shows a message and reloads the list
+  QMetaObject::invokeMethod(this, [this] { emit FragmentCellInvalid(); }, Qt::QueuedConnection);
 }
 
 }  // namespace kx

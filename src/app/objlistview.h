@@ -66,10 +66,22 @@ class TObjectListView : public QTreeView {
   void CopyToClipboard();
   void SelectAll();
 
+  // --- index fragmentation ---------------------------------------------------------
+  // While on, the column headed "断片化割合" shows each ratio as a bar, red
+  // from `redFromPercent` on, and the ninth column's counts above 0 in red.
+  void SetFragmentDisplay(bool on, int redFromPercent);
+  bool FragmentDisplay() const { return fragmentOn_; }
+  int FragmentColumn() const;  // -1: no such column
+  int FragmentRedFrom() const { return fragmentRedFrom_; }
+  // Called by the cell painter; announces a cell that is no number once.
+  void NoteFragmentCellInvalid();
+
   std::function<void(TObjectListView*, int)> OnColumnClick;
 
  signals:
   void RowSelectionChanged();
+  // A fragmentation cell held no number (the list can't draw its bars).
+  void FragmentCellInvalid();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -77,6 +89,9 @@ class TObjectListView : public QTreeView {
  private:
   TObjectListModel* model_;
   int sortColumn_ = 1;
+  bool fragmentOn_ = false;
+  bool fragmentInvalidNoted_ = false;
+  int fragmentRedFrom_ = 20;
 };
 
 }  // namespace kx

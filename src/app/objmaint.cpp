@@ -156,6 +156,7 @@ void TfrmObject::actIndexFragmentExecute() {
   for (int it : sel) {
     if (FlstObject->RowImage(it) != otIndex) continue;
     const double r = GetIndexFragmentRatio(FlstObject->RowText(it, 1), FlstObject->RowText(it, 0));
+    if (const int fc = FlstObject->FragmentColumn(); fc >= 0) FlstObject->SetRowText(it, fc, QString::number(r, 'f', 2));
     report << QStringLiteral("%1.%2: %3%").arg(FlstObject->RowText(it, 1), FlstObject->RowText(it, 0)).arg(qRound(r * 100));
     rebuild << it;
   }

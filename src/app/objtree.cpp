@@ -32,7 +32,7 @@
 namespace kx {
 namespace {
 
-const QString kObjectGuiKey = kProductKey + QStringLiteral("\\GUI\\OBJECT");
+const QString kObjTreeGuiKey = kProductKey + QStringLiteral("\\GUI\\OBJECT");
 
 QToolButton* toolButton(QToolBar* bar, const QString& name, int image, const QString& hint) {
   auto* b = new QToolButton(bar);
@@ -154,6 +154,12 @@ void TfrmObject::buildControls() {
   FlstObject->setDragEnabled(true);
   FlstObject->setDragDropMode(QAbstractItemView::DragOnly);
   FlstObject->setAcceptDrops(false);
+  QObject::connect(FlstObject, &TObjectListView::FragmentCellInvalid, this, [this] {
+    AppMessageBox(QStringLiteral("使用中のINDEXが含まれているため、グラフを表示できません。"), ui::MB_OK | ui::MB_ICONWARNING);
+    FbtnShowFragment->setChecked(false);
+    FlstObject->SetFragmentDisplay(false, kxOption.IdxRebuild);
+    if (TfrmMain* m = frmMain()) m->mnuReloadClick();
+  });
   rl->addWidget(FlstObject);
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setSizes({200, 500});
@@ -358,7 +364,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
 
   {
     TkxRegistry reg;
-    const bool open = reg.OpenKeyReadOnly(kObjectGuiKey);
+    const bool open = reg.OpenKeyReadOnly(kObjTreeGuiKey);
     QStringList headers;
     QList<bool> right;
     for (const auto& c : q.columns) {
@@ -399,6 +405,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   qo.open();
   const bool isIndex = type == QLatin1String("INDEX");
   const bool frag = FbtnShowFragment->isChecked();
+  FlstObject->SetFragmentDisplay(isIndex && frag, kxOption.IdxRebuild);
   const int placeholder = kxOption.TreeData ? 5 : 4;
   QStringList cells;
   const int fields = qo.fieldCount();

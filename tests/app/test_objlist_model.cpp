@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 
+#include "app/objactionlogic.h"
 #include "app/objlistmodel.h"
 #include "app/objlistview.h"
 #include "controls/listviewcompare.h"
@@ -340,6 +342,77 @@ TEST_F(ObjListView, AClickOnARowSelectsItAndAHeaderClickSorts) {
   EXPECT_EQ(view->SortColumn(), 1);
   EXPECT_EQ(captions().first(), QStringLiteral("ACCOUNTS"));
   EXPECT_EQ(selected(), QStringList{QStringLiteral("BONUS")});
+}
+
+// The fragmentation column: ratio → bar length, colour and percentage; the
+// red threshold is the rebuild option, the percentage rounds halves to even.
+TEST(ObjListFragment, BarFromTheCellsRatio) {
+  struct Case {
+    const char* text;
+    int width, redFrom;
+    bool valid;
+    int length;
+    bool red;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"0", 100, 20, true, 0, false, "0%"},
+      {"0.19", 100, 20, true, 19, false, "19%"},
+      {"0.2", 100, 20, true, 20, true, "20%"},
+      {"0.125", 100, 20, true, 12, false, "12%"},   // 12.5 goes to 12
+      {"0.135", 100, 14, true, 13, true, "14%"},  // cut for the bar, rounded for the text and colour
+      {"0.57", 37, 20, true, 21, true, "57%"},      // 21.09 pixels, cut
+      {"1", 80, 101, true, 80, false, "100%"},
+      {"", 100, 20, false, 0, false, ""},
+      {"abc", 100, 20, false, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const objact::FragmentBar b = objact::FragmentBarOf(QString::fromLatin1(c.text), c.width, c.redFrom);
+    EXPECT_EQ(b.valid, c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(b.length, c.length);
+    EXPECT_EQ(b.red, c.red);
+    EXPECT_EQ(b.text, QString::fromLatin1(c.label));
+  }
+}
+
+// Drawn in the list: a red bar over a high ratio, a blue one over a low, the
+// rest of the cell silver; a cell that is no number is announced once.
+TEST(ObjListFragment, ListDrawsTheBarsAndAnnouncesTextItCannotDraw) {
+  TObjectListView view;
+  view.resize(600, 200);
+  view.SetColumns({QStringLiteral("オブジェクト名"), QStringLiteral("スキーマ"), QStringLiteral("断片化割合")}, {false, false, false});
+  view.Model()->AddRow(46, {QStringLiteral("PK_EMP"), QStringLiteral("SCOTT"), QStringLiteral("0.50")});
+  view.Model()->AddRow(46, {QStringLiteral("PK_DEPT"), QStringLiteral("SCOTT"), QStringLiteral("0.10")});
+  view.Model()->CommitRows();
+  view.header()->resizeSection(2, 200);
+  ASSERT_EQ(view.FragmentColumn(), 2);
+  view.SetFragmentDisplay(true, 20);
+  view.show();
+  QSignalSpy invalid(&view, &TObjectListView::FragmentCellInvalid);
+  auto pixelIn = [&](int row, double at) {
+    const QRect r = view.visualRect(view.Model()->index(row, 2));
+    const QImage img = view.viewport()->grab().toImage();
+    return img.pixelColor(r.left() + int(r.width() * at), r.center().y());
+  };
+  EXPECT_EQ(pixelIn(0, 0.1), QColor(Qt::red));
+  EXPECT_EQ(pixelIn(1, 0.05), QColor(Qt::blue));
+  EXPECT_EQ(pixelIn(1, 0.3), QColor(0xC0, 0xC0, 0xC0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(invalid.count(), 0);
+  // KX_SHOTS names a folder for a picture of the bars (looked at by hand)
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) view.grab().save(shots + "/fragment-bars.png");
+
+  view.SetRowText(1, 2, QStringLiteral("使用中"));
+  view.viewport()->grab();
+  view.viewport()->grab();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(invalid.count(), 1);
+
+  // off: the texts are drawn as they are
+  view.SetFragmentDisplay(false, 20);
+  EXPECT_NE(pixelIn(0, 0.1), QColor(Qt::red));
 }
 
 }  // namespace
