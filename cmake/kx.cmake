@@ -14,7 +14,7 @@ set(KX_PCH_TESTS <gtest/gtest.h> <QApplication> <QTest> <QFile> <QDir>)
 # batches, so shared headers are parsed once a batch instead of once a file.
 # File-local names in .cpp files must therefore be distinct within a folder.
 option(KX_UNITY "Unity builds of libraries and test programs" ON)
-set(KX_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+set(KX_UNITY_BATCH 24 CACHE STRING "Source files per unity batch")
 
 function(kx_unity target)
   if(KX_UNITY)
