@@ -52,6 +52,36 @@ class SampleDb : public ::testing::Test {
     return out;
   }
 
+  void run(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  }
+  // The ORA- code a statement fails with; 0 when it succeeds.
+  int errorOf(const QString& sql) {
+    try {
+      run(sql);
+    } catch (const EOCINativeException& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  // Each row's fields joined by "|", NULL written as `nullText`.
+  QStringList rows(const QString& sql, const QString& nullText = QString()) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList cols;
+      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? nullText : q.field(i).asString());
+      out << cols.join(u'|');
+    }
+    return out;
+  }
+
   std::shared_ptr<sim::Server> server;
   QString name;
   Connection conn;

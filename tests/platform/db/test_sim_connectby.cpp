@@ -12,19 +12,7 @@ namespace {
 
 class Hierarchy : public SampleDb {
  protected:
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList cols;
-      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? QStringLiteral("~") : q.field(i).asString());
-      out << cols.join(u'|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& sql) { return SampleDb::rows(sql, QStringLiteral("~")); }
   void exec(const QString& sql) {
     Query q(&conn);
     q.setExpansion(false);

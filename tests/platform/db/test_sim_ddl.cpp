@@ -12,12 +12,6 @@ namespace {
 
 class Ddl : public SampleDb {
  protected:
-  void run(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.execute();
-  }
   // System privileges SCOTT's roles do not give, granted by a DBA as Oracle needs.
   void grantToScott(const QString& privileges) {
     Connection dba;
@@ -39,27 +33,6 @@ class Ddl : public SampleDb {
     }
   }
   // every row's columns joined with '|'
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList f;
-      for (int i = 0; i < q.fieldCount(); ++i) f << q.field(i).asString();
-      out << f.join(u'|');
-    }
-    return out;
-  }
-  int errorOf(const QString& sql) {
-    try {
-      run(sql);
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
 };
 
 struct ErrorCase {

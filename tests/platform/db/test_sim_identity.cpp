@@ -10,33 +10,6 @@ namespace {
 
 class Identity : public SampleDb {
  protected:
-  void run(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.execute();
-  }
-  int errorOf(const QString& sql) {
-    try {
-      run(sql);
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList f;
-      for (int i = 0; i < q.fieldCount(); ++i) f << q.field(i).asString();
-      out << f.join(u'|');
-    }
-    return out;
-  }
   // the identity row and its sequence's row, as one line
   QString identityOf(const QString& table) {
     const QStringList r = rows(QStringLiteral("SELECT I.GENERATION_TYPE, I.IDENTITY_OPTIONS, S.MIN_VALUE, S.MAX_VALUE, S.INCREMENT_BY, S.CYCLE_FLAG, "

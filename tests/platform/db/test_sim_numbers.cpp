@@ -19,12 +19,6 @@ struct NumberCase {
 
 class Numbers : public SampleDb {
  protected:
-  void run(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.execute();
-  }
   QString rows(const QString& sql) {
     Query q(&conn);
     q.setExpansion(false);

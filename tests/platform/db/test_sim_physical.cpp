@@ -15,20 +15,6 @@ class Physical : public SampleDb {
     SampleDb::SetUp();
     for (const char* s : {"CREATE TABLE PT (ID NUMBER PRIMARY KEY, N VARCHAR2(10))", "CREATE INDEX PT_N ON PT (N)"}) run(QString::fromUtf8(s));
   }
-  void run(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.execute();
-  }
-  int errorOf(const QString& sql) {
-    try {
-      run(sql);
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
   QString row(const QString& sql) {
     Query q(&conn);
     q.setExpansion(false);

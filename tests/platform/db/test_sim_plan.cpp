@@ -43,19 +43,7 @@ class Plans : public SampleDb {
       out << QStringLiteral("%1|%2|%3").arg(q.field(0).asString(), QString(q.field(1).asString() + u' ' + q.field(2).asString()).trimmed(), q.field(4).asString());
     return out;
   }
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList cols;
-      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? QStringLiteral("~") : q.field(i).asString());
-      out << cols.join(u'|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& sql) { return SampleDb::rows(sql, QStringLiteral("~")); }
 };
 
 }  // namespace

@@ -31,19 +31,7 @@ class StoredUnits : public SampleDb {
     return 0;
   }
   // every row, columns joined by "|", NULL as "~"
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList cols;
-      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? QStringLiteral("~") : q.field(i).asString());
-      out << cols.join(u'|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& sql) { return SampleDb::rows(sql, QStringLiteral("~")); }
   QString status(const QString& name, const QString& type) {
     return one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1' AND OBJECT_TYPE = '%2'").arg(name, type));
   }
