@@ -11,6 +11,7 @@
 
 #include "app/objactionlogic.h"
 #include "app/objlistmodel.h"
+#include "controls/listviewcompare.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -214,12 +215,7 @@ void TObjectListView::EditCaption(int row) {
 void TObjectListView::CopyToClipboard() {
   QStringList lines;
   for (int r : SelectedRows()) lines << RowText(r, 0);
-  QString text = lines.join(QStringLiteral("\r\n"));
-  // Empty captions at the start add nothing.
-  int k = 0;
-  while (k < text.size() && (text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n'))) ++k;
-  text = text.mid(k);
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+  CopyCaptionsToClipboard(lines);
 }
 
 void TObjectListView::SelectAll() {

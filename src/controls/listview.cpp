@@ -141,16 +141,19 @@ int TkxListView::Compare(QTreeWidgetItem* item1, QTreeWidgetItem* item2, int pla
   return result;
 }
 
-void TkxListView::CopyToClipboard() {
-  QStringList lines;
-  for (int i = 0; i < topLevelItemCount(); ++i)
-    if (topLevelItem(i)->isSelected()) lines << topLevelItem(i)->text(0);
-  QString text = lines.join(QStringLiteral("\r\n"));
-  // Empty captions at the start add nothing.
+void CopyCaptionsToClipboard(const QStringList& captions) {
+  QString text = captions.join(QStringLiteral("\r\n"));
   int k = 0;
   while (k < text.size() && (text[k] == QLatin1Char('\r') || text[k] == QLatin1Char('\n'))) ++k;
   text = text.mid(k);
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TkxListView::CopyToClipboard() {
+  QStringList lines;
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->isSelected()) lines << topLevelItem(i)->text(0);
+  CopyCaptionsToClipboard(lines);
 }
 
 void TkxListView::SelectAll() {
