@@ -99,4 +99,24 @@ bool EOCINativeException::isConnectionLost(int code) noexcept {
   }
 }
 
+QString digitDateText(int year, int month, int day, int hour, int minute, int second, char16_t sep, bool withTime) {
+  char16_t buf[19];
+  auto put = [&buf](int at, int value, int width) {
+    for (int k = width - 1; k >= 0; --k, value /= 10) buf[at + k] = char16_t(u'0' + value % 10);
+  };
+  put(0, year, 4);
+  buf[4] = sep;
+  put(5, month, 2);
+  buf[7] = sep;
+  put(8, day, 2);
+  if (!withTime) return QString(reinterpret_cast<const QChar*>(buf), 10);
+  buf[10] = u' ';
+  put(11, hour, 2);
+  buf[13] = u':';
+  put(14, minute, 2);
+  buf[16] = u':';
+  put(17, second, 2);
+  return QString(reinterpret_cast<const QChar*>(buf), 19);
+}
+
 }  // namespace kx::db

@@ -51,6 +51,10 @@ enum class AuthMode { Default, Normal, SysDBA, SysOper };
 AuthMode authModeFromText(const QString& s);
 QString authModeText(AuthMode m);
 
+// "yyyy<sep>MM<sep>dd hh:mm:ss" (the time left out unless withTime) for a
+// year 0..9999, built digit by digit: it runs for every date a list shows.
+QString digitDateText(int year, int month, int day, int hour, int minute, int second, char16_t sep, bool withTime);
+
 // While on, character columns of a result being opened report their size in
 // characters rather than bytes. The program's UseCharColumnSize flag drives it.
 void setReportCharColumnSize(bool on);

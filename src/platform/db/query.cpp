@@ -5,6 +5,7 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/selectshape.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/dbtypes.h"
 #include <QTimeZone>
 #include <cmath>
 
@@ -36,23 +37,7 @@ QString dateText(const QDateTime& dt) {
   }
   // Built digit by digit: a format string parsed per value costs a list fill
   // of many rows most of its time.
-  char16_t buf[19];
-  auto put = [&buf](int at, int value, int width) {
-    for (int k = width - 1; k >= 0; --k, value /= 10) buf[at + k] = char16_t(u'0' + value % 10);
-  };
-  put(0, d.year(), 4);
-  buf[4] = u'/';
-  put(5, d.month(), 2);
-  buf[7] = u'/';
-  put(8, d.day(), 2);
-  if (midnight) return QString(reinterpret_cast<const QChar*>(buf), 10);
-  buf[10] = u' ';
-  put(11, t.hour(), 2);
-  buf[13] = u':';
-  put(14, t.minute(), 2);
-  buf[16] = u':';
-  put(17, t.second(), 2);
-  return QString(reinterpret_cast<const QChar*>(buf), 19);
+  return digitDateText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), u'/', !midnight);
 }
 
 QString doubleText(double v) {

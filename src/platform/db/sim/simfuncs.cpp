@@ -1,6 +1,7 @@
 // Oracle's SQL functions for the stand-in's SQLite engine.
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
+#include "platform/db/dbtypes.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -621,22 +622,7 @@ QString simStoredText(const QDateTime& dt) {
     return QString::fromLatin1(buf);
   }
   // Digit by digit: this runs for every date value a query returns.
-  char16_t buf[19];
-  auto put = [&buf](int at, int value, int width) {
-    for (int k = width - 1; k >= 0; --k, value /= 10) buf[at + k] = char16_t(u'0' + value % 10);
-  };
-  put(0, y, 4);
-  buf[4] = u'-';
-  put(5, d.month(), 2);
-  buf[7] = u'-';
-  put(8, d.day(), 2);
-  buf[10] = u' ';
-  put(11, t.hour(), 2);
-  buf[13] = u':';
-  put(14, t.minute(), 2);
-  buf[16] = u':';
-  put(17, t.second(), 2);
-  return QString(reinterpret_cast<const QChar*>(buf), 19);
+  return digitDateText(y, d.month(), d.day(), t.hour(), t.minute(), t.second(), u'-', true);
 }
 
 QString oracleDateText(const QString& stored, const QString& fmt) {
