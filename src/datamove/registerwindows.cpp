@@ -1,0 +1,21 @@
+#include "datamove/registerwindows.h"
+
+#include "app/apphooks.h"
+#include "app/frmobject.h"
+#include "app/objectlink.h"
+#include "datamove/fexp.h"
+
+namespace kx::datamove {
+
+void RegisterWindows() {
+  // The main window exports the connection's own user.
+  app::RegisterOpener(QStringLiteral("actAdminExport"), [](IObjectListWindow* current) {
+    if (current) TfrmExp::ShowWindow(current, 1, current->UserName());
+  });
+  // The object list exports its selection (tables, or users of its tree).
+  RegisterObjectListTool(QStringLiteral("actExport"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmExp::ShowWindow(call.owner, call.mode, call.itemList);
+  });
+}
+
+}  // namespace kx::datamove

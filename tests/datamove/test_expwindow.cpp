@@ -1,0 +1,186 @@
+// The classic export window on "<SAMPLE>" with a fake exp that records what
+// it was given.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/test_objlist_fixture.h"
+#include "common/kxoption.h"
+#include "controls/kxedits.h"
+#include "controls/listview.h"
+#include "datamove/fexp.h"
+#include "datamove/selectlists.h"
+
+using namespace kx;
+using namespace kx::datamove;
+using kx::test::Responder;
+
+namespace {
+
+class ExpWindow : public kx::test::ObjListFixture {
+ protected:
+  void SetUp() override {
+    ObjListFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    out = dir.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    qputenv("KX_OUT", QFile::encodeName(out));
+    savedOption = kxOption;
+    savedExp = ExpOption;
+    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
+    ExpOption.ExpFile = dir.path() + QStringLiteral("/EXPDAT.DMP");
+    ExpOption.LogFile.clear();
+    ExpOption.ExpPgm = fakeExp(0);
+    obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
+    ASSERT_NE(obj, nullptr);
+  }
+  void TearDown() override {
+    delete w;
+    kxOption = savedOption;
+    ExpOption = savedExp;
+    qunsetenv("KX_OUT");
+    ObjListFixture::TearDown();
+  }
+  // A fake exp: records argv, its parameter file and that file's mode, prints
+  // a line and ends with the given code.
+  QString fakeExp(int exitCode) {
+    const QString p = dir.path() + QStringLiteral("/exp");
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\n"
+            "tr '\\0' ' ' < /proc/$$/cmdline > \"$KX_OUT/cmdline\"\n"
+            "for a in \"$@\"; do case \"$a\" in parfile=*) f=\"${a#parfile=}\";"
+            " stat -c %a \"$f\" > \"$KX_OUT/mode\"; cp \"$f\" \"$KX_OUT/parfile\";"
+            " printf '%s' \"$f\" > \"$KX_OUT/parpath\";; esac; done\n"
+            "echo 'Export terminated'\n"
+            "exit " + QByteArray::number(exitCode) + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return p;
+  }
+  QByteArray recorded(const char* name) { return kx::test::readFile(out + QLatin1Char('/') + QLatin1String(name)); }
+  void open(int mode, const QString& items) {
+    w = TfrmExp::ShowWindow(obj, mode, items);
+    ASSERT_NE(w, nullptr);
+  }
+  QStringList captions(TkxListView* l, int column = 0) {
+    QStringList c;
+    for (int i = 0; i < l->topLevelItemCount(); ++i) c << l->topLevelItem(i)->text(column);
+    return c;
+  }
+
+  QTemporaryDir dir;
+  QString out;
+  TkxOption savedOption;
+  TExpOption savedExp;
+  TfrmObject* obj = nullptr;
+  TfrmExp* w = nullptr;
+};
+
+TEST_F(ExpWindow, TablesFromTheObjectListRunCapturedWithoutThePasswordInSight) {
+  open(2, QStringLiteral("SCOTT.EMP\r\nSCOTT.DEPT\r\nNOBODY.GHOST"));
+  // Every entry is chosen, also one the connection cannot see; the visible ones leave the other list.
+  EXPECT_EQ(captions(w->lists->lstSelect, 1), (QStringList{"EMP", "DEPT", "GHOST"}));
+  for (int i = 0; i < w->lists->lstAll->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* it = w->lists->lstAll->topLevelItem(i);
+    EXPECT_FALSE(it->text(0) == QLatin1String("SCOTT") &&
+                 (it->text(1) == QLatin1String("EMP") || it->text(1) == QLatin1String("DEPT")));
+  }
+  EXPECT_TRUE(captions(w->lists->lstAll, 1).contains(QStringLiteral("SALGRADE")));
+  // KX_SHOTS names a folder for pictures of the window (looked at by hand)
+  const QString shots = qEnvironmentVariable("KX_SHOTS");
+  if (!shots.isEmpty()) {
+    w->resize(846, 520);
+    w->grab().save(shots + "/export_select.png");
+    w->pagMain->setCurrentWidget(w->tabOption);
+    w->grab().save(shots + "/export_options.png");
+    w->pagMain->setCurrentWidget(w->tabSelect);
+  }
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("エクスポート - SCOTT @ <SAMPLE>"));
+
+  Responder::instance().message(QStringLiteral("エクスポートを開始します。よろしいですか？"), ui::IDYES);
+  Responder::instance().message(QStringLiteral("エクスポートを完了しました。"));
+  w->btnExecClick();
+  Responder::instance().verify();
+
+  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("EXP.PRM"));
+  EXPECT_TRUE(prm.contains("TABLES=(\r\n\"SCOTT.EMP\"\r\n,\r\n\"SCOTT.DEPT\"\r\n,\r\n\"NOBODY.GHOST\"\r\n)\r\n"))
+      << prm.toStdString();
+  EXPECT_FALSE(prm.toUpper().contains("TIGER"));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));
+  EXPECT_EQ(recorded("mode").trimmed(), QByteArray("600"));
+  EXPECT_TRUE(recorded("parfile").contains("userid='SCOTT/TIGER@<SAMPLE>'"));
+  EXPECT_TRUE(recorded("parfile").contains("TABLES=("));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(recorded("parpath"))));
+  EXPECT_EQ(w->pagMain->currentWidget(), w->tabLog);
+  EXPECT_TRUE(w->txtLog->toPlainText().contains(QLatin1String("Export terminated")));
+  if (!shots.isEmpty()) w->grab().save(shots + "/export_log.png");
+  // The confirmed settings are kept.
+  EXPECT_EQ(ExpOption.ExpFile, dir.path() + QStringLiteral("/EXPDAT.DMP"));
+}
+
+TEST_F(ExpWindow, AFailingProgramIsNotReportedAsDone) {
+  ExpOption.ExpPgm = fakeExp(1);
+  open(1, QStringLiteral("SCOTT"));
+  EXPECT_EQ(captions(w->lists->lstSelect), (QStringList{"SCOTT"}));
+  EXPECT_FALSE(captions(w->lists->lstAll).contains(QStringLiteral("SCOTT")));
+  Responder::instance().message(QStringLiteral("エクスポートを開始します。"), ui::IDYES);
+  Responder::instance().message(QStringLiteral("終了コード 1"));
+  w->btnExecClick();
+  Responder::instance().verify();
+  EXPECT_TRUE(kx::test::readFile(kxOption.TempDir + QStringLiteral("EXP.PRM")).endsWith("OWNER=(\r\n\"SCOTT\"\r\n)\r\n"));
+}
+
+TEST_F(ExpWindow, BackgroundRunRemovesItsPrivateFileWhenTheProgramEnds) {
+  open(0, QString());
+  w->chkBackground->setChecked(true);
+  Responder::instance().message(QStringLiteral("エクスポートを開始します。"), ui::IDYES);
+  Responder::instance().message(QStringLiteral("エクスポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。"));
+  w->btnExecClick();
+  Responder::instance().verify();
+  QString parPath;
+  for (int i = 0; i < 200 && parPath.isEmpty(); ++i) {
+    QTest::qWait(25);
+    parPath = QString::fromLocal8Bit(recorded("parpath"));
+  }
+  ASSERT_FALSE(parPath.isEmpty());
+  for (int i = 0; i < 200 && QFileInfo::exists(parPath); ++i) QTest::qWait(25);
+  EXPECT_FALSE(QFileInfo::exists(parPath));
+  EXPECT_TRUE(recorded("parfile").contains("FULL=Y"));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));
+}
+
+TEST_F(ExpWindow, ChecksComeFirstAndNothingRuns) {
+  open(2, QString());
+  Responder::instance().message(QStringLiteral("対象オブジェクトを選択して下さい。"));
+  w->btnExecClick();
+  w->txtExpFile->clear();
+  Responder::instance().message(QStringLiteral("出力ファイル名を入力して下さい。"));
+  w->btnExecClick();
+  Responder::instance().verify();
+  EXPECT_EQ(w->pagMain->currentWidget(), w->tabSelect);
+  // No answer, no run: a No leaves nothing behind.
+  w->txtExpFile->setText(dir.path() + QStringLiteral("/x.dmp"));
+  w->lists->btnInsAllClick();
+  Responder::instance().message(QStringLiteral("エクスポートを開始します。"), ui::IDNO);
+  w->btnExecClick();
+  Responder::instance().verify();
+  EXPECT_FALSE(QFileInfo::exists(kxOption.TempDir + QStringLiteral("EXP.PRM")));
+  EXPECT_TRUE(recorded("cmdline").isEmpty());
+}
+
+TEST_F(ExpWindow, OneWindowPerConnection) {
+  open(1, QStringLiteral("SCOTT"));
+  EXPECT_EQ(TfrmExp::ShowWindow(obj, 2, QStringLiteral("SCOTT.EMP")), nullptr);
+  EXPECT_EQ(captions(w->lists->lstSelect), (QStringList{"SCOTT"}));
+}
+
+}  // namespace
