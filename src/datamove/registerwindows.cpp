@@ -4,6 +4,7 @@
 #include "app/frmobject.h"
 #include "app/objectlink.h"
 #include "datamove/fexp.h"
+#include "datamove/fimp.h"
 
 namespace kx::datamove {
 
@@ -11,6 +12,9 @@ void RegisterWindows() {
   // The main window exports the connection's own user.
   app::RegisterOpener(QStringLiteral("actAdminExport"), [](IObjectListWindow* current) {
     if (current) TfrmExp::ShowWindow(current, 1, current->UserName());
+  });
+  app::RegisterOpener(QStringLiteral("actAdminImport"), [](IObjectListWindow* current) {
+    if (current) TfrmImp::ShowWindow(current);
   });
   // The object list exports its selection (tables, or users of its tree).
   RegisterObjectListTool(QStringLiteral("actExport"), [](const ObjectListToolCall& call) {
