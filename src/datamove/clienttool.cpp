@@ -121,6 +121,41 @@ bool NumberBoxValue(const QString& text, int* value) {
   return true;
 }
 
+QStringList ExportModeLines(int mode, const QList<QPair<QString, QString>>& selected, bool useLowerName,
+                            const QString& usersHead) {
+  QStringList lines;
+  QStringList entries;
+  switch (mode) {
+    case 0:
+      lines << QStringLiteral("FULL=Y");
+      break;
+    case 1:
+    case 3:
+      for (const auto& e : selected) entries << quotedName(e.first.trimmed(), useLowerName);
+      addList(lines, mode == 1 ? usersHead : QStringLiteral("TABLESPACES=("), entries);
+      break;
+    case 2:
+      for (const auto& e : selected) {
+        const QString owner = e.first.trimmed();
+        const QString table = e.second.trimmed();
+        const QString joined = e.first + QLatin1Char('.') + e.second;
+        // An all-upper-case name goes in one pair of quotes; any other has
+        // each part quoted so the program keeps its case.
+        if (joined == joined.toUpper())
+          entries << QLatin1Char('"') + owner + QLatin1Char('.') + table + QLatin1Char('"');
+        else if (owner.isEmpty())
+          entries << quotedName(table, useLowerName);
+        else
+          entries << quotedName(owner, useLowerName) + QLatin1Char('.') + quotedName(table, useLowerName);
+      }
+      addList(lines, QStringLiteral("TABLES=("), entries);
+      break;
+    default:
+      break;
+  }
+  return lines;
+}
+
 QStringList ExpParameterLines(const ExpSettings& s, bool useLowerName) {
   QStringList lines;
   lines << QStringLiteral("FILE=") + QuotedFileParameter(s.expFile);
@@ -140,35 +175,24 @@ QStringList ExpParameterLines(const ExpSettings& s, bool useLowerName) {
   lines << QStringLiteral("RECORD=") + yn(s.record) << QStringLiteral("CONSISTENT=") + yn(s.consistent);
   static const char* const stats[] = {"NONE", "ESTIMATE", "COMPUTE"};
   lines << QStringLiteral("STATISTICS=") + QLatin1String(stats[qBound(0, s.statics, 2)]);
-  QStringList entries;
-  switch (s.mode) {
-    case 0:
-      lines << QStringLiteral("FULL=Y");
-      break;
-    case 1:
-    case 3:
-      for (const auto& e : s.selected) entries << quotedName(e.first.trimmed(), useLowerName);
-      addList(lines, s.mode == 1 ? QStringLiteral("OWNER=(") : QStringLiteral("TABLESPACES=("), entries);
-      break;
-    case 2:
-      for (const auto& e : s.selected) {
-        const QString owner = e.first.trimmed();
-        const QString table = e.second.trimmed();
-        const QString joined = e.first + QLatin1Char('.') + e.second;
-        // An all-upper-case name goes in one pair of quotes; any other has
-        // each part quoted so exp keeps its case.
-        if (joined == joined.toUpper())
-          entries << QLatin1Char('"') + owner + QLatin1Char('.') + table + QLatin1Char('"');
-        else if (owner.isEmpty())
-          entries << quotedName(table, useLowerName);
-        else
-          entries << quotedName(owner, useLowerName) + QLatin1Char('.') + quotedName(table, useLowerName);
-      }
-      addList(lines, QStringLiteral("TABLES=("), entries);
-      break;
-    default:
-      break;
-  }
+  lines << ExportModeLines(s.mode, s.selected, useLowerName, QStringLiteral("OWNER=("));
+  return lines;
+}
+
+QStringList ExpdpParameterLines(const ExpdpSettings& s, bool useLowerName) {
+  auto inDirectory = [](const QString& dir, const QString& file) -> QString {
+    return QLatin1Char('"') + (dir.isEmpty() ? QString() : dir + QLatin1Char(':')) + file + QLatin1Char('"');
+  };
+  QStringList lines;
+  lines << QStringLiteral("DUMPFILE=") + inDirectory(s.dirObj, s.file);
+  // Without a LOGFILE Data Pump still writes export.log into DATA_PUMP_DIR.
+  lines << (s.log ? QStringLiteral("LOGFILE=") + inDirectory(s.logDirObj, s.logFile) : QStringLiteral("NOLOGFILE=YES"));
+  if (!s.grants) lines << QStringLiteral("EXCLUDE=GRANT");
+  if (!s.indexes) lines << QStringLiteral("EXCLUDE=INDEX");
+  lines << (s.rows ? QStringLiteral("CONTENT=ALL") : QStringLiteral("CONTENT=METADATA_ONLY"));
+  if (!s.constraints) lines << QStringLiteral("EXCLUDE=CONSTRAINT");
+  lines << ExportModeLines(s.mode, s.selected, useLowerName, QStringLiteral("SCHEMAS=("));
+  if (!s.parameters.isEmpty()) lines << s.parameters.split(QLatin1Char('\n'));
   return lines;
 }
 

@@ -74,6 +74,25 @@ struct ExpSettings {
   QList<QPair<QString, QString>> selected;
 };
 
+// The objects block of an export: FULL=Y, the users (under usersHead:
+// "OWNER=(" or "SCHEMAS=("), TABLES=( or TABLESPACES=(.
+QStringList ExportModeLines(int mode, const QList<QPair<QString, QString>>& selected, bool useLowerName,
+                            const QString& usersHead);
+
+// The Data Pump export's settings.
+struct ExpdpSettings {
+  int mode = -1;
+  QString dirObj, file;
+  bool log = false;
+  QString logDirObj, logFile;
+  bool grants = true, indexes = true, rows = true, constraints = true;
+  QString parameters;       // further lines, as typed
+  QList<QPair<QString, QString>> selected;
+};
+
+// The lines of EXPDP.PRM.
+QStringList ExpdpParameterLines(const ExpdpSettings& s, bool useLowerName);
+
 // The lines of EXP.PRM.
 QStringList ExpParameterLines(const ExpSettings& s, bool useLowerName);
 

@@ -160,6 +160,8 @@ void TfrmClientTool::buildShared() {
     g->addWidget(btnLogFile, row++, 2);
     connect(chkLog, &QCheckBox::toggled, this, [this] { chkLogClick(); });
     connect(btnLogFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnLogFileClick(); }); });
+    // Data Pump logs into a directory object on the server: nothing to browse here.
+    if (FTool == ClientTool::Expdp || FTool == ClientTool::Impdp) btnLogFile->hide();
   }
   g->addWidget(new QLabel(QStringLiteral("使用ツール"), FSharedOptions), row, 0);
   txtPgm = edit("txtPgm");

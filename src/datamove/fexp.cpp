@@ -46,7 +46,7 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TfrmExp::TfrmExp(QObject* owner, QWidget* parent) : TfrmClientTool(ClientTool::Exp, owner, parent) {
+TfrmExp::TfrmExp(QObject* owner, QWidget* parent) : TfrmExportBase(ClientTool::Exp, owner, parent) {
   setObjectName(QStringLiteral("frmExp"));
   buildPages();
   const TExpOption& o = ExpOption;
@@ -69,33 +69,15 @@ TfrmExp::TfrmExp(QObject* owner, QWidget* parent) : TfrmClientTool(ClientTool::E
 TfrmExp::~TfrmExp() = default;
 
 void TfrmExp::buildPages() {
-  tabSelect = new QWidget(pagMain);
-  tabSelect->setObjectName(QStringLiteral("tabSelect"));
-  auto* sl = new QVBoxLayout(tabSelect);
-  FModeBox = new QGroupBox(QStringLiteral(" エクスポート方法 "), tabSelect);
-  FModeBox->setObjectName(QStringLiteral("rdoMode"));
-  auto* ml = new QGridLayout(FModeBox);
-  rdoMode = radioGroup(FModeBox, ml,
-                       {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"), QStringLiteral("テーブル指定"),
-                        QStringLiteral("表領域指定")},
-                       4);
-  rdoMode->setExclusive(true);
-  connect(rdoMode, &QButtonGroup::idClicked, this, [this] { ui::guarded([this] { rdoModeClick(); }); });
-  sl->addWidget(FModeBox);
-  auto* fileRow = new QHBoxLayout();
-  fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), tabSelect));
+  FileRow()->addWidget(new QLabel(QStringLiteral("ファイル名"), tabSelect));
   txtExpFile = new TkxStrEdit(tabSelect);
   txtExpFile->setObjectName(QStringLiteral("txtExpFile"));
-  fileRow->addWidget(txtExpFile, 1);
+  FileRow()->addWidget(txtExpFile, 1);
   auto* btnExpFile = new QToolButton(tabSelect);
   btnExpFile->setObjectName(QStringLiteral("btnExpFile"));
   btnExpFile->setText(QStringLiteral("..."));
   connect(btnExpFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExpFileClick(); }); });
-  fileRow->addWidget(btnExpFile);
-  sl->addLayout(fileRow);
-  lists = new TSelectionLists(tabSelect);
-  sl->addWidget(lists, 1);
-  AddPage(tabSelect, QStringLiteral("選択"));
+  FileRow()->addWidget(btnExpFile);
 
   tabOption = new QWidget(pagMain);
   tabOption->setObjectName(QStringLiteral("tabOption"));
@@ -150,65 +132,8 @@ TfrmExp* TfrmExp::ShowWindow(IObjectListWindow* owner, int mode, const QString& 
   auto* w = new TfrmExp(dynamic_cast<QObject*>(owner->Widget()));
   if (m) m->AddChildWindow(w);
   else w->show();
-  w->SetMode(mode);
-  w->chooseItems(mode, item);
+  w->Preselect(mode, item);
   return w;
-}
-
-void TfrmExp::SetMode(int mode) {
-  if (QAbstractButton* b = rdoMode->button(mode)) {
-    b->setChecked(true);
-    rdoModeClick();
-  }
-}
-
-void TfrmExp::chooseItems(int mode, const QString& item) {
-  if (mode != 1 && mode != 2) return;
-  for (const QString& line : item.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    if (mode == 1) {
-      lists->AddSelected(line);
-      lists->TakeAvailable(line);
-      continue;
-    }
-    const int dot = line.indexOf(QLatin1Char('.'));
-    if (dot <= 0) continue;  // no owner
-    const QString owner = line.left(dot);
-    const QString table = line.mid(dot + 1);
-    lists->AddSelected(owner, table);
-    lists->TakeAvailable(owner, table);
-  }
-}
-
-void TfrmExp::ConnectionChanged() {
-  if (rdoMode->checkedId() >= 0) rdoModeClick();
-}
-
-void TfrmExp::rdoModeClick() {
-  ui::WaitCursor wait;
-  const int mode = rdoMode->checkedId();
-  lists->Clear();
-  lists->SetTwoColumns(mode == 2);
-  TfrmObject* o = OwnerForm();
-  if (!o || mode < 1) return;
-  QString sql;
-  if (mode == 1) sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
-  if (mode == 2) {
-    sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
-    if (o->DBVer() >= 100000)
-      sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
-  }
-  if (mode == 3) sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
-  try {
-    db::Query& q = o->OpenSQL(sql);
-    while (!q.eof()) {
-      lists->AddAvailable(q.field(0).asString(), mode == 2 ? q.field(1).asString() : QString());
-      q.next();
-    }
-    q.close();
-  } catch (const std::exception& e) {
-    AppMessageBox(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
-  }
-  lists->lstAll->SortItems();
 }
 
 void TfrmExp::btnExpFileClick() {
@@ -264,7 +189,7 @@ void TfrmExp::writeBackOptions() {
 
 void TfrmExp::btnExecClick() {
   const int mode = rdoMode->checkedId();
-  if (mode < 0) return Refuse(QStringLiteral("エクスポート方法を選択して下さい。"), FModeBox);
+  if (mode < 0) return Refuse(QStringLiteral("エクスポート方法を選択して下さい。"), ModeBox());
   if (txtExpFile->text().trimmed().isEmpty())
     return Refuse(QStringLiteral("出力ファイル名を入力して下さい。"), txtExpFile);
   if (mode >= 1 && lists->lstSelect->topLevelItemCount() == 0)

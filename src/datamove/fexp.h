@@ -1,7 +1,7 @@
 #pragma once
 // TfrmExp: exports a whole database, chosen users, tables or tablespaces with
 // the classic export program, one window per connection.
-#include "datamove/clienttoolform.h"
+#include "datamove/fexpbase.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -12,9 +12,7 @@ class TkxNumEdit;
 
 namespace kx::datamove {
 
-class TSelectionLists;
-
-class TfrmExp : public TfrmClientTool {
+class TfrmExp : public TfrmExportBase {
   Q_OBJECT
  public:
   explicit TfrmExp(QObject* owner, QWidget* parent = nullptr);
@@ -26,9 +24,7 @@ class TfrmExp : public TfrmClientTool {
   // of that connection is open already.
   static TfrmExp* ShowWindow(IObjectListWindow* owner, int mode, const QString& item);
 
-  QButtonGroup* rdoMode = nullptr;
   TkxStrEdit* txtExpFile = nullptr;
-  TSelectionLists* lists = nullptr;
   TkxNumEdit* txtBufSize = nullptr;
   TkxNumEdit* txtRecSize = nullptr;
   QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
@@ -37,25 +33,17 @@ class TfrmExp : public TfrmClientTool {
   QButtonGroup* rdoStatics = nullptr;
   QCheckBox* chkCompress = nullptr;
   QCheckBox* chkConsistent = nullptr;
-  QWidget* tabSelect = nullptr;
   QWidget* tabOption = nullptr;
 
-  void SetMode(int mode);
-  void rdoModeClick();
   void btnExpFileClick();
   void btnExecClick();
   void RunExport();
   // The settings as the controls hold them.
   ExpSettings Settings() const;
 
- protected:
-  void ConnectionChanged() override;
-
  private:
   void buildPages();
-  void chooseItems(int mode, const QString& item);
   void writeBackOptions();
-  QGroupBox* FModeBox = nullptr;
 };
 
 }  // namespace kx::datamove

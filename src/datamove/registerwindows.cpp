@@ -4,6 +4,7 @@
 #include "app/frmobject.h"
 #include "app/objectlink.h"
 #include "datamove/fexp.h"
+#include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
 
 namespace kx::datamove {
@@ -12,6 +13,12 @@ void RegisterWindows() {
   // The main window exports the connection's own user.
   app::RegisterOpener(QStringLiteral("actAdminExport"), [](IObjectListWindow* current) {
     if (current) TfrmExp::ShowWindow(current, 1, current->UserName());
+  });
+  app::RegisterOpener(QStringLiteral("actAdminExportdp"), [](IObjectListWindow* current) {
+    if (current) TfrmExpdp::ShowWindow(current, 1, current->UserName());
+  });
+  RegisterObjectListTool(QStringLiteral("actExportdp"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmExpdp::ShowWindow(call.owner, call.mode, call.itemList);
   });
   app::RegisterOpener(QStringLiteral("actAdminImport"), [](IObjectListWindow* current) {
     if (current) TfrmImp::ShowWindow(current);

@@ -75,6 +75,30 @@ TEST(ExpParameterFile, Variants) {
   EXPECT_EQ(ExpParameterLines(noOwner, false).mid(11), (QStringList{"TABLES=(", "\"Tab\"", ")"}));
 }
 
+TEST(ExpdpParameterFile, BoxesOffNoDirectoryNoLogAndFreeLines) {
+  ExpdpSettings s;
+  s.mode = 1;
+  s.file = QStringLiteral("EXPDPDAT.DMP");
+  s.grants = s.indexes = s.rows = s.constraints = false;
+  s.selected = {{QStringLiteral("SCOTT"), {}}};
+  s.parameters = QStringLiteral("PARALLEL=2\n\nCOMPRESSION=ALL");
+  EXPECT_EQ(ExpdpParameterLines(s, false),
+            (QStringList{"DUMPFILE=\"EXPDPDAT.DMP\"", "NOLOGFILE=YES", "EXCLUDE=GRANT", "EXCLUDE=INDEX",
+                         "CONTENT=METADATA_ONLY", "EXCLUDE=CONSTRAINT", "SCHEMAS=(", "\"SCOTT\"", ")", "PARALLEL=2",
+                         "", "COMPRESSION=ALL"}));
+  s.dirObj = QStringLiteral("DATA_PUMP_DIR");
+  s.log = true;
+  s.logDirObj = QStringLiteral("LOG_DIR");
+  s.logFile = QStringLiteral("EXPDP.LOG");
+  s.rows = true;
+  s.parameters.clear();
+  const QStringList l = ExpdpParameterLines(s, false);
+  EXPECT_EQ(l.value(0), QStringLiteral("DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\""));
+  EXPECT_EQ(l.value(1), QStringLiteral("LOGFILE=\"LOG_DIR:EXPDP.LOG\""));
+  EXPECT_TRUE(l.contains(QStringLiteral("CONTENT=ALL")));
+  EXPECT_EQ(l.last(), QStringLiteral(")"));
+}
+
 TEST(ClientTools, LogonOfAGivenUserTrimsAsEachProgramDoes) {
   // Export trims password and database, import user and password, the loader all three.
   EXPECT_EQ(GivenUserLogon(ClientTool::Exp, QStringLiteral(" u "), QStringLiteral(" p "), QStringLiteral(" db ")),

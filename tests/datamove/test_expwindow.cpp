@@ -17,6 +17,7 @@
 #include "controls/kxedits.h"
 #include "controls/listview.h"
 #include "datamove/fexp.h"
+#include "datamove/fexpdp.h"
 #include "datamove/selectlists.h"
 
 using namespace kx;
@@ -181,6 +182,32 @@ TEST_F(ExpWindow, OneWindowPerConnection) {
   open(1, QStringLiteral("SCOTT"));
   EXPECT_EQ(TfrmExp::ShowWindow(obj, 2, QStringLiteral("SCOTT.EMP")), nullptr);
   EXPECT_EQ(captions(w->lists->lstSelect), (QStringList{"SCOTT"}));
+}
+
+TEST_F(ExpWindow, DataPumpExportNamesTheDirectoryAndKeepsThePasswordOut) {
+  ExpdpOption = TExpdpOption();
+  ExpdpOption.ExpPgm = fakeExp(0);
+  ExpdpOption.LogFile.clear();
+  TfrmExpdp* d = TfrmExpdp::ShowWindow(obj, 2, QStringLiteral("SCOTT.EMP"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(d->cmbExpdpDirObj->findText(QStringLiteral("DATA_PUMP_DIR")), 0);
+  d->cmbExpdpDirObj->setCurrentIndex(d->cmbExpdpDirObj->findText(QStringLiteral("DATA_PUMP_DIR")));
+  d->cmbExpdpLogDirObj->setCurrentIndex(d->cmbExpdpLogDirObj->findText(QStringLiteral("DATA_PUMP_DIR")));
+  d->chkIndexes->setChecked(false);
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) {
+    d->pagMain->setCurrentWidget(d->tabOption);
+    d->grab().save(shots + "/expdp_options.png");
+  }
+  Responder::instance().message(QStringLiteral("エクスポートを開始します。"), ui::IDYES);
+  Responder::instance().message(QStringLiteral("エクスポートを完了しました。"));
+  d->btnExecClick();
+  Responder::instance().verify();
+  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("EXPDP.PRM"));
+  EXPECT_EQ(prm, QByteArray("DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"\r\nNOLOGFILE=YES\r\nEXCLUDE=INDEX\r\nCONTENT=ALL\r\n"
+                            "TABLES=(\r\n\"SCOTT.EMP\"\r\n)\r\n"));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));
+  EXPECT_EQ(ExpdpOption.ExpdpDirObj, QStringLiteral("DATA_PUMP_DIR"));
+  delete d;
 }
 
 }  // namespace
