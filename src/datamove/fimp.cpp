@@ -47,29 +47,22 @@ QCheckBox* impCheck(QWidget* parent, const char* name, const QString& caption) {
   return c;
 }
 
-QPushButton* impButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  return b;
-}
-
 QString joinedLines(const QStringList& lines) {
   QString out;
   for (const QString& l : lines) out += l + QStringLiteral("\r\n");
   return out;
 }
 
-const QString kImpListLayout = kProductKey + QStringLiteral("\\GUI\\IMPLIST");
 
 }  // namespace
 
-TfrmImp::TfrmImp(QObject* owner, QWidget* parent) : TfrmClientTool(ClientTool::Imp, owner, parent) {
+TfrmImp::TfrmImp(QObject* owner, QWidget* parent) : TfrmImportBase(ClientTool::Imp, owner, parent) {
   setObjectName(QStringLiteral("frmImp"));
   buildPages();
   const TImpOption& o = ImpOption;
   txtImpFile->setText(o.ImpFile);  // empties the lists, so it comes first
-  setListLines(lstUser, o.UserList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
-  setListLines(lstTable, o.TableList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+  SetUserLines(o.UserList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+  SetTableLines(o.TableList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
   txtBufSize->setText(QString::number(o.BufSize));
   txtRecSize->setText(QString::number(o.RecSize));
   chkGrants->setChecked(o.Grants);
@@ -88,82 +81,17 @@ TfrmImp::TfrmImp(QObject* owner, QWidget* parent) : TfrmClientTool(ClientTool::I
 TfrmImp::~TfrmImp() = default;
 
 void TfrmImp::buildPages() {
-  tabSelect = new QWidget(pagMain);
-  tabSelect->setObjectName(QStringLiteral("tabSelect"));
-  auto* sl = new QVBoxLayout(tabSelect);
-  auto* modeBox = new QGroupBox(QStringLiteral(" インポート方法 "), tabSelect);
-  modeBox->setObjectName(QStringLiteral("rdoMode"));
-  auto* ml = new QGridLayout(modeBox);
-  rdoMode = impRadios(modeBox, ml,
-                      {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"), QStringLiteral("テーブル指定")});
-  rdoMode->button(2)->setChecked(true);  // without the click handler: the stored lists stay
-  connect(rdoMode, &QButtonGroup::idClicked, this, [this] { ui::guarded([this] { rdoModeClick(); }); });
-  sl->addWidget(modeBox);
-  auto* fileRow = new QHBoxLayout();
-  fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), tabSelect));
+  FileRow()->addWidget(new QLabel(QStringLiteral("ファイル名"), tabSelect));
   txtImpFile = new TkxStrEdit(tabSelect);
   txtImpFile->setObjectName(QStringLiteral("txtImpFile"));
-  connect(txtImpFile, &QLineEdit::textChanged, this, [this] { clearLists(); });
-  fileRow->addWidget(txtImpFile, 1);
+  connect(txtImpFile, &QLineEdit::textChanged, this, [this] { ClearLists(); });
+  FileRow()->addWidget(txtImpFile, 1);
   auto* btnImpFile = new QToolButton(tabSelect);
   btnImpFile->setObjectName(QStringLiteral("btnImpFile"));
   btnImpFile->setText(QStringLiteral("..."));
   connect(btnImpFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnImpFileClick(); }); });
-  fileRow->addWidget(btnImpFile);
-  btnList = impButton(tabSelect, "btnList", QStringLiteral("一覧"));
-  connect(btnList, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnListClick(); }); });
-  fileRow->addWidget(btnList);
-  sl->addLayout(fileRow);
-
-  auto* groups = new QHBoxLayout();
-  grpUser = new QGroupBox(QStringLiteral(" 対象ユーザー指定 "), tabSelect);
-  auto* ul = new QGridLayout(grpUser);
-  txtFromUser = new TkxStrEdit(grpUser);
-  txtFromUser->setObjectName(QStringLiteral("txtFromUser"));
-  txtFromUser->SetCharCase(ecUpperCase);
-  cmbToUser = new TkxComboBox(grpUser);
-  cmbToUser->setObjectName(QStringLiteral("cmbToUser"));
-  cmbToUser->SetCharCase(ecUpperCase);
-  cmbToUser->setMaxVisibleItems(20);
-  connect(cmbToUser, &QComboBox::activated, this, [this] { cmbToUserChange(); });
-  ul->addWidget(txtFromUser, 0, 0);
-  ul->addWidget(new QLabel(QStringLiteral("→"), grpUser), 0, 1);
-  ul->addWidget(cmbToUser, 0, 2);
-  auto* addUser = impButton(grpUser, "btnAddUser", QStringLiteral("追加"));
-  auto* delUser = impButton(grpUser, "btnDelUser", QStringLiteral("取消"));
-  connect(addUser, &QPushButton::clicked, this, [this] { btnAddUserClick(); });
-  connect(delUser, &QPushButton::clicked, this, [this] { btnDelUserClick(); });
-  ul->addWidget(addUser, 0, 3);
-  ul->addWidget(delUser, 0, 4);
-  lstUser = new QListWidget(grpUser);
-  lstUser->setObjectName(QStringLiteral("lstUser"));
-  lstUser->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // The mappings are padded to a column: a fixed-width font keeps the arrows aligned.
-  QFont mono(QStringLiteral("Noto Sans Mono CJK JP"));
-  mono.setStyleHint(QFont::Monospace);
-  lstUser->setFont(mono);
-  connect(lstUser, &QListWidget::itemClicked, this, [this] { lstUserClick(); });
-  ul->addWidget(lstUser, 1, 0, 1, 5);
-  groups->addWidget(grpUser, 3);
-  grpTable = new QGroupBox(QStringLiteral(" 対象テーブル指定 "), tabSelect);
-  auto* tl = new QGridLayout(grpTable);
-  txtFromTable = new QPlainTextEdit(grpTable);
-  txtFromTable->setObjectName(QStringLiteral("txtFromTable"));
-  txtFromTable->setFixedHeight(txtFromUser->sizeHint().height() + 6);
-  tl->addWidget(txtFromTable, 0, 0);
-  auto* addTable = impButton(grpTable, "btnAddTable", QStringLiteral("追加"));
-  auto* delTable = impButton(grpTable, "btnDelTable", QStringLiteral("取消"));
-  connect(addTable, &QPushButton::clicked, this, [this] { btnAddTableClick(); });
-  connect(delTable, &QPushButton::clicked, this, [this] { btnDelTableClick(); });
-  tl->addWidget(addTable, 0, 1);
-  tl->addWidget(delTable, 0, 2);
-  lstTable = new QListWidget(grpTable);
-  lstTable->setObjectName(QStringLiteral("lstTable"));
-  lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tl->addWidget(lstTable, 1, 0, 1, 3);
-  groups->addWidget(grpTable, 2);
-  sl->addLayout(groups, 1);
-  AddPage(tabSelect, QStringLiteral("選択"));
+  FileRow()->addWidget(btnImpFile);
+  FileRow()->addWidget(btnList);
 
   tabOption = new QWidget(pagMain);
   tabOption->setObjectName(QStringLiteral("tabOption"));
@@ -226,48 +154,12 @@ TfrmImp* TfrmImp::ShowWindow(IObjectListWindow* owner) {
   return w;
 }
 
-void TfrmImp::setListLines(QListWidget* list, const QStringList& lines) {
-  list->clear();
-  list->addItems(lines);
-  list->sortItems();
-}
-
-QStringList TfrmImp::listLines(const QListWidget* list) const {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
-
-void TfrmImp::clearLists() {
-  lstUser->clear();
-  lstTable->clear();
-  FChosenTables.clear();
-}
-
-void TfrmImp::ConnectionChanged() {
-  TfrmObject* o = OwnerForm();
-  cmbToUser->clear();
-  if (!o) return;
-  QStringList users;
-  o->GetUser(users, true);
-  cmbToUser->addItems(users);
-  cmbToUser->setCurrentIndex(-1);
-}
-
-void TfrmImp::rdoModeClick() {
-  clearLists();
-  const int mode = rdoMode->checkedId();
-  grpUser->setVisible(mode == 1 || mode == 2);
-  grpTable->setVisible(mode == 2);
-  btnList->setEnabled(mode == 1 || mode == 2);
-}
-
 void TfrmImp::btnImpFileClick() {
   const QString chosen = ui::getOpenFileName(this, QStringLiteral("インポートするファイルの選択"), txtImpFile->text(),
                                              QStringLiteral("エクスポートファイル(*.DMP *.dmp);;すべてのファイル(*)"));
   if (chosen.isEmpty()) return;
   txtImpFile->setText(chosen);
-  clearLists();
+  ClearLists();
 }
 
 void TfrmImp::btnIndexFileClick() {
@@ -301,86 +193,14 @@ void TfrmImp::btnListClick() {
   TfrmImpList::ShowWindow(this);
 }
 
-void TfrmImp::TakeChoice(const QStringList& chosen) {
-  const int mode = rdoMode->checkedId();
-  if (mode == 1) {
-    lstUser->clear();
-    QStringList lines;
-    for (const QString& u : chosen) lines << MappingLine(u, u.trimmed());
-    setListLines(lstUser, lines);
-    return;
-  }
-  if (mode != 2) return;
-  QStringList owners, tables;
-  ChooseTables(chosen, &owners, &tables);
-  QStringList lines;
-  for (const QString& o : owners) lines << MappingLine(o, o);
-  setListLines(lstUser, lines);
-  setListLines(lstTable, tables);
-  FChosenTables = chosen;
-}
-
-void TfrmImp::btnAddUserClick() {
-  if (txtFromUser->text().trimmed().isEmpty()) {
-    AppMessageBox(QStringLiteral("ユーザー名を指定して下さい。"), ui::MB_ICONWARNING);
-    txtFromUser->setFocus();
-    return;
-  }
-  QStringList lines = listLines(lstUser);
-  AddMapping(lines, txtFromUser->text(), cmbToUser->currentText());
-  setListLines(lstUser, lines);
-}
-
-void TfrmImp::btnDelUserClick() { qDeleteAll(lstUser->selectedItems()); }
-
-void TfrmImp::lstUserClick() {
-  QListWidgetItem* it = lstUser->currentItem();
-  if (!it) return;
-  txtFromUser->setText(MappingSource(it->text()));
-  cmbToUser->setCurrentIndex(cmbToUser->findText(MappingTarget(it->text()), Qt::MatchExactly));
-}
-
-void TfrmImp::cmbToUserChange() {
-  const QString source = txtFromUser->text().trimmed();
-  for (int i = 0; i < lstUser->count(); ++i)
-    if (MappingSource(lstUser->item(i)->text()) == source) {
-      const QString target = cmbToUser->currentText().trimmed();
-      lstUser->item(i)->setText(MappingLine(txtFromUser->text(), target.isEmpty() ? source : target));
-      return;
-    }
-}
-
-void TfrmImp::btnAddTableClick() {
-  const QString text = txtFromTable->toPlainText();
-  if (text.trimmed().isEmpty()) {
-    AppMessageBox(QStringLiteral("テーブル名を指定して下さい。"), ui::MB_ICONWARNING);
-    txtFromTable->setFocus();
-    return;
-  }
-  for (const QString& l : listLines(lstTable))
-    if (l.trimmed() == text.trimmed()) return;
-  QStringList lines = listLines(lstTable);
-  lines << text.split(QLatin1Char('\n'));
-  setListLines(lstTable, lines);
-}
-
-void TfrmImp::btnDelTableClick() { qDeleteAll(lstTable->selectedItems()); }
-
 void TfrmImp::btnExecClick() {
+  if (!CheckSelection(txtImpFile)) return;
   const int mode = rdoMode->checkedId();
-  if (mode < 0) return Refuse(QStringLiteral("インポート方法を選択して下さい。"), rdoMode->button(0));
-  if (txtImpFile->text().trimmed().isEmpty())
-    return Refuse(QStringLiteral("入力ファイル名を入力して下さい。"), txtImpFile);
-  if ((mode == 1 || mode == 2) && lstUser->count() == 0)
-    return Refuse(QStringLiteral("対象ユーザーを選択して下さい。"), lstUser);
-  if (mode == 2 && lstTable->count() == 0) return Refuse(QStringLiteral("対象テーブルを選択して下さい。"), lstTable);
-  if (chkLog->isChecked() && txtLogFile->text().isEmpty())
-    return Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), txtLogFile);
   if (mode == 2 && lstUser->count() > 1) {
     // imp applies TABLES to every FROMUSER: say which other tables of the dump come along.
     QStringList sources;
-    for (const QString& l : listLines(lstUser)) sources << MappingSource(l);
-    const QStringList extra = AlsoImportedTables(FTableList, sources, listLines(lstTable), FChosenTables);
+    for (const QString& l : UserLines()) sources << MappingSource(l);
+    const QStringList extra = AlsoImportedTables(FTableList, sources, TableLines(), FChosenTables);
     if (!extra.isEmpty() &&
         AppMessageBox(QStringLiteral("次のテーブルも同時にインポートされます。よろしいですか？\r\n") +
                           extra.join(QStringLiteral("\r\n")),
@@ -408,8 +228,8 @@ void TfrmImp::btnExecClick() {
   o.Destroy = chkDestroy->isChecked();
   o.Background = chkBackground->isChecked();
   o.LogFile = txtLogFile->text().trimmed();
-  o.UserList = joinedLines(listLines(lstUser));
-  o.TableList = joinedLines(listLines(lstTable));
+  o.UserList = joinedLines(UserLines());
+  o.TableList = joinedLines(TableLines());
   kxOption.NLS_LANG = txtNLSLANG->text().trimmed();
   RunImport();
 }
@@ -431,77 +251,9 @@ void TfrmImp::RunImport() {
   s.ignore = chkIgnore->isChecked();
   s.commit = chkCommit->isChecked();
   s.destroy = chkDestroy->isChecked();
-  s.userLines = listLines(lstUser);
-  s.tableLines = listLines(lstTable);
+  s.userLines = UserLines();
+  s.tableLines = TableLines();
   RunClientProgram(ImpParameterLines(s, kxOption.UseLowerName));
-}
-
-TfrmImpList::TfrmImpList(TfrmImp* owner) : QDialog(owner), FOwner(owner) {
-  setObjectName(QStringLiteral("frmImpList"));
-  setWindowTitle(QStringLiteral("インポート可能オブジェクト一覧"));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
-  auto* lay = new QVBoxLayout(this);
-  auto* tol = new QToolBar(this);
-  auto* sel = tol->addAction(QStringLiteral("選択(&S)"));
-  sel->setObjectName(QStringLiteral("btnSelect"));
-  connect(sel, &QAction::triggered, this, &QDialog::accept);
-  auto* ref = tol->addAction(QStringLiteral("最新(&R)"));
-  ref->setObjectName(QStringLiteral("btnRefresh"));
-  connect(ref, &QAction::triggered, this, [this] { btnRefreshClick(); });
-  auto* ex = tol->addAction(QStringLiteral("終了(&X)"));
-  ex->setObjectName(QStringLiteral("btnExit"));
-  connect(ex, &QAction::triggered, this, &QDialog::reject);
-  lay->addWidget(tol);
-  lstObject = new QListWidget(this);
-  lstObject->setObjectName(QStringLiteral("lstObject"));
-  lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  connect(lstObject, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-  lay->addWidget(lstObject);
-  resize(360, 420);
-  LoadLayout();
-  Refill();
-}
-
-TfrmImpList::~TfrmImpList() = default;
-
-void TfrmImpList::Refill() {
-  lstObject->clear();
-  const int mode = FOwner->rdoMode->checkedId();
-  if (mode == 1) lstObject->addItems(FOwner->FUserList);
-  if (mode == 2) lstObject->addItems(FOwner->FTableList);
-}
-
-void TfrmImpList::btnRefreshClick() {
-  FOwner->ReadData();
-  Refill();
-}
-
-void TfrmImpList::ShowWindow(TfrmImp* owner) {
-  const int mode = owner->rdoMode->checkedId();
-  if (mode != 1 && mode != 2) return;
-  TfrmImpList dlg(owner);
-  const int r = ui::execDialog(dlg);
-  dlg.SaveLayout();
-  if (r != QDialog::Accepted) return;
-  QStringList chosen;
-  for (int i = 0; i < dlg.lstObject->count(); ++i)
-    if (dlg.lstObject->item(i)->isSelected()) chosen << dlg.lstObject->item(i)->text();
-  owner->TakeChoice(chosen);
-}
-
-void TfrmImpList::LoadLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kImpListLayout, true)) return;
-  resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
-  r.CloseKey();
-}
-
-void TfrmImpList::SaveLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kImpListLayout, true)) return;
-  r.WriteInteger(QStringLiteral("Width"), width());
-  r.WriteInteger(QStringLiteral("Height"), height());
-  r.CloseKey();
 }
 
 }  // namespace kx::datamove

@@ -181,4 +181,102 @@ QStringList ImpParameterLines(const ImpSettings& s, bool useLowerName) {
   return lines;
 }
 
+QString CreateTableName(const QString& rest) {
+  const int end = rest.indexOf(QStringLiteral("\" "));
+  if (end < 0) return QString();
+  QString name = rest.left(end + 1);
+  if (name.startsWith(QLatin1Char('"'))) name.remove(0, 1);
+  name.replace(QStringLiteral("\".\""), QStringLiteral("."));
+  if (name.trimmed().endsWith(QLatin1Char('"'))) name.chop(1);
+  return name;
+}
+
+void AddCreateTableLine(DumpContent& content, const QString& line) {
+  static const QString marker = QStringLiteral("CREATE TABLE ");
+  const int at = line.indexOf(marker);
+  if (at < 0) return;
+  const QString name = CreateTableName(line.mid(at + marker.size()));
+  if (name.isEmpty()) return;
+  addOnce(content.tables, name);
+  const int dot = name.indexOf(QLatin1Char('.'));
+  addOnce(content.users, dot < 0 ? QString() : name.left(dot));
+}
+
+DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& cancelled) {
+  constexpr qint64 kBlock = 32768;
+  DumpContent out;
+  QByteArray carry;
+  for (;;) {
+    if (cancelled && cancelled()) break;
+    const QByteArray block = sqlFile.read(kBlock);
+    if (block.isEmpty()) break;
+    const QByteArray work = carry + block;
+    qint64 pos = 0;
+    for (;;) {
+      const qint64 lf = work.indexOf('\n', pos);
+      if (lf < 0) break;
+      if (work.indexOf("CREATE TABLE ", pos) < lf && work.indexOf("CREATE TABLE ", pos) >= pos)
+        AddCreateTableLine(out, text::fromAnsi(work.mid(pos, lf - pos)));
+      pos = lf + 1;
+    }
+    carry = work.mid(pos);
+    if (block.size() < kBlock) break;
+  }
+  AddCreateTableLine(out, text::fromAnsi(carry));  // a last line without a line feed
+  out.users.sort();
+  out.tables.sort();
+  return out;
+}
+
+QString ListingSqlFileName(const QString& dumpFile, const std::function<bool(const QString&)>& taken) {
+  const int dot = dumpFile.indexOf(QLatin1Char('.'));
+  const QString base = dot < 0 ? dumpFile : dumpFile.left(dot);
+  QString name = base + QStringLiteral(".SQL");
+  for (int n = 1; taken && taken(name) && n < 10000; ++n) name = base + QStringLiteral("_%1.SQL").arg(n);
+  return name;
+}
+
+QStringList ImpdpParameterLines(const ImpdpSettings& s, bool useLowerName) {
+  auto ref = [](const QString& dir, const QString& file) -> QString {
+    return QLatin1Char('"') + (dir.isEmpty() ? QString() : dir + QLatin1Char(':')) + file + QLatin1Char('"');
+  };
+  const QString q = useLowerName ? QStringLiteral("\\\"") : QString();
+  QStringList lines;
+  lines << QStringLiteral("DUMPFILE=") + ref(s.dirObj, s.file);
+  // Without a LOGFILE Data Pump still writes import.log into DATA_PUMP_DIR.
+  lines << (s.log ? QStringLiteral("LOGFILE=") + ref(s.logDirObj, s.logFile) : QStringLiteral("NOLOGFILE=YES"));
+  if (!s.grants) lines << QStringLiteral("EXCLUDE=GRANT");
+  if (!s.indexes) lines << QStringLiteral("EXCLUDE=INDEX");
+  lines << (s.rows ? QStringLiteral("CONTENT=ALL") : QStringLiteral("CONTENT=METADATA_ONLY"));
+  if (!s.constraints) lines << QStringLiteral("EXCLUDE=CONSTRAINT");
+  if (!s.sqlFile.trimmed().isEmpty()) lines << QStringLiteral("SQLFILE=") + ref(s.infoDirObj, s.sqlFile);
+  static const char* const actions[] = {"SKIP", "APPEND", "TRUNCATE", "REPLACE"};
+  if (s.existsAction) lines << QStringLiteral("TABLE_EXISTS_ACTION=") + QLatin1String(actions[qBound(0, s.existsItem, 3)]);
+  lines << (s.reuseDatafiles ? QStringLiteral("REUSE_DATAFILES=Y") : QStringLiteral("REUSE_DATAFILES=N"));
+  if (s.mode == 0) lines << QStringLiteral("FULL=Y");
+  if (s.mode == 1 || s.mode == 2)
+    for (const QString& l : s.userLines)
+      lines << QStringLiteral("REMAP_SCHEMA=") + q + MappingSource(l) + q + QLatin1Char(':') + q + MappingTarget(l) + q;
+  if (s.skipErrors) lines << QStringLiteral("DATA_OPTIONS=CONTINUE_LOAD_ON_FORMAT_ERROR");
+  if (s.mode == 2) {
+    lines << QStringLiteral("TABLES=(");
+    for (int i = 0; i < s.tableLines.size(); ++i) {
+      const QString t = s.tableLines[i].trimmed();
+      QString entry;
+      if (!useLowerName) {
+        entry = QLatin1Char('"') + t + QLatin1Char('"');
+      } else {
+        const int dot = t.indexOf(QLatin1Char('.'));
+        const QString owner = dot < 0 ? QString() : t.left(dot);
+        const QString table = dot < 0 ? t : t.mid(dot + 1);
+        entry = owner.isEmpty() ? QString(q + table + q) : QString(q + owner + q + QLatin1Char('.') + q + table + q);
+      }
+      lines << entry + (i + 1 < s.tableLines.size() ? QStringLiteral(",") : QString());
+    }
+    lines << QStringLiteral(")");
+  }
+  if (!s.parameters.isEmpty()) lines << s.parameters.split(QLatin1Char('\n'));
+  return lines;
+}
+
 }  // namespace kx::datamove

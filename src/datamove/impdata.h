@@ -60,4 +60,34 @@ struct ImpSettings {
 // The lines of Imp.PRM.
 QStringList ImpParameterLines(const ImpSettings& s, bool useLowerName);
 
+// The tables a Data Pump SQL file creates, read in blocks of 32 KiB with the
+// unfinished line carried whole: "CREATE TABLE " followed by "OWNER"."TABLE"
+// gives OWNER.TABLE and the user OWNER.
+DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& cancelled = {});
+// Adds the table a line creates, if any (not sorted).
+void AddCreateTableLine(DumpContent& content, const QString& line);
+// The table name of the text after "CREATE TABLE "; empty when it has none.
+QString CreateTableName(const QString& rest);
+// The SQL file the listing writes: the dump's name up to its first "." and
+// ".SQL", or with "_1", "_2", ... before ".SQL" while `taken` says the name is in use.
+QString ListingSqlFileName(const QString& dumpFile, const std::function<bool(const QString&)>& taken);
+
+struct ImpdpSettings {
+  int mode = 2;
+  QString dirObj, file;
+  bool log = false;
+  QString logDirObj, logFile;
+  bool grants = true, indexes = true, rows = true, constraints = true;
+  QString infoDirObj, sqlFile;
+  bool existsAction = false;   // the box is checked and enabled
+  int existsItem = 0;          // skip, append, truncate, replace
+  bool reuseDatafiles = false; // the box is checked and enabled
+  bool skipErrors = false;     // server 18 or later and the box checked
+  QStringList userLines, tableLines;
+  QString parameters;
+};
+
+// The lines of IMPDP.PRM.
+QStringList ImpdpParameterLines(const ImpdpSettings& s, bool useLowerName);
+
 }  // namespace kx::datamove

@@ -6,6 +6,7 @@
 #include "datamove/fexp.h"
 #include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
+#include "datamove/fimpdp.h"
 
 namespace kx::datamove {
 
@@ -22,6 +23,9 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actAdminImport"), [](IObjectListWindow* current) {
     if (current) TfrmImp::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminImportdp"), [](IObjectListWindow* current) {
+    if (current) TfrmImpdp::ShowWindow(current);
   });
   // The object list exports its selection (tables, or users of its tree).
   RegisterObjectListTool(QStringLiteral("actExport"), [](const ObjectListToolCall& call) {

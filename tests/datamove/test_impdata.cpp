@@ -100,3 +100,64 @@ TEST(ImpParameterFile, TablesOfOneUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImpdpParameterFile, SchemaMappedWithReplace) {
+  ImpdpSettings s;
+  s.mode = 1;
+  s.dirObj = QStringLiteral("DATA_PUMP_DIR");
+  s.file = QStringLiteral("EXPDPDAT.DMP");
+  s.userLines = {MappingLine(QStringLiteral("SCOTT"), QStringLiteral("HR"))};
+  s.existsAction = true;
+  s.existsItem = 3;
+  EXPECT_EQ(ImpdpParameterLines(s, false),
+            (QStringList{"DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"", "NOLOGFILE=YES", "CONTENT=ALL",
+                         "TABLE_EXISTS_ACTION=REPLACE", "REUSE_DATAFILES=N", "REMAP_SCHEMA=SCOTT:HR"}));
+  // Tables keep their owner; with lower-case names each part is quoted.
+  s.mode = 2;
+  s.existsAction = false;
+  s.tableLines = {QStringLiteral("SCOTT.EMP"), QStringLiteral("SCOTT.Dept")};
+  s.skipErrors = true;
+  s.log = true;
+  s.logDirObj = QStringLiteral("LOGS");
+  s.logFile = QStringLiteral("IMPDP.LOG");
+  const QStringList l = ImpdpParameterLines(s, true);
+  EXPECT_EQ(l.value(1), QStringLiteral("LOGFILE=\"LOGS:IMPDP.LOG\""));
+  EXPECT_TRUE(l.contains(QStringLiteral("REMAP_SCHEMA=\\\"SCOTT\\\":\\\"HR\\\"")));
+  EXPECT_TRUE(l.contains(QStringLiteral("DATA_OPTIONS=CONTINUE_LOAD_ON_FORMAT_ERROR")));
+  EXPECT_EQ(l.mid(l.indexOf(QStringLiteral("TABLES=("))),
+            (QStringList{"TABLES=(", "\\\"SCOTT\\\".\\\"EMP\\\",", "\\\"SCOTT\\\".\\\"Dept\\\"", ")"}));
+  s.mode = 0;
+  const QStringList full = ImpdpParameterLines(s, false);
+  EXPECT_TRUE(full.contains(QStringLiteral("FULL=Y")));
+  EXPECT_FALSE(full.join('\n').contains(QLatin1String("REMAP_SCHEMA")));
+  EXPECT_FALSE(full.join('\n').contains(QLatin1String("TABLES")));
+}
+
+TEST(DataPumpListing, CreateTableNames) {
+  EXPECT_EQ(CreateTableName(QStringLiteral("\"SCOTT\".\"EMP\" (")), QStringLiteral("SCOTT.EMP"));
+  EXPECT_EQ(CreateTableName(QStringLiteral("\"HR\".\"Mixed T\" (")), QStringLiteral("HR.Mixed T"));
+  EXPECT_EQ(CreateTableName(QStringLiteral("EMP (")), QString());
+  EXPECT_EQ(ListingSqlFileName(QStringLiteral("EXPDPDAT.DMP"), {}), QStringLiteral("EXPDPDAT.SQL"));
+  EXPECT_EQ(ListingSqlFileName(QStringLiteral("NODOT"), {}), QStringLiteral("NODOT.SQL"));
+  const QStringList taken{"EXPDPDAT.SQL", "EXPDPDAT_1.SQL"};
+  EXPECT_EQ(ListingSqlFileName(QStringLiteral("EXPDPDAT.DMP"), [&](const QString& n) { return taken.contains(n); }),
+            QStringLiteral("EXPDPDAT_2.SQL"));
+}
+
+TEST(DataPumpListing, SqlFileAcrossBlockBorders) {
+  for (int cut = 1; cut < 30; cut += 3) {
+    QByteArray d("-- CONNECT SYSTEM\n");
+    d += QByteArray(32768 - d.size() - cut, '-');
+    d += "\nCREATE TABLE \"SCOTT\".\"EMP\" \n   (\t\"EMPNO\" NUMBER(4,0))\n";
+    d += "CREATE TABLE \"HR\".\"JOBS\" (x)\nCREATE TABLE \"SCOTT\".\"EMP\" (again)";
+    QBuffer b(&d);
+    b.open(QIODevice::ReadOnly);
+    const DumpContent c = ScanSqlFileTables(b);
+    EXPECT_EQ(c.tables, (QStringList{"HR.JOBS", "SCOTT.EMP"})) << cut;
+    EXPECT_EQ(c.users, (QStringList{"HR", "SCOTT"})) << cut;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The Data Pump import window on "<SAMPLE>" as SYSTEM: the listing through a
+// fake impdp that writes the SQL file into the directory object's folder.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "app/test_objlist_fixture.h"
+#include "common/kxoption.h"
+#include "controls/kxedits.h"
+#include "datamove/fimpdp.h"
+#include "datamove/impdata.h"
+
+using namespace kx;
+using namespace kx::datamove;
+using kx::test::Responder;
+
+namespace {
+
+class ImpdpWindow : public kx::test::ObjListFixture {
+ protected:
+  void SetUp() override {
+    ObjListFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    out = dir.path() + QStringLiteral("/out");
+    dumpDir = dir.path() + QStringLiteral("/dpdump");
+    QDir().mkpath(out);
+    QDir().mkpath(dumpDir);
+    qputenv("KX_OUT", QFile::encodeName(out));
+    savedOption = kxOption;
+    savedImpdp = ImpdpOption;
+    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
+    ImpdpOption = TImpdpOption();
+    ImpdpOption.ImpdpDirObj = QStringLiteral("KX_DUMPS");
+    ImpdpOption.LogFile.clear();
+    ImpdpOption.ImpPgm = fakeImpdp();
+    obj = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
+    ASSERT_NE(obj, nullptr);
+    obj->ExecuteSQL(QStringLiteral("CREATE DIRECTORY KX_DUMPS AS '") + dumpDir + QStringLiteral("'"));
+    w = TfrmImpdp::ShowWindow(obj);
+    ASSERT_NE(w, nullptr);
+  }
+  void TearDown() override {
+    delete w;
+    if (obj) obj->ExecuteSQL(QStringLiteral("DROP DIRECTORY KX_DUMPS"));
+    kxOption = savedOption;
+    ImpdpOption = savedImpdp;
+    qunsetenv("KX_OUT");
+    ObjListFixture::TearDown();
+  }
+  // A fake impdp: in SQLFILE mode writes the dump's DDL where the directory
+  // object points; otherwise records its parameter file.
+  QString fakeImpdp() {
+    const QString p = dir.path() + QStringLiteral("/impdp");
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\n"
+            "tr '\\0' ' ' < /proc/$$/cmdline > \"$KX_OUT/cmdline\"\n"
+            "for a in \"$@\"; do case \"$a\" in parfile=*) par=\"${a#parfile=}\";; esac; done\n"
+            "cp \"$par\" \"$KX_OUT/parfile\"\n"
+            "sql=$(sed -n 's/^SQLFILE=\"KX_DUMPS:\\(.*\\)\"$/\\1/p' \"$par\")\n"
+            "if [ -n \"$sql\" ]; then\n"
+            "  printf '%s\\n' '-- CONNECT SYSTEM' 'CREATE TABLE \"SCOTT\".\"EMP\" ' '   (\"EMPNO\" NUMBER(4,0))' "
+            "'CREATE TABLE \"SCOTT\".\"DEPT\" (x)' 'CREATE TABLE \"HR\".\"JOBS\" (x)' > \"" +
+            QFile::encodeName(dumpDir) + "/$sql\"\n"
+            "  echo \"$sql\" > \"$KX_OUT/sqlname\"\n"
+            "fi\n"
+            "echo 'Job successfully completed'\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return p;
+  }
+  QStringList lines(QListWidget* l) {
+    QStringList r;
+    for (int i = 0; i < l->count(); ++i) r << l->item(i)->text();
+    return r;
+  }
+
+  QTemporaryDir dir;
+  QString out, dumpDir;
+  TkxOption savedOption;
+  TImpdpOption savedImpdp;
+  TfrmObject* obj = nullptr;
+  TfrmImpdp* w = nullptr;
+};
+
+TEST_F(ImpdpWindow, ListingChoosesTablesWithTheirOwnersAndLeavesNoFileBehind) {
+  EXPECT_EQ(w->cmbImpdpDirObj->currentText(), QStringLiteral("KX_DUMPS"));
+  EXPECT_FALSE(w->chkIgnore->isEnabled());  // tables mode
+  // A user's own SQL file of the same name is left alone.
+  QFile mine(dumpDir + QStringLiteral("/EXPDPDAT.SQL"));
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("mine");
+  mine.close();
+
+  Responder::instance().message(QStringLiteral("一覧表示まで数分"), ui::IDYES);
+  Responder::instance().dialog(QStringLiteral("frmImpList"), [](QDialog& d) {
+    auto* l = d.findChild<QListWidget*>(QStringLiteral("lstObject"));
+    for (int i = 0; i < l->count(); ++i)
+      l->item(i)->setSelected(l->item(i)->text() == QLatin1String("SCOTT.EMP") ||
+                              l->item(i)->text() == QLatin1String("SCOTT.DEPT"));
+    return int(QDialog::Accepted);
+  });
+  w->btnListClick();
+  Responder::instance().verify();
+  EXPECT_EQ(w->FTableList, (QStringList{"HR.JOBS", "SCOTT.DEPT", "SCOTT.EMP"}));
+  EXPECT_EQ(w->FUserList, (QStringList{"HR", "SCOTT"}));
+  EXPECT_EQ(lines(w->lstTable), (QStringList{"SCOTT.DEPT", "SCOTT.EMP"}));
+  EXPECT_EQ(lines(w->lstUser), (QStringList{MappingLine("SCOTT", "SCOTT")}));
+  const QByteArray listingPar = kx::test::readFile(out + QStringLiteral("/parfile"));
+  EXPECT_TRUE(listingPar.contains("NOLOGFILE=YES"));
+  EXPECT_TRUE(listingPar.contains("SQLFILE=\"KX_DUMPS:EXPDPDAT_1.SQL\""));
+  EXPECT_EQ(kx::test::readFile(dumpDir + QStringLiteral("/EXPDPDAT.SQL")), QByteArray("mine"));
+  EXPECT_FALSE(QFile::exists(dumpDir + QStringLiteral("/EXPDPDAT_1.SQL")));
+  // The same dump again: no question, no second run.
+  QFile::remove(out + QStringLiteral("/parfile"));
+  Responder::instance().dialog(QStringLiteral("frmImpList"), [](QDialog&) { return int(QDialog::Rejected); });
+  w->btnListClick();
+  Responder::instance().verify();
+  EXPECT_FALSE(QFile::exists(out + QStringLiteral("/parfile")));
+
+  Responder::instance().message(QStringLiteral("インポートを開始します。"), ui::IDYES);
+  Responder::instance().message(QStringLiteral("インポートを完了しました。"));
+  w->btnExecClick();
+  Responder::instance().verify();
+  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("IMPDP.PRM"));
+  EXPECT_EQ(prm, QByteArray("DUMPFILE=\"KX_DUMPS:EXPDPDAT.DMP\"\r\nNOLOGFILE=YES\r\nCONTENT=ALL\r\nREUSE_DATAFILES=N\r\n"
+                            "REMAP_SCHEMA=SCOTT:SCOTT\r\nTABLES=(\r\n\"SCOTT.DEPT\",\r\n\"SCOTT.EMP\"\r\n)\r\n"));
+  EXPECT_FALSE(kx::test::readFile(out + QStringLiteral("/cmdline")).toUpper().contains("MANAGER"));
+}
+
+TEST_F(ImpdpWindow, ModesEnableTheWholeSchemaOptions) {
+  w->rdoMode->button(1)->click();
+  EXPECT_TRUE(w->chkIgnore->isEnabled());
+  EXPECT_TRUE(w->chkDestroy->isEnabled());
+  w->rdoMode->button(2)->click();
+  EXPECT_FALSE(w->chkDestroy->isEnabled());
+  EXPECT_FALSE(w->chkDestroy->isChecked());
+}
+
+}  // namespace
