@@ -7,6 +7,7 @@
 #include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
 #include "datamove/fimpdp.h"
+#include "datamove/floader.h"
 
 namespace kx::datamove {
 
@@ -26,6 +27,12 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actAdminImportdp"), [](IObjectListWindow* current) {
     if (current) TfrmImpdp::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminLoad"), [](IObjectListWindow* current) {
+    if (current) TfrmLoader::ShowWindow(current, QString());
+  });
+  RegisterObjectListTool(QStringLiteral("actLoad"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmLoader::ShowWindow(call.owner, call.itemList);
   });
   // The object list exports its selection (tables, or users of its tree).
   RegisterObjectListTool(QStringLiteral("actExport"), [](const ObjectListToolCall& call) {
