@@ -81,8 +81,7 @@ bool WriteParameterFile(const QString& folder, const QString& name, const QStrin
     if (error) *error = QStringLiteral("%1 を作成できません。").arg(QDir::toNativeSeparators(folder));
     return false;
   }
-  QString text;
-  for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+  const QString text = JoinLinesCrLf(lines);
   const QString nls = nlsLang.trimmed().isEmpty() ? qEnvironmentVariable("NLS_LANG") : nlsLang;
   QFile f(QDir(folder).filePath(name));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(process::EncoderForNlsLang(nls)(text)) < 0) {
@@ -106,6 +105,12 @@ QString QuotedFileParameter(const QString& path) {
   const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
   const QString name = slash >= 0 ? path.mid(slash + 1) : path;
   return QLatin1Char('"') + GetShortPathDir(folder) + name + QLatin1Char('"');
+}
+
+QString JoinLinesCrLf(const QStringList& lines) {
+  QString text;
+  for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+  return text;
 }
 
 bool NumberBoxValue(const QString& text, int* value) {

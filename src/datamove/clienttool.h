@@ -96,6 +96,9 @@ QStringList ExpdpParameterLines(const ExpdpSettings& s, bool useLowerName);
 // The lines of EXP.PRM.
 QStringList ExpParameterLines(const ExpSettings& s, bool useLowerName);
 
+// Every line followed by CR LF.
+QString JoinLinesCrLf(const QStringList& lines);
+
 // The text of a number box as an integer; false when it is no number.
 bool NumberBoxValue(const QString& text, int* value);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/frmobject.h"
+#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/consoletool.h"
 #include "common/fileutils.h"
@@ -25,6 +27,7 @@
 #include "common/oraclient.h"
 #include "controls/kxedits.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -170,6 +173,95 @@ void TfrmClientTool::buildShared() {
   g->addWidget(btnPgm, row++, 2);
   connect(btnPgm, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnPgmClick(); }); });
   rdoUserIDClick();
+}
+
+QGridLayout* TfrmClientTool::MakeOptionPage() {
+  tabOption = new QWidget(pagMain);
+  tabOption->setObjectName(QStringLiteral("tabOption"));
+  return new QGridLayout(tabOption);
+}
+
+void TfrmClientTool::FinishOptionPage(QGridLayout* grid, int rows) {
+  grid->addWidget(FSharedOptions, 0, grid->columnCount(), rows, 1);
+  grid->setRowStretch(rows, 1);
+  AddPage(tabOption, QStringLiteral("オプション"));
+}
+
+QGroupBox* TfrmClientTool::AddObjectBoxes(QGridLayout* grid, int row, const QString& title) {
+  auto* box = new QGroupBox(title, tabOption);
+  auto* lay = new QHBoxLayout(box);
+  auto check = [&](const char* name, const QString& caption) {
+    auto* c = new QCheckBox(caption, box);
+    c->setObjectName(QLatin1String(name));
+    lay->addWidget(c);
+    return c;
+  };
+  chkGrants = check("chkGrants", QStringLiteral("権限"));
+  chkIndexes = check("chkIndexes", QStringLiteral("索引"));
+  chkRows = check("chkRows", QStringLiteral("データ行"));
+  chkConstraints = check("chkConstraints", QStringLiteral("制約"));
+  grid->addWidget(box, row, 0, 1, 3);
+  return box;
+}
+
+TkxNumEdit* TfrmClientTool::AddNumberBox(QGridLayout* grid, int row, const char* name, const QString& label) {
+  grid->addWidget(new QLabel(label, tabOption), row, 0);
+  auto* e = new TkxNumEdit(tabOption);
+  e->setObjectName(QLatin1String(name));
+  grid->addWidget(e, row, 1, 1, 2);
+  return e;
+}
+
+QButtonGroup* TfrmClientTool::AddRadioGroup(QGridLayout* grid, int row, const char* name, const QString& title,
+                                            const QStringList& items) {
+  auto* box = new QGroupBox(title, tabOption);
+  box->setObjectName(QLatin1String(name));
+  auto* lay = new QHBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* r = new QRadioButton(items[i], box);
+    group->addButton(r, i);
+    lay->addWidget(r);
+  }
+  grid->addWidget(box, row, 0, 1, 3);
+  return group;
+}
+
+QCheckBox* TfrmClientTool::AddCheck(QGridLayout* grid, int row, const char* name, const QString& caption) {
+  auto* c = new QCheckBox(caption, tabOption);
+  c->setObjectName(QLatin1String(name));
+  grid->addWidget(c, row, 0, 1, 3);
+  return c;
+}
+
+void TfrmClientTool::FillDirectories(TkxComboBox* combo, const QString& stored, const QString& sql) {
+  combo->clear();
+  if (TfrmObject* o = OwnerForm()) {
+    try {
+      db::Query& q = o->OpenSQL(sql);
+      while (!q.eof()) {
+        combo->addItem(q.field(0).asString());
+        q.next();
+      }
+      q.close();
+    } catch (const std::exception& e) {
+      AppMessageBox(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
+    }
+  }
+  // The stored name itself first; a name merely containing it only when it is gone.
+  int i = stored.isEmpty() ? -1 : combo->findText(stored, Qt::MatchExactly);
+  if (i < 0 && !stored.isEmpty()) i = combo->findText(stored, Qt::MatchContains | Qt::MatchCaseSensitive);
+  combo->setCurrentIndex(i < 0 ? (combo->count() ? 0 : -1) : i);
+}
+
+bool TfrmClientTool::BringForward(const QMetaObject& cls, ClientTool tool, IObjectListWindow* owner) {
+  TfrmMain* m = frmMain();
+  return m && m->FindWindow(cls, Spec(tool).title + QStringLiteral(" - ") + owner->ConnectionKey(), true);
+}
+
+void TfrmClientTool::ShowChild(TfrmClientTool* w) {
+  if (TfrmMain* m = frmMain()) m->AddChildWindow(w);
+  else w->show();
 }
 
 void TfrmClientTool::AddPage(QWidget* page, const QString& caption) {

@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -18,6 +19,8 @@ class QTabWidget;
 class QToolButton;
 
 namespace kx {
+class TkxComboBox;
+class TkxNumEdit;
 class TkxStrEdit;
 }
 
@@ -48,6 +51,9 @@ class TfrmClientTool : public TkxForm {
   QCheckBox* chkLog = nullptr;
   TkxStrEdit* txtLogFile = nullptr;
   QToolButton* btnLogFile = nullptr;
+  QWidget* tabOption = nullptr;
+  // What goes out or comes in with the objects (the export and import windows).
+  QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
 
   void rdoUserIDClick();
   void chkLogClick();
@@ -79,6 +85,24 @@ class TfrmClientTool : public TkxForm {
   // Shows a validation warning, brings the control's page forward and focuses it.
   void Refuse(const QString& message, QWidget* control);
   QString CaptionKey() const;
+
+  // The option page: the window's own controls in the returned grid's first
+  // columns, the shared ones placed at its right by FinishOptionPage.
+  QGridLayout* MakeOptionPage();
+  void FinishOptionPage(QGridLayout* grid, int rows);
+  QGroupBox* AddObjectBoxes(QGridLayout* grid, int row, const QString& title);
+  TkxNumEdit* AddNumberBox(QGridLayout* grid, int row, const char* name, const QString& label);
+  QButtonGroup* AddRadioGroup(QGridLayout* grid, int row, const char* name, const QString& title,
+                              const QStringList& items);
+  QCheckBox* AddCheck(QGridLayout* grid, int row, const char* name, const QString& caption);
+  // Directory objects from the query (one name a row); the stored name is
+  // selected, else the first name containing it, else the first.
+  void FillDirectories(TkxComboBox* combo, const QString& stored, const QString& sql);
+  // The window of this kind already open on the owner's connection comes
+  // forward: true then, and nothing new is made.
+  static bool BringForward(const QMetaObject& cls, ClientTool tool, IObjectListWindow* owner);
+  // Shows a new window as a child of the main window.
+  static void ShowChild(TfrmClientTool* w);
 
  private:
   void buildShared();

@@ -26,25 +26,6 @@
 
 namespace kx::datamove {
 
-namespace {
-
-QButtonGroup* radioGroup(QWidget* box, QGridLayout* lay, const QStringList& captions, int columns) {
-  auto* group = new QButtonGroup(box);
-  for (int i = 0; i < captions.size(); ++i) {
-    auto* r = new QRadioButton(captions[i], box);
-    group->addButton(r, i);
-    lay->addWidget(r, i / columns, i % columns);
-  }
-  return group;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(QLatin1String(name));
-  return c;
-}
-
-}  // namespace
 
 TfrmExp::TfrmExp(QObject* owner, QWidget* parent) : TfrmExportBase(ClientTool::Exp, owner, parent) {
   setObjectName(QStringLiteral("frmExp"));
@@ -79,59 +60,27 @@ void TfrmExp::buildPages() {
   connect(btnExpFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExpFileClick(); }); });
   FileRow()->addWidget(btnExpFile);
 
-  tabOption = new QWidget(pagMain);
-  tabOption->setObjectName(QStringLiteral("tabOption"));
-  auto* ol = new QGridLayout(tabOption);
-  auto num = [&](const char* name, const QString& label, int row) {
-    ol->addWidget(new QLabel(label, tabOption), row, 0);
-    auto* e = new TkxNumEdit(tabOption);
-    e->setObjectName(QLatin1String(name));
-    ol->addWidget(e, row, 1);
-    return e;
-  };
-  txtBufSize = num("txtBufSize", QStringLiteral("バッファ長(バイト)"), 0);
-  txtRecSize = num("txtRecSize", QStringLiteral("レコード長(バイト)"), 1);
-  auto* objects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), tabOption);
-  auto* objl = new QHBoxLayout(objects);
-  chkGrants = check(objects, "chkGrants", QStringLiteral("権限"));
-  chkIndexes = check(objects, "chkIndexes", QStringLiteral("索引"));
-  chkRows = check(objects, "chkRows", QStringLiteral("データ行"));
-  chkConstraints = check(objects, "chkConstraints", QStringLiteral("制約"));
-  for (QCheckBox* c : {chkGrants, chkIndexes, chkRows, chkConstraints}) objl->addWidget(c);
-  ol->addWidget(objects, 2, 0, 1, 2);
-  auto* inc = new QGroupBox(QStringLiteral(" 増分エクスポートの種類 "), tabOption);
-  inc->setObjectName(QStringLiteral("rdoIncType"));
-  auto* incl = new QGridLayout(inc);
-  rdoIncType = radioGroup(inc, incl,
-                          {QStringLiteral("なし"), QStringLiteral("完全"), QStringLiteral("累積"), QStringLiteral("増分")}, 4);
-  ol->addWidget(inc, 3, 0, 1, 2);
-  chkRecord = check(tabOption, "chkRecord", QStringLiteral("結果をDB表に記録"));
-  ol->addWidget(chkRecord, 4, 0, 1, 2);
-  auto* stat = new QGroupBox(QStringLiteral(" オブジェクトの分析 "), tabOption);
-  stat->setObjectName(QStringLiteral("rdoStatics"));
-  auto* statl = new QGridLayout(stat);
-  rdoStatics = radioGroup(stat, statl, {QStringLiteral("なし"), QStringLiteral("見積"), QStringLiteral("完全")}, 3);
-  ol->addWidget(stat, 5, 0, 1, 2);
-  chkCompress = check(tabOption, "chkCompress", QStringLiteral("エクステント圧縮"));
-  chkConsistent = check(tabOption, "chkConsistent", QStringLiteral("表相互の一貫性"));
-  ol->addWidget(chkCompress, 6, 0);
-  ol->addWidget(chkConsistent, 6, 1);
-  ol->addWidget(SharedOptions(), 0, 2, 7, 1);
-  ol->setRowStretch(7, 1);
-  AddPage(tabOption, QStringLiteral("オプション"));
+  QGridLayout* ol = MakeOptionPage();
+  txtBufSize = AddNumberBox(ol, 0, "txtBufSize", QStringLiteral("バッファ長(バイト)"));
+  txtRecSize = AddNumberBox(ol, 1, "txtRecSize", QStringLiteral("レコード長(バイト)"));
+  AddObjectBoxes(ol, 2, QStringLiteral(" 同時にエクスポートするオブジェクト "));
+  rdoIncType = AddRadioGroup(ol, 3, "rdoIncType", QStringLiteral(" 増分エクスポートの種類 "),
+                             {QStringLiteral("なし"), QStringLiteral("完全"), QStringLiteral("累積"), QStringLiteral("増分")});
+  chkRecord = AddCheck(ol, 4, "chkRecord", QStringLiteral("結果をDB表に記録"));
+  rdoStatics = AddRadioGroup(ol, 5, "rdoStatics", QStringLiteral(" オブジェクトの分析 "),
+                             {QStringLiteral("なし"), QStringLiteral("見積"), QStringLiteral("完全")});
+  chkCompress = AddCheck(ol, 6, "chkCompress", QStringLiteral("エクステント圧縮"));
+  chkConsistent = AddCheck(ol, 7, "chkConsistent", QStringLiteral("表相互の一貫性"));
+  FinishOptionPage(ol, 8);
 
   if (QAction* exec = findChild<QAction*>(QStringLiteral("btnExec")))
     connect(exec, &QAction::triggered, this, [this] { ui::guarded([this] { btnExecClick(); }); });
 }
 
 TfrmExp* TfrmExp::ShowWindow(IObjectListWindow* owner, int mode, const QString& item) {
-  if (!owner) return nullptr;
-  const QString caption = Spec(ClientTool::Exp).title + QStringLiteral(" - ") + owner->ConnectionKey();
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow<TfrmExp>(caption, true)) return nullptr;
+  if (!owner || BringForward(staticMetaObject, ClientTool::Exp, owner)) return nullptr;
   auto* w = new TfrmExp(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
+  ShowChild(w);
   w->Preselect(mode, item);
   return w;
 }

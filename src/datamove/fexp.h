@@ -27,13 +27,11 @@ class TfrmExp : public TfrmExportBase {
   TkxStrEdit* txtExpFile = nullptr;
   TkxNumEdit* txtBufSize = nullptr;
   TkxNumEdit* txtRecSize = nullptr;
-  QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
   QButtonGroup* rdoIncType = nullptr;
   QCheckBox* chkRecord = nullptr;
   QButtonGroup* rdoStatics = nullptr;
   QCheckBox* chkCompress = nullptr;
   QCheckBox* chkConsistent = nullptr;
-  QWidget* tabOption = nullptr;
 
   void btnExpFileClick();
   void btnExecClick();

@@ -51,88 +51,42 @@ void TfrmExpdp::buildPages() {
   txtExpdpFile->setObjectName(QStringLiteral("txtExpdpFile"));
   FileRow()->addWidget(txtExpdpFile, 1);
 
-  tabOption = new QWidget(pagMain);
-  tabOption->setObjectName(QStringLiteral("tabOption"));
-  auto* ol = new QGridLayout(tabOption);
-  auto* objects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), tabOption);
-  auto* objl = new QHBoxLayout(objects);
-  auto check = [&](const char* name, const QString& caption) {
-    auto* c = new QCheckBox(caption, objects);
-    c->setObjectName(QLatin1String(name));
-    objl->addWidget(c);
-    return c;
-  };
-  chkGrants = check("chkGrants", QStringLiteral("権限"));
-  chkIndexes = check("chkIndexes", QStringLiteral("索引"));
-  chkRows = check("chkRows", QStringLiteral("データ行"));
-  chkConstraints = check("chkConstraints", QStringLiteral("制約"));
-  ol->addWidget(objects, 0, 0, 1, 2);
-  // The log goes into a directory object too: its list sits beside the log name.
+  QGridLayout* ol = MakeOptionPage();
+  AddObjectBoxes(ol, 0, QStringLiteral(" 同時にエクスポートするオブジェクト "));
+  // The log goes into a directory object too: its list sits above the log name.
   chkLog->setText(QStringLiteral("ログファイルの生成"));
-  auto* logBox = new QGroupBox(QStringLiteral(" ログ "), tabOption);
-  auto* ll = new QGridLayout(logBox);
-  ll->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), logBox), 0, 0);
-  cmbExpdpLogDirObj = new TkxComboBox(logBox);
+  ol->addWidget(new QLabel(QStringLiteral("ログのディレクトリオブジェクト"), tabOption), 1, 0);
+  cmbExpdpLogDirObj = new TkxComboBox(tabOption);
   cmbExpdpLogDirObj->setObjectName(QStringLiteral("cmbExpdpLogDirObj"));
   cmbExpdpLogDirObj->setMaxVisibleItems(20);
-  ll->addWidget(cmbExpdpLogDirObj, 0, 1);
-  ol->addWidget(logBox, 1, 0, 1, 2);
+  ol->addWidget(cmbExpdpLogDirObj, 1, 1, 1, 2);
   connect(chkLog, &QCheckBox::toggled, this, [this](bool on) { cmbExpdpLogDirObj->setEnabled(on); });
-  ol->addWidget(new QLabel(QStringLiteral("パラメータ"), tabOption), 2, 0, 1, 2);
+  ol->addWidget(new QLabel(QStringLiteral("パラメータ"), tabOption), 2, 0, 1, 3);
   txtParam = new QPlainTextEdit(tabOption);
   txtParam->setObjectName(QStringLiteral("txtParam"));
-  ol->addWidget(txtParam, 3, 0, 1, 2);
-  ol->addWidget(SharedOptions(), 0, 2, 4, 1);
+  ol->addWidget(txtParam, 3, 0, 1, 3);
+  FinishOptionPage(ol, 4);
   ol->setRowStretch(3, 1);
-  AddPage(tabOption, QStringLiteral("オプション"));
   if (QAction* exec = findChild<QAction*>(QStringLiteral("btnExec")))
     connect(exec, &QAction::triggered, this, [this] { ui::guarded([this] { btnExecClick(); }); });
 }
 
 TfrmExpdp* TfrmExpdp::ShowWindow(IObjectListWindow* owner, int mode, const QString& item) {
-  if (!owner) return nullptr;
-  const QString caption = Spec(ClientTool::Expdp).title + QStringLiteral(" - ") + owner->ConnectionKey();
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow<TfrmExpdp>(caption, true)) return nullptr;
+  if (!owner || BringForward(staticMetaObject, ClientTool::Expdp, owner)) return nullptr;
   auto* w = new TfrmExpdp(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
+  ShowChild(w);
   w->Preselect(mode, item);
   return w;
-}
-
-QStringList TfrmExpdp::GetExpdpDirectoryObject() {
-  QStringList names;
-  TfrmObject* o = OwnerForm();
-  if (!o) return names;
-  try {
-    db::Query& q = o->OpenSQL(QStringLiteral("SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY DIRECTORY_NAME"));
-    while (!q.eof()) {
-      names << q.field(0).asString();
-      q.next();
-    }
-    q.close();
-  } catch (const std::exception& e) {
-    AppMessageBox(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
-  }
-  return names;
-}
-
-void TfrmExpdp::fillDirectories(TkxComboBox* combo, const QString& stored) {
-  combo->clear();
-  combo->addItems(GetExpdpDirectoryObject());
-  // The stored name itself first; a name merely containing it only when it is gone.
-  int i = stored.isEmpty() ? -1 : combo->findText(stored, Qt::MatchExactly);
-  if (i < 0 && !stored.isEmpty()) i = combo->findText(stored, Qt::MatchContains | Qt::MatchCaseSensitive);
-  combo->setCurrentIndex(i < 0 ? (combo->count() ? 0 : -1) : i);
 }
 
 void TfrmExpdp::ConnectionChanged() {
   TfrmExportBase::ConnectionChanged();
   // Both lists follow the connection: a directory of another database means nothing here.
-  fillDirectories(cmbExpdpDirObj, cmbExpdpDirObj->count() ? cmbExpdpDirObj->currentText() : ExpdpOption.ExpdpDirObj);
-  fillDirectories(cmbExpdpLogDirObj,
-                  cmbExpdpLogDirObj->count() ? cmbExpdpLogDirObj->currentText() : ExpdpOption.ExpdpLogDirObj);
+  static const QString sql = QStringLiteral("SELECT DIRECTORY_NAME FROM ALL_DIRECTORIES ORDER BY DIRECTORY_NAME");
+  FillDirectories(cmbExpdpDirObj, cmbExpdpDirObj->count() ? cmbExpdpDirObj->currentText() : ExpdpOption.ExpdpDirObj,
+                  sql);
+  FillDirectories(cmbExpdpLogDirObj,
+                  cmbExpdpLogDirObj->count() ? cmbExpdpLogDirObj->currentText() : ExpdpOption.ExpdpLogDirObj, sql);
 }
 
 ExpdpSettings TfrmExpdp::Settings() const {

@@ -22,13 +22,9 @@ class TfrmExpdp : public TfrmExportBase {
   TkxComboBox* cmbExpdpDirObj = nullptr;
   TkxStrEdit* txtExpdpFile = nullptr;
   TkxComboBox* cmbExpdpLogDirObj = nullptr;
-  QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
   QPlainTextEdit* txtParam = nullptr;
-  QWidget* tabOption = nullptr;
   QString ImpdpFilePath;
 
-  // The directory objects the connection can see.
-  QStringList GetExpdpDirectoryObject();
   void btnExecClick();
   void RunExpdp();
   ExpdpSettings Settings() const;
@@ -38,7 +34,6 @@ class TfrmExpdp : public TfrmExportBase {
 
  private:
   void buildPages();
-  void fillDirectories(TkxComboBox* combo, const QString& stored);
 };
 
 }  // namespace kx::datamove

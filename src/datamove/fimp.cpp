@@ -29,33 +29,6 @@
 
 namespace kx::datamove {
 
-namespace {
-
-QButtonGroup* impRadios(QWidget* box, QGridLayout* lay, const QStringList& captions) {
-  auto* group = new QButtonGroup(box);
-  for (int i = 0; i < captions.size(); ++i) {
-    auto* r = new QRadioButton(captions[i], box);
-    group->addButton(r, i);
-    lay->addWidget(r, 0, i);
-  }
-  return group;
-}
-
-QCheckBox* impCheck(QWidget* parent, const char* name, const QString& caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(QLatin1String(name));
-  return c;
-}
-
-QString joinedLines(const QStringList& lines) {
-  QString out;
-  for (const QString& l : lines) out += l + QStringLiteral("\r\n");
-  return out;
-}
-
-
-}  // namespace
-
 TfrmImp::TfrmImp(QObject* owner, QWidget* parent) : TfrmImportBase(ClientTool::Imp, owner, parent) {
   setObjectName(QStringLiteral("frmImp"));
   buildPages();
@@ -93,64 +66,34 @@ void TfrmImp::buildPages() {
   FileRow()->addWidget(btnImpFile);
   FileRow()->addWidget(btnList);
 
-  tabOption = new QWidget(pagMain);
-  tabOption->setObjectName(QStringLiteral("tabOption"));
-  auto* ol = new QGridLayout(tabOption);
-  auto num = [&](const char* name, const QString& label, int row) {
-    ol->addWidget(new QLabel(label, tabOption), row, 0);
-    auto* e = new TkxNumEdit(tabOption);
-    e->setObjectName(QLatin1String(name));
-    ol->addWidget(e, row, 1);
-    return e;
-  };
-  txtBufSize = num("txtBufSize", QStringLiteral("バッファ長(バイト)"), 0);
-  txtRecSize = num("txtRecSize", QStringLiteral("レコード長(バイト)"), 1);
-  auto* objects = new QGroupBox(QStringLiteral(" 同時にインポートするオブジェクト "), tabOption);
-  auto* objl = new QHBoxLayout(objects);
-  chkGrants = impCheck(objects, "chkGrants", QStringLiteral("権限"));
-  chkIndexes = impCheck(objects, "chkIndexes", QStringLiteral("索引"));
-  chkRows = impCheck(objects, "chkRows", QStringLiteral("データ行"));
-  chkConstraints = impCheck(objects, "chkConstraints", QStringLiteral("制約"));
-  for (QCheckBox* c : {chkGrants, chkIndexes, chkRows, chkConstraints}) objl->addWidget(c);
-  ol->addWidget(objects, 2, 0, 1, 2);
-  auto* inc = new QGroupBox(QStringLiteral(" 増分インポートの種類 "), tabOption);
-  inc->setObjectName(QStringLiteral("rdoIncType"));
-  auto* incl = new QGridLayout(inc);
-  rdoIncType = impRadios(inc, incl, {QStringLiteral("なし"), QStringLiteral("復元"), QStringLiteral("システム")});
-  ol->addWidget(inc, 3, 0, 1, 2);
+  QGridLayout* ol = MakeOptionPage();
+  txtBufSize = AddNumberBox(ol, 0, "txtBufSize", QStringLiteral("バッファ長(バイト)"));
+  txtRecSize = AddNumberBox(ol, 1, "txtRecSize", QStringLiteral("レコード長(バイト)"));
+  AddObjectBoxes(ol, 2, QStringLiteral(" 同時にインポートするオブジェクト "));
+  rdoIncType = AddRadioGroup(ol, 3, "rdoIncType", QStringLiteral(" 増分インポートの種類 "),
+                             {QStringLiteral("なし"), QStringLiteral("復元"), QStringLiteral("システム")});
   ol->addWidget(new QLabel(QStringLiteral("表/索引情報"), tabOption), 4, 0);
-  auto* idxRow = new QHBoxLayout();
   txtIndexFile = new TkxStrEdit(tabOption);
   txtIndexFile->setObjectName(QStringLiteral("txtIndexFile"));
+  ol->addWidget(txtIndexFile, 4, 1);
   auto* btnIndexFile = new QToolButton(tabOption);
   btnIndexFile->setObjectName(QStringLiteral("btnIndexFile"));
   btnIndexFile->setText(QStringLiteral("..."));
   connect(btnIndexFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnIndexFileClick(); }); });
-  idxRow->addWidget(txtIndexFile, 1);
-  idxRow->addWidget(btnIndexFile);
-  ol->addLayout(idxRow, 4, 1);
-  chkIgnore = impCheck(tabOption, "chkIgnore", QStringLiteral("作成時エラー無視"));
-  chkCommit = impCheck(tabOption, "chkCommit", QStringLiteral("配列挿入後にコミット"));
-  chkDestroy = impCheck(tabOption, "chkDestroy", QStringLiteral("表領域データ・ファイルの上書き"));
-  ol->addWidget(chkIgnore, 5, 0, 1, 2);
-  ol->addWidget(chkCommit, 6, 0, 1, 2);
-  ol->addWidget(chkDestroy, 7, 0, 1, 2);
-  ol->addWidget(SharedOptions(), 0, 2, 8, 1);
-  ol->setRowStretch(8, 1);
-  AddPage(tabOption, QStringLiteral("オプション"));
+  ol->addWidget(btnIndexFile, 4, 2);
+  chkIgnore = AddCheck(ol, 5, "chkIgnore", QStringLiteral("作成時エラー無視"));
+  chkCommit = AddCheck(ol, 6, "chkCommit", QStringLiteral("配列挿入後にコミット"));
+  chkDestroy = AddCheck(ol, 7, "chkDestroy", QStringLiteral("表領域データ・ファイルの上書き"));
+  FinishOptionPage(ol, 8);
 
   if (QAction* exec = findChild<QAction*>(QStringLiteral("btnExec")))
     connect(exec, &QAction::triggered, this, [this] { ui::guarded([this] { btnExecClick(); }); });
 }
 
 TfrmImp* TfrmImp::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  const QString caption = Spec(ClientTool::Imp).title + QStringLiteral(" - ") + owner->ConnectionKey();
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow<TfrmImp>(caption, true)) return nullptr;
+  if (!owner || BringForward(staticMetaObject, ClientTool::Imp, owner)) return nullptr;
   auto* w = new TfrmImp(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
+  ShowChild(w);
   return w;
 }
 
@@ -228,8 +171,8 @@ void TfrmImp::btnExecClick() {
   o.Destroy = chkDestroy->isChecked();
   o.Background = chkBackground->isChecked();
   o.LogFile = txtLogFile->text().trimmed();
-  o.UserList = joinedLines(UserLines());
-  o.TableList = joinedLines(TableLines());
+  o.UserList = UserListText();
+  o.TableList = TableListText();
   kxOption.NLS_LANG = txtNLSLANG->text().trimmed();
   RunImport();
 }

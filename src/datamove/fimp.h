@@ -21,11 +21,9 @@ class TfrmImp : public TfrmImportBase {
   TkxStrEdit* txtImpFile = nullptr;
   TkxNumEdit* txtBufSize = nullptr;
   TkxNumEdit* txtRecSize = nullptr;
-  QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
   QButtonGroup* rdoIncType = nullptr;
   TkxStrEdit* txtIndexFile = nullptr;
   QCheckBox *chkIgnore = nullptr, *chkCommit = nullptr, *chkDestroy = nullptr;
-  QWidget* tabOption = nullptr;
   QString FImpBack;  // the file name the dump was last read under
 
   void btnImpFileClick();

@@ -124,6 +124,9 @@ TfrmImportBase::~TfrmImportBase() = default;
 
 QStringList TfrmImportBase::UserLines() const { return itemTexts(lstUser); }
 QStringList TfrmImportBase::TableLines() const { return itemTexts(lstTable); }
+QString TfrmImportBase::UserListText() const { return JoinLinesCrLf(UserLines()); }
+QString TfrmImportBase::TableListText() const { return JoinLinesCrLf(TableLines()); }
+
 void TfrmImportBase::SetUserLines(const QStringList& lines) { setSortedItems(lstUser, lines); }
 void TfrmImportBase::SetTableLines(const QStringList& lines) { setSortedItems(lstTable, lines); }
 

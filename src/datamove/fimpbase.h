@@ -58,6 +58,9 @@ class TfrmImportBase : public TfrmClientTool {
   QStringList UserLines() const;
   QStringList TableLines() const;
   void SetUserLines(const QStringList& lines);
+  // The lists as the settings keep them: every line followed by CR LF.
+  QString UserListText() const;
+  QString TableListText() const;
   void SetTableLines(const QStringList& lines);
 
  protected:

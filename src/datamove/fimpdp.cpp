@@ -35,11 +35,6 @@ namespace {
 const QString kListingQuestion = QStringLiteral(
     "全DBを出力した場合など、Dumpファイルのサイズにより、\r\n一覧表示まで数分～数十分かかる場合があります。よろしいですか？");
 
-QString impdpJoined(const QStringList& lines) {
-  QString out;
-  for (const QString& l : lines) out += l + QStringLiteral("\r\n");
-  return out;
-}
 
 // The listing's program output is not shown: it only feeds the SQL file.
 class SilentOutput : public TConsoleOutput {
@@ -90,23 +85,10 @@ void TfrmImpdp::buildPages() {
   FileRow()->addWidget(txtImpdpFile, 1);
   FileRow()->addWidget(btnList);
 
-  tabOption = new QWidget(pagMain);
-  tabOption->setObjectName(QStringLiteral("tabOption"));
-  auto* ol = new QGridLayout(tabOption);
-  auto* objects = new QGroupBox(QStringLiteral(" 同時にインポートするオブジェクト "), tabOption);
-  auto* objl = new QHBoxLayout(objects);
-  auto check = [&](QWidget* parent, const char* name, const QString& caption) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-  };
-  chkGrants = check(objects, "chkGrants", QStringLiteral("権限"));
-  chkIndexes = check(objects, "chkIndexes", QStringLiteral("索引"));
-  chkRows = check(objects, "chkRows", QStringLiteral("データ行"));
-  chkConstraints = check(objects, "chkConstraints", QStringLiteral("制約"));
-  for (QCheckBox* c : {chkGrants, chkIndexes, chkRows, chkConstraints}) objl->addWidget(c);
-  ol->addWidget(objects, 0, 0, 1, 3);
-  chkInfo = check(tabOption, "chkInfo", QStringLiteral("表/索引情報"));
+  QGridLayout* ol = MakeOptionPage();
+  AddObjectBoxes(ol, 0, QStringLiteral(" 同時にインポートするオブジェクト "));
+  chkInfo = new QCheckBox(QStringLiteral("表/索引情報"), tabOption);
+  chkInfo->setObjectName(QStringLiteral("chkInfo"));
   cmbImpdpInfoDirObj = new TkxComboBox(tabOption);
   cmbImpdpInfoDirObj->setObjectName(QStringLiteral("cmbImpdpInfoDirObj"));
   txtIndexFile = new TkxStrEdit(tabOption);
@@ -119,51 +101,34 @@ void TfrmImpdp::buildPages() {
   ol->addWidget(chkInfo, 1, 0);
   ol->addWidget(cmbImpdpInfoDirObj, 1, 1);
   ol->addWidget(txtIndexFile, 1, 2);
-  chkIgnore = check(tabOption, "chkIgnore", QStringLiteral("表が存在する場合に実行する処理"));
+  chkIgnore = AddCheck(ol, 2, "chkIgnore", QStringLiteral("表が存在する場合に実行する処理"));
   connect(chkIgnore, &QCheckBox::toggled, this, [this] { updateIgnoreControls(); });
-  ol->addWidget(chkIgnore, 2, 0, 1, 3);
-  auto* ign = new QGroupBox(tabOption);
-  ign->setObjectName(QStringLiteral("rdoIgnore"));
-  auto* igl = new QHBoxLayout(ign);
-  rdoIgnore = new QButtonGroup(ign);
-  const QStringList items{QStringLiteral("スキップ"), QStringLiteral("追加"), QStringLiteral("切捨て"),
-                          QStringLiteral("置換")};
-  for (int i = 0; i < items.size(); ++i) {
-    auto* r = new QRadioButton(items[i], ign);
-    rdoIgnore->addButton(r, i);
-    igl->addWidget(r);
-  }
-  ol->addWidget(ign, 3, 0, 1, 3);
-  chkDestroy = check(tabOption, "chkDestroy", QStringLiteral("表領域データ・ファイルの上書き"));
-  ol->addWidget(chkDestroy, 4, 0, 1, 3);
+  rdoIgnore = AddRadioGroup(ol, 3, "rdoIgnore", QString(),
+                            {QStringLiteral("スキップ"), QStringLiteral("追加"), QStringLiteral("切捨て"),
+                             QStringLiteral("置換")});
+  chkDestroy = AddCheck(ol, 4, "chkDestroy", QStringLiteral("表領域データ・ファイルの上書き"));
   chkLog->setText(QStringLiteral("ログ出力"));
   ol->addWidget(new QLabel(QStringLiteral("ログのディレクトリオブジェクト"), tabOption), 5, 0);
   cmbImpdpLogDirObj = new TkxComboBox(tabOption);
   cmbImpdpLogDirObj->setObjectName(QStringLiteral("cmbImpdpLogDirObj"));
   ol->addWidget(cmbImpdpLogDirObj, 5, 1, 1, 2);
   connect(chkLog, &QCheckBox::toggled, this, [this](bool on) { cmbImpdpLogDirObj->setEnabled(on); });
-  chkSkipError = check(tabOption, "chkSkipError",
-                       QStringLiteral("実行時のエラーをスキップする(CONTINUE_LOAD_ON_FORMAT_ERRORオプション)"));
-  ol->addWidget(chkSkipError, 6, 0, 1, 3);
+  chkSkipError = AddCheck(ol, 6, "chkSkipError",
+                          QStringLiteral("実行時のエラーをスキップする(CONTINUE_LOAD_ON_FORMAT_ERRORオプション)"));
   ol->addWidget(new QLabel(QStringLiteral("パラメータ"), tabOption), 7, 0, 1, 3);
   txtParam = new QPlainTextEdit(tabOption);
   txtParam->setObjectName(QStringLiteral("txtParam"));
   ol->addWidget(txtParam, 8, 0, 1, 3);
-  ol->addWidget(SharedOptions(), 0, 3, 9, 1);
+  FinishOptionPage(ol, 9);
   ol->setRowStretch(8, 1);
-  AddPage(tabOption, QStringLiteral("オプション"));
   if (QAction* exec = findChild<QAction*>(QStringLiteral("btnExec")))
     connect(exec, &QAction::triggered, this, [this] { ui::guarded([this] { btnExecClick(); }); });
 }
 
 TfrmImpdp* TfrmImpdp::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  const QString caption = Spec(ClientTool::Impdp).title + QStringLiteral(" - ") + owner->ConnectionKey();
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow<TfrmImpdp>(caption, true)) return nullptr;
+  if (!owner || BringForward(staticMetaObject, ClientTool::Impdp, owner)) return nullptr;
   auto* w = new TfrmImpdp(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
+  ShowChild(w);
   return w;
 }
 
@@ -182,39 +147,16 @@ void TfrmImpdp::rdoModeClick() {
   updateIgnoreControls();
 }
 
-QStringList TfrmImpdp::GetImpdpDirectoryObject() {
-  QStringList names;
-  TfrmObject* o = OwnerForm();
-  if (!o) return names;
-  try {
-    db::Query& q = o->OpenSQL(QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME"));
-    while (!q.eof()) {
-      names << q.field(0).asString();
-      q.next();
-    }
-    q.close();
-  } catch (const std::exception& e) {
-    AppMessageBox(QString::fromUtf8(e.what()), ui::MB_ICONERROR);
-  }
-  return names;
-}
-
-void TfrmImpdp::fillDirectories(TkxComboBox* combo, const QString& stored) {
-  combo->clear();
-  combo->addItems(GetImpdpDirectoryObject());
-  int i = stored.isEmpty() ? -1 : combo->findText(stored, Qt::MatchExactly);
-  if (i < 0 && !stored.isEmpty()) i = combo->findText(stored, Qt::MatchContains | Qt::MatchCaseSensitive);
-  combo->setCurrentIndex(i < 0 ? (combo->count() ? 0 : -1) : i);
-}
-
 void TfrmImpdp::ConnectionChanged() {
   TfrmImportBase::ConnectionChanged();
   // Every directory list follows the connection: another database's directories mean nothing here.
+  static const QString sql = QStringLiteral("SELECT DIRECTORY_NAME FROM DBA_DIRECTORIES ORDER BY DIRECTORY_NAME");
   const TImpdpOption& o = ImpdpOption;
-  fillDirectories(cmbImpdpDirObj, cmbImpdpDirObj->count() ? cmbImpdpDirObj->currentText() : o.ImpdpDirObj);
-  fillDirectories(cmbImpdpInfoDirObj,
-                  cmbImpdpInfoDirObj->count() ? cmbImpdpInfoDirObj->currentText() : o.ImpdpInfoDirObj);
-  fillDirectories(cmbImpdpLogDirObj, cmbImpdpLogDirObj->count() ? cmbImpdpLogDirObj->currentText() : o.ImpdpLogDirObj);
+  FillDirectories(cmbImpdpDirObj, cmbImpdpDirObj->count() ? cmbImpdpDirObj->currentText() : o.ImpdpDirObj, sql);
+  FillDirectories(cmbImpdpInfoDirObj,
+                  cmbImpdpInfoDirObj->count() ? cmbImpdpInfoDirObj->currentText() : o.ImpdpInfoDirObj, sql);
+  FillDirectories(cmbImpdpLogDirObj, cmbImpdpLogDirObj->count() ? cmbImpdpLogDirObj->currentText() : o.ImpdpLogDirObj,
+                  sql);
 }
 
 void TfrmImpdp::GetImportFilePath() {
@@ -381,8 +323,8 @@ void TfrmImpdp::btnExecClick() {
   o.Background = chkBackground->isChecked();
   o.ImpdpLogDirObj = cmbImpdpLogDirObj->currentText().trimmed();
   o.LogFile = txtLogFile->text().trimmed();
-  o.UserList = impdpJoined(UserLines());
-  o.TableList = impdpJoined(TableLines());
+  o.UserList = UserListText();
+  o.TableList = TableListText();
   o.SkipError = chkSkipError->isChecked();
   o.Parameter = txtParam->toPlainText();
   kxOption.NLS_LANG = txtNLSLANG->text().trimmed();

@@ -17,7 +17,6 @@ class TfrmImpdp : public TfrmImportBase {
 
   TkxComboBox* cmbImpdpDirObj = nullptr;
   TkxStrEdit* txtImpdpFile = nullptr;
-  QCheckBox *chkGrants = nullptr, *chkIndexes = nullptr, *chkRows = nullptr, *chkConstraints = nullptr;
   QCheckBox* chkInfo = nullptr;
   TkxComboBox* cmbImpdpInfoDirObj = nullptr;
   TkxStrEdit* txtIndexFile = nullptr;
@@ -27,12 +26,10 @@ class TfrmImpdp : public TfrmImportBase {
   TkxComboBox* cmbImpdpLogDirObj = nullptr;
   QCheckBox* chkSkipError = nullptr;
   QPlainTextEdit* txtParam = nullptr;
-  QWidget* tabOption = nullptr;
 
   QString ImpdpFilePath;  // the dump directory's folder, ending with "/"
   QString FImpdpBack;     // the key of the last listing
 
-  QStringList GetImpdpDirectoryObject();
   void GetImportFilePath();
   void rdoModeClick() override;
   void btnListClick() override;
@@ -48,7 +45,6 @@ class TfrmImpdp : public TfrmImportBase {
 
  private:
   void buildPages();
-  void fillDirectories(TkxComboBox* combo, const QString& stored);
   bool readListingFile(const QString& sqlFile);
   bool readListingCloud(const QString& sqlFile);
   void updateIgnoreControls();

@@ -138,13 +138,9 @@ void TfrmLoader::buildPages() {
 }
 
 TfrmLoader* TfrmLoader::ShowWindow(IObjectListWindow* owner, const QString& item) {
-  if (!owner) return nullptr;
-  const QString caption = Spec(ClientTool::Loader).title + QStringLiteral(" - ") + owner->ConnectionKey();
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow<TfrmLoader>(caption, true)) return nullptr;
+  if (!owner || BringForward(staticMetaObject, ClientTool::Loader, owner)) return nullptr;
   auto* w = new TfrmLoader(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
+  ShowChild(w);
   for (const QString& line : item.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
     const int dot = line.indexOf(QLatin1Char('.'));
     if (dot <= 0) continue;
@@ -268,9 +264,7 @@ int TfrmLoader::unloadTable(const QString& owner, const QString& table, const QS
     QFile ctl(base + QStringLiteral(".CTL"));
     if (!ctl.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw std::runtime_error(ctl.errorString().toStdString());
-    QString text;
-    for (const QString& l : t.controlLines) text += l + QStringLiteral("\r\n");
-    ctl.write(text::toAnsi(text));
+    ctl.write(text::toAnsi(JoinLinesCrLf(t.controlLines)));
   }
   if (!LoadOption.WriteDataFile) return 0;
   QFile dat(base + QStringLiteral(".DAT"));

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/test_objlist_fixture.h"
+#include "datamove_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "controls/listview.h"
@@ -26,17 +26,10 @@ using kx::test::Responder;
 
 namespace {
 
-class ExpWindow : public kx::test::ObjListFixture {
+class ExpWindow : public kx::test::ClientToolFixture {
  protected:
   void SetUp() override {
-    ObjListFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    out = dir.path() + QStringLiteral("/out");
-    QDir().mkpath(out);
-    qputenv("KX_OUT", QFile::encodeName(out));
-    savedOption = kxOption;
-    savedExp = ExpOption;
-    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
+    ClientToolFixture::SetUp();
     ExpOption.ExpFile = dir.path() + QStringLiteral("/EXPDAT.DMP");
     ExpOption.LogFile.clear();
     ExpOption.ExpPgm = fakeExp(0);
@@ -45,29 +38,11 @@ class ExpWindow : public kx::test::ObjListFixture {
   }
   void TearDown() override {
     delete w;
-    kxOption = savedOption;
-    ExpOption = savedExp;
-    qunsetenv("KX_OUT");
-    ObjListFixture::TearDown();
+    ClientToolFixture::TearDown();
   }
-  // A fake exp: records argv, its parameter file and that file's mode, prints
-  // a line and ends with the given code.
   QString fakeExp(int exitCode) {
-    const QString p = dir.path() + QStringLiteral("/exp");
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#!/bin/sh\n"
-            "tr '\\0' ' ' < /proc/$$/cmdline > \"$KX_OUT/cmdline\"\n"
-            "for a in \"$@\"; do case \"$a\" in parfile=*) f=\"${a#parfile=}\";"
-            " stat -c %a \"$f\" > \"$KX_OUT/mode\"; cp \"$f\" \"$KX_OUT/parfile\";"
-            " printf '%s' \"$f\" > \"$KX_OUT/parpath\";; esac; done\n"
-            "echo 'Export terminated'\n"
-            "exit " + QByteArray::number(exitCode) + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return p;
+    return fakeProgram(QStringLiteral("exp"), "echo 'Export terminated'\nexit " + QByteArray::number(exitCode) + "\n");
   }
-  QByteArray recorded(const char* name) { return kx::test::readFile(out + QLatin1Char('/') + QLatin1String(name)); }
   void open(int mode, const QString& items) {
     w = TfrmExp::ShowWindow(obj, mode, items);
     ASSERT_NE(w, nullptr);
@@ -78,10 +53,6 @@ class ExpWindow : public kx::test::ObjListFixture {
     return c;
   }
 
-  QTemporaryDir dir;
-  QString out;
-  TkxOption savedOption;
-  TExpOption savedExp;
   TfrmObject* obj = nullptr;
   TfrmExp* w = nullptr;
 };
@@ -112,7 +83,7 @@ TEST_F(ExpWindow, TablesFromTheObjectListRunCapturedWithoutThePasswordInSight) {
   w->btnExecClick();
   Responder::instance().verify();
 
-  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("EXP.PRM"));
+  const QByteArray prm = temp("EXP.PRM");
   EXPECT_TRUE(prm.contains("TABLES=(\r\n\"SCOTT.EMP\"\r\n,\r\n\"SCOTT.DEPT\"\r\n,\r\n\"NOBODY.GHOST\"\r\n)\r\n"))
       << prm.toStdString();
   EXPECT_FALSE(prm.toUpper().contains("TIGER"));
@@ -137,7 +108,7 @@ TEST_F(ExpWindow, AFailingProgramIsNotReportedAsDone) {
   Responder::instance().message(QStringLiteral("終了コード 1"));
   w->btnExecClick();
   Responder::instance().verify();
-  EXPECT_TRUE(kx::test::readFile(kxOption.TempDir + QStringLiteral("EXP.PRM")).endsWith("OWNER=(\r\n\"SCOTT\"\r\n)\r\n"));
+  EXPECT_TRUE(temp("EXP.PRM").endsWith("OWNER=(\r\n\"SCOTT\"\r\n)\r\n"));
 }
 
 TEST_F(ExpWindow, BackgroundRunRemovesItsPrivateFileWhenTheProgramEnds) {
@@ -185,7 +156,7 @@ TEST_F(ExpWindow, OneWindowPerConnection) {
 }
 
 TEST_F(ExpWindow, DataPumpExportNamesTheDirectoryAndKeepsThePasswordOut) {
-  ExpdpOption = TExpdpOption();
+  ExpdpOption = TExpdpOption();  // restored by the fixture
   ExpdpOption.ExpPgm = fakeExp(0);
   ExpdpOption.LogFile.clear();
   TfrmExpdp* d = TfrmExpdp::ShowWindow(obj, 2, QStringLiteral("SCOTT.EMP"));
@@ -202,7 +173,7 @@ TEST_F(ExpWindow, DataPumpExportNamesTheDirectoryAndKeepsThePasswordOut) {
   Responder::instance().message(QStringLiteral("エクスポートを完了しました。"));
   d->btnExecClick();
   Responder::instance().verify();
-  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("EXPDP.PRM"));
+  const QByteArray prm = temp("EXPDP.PRM");
   EXPECT_EQ(prm, QByteArray("DUMPFILE=\"DATA_PUMP_DIR:EXPDPDAT.DMP\"\r\nNOLOGFILE=YES\r\nEXCLUDE=INDEX\r\nCONTENT=ALL\r\n"
                             "TABLES=(\r\n\"SCOTT.EMP\"\r\n)\r\n"));
   EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
-#include "app/test_objlist_fixture.h"
+#include "datamove_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "datamove/fimpdp.h"
@@ -21,23 +21,25 @@ using kx::test::Responder;
 
 namespace {
 
-class ImpdpWindow : public kx::test::ObjListFixture {
+class ImpdpWindow : public kx::test::ClientToolFixture {
  protected:
   void SetUp() override {
-    ObjListFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    out = dir.path() + QStringLiteral("/out");
+    ClientToolFixture::SetUp();
     dumpDir = dir.path() + QStringLiteral("/dpdump");
-    QDir().mkpath(out);
     QDir().mkpath(dumpDir);
-    qputenv("KX_OUT", QFile::encodeName(out));
-    savedOption = kxOption;
-    savedImpdp = ImpdpOption;
-    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
     ImpdpOption = TImpdpOption();
     ImpdpOption.ImpdpDirObj = QStringLiteral("KX_DUMPS");
     ImpdpOption.LogFile.clear();
-    ImpdpOption.ImpPgm = fakeImpdp();
+    // In SQLFILE mode the fake writes the dump's DDL where the directory object points.
+    ImpdpOption.ImpPgm = fakeProgram(
+        QStringLiteral("impdp"),
+        "sql=$(sed -n 's/^SQLFILE=\"KX_DUMPS:\\(.*\\)\"$/\\1/p' \"$par\")\n"
+        "if [ -n \"$sql\" ]; then\n"
+        "  printf '%s\\n' '-- CONNECT SYSTEM' 'CREATE TABLE \"SCOTT\".\"EMP\" ' '   (\"EMPNO\" NUMBER(4,0))' "
+        "'CREATE TABLE \"SCOTT\".\"DEPT\" (x)' 'CREATE TABLE \"HR\".\"JOBS\" (x)' > \"" +
+            QFile::encodeName(dumpDir) + "/$sql\"\n"
+        "fi\n"
+        "echo 'Job successfully completed'\n");
     obj = LogonAs({"SYSTEM", "MANAGER", "<SAMPLE>"});
     ASSERT_NE(obj, nullptr);
     obj->ExecuteSQL(QStringLiteral("CREATE DIRECTORY KX_DUMPS AS '") + dumpDir + QStringLiteral("'"));
@@ -47,32 +49,7 @@ class ImpdpWindow : public kx::test::ObjListFixture {
   void TearDown() override {
     delete w;
     if (obj) obj->ExecuteSQL(QStringLiteral("DROP DIRECTORY KX_DUMPS"));
-    kxOption = savedOption;
-    ImpdpOption = savedImpdp;
-    qunsetenv("KX_OUT");
-    ObjListFixture::TearDown();
-  }
-  // A fake impdp: in SQLFILE mode writes the dump's DDL where the directory
-  // object points; otherwise records its parameter file.
-  QString fakeImpdp() {
-    const QString p = dir.path() + QStringLiteral("/impdp");
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#!/bin/sh\n"
-            "tr '\\0' ' ' < /proc/$$/cmdline > \"$KX_OUT/cmdline\"\n"
-            "for a in \"$@\"; do case \"$a\" in parfile=*) par=\"${a#parfile=}\";; esac; done\n"
-            "cp \"$par\" \"$KX_OUT/parfile\"\n"
-            "sql=$(sed -n 's/^SQLFILE=\"KX_DUMPS:\\(.*\\)\"$/\\1/p' \"$par\")\n"
-            "if [ -n \"$sql\" ]; then\n"
-            "  printf '%s\\n' '-- CONNECT SYSTEM' 'CREATE TABLE \"SCOTT\".\"EMP\" ' '   (\"EMPNO\" NUMBER(4,0))' "
-            "'CREATE TABLE \"SCOTT\".\"DEPT\" (x)' 'CREATE TABLE \"HR\".\"JOBS\" (x)' > \"" +
-            QFile::encodeName(dumpDir) + "/$sql\"\n"
-            "  echo \"$sql\" > \"$KX_OUT/sqlname\"\n"
-            "fi\n"
-            "echo 'Job successfully completed'\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return p;
+    ClientToolFixture::TearDown();
   }
   QStringList lines(QListWidget* l) {
     QStringList r;
@@ -80,10 +57,7 @@ class ImpdpWindow : public kx::test::ObjListFixture {
     return r;
   }
 
-  QTemporaryDir dir;
-  QString out, dumpDir;
-  TkxOption savedOption;
-  TImpdpOption savedImpdp;
+  QString dumpDir;
   TfrmObject* obj = nullptr;
   TfrmImpdp* w = nullptr;
 };
@@ -111,7 +85,7 @@ TEST_F(ImpdpWindow, ListingChoosesTablesWithTheirOwnersAndLeavesNoFileBehind) {
   EXPECT_EQ(w->FUserList, (QStringList{"HR", "SCOTT"}));
   EXPECT_EQ(lines(w->lstTable), (QStringList{"SCOTT.DEPT", "SCOTT.EMP"}));
   EXPECT_EQ(lines(w->lstUser), (QStringList{MappingLine("SCOTT", "SCOTT")}));
-  const QByteArray listingPar = kx::test::readFile(out + QStringLiteral("/parfile"));
+  const QByteArray listingPar = recorded("parfile");
   EXPECT_TRUE(listingPar.contains("NOLOGFILE=YES"));
   EXPECT_TRUE(listingPar.contains("SQLFILE=\"KX_DUMPS:EXPDPDAT_1.SQL\""));
   EXPECT_EQ(kx::test::readFile(dumpDir + QStringLiteral("/EXPDPDAT.SQL")), QByteArray("mine"));
@@ -127,10 +101,10 @@ TEST_F(ImpdpWindow, ListingChoosesTablesWithTheirOwnersAndLeavesNoFileBehind) {
   Responder::instance().message(QStringLiteral("インポートを完了しました。"));
   w->btnExecClick();
   Responder::instance().verify();
-  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("IMPDP.PRM"));
+  const QByteArray prm = temp("IMPDP.PRM");
   EXPECT_EQ(prm, QByteArray("DUMPFILE=\"KX_DUMPS:EXPDPDAT.DMP\"\r\nNOLOGFILE=YES\r\nCONTENT=ALL\r\nREUSE_DATAFILES=N\r\n"
                             "REMAP_SCHEMA=SCOTT:SCOTT\r\nTABLES=(\r\n\"SCOTT.DEPT\",\r\n\"SCOTT.EMP\"\r\n)\r\n"));
-  EXPECT_FALSE(kx::test::readFile(out + QStringLiteral("/cmdline")).toUpper().contains("MANAGER"));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("MANAGER"));
 }
 
 TEST_F(ImpdpWindow, ModesEnableTheWholeSchemaOptions) {

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-#include "app/test_objlist_fixture.h"
+#include "datamove_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "datamove/fimp.h"
@@ -21,17 +21,10 @@ using kx::test::Responder;
 
 namespace {
 
-class ImpWindow : public kx::test::ObjListFixture {
+class ImpWindow : public kx::test::ClientToolFixture {
  protected:
   void SetUp() override {
-    ObjListFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    out = dir.path() + QStringLiteral("/out");
-    QDir().mkpath(out);
-    qputenv("KX_OUT", QFile::encodeName(out));
-    savedOption = kxOption;
-    savedImp = ImpOption;
-    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
+    ClientToolFixture::SetUp();
     dump = dir.path() + QStringLiteral("/EXPDAT.DMP");
     QFile d(dump);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
@@ -40,7 +33,7 @@ class ImpWindow : public kx::test::ObjListFixture {
     d.close();
     ImpOption = TImpOption();
     ImpOption.ImpFile = dump;
-    ImpOption.ImpPgm = fakeImp();
+    ImpOption.ImpPgm = fakeProgram(QStringLiteral("imp"), "echo 'Import terminated successfully'\n");
     obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
     ASSERT_NE(obj, nullptr);
     w = TfrmImp::ShowWindow(obj);
@@ -48,22 +41,7 @@ class ImpWindow : public kx::test::ObjListFixture {
   }
   void TearDown() override {
     delete w;
-    kxOption = savedOption;
-    ImpOption = savedImp;
-    qunsetenv("KX_OUT");
-    ObjListFixture::TearDown();
-  }
-  QString fakeImp() {
-    const QString p = dir.path() + QStringLiteral("/imp");
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#!/bin/sh\n"
-            "tr '\\0' ' ' < /proc/$$/cmdline > \"$KX_OUT/cmdline\"\n"
-            "for a in \"$@\"; do case \"$a\" in parfile=*) cp \"${a#parfile=}\" \"$KX_OUT/parfile\";; esac; done\n"
-            "echo 'Import terminated successfully'\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return p;
+    ClientToolFixture::TearDown();
   }
   // Answers the content list by choosing the named entries.
   void choose(const QStringList& entries) {
@@ -80,10 +58,7 @@ class ImpWindow : public kx::test::ObjListFixture {
     return out;
   }
 
-  QTemporaryDir dir;
-  QString out, dump;
-  TkxOption savedOption;
-  TImpOption savedImp;
+  QString dump;
   TfrmObject* obj = nullptr;
   TfrmImp* w = nullptr;
 };
@@ -107,10 +82,10 @@ TEST_F(ImpWindow, TablesChosenFromTheDumpAreImportedForTheirOwner) {
   Responder::instance().message(QStringLiteral("インポートを完了しました。"));
   w->btnExecClick();
   Responder::instance().verify();
-  const QByteArray prm = kx::test::readFile(kxOption.TempDir + QStringLiteral("Imp.PRM"));
+  const QByteArray prm = temp("Imp.PRM");
   EXPECT_TRUE(prm.endsWith("FROMUSER=(\r\n\"SCOTT\"\r\n)\r\nTOUSER=(\r\n\"HR\"\r\n)\r\nTABLES=(\r\n\"DEPT\",\r\n\"EMP\"\r\n)\r\n"))
       << prm.toStdString();
-  EXPECT_FALSE(kx::test::readFile(out + QStringLiteral("/cmdline")).toUpper().contains("TIGER"));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));
   EXPECT_TRUE(w->txtLog->toPlainText().contains(QLatin1String("Import terminated successfully")));
   // The lists are kept for the next opening.
   EXPECT_EQ(ImpOption.TableList, QStringLiteral("DEPT\r\nEMP\r\n"));

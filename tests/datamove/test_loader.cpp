@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/test_objlist_fixture.h"
+#include "datamove_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "datamove/floader.h"
@@ -64,30 +64,20 @@ TEST(LoadParameterFile, BothDiscardsAndBlankBoxes) {
                                                 "ERRORS=0", "DIRECT=TRUE"}));
 }
 
-class LoaderWindow : public kx::test::ObjListFixture {
+class LoaderWindow : public kx::test::ClientToolFixture {
  protected:
   void SetUp() override {
-    ObjListFixture::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    savedOption = kxOption;
-    savedLoad = LoadOption;
+    ClientToolFixture::SetUp();
     kxOption.Encoding = 2;
-    kxOption.TempDir = dir.path() + QStringLiteral("/temp/");
     LoadOption = TLoadOption();
     LoadOption.SaveDir = dir.path() + QStringLiteral("/out");
-    QDir().mkpath(LoadOption.SaveDir);
     obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
     ASSERT_NE(obj, nullptr);
   }
   void TearDown() override {
     delete w;
-    kxOption = savedOption;
-    LoadOption = savedLoad;
-    ObjListFixture::TearDown();
+    ClientToolFixture::TearDown();
   }
-  QTemporaryDir dir;
-  TkxOption savedOption;
-  TLoadOption savedLoad;
   TfrmObject* obj = nullptr;
   TfrmLoader* w = nullptr;
 };
@@ -145,20 +135,14 @@ TEST_F(LoaderWindow, LoadChecksAndRunsTheLoaderWithoutThePassword) {
   EXPECT_EQ(w->txtLogFile->text(), kxOption.TempDir + QStringLiteral("EMP.LOG"));
   w->txtDataFile->clear();
   // The fake sqlldr ends with 2: rows were rejected, which is no success.
-  const QString fake = dir.path() + QStringLiteral("/sqlldr");
-  QFile p(fake);
-  ASSERT_TRUE(p.open(QIODevice::WriteOnly));
-  p.write("#!/bin/sh\ntr '\\0' ' ' < /proc/$$/cmdline > \"" + QFile::encodeName(dir.path()) +
-          "/cmdline\"\necho 'Commit point reached'\nexit 2\n");
-  p.close();
-  p.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString fake = fakeProgram(QStringLiteral("sqlldr"), "echo 'Commit point reached'\nexit 2\n");
   w->txtPgm->setText(fake);
   Responder::instance().message(QStringLiteral("ファイルの内容をデータベースに読み込みます。"), ui::IDYES);
   Responder::instance().message(QStringLiteral("終了コード 2"));
   w->btnExecClick();
   Responder::instance().verify();
-  EXPECT_TRUE(kx::test::readFile(kxOption.TempDir + QStringLiteral("LOAD.PRM")).startsWith("CONTROL=\""));
-  EXPECT_FALSE(kx::test::readFile(dir.path() + QStringLiteral("/cmdline")).toUpper().contains("TIGER"));
+  EXPECT_TRUE(temp("LOAD.PRM").startsWith("CONTROL=\""));
+  EXPECT_FALSE(recorded("cmdline").toUpper().contains("TIGER"));
 }
 
 }  // namespace
