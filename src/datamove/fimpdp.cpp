@@ -252,24 +252,23 @@ bool TfrmImpdp::readListingCloud(const QString& sqlFile) {
   ui::WaitCursor wait;
   TfrmMain* m = frmMain();
   if (m) m->SetLoopMessage(0, 0);
-  DumpContent c;
+  CreateTableCollector tables;
   try {
     db::Query& q = o->OpenSQL(
         QStringLiteral("SELECT TEXT FROM TABLE(RDSADMIN.RDS_FILE_UTIL.READ_TEXT_FILE(:DIR, :FNAME))"),
         QStringList{dir, sqlFile});
     while (!q.eof() && !ui::IsEscapePressed()) {
-      AddCreateTableLine(c, q.field(0).asString());
+      tables.addLine(q.field(0).asString());
       q.next();
     }
     q.close();
-    c.users.sort();
-    c.tables.sort();
   } catch (...) {
     if (m) m->SetDefMessage();
     FImpdpBack = ImpdpFilePath + txtImpdpFile->text();
     throw;
   }
   if (m) m->SetDefMessage();
+  const DumpContent c = tables.result();
   FUserList = c.users;
   FTableList = c.tables;
   FImpdpBack = ImpdpFilePath + txtImpdpFile->text();

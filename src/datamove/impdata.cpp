@@ -1,6 +1,7 @@
 #include "datamove/impdata.h"
 
 #include <QIODevice>
+#include <QSet>
 
 #include "datamove/clienttool.h"
 #include "platform/text/encoding.h"
@@ -17,6 +18,19 @@ void addOnce(QStringList& list, const QString& s) {
   if (!containsNoCase(list, s)) list << s;
 }
 
+// Names seen so far, without regard to case: a dump lists thousands of
+// tables, and a list search per line would make the scan quadratic.
+struct SeenNames {
+  QSet<QString> users, tables;
+  void add(DumpContent& c, bool table, const QString& name) {
+    QSet<QString>& seen = table ? tables : users;
+    const QString key = name.toCaseFolded();
+    if (seen.contains(key)) return;
+    seen.insert(key);
+    (table ? c.tables : c.users) << name;
+  }
+};
+
 QString stripQuotes(QString name) {
   if (name.startsWith(QLatin1Char('"'))) name.remove(0, 1);
   if (name.endsWith(QLatin1Char('"'))) name.chop(1);
@@ -30,25 +44,34 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
   // A name line is short; a longer run without a line feed is binary data.
   constexpr int kMaxCarry = 4096;
   DumpContent out;
+  SeenNames seen;
   QString current;
   QByteArray carry;      // bytes after the last line feed seen
   bool atLineStart = false;  // the carried bytes started right after a line feed
   qint64 offset = 0;     // of the carried bytes' start
-  auto handleLine = [&](const QByteArray& line, qint64 lineOffset) {
+  QSet<QByteArray> rawSeen;  // table lines already taken under the current user
+  QByteArray currentRaw;
+  auto handleLine = [&](QByteArrayView line, qint64 lineOffset) {
     if (line.startsWith("CONNECT ")) {
-      const QString user = text::fromAnsi(line.mid(8)).trimmed();
+      currentRaw = line.sliced(8).toByteArray();
+      const QString user = text::fromAnsi(currentRaw).trimmed();
       if (!user.isEmpty()) {
-        addOnce(out.users, user);
+        seen.add(out, false, user);
         current = user;
       }
     } else if (line.startsWith("TABLE ")) {
-      const QString name = stripQuotes(text::fromAnsi(line.mid(6)));
-      if (!name.isEmpty()) addOnce(out.tables, current + QLatin1Char('.') + name);
+      // Most table lines repeat one already seen: skip them before decoding.
+      const QByteArray key = currentRaw + '\n' + line.sliced(6).toByteArray();
+      if (rawSeen.contains(key)) return;
+      rawSeen.insert(key);
+      const QString name = stripQuotes(text::fromAnsi(line.sliced(6).toByteArray()));
+      if (!name.isEmpty()) seen.add(out, true, current + QLatin1Char('.') + name);
     } else if (lineOffset < 128 && line.startsWith('D') && out.users.isEmpty()) {
       // The header's exporting user.
-      const QString user = text::fromAnsi(line.mid(1)).trimmed();
+      currentRaw = line.sliced(1).toByteArray();
+      const QString user = text::fromAnsi(currentRaw).trimmed();
       if (!user.isEmpty()) {
-        addOnce(out.users, user);
+        seen.add(out, false, user);
         current = user;
       }
     }
@@ -62,7 +85,7 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
     for (;;) {
       const qint64 lf = work.indexOf('\n', pos);
       if (lf < 0) break;
-      if (atLineStart) handleLine(work.mid(pos, lf - pos), offset + pos);
+      if (atLineStart) handleLine(QByteArrayView(work).sliced(pos, lf - pos), offset + pos);
       atLineStart = true;
       pos = lf + 1;
     }
@@ -191,20 +214,33 @@ QString CreateTableName(const QString& rest) {
   return name;
 }
 
-void AddCreateTableLine(DumpContent& content, const QString& line) {
+struct CreateTableCollector::Seen : SeenNames {};
+
+CreateTableCollector::CreateTableCollector() : seen_(std::make_unique<Seen>()) {}
+CreateTableCollector::~CreateTableCollector() = default;
+
+void CreateTableCollector::addLine(const QString& line) {
   static const QString marker = QStringLiteral("CREATE TABLE ");
   const int at = line.indexOf(marker);
   if (at < 0) return;
   const QString name = CreateTableName(line.mid(at + marker.size()));
   if (name.isEmpty()) return;
-  addOnce(content.tables, name);
+  seen_->add(content_, true, name);
   const int dot = name.indexOf(QLatin1Char('.'));
-  addOnce(content.users, dot < 0 ? QString() : name.left(dot));
+  seen_->add(content_, false, dot < 0 ? QString() : name.left(dot));
+}
+
+DumpContent CreateTableCollector::result() const {
+  DumpContent c = content_;
+  c.users.sort();
+  c.tables.sort();
+  return c;
 }
 
 DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& cancelled) {
   constexpr qint64 kBlock = 32768;
-  DumpContent out;
+  CreateTableCollector tables;
+  QSet<QByteArray> rawSeen;  // lines already taken: repeats are not decoded again
   QByteArray carry;
   for (;;) {
     if (cancelled && cancelled()) break;
@@ -215,17 +251,21 @@ DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& c
     for (;;) {
       const qint64 lf = work.indexOf('\n', pos);
       if (lf < 0) break;
-      if (work.indexOf("CREATE TABLE ", pos) < lf && work.indexOf("CREATE TABLE ", pos) >= pos)
-        AddCreateTableLine(out, text::fromAnsi(work.mid(pos, lf - pos)));
+      const qint64 at = work.indexOf("CREATE TABLE ", pos);
+      if (at >= 0 && at < lf) {
+        const QByteArray line = work.mid(pos, lf - pos);
+        if (!rawSeen.contains(line)) {
+          rawSeen.insert(line);
+          tables.addLine(text::fromAnsi(line));
+        }
+      }
       pos = lf + 1;
     }
     carry = work.mid(pos);
     if (block.size() < kBlock) break;
   }
-  AddCreateTableLine(out, text::fromAnsi(carry));  // a last line without a line feed
-  out.users.sort();
-  out.tables.sort();
-  return out;
+  tables.addLine(text::fromAnsi(carry));  // a last line without a line feed
+  return tables.result();
 }
 
 QString ListingSqlFileName(const QString& dumpFile, const std::function<bool(const QString&)>& taken) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -64,8 +65,20 @@ QStringList ImpParameterLines(const ImpSettings& s, bool useLowerName);
 // unfinished line carried whole: "CREATE TABLE " followed by "OWNER"."TABLE"
 // gives OWNER.TABLE and the user OWNER.
 DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& cancelled = {});
-// Adds the table a line creates, if any (not sorted).
-void AddCreateTableLine(DumpContent& content, const QString& line);
+// Collects the tables that lines of a SQL file create, each once.
+class CreateTableCollector {
+ public:
+  CreateTableCollector();
+  ~CreateTableCollector();
+  void addLine(const QString& line);
+  // The users and tables found, sorted.
+  DumpContent result() const;
+
+ private:
+  struct Seen;
+  DumpContent content_;
+  std::unique_ptr<Seen> seen_;
+};
 // The table name of the text after "CREATE TABLE "; empty when it has none.
 QString CreateTableName(const QString& rest);
 // The SQL file the listing writes: the dump's name up to its first "." and
