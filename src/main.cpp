@@ -1,5 +1,6 @@
 // Program entry.
 #include "app/entry.h"
+#include "datamove/registerwindows.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
 #include "editors/storage/tbseditor.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
+  kx::datamove::RegisterWindows();
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();

@@ -1,6 +1,10 @@
 #include "common/consoletool.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <memory>
 #include <QRegularExpression>
 
 #include "common/kxoption.h"
@@ -87,16 +91,16 @@ QString GetShortPathDir(const QString& Folder) {
   return p;
 }
 
-bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, const QString& NlsLang,
-                     TConsoleResult* Result) {
-  TConsoleResult local;
-  TConsoleResult& res = Result ? *Result : local;
-  res = TConsoleResult();
+namespace {
 
+// The program, its arguments, environment and input, with the logon in a
+// private parameter file (or on SQL*Plus's standard input).
+bool prepareConsoleCommand(const TConsoleCommand& Command, const QString& NlsLang, process::ToolCommand& cmd,
+                           process::PrivateFile& parFile, QString* error) {
   bool unsafe = breaksLines(Command.ConnectString);
   for (const QString& l : Command.ParFileLines) unsafe = unsafe || breaksLines(l);
   if (unsafe) {
-    res.Error = QStringLiteral("A parameter holds a line break.");
+    *error = QStringLiteral("A parameter holds a line break.");
     return false;
   }
 
@@ -104,14 +108,13 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
   const QString nls = setNls ? NlsLang : qEnvironmentVariable("NLS_LANG");
   const auto encode = process::EncoderForNlsLang(nls);
 
-  process::ToolCommand cmd;
   cmd.program = process::FindToolProgram(Command.Program, OracleHomeDir);
   cmd.arguments = Command.Arguments;
   cmd.workingDirectory = Command.WorkingDirectory;
   cmd.decode = process::DecoderForNlsLang(nls);
   if (setNls) cmd.environment.insert(QStringLiteral("NLS_LANG"), NlsLang);
   if (cmd.program.isEmpty()) {
-    res.Error = QStringLiteral("%1: program not found").arg(Command.Program);
+    *error = QStringLiteral("%1: program not found").arg(Command.Program);
     return false;
   }
 
@@ -129,7 +132,6 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
   }
   const bool prompted = !promptedPassword.isNull();
 
-  process::PrivateFile parFile;
   const QString base = programBaseName(cmd.program);
   if (base == QLatin1String("sqlplus") || base == QLatin1String("sqlplus.exe")) {
     cmd.arguments.append(QStringLiteral("/nolog"));
@@ -143,21 +145,30 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
   } else if (!connect.isEmpty() || !Command.ParFileLines.isEmpty()) {
     if (base == QLatin1String("tkprof")) {
       // tkprof reads no parameter file, and its explain= would show the password.
-      res.Error = QStringLiteral("tkprof takes no logon");
+      *error = QStringLiteral("tkprof takes no logon");
       return false;
     }
     QString text;
     if (!connect.isEmpty()) text = QStringLiteral("userid='") + connect + QStringLiteral("'\n");
     for (const QString& l : Command.ParFileLines) text += l + QLatin1Char('\n');
-    QString error;
-    if (!parFile.create(encode(text), QStringLiteral(".par"), &error)) {
-      res.Error = error;
-      return false;
-    }
+    if (!parFile.create(encode(text), QStringLiteral(".par"), error)) return false;
     cmd.arguments.append(QStringLiteral("parfile=") + parFile.path());
     // A userid without a password makes the program ask for it.
     if (prompted) cmd.standardInput = encode(promptedPassword + QLatin1Char('\n'));
   }
+  return true;
+}
+
+}  // namespace
+
+bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, const QString& NlsLang,
+                     TConsoleResult* Result) {
+  TConsoleResult local;
+  TConsoleResult& res = Result ? *Result : local;
+  res = TConsoleResult();
+  process::ToolCommand cmd;
+  process::PrivateFile parFile;
+  if (!prepareConsoleCommand(Command, NlsLang, cmd, parFile, &res.Error)) return false;
 
   ui::WaitCursor wait;
   const process::ToolResult r = process::RunTool(cmd, [&](const QString& line) {
@@ -170,6 +181,45 @@ bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, con
   res.ExitCode = r.exitCode;
   res.Error = r.errorText;
   return r.started;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+bool StartConsoleTool(const TConsoleCommand& Command, const QString& NlsLang, QString* Error) {
+  QString error;
+  process::ToolCommand cmd;
+  auto parFile = std::make_shared<process::PrivateFile>();
+  if (!prepareConsoleCommand(Command, NlsLang, cmd, *parFile, &error)) {
+    if (Error) *Error = error;
+    return false;
+  }
+  auto* proc = new QProcess();
+  proc->setProgram(cmd.program);
+  proc->setArguments(cmd.arguments);
+  if (!cmd.workingDirectory.isEmpty()) proc->setWorkingDirectory(cmd.workingDirectory);
+  if (!cmd.environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = cmd.environment.cbegin(); it != cmd.environment.cend(); ++it) env.insert(it.key(), it.value());
+    proc->setProcessEnvironment(env);
+  }
+  proc->setStandardOutputFile(QProcess::nullDevice());
+  proc->setStandardErrorFile(QProcess::nullDevice());
+  // The private parameter file lives until the program ends, then goes.
+  QObject::connect(proc, &QProcess::finished, proc, [proc, parFile] {
+    parFile->remove();
+    proc->deleteLater();
+  });
+  proc->start(QIODevice::ReadWrite);
+  if (!proc->waitForStarted(10000)) {
+    if (Error) *Error = proc->errorString();
+    delete proc;
+    return false;
+  }
+  if (!cmd.standardInput.isEmpty()) proc->write(cmd.standardInput);
+  proc->closeWriteChannel();
+  return true;
 }
 
 }  // namespace kx

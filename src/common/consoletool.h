@@ -46,6 +46,11 @@ struct TConsoleResult {
 bool ExecConsoleTool(const TConsoleCommand& Command, TConsoleOutput* Output, const QString& NlsLang,
                      TConsoleResult* Result = nullptr);
 
+// Starts the program in the background and returns at once: its output is
+// dropped, and the private parameter file with the logon is removed when the
+// program ends. False with *Error set when it could not be started.
+bool StartConsoleTool(const TConsoleCommand& Command, const QString& NlsLang, QString* Error = nullptr);
+
 // user/password@database from the parameter list "User_Name=", "Password=",
 // "Database=", "AuthMode=": the user in double quotes when UseLowerLogin is
 // on, " AS <mode>" unless the mode is Normal. For "<LOCAL>" the "@<LOCAL>"

@@ -1,0 +1,49 @@
+#pragma once
+// The loader window's logic without widgets: the control file and the data
+// query of a table, one data-file line of a row, and LOAD.PRM.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace kx::datamove {
+
+struct LoaderColumn {
+  QString name;
+  QString dataType;
+  bool isVirtual = false;
+  int columnId = 0;
+};
+
+// The column query of a table (binds :OWNER, :NAME); system-generated hidden
+// columns are left out.
+QString LoaderColumnQuery(int dbVer);
+
+struct LoaderTable {
+  QStringList controlLines;  // the control file
+  QString selectList;        // the data query's select list
+  QList<int> datePositions;  // 1-based select positions holding formatted dates
+};
+
+// The control file and data query pieces of OWNER.TABLE for the file
+// encoding option (0 ANSI, 2 UTF-8, 3 UTF-16LE, 4 UTF-16BE).
+LoaderTable BuildLoaderTable(const QString& owner, const QString& table, const std::vector<LoaderColumn>& columns,
+                             int encodingOption);
+// SELECT <list> FROM "OWNER"."TABLE".
+QString LoaderDataQuery(const QString& owner, const QString& table, const QString& selectList);
+
+// One value of a data line: how a field is written.
+enum class LoaderValue { Null, Quoted, Plain };
+// A data line: every value followed by ",". A quoted value has its double
+// quotes doubled; an empty quoted value is written as a blank in quotes.
+QString LoaderDataLine(const std::vector<std::pair<LoaderValue, QString>>& values);
+
+struct LoadSettings {
+  QString controlFile, dataFile, logFile, badFile, discardFile;
+  QString discard, skip, load, errors, rows, bindSize;  // the number boxes' texts
+  bool direct = false;
+};
+// The lines of LOAD.PRM.
+QStringList LoadParameterLines(const LoadSettings& s);
+
+}  // namespace kx::datamove
