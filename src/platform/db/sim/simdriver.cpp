@@ -746,18 +746,25 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       return false;
     };
     // Oracle's checks before anything runs: names, types, grouping, limits
+    sql::FrontResult front;
     try {
-      sql::checkStatement(text, sql::storeCatalog(d, sconn, schema));
+      front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
     } catch (const sql::SqlError& e) {
       ora(e.code, e.text, e.pos, sql_);
     } catch (const sql::NotHandled& n) {
       throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(n.what, sql_.left(500)), EDbError::Unsupported);
     }
     Translated tr;
-    try {
-      tr = translate(text, ctx);
-    } catch (const ETranslate& e) {
-      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+    if (front.generated) {
+      tr.sql = front.gen.sql;
+      tr.bindOrder = front.gen.bindOrder;
+    } else {
+      // kinds and forms the front-end does not generate yet take the older translation
+      try {
+        tr = translate(text, ctx);
+      } catch (const ETranslate& e) {
+        throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+      }
     }
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;

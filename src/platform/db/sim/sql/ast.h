@@ -107,6 +107,7 @@ struct Expr {
   bool analytic = false;
   int scopeDepth = -1;               // a column: how many query blocks out it was found (0: this one)
   int tableIndex = -1;               // ... which table of that block
+  const struct TableRef* ref = nullptr;   // ... that table (or the one table a ROWID is of)
   QString column;                    // ... its stored name
   QString pseudo;                    // a pseudo-column's name (ROWID, ROWNUM, LEVEL, SYSDATE, ...)
 };
@@ -153,6 +154,7 @@ struct TableRef {
   // filled by the resolver
   QString owner, table;              // the stored table a Table reads
   bool dictionary = false;           // a dictionary view or DUAL
+  bool view = false;                 // a view of a schema
   bool cte = false;                  // a WITH query's name
   std::vector<ColumnInfo> columns;   // what the reference shows
 };

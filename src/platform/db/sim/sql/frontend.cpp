@@ -3,15 +3,32 @@
 namespace kx::db::sim::sql {
 
 Outcome checkStatement(const QString& sql, const Catalog& cat, QString* why) {
+  FrontResult r = runFrontEnd(sql, cat);
+  if (why) *why = r.why;
+  return r.outcome;
+}
+
+FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
+  FrontResult r;
+  Statement s;
   try {
-    Statement s = parseStatement(sql);
+    s = parseStatement(sql);
     resolveStatement(s, cat);
-    return Outcome::Checked;
   } catch (const NotHandled& n) {
     if (n.refuse) throw;
-    if (why) *why = n.what;
-    return Outcome::Elsewhere;
+    r.why = n.what;
+    return r;
   }
+  r.outcome = Outcome::Checked;
+  if (s.kind != Statement::Delete) return r;
+  try {
+    r.gen = generateStatement(s);
+    r.generated = true;
+  } catch (const NotHandled& n) {
+    if (n.refuse) throw;
+    r.why = n.what;
+  }
+  return r;
 }
 
 }  // namespace kx::db::sim::sql

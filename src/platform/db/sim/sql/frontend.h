@@ -4,6 +4,7 @@
 // expression typed, and Oracle's errors raised before anything runs.
 #include "platform/db/sim/sql/parser.h"
 #include "platform/db/sim/sql/resolver.h"
+#include "platform/db/sim/sql/codegen.h"
 
 
 
@@ -18,5 +19,15 @@ enum class Outcome {
 // Raises SqlError for Oracle's errors and NotHandled{refuse = true} for what
 // the stand-in does not run; returns Elsewhere with `why` set otherwise.
 Outcome checkStatement(const QString& sql, const Catalog& cat, QString* why = nullptr);
+
+struct FrontResult {
+  Outcome outcome = Outcome::Elsewhere;
+  bool generated = false;   // gen holds the store's SQL for the statement
+  Generated gen;
+  QString why;              // what sent it elsewhere, or kept it from being generated
+};
+// The same, and the store's SQL for the statement kinds that run through the
+// front-end (DELETE so far).
+FrontResult runFrontEnd(const QString& sql, const Catalog& cat);
 
 }  // namespace kx::db::sim::sql

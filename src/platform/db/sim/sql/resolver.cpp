@@ -595,6 +595,7 @@ class Resolver {
         if (matches >= 1) {
           e.scopeDepth = depth;
           e.tableIndex = leafAt;
+          e.ref = s->leaves[size_t(leafAt)].ref;
           e.column = c;
           e.type = s->leaves[size_t(leafAt)].ref->columns[size_t(colAt)].type;
           return;
@@ -614,6 +615,7 @@ class Resolver {
           err(918, QStringLiteral("column ambiguously defined"), e.pos);
         }
         if (c == QLatin1String("ROWID") && sc.leaves[0].ref->kind != TableRef::Table) err(904, QStringLiteral("\"ROWID\": invalid identifier"), e.pos);
+        if (c == QLatin1String("ROWID")) e.ref = sc.leaves[0].ref;
         return;
       }
       // a table with unknown columns may hold it
@@ -635,16 +637,18 @@ class Resolver {
           e.type = Type::of(Type::Rowid);
           e.scopeDepth = depth;
           e.tableIndex = int(k);
+          e.ref = lf.ref;
           return;
         }
         if (lf.usingCols.contains(c)) err(25154, QStringLiteral("column part of USING clause cannot have qualifier"), e.pos);
-        if (lf.ref->columns.empty()) { e.scopeDepth = depth; e.tableIndex = int(k); e.column = c; return; }
+        if (lf.ref->columns.empty()) { e.scopeDepth = depth; e.tableIndex = int(k); e.ref = lf.ref; e.column = c; return; }
         int n = 0;
         const int at = findColumn(*lf.ref, c, n);
         if (n > 1) err(918, QStringLiteral("column ambiguously defined"), e.pos);
         if (at < 0) err(904, QStringLiteral("%1: invalid identifier").arg(quotedParts(p)), e.pos);
         e.scopeDepth = depth;
         e.tableIndex = int(k);
+        e.ref = lf.ref;
         e.column = c;
         e.type = lf.ref->columns[size_t(at)].type;
         return;
@@ -992,7 +996,10 @@ class Resolver {
     for (auto& a : e.args) {
       if (a->kind == EK::Star) continue;
       expr(*a, sc, cl);
-      if (e.aggregate && containsAggregate(*a)) refuse(QStringLiteral("nested aggregate functions"));
+      if (e.aggregate && containsAggregate(*a)) {
+        if (sc.block && !sc.block->hasGroupBy) err(978, QStringLiteral("nested group function without GROUP BY"), a->pos);
+        refuse(QStringLiteral("nested aggregate functions"));
+      }
       if ((e.aggregate || e.analytic) && containsAnalytic(*a)) err(30483, QStringLiteral("window  functions are not allowed here"), a->pos);
       if (a->type.kind == Type::Bool && !(fn.r == RBool && e.text == QLatin1String("LNNVL")))
         err(920, QStringLiteral("invalid relational operator"), a->pos);

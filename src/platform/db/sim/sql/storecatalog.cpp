@@ -50,6 +50,17 @@ std::vector<ColumnInfo> dictColumns(sqlite3* conn, const QString& owner, const Q
   return out;
 }
 
+bool isView(sqlite3* conn, const QString& owner, const QString& table) {
+  const QString sql = QStringLiteral("SELECT type FROM \"%1\".sqlite_master WHERE name = ?1").arg(QString(owner).replace(u'"', QStringLiteral("\"\"")));
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return true;   // cannot tell: not a plain table
+  const QByteArray t = table.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+  const bool view = sqlite3_step(st) == SQLITE_ROW && colText(st, 0) == QLatin1String("view");
+  sqlite3_finalize(st);
+  return view;
+}
+
 }  // namespace catalogdetail
 
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
@@ -66,6 +77,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     auto schemaTable = [&](const QString& o, const QString& t) {
       out.owner = o;
       out.table = t;
+      out.view = catalogdetail::isView(conn, o, t);
       out.columns = catalogdetail::dictColumns(conn, o, t);
       if (out.columns.empty()) out.columns = catalogdetail::declaredColumns(conn, o, t);
       return true;
