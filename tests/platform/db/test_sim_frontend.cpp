@@ -239,3 +239,29 @@ TEST_F(FrontEndDelete, ComparisonsFollowTheDataTypeRules) {
   EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP E WHERE NOT EXISTS (SELECT 1 FROM EMP M WHERE M.MGR = E.EMPNO) AND E.JOB = 'SALESMAN' AND E.SAL BETWEEN 1250 AND 1500")), 3);
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("6"));
 }
+
+TEST_F(FrontEndDelete, UpdateAndInsertByOraclesRules) {
+  const QString sum = QStringLiteral("SELECT SUM(SAL) FROM EMP");
+  EXPECT_EQ(one(sum), QStringLiteral("29025"));
+  // ora-01427 from a SET's subquery; nothing changed
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = (SELECT SAL FROM EMP WHERE DEPTNO = 10)")), 1427);
+  // a statement that fails part-way leaves every row as it was (ora-01476 divisor is equal to zero on DEPTNO 30)
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = 10 / (DEPTNO - 30)")), 1476);
+  EXPECT_EQ(one(sum), QStringLiteral("29025"));
+  // the column's type takes the value (ora-01722 invalid number) and text compared with a number converts
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = 'abc' WHERE EMPNO = 7369")), 1722);
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET JOB = 'X' WHERE ENAME = 7369")), 1722);
+  EXPECT_EQ(affected(QStringLiteral("UPDATE EMP SET SAL = '800.5' WHERE EMPNO = '07369'")), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("800.5"));
+  // '' is NULL as a function's result too
+  EXPECT_EQ(affected(QStringLiteral("UPDATE DEPT SET LOC = TRIM('  ') WHERE DEPTNO = 40")), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE LOC IS NULL")), QStringLiteral("1"));
+  // Sequence Pseudocolumns: NEXTVAL is drawn once per row, and CURRVAL in the same row is that value
+  EXPECT_EQ(affected(QStringLiteral("UPDATE EMP SET COMM = EMP_SEQ.NEXTVAL - EMP_SEQ.NEXTVAL WHERE DEPTNO = 10")), 3);
+  EXPECT_EQ(one(QStringLiteral("SELECT SUM(COMM) FROM EMP WHERE DEPTNO = 10")), QStringLiteral("0"));
+  run(QStringLiteral("CREATE TABLE SEQ_ROWS (A NUMBER, B NUMBER)"));
+  run(QStringLiteral("INSERT INTO SEQ_ROWS (A, B) VALUES (EMP_SEQ.CURRVAL, EMP_SEQ.NEXTVAL)"));
+  run(QStringLiteral("INSERT INTO SEQ_ROWS VALUES (EMP_SEQ.NEXTVAL, EMP_SEQ.NEXTVAL)"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT B - A FROM SEQ_ROWS")), (QStringList{"0", "0"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT MAX(A) - MIN(A) FROM SEQ_ROWS")), QStringLiteral("1"));
+}

@@ -130,6 +130,7 @@ struct WindowSpec {
 struct ColumnInfo {
   QString name;
   Type type;
+  QString storeSpec;                 // how the store keeps a table's column ("V|B|10", "N|7|2", ...)
 };
 
 struct TableRef {

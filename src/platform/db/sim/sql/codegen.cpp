@@ -40,17 +40,65 @@ class Gen {
   Generated out;
 
   QString statement(const Statement& s) {
-    if (s.kind != Statement::Delete) notMine(QStringLiteral("this statement kind"));
+    if (s.kind == Statement::Select) notMine(QStringLiteral("this statement kind"));
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     const TableRef& t = *s.target;
-    if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DELETE from this table"));
-    QString sql = QStringLiteral("DELETE FROM ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
-    if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
-    return sql;
+    if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
+    // NEXTVAL and CURRVAL of one sequence in a row give one new value, whatever their order
+    for (const auto& v : s.values) nextvals(*v);
+    for (const SetItem& it : s.set) if (it.value) nextvals(*it.value);
+    if (s.kind == Statement::Delete) {
+      QString sql = QStringLiteral("DELETE FROM ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
+      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      return sql;
+    }
+    if (s.kind == Statement::Update) {
+      QStringList sets;
+      for (const SetItem& it : s.set) {
+        if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
+      }
+      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      return sql;
+    }
+    // INSERT ... VALUES
+    if (s.query) notMine(QStringLiteral("INSERT ... SELECT"));
+    QStringList names = s.columns;
+    if (names.isEmpty())
+      for (const ColumnInfo& c : t.columns) names << c.name;
+    if (names.size() != qsizetype(s.values.size())) notMine(QStringLiteral("this VALUES list"));
+    QStringList cols, vals;
+    for (int k = 0; k < names.size(); ++k) {
+      const Expr& v = *s.values[size_t(k)];
+      if (v.pseudo == QLatin1String("DEFAULT")) notMine(QStringLiteral("DEFAULT in VALUES"));
+      cols << q(names[k]);
+      vals << stored(t, names[k], v);
+    }
+    return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           vals.join(QStringLiteral(", ")) + u')';
+  }
+
+  // A value written into a column: kept as the column's type keeps it, or Oracle's error.
+  QString stored(const TableRef& t, const QString& column, const Expr& e) {
+    const QString v = value(e);
+    for (const ColumnInfo& c : t.columns) {
+      if (c.name != column) continue;
+      if (c.storeSpec.isEmpty()) return v;
+      return QStringLiteral("kx_store(%1, %2, %3)").arg(lit(c.storeSpec), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.owner, t.table, c.name)), v);
+    }
+    notMine(QStringLiteral("a column of unknown type"));
   }
 
  private:
   QHash<const TableRef*, QString> aliases_;
+  QSet<QString> drawn_;     // sequences the statement has named already
+  QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
+
+  void nextvals(const Expr& e) {
+    if (e.kind == EK::SeqValue && e.text == QLatin1String("NEXTVAL")) withNext_.insert(e.parts.join(u'.'));
+    for (const auto& a : e.args) if (a) nextvals(*a);
+  }
 
   [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
 
@@ -208,11 +256,18 @@ class Gen {
         for (const auto& a : e.args)
           if (a->type.isDatetime() || a->type.kind == Type::Interval) notMine(QStringLiteral("date arithmetic"));
         const char* f = e.text == QLatin1String("+") ? "kx_add" : e.text == QLatin1String("-") ? "kx_sub" : e.text == QLatin1String("*") ? "kx_mul" : "kx_div";
-        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), number(*e.args[0]), number(*e.args[1]));
+        // operands in the order they are written: the order NEXTVAL and CURRVAL are met
+        const QString a = number(*e.args[0]);
+        const QString b = number(*e.args[1]);
+        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), a, b);
       }
       case EK::Concat:
         for (const auto& a : e.args) if (a->type.isDatetime()) notMine(QStringLiteral("a date in ||"));
-        return QStringLiteral("kx_concat(%1, %2)").arg(value(*e.args[0]), value(*e.args[1]));
+        {
+          const QString a = value(*e.args[0]);
+          const QString b = value(*e.args[1]);
+          return QStringLiteral("kx_concat(%1, %2)").arg(a, b);
+        }
       case EK::Call:
         return call(e);
       case EK::Trim: {
@@ -238,6 +293,13 @@ class Gen {
       }
       case EK::Subquery:
         return scalar(*e.sub);
+      case EK::SeqValue: {
+        // NEXTVAL draws once per row: a second NEXTVAL of the sequence in the row is its CURRVAL
+        const QString key = e.parts.join(u'.');
+        const bool next = withNext_.contains(key) && !drawn_.contains(key);
+        drawn_.insert(key);
+        return QStringLiteral("%1(%2, %3)").arg(next ? QStringLiteral("kx_nextval") : QStringLiteral("kx_currval"), lit(e.parts[0]), lit(e.parts[1]));
+      }
       case EK::DateLit:
         return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(lit(e.text));
       case EK::Extract:
@@ -386,13 +448,16 @@ class Gen {
       case EK::Exists:
         return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
       case EK::Between: {
-        const QString sql = QStringLiteral("(%1 AND %2)").arg(compare(*e.args[0], QStringLiteral(">="), *e.args[1]),
-                                                              compare(*e.args[0], QStringLiteral("<="), *e.args[2]));
+        const QString lo = compare(*e.args[0], QStringLiteral(">="), *e.args[1]);
+        const QString hi = compare(*e.args[0], QStringLiteral("<="), *e.args[2]);
+        const QString sql = QStringLiteral("(%1 AND %2)").arg(lo, hi);
         return e.negated ? QStringLiteral("(NOT %1)").arg(sql) : sql;
       }
       case EK::Like: {
         for (const auto& a : e.args) if (!a->type.isChar() && a->kind != EK::Bind && a->kind != EK::Null) notMine(QStringLiteral("LIKE on a value that is no text"));
-        QString sql = QStringLiteral("%1 %2LIKE %3").arg(value(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString(), value(*e.args[1]));
+        const QString a = value(*e.args[0]);
+        const QString pattern = value(*e.args[1]);
+        QString sql = QStringLiteral("%1 %2LIKE %3").arg(a, e.negated ? QStringLiteral("NOT ") : QString(), pattern);
         if (e.args.size() > 2) sql += QStringLiteral(" ESCAPE ") + value(*e.args[2]);
         return u'(' + sql + u')';
       }
@@ -400,10 +465,11 @@ class Gen {
         return QStringLiteral("(%1 IS %2NULL)").arg(value(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString());
       case EK::Not:
         return QStringLiteral("(NOT %1)").arg(cond(*e.args[0]));
-      case EK::And:
-        return QStringLiteral("(%1 AND %2)").arg(cond(*e.args[0]), cond(*e.args[1]));
-      case EK::Or:
-        return QStringLiteral("(%1 OR %2)").arg(cond(*e.args[0]), cond(*e.args[1]));
+      case EK::And: case EK::Or: {
+        const QString a = cond(*e.args[0]);
+        const QString b = cond(*e.args[1]);
+        return QStringLiteral("(%1 %2 %3)").arg(a, e.kind == EK::And ? QStringLiteral("AND") : QStringLiteral("OR"), b);
+      }
       case EK::Call:
         if (e.parts.isEmpty() && e.text == QLatin1String("LNNVL")) return QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(cond(*e.args[0]));
         if (e.parts.isEmpty() && e.text == QLatin1String("REGEXP_LIKE")) return call(e);

@@ -228,7 +228,7 @@ class Resolver {
             if (t.columns.empty()) {
               // a WITH query naming itself (recursive) or one not resolved yet: its column list, types unknown
               if (c->columns.isEmpty()) err(32039, QStringLiteral("recursive WITH clause must have column alias list"), t.pos);
-              for (const QString& n : c->columns) t.columns.push_back(ColumnInfo{n, Type{}});
+              for (const QString& n : c->columns) t.columns.push_back(ColumnInfo{n, Type{}, {}});
               return;
             }
             if (!c->columns.isEmpty()) {
@@ -401,7 +401,7 @@ class Resolver {
       } else {
         it.name = it.alias;
       }
-      cols.push_back(ColumnInfo{it.name, it.expr->type});
+      cols.push_back(ColumnInfo{it.name, it.expr->type, {}});
     }
     if (b.where) condition(*b.where, sc, Clause::Where);
     if (b.startWith) condition(*b.startWith, sc, Clause::Connect);
@@ -565,7 +565,7 @@ class Resolver {
     return at;
   }
   ColumnInfo columnOf(const TableRef& t, const QString& c, const QStringList& shown, int pos) {
-    if (t.columns.empty()) return ColumnInfo{c, Type{}};
+    if (t.columns.empty()) return ColumnInfo{c, Type{}, {}};
     int count = 0;
     const int at = findColumn(t, c, count);
     if (at < 0) err(904, QStringLiteral("%1: invalid identifier").arg(quotedParts(shown)), pos);
@@ -908,6 +908,11 @@ class Resolver {
         return;
       case EK::SeqValue:
         sequenceCheck(e, cl);
+        if (e.parts.size() == 1 && !cat_.schema.isEmpty()) {
+          e.parts.prepend(cat_.schema);
+          e.quoted.insert(e.quoted.begin(), true);
+        }
+        if (e.parts.size() > 2) err(2289, QStringLiteral("sequence does not exist"), e.pos);
         e.type = Type::of(Type::Number);
         return;
       case EK::Extract:

@@ -21,7 +21,7 @@ std::vector<ColumnInfo> declaredColumns(sqlite3* conn, const QString& db, const 
   while (sqlite3_step(st) == SQLITE_ROW) {
     const QString name = colText(st, 1);
     if (name.startsWith(QLatin1String("kx$"))) continue;
-    out.push_back(ColumnInfo{name, parseTypeText(colText(st, 2))});
+    out.push_back(ColumnInfo{name, parseTypeText(colText(st, 2)), {}});
   }
   sqlite3_finalize(st);
   return out;
@@ -31,7 +31,7 @@ std::vector<ColumnInfo> declaredColumns(sqlite3* conn, const QString& db, const 
 std::vector<ColumnInfo> dictColumns(sqlite3* conn, const QString& owner, const QString& table) {
   std::vector<ColumnInfo> out;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(conn, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM main.DBA_TAB_COLUMNS "
+  if (sqlite3_prepare_v2(conn, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED FROM main.DBA_TAB_COLUMNS "
                                "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID", -1, &st, nullptr) != SQLITE_OK)
     return out;
   const QByteArray o = owner.toUtf8(), t = table.toUtf8();
@@ -44,7 +44,9 @@ std::vector<ColumnInfo> dictColumns(sqlite3* conn, const QString& owner, const Q
       ty.precision = sqlite3_column_type(st, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 3);
       ty.scale = sqlite3_column_type(st, 4) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 4);
     }
-    out.push_back(ColumnInfo{colText(st, 0), ty});
+    const QString spec = simStoreSpec(colText(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
+                                      sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), colText(st, 6));
+    out.push_back(ColumnInfo{colText(st, 0), ty, spec});
   }
   sqlite3_finalize(st);
   return out;
@@ -66,6 +68,7 @@ bool isView(sqlite3* conn, const QString& owner, const QString& table) {
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
   auto* d = static_cast<Server::Impl*>(impl);
   Catalog c;
+  c.schema = schema;
   c.findTable = [d, conn, schema](const QString& owner, const QString& name, TableRef& out) {
     auto dictionaryView = [&]() {
       out.owner = QStringLiteral("SYS");
