@@ -265,3 +265,15 @@ TEST_F(FrontEndDelete, UpdateAndInsertByOraclesRules) {
   EXPECT_EQ(rows(QStringLiteral("SELECT B - A FROM SEQ_ROWS")), (QStringList{"0", "0"}));
   EXPECT_EQ(one(QStringLiteral("SELECT MAX(A) - MIN(A) FROM SEQ_ROWS")), QStringLiteral("1"));
 }
+
+TEST_F(FrontEndDelete, DatesMeetTextAndBinds) {
+  // Datetime comparison: text is converted by NLS_DATE_FORMAT ('DD-MON-RR' by default)
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE HIREDATE = '17-DEC-80'")), 1);
+  // a date bound as a date finds its row
+  Query q(&conn);
+  q.setSQL(QStringLiteral("DELETE FROM EMP WHERE HIREDATE = :D"));
+  q.paramByName(QStringLiteral("D")).setAsDateTime(QDateTime(QDate(1981, 2, 20), QTime(0, 0)));
+  q.execute();
+  EXPECT_EQ(q.rowsAffected(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("12"));
+}

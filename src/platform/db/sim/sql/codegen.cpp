@@ -357,6 +357,9 @@ class Gen {
     if (a.kind == Type::Null || b.kind == Type::Null) return QStringLiteral("(NULL %1 NULL)").arg(op);
     if (a.isDatetime() || b.isDatetime()) {
       if (a.isDatetime() && b.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // a bind may hold a date or a text: the older path reads the bind's kind
+      if (l.kind == EK::Bind || r.kind == EK::Bind) notMine(QStringLiteral("a bind compared with a date"));
+      if (!(a.isChar() || b.isChar())) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
       // text meets a date: converted by NLS_DATE_FORMAT
       if (a.isDatetime()) return QStringLiteral("(%1 %2 kx_datecmp(%1, %3))").arg(L, op, R);
       return QStringLiteral("(kx_datecmp(%3, %1) %2 %3)").arg(L, op, R);

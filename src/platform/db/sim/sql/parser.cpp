@@ -260,7 +260,6 @@ class Parser {
     auto b = std::make_unique<Block>();
     b->pos = cur().pos;
     if (!acceptKw("SELECT")) err(928, QStringLiteral("missing SELECT keyword"), cur().pos);
-    if (isOp("/") ) notMine(QStringLiteral("a hint"));
     if (acceptKw("DISTINCT") || acceptKw("UNIQUE")) b->distinct = true;
     else acceptKw("ALL");
     do b->items.push_back(selectItem()); while (acceptOp(","));
@@ -1019,7 +1018,6 @@ class Parser {
     s.kind = Statement::Insert;
     ++i_;
     if (isKw("ALL") || isKw("FIRST")) refuse(QStringLiteral("INSERT ") + cur().text);
-    if (isOp("/")) notMine(QStringLiteral("a hint"));
     expectKw("INTO", 925, "missing INTO keyword");
     s.target = dmlTarget();
     if (isOp("(") && !(isKw("SELECT", 1) || isKw("WITH", 1))) {
@@ -1058,7 +1056,6 @@ class Parser {
   void update(Statement& s) {
     s.kind = Statement::Update;
     ++i_;
-    if (isOp("/")) notMine(QStringLiteral("a hint"));
     s.target = dmlTarget();
     expectKw("SET", 971, "missing SET keyword");
     if (isKw("VALUE") && isOp("(", 1)) refuse(QStringLiteral("UPDATE ... SET VALUE"));
@@ -1093,7 +1090,6 @@ class Parser {
   void del(Statement& s) {
     s.kind = Statement::Delete;
     ++i_;
-    if (isOp("/")) notMine(QStringLiteral("a hint"));
     acceptKw("FROM");
     s.target = dmlTarget();
     if (acceptKw("WHERE")) {

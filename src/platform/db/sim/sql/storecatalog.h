@@ -5,10 +5,6 @@
 
 struct sqlite3;
 
-namespace kx::db::sim {
-class Server;
-}
-
 namespace kx::db::sim::sql {
 
 // conn: the session's connection; schema: its CURRENT_SCHEMA; impl: the
