@@ -8,6 +8,8 @@
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/sql/frontend.h"
+#include "platform/db/sim/sql/storecatalog.h"
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
@@ -743,11 +745,26 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
       return false;
     };
-    Translated tr;
+    // Oracle's checks before anything runs: names, types, grouping, limits
+    sql::FrontResult front;
     try {
-      tr = translate(text, ctx);
-    } catch (const ETranslate& e) {
-      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+      front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
+    } catch (const sql::SqlError& e) {
+      ora(e.code, e.text, e.pos, sql_);
+    } catch (const sql::NotHandled& n) {
+      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(n.what, sql_.left(500)), EDbError::Unsupported);
+    }
+    Translated tr;
+    if (front.generated) {
+      tr.sql = front.gen.sql;
+      tr.bindOrder = front.gen.bindOrder;
+    } else {
+      // kinds and forms the front-end does not generate yet take the older translation
+      try {
+        tr = translate(text, ctx);
+      } catch (const ETranslate& e) {
+        throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+      }
     }
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;

@@ -1,4 +1,5 @@
 // Oracle's SQL functions for the stand-in's SQLite engine.
+#include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/dbtypes.h"
@@ -581,6 +582,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   registerStoreFunctions(db, s);
   registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
   registerPlsqlFunctions(db);
+  sql::registerFrontEndFunctions(db);
 }
 
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error) { return parseDate(s, fmt, out, error); }

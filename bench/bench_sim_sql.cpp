@@ -1,0 +1,207 @@
+// The stand-in's SQL path against SQLite run directly on the same rows:
+// the object-list query, a join of four tables of 100,000 rows, a GROUP BY
+// over 1,000,000 rows, a DELETE through the front-end's generator, and a
+// hierarchical row generator on DUAL. Prints the times; asserts nothing.
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
+#include "platform/db/sim/sql/frontend.h"
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <string>
+
+using namespace kx::db;
+
+namespace {
+
+constexpr int kJoinRows = 100000;
+constexpr int kGroupRows = 1000000;
+
+std::string fill(const char* table, int rows, const char* select) {
+  return std::string("INSERT INTO ") + table + " WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+         std::to_string(rows) + ") SELECT " + select + " FROM c";
+}
+
+struct Shape {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> cols;
+  int rows;
+  const char* select;
+};
+
+const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> s = {
+      {"A", {{"ID", "NUMBER(10)"}, {"GRP", "NUMBER(5)"}, {"NAME", "VARCHAR2(20)"}}, kJoinRows, "x, x % 100, 'a' || x"},
+      {"B", {{"ID", "NUMBER(10)"}, {"A_ID", "NUMBER(10)"}, {"V", "NUMBER(10)"}}, kJoinRows, "x, 1 + (x * 7) % 100000, x % 13"},
+      {"C", {{"ID", "NUMBER(10)"}, {"B_ID", "NUMBER(10)"}, {"W", "NUMBER(10)"}}, kJoinRows, "x, 1 + (x * 11) % 100000, x % 17"},
+      {"D", {{"ID", "NUMBER(10)"}, {"C_ID", "NUMBER(10)"}, {"X", "NUMBER(10)"}}, kJoinRows, "x, 1 + (x * 13) % 100000, x % 19"},
+      {"G", {{"ID", "NUMBER(10)"}, {"K", "NUMBER(5)"}, {"AMOUNT", "NUMBER(12,2)"}}, kGroupRows, "x, x % 1000, (x % 10000) / 100.0"},
+  };
+  return s;
+}
+
+std::shared_ptr<sim::Server> server() {
+  static std::shared_ptr<sim::Server> s = [] {
+    auto srv = std::make_shared<sim::Server>();
+    sim::UserDef u;
+    u.name = QStringLiteral("BENCH");
+    u.password = QStringLiteral("bench");
+    srv->addUser(u);
+    for (const Shape& sh : shapes()) {
+      sim::TableDef t;
+      t.owner = QStringLiteral("BENCH");
+      t.name = QString::fromLatin1(sh.name);
+      for (const auto& c : sh.cols) t.columns.push_back({QString::fromLatin1(c.first), QString::fromLatin1(c.second)});
+      srv->addTable(t);
+      srv->execNative(QString::fromStdString(fill((std::string("\"BENCH\".\"") + sh.name + "\"").c_str(), sh.rows, sh.select)));
+    }
+    sim::Server::registerDatabase(QStringLiteral("BENCHSQL"), srv);
+    return srv;
+  }();
+  return s;
+}
+
+sqlite3* direct() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    sqlite3_open(":memory:", &d);
+    for (const Shape& sh : shapes()) {
+      std::string create = std::string("CREATE TABLE ") + sh.name + " (";
+      for (size_t k = 0; k < sh.cols.size(); ++k) create += std::string(k ? ", " : "") + sh.cols[k].first + " NUMERIC";
+      sqlite3_exec(d, (create + ")").c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(d, fill(sh.name, sh.rows, sh.select).c_str(), nullptr, nullptr, nullptr);
+    }
+    return d;
+  }();
+  return db;
+}
+
+Connection& conn() {
+  static Connection* c = [] {
+    server();
+    auto* x = new Connection;
+    x->params().add(QStringLiteral("User_Name=BENCH"));
+    x->params().add(QStringLiteral("Password=bench"));
+    x->params().add(QStringLiteral("Database=BENCHSQL"));
+    x->params().add(QStringLiteral("AuthMode=Normal"));
+    x->open();
+    return x;
+  }();
+  return *c;
+}
+
+qint64 runLayer(const QString& sql) {
+  Query q(&conn());
+  q.setExpansion(false);
+  q.setSQL(sql);
+  q.open();
+  qint64 n = 0;
+  for (; !q.eof(); q.next()) {
+    for (int f = 0; f < q.fieldCount(); ++f) n += q.field(f).asString().size();
+  }
+  return n;
+}
+
+qint64 runDirect(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(direct(), sql, -1, &st, nullptr);
+  qint64 n = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int f = 0; f < sqlite3_column_count(st); ++f) n += sqlite3_column_bytes(st, f);
+  sqlite3_finalize(st);
+  return n;
+}
+
+const char* kJoin =
+    "SELECT A.GRP, COUNT(*), SUM(D.X) FROM A, B, C, D WHERE B.A_ID = A.ID AND C.B_ID = B.ID AND D.C_ID = C.ID AND A.GRP < 50 GROUP BY A.GRP";
+const char* kGroup = "SELECT K, COUNT(*), SUM(AMOUNT) FROM G GROUP BY K";
+
+void BM_ObjectList_Layer(benchmark::State& state) {
+  const QString sql = QStringLiteral(
+      "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS, CREATED, LAST_DDL_TIME FROM ALL_OBJECTS WHERE OWNER = 'BENCH' "
+      "AND OBJECT_TYPE IN ('TABLE', 'VIEW') ORDER BY OBJECT_NAME");
+  conn();   // the rows are made once, outside the timing
+  for (auto _ : state) benchmark::DoNotOptimize(runLayer(sql));
+}
+BENCHMARK(BM_ObjectList_Layer)->Unit(benchmark::kMillisecond);
+
+// The front-end alone (parse, resolve, type) on the object-list query.
+void BM_ObjectList_FrontEndOnly(benchmark::State& state) {
+  sim::sql::Catalog cat;
+  cat.findTable = [](const QString&, const QString& name, sim::sql::TableRef& out) {
+    out.owner = QStringLiteral("SYS");
+    out.table = name;
+    out.dictionary = true;
+    for (const char* c : {"OWNER", "OBJECT_NAME", "OBJECT_TYPE", "STATUS", "CREATED", "LAST_DDL_TIME", "OBJECT_ID"})
+      out.columns.push_back({QString::fromLatin1(c), sim::sql::parseTypeText(QStringLiteral("VARCHAR2(128)")), {}});
+    return true;
+  };
+  const QString sql = QStringLiteral(
+      "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS, CREATED, LAST_DDL_TIME FROM ALL_OBJECTS WHERE OWNER = 'BENCH' "
+      "AND OBJECT_TYPE IN ('TABLE', 'VIEW') ORDER BY OBJECT_NAME");
+  for (auto _ : state) benchmark::DoNotOptimize(sim::sql::runFrontEnd(sql, cat).outcome);
+}
+BENCHMARK(BM_ObjectList_FrontEndOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_Join4_Layer(benchmark::State& state) {
+  conn();
+  for (auto _ : state) benchmark::DoNotOptimize(runLayer(QString::fromLatin1(kJoin)));
+}
+BENCHMARK(BM_Join4_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_Join4_Direct(benchmark::State& state) {
+  direct();
+  for (auto _ : state) benchmark::DoNotOptimize(runDirect(kJoin));
+}
+BENCHMARK(BM_Join4_Direct)->Unit(benchmark::kMillisecond);
+
+void BM_GroupBy1M_Layer(benchmark::State& state) {
+  conn();
+  for (auto _ : state) benchmark::DoNotOptimize(runLayer(QString::fromLatin1(kGroup)));
+}
+BENCHMARK(BM_GroupBy1M_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_GroupBy1M_Direct(benchmark::State& state) {
+  direct();
+  for (auto _ : state) benchmark::DoNotOptimize(runDirect(kGroup));
+}
+BENCHMARK(BM_GroupBy1M_Direct)->Unit(benchmark::kMillisecond);
+
+// A DELETE through the generator, undone each time.
+void BM_Delete_Layer(benchmark::State& state) {
+  Connection& c = conn();
+  c.setAutoCommit(false);
+  for (auto _ : state) {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("DELETE FROM B WHERE V = 3 AND A_ID IN (SELECT ID FROM A WHERE GRP < 10)"));
+    q.execute();
+    benchmark::DoNotOptimize(q.rowsAffected());
+    c.rollback();
+  }
+}
+BENCHMARK(BM_Delete_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_Delete_Direct(benchmark::State& state) {
+  direct();
+  for (auto _ : state) {
+    sqlite3_exec(direct(), "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(direct(), "DELETE FROM B WHERE V = 3 AND A_ID IN (SELECT ID FROM A WHERE GRP < 10)", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(sqlite3_changes(direct()));
+    sqlite3_exec(direct(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+BENCHMARK(BM_Delete_Direct)->Unit(benchmark::kMillisecond);
+
+// Rows generated by CONNECT BY LEVEL on DUAL (the argument: how many).
+void BM_ConnectByLevel(benchmark::State& state) {
+  const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT LEVEL L FROM DUAL CONNECT BY LEVEL <= %1)").arg(state.range(0));
+  conn();
+  for (auto _ : state) benchmark::DoNotOptimize(runLayer(sql));
+  state.counters["rows_per_s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConnectByLevel)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,495 @@
+#include "platform/db/sim/sql/codegen.h"
+#include "platform/db/sim/sql/parser.h"
+#include <QHash>
+#include <QSet>
+
+namespace kx::db::sim::sql {
+
+namespace gendetail {
+
+// Built-in functions the store carries under Oracle's name and meaning.
+const QSet<QString>& storeFunctions() {
+  static const QSet<QString> s = {
+      QStringLiteral("ABS"), QStringLiteral("SIGN"), QStringLiteral("CEIL"), QStringLiteral("FLOOR"), QStringLiteral("POWER"),
+      QStringLiteral("SQRT"), QStringLiteral("EXP"), QStringLiteral("LN"), QStringLiteral("LOG"), QStringLiteral("MOD"),
+      QStringLiteral("TRUNC"), QStringLiteral("ROUND"), QStringLiteral("TO_CHAR"), QStringLiteral("TO_DATE"), QStringLiteral("TO_NUMBER"),
+      QStringLiteral("TO_TIMESTAMP"), QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRB"), QStringLiteral("LENGTH"), QStringLiteral("LENGTHB"),
+      QStringLiteral("INSTR"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("INITCAP"), QStringLiteral("UPPER"),
+      QStringLiteral("LOWER"), QStringLiteral("REPLACE"), QStringLiteral("ASCII"), QStringLiteral("CHR"), QStringLiteral("LTRIM"),
+      QStringLiteral("RTRIM"), QStringLiteral("ADD_MONTHS"), QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("LAST_DAY"),
+      QStringLiteral("NEXT_DAY"), QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR"),
+      QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_COUNT"), QStringLiteral("NVL"), QStringLiteral("NVL2"),
+      QStringLiteral("COALESCE"), QStringLiteral("NULLIF"), QStringLiteral("SYS_CONTEXT"), QStringLiteral("USERENV"),
+      QStringLiteral("HEXTORAW"), QStringLiteral("RAWTOHEX"), QStringLiteral("VSIZE"), QStringLiteral("COUNT"), QStringLiteral("SUM"),
+      QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
+  return s;
+}
+
+bool nativeInteger(const QString& t) {
+  for (const QChar ch : t) if (!ch.isDigit()) return false;
+  if (t.size() < 19) return true;
+  bool ok = false;
+  t.toLongLong(&ok);
+  return ok;
+}
+
+bool padded(const Type& t) { return t.kind == Type::Char; }   // CHAR columns and text literals
+
+class Gen {
+ public:
+  Generated out;
+
+  QString statement(const Statement& s) {
+    if (s.kind == Statement::Select) notMine(QStringLiteral("this statement kind"));
+    if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
+    const TableRef& t = *s.target;
+    if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
+    // NEXTVAL and CURRVAL of one sequence in a row give one new value, whatever their order
+    for (const auto& v : s.values) nextvals(*v);
+    for (const SetItem& it : s.set) if (it.value) nextvals(*it.value);
+    if (s.kind == Statement::Delete) {
+      QString sql = QStringLiteral("DELETE FROM ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
+      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      return sql;
+    }
+    if (s.kind == Statement::Update) {
+      QStringList sets;
+      for (const SetItem& it : s.set) {
+        if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
+      }
+      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      return sql;
+    }
+    // INSERT ... VALUES
+    if (s.query) notMine(QStringLiteral("INSERT ... SELECT"));
+    QStringList names = s.columns;
+    if (names.isEmpty())
+      for (const ColumnInfo& c : t.columns) names << c.name;
+    if (names.size() != qsizetype(s.values.size())) notMine(QStringLiteral("this VALUES list"));
+    QStringList cols, vals;
+    for (int k = 0; k < names.size(); ++k) {
+      const Expr& v = *s.values[size_t(k)];
+      if (v.pseudo == QLatin1String("DEFAULT")) notMine(QStringLiteral("DEFAULT in VALUES"));
+      cols << q(names[k]);
+      vals << stored(t, names[k], v);
+    }
+    return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           vals.join(QStringLiteral(", ")) + u')';
+  }
+
+  // A value written into a column: kept as the column's type keeps it, or Oracle's error.
+  QString stored(const TableRef& t, const QString& column, const Expr& e) {
+    const QString v = value(e);
+    for (const ColumnInfo& c : t.columns) {
+      if (c.name != column) continue;
+      if (c.storeSpec.isEmpty()) return v;
+      return QStringLiteral("kx_store(%1, %2, %3)").arg(lit(c.storeSpec), lit(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.owner, t.table, c.name)), v);
+    }
+    notMine(QStringLiteral("a column of unknown type"));
+  }
+
+ private:
+  QHash<const TableRef*, QString> aliases_;
+  QSet<QString> drawn_;     // sequences the statement has named already
+  QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
+
+  void nextvals(const Expr& e) {
+    if (e.kind == EK::SeqValue && e.text == QLatin1String("NEXTVAL")) withNext_.insert(e.parts.join(u'.'));
+    for (const auto& a : e.args) if (a) nextvals(*a);
+  }
+
+  [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
+
+  static QString q(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+  static QString lit(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+  QString bind(const QString& name) {
+    int k = int(out.bindOrder.indexOf(name));
+    if (k < 0) { out.bindOrder << name; k = int(out.bindOrder.size()) - 1; }
+    return QStringLiteral("?%1").arg(k + 1);
+  }
+  QString aliasOf(const TableRef& t) {
+    auto it = aliases_.find(&t);
+    if (it != aliases_.end()) return it.value();
+    const QString a = q(QStringLiteral("kx$t%1").arg(aliases_.size() + 1));
+    aliases_.insert(&t, a);
+    return a;
+  }
+  static QString tableName(const TableRef& t) {
+    if (t.cte) return q(t.name);
+    if (t.dictionary) {
+      // the dictionary's own views go by their bare names
+      for (const QChar ch : t.table)
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'$')) notMine(QStringLiteral("this dictionary view"));
+      return t.table;
+    }
+    return q(t.owner) + u'.' + q(t.table);
+  }
+
+  // ---- queries (subqueries of the statement)
+  QString query(const Query& qu) {
+    if (!qu.orderBy.empty() || qu.offset || qu.fetch) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
+    QString sql;
+    if (!qu.with.empty()) {
+      QStringList parts;
+      for (const Cte& c : qu.with) {
+        QString head = q(c.name);
+        if (!c.columns.isEmpty()) {
+          QStringList cols;
+          for (const QString& n : c.columns) cols << q(n);
+          head += u'(' + cols.join(QStringLiteral(", ")) + u')';
+        }
+        parts << head + QStringLiteral(" AS (") + query(*c.query) + u')';
+      }
+      sql = QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
+    }
+    if (qu.block) return sql + block(*qu.block);
+    if (!qu.right) return sql + QStringLiteral("SELECT * FROM (") + query(*qu.left) + u')';
+    const QString op = qu.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : qu.setOp;
+    // each member a subquery of its own: SQLite reads a compound left to right as Oracle does
+    return sql + QStringLiteral("SELECT * FROM (") + query(*qu.left) + QStringLiteral(") ") + op + (qu.all ? QStringLiteral(" ALL") : QString()) +
+           QStringLiteral(" SELECT * FROM (") + query(*qu.right) + u')';
+  }
+
+  QString block(const Block& b, bool single = false) {
+    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
+    QStringList items;
+    std::vector<const TableRef*> leaves;
+    QStringList from;
+    for (const auto& f : b.from) from << fromItem(*f, leaves);
+    for (const SelectItem& it : b.items) {
+      if (it.star) {
+        for (const TableRef* t : leaves) {
+          if (!it.starQualifier.isEmpty()) {
+            const QString a = t->alias.isEmpty() ? t->name : t->alias;
+            if (it.starQualifier.size() != 1 || it.starQualifier[0] != a) continue;
+          }
+          for (const ColumnInfo& c : t->columns) items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + q(c.name);
+        }
+        continue;
+      }
+      const QString v = value(*it.expr);
+      items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") + q(it.name);
+    }
+    QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    if (b.where) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (!b.groupBy.empty()) {
+      QStringList g;
+      for (const auto& e : b.groupBy) g << value(*e);
+      sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    } else if (b.grouped && !b.having) {
+      // aggregates alone: one row
+    }
+    if (b.having) {
+      if (b.groupBy.empty()) notMine(QStringLiteral("HAVING without GROUP BY"));
+      sql += QStringLiteral(" HAVING ") + cond(*b.having);
+    }
+    return sql;
+  }
+
+  QString fromItem(const TableRef& t, std::vector<const TableRef*>& leaves) {
+    switch (t.kind) {
+      case TableRef::Table:
+        leaves.push_back(&t);
+        return tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
+      case TableRef::Subquery:
+        leaves.push_back(&t);
+        return u'(' + query(*t.sub) + QStringLiteral(") AS ") + aliasOf(t);
+      case TableRef::Join: {
+        if (t.natural || !t.usingCols.isEmpty()) notMine(QStringLiteral("NATURAL and USING joins"));
+        const QString l = fromItem(*t.left, leaves);
+        const QString r = fromItem(*t.right, leaves);
+        static const char* kinds[] = {" JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ", " CROSS JOIN "};
+        QString sql = l + QLatin1String(kinds[t.join]) + r;
+        if (t.on) sql += QStringLiteral(" ON ") + cond(*t.on);
+        return sql;
+      }
+    }
+    return {};
+  }
+
+  // A scalar subquery: one row at most, or ORA-01427.
+  QString scalar(const Query& qu) {
+    if (!qu.block || !qu.with.empty() || !qu.orderBy.empty() || qu.offset || qu.fetch) notMine(QStringLiteral("this scalar subquery"));
+    const Block& b = *qu.block;
+    if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
+    if (b.grouped && b.groupBy.empty()) return u'(' + block(b) + u')';   // an aggregate without GROUP BY: exactly one row
+    if (b.grouped || b.distinct || b.connectBy) notMine(QStringLiteral("a grouped scalar subquery"));
+    // kx_single returns the one value and fails on a second row
+    return u'(' + block(b, true) + u')';
+  }
+
+  // ---- expressions
+  QString value(const Expr& e) {
+    switch (e.kind) {
+      case EK::Number:
+        return nativeInteger(e.text) ? e.text : QStringLiteral("kx_num(%1)").arg(lit(e.text));
+      case EK::String:
+        return lit(e.text);
+      case EK::Null:
+        return QStringLiteral("NULL");
+      case EK::Bind:
+        return bind(e.text);
+      case EK::Star:
+        return QStringLiteral("*");
+      case EK::Name: {
+        if (!e.pseudo.isEmpty()) {
+          if (e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary)
+            return aliasOf(*e.ref) + QStringLiteral(".ROWID");
+          if (e.pseudo == QLatin1String("SYSDATE")) return QStringLiteral("kx_sysdate()");
+          if (e.pseudo == QLatin1String("USER")) return QStringLiteral("kx_user()");
+          if (e.pseudo == QLatin1String("UID")) return QStringLiteral("kx_uid()");
+          if (e.pseudo == QLatin1String("SYSTIMESTAMP") || e.pseudo == QLatin1String("CURRENT_TIMESTAMP")) return QStringLiteral("kx_systimestamp()");
+          notMine(e.pseudo);
+        }
+        if (!e.ref || e.column.isEmpty()) notMine(QStringLiteral("a column of unknown table"));
+        if (e.outerJoin) notMine(QStringLiteral("(+)"));
+        return aliasOf(*e.ref) + u'.' + q(e.column);
+      }
+      case EK::Neg:
+        if (e.args[0]->type.isDatetime()) notMine(QStringLiteral("date arithmetic"));
+        return QStringLiteral("kx_neg(%1)").arg(number(*e.args[0]));
+      case EK::Arith: {
+        for (const auto& a : e.args)
+          if (a->type.isDatetime() || a->type.kind == Type::Interval) notMine(QStringLiteral("date arithmetic"));
+        const char* f = e.text == QLatin1String("+") ? "kx_add" : e.text == QLatin1String("-") ? "kx_sub" : e.text == QLatin1String("*") ? "kx_mul" : "kx_div";
+        // operands in the order they are written: the order NEXTVAL and CURRVAL are met
+        const QString a = number(*e.args[0]);
+        const QString b = number(*e.args[1]);
+        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), a, b);
+      }
+      case EK::Concat:
+        for (const auto& a : e.args) if (a->type.isDatetime()) notMine(QStringLiteral("a date in ||"));
+        {
+          const QString a = value(*e.args[0]);
+          const QString b = value(*e.args[1]);
+          return QStringLiteral("kx_concat(%1, %2)").arg(a, b);
+        }
+      case EK::Call:
+        return call(e);
+      case EK::Trim: {
+        const char* f = e.text == QLatin1String("LEADING") ? "LTRIM" : e.text == QLatin1String("TRAILING") ? "RTRIM" : "TRIM";
+        QString set = QStringLiteral("' '");
+        if (e.args.size() > 1) {
+          const Expr& c = *e.args[1];
+          if (c.kind == EK::String && c.text.size() != 1) throw SqlError{30001, QStringLiteral("trim set should have only one character"), c.pos};
+          set = value(c);
+        }
+        return QStringLiteral("NULLIF(%1(%2, %3), '')").arg(QLatin1String(f), value(*e.args[0]), set);
+      }
+      case EK::Case: {
+        QString sql = QStringLiteral("CASE");
+        const bool simple = e.text == QLatin1String("SIMPLE");
+        const size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        for (size_t k = simple ? 1 : 0; k + 1 < end; k += 2) {
+          sql += QStringLiteral(" WHEN ") + (simple ? compare(*e.args[0], QStringLiteral("="), *e.args[k]) : cond(*e.args[k]));
+          sql += QStringLiteral(" THEN ") + value(*e.args[k + 1]);
+        }
+        if (e.hasElse) sql += QStringLiteral(" ELSE ") + value(*e.args.back());
+        return sql + QStringLiteral(" END");
+      }
+      case EK::Subquery:
+        return scalar(*e.sub);
+      case EK::SeqValue: {
+        // NEXTVAL draws once per row: a second NEXTVAL of the sequence in the row is its CURRVAL
+        const QString key = e.parts.join(u'.');
+        const bool next = withNext_.contains(key) && !drawn_.contains(key);
+        drawn_.insert(key);
+        return QStringLiteral("%1(%2, %3)").arg(next ? QStringLiteral("kx_nextval") : QStringLiteral("kx_currval"), lit(e.parts[0]), lit(e.parts[1]));
+      }
+      case EK::DateLit:
+        return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(lit(e.text));
+      case EK::Extract:
+        return QStringLiteral("kx_extract(%1, %2)").arg(lit(e.text), value(*e.args[0]));
+      case EK::Cast:
+        if (e.castType.kind == Type::Number && e.castType.precision < 0 && e.args[0]->type.isChar())
+          return QStringLiteral("TO_NUMBER(%1)").arg(value(*e.args[0]));
+        notMine(QStringLiteral("CAST"));
+      default:
+        break;
+    }
+    if (e.type.kind == Type::Bool) return QStringLiteral("(CASE WHEN %1 THEN 1 WHEN NOT (%1) THEN 0 END)").arg(cond(e));
+    notMine(QStringLiteral("this expression"));
+  }
+
+  // An operand of arithmetic: text becomes a number as Oracle converts it.
+  QString number(const Expr& e) {
+    const QString v = value(e);
+    return e.type.isChar() ? QStringLiteral("TO_NUMBER(%1)").arg(v) : v;
+  }
+
+  QString call(const Expr& e) {
+    if (!e.parts.isEmpty() || e.over || e.withinGroup) notMine(QStringLiteral("this call"));
+    const QString& f = e.text;
+    if (!storeFunctions().contains(f)) notMine(QStringLiteral("the function ") + f);
+    // arguments of different families convert by each function's own rule: not yet here
+    int fam = -1;
+    bool mixed = false;
+    const bool checkMix = f == QLatin1String("NVL") || f == QLatin1String("NVL2") || f == QLatin1String("COALESCE") || f == QLatin1String("NULLIF");
+    if (checkMix) {
+      for (size_t k = f == QLatin1String("NVL2") ? 1 : 0; k < e.args.size(); ++k) {
+        const Type& t = e.args[k]->type;
+        if (!t.known()) continue;
+        const int x = t.isNumeric() ? 1 : t.isChar() ? 2 : t.isDatetime() ? 3 : 4;
+        if (fam >= 0 && x != fam) mixed = true;
+        fam = x;
+      }
+      if (mixed) notMine(QStringLiteral("conversion between arguments of ") + f);
+    }
+    QStringList args;
+    for (const auto& a : e.args) args << value(*a);
+    QString name = f;
+    if (f == QLatin1String("MIN") || f == QLatin1String("MAX")) name = f == QLatin1String("MIN") ? QStringLiteral("kx_min") : QStringLiteral("kx_max");
+    const QString sql = name + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args.join(QStringLiteral(", ")) + u')';
+    // '' is NULL in every text result
+    if (e.type.isChar()) return QStringLiteral("NULLIF(%1, '')").arg(sql);
+    return sql;
+  }
+
+  // ---- conditions
+  QString compare(const Expr& l, const QString& op, const Expr& r) {
+    const Type& a = l.type;
+    const Type& b = r.type;
+    const QString L = value(l), R = value(r);
+    if (a.kind == Type::Null || b.kind == Type::Null) return QStringLiteral("(NULL %1 NULL)").arg(op);
+    if (a.isDatetime() || b.isDatetime()) {
+      if (a.isDatetime() && b.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // a bind may hold a date or a text: the older path reads the bind's kind
+      if (l.kind == EK::Bind || r.kind == EK::Bind) notMine(QStringLiteral("a bind compared with a date"));
+      if (!(a.isChar() || b.isChar())) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // text meets a date: converted by NLS_DATE_FORMAT
+      if (a.isDatetime()) return QStringLiteral("(%1 %2 kx_datecmp(%1, %3))").arg(L, op, R);
+      return QStringLiteral("(kx_datecmp(%3, %1) %2 %3)").arg(L, op, R);
+    }
+    if (a.isNumeric() || b.isNumeric()) {
+      // = and <> against a plain integer: the store's own comparison holds (and keeps its index)
+      const bool plainL = l.kind == EK::Number && nativeInteger(l.text), plainR = r.kind == EK::Number && nativeInteger(r.text);
+      if ((op == QLatin1String("=") || op == QLatin1String("<>")) && ((plainR && a.isNumeric()) || (plainL && b.isNumeric())))
+        return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // text meets a number: converted to a number (ORA-01722 when it is none)
+      return QStringLiteral("(kx_cmp(%1, %2) %3 0)").arg(L, R, op);
+    }
+    if (padded(a) && padded(b)) return QStringLiteral("(RTRIM(%1, ' ') %2 RTRIM(%3, ' '))").arg(L, op, R);
+    return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+  }
+
+  QString cond(const Expr& e) {
+    switch (e.kind) {
+      case EK::Compare: {
+        if (e.sub) notMine(QStringLiteral("ANY and ALL with a subquery"));
+        const Expr& l = *e.args[0];
+        QStringList parts;
+        for (size_t k = 1; k < e.args.size(); ++k) {
+          const Expr& r = *e.args[k];
+          if (l.kind == EK::List) {
+            if (e.text != QLatin1String("=") && e.text != QLatin1String("<>")) notMine(QStringLiteral("this comparison of lists"));
+            QStringList each;
+            for (size_t m = 0; m < l.args.size(); ++m) each << compare(*l.args[m], QStringLiteral("="), *r.args[m]);
+            const QString all = u'(' + each.join(QStringLiteral(" AND ")) + u')';
+            parts << (e.text == QLatin1String("=") ? all : QStringLiteral("(NOT %1)").arg(all));
+            continue;
+          }
+          parts << compare(l, e.text, r);
+        }
+        if (parts.size() == 1) return parts[0];
+        return u'(' + parts.join(e.quant == QLatin1String("ALL") ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + u')';
+      }
+      case EK::InList: {
+        const Expr& l = *e.args[0];
+        // a list of plain values of the column's own family: the store's IN
+        bool plain = l.kind != EK::List && l.kind == EK::Name;
+        for (size_t k = 1; k < e.args.size() && plain; ++k) {
+          const Expr& r = *e.args[k];
+          if (l.type.isNumeric()) plain = r.kind == EK::Number && nativeInteger(r.text);
+          else if (l.type.kind == Type::Varchar2) plain = r.kind == EK::String;
+          else plain = false;
+        }
+        QString sql;
+        if (plain) {
+          QStringList vals;
+          for (size_t k = 1; k < e.args.size(); ++k) vals << value(*e.args[k]);
+          sql = QStringLiteral("(%1 IN (%2))").arg(value(l), vals.join(QStringLiteral(", ")));
+        } else {
+          QStringList parts;
+          for (size_t k = 1; k < e.args.size(); ++k) {
+            const Expr& r = *e.args[k];
+            if (l.kind == EK::List) {
+              QStringList each;
+              for (size_t m = 0; m < l.args.size(); ++m) each << compare(*l.args[m], QStringLiteral("="), *r.args[m]);
+              parts << u'(' + each.join(QStringLiteral(" AND ")) + u')';
+            } else {
+              parts << compare(l, QStringLiteral("="), r);
+            }
+          }
+          sql = u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+        }
+        return e.negated ? QStringLiteral("(NOT %1)").arg(sql) : sql;
+      }
+      case EK::InSub: {
+        const Expr& l = *e.args[0];
+        const size_t n = l.kind == EK::List ? l.args.size() : 1;
+        for (size_t m = 0; m < n; ++m) {
+          const Type& a = n == 1 ? l.type : l.args[m]->type;
+          const Type& b = e.sub->columns[m].type;
+          const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
+          const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
+          if (fa == 0 || fb == 0 || fa != fb || padded(a) || padded(b) || fa == 3) notMine(QStringLiteral("this IN subquery"));
+        }
+        QString left;
+        if (l.kind == EK::List) {
+          QStringList v;
+          for (const auto& a : l.args) v << value(*a);
+          left = u'(' + v.join(QStringLiteral(", ")) + u')';
+        } else {
+          left = value(l);
+        }
+        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+      }
+      case EK::Exists:
+        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+      case EK::Between: {
+        const QString lo = compare(*e.args[0], QStringLiteral(">="), *e.args[1]);
+        const QString hi = compare(*e.args[0], QStringLiteral("<="), *e.args[2]);
+        const QString sql = QStringLiteral("(%1 AND %2)").arg(lo, hi);
+        return e.negated ? QStringLiteral("(NOT %1)").arg(sql) : sql;
+      }
+      case EK::Like: {
+        for (const auto& a : e.args) if (!a->type.isChar() && a->kind != EK::Bind && a->kind != EK::Null) notMine(QStringLiteral("LIKE on a value that is no text"));
+        const QString a = value(*e.args[0]);
+        const QString pattern = value(*e.args[1]);
+        QString sql = QStringLiteral("%1 %2LIKE %3").arg(a, e.negated ? QStringLiteral("NOT ") : QString(), pattern);
+        if (e.args.size() > 2) sql += QStringLiteral(" ESCAPE ") + value(*e.args[2]);
+        return u'(' + sql + u')';
+      }
+      case EK::IsNull:
+        return QStringLiteral("(%1 IS %2NULL)").arg(value(*e.args[0]), e.negated ? QStringLiteral("NOT ") : QString());
+      case EK::Not:
+        return QStringLiteral("(NOT %1)").arg(cond(*e.args[0]));
+      case EK::And: case EK::Or: {
+        const QString a = cond(*e.args[0]);
+        const QString b = cond(*e.args[1]);
+        return QStringLiteral("(%1 %2 %3)").arg(a, e.kind == EK::And ? QStringLiteral("AND") : QStringLiteral("OR"), b);
+      }
+      case EK::Call:
+        if (e.parts.isEmpty() && e.text == QLatin1String("LNNVL")) return QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(cond(*e.args[0]));
+        if (e.parts.isEmpty() && e.text == QLatin1String("REGEXP_LIKE")) return call(e);
+        break;
+      default:
+        break;
+    }
+    notMine(QStringLiteral("this condition"));
+  }
+};
+
+}  // namespace gendetail
+
+Generated generateStatement(const Statement& s) {
+  gendetail::Gen g;
+  g.out.sql = g.statement(s);
+  return std::move(g.out);
+}
+
+}  // namespace kx::db::sim::sql

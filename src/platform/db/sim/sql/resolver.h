@@ -1,0 +1,29 @@
+#pragma once
+// The front-end's resolver: every name of a statement against the
+// dictionary with Oracle's scoping, every expression's Oracle type, and
+// the rules Oracle checks before it runs anything (grouping, set
+// operations, conversions that can never succeed, documented limits).
+#include "platform/db/sim/sql/ast.h"
+#include <functional>
+
+namespace kx::db::sim::sql {
+
+struct Catalog {
+  QString schema;   // the session's CURRENT_SCHEMA: the owner of an unqualified sequence
+  // The table or view a name means for the session (schema empty: an
+  // unqualified name). Fills owner, table, dictionary and columns; false
+  // when nothing of that name is visible. A reference it finds with no
+  // columns is taken as having any column (of unknown type).
+  std::function<bool(const QString& schema, const QString& name, TableRef& out)> findTable;
+  // Whether a stored function, package or type of that name is visible
+  // (an unqualified call that is no built-in function).
+  std::function<bool(const QString& name)> routineExists;
+};
+
+// Raises SqlError or NotHandled (parser.h).
+void resolveStatement(Statement& s, const Catalog& cat);
+
+// Whether a built-in function of that name (upper case) is known.
+bool isBuiltinFunction(const QString& name);
+
+}  // namespace kx::db::sim::sql

@@ -1,0 +1,121 @@
+#include "platform/db/sim/sql/storecatalog.h"
+#include "platform/db/sim/simimpl.h"
+#include <sqlite3.h>
+
+namespace kx::db::sim::sql {
+
+namespace catalogdetail {
+
+QString colText(sqlite3_stmt* st, int i) {
+  const auto* p = sqlite3_column_text(st, i);
+  return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString();
+}
+
+// The columns of a stored table or view with their declared types.
+std::vector<ColumnInfo> declaredColumns(sqlite3* conn, const QString& db, const QString& table) {
+  std::vector<ColumnInfo> out;
+  const QString sql = QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(QString(db).replace(u'"', QStringLiteral("\"\"")),
+                                                                            QString(table).replace(u'"', QStringLiteral("\"\"")));
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return out;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const QString name = colText(st, 1);
+    if (name.startsWith(QLatin1String("kx$"))) continue;
+    out.push_back(ColumnInfo{name, parseTypeText(colText(st, 2)), {}});
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+// A schema table's columns as the dictionary describes them.
+std::vector<ColumnInfo> dictColumns(sqlite3* conn, const QString& owner, const QString& table) {
+  std::vector<ColumnInfo> out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED FROM main.DBA_TAB_COLUMNS "
+                               "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID", -1, &st, nullptr) != SQLITE_OK)
+    return out;
+  const QByteArray o = owner.toUtf8(), t = table.toUtf8();
+  sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    Type ty = parseTypeText(colText(st, 1));
+    if (ty.kind == Type::Varchar2 || ty.kind == Type::Char) ty.length = sqlite3_column_int(st, 2);
+    if (ty.kind == Type::Number) {
+      ty.precision = sqlite3_column_type(st, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 3);
+      ty.scale = sqlite3_column_type(st, 4) == SQLITE_NULL ? -1 : sqlite3_column_int(st, 4);
+    }
+    const QString spec = simStoreSpec(colText(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
+                                      sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), colText(st, 6));
+    out.push_back(ColumnInfo{colText(st, 0), ty, spec});
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+bool isView(sqlite3* conn, const QString& owner, const QString& table) {
+  const QString sql = QStringLiteral("SELECT type FROM \"%1\".sqlite_master WHERE name = ?1").arg(QString(owner).replace(u'"', QStringLiteral("\"\"")));
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return true;   // cannot tell: not a plain table
+  const QByteArray t = table.toUtf8();
+  sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+  const bool view = sqlite3_step(st) == SQLITE_ROW && colText(st, 0) == QLatin1String("view");
+  sqlite3_finalize(st);
+  return view;
+}
+
+}  // namespace catalogdetail
+
+Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
+  auto* d = static_cast<Server::Impl*>(impl);
+  Catalog c;
+  c.schema = schema;
+  c.findTable = [d, conn, schema](const QString& owner, const QString& name, TableRef& out) {
+    auto dictionaryView = [&]() {
+      out.owner = QStringLiteral("SYS");
+      out.table = name;
+      out.dictionary = true;
+      out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), name);
+      return true;
+    };
+    auto schemaTable = [&](const QString& o, const QString& t) {
+      out.owner = o;
+      out.table = t;
+      out.view = catalogdetail::isView(conn, o, t);
+      out.columns = catalogdetail::dictColumns(conn, o, t);
+      if (out.columns.empty()) out.columns = catalogdetail::declaredColumns(conn, o, t);
+      return true;
+    };
+    if (owner.isEmpty()) {
+      if (d->mainTables.contains(name)) return dictionaryView();
+      QString table;
+      const QString o = d->ownerOf(name, table, schema);
+      if (o.isEmpty()) return false;
+      if ((o == QLatin1String("SYS") || o == QLatin1String("PUBLIC")) && d->mainTables.contains(table)) {
+        out.owner = QStringLiteral("SYS");
+        out.table = table;
+        out.dictionary = true;
+        out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), table);
+        return true;
+      }
+      if (!d->hasTable(o, table)) return false;
+      return schemaTable(o, table);
+    }
+    if ((owner == QLatin1String("SYS") || owner == QLatin1String("PUBLIC")) && d->mainTables.contains(name)) return dictionaryView();
+    if (!d->hasTable(owner, name)) return false;
+    return schemaTable(owner, name);
+  };
+  c.routineExists = [conn](const QString& name) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn, "SELECT 1 FROM main.DBA_OBJECTS WHERE OBJECT_NAME = ?1 AND OBJECT_TYPE IN "
+                                 "('FUNCTION', 'PACKAGE', 'TYPE', 'SYNONYM', 'PROCEDURE') LIMIT 1", -1, &st, nullptr) != SQLITE_OK)
+      return true;   // cannot tell: let it through
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+  };
+  return c;
+}
+
+}  // namespace kx::db::sim::sql

@@ -1,0 +1,14 @@
+#pragma once
+// The front-end's view of a session's dictionary: tables, views and their
+// columns with Oracle types, read from the store.
+#include "platform/db/sim/sql/resolver.h"
+
+struct sqlite3;
+
+namespace kx::db::sim::sql {
+
+// conn: the session's connection; schema: its CURRENT_SCHEMA; impl: the
+// server's inside (Server::Impl*), which must outlive the catalog.
+Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema);
+
+}  // namespace kx::db::sim::sql

@@ -1,0 +1,279 @@
+// What Oracle checks before a statement runs: names with its scoping, data
+// types, grouping, set operations, limits and where sequences may be drawn.
+// Every expected answer is Oracle's, from the SQL Language Reference and
+// the Error Messages manual (the page is in each row's comment).
+#include "simfixture.h"
+
+using namespace kx::db;
+using kx::db::test::SampleDb;
+
+namespace {
+
+struct FrontCase {
+  QString sql;
+  QString answer;       // first column of the first row
+  int error = 0;        // the ORA- code Oracle raises instead
+  QString message = {}; // ... and its text, where it names something
+};
+
+class FrontEnd : public SampleDb {
+ protected:
+  void check(const std::vector<FrontCase>& cases) {
+    for (const FrontCase& c : cases) {
+      SCOPED_TRACE(c.sql.left(120).toStdString());
+      try {
+        QString got;
+        if (c.sql.startsWith(QLatin1String("SELECT")) || c.sql.startsWith(QLatin1String("WITH"))) {
+          got = one(c.sql);
+        } else {
+          run(c.sql);
+          got = QStringLiteral("<done>");
+        }
+        if (c.error) ADD_FAILURE() << "answered " << got.toStdString() << " instead of ORA-" << c.error;
+        else EXPECT_EQ(got, c.answer);
+      } catch (const EOCINativeException& e) {
+        if (!c.error) {
+          ADD_FAILURE() << "failed: " << e.message().toStdString();
+          continue;
+        }
+        EXPECT_EQ(e.code(), c.error) << e.message().toStdString();
+        if (!c.message.isEmpty()) {
+          EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+      } catch (const EDbError& e) {
+        ADD_FAILURE() << "refused: " << e.message().toStdString();
+      }
+    }
+  }
+  static QString longList(int n) {
+    QStringList v;
+    for (int i = 1; i <= n; ++i) v << QString::number(i);
+    return v.join(u',');
+  }
+};
+
+}  // namespace
+
+TEST_F(FrontEnd, NamesResolveWithOraclesScoping) {
+  check({
+      // ora-00904: the name Oracle could not resolve, as written, in quotes
+      {"SELECT ENAMEX FROM EMP", {}, 904, "\"ENAMEX\": invalid identifier"},
+      {"SELECT E.ENAMEX FROM EMP E", {}, 904, "\"E\".\"ENAMEX\": invalid identifier"},
+      // a table with an alias is known by the alias only (SQL Language Reference, SELECT: t_alias)
+      {"SELECT EMP.ENAME FROM EMP E", {}, 904, "\"EMP\".\"ENAME\": invalid identifier"},
+      // ora-00918: a column of two tables of the FROM clause
+      {"SELECT DEPTNO FROM EMP, DEPT", {}, 918},
+      // ora-00942
+      {"SELECT ENAME FROM NO_SUCH_TABLE", {}, 942},
+      // Database Object Names and Qualifiers: a quoted name is case sensitive; "SMITH" is a name, not a text
+      {"SELECT \"ename\" FROM EMP", {}, 904, "\"ename\": invalid identifier"},
+      {"SELECT ENAME FROM EMP WHERE ENAME = \"SMITH\"", {}, 904, "\"SMITH\": invalid identifier"},
+      {"SELECT \"ENAME\" FROM EMP WHERE EMPNO = 7369", "SMITH"},
+      // a subquery's own tables come first, then the enclosing block's (SQL Language Reference, Using Subqueries)
+      {"SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (SELECT DEPTNO FROM EMP)", "3"},
+      {"SELECT COUNT(*) FROM DEPT D WHERE EXISTS (SELECT 1 FROM EMP E WHERE E.DEPTNO = D.DEPTNO)", "3"},
+      {"SELECT COUNT(*) FROM DEPT D WHERE EXISTS (SELECT 1 FROM EMP E WHERE E.DEPTNO = D.NOSUCH)", {}, 904, "\"D\".\"NOSUCH\""},
+      // SELECT, USING: the column is named without a qualifier (ora-25154 otherwise)
+      {"SELECT DNAME FROM EMP JOIN DEPT USING (DEPTNO) WHERE EMPNO = 7369 AND DEPTNO = 20", "RESEARCH"},
+      {"SELECT E.DEPTNO FROM EMP E JOIN DEPT D USING (DEPTNO)", {}, 25154},
+      // an inline view shows the names of its select list
+      {"SELECT N FROM (SELECT ENAME N FROM EMP WHERE EMPNO = 7839)", "KING"},
+      {"SELECT ENAME FROM (SELECT ENAME N FROM EMP)", {}, 904},
+      // a WITH query is a table of its own columns
+      {"WITH D AS (SELECT DEPTNO X FROM DEPT) SELECT MIN(X) FROM D", "10"},
+      {"WITH D AS (SELECT DEPTNO X FROM DEPT) SELECT MIN(DEPTNO) FROM D", {}, 904},
+  });
+}
+
+TEST_F(FrontEnd, SqliteSyntaxIsNotOracles) {
+  check({
+      // SELECT: FROM is required (ora-00923)
+      {"SELECT 1", {}, 923},
+      // Arithmetic Operators: there is no %; ora-00911 invalid character
+      {"SELECT 7 % 2 FROM DUAL", {}, 911},
+      // SELECT, t_alias: no AS before a table alias (ora-00933)
+      {"SELECT ENAME FROM EMP AS E", {}, 933},
+      // IFNULL is no Oracle function: ora-00904
+      {"SELECT IFNULL(COMM, 0) FROM EMP", {}, 904, "\"IFNULL\": invalid identifier"},
+      // MAX takes one argument: ora-00909 invalid number of arguments
+      {"SELECT MAX(1, 2) FROM DUAL", {}, 909},
+      // a condition needs a relational operator (ora-00920)
+      {"SELECT COUNT(*) FROM EMP WHERE SAL", {}, 920},
+  });
+}
+
+TEST_F(FrontEnd, AggregatesAndGrouping) {
+  check({
+      // ora-00937: a column beside an aggregate without GROUP BY
+      {"SELECT DEPTNO, COUNT(*) FROM EMP", {}, 937},
+      // ora-00979: not a GROUP BY expression, in the select list and in HAVING
+      {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP GROUP BY DEPTNO", {}, 979},
+      {"SELECT DEPTNO FROM EMP GROUP BY DEPTNO HAVING SAL > 1000", {}, 979},
+      // SELECT, GROUP BY: an expression, never a select-list position or alias
+      {"SELECT DEPTNO, COUNT(*) FROM EMP GROUP BY 1", {}, 979},
+      {"SELECT DEPTNO D FROM EMP GROUP BY D", {}, 904},
+      // ora-00934: no aggregate in WHERE
+      {"SELECT ENAME FROM EMP WHERE SUM(SAL) > 1", {}, 934},
+      // ora-00978: nested group function without GROUP BY
+      {"SELECT MAX(COUNT(*)) FROM EMP", {}, 978},
+      // ora-01791: with DISTINCT, ORDER BY names what is selected
+      {"SELECT DISTINCT DEPTNO FROM EMP ORDER BY ENAME", {}, 1791},
+      {"SELECT DISTINCT DEPTNO FROM EMP ORDER BY DEPTNO DESC", "30"},
+      // grouping expressions and constants may stand beside aggregates
+      {"SELECT DEPTNO + 1, COUNT(*) FROM EMP GROUP BY DEPTNO + 1 ORDER BY 1", "11"},
+      {"SELECT USER, COUNT(*) FROM EMP", "SCOTT"},
+      {"SELECT DEPTNO FROM EMP GROUP BY DEPTNO HAVING COUNT(*) = 3", "10"},
+  });
+}
+
+TEST_F(FrontEnd, DataTypesMeetByOraclesRules) {
+  check({
+      // COALESCE: all expressions of one data type family (ora-00932)
+      {"SELECT COALESCE(1, 'a') FROM DUAL", {}, 932, "inconsistent datatypes: expected NUMBER got CHAR"},
+      // CASE Expressions: every return_expr of one family
+      {"SELECT CASE WHEN EMPNO = 1 THEN 1 ELSE 'X' END FROM EMP", {}, 932},
+      // The UNION [ALL], INTERSECT, MINUS Operators: same count (ora-01789) and family (ora-01790)
+      {"SELECT 1 FROM DUAL UNION SELECT 'a' FROM DUAL", {}, 1790},
+      {"SELECT 1, 2 FROM DUAL UNION SELECT 1 FROM DUAL", {}, 1789},
+      // Data Type Comparison Rules: a DATE and a NUMBER never compare (ora-00932)
+      {"SELECT COUNT(*) FROM EMP WHERE HIREDATE = 5", {}, 932, "expected DATE got NUMBER"},
+      // Datetime/Interval Arithmetic: ora-00975 date + date not allowed
+      {"SELECT HIREDATE + HIREDATE FROM EMP", {}, 975},
+      // a subquery with more values than the comparison takes: ora-00913
+      {"SELECT COUNT(*) FROM EMP WHERE DEPTNO = (SELECT DEPTNO, DNAME FROM DEPT WHERE DEPTNO = 10)", {}, 913},
+  });
+}
+
+TEST_F(FrontEnd, DocumentedLimits) {
+  // Expression Lists: at most 1000 expressions (ora-01795)
+  check({{QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMPNO IN (%1)").arg(longList(1001)), {}, 1795},
+         {QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMPNO IN (7369,%1)").arg(longList(999)), "1"}});
+  // Logical Database Limits: 1000 columns of a table or view (ora-01792)
+  QStringList cols;
+  for (int i = 0; i < 1001; ++i) cols << QStringLiteral("1 C%1").arg(i);
+  check({{QStringLiteral("SELECT %1 FROM DUAL").arg(cols.join(u',')), {}, 1792}});
+  // Text Literals: at most 4000 bytes (ora-01704 string literal too long)
+  check({{QStringLiteral("SELECT LENGTH('%1') FROM DUAL").arg(QString(4001, u'x')), {}, 1704},
+         {QStringLiteral("SELECT LENGTH('%1') FROM DUAL").arg(QString(4000, u'x')), "4000"}});
+}
+
+TEST_F(FrontEnd, SequencesOnlyWhereOracleDrawsThem) {
+  const QString before = one(QStringLiteral("SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'EMP_SEQ'"));
+  // Sequence Pseudocolumns, restrictions: ora-02287 sequence number not allowed here
+  check({
+      {"SELECT ENAME FROM EMP WHERE EMPNO = EMP_SEQ.NEXTVAL", {}, 2287},
+      {"SELECT DISTINCT EMP_SEQ.NEXTVAL FROM EMP", {}, 2287},
+      {"SELECT EMP_SEQ.NEXTVAL FROM DUAL UNION SELECT 1 FROM DUAL", {}, 2287},
+      {"SELECT EMP_SEQ.NEXTVAL FROM EMP ORDER BY 1", {}, 2287},
+      {"SELECT COUNT(EMP_SEQ.NEXTVAL) FROM EMP", {}, 2287},
+      {"SELECT ENAME FROM EMP WHERE EMPNO IN (SELECT EMP_SEQ.NEXTVAL FROM DUAL)", {}, 2287},
+      {"DELETE FROM EMP WHERE EMPNO = EMP_SEQ.CURRVAL", {}, 2287},
+  });
+  // nothing was drawn by statements Oracle refuses before running them
+  EXPECT_EQ(one(QStringLiteral("SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'EMP_SEQ'")), before);
+}
+
+TEST_F(FrontEnd, DmlNamesAndValues) {
+  check({
+      // INSERT: as many values as columns (ora-00947 not enough values, ora-00913 too many values)
+      {"INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50)", {}, 947},
+      {"INSERT INTO DEPT (DEPTNO) VALUES (50, 'X')", {}, 913},
+      {"INSERT INTO DEPT (DEPTNO, DNAME) SELECT DEPTNO FROM DEPT", {}, 947},
+      // ora-00957 duplicate column name
+      {"INSERT INTO DEPT (DEPTNO, DEPTNO) VALUES (50, 50)", {}, 957},
+      {"INSERT INTO DEPT (DEPTNO, NOSUCH) VALUES (50, 1)", {}, 904, "\"NOSUCH\": invalid identifier"},
+      {"UPDATE EMP SET NOSUCH = 1", {}, 904},
+      {"UPDATE EMP SET SAL = 1 WHERE NOSUCH = 1", {}, 904},
+      {"DELETE FROM EMP WHERE NOSUCH = 1", {}, 904},
+      {"DELETE FROM EMP WHERE DEPTNO = (SELECT DEPTNO FROM DEPT WHERE DNAMEX = 'X')", {}, 904},
+      {"UPDATE EMP SET (SAL, COMM) = (SELECT SAL FROM EMP WHERE EMPNO = 7369)", {}, 947},
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("14"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
+}
+
+namespace {
+
+class FrontEndDelete : public FrontEnd {
+ protected:
+  qint64 affected(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+    return q.rowsAffected();
+  }
+  int failing(const QString& sql) { return errorOf(sql); }
+};
+
+}  // namespace
+
+TEST_F(FrontEndDelete, ScalarSubqueriesReturnOneRowAtMost) {
+  // ora-01427 single-row subquery returns more than one row; the statement changes nothing
+  EXPECT_EQ(failing(QStringLiteral("DELETE FROM EMP WHERE EMPNO = (SELECT EMPNO FROM EMP WHERE DEPTNO = 10)")), 1427);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("14"));
+  // one row, or an aggregate without GROUP BY, is a value
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE EMPNO = (SELECT EMPNO FROM EMP WHERE ENAME = 'MILLER')")), 1);
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE SAL = (SELECT MAX(SAL) FROM EMP)")), 1);
+  // no row is NULL: nothing compares equal
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE EMPNO = (SELECT EMPNO FROM EMP WHERE ENAME = 'NOBODY')")), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("12"));
+}
+
+TEST_F(FrontEndDelete, ComparisonsFollowTheDataTypeRules) {
+  // Data Type Comparison Rules / Implicit Data Conversion: text meets a number as a number
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 40 AND '01' = 1")), 1);
+  // ... and text that is no number is ora-01722 (every EMP name compared with a number); nothing changes
+  EXPECT_EQ(failing(QStringLiteral("DELETE FROM EMP WHERE ENAME = 7369")), 1722);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("14"));
+  // blank-padded comparison between text literals; non-padded with a VARCHAR2 column
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE DEPTNO = 10 AND ENAME = 'MILLER ' AND 'a ' = 'a'")), 0);
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE ENAME = 'MILLER' AND 'a ' = 'a'")), 1);
+  // Nulls: a text of no characters is NULL, also as a function's result
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE ENAME = 'CLARK' AND TRIM('   ') IS NULL AND LTRIM('xx', 'x') IS NULL")), 1);
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE ENAME = 'KING' AND NVL(TRIM(' '), 'none') = 'none'")), 1);
+  // TRIM: the trim character is one character (ora-30001)
+  EXPECT_EQ(failing(QStringLiteral("DELETE FROM EMP WHERE TRIM('xy' FROM ENAME) = 'A'")), 30001);
+  // subqueries of every kind in the condition
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT WHERE LOC = 'DALLAS') AND JOB = 'CLERK'")), 2);
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP E WHERE NOT EXISTS (SELECT 1 FROM EMP M WHERE M.MGR = E.EMPNO) AND E.JOB = 'SALESMAN' AND E.SAL BETWEEN 1250 AND 1500")), 3);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("6"));
+}
+
+TEST_F(FrontEndDelete, UpdateAndInsertByOraclesRules) {
+  const QString sum = QStringLiteral("SELECT SUM(SAL) FROM EMP");
+  EXPECT_EQ(one(sum), QStringLiteral("29025"));
+  // ora-01427 from a SET's subquery; nothing changed
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = (SELECT SAL FROM EMP WHERE DEPTNO = 10)")), 1427);
+  // a statement that fails part-way leaves every row as it was (ora-01476 divisor is equal to zero on DEPTNO 30)
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = 10 / (DEPTNO - 30)")), 1476);
+  EXPECT_EQ(one(sum), QStringLiteral("29025"));
+  // the column's type takes the value (ora-01722 invalid number) and text compared with a number converts
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET SAL = 'abc' WHERE EMPNO = 7369")), 1722);
+  EXPECT_EQ(failing(QStringLiteral("UPDATE EMP SET JOB = 'X' WHERE ENAME = 7369")), 1722);
+  EXPECT_EQ(affected(QStringLiteral("UPDATE EMP SET SAL = '800.5' WHERE EMPNO = '07369'")), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("800.5"));
+  // '' is NULL as a function's result too
+  EXPECT_EQ(affected(QStringLiteral("UPDATE DEPT SET LOC = TRIM('  ') WHERE DEPTNO = 40")), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE LOC IS NULL")), QStringLiteral("1"));
+  // Sequence Pseudocolumns: NEXTVAL is drawn once per row, and CURRVAL in the same row is that value
+  EXPECT_EQ(affected(QStringLiteral("UPDATE EMP SET COMM = EMP_SEQ.NEXTVAL - EMP_SEQ.NEXTVAL WHERE DEPTNO = 10")), 3);
+  EXPECT_EQ(one(QStringLiteral("SELECT SUM(COMM) FROM EMP WHERE DEPTNO = 10")), QStringLiteral("0"));
+  run(QStringLiteral("CREATE TABLE SEQ_ROWS (A NUMBER, B NUMBER)"));
+  run(QStringLiteral("INSERT INTO SEQ_ROWS (A, B) VALUES (EMP_SEQ.CURRVAL, EMP_SEQ.NEXTVAL)"));
+  run(QStringLiteral("INSERT INTO SEQ_ROWS VALUES (EMP_SEQ.NEXTVAL, EMP_SEQ.NEXTVAL)"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT B - A FROM SEQ_ROWS")), (QStringList{"0", "0"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT MAX(A) - MIN(A) FROM SEQ_ROWS")), QStringLiteral("1"));
+}
+
+TEST_F(FrontEndDelete, DatesMeetTextAndBinds) {
+  // Datetime comparison: text is converted by NLS_DATE_FORMAT ('DD-MON-RR' by default)
+  EXPECT_EQ(affected(QStringLiteral("DELETE FROM EMP WHERE HIREDATE = '17-DEC-80'")), 1);
+  // a date bound as a date finds its row
+  Query q(&conn);
+  q.setSQL(QStringLiteral("DELETE FROM EMP WHERE HIREDATE = :D"));
+  q.paramByName(QStringLiteral("D")).setAsDateTime(QDateTime(QDate(1981, 2, 20), QTime(0, 0)));
+  q.execute();
+  EXPECT_EQ(q.rowsAffected(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("12"));
+}
