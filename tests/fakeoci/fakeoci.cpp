@@ -91,13 +91,17 @@ struct FSvc : FHandle {
 
 // One thread at a time on a service context (and on the statements and
 // LOBs under it); several threads need an environment made OCI_THREADED.
+void requireThreadedFor(const FHandle* h) {
+  if (h && h->env && !(h->env->mode & OCI_THREADED) && std::this_thread::get_id() != h->env->creator)
+    misuse("a second thread uses an environment created without OCI_THREADED");
+}
+
 struct SvcUse {
   FSvc* svc;
   explicit SvcUse(FSvc* s) : svc(s) {
     if (!svc) return;
     const std::thread::id me = std::this_thread::get_id();
-    if (svc->env && !(svc->env->mode & OCI_THREADED) && me != svc->env->creator)
-      misuse("a second thread uses an environment created without OCI_THREADED");
+    requireThreadedFor(svc);
     std::lock_guard<std::mutex> g(svc->useMu);
     if (svc->depth > 0 && svc->user != me) misuse("two threads use one service context at once");
     svc->user = me;
@@ -1184,6 +1188,7 @@ sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4) {
 sword OCIBreak(void* hndlp, OCIError* errhp) {
   FSvc* svc = as<FSvc>(hndlp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->srv || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  requireThreadedFor(svc);
   if (svc->srv->running > 0) svc->srv->brk = true;
   return OCI_SUCCESS;
 }
