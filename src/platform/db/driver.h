@@ -52,6 +52,7 @@ struct BindValue {
   FieldType type = FieldType::ftString;
   ParamType dir = ParamType::ptInput;
   int size = 0;                    // maximum size of out values
+  bool national = false;           // text for an NCHAR, NVARCHAR2 or NCLOB target
   QVariant value;                  // in value; receives the out value
   std::vector<QVariant> array;     // array DML: one value per iteration
 };

@@ -199,3 +199,31 @@ TEST_F(OciContract, ReturningIntoWhenNoRowIsTouchedGivesNull) {
   EXPECT_EQ(q.rowsAffected(), 0);
   EXPECT_TRUE(q.paramByName(QStringLiteral("RID")).isNull());
 }
+
+TEST_F(OciContract, NationalColumnsKeepWhatTheDatabaseCharsetCannotHold) {
+  run(QStringLiteral("CREATE TABLE NT (ID NUMBER PRIMARY KEY, N NVARCHAR2(20), V VARCHAR2(20), NC NCLOB)"));
+  // a single-byte database character set: only the national one holds 日本
+  fakeEntry<void (*)(int)>("kxFakeOciNarrowDatabaseCharset")(1);
+  const QString text = QStringLiteral("日本 café");
+  // a grid edit binds each column's value as that column's type
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT ROWID, NT.* FROM NT"));
+  q.open();
+  q.append();
+  q.fieldByName(QStringLiteral("ID")).setValue(1);
+  q.fieldByName(QStringLiteral("N")).setAsString(text);
+  q.fieldByName(QStringLiteral("V")).setAsString(text);
+  q.fieldByName(QStringLiteral("NC")).setAsString(text);
+  q.post();
+  // a statement's own parameter marked national
+  Query ins(&conn);
+  ins.setSQL(QStringLiteral("INSERT INTO NT (ID, N, V) VALUES (2, :N, :V)"));
+  ins.paramByName(QStringLiteral("N")).setAsWideString(text);
+  ins.paramByName(QStringLiteral("N")).setNational(true);
+  ins.paramByName(QStringLiteral("V")).setAsWideString(text);
+  ins.execute();
+  const QString lost = QStringLiteral("¿¿ café");
+  EXPECT_EQ(rows(QStringLiteral("SELECT N, V, NC FROM NT ORDER BY ID")),
+            (QStringList{text + u'|' + lost + u'|' + text, text + u'|' + lost + u'|'}));
+}

@@ -127,7 +127,7 @@ QByteArray readLob(const OciCore& c, OCILobLocator* loc, bool chars, bool nchar)
   return out;
 }
 
-void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool chars) {
+void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool chars, bool nchar) {
   constexpr int kPiece = 64 * 1024;
   oraub8 offset = 1;
   for (int at = 0; at < data.size();) {
@@ -136,7 +136,7 @@ void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool
     if (chars) while (n > 0 && at + n < data.size() && (uint8_t(data[at + n]) & 0xC0) == 0x80) --n;
     oraub8 bytes = oraub8(n), charsAmt = 0;
     check(c, c.a->LobWrite2(c.svc, c.err, loc, &bytes, &charsAmt, offset, const_cast<char*>(data.constData() + at), oraub8(n),
-                            OCI_ONE_PIECE, nullptr, nullptr, chars ? AL32UTF8_ID : 0, SQLCS_IMPLICIT));
+                            OCI_ONE_PIECE, nullptr, nullptr, chars ? AL32UTF8_ID : 0, nchar ? SQLCS_NCHAR : SQLCS_IMPLICIT));
     offset += chars ? oraub8(QString::fromUtf8(data.constData() + at, n).size()) : oraub8(n);
     at += n;
   }
@@ -179,6 +179,7 @@ struct BindBuf {
   std::vector<bool> temps;   // which locators hold a temporary LOB
   bool out = false;
   bool chars = true;   // character LOB
+  bool national = false;   // NCHAR / NVARCHAR2 / NCLOB target
 
   // A RETURNING ... INTO target: bound data-at-exec, its values handed
   // over through callbacks. The first returned row lands in data; any
@@ -413,6 +414,7 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       throw EDbError(QStringLiteral("REF CURSOR のバインド (:%1) にはまだ対応していません。").arg(b.name), EDbError::Unsupported);
     buf.n = n;
     buf.dty = bindType(b.type);
+    buf.national = b.national && (buf.dty == SQLT_CHR || buf.dty == SQLT_CLOB);
     buf.out = b.dir == ParamType::ptOutput || b.dir == ParamType::ptInputOutput || b.dir == ParamType::ptResult;
     buf.ind.assign(size_t(n), 0);
     buf.alen.assign(size_t(n), 0);
@@ -433,11 +435,11 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
         buf.lobs[size_t(r)] = static_cast<OCILobLocator*>(d);
         const QVariant v = valueAt(r);
         if (isNullVariant(v) && !buf.out) { buf.ind[size_t(r)] = -1; continue; }
-        check(*c_, c_->a->LobCreateTemporary(c_->svc, c_->err, buf.lobs[size_t(r)], 0, SQLCS_IMPLICIT,
+        check(*c_, c_->a->LobCreateTemporary(c_->svc, c_->err, buf.lobs[size_t(r)], 0, buf.national ? SQLCS_NCHAR : SQLCS_IMPLICIT,
                                              buf.chars ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 0, OCI_DURATION_SESSION));
         buf.temps[size_t(r)] = true;
         if (isNullVariant(v)) { buf.ind[size_t(r)] = -1; continue; }
-        writeLob(*c_, buf.lobs[size_t(r)], buf.chars ? textBytes(v) : v.toByteArray(), buf.chars);
+        writeLob(*c_, buf.lobs[size_t(r)], buf.chars ? textBytes(v) : v.toByteArray(), buf.chars, buf.national);
       }
       valuep = buf.lobs.data();
     } else {
@@ -502,6 +504,13 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
     if (!buf.lobs.empty()) for (int r = 0; r < n; ++r) buf.alen[size_t(r)] = ub2(sizeof(OCILobLocator*));
     const QByteArray ph = ':' + b.name.toUtf8();
     OCIBind* bnd = nullptr;
+    // text for a national column goes in the national character set, or
+    // what the database character set cannot hold is lost on the way
+    auto setForm = [&]() -> sword {
+      if (!buf.national) return OCI_SUCCESS;
+      ub1 form = SQLCS_NCHAR;
+      return c_->a->AttrSet(bnd, OCI_HTYPE_BIND, &form, 0, OCI_ATTR_CHARSET_FORM, c_->err);
+    };
     if (buf.out && kind_ == StatementKind::skDML && buf.lobs.empty()) {
       // an out value of a DML statement comes from its RETURNING clause,
       // which takes dynamic binds only
@@ -509,15 +518,17 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       buf.ind[0] = -1;   // no row returned: null
       sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), nullptr,
                                    buf.size, buf.dty, nullptr, nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC);
+      if (ok(rc)) rc = setForm();
       if (ok(rc)) rc = c_->a->BindDynamic(bnd, c_->err, &buf, &BindBuf::inCallback, &buf, &BindBuf::outCallback);
       if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
       continue;
     }
     // lengths are 16-bit: a single value longer than that goes with its exact size instead
     const bool exactSize = n == 1 && !buf.out && buf.lobs.empty() && buf.size > 0xffff;
-    const sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), valuep,
-                                       exactSize ? sb4(enc0Size) : buf.size, buf.dty, buf.ind.data(),
-                                       exactSize ? nullptr : buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+    sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), valuep,
+                                 exactSize ? sb4(enc0Size) : buf.size, buf.dty, buf.ind.data(),
+                                 exactSize ? nullptr : buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+    if (ok(rc)) rc = setForm();
     if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
   }
 }
@@ -536,7 +547,7 @@ void OciCursor::readOut(std::vector<drv::BindValue>& binds, std::vector<BindBuf>
       case SQLT_VNU: b.value = QString::fromLatin1(numberToText(reinterpret_cast<const uint8_t*>(p) + 1, uint8_t(p[0]))); break;
       case SQLT_DAT: b.value = fromNaive(dateFromBytes(reinterpret_cast<const uint8_t*>(p))); break;
       case SQLT_BIN: case SQLT_LBI: b.value = QByteArray(p, buf.alen[0]); break;
-      case SQLT_CLOB: b.value = QString::fromUtf8(readLob(*c_, buf.lobs[0], true, false)); break;
+      case SQLT_CLOB: b.value = QString::fromUtf8(readLob(*c_, buf.lobs[0], true, buf.national)); break;
       case SQLT_BLOB: b.value = readLob(*c_, buf.lobs[0], false, false); break;
       default: b.value = QString::fromUtf8(p, buf.alen[0]);
     }
