@@ -413,6 +413,9 @@ struct Query::Impl {
     rowIdCol = -1;
     keyCols.clear();
     colReason.assign(cols.size(), QString());
+    // a column shown only as its type's name holds no value to write back
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].placeholderOnly) colReason[i] = QStringLiteral("この型の列は読み出せないため変更できません。");
     if (opt.readOnly) { tableReason = QStringLiteral("読み取り専用のクエリです。"); return; }
     shape = analyzeSelect(preparedText);
     switch (shape.reason) {

@@ -227,3 +227,21 @@ TEST_F(OciContract, NationalColumnsKeepWhatTheDatabaseCharsetCannotHold) {
   EXPECT_EQ(rows(QStringLiteral("SELECT N, V, NC FROM NT ORDER BY ID")),
             (QStringList{text + u'|' + lost + u'|' + text, text + u'|' + lost + u'|'}));
 }
+
+TEST_F(OciContract, ColumnShownAsItsTypeCannotBeChangedTheOthersCan) {
+  // as if DEPT.LOC were an XMLTYPE column
+  describeAs("LOC", oci::SQLT_NTY, "XMLTYPE");
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT ROWID, D.* FROM DEPT D WHERE DEPTNO = 10"));
+  q.open();
+  EXPECT_EQ(q.fieldByName(QStringLiteral("LOC")).asString(), QStringLiteral("(XMLTYPE)"));
+  EXPECT_TRUE(q.fieldByName(QStringLiteral("LOC")).readOnly());
+  EXPECT_FALSE(q.fieldByName(QStringLiteral("DNAME")).readOnly());
+  q.edit();
+  q.fieldByName(QStringLiteral("DNAME")).setAsString(QStringLiteral("ACCTS"));
+  q.post();
+  // the placeholder never reaches the table
+  describeAs(nullptr, 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT DNAME || '@' || LOC FROM DEPT WHERE DEPTNO = 10")), QStringLiteral("ACCTS@NEW YORK"));
+}

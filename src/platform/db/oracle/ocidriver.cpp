@@ -761,6 +761,7 @@ void OciCursor::describe() {
         col.oraType = unreadTypeName(type, objectType);
         col.type = FieldType::ftString;
         d.placeholder = (u'(' + col.oraType + u')').toUtf8();
+        col.placeholderOnly = true;
         col.byteSize = col.charSize = int(d.placeholder.size());
         break;
       }
