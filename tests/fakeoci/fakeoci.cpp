@@ -16,12 +16,18 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
 #include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <type_traits>
 
 using namespace kx::db;
@@ -42,20 +48,31 @@ struct FHandle {
 
 struct FEnv : FHandle {
   std::set<FHandle*> children;
+  ub4 mode = 0;
+  std::thread::id creator;
 };
 
+// A misuse the real library does not report but that corrupts memory or
+// the session there: the test run stops at once with the reason.
+[[noreturn]] void misuse(const char* what) {
+  std::fprintf(stderr, "fakeoci: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+// An error handle keeps the record of the last call that failed (or
+// succeeded with information); a successful call leaves it as it was.
 struct FError : FHandle {
   int code = 0;
   QByteArray text;
-  ub4 rowOffset = 0;
   void set(int c, const QString& t) { code = c; text = t.toUtf8(); }
-  void clear() { code = 0; text.clear(); rowOffset = 0; }
 };
 
 struct FServer : FHandle {
   QString db;
   bool attached = false;
   std::atomic<bool> brk{false};
+  std::atomic<int> running{0};   // calls in progress on this server
 };
 
 struct FSession : FHandle {
@@ -67,6 +84,36 @@ struct FSvc : FHandle {
   FServer* srv = nullptr;
   FSession* ses = nullptr;
   ub4 callTimeout = 0;
+  std::mutex useMu;
+  std::thread::id user;
+  int depth = 0;
+};
+
+// One thread at a time on a service context (and on the statements and
+// LOBs under it); several threads need an environment made OCI_THREADED.
+void requireThreadedFor(const FHandle* h) {
+  if (h && h->env && !(h->env->mode & OCI_THREADED) && std::this_thread::get_id() != h->env->creator)
+    misuse("a second thread uses an environment created without OCI_THREADED");
+}
+
+struct SvcUse {
+  FSvc* svc;
+  explicit SvcUse(FSvc* s) : svc(s) {
+    if (!svc) return;
+    const std::thread::id me = std::this_thread::get_id();
+    requireThreadedFor(svc);
+    std::lock_guard<std::mutex> g(svc->useMu);
+    if (svc->depth > 0 && svc->user != me) misuse("two threads use one service context at once");
+    svc->user = me;
+    ++svc->depth;
+  }
+  ~SvcUse() {
+    if (!svc) return;
+    std::lock_guard<std::mutex> g(svc->useMu);
+    if (--svc->depth == 0) svc->user = std::thread::id();
+  }
+  SvcUse(const SvcUse&) = delete;
+  SvcUse& operator=(const SvcUse&) = delete;
 };
 
 struct FBind : FHandle {
@@ -76,6 +123,13 @@ struct FBind : FHandle {
   ub2 dty = 0;
   sb2* ind = nullptr;
   ub2* alen = nullptr;
+  ub4 mode = OCI_DEFAULT;
+  ub1 form = SQLCS_IMPLICIT;
+  void* ictx = nullptr;
+  OCICallbackInBind icb = nullptr;
+  void* octx = nullptr;
+  OCICallbackOutBind ocb = nullptr;
+  ub4 rowsReturned = 0;
 };
 
 struct FDefine : FHandle {
@@ -96,6 +150,28 @@ struct FParam : FHandle {
   QByteArray name;
 };
 
+// What a test makes the server report for a column the stand-in cannot
+// type itself (object types, BFILE, cursors, BOOLEAN, time zones).
+struct DescribeAs {
+  ub2 type = 0;
+  QByteArray typeName;
+};
+std::mutex& describeMu() { static std::mutex m; return m; }
+QHash<QString, DescribeAs>& describeAs() { static QHash<QString, DescribeAs> h; return h; }
+
+// The database character set: Unicode unless a test asks for a
+// single-byte one, where text sent in the database character set loses
+// what that set cannot hold.
+std::atomic<bool>& narrowDatabase() { static std::atomic<bool> on{false}; return on; }
+
+QString throughDatabaseCharset(const QString& s, ub1 form) {
+  if (!narrowDatabase() || form == SQLCS_NCHAR) return s;
+  QString out = s;
+  for (QChar& ch : out)
+    if (ch.unicode() > 0xFF) ch = QChar(0xBF);   // the replacement character of the 8-bit sets
+  return out;
+}
+
 struct FLob : FHandle {
   QByteArray data;   // UTF-8 for character LOBs
   bool chars = true;
@@ -106,6 +182,16 @@ struct FDateTime : FHandle {
   qint64 ms = 0;
   ub4 fsecNs = 0;
 };
+
+// The descriptor kind each datetime type is fetched into.
+ub4 descriptorFor(ub2 dty) {
+  switch (dty) {
+    case SQLT_TIMESTAMP: return OCI_DTYPE_TIMESTAMP;
+    case SQLT_TIMESTAMP_TZ: return OCI_DTYPE_TIMESTAMP_TZ;
+    case SQLT_TIMESTAMP_LTZ: return OCI_DTYPE_TIMESTAMP_LTZ;
+    default: return 0;
+  }
+}
 
 struct FStmt : FHandle {
   FSvc* svc = nullptr;
@@ -119,6 +205,7 @@ struct FStmt : FHandle {
   std::vector<drv::ColumnDesc> cols;
   RowStore store;
   bool executed = false, eof = true;
+  bool fromPrepare2 = false;
   ub4 rowCount = 0, rowsFetched = 0, prefetch = 1;
   ub2 errOffset = 0;
 };
@@ -154,16 +241,17 @@ template <class Fn>
 sword guarded(OCIError* e, FStmt* st, Fn fn) {
   FError* f = errOf(e);
   if (!f) return OCI_INVALID_HANDLE;
-  f->clear();
+  if (st) st->errOffset = 0;
   try {
     return fn();
   } catch (const EOCINativeException& x) {
     f->code = x.code();
     f->text = x.message().toUtf8();
-    f->rowOffset = ub4(std::max(0, x.rowIndex()));
     if (st) {
-      // the offset counts bytes of the statement as sent
-      st->errOffset = x.offset() > 0 ? ub2(st->sql.left(x.offset()).toUtf8().size()) : 0;
+      // the offset counts bytes of the statement as sent; 0 is the first one
+      st->errOffset = x.offset() >= 0 ? ub2(st->sql.left(x.offset()).toUtf8().size()) : 0;
+      // array DML stops at the failing row: the rows before it are done
+      if (x.rowIndex() >= 0) st->rowCount = ub4(x.rowIndex());
     }
     return OCI_ERROR;
   }
@@ -216,8 +304,8 @@ QVariant readElement(const FBind* b, int r) {
       if (!lob) return QVariant();
       return b->dty == SQLT_CLOB ? QVariant(QString::fromUtf8(lob->data)) : QVariant(lob->data);
     }
-    case SQLT_STR: return QString::fromUtf8(p, int(strnlen(p, size_t(b->size))));
-    default: return QString::fromUtf8(p, len);
+    case SQLT_STR: return throughDatabaseCharset(QString::fromUtf8(p, int(strnlen(p, size_t(b->size)))), b->form);
+    default: return throughDatabaseCharset(QString::fromUtf8(p, len), b->form);
   }
 }
 
@@ -267,11 +355,82 @@ void writeElement(FBind* b, const QVariant& v) {
   }
 }
 
-// The stand-in's column as the server describes it.
+// The placeholders that receive a DML statement's RETURNING ... INTO values.
+QStringList returningTargets(const FStmt* st) {
+  if (st->stmtType != OCI_STMT_INSERT && st->stmtType != OCI_STMT_UPDATE && st->stmtType != OCI_STMT_DELETE &&
+      st->stmtType != OCI_STMT_MERGE)
+    return {};
+  static const QRegularExpression re(QStringLiteral("\\bRETURN(?:ING)?\\b[\\s\\S]*\\bINTO\\b([\\s\\S]*)$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(st->sql);
+  return m.hasMatch() ? lex::bindNames(m.captured(1)) : QStringList();
+}
+
+// The in value of a dynamic bind for an iteration, asked of its callback.
+// A RETURNING target has none to give.
+QVariant readDynamicIn(FBind* b, ub4 iter, bool target) {
+  void* buf = nullptr;
+  ub4 alen = 0;
+  ub1 piece = OCI_ONE_PIECE;
+  void* ind = nullptr;
+  if (b->icb(b->ictx, reinterpret_cast<OCIBind*>(static_cast<FHandle*>(b)), iter, 0, &buf, &alen, &piece, &ind) != OCI_CONTINUE)
+    throw EOCINativeException(1013, EOCINativeException::format(1013, QStringLiteral("user requested cancel of current operation")));
+  if (target || !buf || (ind && *static_cast<sb2*>(ind) == -1)) return QVariant();
+  FBind one;
+  one.valuep = buf;
+  one.size = sb4(alen);
+  one.dty = b->dty;
+  one.form = b->form;
+  return readElement(&one, 0);
+}
+
+// Hands the rows a RETURNING clause produced to the out callback of a
+// bind, one call per row, after OCI_ATTR_ROWS_RETURNED is known.
+void writeReturned(FBind* b, ub4 rows, const QVariant& v) {
+  b->rowsReturned = rows;
+  for (ub4 index = 0; index < rows; ++index) {
+    void* buf = nullptr;
+    ub4* alen = nullptr;
+    ub1 piece = OCI_ONE_PIECE;
+    void* ind = nullptr;
+    ub2* rcode = nullptr;
+    if (b->ocb(b->octx, reinterpret_cast<OCIBind*>(static_cast<FHandle*>(b)), 0, index, &buf, &alen, &piece, &ind, &rcode) !=
+        OCI_CONTINUE)
+      return;
+    if (!alen || !ind) throw EOCINativeException(24369, EOCINativeException::format(24369, QStringLiteral("required callbacks not registered for one or more bind handles")));
+    // written as a static out bind of the buffer's size would be
+    FBind one;
+    one.valuep = buf;
+    one.size = sb4(*alen);
+    one.dty = b->dty;
+    sb2 i = 0;
+    ub2 l = 0;
+    one.ind = &i;
+    one.alen = &l;
+    if (!buf && !(v.isNull() || !v.isValid())) throw EOCINativeException(1406, EOCINativeException::format(1406, QStringLiteral("fetched column value was truncated")));
+    if (buf) writeElement(&one, v);
+    else i = -1;
+    *static_cast<sb2*>(ind) = i;
+    *alen = i == -1 ? 0 : (l ? ub4(l) : ub4(one.size));
+    if (rcode) *rcode = i > 0 ? ub2(1406) : ub2(0);
+  }
+}
+
+// The stand-in's column as implicit describe reports it: the external type
+// codes of the OCI guide (SQLT_*), never the server's internal ones.
 void describeColumn(const drv::ColumnDesc& c, ub2& type, ub1& form, sb2& precision, sb1& scale) {
   form = SQLCS_IMPLICIT;
   precision = 0;
   scale = 0;
+  {
+    std::lock_guard<std::mutex> g(describeMu());
+    const auto it = describeAs().constFind(c.name);
+    if (it != describeAs().constEnd()) {
+      type = it->type;
+      if (type == SQLT_TIMESTAMP || type == SQLT_TIMESTAMP_TZ || type == SQLT_TIMESTAMP_LTZ) scale = 6;
+      return;
+    }
+  }
   const QString& o = c.oraType;
   if (o == QLatin1String("VARCHAR2") || o == QLatin1String("VARCHAR")) type = SQLT_CHR;
   else if (o == QLatin1String("NVARCHAR2")) { type = SQLT_CHR; form = SQLCS_NCHAR; }
@@ -282,22 +441,25 @@ void describeColumn(const drv::ColumnDesc& c, ub2& type, ub1& form, sb2& precisi
   else if (o == QLatin1String("BINARY_FLOAT")) type = SQLT_IBFLOAT;
   else if (o == QLatin1String("BINARY_DOUBLE")) type = SQLT_IBDOUBLE;
   else if (o == QLatin1String("DATE")) type = SQLT_DAT;
-  else if (o.startsWith(QLatin1String("TIMESTAMP"))) { type = 180; scale = 6; }
-  else if (o.startsWith(QLatin1String("INTERVAL"))) type = o.contains(QLatin1String("YEAR")) ? 182 : 183;
+  else if (o.startsWith(QLatin1String("TIMESTAMP"))) {
+    type = o.contains(QLatin1String("LOCAL")) ? SQLT_TIMESTAMP_LTZ : o.contains(QLatin1String("ZONE")) ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
+    scale = 6;
+  }
+  else if (o.startsWith(QLatin1String("INTERVAL"))) type = o.contains(QLatin1String("YEAR")) ? SQLT_INTERVAL_YM : SQLT_INTERVAL_DS;
   else if (o == QLatin1String("CLOB")) type = SQLT_CLOB;
   else if (o == QLatin1String("NCLOB")) { type = SQLT_CLOB; form = SQLCS_NCHAR; }
   else if (o == QLatin1String("BLOB")) type = SQLT_BLOB;
   else if (o == QLatin1String("LONG")) type = SQLT_LNG;
   else if (o == QLatin1String("LONG RAW")) type = SQLT_LBI;
   else if (o == QLatin1String("RAW")) type = SQLT_BIN;
-  else if (o == QLatin1String("ROWID")) type = 69;
+  else if (o == QLatin1String("ROWID") || o == QLatin1String("UROWID")) type = SQLT_RDD;
   else {
     switch (c.type) {
       case FieldType::ftFMTBcd: case FieldType::ftBCD: type = SQLT_NUM; precision = sb2(c.precision); scale = sb1(c.scale); break;
       case FieldType::ftFloat: type = SQLT_IBDOUBLE; break;
       case FieldType::ftDateTime: type = SQLT_DAT; break;
-      case FieldType::ftOraTimeStamp: type = 180; break;
-      case FieldType::ftOraInterval: type = 183; break;
+      case FieldType::ftOraTimeStamp: type = SQLT_TIMESTAMP; scale = 6; break;
+      case FieldType::ftOraInterval: type = SQLT_INTERVAL_DS; break;
       case FieldType::ftOraClob: type = SQLT_CLOB; break;
       case FieldType::ftOraBlob: type = SQLT_BLOB; break;
       case FieldType::ftMemo: case FieldType::ftWideMemo: type = SQLT_LNG; break;
@@ -325,14 +487,29 @@ ub2 stmtTypeOf(const QString& sql) {
   return 0;
 }
 
+// The next execute or fetch waits this long for a break (ms); -1: until a
+// break arrives (at most a minute, so a faulty test cannot hang the run).
 std::atomic<int>& holdNextMs() { static std::atomic<int> ms{0}; return ms; }
+std::atomic<int>& waitingCalls() { static std::atomic<int> n{0}; return n; }
+
+// A call in progress on a server: a break reaches only such a call, and
+// one that arrives too late to stop it is forgotten when it ends.
+struct Running {
+  FServer* srv;
+  explicit Running(FServer* s) : srv(s) { ++srv->running; }
+  ~Running() {
+    if (--srv->running == 0) srv->brk = false;
+  }
+};
 
 // Waits as a long call would, until the hold ends or a break arrives.
 bool heldUntilBreak(FServer* srv) {
-  const int hold = holdNextMs().exchange(0);
-  for (int waited = 0; waited < hold; waited += 5) {
-    if (srv->brk) break;
-    QThread::msleep(5);
+  int hold = holdNextMs().exchange(0);
+  if (hold < 0) hold = 60000;
+  if (hold > 0) {
+    ++waitingCalls();
+    for (int waited = 0; waited < hold && !srv->brk; waited += 2) QThread::msleep(2);
+    --waitingCalls();
   }
   return srv->brk.exchange(false);
 }
@@ -371,11 +548,35 @@ void writeDynamic(FDefine* d, int r, const RowStore::Cell& c) {
   } while (at < v.size());
 }
 
+// The indicator of a cut value: its original length, or -2 when that does
+// not fit the indicator's sb2.
+sb2 cutIndicator(qsizetype original) { return original > 0x7fff ? sb2(-2) : sb2(original); }
+
 bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
   if (d->dynamic) { writeDynamic(d, r, c); return true; }
-  if (c.kind == RowStore::kNull) { d->ind[r] = -1; return true; }
-  d->ind[r] = 0;
+  if (c.kind == RowStore::kNull) {
+    // a null needs an indicator to land in
+    if (!d->ind) throw EOCINativeException(1405, EOCINativeException::format(1405, QStringLiteral("fetched column value is NULL")));
+    d->ind[r] = -1;
+    return true;
+  }
+  sb2 scratchInd = 0;
+  ub2 scratchLen = 0;
+  sb2* ind = d->ind ? &d->ind[r] : &scratchInd;
+  ub2* rlen = d->rlen ? &d->rlen[r] : &scratchLen;
+  *ind = 0;
   if (d->rcode) d->rcode[r] = 0;
+  // a cut value without an indicator or return code to say so is an error
+  auto cut = [&](qsizetype original, ub2 written) {
+    *rlen = written;
+    if (!d->ind && !d->rcode)
+      throw EOCINativeException(1406, EOCINativeException::format(1406, QStringLiteral("fetched column value was truncated")));
+    if (d->rcode) d->rcode[r] = 1406;
+    *ind = cutIndicator(original);
+    return false;
+  };
+  // the return lengths are ub2: more than 65535 bytes cannot be described
+  const int room = std::min<int>(int(d->size), 0xffff);
   char* p = static_cast<char*>(d->valuep) + size_t(r) * size_t(d->size);
   auto text = [&]() -> QByteArray {
     switch (c.kind) {
@@ -391,15 +592,29 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
     case SQLT_VNU: {
       QByteArray num;
       if (!numberFromText(text(), num)) throw EOCINativeException(1722, EOCINativeException::format(1722, QStringLiteral("invalid number")));
+      if (d->size < num.size() + 1) return cut(num.size() + 1, 0);
       p[0] = char(num.size());
       memcpy(p + 1, num.constData(), size_t(num.size()));
-      d->rlen[r] = ub2(num.size() + 1);
+      *rlen = ub2(num.size() + 1);
       return true;
     }
-    case SQLT_INT: { const qint64 x = c.kind == RowStore::kInt ? c.toInt() : text().toLongLong(); memcpy(p, &x, 8); return true; }
+    case SQLT_INT: {
+      // converted to the integer width the define asked for
+      const qint64 x = c.kind == RowStore::kInt ? c.toInt() : text().toLongLong();
+      if (d->size == 8) memcpy(p, &x, 8);
+      else if (d->size == 4) { const int32_t y = int32_t(x); memcpy(p, &y, 4); }
+      else if (d->size == 2) { const int16_t y = int16_t(x); memcpy(p, &y, 2); }
+      else if (d->size == 1) { const int8_t y = int8_t(x); memcpy(p, &y, 1); }
+      else throw EOCINativeException(1460, EOCINativeException::format(1460, QStringLiteral("unimplemented or unreasonable conversion requested")));
+      *rlen = ub2(d->size);
+      return true;
+    }
     case SQLT_FLT: {
       const double x = c.kind == RowStore::kDouble ? c.toDouble() : c.kind == RowStore::kInt ? double(c.toInt()) : text().toDouble();
-      memcpy(p, &x, 8);
+      if (d->size == 8) memcpy(p, &x, 8);
+      else if (d->size == 4) { const float y = float(x); memcpy(p, &y, 4); }
+      else throw EOCINativeException(1460, EOCINativeException::format(1460, QStringLiteral("unimplemented or unreasonable conversion requested")));
+      *rlen = ub2(d->size);
       return true;
     }
     case SQLT_DAT: {
@@ -409,18 +624,22 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
         if (!dt.isValid()) throw EOCINativeException(1861, EOCINativeException::format(1861, QStringLiteral("literal does not match format string")));
         ms = QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
       }
+      if (d->size < 7) return cut(7, 0);
       dateToBytes(ms, reinterpret_cast<uint8_t*>(p));
-      d->rlen[r] = 7;
+      *rlen = 7;
       return true;
     }
     case SQLT_TIMESTAMP: case SQLT_TIMESTAMP_TZ: case SQLT_TIMESTAMP_LTZ: {
-      auto* dt = static_cast<FDateTime*>(static_cast<FHandle*>(reinterpret_cast<void**>(d->valuep)[r]));
+      // each datetime type goes into descriptors of its own kind
+      auto* dt = as<FDateTime>(reinterpret_cast<void**>(d->valuep)[r], descriptorFor(d->dty));
+      if (!dt) throw EOCINativeException(932, EOCINativeException::format(932, QStringLiteral("inconsistent datatypes")));
       dt->ms = c.kind == RowStore::kDateTime ? c.toInt() : 0;
       dt->fsecNs = ub4((dt->ms % 1000 + 1000) % 1000) * 1000000u;
       return true;
     }
     case SQLT_CLOB: case SQLT_BLOB: {
-      auto* lob = static_cast<FLob*>(static_cast<FHandle*>(reinterpret_cast<void**>(d->valuep)[r]));
+      auto* lob = as<FLob>(reinterpret_cast<void**>(d->valuep)[r], OCI_DTYPE_LOB);
+      if (!lob) throw EOCINativeException(932, EOCINativeException::format(932, QStringLiteral("inconsistent datatypes")));
       lob->chars = d->dty == SQLT_CLOB;
       lob->data = c.kind == RowStore::kBytes ? QByteArray(c.data, int(c.len)) : text();
       return true;
@@ -436,22 +655,27 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
     }
     case SQLT_BIN: case SQLT_LBI: {
       const QByteArray b = bytes();
-      const int n = std::min<int>(int(b.size()), int(d->size));
+      const int n = std::min<int>(int(b.size()), room);
       memcpy(p, b.constData(), size_t(n));
-      d->rlen[r] = ub2(n);
-      if (n < b.size()) { if (d->rcode) d->rcode[r] = 1406; d->ind[r] = sb2(std::min<int>(int(b.size()), 0x7fff)); return false; }
+      if (n < b.size()) return cut(b.size(), ub2(n));
+      *rlen = ub2(n);
       return true;
     }
     default: {
       const QByteArray t = text();
-      const int n = std::min<int>(int(t.size()), int(d->size));
+      int n = std::min<int>(int(t.size()), room);
+      // a cut character value ends on a whole character
+      if (n < t.size()) while (n > 0 && (uint8_t(t[n]) & 0xC0) == 0x80) --n;
       memcpy(p, t.constData(), size_t(n));
-      d->rlen[r] = ub2(n);
-      if (n < t.size()) { if (d->rcode) d->rcode[r] = 1406; d->ind[r] = sb2(std::min<int>(int(t.size()), 0x7fff)); return false; }
+      if (n < t.size()) return cut(t.size(), ub2(n));
+      *rlen = ub2(n);
       return true;
     }
   }
 }
+
+// The handle of a datetime call is a session or an environment.
+bool datetimeContext(void* hndl) { return as<FSession>(hndl, OCI_HTYPE_SESSION) || as<FEnv>(hndl, OCI_HTYPE_ENV); }
 
 }  // namespace
 
@@ -461,13 +685,28 @@ __attribute__((visibility("default"))) void OCIClientVersion(sword* major, sword
   *major = 19; *minor = 3; *update = 0; *patch = 0; *port = 0;
 }
 
-// For the cancel tests: the next execute or fetch waits up to ms for a break.
+// For the cancel tests: the next execute or fetch waits up to ms for a
+// break; -1 waits until one arrives.
 __attribute__((visibility("default"))) void kxFakeOciHoldNextCall(int ms) { holdNextMs() = ms; }
+// How many calls wait for a break now.
+__attribute__((visibility("default"))) int kxFakeOciWaitingCalls() { return waitingCalls(); }
+// Makes describe report a column of that name with that type code (and
+// object type name): what a server reports for types the stand-in lacks.
+// A null name forgets every such column.
+__attribute__((visibility("default"))) void kxFakeOciDescribeColumnAs(const char* name, int type, const char* typeName) {
+  std::lock_guard<std::mutex> g(describeMu());
+  if (!name) { describeAs().clear(); return; }
+  describeAs().insert(QString::fromUtf8(name), DescribeAs{ub2(type), QByteArray(typeName ? typeName : "")});
+}
+// A database whose character set is single-byte (on) or Unicode (off).
+__attribute__((visibility("default"))) void kxFakeOciNarrowDatabaseCharset(int on) { narrowDatabase() = on != 0; }
 
 sword OCIEnvNlsCreate(OCIEnv** envp, ub4 mode, void* ctxp, void* (*)(void*, size_t), void* (*)(void*, void*, size_t),
                       void (*)(void*, void*), size_t, void**, ub2 charset, ub2 ncharset) {
   auto* e = new FEnv;
   e->type = OCI_HTYPE_ENV;
+  e->mode = mode;
+  e->creator = std::this_thread::get_id();
   *envp = reinterpret_cast<OCIEnv*>(static_cast<FHandle*>(e));
   return OCI_SUCCESS;
 }
@@ -502,6 +741,7 @@ sword OCIHandleFree(void* hndlp, ub4 type) {
   }
   if (type == OCI_HTYPE_STMT) {
     auto* st = static_cast<FStmt*>(h);
+    if (st->fromPrepare2) misuse("a statement from OCIStmtPrepare2 freed with OCIHandleFree instead of OCIStmtRelease");
     for (FBind* b : st->binds) release(b);
     for (FDefine* d : st->defines) release(d);
   }
@@ -543,6 +783,14 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
   }
   if (FStmt* st = as<FStmt>(trgthndlp, trghndltyp == OCI_HTYPE_STMT ? OCI_HTYPE_STMT : 0)) {
     if (attrtype == OCI_ATTR_PREFETCH_ROWS) { st->prefetch = *static_cast<ub4*>(attributep); return OCI_SUCCESS; }
+  }
+  if (FBind* b = as<FBind>(trgthndlp, trghndltyp == OCI_HTYPE_BIND ? OCI_HTYPE_BIND : 0)) {
+    if (attrtype == OCI_ATTR_CHARSET_FORM) {
+      const ub1 form = *static_cast<ub1*>(attributep);
+      if (form != SQLCS_IMPLICIT && form != SQLCS_NCHAR) return fail(errhp, 1460, QStringLiteral("unimplemented or unreasonable conversion requested"));
+      b->form = form;
+      return OCI_SUCCESS;
+    }
   }
   return fail(errhp, 24315, QStringLiteral("illegal attribute type"));
 }
@@ -590,11 +838,27 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
         return OCI_SUCCESS;
       case OCI_ATTR_CHAR_SIZE: *static_cast<ub2*>(attributep) = ub2(type == SQLT_CHR || type == SQLT_AFC ? pa->col.charSize : 0); return OCI_SUCCESS;
       case OCI_ATTR_CHARSET_FORM: *static_cast<ub1*>(attributep) = form; return OCI_SUCCESS;
+      case OCI_ATTR_TYPE_NAME: {
+        // object types name themselves; other types have no type name
+        std::lock_guard<std::mutex> g(describeMu());
+        const auto it = describeAs().constFind(pa->col.name);
+        static const QByteArray none;
+        const QByteArray& n = it != describeAs().constEnd() && type == SQLT_NTY ? it->typeName : none;
+        *static_cast<const OraText**>(attributep) = reinterpret_cast<const OraText*>(n.constData());
+        if (sizep) *sizep = ub4(n.size());
+        return OCI_SUCCESS;
+      }
       default: break;
     }
   }
-  if (FError* e = as<FError>(trgthndlp, trghndltyp == OCI_HTYPE_ERROR ? OCI_HTYPE_ERROR : 0)) {
-    if (attrtype == OCI_ATTR_DML_ROW_OFFSET) { *static_cast<ub4*>(attributep) = e->rowOffset; return OCI_SUCCESS; }
+  if (as<FError>(trgthndlp, trghndltyp == OCI_HTYPE_ERROR ? OCI_HTYPE_ERROR : 0)) {
+    // the row offset belongs to the per-row records of batch-error mode;
+    // outside it the error handle carries none
+    if (attrtype == OCI_ATTR_DML_ROW_OFFSET) { *static_cast<ub4*>(attributep) = 0; return OCI_SUCCESS; }
+  }
+  if (FBind* b = as<FBind>(trgthndlp, trghndltyp == OCI_HTYPE_BIND ? OCI_HTYPE_BIND : 0)) {
+    if (attrtype == OCI_ATTR_ROWS_RETURNED) { *static_cast<ub4*>(attributep) = b->rowsReturned; return OCI_SUCCESS; }
+    if (attrtype == OCI_ATTR_CHARSET_FORM) { *static_cast<ub1*>(attributep) = b->form; return OCI_SUCCESS; }
   }
   return fail(errhp, 24315, QStringLiteral("illegal attribute type"));
 }
@@ -649,6 +913,7 @@ sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 
   FSession* ses = as<FSession>(usrhp, OCI_HTYPE_SESSION);
   if (!svc || !ses || !svc->srv) return OCI_INVALID_HANDLE;
   if (!svc->srv->attached) return fail(errhp, 3114, QStringLiteral("not connected to ORACLE"));
+  SvcUse use(svc);
   return guarded(errhp, nullptr, [&] {
     drv::ConnectSpec spec;
     spec.database = svc->srv->db;
@@ -664,9 +929,10 @@ sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 
   });
 }
 
-sword OCISessionEnd(OCISvcCtx*, OCIError*, OCISession* usrhp, ub4) {
+sword OCISessionEnd(OCISvcCtx* svchp, OCIError*, OCISession* usrhp, ub4) {
   FSession* ses = as<FSession>(usrhp, OCI_HTYPE_SESSION);
   if (!ses) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   ses->s.reset();
   return OCI_SUCCESS;
 }
@@ -676,9 +942,11 @@ sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmthp, OCIError* errhp, const
   FSvc* svc = as<FSvc>(svchp, OCI_HTYPE_SVCCTX);
   if (!svc || !errOf(errhp)) return OCI_INVALID_HANDLE;
   if (!svc->ses || !svc->ses->s) return fail(errhp, 3114, QStringLiteral("not connected to ORACLE"));
+  SvcUse use(svc);
   auto* st = new FStmt;
   track(svc->env, st, OCI_HTYPE_STMT);
   st->svc = svc;
+  st->fromPrepare2 = true;
   st->sql = QString::fromUtf8(reinterpret_cast<const char*>(stmttext), int(stmt_len));
   st->stmtType = stmtTypeOf(st->sql);
   st->placeholders = lex::bindNames(st->sql);
@@ -692,14 +960,20 @@ sword OCIStmtPrepare2(OCISvcCtx* svchp, OCIStmt** stmthp, OCIError* errhp, const
   return OCI_SUCCESS;
 }
 
-sword OCIStmtRelease(OCIStmt* stmthp, OCIError*, const OraText*, ub4, ub4) {
+sword OCIStmtRelease(OCIStmt* stmthp, OCIError* errhp, const OraText*, ub4, ub4) {
+  FStmt* st = as<FStmt>(stmthp, OCI_HTYPE_STMT);
+  if (!st) return OCI_INVALID_HANDLE;
+  if (!st->fromPrepare2) return fail(errhp, 24434, QStringLiteral("OCIStmtRelease called before OCIStmtPrepare2."));
+  SvcUse use(st->svc);
+  st->fromPrepare2 = false;
   return OCIHandleFree(stmthp, OCI_HTYPE_STMT);
 }
 
 sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder, sb4 placeh_len,
-                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2*, ub4, ub4*, ub4) {
+                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2*, ub4, ub4*, ub4 mode) {
   FStmt* st = as<FStmt>(stmtp, OCI_HTYPE_STMT);
   if (!st || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  SvcUse use(st->svc);
   QString name = QString::fromUtf8(reinterpret_cast<const char*>(placeholder), placeh_len);
   if (name.startsWith(u':')) name = name.mid(1);
   const QString key = name.startsWith(u'"') ? name.mid(1, name.size() - 2) : name.toUpper();
@@ -719,7 +993,23 @@ sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Ora
   b->dty = dty;
   b->ind = static_cast<sb2*>(indp);
   b->alen = alenp;
+  b->mode = mode;
+  b->form = SQLCS_IMPLICIT;
+  b->icb = nullptr;
+  b->ocb = nullptr;
+  b->rowsReturned = 0;
   *bindpp = reinterpret_cast<OCIBind*>(static_cast<FHandle*>(b));
+  return OCI_SUCCESS;
+}
+
+sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                     OCICallbackOutBind ocbfp) {
+  FBind* b = as<FBind>(bindp, OCI_HTYPE_BIND);
+  if (!b || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  b->ictx = ictxp;
+  b->icb = icbfp;
+  b->octx = octxp;
+  b->ocb = ocbfp;
   return OCI_SUCCESS;
 }
 
@@ -727,6 +1017,7 @@ sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 po
                      void* indp, ub2* rlenp, ub2* rcodep, ub4 mode) {
   FStmt* st = as<FStmt>(stmtp, OCI_HTYPE_STMT);
   if (!st || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  SvcUse use(st->svc);
   if (position < 1 || position > st->cols.size()) return fail(errhp, 1007, QStringLiteral("variable not in select list"));
   FDefine* d = nullptr;
   for (FDefine* x : st->defines) if (x->pos == position) d = x;
@@ -763,8 +1054,26 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
   FStmt* st = as<FStmt>(stmtp, OCI_HTYPE_STMT);
   if (!svc || !st || !errOf(errhp)) return OCI_INVALID_HANDLE;
   if (!svc->ses || !svc->ses->s) return fail(errhp, 3114, QStringLiteral("not connected to ORACLE"));
+  SvcUse use(svc);
+  Running running(svc->srv);
   if (st->kind != StatementKind::skSelect && iters == 0)
     return fail(errhp, 24333, QStringLiteral("zero iteration count"));
+  if (mode & OCI_BATCH_ERRORS) {
+    if (st->stmtType != OCI_STMT_INSERT && st->stmtType != OCI_STMT_UPDATE && st->stmtType != OCI_STMT_DELETE && st->stmtType != OCI_STMT_MERGE)
+      return fail(errhp, 28714, QStringLiteral("OCI_BATCH_ERRORS or OCI_RETURN_ROW_COUNT_ARRAY mode can only be specified for INSERT, UPDATE, DELETE or MERGE statement."));
+    return fail(errhp, 3001, QStringLiteral("unimplemented feature"));
+  }
+  // binds that receive a RETURNING clause's values must be dynamic
+  const QStringList targets = returningTargets(st);
+  auto isTarget = [&](const FBind* b) {
+    for (const QString& t : targets) if (t.compare(b->name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  for (FBind* b : st->binds) {
+    const bool atExec = (b->mode & OCI_DATA_AT_EXEC) != 0;
+    if ((isTarget(b) && (!atExec || !b->icb || !b->ocb)) || (atExec && !b->icb))
+      return fail(errhp, 24369, QStringLiteral("required callbacks not registered for one or more bind handles"));
+  }
   if (heldUntilBreak(svc->srv)) return fail(errhp, 1013, QStringLiteral("user requested cancel of current operation"));
   return guarded(errhp, st, [&]() -> sword {
     std::vector<drv::BindValue> binds;
@@ -775,8 +1084,9 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
       v.type = typeOfDty(b->dty);
       v.dir = ParamType::ptInputOutput;
       v.size = b->size;
-      if (array) for (ub4 r = rowoff; r < rowoff + iters; ++r) v.array.push_back(readElement(b, int(r)));
-      else v.value = readElement(b, int(rowoff));
+      auto element = [&](ub4 r) { return b->mode & OCI_DATA_AT_EXEC ? readDynamicIn(b, r, isTarget(b)) : readElement(b, int(r)); };
+      if (array) for (ub4 r = rowoff; r < rowoff + iters; ++r) v.array.push_back(element(r));
+      else v.value = element(rowoff);
       binds.push_back(std::move(v));
     }
     drv::ExecOptions opt;
@@ -793,9 +1103,13 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
       st->cols = st->cur->columns();
       st->eof = false;
     }
-    // out values: PL/SQL blocks and RETURNING clauses write their binds
-    if (st->kind == StatementKind::skPLSQL || st->sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive))
-      for (size_t i = 0; i < binds.size(); ++i) writeElement(st->binds[i], binds[i].value);
+    // out values: PL/SQL blocks write their binds, RETURNING clauses go
+    // through the out callbacks, one call per returned row
+    for (size_t i = 0; i < binds.size(); ++i) {
+      FBind* b = st->binds[i];
+      if (isTarget(b)) writeReturned(b, res.rowsAffected > 0 ? 1 : 0, binds[i].value);
+      else if (st->kind == StatementKind::skPLSQL && !(b->mode & OCI_DATA_AT_EXEC)) writeElement(b, binds[i].value);
+    }
     if (res.infoCode) {
       FError* e = errOf(errhp);
       e->code = res.infoCode;
@@ -809,6 +1123,8 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
 sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4, ub4) {
   FStmt* st = as<FStmt>(stmthp, OCI_HTYPE_STMT);
   if (!st || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  SvcUse use(st->svc);
+  Running running(st->svc->srv);
   st->rowsFetched = 0;
   if (orientation != OCI_FETCH_NEXT) return fail(errhp, 24391, QStringLiteral("invalid fetch operation"));
   if (!st->executed) return fail(errhp, 24338, QStringLiteral("statement handle not executed"));
@@ -856,32 +1172,38 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
 sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4) {
   FSvc* svc = as<FSvc>(svchp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->ses || !svc->ses->s) return OCI_INVALID_HANDLE;
+  SvcUse use(svc);
   return guarded(errhp, nullptr, [&] { svc->ses->s->commit(); return OCI_SUCCESS; });
 }
 
 sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4) {
   FSvc* svc = as<FSvc>(svchp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->ses || !svc->ses->s) return OCI_INVALID_HANDLE;
+  SvcUse use(svc);
   return guarded(errhp, nullptr, [&] { svc->ses->s->rollback(); return OCI_SUCCESS; });
 }
 
-sword OCIBreak(void* hndlp, OCIError*) {
+// The one call meant for another thread while a call runs on the service
+// context: it aborts that call (which then fails with ORA-01013).
+sword OCIBreak(void* hndlp, OCIError* errhp) {
   FSvc* svc = as<FSvc>(hndlp, OCI_HTYPE_SVCCTX);
-  if (!svc || !svc->srv) return OCI_INVALID_HANDLE;
-  svc->srv->brk = true;
+  if (!svc || !svc->srv || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  requireThreadedFor(svc);
+  if (svc->srv->running > 0) svc->srv->brk = true;
   return OCI_SUCCESS;
 }
 
-sword OCIReset(void* hndlp, OCIError*) {
+// Only for nonblocking mode, which no environment here uses.
+sword OCIReset(void* hndlp, OCIError* errhp) {
   FSvc* svc = as<FSvc>(hndlp, OCI_HTYPE_SVCCTX);
-  if (!svc || !svc->srv) return OCI_INVALID_HANDLE;
-  svc->srv->brk = false;
-  return OCI_SUCCESS;
+  if (!svc || !svc->srv || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  return fail(errhp, 3128, QStringLiteral("connection is in blocking mode"));
 }
 
 sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4) {
   FSvc* svc = as<FSvc>(svchp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->ses || !svc->ses->s) return OCI_INVALID_HANDLE;
+  SvcUse use(svc);
   return guarded(errhp, nullptr, [&] {
     if (!svc->ses->s->ping()) return fail(errhp, 3113, QStringLiteral("end-of-file on communication channel"));
     return OCI_SUCCESS;
@@ -891,6 +1213,7 @@ sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4) {
 sword OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, ub1 hndltype) {
   FSvc* svc = as<FSvc>(hndlp, hndltype == OCI_HTYPE_SVCCTX ? OCI_HTYPE_SVCCTX : 0);
   if (!svc || !svc->ses || !svc->ses->s || bufsz == 0) return OCI_INVALID_HANDLE;
+  SvcUse use(svc);
   return guarded(errhp, nullptr, [&] {
     const QByteArray banner = "Oracle Database (stand-in) - Production\nVersion " + svc->ses->s->serverVersion().toUtf8();
     const size_t n = std::min<size_t>(size_t(banner.size()), size_t(bufsz - 1));
@@ -900,17 +1223,19 @@ sword OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, u
   });
 }
 
-sword OCILobGetLength2(OCISvcCtx*, OCIError*, OCILobLocator* locp, oraub8* lenp) {
+sword OCILobGetLength2(OCISvcCtx* svchp, OCIError*, OCILobLocator* locp, oraub8* lenp) {
   FLob* lob = as<FLob>(locp, OCI_DTYPE_LOB);
   if (!lob) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   *lenp = lob->chars ? oraub8(QString::fromUtf8(lob->data).size()) : oraub8(lob->data.size());
   return OCI_SUCCESS;
 }
 
-sword OCILobRead2(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp, oraub8* char_amtp, oraub8 offset,
+sword OCILobRead2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp, oraub8* char_amtp, oraub8 offset,
                   void* bufp, oraub8 bufl, ub1 piece, void*, void*, ub2, ub1) {
   FLob* lob = as<FLob>(locp, OCI_DTYPE_LOB);
   if (!lob) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   if (piece != OCI_ONE_PIECE) return fail(errhp, 24801, QStringLiteral("illegal parameter value in OCI lob function"));
   if (offset < 1) return fail(errhp, 24801, QStringLiteral("illegal parameter value in OCI lob function"));
   if (lob->chars) {
@@ -934,15 +1259,16 @@ sword OCILobRead2(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, oraub8* byte
   return OCI_SUCCESS;
 }
 
-sword OCILobWrite2(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp, oraub8* char_amtp, oraub8 offset,
-                   void* bufp, oraub8 buflen, ub1 piece, void*, void*, ub2, ub1) {
+sword OCILobWrite2(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp, oraub8* char_amtp, oraub8 offset,
+                   void* bufp, oraub8 buflen, ub1 piece, void*, void*, ub2, ub1 csfrm) {
   FLob* lob = as<FLob>(locp, OCI_DTYPE_LOB);
   if (!lob) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   if (piece != OCI_ONE_PIECE || offset < 1) return fail(errhp, 24801, QStringLiteral("illegal parameter value in OCI lob function"));
   const QByteArray in(static_cast<const char*>(bufp), qsizetype(std::min(buflen, *byte_amtp ? *byte_amtp : buflen)));
   if (lob->chars) {
     QString s = QString::fromUtf8(lob->data);
-    const QString add = QString::fromUtf8(in);
+    const QString add = throughDatabaseCharset(QString::fromUtf8(in), csfrm);
     if (offset - 1 > oraub8(s.size())) s.resize(qsizetype(offset - 1), u' ');
     s = s.left(qsizetype(offset - 1)) + add + s.mid(qsizetype(offset - 1) + add.size());
     lob->data = s.toUtf8();
@@ -955,27 +1281,29 @@ sword OCILobWrite2(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp, oraub8* byt
   return OCI_SUCCESS;
 }
 
-sword OCILobCreateTemporary(OCISvcCtx*, OCIError*, OCILobLocator* locp, ub2, ub1, ub1 lobtype, boolean, ub2) {
+sword OCILobCreateTemporary(OCISvcCtx* svchp, OCIError*, OCILobLocator* locp, ub2, ub1, ub1 lobtype, boolean, ub2) {
   FLob* lob = as<FLob>(locp, OCI_DTYPE_LOB);
   if (!lob) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   lob->temp = true;
   lob->chars = lobtype == OCI_TEMP_CLOB;
   lob->data.clear();
   return OCI_SUCCESS;
 }
 
-sword OCILobFreeTemporary(OCISvcCtx*, OCIError* errhp, OCILobLocator* locp) {
+sword OCILobFreeTemporary(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp) {
   FLob* lob = as<FLob>(locp, OCI_DTYPE_LOB);
   if (!lob) return OCI_INVALID_HANDLE;
+  SvcUse use(as<FSvc>(svchp, OCI_HTYPE_SVCCTX));
   if (!lob->temp) return fail(errhp, 22275, QStringLiteral("invalid LOB locator specified"));
   lob->temp = false;
   lob->data.clear();
   return OCI_SUCCESS;
 }
 
-sword OCIDateTimeGetDate(void*, OCIError*, const OCIDateTime* date, sb2* yr, ub1* mnth, ub1* dy) {
+sword OCIDateTimeGetDate(void* hndl, OCIError*, const OCIDateTime* date, sb2* yr, ub1* mnth, ub1* dy) {
   auto* h = static_cast<const FHandle*>(static_cast<const void*>(date));
-  if (!h || h->magic != kMagic) return OCI_INVALID_HANDLE;
+  if (!h || h->magic != kMagic || !datetimeContext(hndl)) return OCI_INVALID_HANDLE;
   const auto* dt = static_cast<const FDateTime*>(h);
   const QDate d = QDateTime::fromMSecsSinceEpoch(dt->ms, Qt::UTC).date();
   *yr = sb2(d.year());
@@ -984,9 +1312,9 @@ sword OCIDateTimeGetDate(void*, OCIError*, const OCIDateTime* date, sb2* yr, ub1
   return OCI_SUCCESS;
 }
 
-sword OCIDateTimeGetTime(void*, OCIError*, OCIDateTime* datetime, ub1* hr, ub1* mm, ub1* ss, ub4* fsec) {
+sword OCIDateTimeGetTime(void* hndl, OCIError*, OCIDateTime* datetime, ub1* hr, ub1* mm, ub1* ss, ub4* fsec) {
   auto* h = static_cast<FHandle*>(static_cast<void*>(datetime));
-  if (!h || h->magic != kMagic) return OCI_INVALID_HANDLE;
+  if (!h || h->magic != kMagic || !datetimeContext(hndl)) return OCI_INVALID_HANDLE;
   const auto* dt = static_cast<const FDateTime*>(h);
   const QTime t = QDateTime::fromMSecsSinceEpoch(dt->ms, Qt::UTC).time();
   *hr = ub1(t.hour());
@@ -1017,6 +1345,7 @@ static_assert(std::is_same_v<decltype(&OCIStmtRelease), decltype(Api::StmtReleas
 static_assert(std::is_same_v<decltype(&OCIStmtExecute), decltype(Api::StmtExecute)>);
 static_assert(std::is_same_v<decltype(&OCIStmtFetch2), decltype(Api::StmtFetch2)>);
 static_assert(std::is_same_v<decltype(&OCIBindByName), decltype(Api::BindByName)>);
+static_assert(std::is_same_v<decltype(&OCIBindDynamic), decltype(Api::BindDynamic)>);
 static_assert(std::is_same_v<decltype(&OCIDefineByPos), decltype(Api::DefineByPos)>);
 static_assert(std::is_same_v<decltype(&OCIDefineDynamic), decltype(Api::DefineDynamic)>);
 static_assert(std::is_same_v<decltype(&OCITransCommit), decltype(Api::TransCommit)>);

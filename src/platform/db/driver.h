@@ -40,6 +40,9 @@ struct ColumnDesc {
   int precision = 0;
   int scale = 0;
   bool nullable = true;
+  // A type the driver cannot read (object types, BFILE, cursors, ...):
+  // every row shows the type's name instead of a value.
+  bool placeholderOnly = false;
   // Where the column comes from, when it is a plain column of a table;
   // empty otherwise (an expression, a constant).
   QString baseOwner, baseTable, baseColumn;
@@ -52,6 +55,7 @@ struct BindValue {
   FieldType type = FieldType::ftString;
   ParamType dir = ParamType::ptInput;
   int size = 0;                    // maximum size of out values
+  bool national = false;           // text for an NCHAR, NVARCHAR2 or NCLOB target
   QVariant value;                  // in value; receives the out value
   std::vector<QVariant> array;     // array DML: one value per iteration
 };

@@ -15,6 +15,11 @@ namespace kx::db {
 
 namespace {
 
+// Columns in the national character set take their values bound in it.
+bool nationalColumn(const drv::ColumnDesc& c) {
+  return c.oraType == QLatin1String("NVARCHAR2") || c.oraType == QLatin1String("NCHAR") || c.oraType == QLatin1String("NCLOB");
+}
+
 qint64 toNaiveMs(const QDateTime& dt) {
   return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
 }
@@ -202,6 +207,7 @@ struct Query::Impl {
       b.name = p.name();
       b.dir = p.paramType();
       b.size = p.size();
+      b.national = p.national();
       b.type = p.dataType();
       if (b.type == FieldType::ftUnknown) b.type = p.isNull() ? FieldType::ftString : typeOfVariant(p.value());
       if (iterations > 0) {
@@ -407,6 +413,9 @@ struct Query::Impl {
     rowIdCol = -1;
     keyCols.clear();
     colReason.assign(cols.size(), QString());
+    // a column shown only as its type's name holds no value to write back
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].placeholderOnly) colReason[i] = QStringLiteral("この型の列は読み出せないため変更できません。");
     if (opt.readOnly) { tableReason = QStringLiteral("読み取り専用のクエリです。"); return; }
     shape = analyzeSelect(preparedText);
     switch (shape.reason) {
@@ -493,6 +502,7 @@ struct Query::Impl {
         const int c = keyCols[k];
         const QString pn = QStringLiteral("KX_K%1").arg(k);
         Param& p = ps.add(pn, cols[size_t(c)].type);
+        p.setNational(nationalColumn(cols[size_t(c)]));
         p.setValue(e.oldRow[size_t(c)]);
         conds << qn(cols[size_t(c)].name) + QStringLiteral(" = :") + pn;
       }
@@ -504,6 +514,7 @@ struct Query::Impl {
         if (!e.changed[size_t(i)] || !colReason[size_t(i)].isEmpty()) continue;
         const QString pn = QStringLiteral("KX_%1").arg(i);
         Param& p = ps.add(pn, cols[size_t(i)].type);
+        p.setNational(nationalColumn(cols[size_t(i)]));
         p.setValue(e.newRow[size_t(i)]);
         sets << qn(cols[size_t(i)].name) + QStringLiteral(" = :") + pn;
       }
@@ -519,6 +530,7 @@ struct Query::Impl {
         if (!e.changed[size_t(i)] || !colReason[size_t(i)].isEmpty()) continue;
         const QString pn = QStringLiteral("KX_%1").arg(i);
         Param& p = ps.add(pn, cols[size_t(i)].type);
+        p.setNational(nationalColumn(cols[size_t(i)]));
         p.setValue(e.newRow[size_t(i)]);
         names << qn(cols[size_t(i)].name);
         vals << u':' + pn;

@@ -31,6 +31,11 @@ class Param {
   void setParamType(ParamType p) { dir_ = p; }
   int size() const { return size_; }
   void setSize(int n) { size_ = n; }
+  // Sent in the national character set: the target is an NCHAR,
+  // NVARCHAR2 or NCLOB column (text outside the database character set
+  // survives only this way).
+  bool national() const { return national_; }
+  void setNational(bool on) { national_ = on; }
 
   bool isNull() const;
   QVariant value() const;
@@ -66,6 +71,7 @@ class Param {
   FieldType type_ = FieldType::ftUnknown;
   ParamType dir_ = ParamType::ptInput;
   int size_ = 0;
+  bool national_ = false;
   QVariant value_;
   std::vector<QVariant> values_;
 };

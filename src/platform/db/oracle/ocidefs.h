@@ -49,6 +49,8 @@ constexpr ub4 OCI_OBJECT = 0x02;
 constexpr ub4 OCI_DYNAMIC_FETCH = 0x02;
 constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
 constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
+constexpr ub4 OCI_BATCH_ERRORS = 0x80;
+constexpr ub4 OCI_DATA_AT_EXEC = 0x02;
 constexpr ub4 OCI_STMT_SCROLLABLE_READONLY = 0x08;
 
 // Handle types.
@@ -78,6 +80,7 @@ constexpr ub4 OCI_ATTR_NAME = 4;
 constexpr ub4 OCI_ATTR_PRECISION = 5;
 constexpr ub4 OCI_ATTR_SCALE = 6;
 constexpr ub4 OCI_ATTR_IS_NULL = 7;
+constexpr ub4 OCI_ATTR_TYPE_NAME = 8;
 constexpr ub4 OCI_ATTR_SERVER = 6;
 constexpr ub4 OCI_ATTR_SESSION = 7;
 constexpr ub4 OCI_ATTR_ROW_COUNT = 9;
@@ -87,6 +90,8 @@ constexpr ub4 OCI_ATTR_USERNAME = 22;
 constexpr ub4 OCI_ATTR_PASSWORD = 23;
 constexpr ub4 OCI_ATTR_STMT_TYPE = 24;
 constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;
+constexpr ub4 OCI_ATTR_ROWS_RETURNED = 42;
+constexpr ub4 OCI_ATTR_NUM_DML_ERRORS = 73;
 constexpr ub4 OCI_ATTR_DML_ROW_OFFSET = 74;
 constexpr ub4 OCI_ATTR_PARSE_ERROR_OFFSET = 129;
 constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
@@ -172,6 +177,13 @@ constexpr ub1 OCI_LAST_PIECE = 3;
 using OCICallbackDefine = sb4 (*)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenpp, ub1* piecep,
                                   void** indpp, ub2** rcodep);
 
+// The callbacks of a dynamic bind: the in callback hands over the value of
+// an iteration, the out callback a buffer for each returned row.
+using OCICallbackInBind = sb4 (*)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4* alenp,
+                                  ub1* piecep, void** indpp);
+using OCICallbackOutBind = sb4 (*)(void* octxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4** alenpp,
+                                   ub1* piecep, void** indpp, ub2** rcodepp);
+
 // The entry points, resolved by name when the library loads.
 struct Api {
   sword (*EnvNlsCreate)(OCIEnv** envp, ub4 mode, void* ctxp, void* (*malocfp)(void*, size_t),
@@ -198,6 +210,8 @@ struct Api {
   sword (*BindByName)(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder, sb4 placeh_len,
                       void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep, ub4 maxarr_len,
                       ub4* curelep, ub4 mode);
+  sword (*BindDynamic)(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                       OCICallbackOutBind ocbfp);
   sword (*DefineByPos)(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep, sb4 value_sz,
                        ub2 dty, void* indp, ub2* rlenp, ub2* rcodep, ub4 mode);
   sword (*DefineDynamic)(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallbackDefine ocbfp);
@@ -225,7 +239,7 @@ inline constexpr const char* kEntryNames[] = {
     "OCIEnvNlsCreate", "OCIHandleAlloc", "OCIHandleFree", "OCIDescriptorAlloc", "OCIDescriptorFree",
     "OCIAttrGet", "OCIAttrSet", "OCIParamGet", "OCIErrorGet", "OCIServerAttach", "OCIServerDetach",
     "OCISessionBegin", "OCISessionEnd", "OCIStmtPrepare2", "OCIStmtRelease", "OCIStmtExecute",
-    "OCIStmtFetch2", "OCIBindByName", "OCIDefineByPos", "OCIDefineDynamic", "OCITransCommit", "OCITransRollback",
+    "OCIStmtFetch2", "OCIBindByName", "OCIBindDynamic", "OCIDefineByPos", "OCIDefineDynamic", "OCITransCommit", "OCITransRollback",
     "OCIBreak", "OCIReset", "OCIPing", "OCIServerVersion", "OCILobGetLength2", "OCILobRead2",
     "OCILobWrite2", "OCILobCreateTemporary", "OCILobFreeTemporary", "OCIDateTimeGetDate",
     "OCIDateTimeGetTime", "OCIClientVersion"};

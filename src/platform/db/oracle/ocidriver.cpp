@@ -30,17 +30,29 @@ struct OciCore {
   bool attached = false, begun = false;
   std::atomic<bool> alive{false};
   std::atomic<bool> busy{false};
+  // A break comes from another thread: it must not meet a freed handle.
+  std::mutex breakMu;
 
   ~OciCore() { shutdown(); }
   void shutdown() {
     if (!a || !env) return;
-    alive = false;
+    {
+      std::lock_guard<std::mutex> g(breakMu);
+      alive = false;
+    }
     if (begun) a->SessionEnd(svc, err, ses, OCI_DEFAULT);
     if (attached) a->ServerDetach(srv, err, OCI_DEFAULT);
     begun = attached = false;
     // freeing the environment frees every handle under it
     a->HandleFree(env, OCI_HTYPE_ENV);
     env = nullptr;
+  }
+  // Aborts the call running on the service context. The environment is
+  // blocking, so the aborted call itself returns ORA-01013 and nothing
+  // else is needed (OCIReset belongs to nonblocking mode only).
+  void sendBreak() {
+    std::lock_guard<std::mutex> g(breakMu);
+    if (alive && busy) a->Break(svc, breakErr);
   }
   void requireAlive() const {
     if (!alive) throw EDbError(QStringLiteral("データベースに接続されていません。"), EDbError::NotConnected);
@@ -57,6 +69,12 @@ QString errorText(const Api* a, OCIError* err, sb4* code) {
   return t;
 }
 
+// Errors found while the statement is parsed: their offset is a position
+// even when it is 0 (the first character); other errors leave it 0.
+bool isParseError(sb4 code) {
+  return (code >= 900 && code <= 999) || (code >= 1740 && code <= 1759) || code == 1789;
+}
+
 // Raises the failure of a call. Statement errors carry the parse offset,
 // turned from bytes of the sent text into characters.
 [[noreturn]] void raise(const OciCore& c, sword rc, const QString& sql = {}, OCIStmt* stmt = nullptr,
@@ -69,7 +87,8 @@ QString errorText(const Api* a, OCIError* err, sb4* code) {
   int offset = -1;
   if (stmt) {
     ub2 off = 0;
-    if (c.a->AttrGet(stmt, OCI_HTYPE_STMT, &off, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, c.err) == OCI_SUCCESS && off > 0)
+    if (c.a->AttrGet(stmt, OCI_HTYPE_STMT, &off, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, c.err) == OCI_SUCCESS &&
+        (off > 0 || isParseError(code)))
       offset = sent.isEmpty() ? int(off) : int(QString::fromUtf8(sent.left(off)).size());
   }
   throw EOCINativeException(int(code), text, offset, sql);
@@ -108,7 +127,7 @@ QByteArray readLob(const OciCore& c, OCILobLocator* loc, bool chars, bool nchar)
   return out;
 }
 
-void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool chars) {
+void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool chars, bool nchar) {
   constexpr int kPiece = 64 * 1024;
   oraub8 offset = 1;
   for (int at = 0; at < data.size();) {
@@ -117,7 +136,7 @@ void writeLob(const OciCore& c, OCILobLocator* loc, const QByteArray& data, bool
     if (chars) while (n > 0 && at + n < data.size() && (uint8_t(data[at + n]) & 0xC0) == 0x80) --n;
     oraub8 bytes = oraub8(n), charsAmt = 0;
     check(c, c.a->LobWrite2(c.svc, c.err, loc, &bytes, &charsAmt, offset, const_cast<char*>(data.constData() + at), oraub8(n),
-                            OCI_ONE_PIECE, nullptr, nullptr, chars ? AL32UTF8_ID : 0, SQLCS_IMPLICIT));
+                            OCI_ONE_PIECE, nullptr, nullptr, chars ? AL32UTF8_ID : 0, nchar ? SQLCS_NCHAR : SQLCS_IMPLICIT));
     offset += chars ? oraub8(QString::fromUtf8(data.constData() + at, n).size()) : oraub8(n);
     at += n;
   }
@@ -160,6 +179,43 @@ struct BindBuf {
   std::vector<bool> temps;   // which locators hold a temporary LOB
   bool out = false;
   bool chars = true;   // character LOB
+  bool national = false;   // NCHAR / NVARCHAR2 / NCLOB target
+
+  // A RETURNING ... INTO target: bound data-at-exec, its values handed
+  // over through callbacks. The first returned row lands in data; any
+  // further rows go to spare (a single value is what the layer keeps).
+  bool dynamic = false;
+  ub4 dynLen = 0;
+  ub2 dynCode = 0;
+  sb2 noValue = -1;
+  std::vector<char> spare;
+  ub4 spareLen = 0;
+  sb2 spareInd = 0;
+  ub2 spareCode = 0;
+
+  static sb4 inCallback(void* ctx, OCIBind*, ub4, ub4, void** bufpp, ub4* alenp, ub1* piecep, void** indpp) {
+    auto* b = static_cast<BindBuf*>(ctx);
+    // a target sends nothing
+    *bufpp = nullptr;
+    *alenp = 0;
+    *piecep = OCI_ONE_PIECE;
+    *indpp = &b->noValue;
+    return OCI_CONTINUE;
+  }
+  static sb4 outCallback(void* ctx, OCIBind*, ub4 iter, ub4 index, void** bufpp, ub4** alenpp, ub1* piecep, void** indpp,
+                         ub2** rcodepp) {
+    auto* b = static_cast<BindBuf*>(ctx);
+    const bool first = iter == 0 && index == 0;
+    if (!first && b->spare.size() < b->data.size()) b->spare.resize(b->data.size());
+    *bufpp = first ? b->data.data() : b->spare.data();
+    ub4& len = first ? b->dynLen : b->spareLen;
+    len = ub4(b->size);
+    *alenpp = &len;
+    *piecep = OCI_ONE_PIECE;
+    *indpp = first ? &b->ind[0] : &b->spareInd;
+    *rcodepp = first ? &b->dynCode : &b->spareCode;
+    return OCI_CONTINUE;
+  }
 };
 
 bool isNullVariant(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -205,11 +261,13 @@ QByteArray textBytes(const QVariant& v) {
 // define callback: each call hands out the piece buffer again after keeping
 // what the previous call received.
 struct LongSink {
-  static constexpr ub4 kPiece = 64 * 1024;
+  static constexpr ub4 kLongPiece = 64 * 1024;
+  explicit LongSink(ub4 size = kLongPiece) : pieceSize(size) {}
+  const ub4 pieceSize;
   std::vector<QByteArray> rows;
   std::vector<sb2> ind;
   std::vector<ub2> rcode;
-  QByteArray piece = QByteArray(int(kPiece), Qt::Uninitialized);
+  QByteArray piece = QByteArray(int(pieceSize), Qt::Uninitialized);
   ub4 alen = 0;
   ub4 lastIter = 0;
   bool pending = false;
@@ -221,7 +279,7 @@ struct LongSink {
     pending = false;
   }
   void keepPending() {
-    if (pending && lastIter < rows.size()) rows[lastIter].append(piece.constData(), int(std::min(alen, kPiece)));
+    if (pending && lastIter < rows.size()) rows[lastIter].append(piece.constData(), int(std::min(alen, pieceSize)));
     pending = false;
   }
   static sb4 callback(void* ctx, OCIDefine*, ub4 iter, void** bufpp, ub4** alenpp, ub1*, void** indpp, ub2** rcodep) {
@@ -233,7 +291,7 @@ struct LongSink {
       s->rcode.resize(iter + 1, 0);
     }
     s->lastIter = iter;
-    s->alen = kPiece;
+    s->alen = s->pieceSize;
     s->pending = true;
     *bufpp = s->piece.data();
     *alenpp = &s->alen;
@@ -254,7 +312,19 @@ struct DefineBuf {
   std::vector<void*> descs;   // LOB locators or datetime descriptors
   ub4 descType = 0;
   bool chars = true, nchar = false, isFloat = false;
+  QByteArray placeholder;     // a type not read: not defined, shown as this text
 };
+
+// What a column of a type the driver does not read is shown as.
+QString unreadTypeName(ub2 type, const QString& objectType) {
+  switch (type) {
+    case SQLT_NTY: return objectType.isEmpty() ? QStringLiteral("OBJECT") : objectType;
+    case SQLT_BFILEE: return QStringLiteral("BFILE");
+    case SQLT_RSET: return QStringLiteral("CURSOR");
+    case SQLT_BOL: return QStringLiteral("BOOLEAN");
+    default: return QStringLiteral("TYPE %1").arg(type);
+  }
+}
 
 class OciCursor : public drv::Cursor {
  public:
@@ -281,18 +351,15 @@ class OciCursor : public drv::Cursor {
 
   void close() override {
     freeDefines();
-    if (stmt_ && c_->env) {
-      if (c_->alive) c_->a->StmtRelease(stmt_, c_->err, nullptr, 0, OCI_DEFAULT);
-      else c_->a->HandleFree(stmt_, OCI_HTYPE_STMT);
-    }
+    // a statement from OCIStmtPrepare2 goes back with OCIStmtRelease, never
+    // OCIHandleFree; once the environment is gone it went with it
+    if (stmt_ && c_->env) c_->a->StmtRelease(stmt_, c_->err, nullptr, 0, OCI_DEFAULT);
     stmt_ = nullptr;
     cols_.clear();
     done_ = true;
   }
 
-  void cancel() override {
-    if (c_->alive && c_->busy) c_->a->Break(c_->svc, c_->breakErr);
-  }
+  void cancel() override { c_->sendBreak(); }
 
  private:
   static StatementKind kindOf(ub2 type, const QString& sql) {
@@ -317,12 +384,7 @@ class OciCursor : public drv::Cursor {
   void describe();
   void defineAll(int rows);
   void freeDefines();
-  [[noreturn]] void fail(sword rc) {
-    sb4 code = 0;
-    errorText(c_->a, c_->err, &code);
-    if (code == 1013) c_->a->Reset(c_->svc, c_->err);
-    raise(*c_, rc, sql_, stmt_, sent_);
-  }
+  [[noreturn]] void fail(sword rc) { raise(*c_, rc, sql_, stmt_, sent_); }
 
   std::shared_ptr<OciCore> c_;
   OCIStmt* stmt_ = nullptr;
@@ -352,6 +414,7 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
       throw EDbError(QStringLiteral("REF CURSOR のバインド (:%1) にはまだ対応していません。").arg(b.name), EDbError::Unsupported);
     buf.n = n;
     buf.dty = bindType(b.type);
+    buf.national = b.national && (buf.dty == SQLT_CHR || buf.dty == SQLT_CLOB);
     buf.out = b.dir == ParamType::ptOutput || b.dir == ParamType::ptInputOutput || b.dir == ParamType::ptResult;
     buf.ind.assign(size_t(n), 0);
     buf.alen.assign(size_t(n), 0);
@@ -372,11 +435,11 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
         buf.lobs[size_t(r)] = static_cast<OCILobLocator*>(d);
         const QVariant v = valueAt(r);
         if (isNullVariant(v) && !buf.out) { buf.ind[size_t(r)] = -1; continue; }
-        check(*c_, c_->a->LobCreateTemporary(c_->svc, c_->err, buf.lobs[size_t(r)], 0, SQLCS_IMPLICIT,
+        check(*c_, c_->a->LobCreateTemporary(c_->svc, c_->err, buf.lobs[size_t(r)], 0, buf.national ? SQLCS_NCHAR : SQLCS_IMPLICIT,
                                              buf.chars ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 0, OCI_DURATION_SESSION));
         buf.temps[size_t(r)] = true;
         if (isNullVariant(v)) { buf.ind[size_t(r)] = -1; continue; }
-        writeLob(*c_, buf.lobs[size_t(r)], buf.chars ? textBytes(v) : v.toByteArray(), buf.chars);
+        writeLob(*c_, buf.lobs[size_t(r)], buf.chars ? textBytes(v) : v.toByteArray(), buf.chars, buf.national);
       }
       valuep = buf.lobs.data();
     } else {
@@ -441,20 +504,41 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
     if (!buf.lobs.empty()) for (int r = 0; r < n; ++r) buf.alen[size_t(r)] = ub2(sizeof(OCILobLocator*));
     const QByteArray ph = ':' + b.name.toUtf8();
     OCIBind* bnd = nullptr;
+    // text for a national column goes in the national character set, or
+    // what the database character set cannot hold is lost on the way
+    auto setForm = [&]() -> sword {
+      if (!buf.national) return OCI_SUCCESS;
+      ub1 form = SQLCS_NCHAR;
+      return c_->a->AttrSet(bnd, OCI_HTYPE_BIND, &form, 0, OCI_ATTR_CHARSET_FORM, c_->err);
+    };
+    if (buf.out && kind_ == StatementKind::skDML && buf.lobs.empty()) {
+      // an out value of a DML statement comes from its RETURNING clause,
+      // which takes dynamic binds only
+      buf.dynamic = true;
+      buf.ind[0] = -1;   // no row returned: null
+      sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), nullptr,
+                                   buf.size, buf.dty, nullptr, nullptr, nullptr, 0, nullptr, OCI_DATA_AT_EXEC);
+      if (ok(rc)) rc = setForm();
+      if (ok(rc)) rc = c_->a->BindDynamic(bnd, c_->err, &buf, &BindBuf::inCallback, &buf, &BindBuf::outCallback);
+      if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
+      continue;
+    }
     // lengths are 16-bit: a single value longer than that goes with its exact size instead
     const bool exactSize = n == 1 && !buf.out && buf.lobs.empty() && buf.size > 0xffff;
-    const sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), valuep,
-                                       exactSize ? sb4(enc0Size) : buf.size, buf.dty, buf.ind.data(),
-                                       exactSize ? nullptr : buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+    sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()), valuep,
+                                 exactSize ? sb4(enc0Size) : buf.size, buf.dty, buf.ind.data(),
+                                 exactSize ? nullptr : buf.alen.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+    if (ok(rc)) rc = setForm();
     if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
   }
 }
 
 void OciCursor::readOut(std::vector<drv::BindValue>& binds, std::vector<BindBuf>& bufs) {
   for (size_t i = 0; i < binds.size(); ++i) {
-    const BindBuf& buf = bufs[i];
+    BindBuf& buf = bufs[i];
     if (!buf.out) continue;
     drv::BindValue& b = binds[i];
+    if (buf.dynamic) buf.alen[0] = ub2(std::min<ub4>(buf.dynLen, 0xffff));
     if (buf.ind[0] == -1) { b.value = QVariant(); continue; }
     const char* p = buf.data.empty() ? nullptr : buf.data.data();
     switch (buf.dty) {
@@ -463,7 +547,7 @@ void OciCursor::readOut(std::vector<drv::BindValue>& binds, std::vector<BindBuf>
       case SQLT_VNU: b.value = QString::fromLatin1(numberToText(reinterpret_cast<const uint8_t*>(p) + 1, uint8_t(p[0]))); break;
       case SQLT_DAT: b.value = fromNaive(dateFromBytes(reinterpret_cast<const uint8_t*>(p))); break;
       case SQLT_BIN: case SQLT_LBI: b.value = QByteArray(p, buf.alen[0]); break;
-      case SQLT_CLOB: b.value = QString::fromUtf8(readLob(*c_, buf.lobs[0], true, false)); break;
+      case SQLT_CLOB: b.value = QString::fromUtf8(readLob(*c_, buf.lobs[0], true, buf.national)); break;
       case SQLT_BLOB: b.value = readLob(*c_, buf.lobs[0], false, false); break;
       default: b.value = QString::fromUtf8(p, buf.alen[0]);
     }
@@ -511,11 +595,11 @@ drv::ExecResult OciCursor::execute(std::vector<drv::BindValue>& binds, const drv
   }
   drv::ExecResult res;
   if (rc == OCI_ERROR && opt.iterations > 0) {
-    // the failing row of the parameter arrays
+    // Array DML stops at the failing row; the rows before it are done and
+    // counted. (Batch-error mode would go on past the failure, running rows
+    // the caller is told did not run.)
     ub4 row = 0;
-    if (c_->a->AttrGet(c_->err, OCI_HTYPE_ERROR, &row, nullptr, OCI_ATTR_DML_ROW_OFFSET, c_->err) != OCI_SUCCESS) {
-      c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &row, nullptr, OCI_ATTR_ROW_COUNT, c_->err);
-    }
+    c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &row, nullptr, OCI_ATTR_ROW_COUNT, c_->err);
     try {
       fail(rc);
     } catch (EOCINativeException& e) {
@@ -571,6 +655,13 @@ void OciCursor::describe() {
     drv::ColumnDesc col;
     // the name lives in the descriptor: copied before it is freed
     col.name = QString::fromUtf8(reinterpret_cast<const char*>(name), int(nameLen));
+    QString objectType;   // an object column's type, e.g. XMLTYPE
+    if (type == SQLT_NTY) {
+      OraText* tn = nullptr;
+      ub4 tnLen = 0;
+      if (c_->a->AttrGet(parm, OCI_DTYPE_PARAM, &tn, &tnLen, OCI_ATTR_TYPE_NAME, c_->err) == OCI_SUCCESS && tn)
+        objectType = QString::fromUtf8(reinterpret_cast<const char*>(tn), int(tnLen));
+    }
     c_->a->DescriptorFree(parm, OCI_DTYPE_PARAM);
     col.nullable = nullable != 0;
     DefineBuf d;
@@ -583,6 +674,9 @@ void OciCursor::describe() {
       col.byteSize = nchar ? col.charSize * 2 : dataSize;
       d.dty = SQLT_CHR;
       d.size = std::max(1, std::max<int>(dataSize, col.charSize) * 4);
+      // the return lengths of a define are 16-bit: a longer value comes
+      // through the dynamic define, whose lengths are 32-bit
+      if (d.size > 0xffff) d.sink = std::make_shared<LongSink>(ub4(d.size));
     };
     switch (type) {
       case SQLT_CHR: text("VARCHAR2", "NVARCHAR2", FieldType::ftString, FieldType::ftWideString); break;
@@ -618,17 +712,17 @@ void OciCursor::describe() {
         d.dty = SQLT_DAT;
         d.size = 7;
         break;
-      case 180: case 181: case 231:   // TIMESTAMP [WITH [LOCAL] TIME ZONE] as described
+      case SQLT_TIMESTAMP: case SQLT_TIMESTAMP_TZ: case SQLT_TIMESTAMP_LTZ:   // TIMESTAMP [WITH [LOCAL] TIME ZONE]
         col.type = FieldType::ftOraTimeStamp;
         col.oraType = QStringLiteral("TIMESTAMP");
         col.scale = scale;
-        d.dty = type == 180 ? SQLT_TIMESTAMP : type == 181 ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP_LTZ;
-        d.descType = type == 180 ? OCI_DTYPE_TIMESTAMP : type == 181 ? OCI_DTYPE_TIMESTAMP_TZ : OCI_DTYPE_TIMESTAMP_LTZ;
+        d.dty = type;
+        d.descType = type == SQLT_TIMESTAMP ? OCI_DTYPE_TIMESTAMP : type == SQLT_TIMESTAMP_TZ ? OCI_DTYPE_TIMESTAMP_TZ : OCI_DTYPE_TIMESTAMP_LTZ;
         d.size = sb4(sizeof(void*));
         break;
-      case 182: case 183:   // INTERVAL YEAR TO MONTH, DAY TO SECOND: as text
+      case SQLT_INTERVAL_YM: case SQLT_INTERVAL_DS:   // as text
         col.type = FieldType::ftOraInterval;
-        col.oraType = type == 182 ? QStringLiteral("INTERVAL YEAR TO MONTH") : QStringLiteral("INTERVAL DAY TO SECOND");
+        col.oraType = type == SQLT_INTERVAL_YM ? QStringLiteral("INTERVAL YEAR TO MONTH") : QStringLiteral("INTERVAL DAY TO SECOND");
         d.dty = SQLT_CHR;
         d.size = 64;
         break;
@@ -654,15 +748,23 @@ void OciCursor::describe() {
         d.size = sb4(sizeof(void*));
         d.chars = type == SQLT_CLOB;
         break;
-      case SQLT_RID: case 69: case SQLT_RDD: case 208:
+      case SQLT_RID: case SQLT_RDD:
         col.type = FieldType::ftString;
         col.oraType = QStringLiteral("ROWID");
         col.byteSize = col.charSize = 18;
         d.dty = SQLT_CHR;
         d.size = 4000;
         break;
-      default:
-        throw EDbError(QStringLiteral("列 %1 の型 (%2) はまだ読み出せません。").arg(col.name).arg(type), EDbError::Unsupported);
+      default: {
+        // object types, BFILE, cursors, BOOLEAN and newer types: the rest of
+        // the row is read, this column shows what it holds
+        col.oraType = unreadTypeName(type, objectType);
+        col.type = FieldType::ftString;
+        d.placeholder = (u'(' + col.oraType + u')').toUtf8();
+        col.placeholderOnly = true;
+        col.byteSize = col.charSize = int(d.placeholder.size());
+        break;
+      }
     }
     cols_.push_back(col);
     defs_.push_back(std::move(d));
@@ -682,6 +784,7 @@ void OciCursor::defineAll(int rows) {
   freeDefines();
   for (size_t i = 0; i < defs_.size(); ++i) {
     DefineBuf& d = defs_[i];
+    if (!d.placeholder.isEmpty()) continue;   // not fetched
     d.ind.assign(size_t(rows), 0);
     d.rlen.assign(size_t(rows), 0);
     d.rcode.assign(size_t(rows), 0);
@@ -733,6 +836,10 @@ int OciCursor::fetch(RowStore& into, int maxRows) {
     into.beginRow();
     for (int i = 0; i < n; ++i) {
       DefineBuf& d = defs_[size_t(i)];
+      if (!d.placeholder.isEmpty()) {
+        into.addText(d.placeholder.constData(), uint32_t(d.placeholder.size()));
+        continue;
+      }
       if (d.sink) {
         const QByteArray& v = d.sink->rows[r];
         if (d.sink->ind[r] == -1) into.addNull();
@@ -817,9 +924,7 @@ class OciSession : public drv::Session {
     c_->requireAlive();
     check(*c_, c_->a->TransRollback(c_->svc, c_->err, OCI_DEFAULT));
   }
-  void cancel() override {
-    if (c_->alive && c_->busy) c_->a->Break(c_->svc, c_->breakErr);
-  }
+  void cancel() override { c_->sendBreak(); }
   bool ping() override {
     if (!c_->alive) return false;
     return c_->a->Ping(c_->svc, c_->err, OCI_DEFAULT) == OCI_SUCCESS;
