@@ -163,7 +163,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), d_(std::make_unique<P
   });
   d_->idleTimer->start();
   connect(qApp, &QApplication::focusChanged, this, [this] {
-    QTimer::singleShot(0, this, [this] { ui::guarded([this] { UpdateActions(); }); });
+    QTimer::singleShot(0, this, [this] {
+      if (!ui::InCallWait()) ui::guarded([this] { UpdateActions(); });
+    });
   });
 
   // A long server call shows its time here; the text before it comes back.

@@ -354,8 +354,8 @@ void Connection::open() {
 
 void Connection::close() {
   if (!d->session) return;
-  // the logoff is a call of its own: it waits for the server too
-  runCall([&] {
+  // closing comes with windows going away: no events meanwhile
+  runCallHere([&] {
     try {
       if (d->inTx) d->session->rollback();
     } catch (...) {
@@ -390,7 +390,10 @@ bool Connection::ping() {
   }
 }
 
-void Connection::runCall(const std::function<void()>& fn) {
+void Connection::runCall(const std::function<void()>& fn) { runCallOn(fn, true); }
+void Connection::runCallHere(const std::function<void()>& fn) { runCallOn(fn, false); }
+
+void Connection::runCallOn(const std::function<void()>& fn, bool mayWait) {
   if (t_callOf == d.get()) {
     fn();
     return;
@@ -402,7 +405,7 @@ void Connection::runCall(const std::function<void()>& fn) {
     std::atomic<bool>& busy;
     ~Release() { busy.store(false); }
   } release{d->busy};
-  CallWaiter* waiter = callWaiterHere();
+  CallWaiter* waiter = mayWait ? callWaiterHere() : nullptr;
   if (!waiter) {
     CallOfScope scope(d.get());
     fn();

@@ -127,6 +127,9 @@ class Connection {
   // made inside fn on this connection run inside it. While a call runs, a
   // call from elsewhere raises EDbError (Busy) instead of waiting.
   void runCall(const std::function<void()>& fn);
+  // The same, always right here: for calls made while windows are being
+  // torn down (a logoff), where no event may be handled.
+  void runCallHere(const std::function<void()>& fn);
   // A call of this connection is running (on any thread).
   bool callRunning() const;
   // Whether a call made now on this thread would run on the worker.
@@ -140,6 +143,7 @@ class Connection {
   void noteDml();   // a DML ran: a transaction is open unless auto-commit
 
  private:
+  void runCallOn(const std::function<void()>& fn, bool mayWait);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -4,6 +4,7 @@
 #include "platform/db/callwait.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <vector>
 
 namespace kx::ui {
 
@@ -125,6 +127,11 @@ class CallInputFilter : public QObject {
   explicit CallInputFilter(db::PendingCall& call) : call_(call) {}
 
   bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::DeferredDelete) {
+      // the caller's windows stay until it is done with them
+      postponed.emplace_back(receiver);
+      return true;
+    }
     if (!isInput(e)) return false;
     if (isEscapeKey(e)) {
       if (e->type() == QEvent::KeyPress) stop();
@@ -145,6 +152,7 @@ class CallInputFilter : public QObject {
     stopped = true;
   }
   bool stopped = false;
+  std::vector<QPointer<QObject>> postponed;
 
  private:
   db::PendingCall& call_;
@@ -198,21 +206,27 @@ class UiCallWaiter : public db::CallWaiter {
     } depth;
     QWidget* running = QApplication::activeWindow();
     if (!running && QApplication::focusWidget()) running = QApplication::focusWidget()->window();
-    QEventLoop loop;
     CallInputFilter filter(call);
     QCoreApplication::instance()->installEventFilter(&filter);
     CallStatus status(running);
     QTimer tick;
     tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&tick, &QTimer::timeout, [&] {
       const qint64 ms = call.elapsedMs();
       if (ms >= kStatusAfterMs) status.show(ms);
     });
     tick.start();
-    call.onFinished([&loop] { QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection); });
-    if (!call.finished()) loop.exec();
+    // Events are processed here rather than in a loop of its own: objects
+    // the caller's handler deletes later stay until it is done.
+    QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+    call.onFinished([dispatcher] {
+      if (dispatcher) dispatcher->wakeUp();
+    });
+    while (!call.finished()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     call.onFinished(nullptr);
     QCoreApplication::instance()->removeEventFilter(&filter);
+    for (const QPointer<QObject>& o : filter.postponed)
+      if (o) o->deleteLater();
     if (filter.stopped) CallEscapeLatch::instance().armExpiry();
   }
 };
