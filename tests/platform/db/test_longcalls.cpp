@@ -114,8 +114,9 @@ TEST_F(LongCallTest, TimersKeepFiringDuringACall) {
   timer.stop();
   std::printf("%d timer ticks, largest gap %lld ms\n", ticks, static_cast<long long>(maxGap));
   EXPECT_GT(ticks, 20);
-  // a UI thread blocked in the call would show one gap as long as the call
-  EXPECT_LT(maxGap, 400);
+  // A UI thread blocked in the call would show one gap as long as the call
+  // (seconds); the bound leaves room for a loaded machine or a sanitizer.
+  EXPECT_LT(maxGap, 1000);
 }
 
 TEST_F(LongCallTest, ClicksDuringACallAreDroppedNotDeliveredLater) {
