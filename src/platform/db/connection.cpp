@@ -122,13 +122,9 @@ struct CallOfScope {
 std::atomic<CallWaiter*> g_waiter{nullptr};
 std::atomic<std::thread::id> g_waiterThread{};
 
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
+// No PAUSE: on virtual machines a vCPU that keeps pausing is taken off
+// its core, and the hand-off then waits for it to come back.
+inline void cpuRelax() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 // Spins until done() or the time is up; true when done.
 template <class F>
