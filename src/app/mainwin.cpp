@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <optional>
+#include <memory>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -155,16 +157,33 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), d_(std::make_unique<P
 
   d_->idleTimer = new QTimer(this);
   d_->idleTimer->setInterval(250);
-  connect(d_->idleTimer, &QTimer::timeout, this, [this] { ui::guarded([this] { UpdateActions(); }); });
+  connect(d_->idleTimer, &QTimer::timeout, this, [this] {
+    // waiting for the server is not idle
+    if (!ui::InCallWait()) ui::guarded([this] { UpdateActions(); });
+  });
   d_->idleTimer->start();
   connect(qApp, &QApplication::focusChanged, this, [this] {
-    QTimer::singleShot(0, this, [this] { ui::guarded([this] { UpdateActions(); }); });
+    QTimer::singleShot(0, this, [this] {
+      if (!ui::InCallWait()) ui::guarded([this] { UpdateActions(); });
+    });
+  });
+
+  // A long server call shows its time here; the text before it comes back.
+  ui::setCallStatusHook([this, saved = std::make_shared<std::optional<QString>>()](const QString& text) {
+    if (!text.isEmpty()) {
+      if (!*saved) *saved = StatusText(2);
+      SetStatusText(2, text);
+    } else if (*saved) {
+      SetStatusText(2, **saved);
+      saved->reset();
+    }
   });
 
   d_->FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+  if (g_main == this) ui::setCallStatusHook(nullptr);
   if (!d_->closeDone) {
     // Destroyed without a close (tests, an aborted start): keep the
     // connection registry for the windows that still refer to it.

@@ -742,6 +742,8 @@ void TfrmObject::tmrConnectTimer() {
     FtmrConnect->stop();
     return;
   }
+  // a session serving a call is alive
+  if (FdbsMain->callRunning()) return;
   // Keeping the machine from standby has no portable call here; the ping
   // alone keeps the session.
   db::Query& q = *FqryKeepAlive;

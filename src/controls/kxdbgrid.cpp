@@ -152,17 +152,25 @@ int TkxDBGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() || !q_ || !q_->active() ? 0 : q_->fieldCount();
 }
 
-bool TkxDBGridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !allFetched_; }
+bool TkxDBGridModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !allFetched_ && !fetching_;
+}
 
 void TkxDBGridModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid() || allFetched_ || !q_ || !q_->active()) return;
+  if (parent.isValid() || allFetched_ || fetching_ || !q_ || !q_->active()) return;
   const int keep = q_->recNo();
+  fetching_ = true;
+  bool busy = false;
   try {
     q_->setRecNo(rows_ + 1);  // fetches the next rowset
-  } catch (const db::EDbError&) {
-    allFetched_ = true;
+  } catch (const db::EDbError& e) {
+    // the connection serving another call: the rows come another time
+    if (e.kind() == db::EDbError::Busy) busy = true;
+    else allFetched_ = true;
   }
+  fetching_ = false;
   if (keep > 0) q_->setRecNo(keep);
+  if (busy) return;
   const int n = q_->fetchedCount();
   if (n > rows_) {
     beginInsertRows({}, rows_, n - 1);

@@ -76,6 +76,8 @@ class TkxDBGridModel : public QAbstractTableModel {
   db::Query* q_ = nullptr;
   int rows_ = 0;
   bool allFetched_ = true;
+  // A fetch is waiting for the server; the view may lay out meanwhile.
+  bool fetching_ = false;
   bool readOnly_ = false;
   int current_ = -1;
   const TDBGridColumns* cols_ = nullptr;

@@ -557,6 +557,11 @@ bool TfrmSQL::RunStatement(const StatementChunk& chunk, RunState& st, int lineOf
         try {
           try {
             q.open();
+          } catch (const db::EOCINativeException& e) {
+            // a statement the user stopped is not run again
+            if (e.code() == 1013) throw;
+            q.close();
+            q.open();
           } catch (const db::EDbError&) {
             q.close();
             q.open();

@@ -7,6 +7,9 @@
 #include <QTableWidget>
 #include <QFile>
 #include <QThread>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +78,47 @@ class SqlWindow : public kx::test::ObjListFixture {
 TEST_F(SqlWindow, CaptionNamesTheConnection) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("SQL 実行 - SCOTT @ <SAMPLE>"));
   EXPECT_EQ(w->cmbDBName()->currentText(), QStringLiteral("SCOTT @ <SAMPLE>"));
+}
+
+// A statement of seconds: the main window shows how long it has run and
+// stays painted; Escape stops it, the window says so and runs the next one.
+TEST_F(SqlWindow, EscapeStopsALongStatementWhileItsTimeShows) {
+  main->setGeometry(20, 20, 900, 640);
+  main->show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  w->txtSQL()->setFocus();
+  type("SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G");
+  QString during;
+  int paints = 0;
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, [&] {
+    main->repaint();
+    ++paints;
+  });
+  repaint.start(100);
+  QTimer::singleShot(1300, main.get(), [&] {
+    during = status();
+    // KX_SCREENSHOT=file.png keeps a picture of the window at this moment
+    if (!qEnvironmentVariableIsEmpty("KX_SCREENSHOT")) main->grab().save(qEnvironmentVariable("KX_SCREENSHOT"));
+    kx::test::postEscapeKey(main.get());
+  });
+  Responder::instance().messageWithChecks("ORA-01013: user requested cancel of current operation", {}, kx::ui::IDOK);
+  QElapsedTimer took;
+  took.start();
+  run();
+  repaint.stop();
+  EXPECT_LT(took.elapsed(), 4000);
+  EXPECT_EQ(during, QStringLiteral("SQL 実行中... 1 秒経過 [ESC]キーを押すと処理を中断"));
+  EXPECT_GE(paints, 8);
+  // the statement ran once: a stopped statement is not tried again
+  EXPECT_EQ(server->statements().filter("EMP G").size(), 1);
+  EXPECT_TRUE(status().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")));
+  // a loop that ran the statement would stop on the same Escape
+  EXPECT_TRUE(kx::ui::IsEscapePressed());
+  type("SELECT 9 FROM DUAL");
+  run();
+  EXPECT_EQ(firstCell(w->ResultFrame(0)), QStringLiteral("9"));
 }
 
 TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {

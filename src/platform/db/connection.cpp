@@ -1,8 +1,12 @@
 #include "platform/db/connection.h"
+#include "platform/db/callwait.h"
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace kx::db {
 
@@ -100,11 +104,167 @@ Driver* findDriver(const QString& database) {
 }
 }  // namespace drv
 
-// ---- connection
+// ---- calls and their workers
 
 namespace {
 std::atomic<int> g_nextId{1};
+
+// The connection whose call this thread is running, so calls made inside it
+// (a reconnect's AfterConnect, a trace hook) run inside it.
+thread_local const void* t_callOf = nullptr;
+
+struct CallOfScope {
+  const void* saved;
+  explicit CallOfScope(const void* c) : saved(t_callOf) { t_callOf = c; }
+  ~CallOfScope() { t_callOf = saved; }
+};
+
+std::atomic<CallWaiter*> g_waiter{nullptr};
+std::atomic<std::thread::id> g_waiterThread{};
+
+// No PAUSE: on virtual machines a vCPU that keeps pausing is taken off
+// its core, and the hand-off then waits for it to come back.
+inline void cpuRelax() { std::atomic_signal_fence(std::memory_order_seq_cst); }
+
+// Spins until done() or the time is up; true when done.
+template <class F>
+bool spinUntil(F done, std::chrono::microseconds limit) {
+  if (done()) return true;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (int i = 1;; ++i) {
+    cpuRelax();
+    if (done()) return true;
+    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until) return false;
+  }
 }
+
+// Short calls end while the caller spins, and back-to-back calls find the
+// worker awake: the hand-off then costs no sleep and no wake-up.
+constexpr std::chrono::microseconds kWorkerSpin{200};
+constexpr std::chrono::microseconds kCallerSpin{200};
+// Before the caller opens an event loop: calls this short never see one.
+constexpr std::chrono::milliseconds kCallerBlock{5};
+}  // namespace
+
+void setCallWaiter(CallWaiter* waiter) {
+  g_waiterThread.store(std::this_thread::get_id());
+  g_waiter.store(waiter);
+}
+
+CallWaiter* callWaiterHere() {
+  CallWaiter* w = g_waiter.load(std::memory_order_acquire);
+  return w && g_waiterThread.load(std::memory_order_relaxed) == std::this_thread::get_id() ? w : nullptr;
+}
+
+PendingCall::PendingCall(Connection& conn) : conn_(conn), started_(std::chrono::steady_clock::now()) {}
+
+PendingCall::~PendingCall() {
+  // the worker's last touch is under the lock
+  std::lock_guard<std::mutex> g(mu_);
+}
+
+qint64 PendingCall::elapsedMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void PendingCall::cancel() {
+  if (finished() || cancelled_.exchange(true)) return;
+  conn_.cancelCall();
+}
+
+void PendingCall::onFinished(std::function<void()> wake) {
+  std::unique_lock<std::mutex> g(mu_);
+  if (finished()) {
+    g.unlock();
+    if (wake) wake();
+    return;
+  }
+  wake_ = std::move(wake);
+}
+
+bool PendingCall::waitFor(std::chrono::microseconds spin, std::chrono::milliseconds block) {
+  if (spinUntil([this] { return finished(); }, spin)) return true;
+  std::unique_lock<std::mutex> g(mu_);
+  return cv_.wait_for(g, block, [this] { return finished(); });
+}
+
+void PendingCall::finish() {
+  std::lock_guard<std::mutex> g(mu_);
+  finished_.store(true, std::memory_order_release);
+  cv_.notify_all();
+  if (wake_) wake_();
+}
+
+namespace {
+struct CallJob {
+  const std::function<void()>* fn = nullptr;
+  PendingCall* call = nullptr;
+  std::exception_ptr error;
+};
+
+// The thread a connection's calls run on while the UI thread waits. It
+// starts with the first such call and ends with the connection.
+class CallWorker {
+ public:
+  explicit CallWorker(const void* owner) : owner_(owner) {}
+  ~CallWorker() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+
+  void submit(CallJob* job) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    next_.store(job);
+    if (sleeping_.load()) {
+      std::lock_guard<std::mutex> g(mu_);
+      cv_.notify_one();
+    }
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      CallJob* job = nullptr;
+      if (spinUntil([&] { return next_.load(std::memory_order_acquire) != nullptr; }, kWorkerSpin)) {
+        job = next_.exchange(nullptr);
+      } else {
+        std::unique_lock<std::mutex> g(mu_);
+        sleeping_.store(true);
+        cv_.wait(g, [&] { return stop_ || next_.load() != nullptr; });
+        sleeping_.store(false);
+        job = next_.exchange(nullptr);
+        if (!job && stop_) return;
+      }
+      if (!job) continue;
+      {
+        CallOfScope scope(owner_);
+        try {
+          (*job->fn)();
+        } catch (...) {
+          job->error = std::current_exception();
+        }
+      }
+      // the caller may go on (and free the job) from here
+      job->call->finish();
+    }
+  }
+
+  const void* owner_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::atomic<CallJob*> next_{nullptr};
+  std::atomic<bool> sleeping_{false};
+  bool stop_ = false;
+};
+}  // namespace
+
+// ---- connection
 
 struct Connection::Impl {
   ConnectionParams params;
@@ -117,10 +277,26 @@ struct Connection::Impl {
   TraceHook trace;
   int id = g_nextId++;
   QString version;
+
+  void setSession(std::unique_ptr<drv::Session> s) {
+    std::unique_ptr<drv::Session> old;
+    {
+      std::lock_guard<std::mutex> g(sessionMu);
+      old = std::move(session);
+      session = std::move(s);
+    }
+    // a logoff waits for the server: not under the lock
+  }
+  std::atomic<bool> busy{false};
+  // Guards the session pointer against cancelCall from another thread.
+  std::mutex sessionMu;
+  // last member: it stops before anything a call may use goes
+  std::unique_ptr<CallWorker> worker;
 };
 
 Connection::Connection() : d(new Impl) {}
 Connection::~Connection() {
+  if (d->busy.load() && t_callOf != d.get()) cancelCall();
   try { close(); } catch (...) {}
 }
 
@@ -155,7 +331,9 @@ void Connection::open() {
   ev.text = QStringLiteral("Connect %1@%2 (%3)").arg(spec.user, d->params.value(QStringLiteral("Database")), authModeText(spec.mode));
   trace(ev);
   try {
-    d->session = drvr->connect(spec);
+    std::unique_ptr<drv::Session> opened;
+    runCall([&] { opened = drvr->connect(spec); });
+    d->setSession(std::move(opened));
   } catch (const EOCINativeException& e) {
     TraceEvent er;
     er.kind = TraceEvent::Error;
@@ -172,11 +350,14 @@ void Connection::open() {
 
 void Connection::close() {
   if (!d->session) return;
-  try {
-    if (d->inTx) d->session->rollback();
-  } catch (...) {
-  }
-  d->session.reset();
+  // closing comes with windows going away: no events meanwhile
+  runCallHere([&] {
+    try {
+      if (d->inTx) d->session->rollback();
+    } catch (...) {
+    }
+    d->setSession(nullptr);
+  });
   d->inTx = false;
   TraceEvent ev;
   ev.kind = TraceEvent::Disconnect;
@@ -187,17 +368,60 @@ void Connection::close() {
 bool Connection::connected() const { return d->session != nullptr; }
 
 void Connection::cancelCall() {
+  std::lock_guard<std::mutex> g(d->sessionMu);
   if (d->session) d->session->cancel();
 }
 
 bool Connection::ping() {
   if (!d->session) return false;
+  if (d->busy.load() && t_callOf != d.get()) return true;
   try {
-    return d->session->ping();
+    bool alive = false;
+    runCall([&] { alive = d->session && d->session->ping(); });
+    return alive;
+  } catch (const EDbError& e) {
+    return e.kind() == EDbError::Busy;
   } catch (...) {
     return false;
   }
 }
+
+void Connection::runCall(const std::function<void()>& fn) { runCallOn(fn, true); }
+void Connection::runCallHere(const std::function<void()>& fn) { runCallOn(fn, false); }
+
+void Connection::runCallOn(const std::function<void()>& fn, bool mayWait) {
+  if (t_callOf == d.get()) {
+    fn();
+    return;
+  }
+  bool idle = false;
+  if (!d->busy.compare_exchange_strong(idle, true))
+    throw EDbError(QStringLiteral("この接続では別の SQL を実行中です。終わってからやり直してください。"), EDbError::Busy);
+  struct Release {
+    std::atomic<bool>& busy;
+    ~Release() { busy.store(false); }
+  } release{d->busy};
+  CallWaiter* waiter = mayWait ? callWaiterHere() : nullptr;
+  if (!waiter) {
+    CallOfScope scope(d.get());
+    fn();
+    return;
+  }
+  if (!d->worker) d->worker = std::make_unique<CallWorker>(d.get());
+  PendingCall call(*this);
+  CallJob job;
+  job.fn = &fn;
+  job.call = &call;
+  d->worker->submit(&job);
+  if (!call.waitFor(kCallerSpin, kCallerBlock)) waiter->wait(call);
+  // a waiter returns only at the end; make sure of it all the same
+  while (!call.waitFor(kCallerSpin, std::chrono::milliseconds(100))) {}
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+bool Connection::callRunning() const { return d->busy.load(); }
+
+bool Connection::callsOnWorker() const { return t_callOf != d.get() && callWaiterHere() != nullptr; }
 
 void Connection::setAutoCommit(bool on) { d->autoCommit = on; }
 bool Connection::autoCommit() const { return d->autoCommit; }
@@ -210,11 +434,13 @@ bool Connection::mapHugeMemoToWideMemo() const { return d->mapHugeMemo; }
 
 static void runSimple(Connection& c, const QString& sql) {
   if (!c.session()) throw EDbError(QStringLiteral("データベースに接続されていません。"), EDbError::NotConnected);
-  auto cur = c.session()->newCursor();
-  cur->prepare(sql);
-  std::vector<drv::BindValue> none;
-  cur->execute(none, {});
-  cur->close();
+  c.runCall([&] {
+    auto cur = c.session()->newCursor();
+    cur->prepare(sql);
+    std::vector<drv::BindValue> none;
+    cur->execute(none, {});
+    cur->close();
+  });
 }
 
 void Connection::commit() {
@@ -224,7 +450,7 @@ void Connection::commit() {
   ev.connectionId = d->id;
   ev.text = QStringLiteral("COMMIT");
   trace(ev);
-  d->session->commit();
+  runCall([&] { d->session->commit(); });
   d->inTx = false;
 }
 
@@ -235,7 +461,7 @@ void Connection::rollback() {
   ev.connectionId = d->id;
   ev.text = QStringLiteral("ROLLBACK");
   trace(ev);
-  d->session->rollback();
+  runCall([&] { d->session->rollback(); });
   d->inTx = false;
 }
 
@@ -278,7 +504,7 @@ drv::Session* Connection::session() const { return d->session.get(); }
 void Connection::withReconnect(const std::function<void()>& fn) {
   if (!d->session) throw EDbError(QStringLiteral("データベースに接続されていません。"), EDbError::NotConnected);
   try {
-    fn();
+    runCall(fn);
   } catch (const EOCINativeException& e) {
     if (!d->autoReconnect || !EOCINativeException::isConnectionLost(e.code())) throw;
     TraceEvent ev;
@@ -290,12 +516,12 @@ void Connection::withReconnect(const std::function<void()>& fn) {
     // Work of an open transaction died with the session: reconnect, but let
     // the caller know instead of running the statement alone again.
     const bool hadTx = d->inTx;
-    d->session.reset();
+    runCall([&] { d->setSession(nullptr); });
     d->inTx = false;
     open();
     if (d->restored) d->restored(*this);
     if (hadTx) throw;
-    fn();
+    runCall(fn);
   }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Connections of the data-access layer, configured by the framework's
 // parameter list ("User_Name=", "Password=", "Database=", "AuthMode=", ...).
-// A connection is used by one thread at a time; open one per worker thread.
+// A connection runs one server call at a time; a worker thread that runs
+// its own statements opens a connection of its own. Calls made on the UI
+// thread run on the connection's worker thread while the UI waits (see
+// callwait.h), so a call site reads the same on every thread.
 #include "platform/db/dbtypes.h"
 #include <QString>
 #include <QStringList>
@@ -82,7 +85,8 @@ class Connection {
   // or running anything raises EDbError (not connected).
   void close();
   bool connected() const;
-  // Asks the server whether the session is still there (no reconnect).
+  // Asks the server whether the session is still there (no reconnect). A
+  // session serving another call is there: true without asking.
   bool ping();
   // Stops the statement or fetch running on this connection; callable from
   // another thread (the Escape poll). The call fails with ORA-01013.
@@ -118,14 +122,28 @@ class Connection {
   // The server's version banner as the driver read it at connect ("19.3.0.0.0").
   QString serverVersion() const;
 
+  // Runs one server call of this connection: on its worker thread when the
+  // calling thread has a call waiter (the UI thread), else right here. Calls
+  // made inside fn on this connection run inside it. While a call runs, a
+  // call from elsewhere raises EDbError (Busy) instead of waiting.
+  void runCall(const std::function<void()>& fn);
+  // The same, always right here: for calls made while windows are being
+  // torn down (a logoff), where no event may be handled.
+  void runCallHere(const std::function<void()>& fn);
+  // A call of this connection is running (on any thread).
+  bool callRunning() const;
+  // Whether a call made now on this thread would run on the worker.
+  bool callsOnWorker() const;
+
   // Driver side; for queries and drivers only.
   drv::Session* session() const;
-  // Runs fn; on a lost session with auto-reconnect on, reconnects and runs it
-  // again once. Queries wrap their server calls in it.
+  // Runs fn as one call (runCall); on a lost session with auto-reconnect on,
+  // reconnects and runs it again once. Queries wrap their server calls in it.
   void withReconnect(const std::function<void()>& fn);
   void noteDml();   // a DML ran: a transaction is open unless auto-commit
 
  private:
+  void runCallOn(const std::function<void()>& fn, bool mayWait);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -23,6 +23,7 @@ class EDbError : public std::exception {
     Unsupported,                   // the driver cannot run this statement
     Cancelled,
     Timeout,
+    Busy,                          // the connection is serving another call
   };
   explicit EDbError(const QString& message, int kind = General)
       : message_(message), kind_(kind), what_(message.toStdString()) {}

@@ -149,6 +149,16 @@ struct Query::Impl {
   std::vector<drv::ColumnDesc> cols;
   std::vector<std::unique_ptr<Field>> fields;
   RowStore store;
+  // Rows of a fetch running on the connection's worker: windows may read
+  // the store meanwhile, so they reach it when the fetch is over.
+  std::unique_ptr<RowStore> batch;
+  // A call of this query is running; the UI thread may handle events meanwhile.
+  int calling = 0;
+  struct Calling {
+    int& n;
+    explicit Calling(int& c) : n(c) { ++n; }
+    ~Calling() { --n; }
+  };
   bool fetchedAll = false;
   int row = -1;           // current row, 0-based
   bool eof = true, bof = true;
@@ -260,6 +270,8 @@ struct Query::Impl {
   }
 
   void closeResult() {
+    if (calling)
+      throw EDbError(QStringLiteral("このクエリは SQL を実行中のため閉じられません。"), EDbError::Busy);
     if (cur) {
       try { cur->close(); } catch (...) {}
     }
@@ -269,6 +281,7 @@ struct Query::Impl {
     fields.clear();
     cols.clear();
     store.reset(0);
+    batch.reset();
     row = -1;
     eof = bof = true;
     decoded = -1;
@@ -297,6 +310,7 @@ struct Query::Impl {
     Connection& c = connection();
     auto bs = binds(iterations);
     drv::ExecResult res;
+    Calling inCall(calling);
     c.withReconnect([&] {
       // a reconnect leaves the old cursor behind
       if (cur && isPrepared && c.session()) {
@@ -348,8 +362,28 @@ struct Query::Impl {
   bool fetchMore() {
     if (fetchedAll || !cur) return false;
     int n = 0;
-    connection();
-    n = cur->fetch(store, std::max(1, opt.rowsetSize));
+    Connection& c = connection();
+    const int maxRows = std::max(1, opt.rowsetSize);
+    if (!c.callsOnWorker()) {
+      c.runCall([&] { n = cur->fetch(store, maxRows); });
+    } else {
+      // what the window shows may be read (painted) while the rows come
+      if (!batch) batch = std::make_unique<RowStore>();
+      batch->startBatchAfter(store);
+      const int keepRow = row;
+      const bool keepEof = eof, keepBof = bof;
+      drv::Cursor* fetching = cur.get();
+      RowStore* into = batch.get();
+      Calling inCall(calling);
+      try {
+        c.runCall([&] { n = fetching->fetch(*into, maxRows); });
+      } catch (...) {
+        row = keepRow, eof = keepEof, bof = keepBof;
+        throw;
+      }
+      row = keepRow, eof = keepEof, bof = keepBof;
+      store.appendRows(*batch);
+    }
     if (n == 0) fetchedAll = true;
     return n > 0;
   }
@@ -387,7 +421,11 @@ struct Query::Impl {
       case RowStore::kBytes: return QByteArray(c.data, int(c.len));
       case RowStore::kLob: {
         drv::LobLocator* l = store.lob(c.lobIndex());
-        const QByteArray b = l ? l->readAll() : QByteArray();
+        QByteArray b;
+        if (l) {
+          if (conn) conn->runCall([&] { b = l->readAll(); });
+          else b = l->readAll();
+        }
         if (l && l->isCharacter()) return QString::fromUtf8(b);
         return b;
       }

@@ -60,7 +60,41 @@ void RowStore::reset(int columns) {
   chunks_.clear();
   chunkUsed_ = chunkSize_ = 0;
   lobs_.clear();
+  lobBase_ = 0;
   scratch_.clear();
+}
+
+void RowStore::startBatchAfter(const RowStore& main) {
+  // keeps its chunks: the next batch reuses them
+  cols_ = main.cols_;
+  rows_.clear();
+  if (chunkSize_ == kChunk && !chunks_.empty()) {
+    // the last chunk is the one rows are added to; big rows had their own
+    std::unique_ptr<char[]> keep = std::move(chunks_.back());
+    chunks_.clear();
+    chunks_.push_back(std::move(keep));
+  } else {
+    chunks_.clear();
+    chunkSize_ = 0;
+  }
+  chunkUsed_ = 0;
+  lobs_.clear();
+  lobBase_ = main.lobCount();
+}
+
+void RowStore::appendRows(RowStore& batch) {
+  for (const char* p : batch.rows_) {
+    // the row's length: its cells in order
+    const char* e = p;
+    Cell c;
+    for (int i = 0; i < cols_; ++i) e = readCell(e, c);
+    scratch_.assign(p, size_t(e - p));
+    added_ = cols_;
+    rows_.push_back(commit());
+  }
+  for (auto& l : batch.lobs_) lobs_.push_back(std::move(l));
+  batch.rows_.clear();
+  batch.lobs_.clear();
 }
 
 void RowStore::beginRow() { scratch_.clear(); added_ = 0; }
@@ -103,7 +137,7 @@ void RowStore::addDateTime(qint64 ms) {
 }
 void RowStore::addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
 void RowStore::addLob(std::shared_ptr<drv::LobLocator> lob) {
-  const uint32_t idx = uint32_t(lobs_.size());
+  const uint32_t idx = lobBase_ + uint32_t(lobs_.size());
   lobs_.push_back(std::move(lob));
   char buf[4];
   for (int i = 0; i < 4; ++i) buf[i] = char(idx >> (8 * i));

@@ -53,7 +53,14 @@ class RowStore {
   // Decodes the cells of a row into out (columnCount entries).
   void decode(int r, Cell* out) const;
   Cell cell(int r, int c) const;
-  drv::LobLocator* lob(uint32_t index) const { return lobs_[index].get(); }
+  drv::LobLocator* lob(uint32_t index) const { return lobs_[index - lobBase_].get(); }
+  uint32_t lobCount() const { return lobBase_ + uint32_t(lobs_.size()); }
+
+  // A batch fetched apart (on a worker while readers use this store): its
+  // LOB numbers continue this store's, and appendRows moves its rows here
+  // and empties it.
+  void startBatchAfter(const RowStore& main);
+  void appendRows(RowStore& batch);
 
   // Edits: the new row is built with beginRow/add.../ and placed by these
   // instead of endRow.
@@ -73,6 +80,7 @@ class RowStore {
   std::string scratch_;
   int added_ = 0;
   std::vector<std::shared_ptr<drv::LobLocator>> lobs_;
+  uint32_t lobBase_ = 0;
 };
 
 }  // namespace kx::db

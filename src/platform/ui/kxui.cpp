@@ -134,20 +134,27 @@ WaitCursor::~WaitCursor() {
   if (active_) QGuiApplication::restoreOverrideCursor();
 }
 
+namespace detail {
+bool takeCallEscape();   // callwaiter.cpp
+}
+
 bool IsEscapePressed() {
   if (!QCoreApplication::instance()) return false;
+  // an Escape that stopped a call of this loop counts too
+  const bool stoppedCall = detail::takeCallEscape();
   auto& f = EscapePollFilter::instance();
   f.escape = false;
   ++f.polling;
   QCoreApplication::processEvents();
   --f.polling;
-  const bool pressed = f.escape;
+  const bool pressed = f.escape || stoppedCall;
   f.escape = false;
   f.afterPoll();
   return pressed;
 }
 
-KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) { installCallWaiter(); }
+KxApplication::~KxApplication() { uninstallCallWaiter(); }
 bool KxApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);

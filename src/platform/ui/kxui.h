@@ -2,6 +2,7 @@
 // Window-message stand-ins, the silent cancel, the wait cursor and the Escape poll.
 #include <QEvent>
 #include <QApplication>
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -56,10 +57,30 @@ class WaitCursor {
 // is held too and not reported.
 bool IsEscapePressed();
 
+// Server calls made on the UI thread run on their connection's worker
+// while this thread waits in a local event loop: windows repaint and timers
+// fire, but user input is dropped (never delivered later) except Escape,
+// which cancels the call (it then fails with ORA-01013), and clicks on a
+// button marked with markCallCancelButton, which does the same. After half
+// a second the status text says how long the call has run and how to stop
+// it. KxApplication installs the waiter; tests may install it themselves.
+void installCallWaiter();
+void uninstallCallWaiter();
+// The UI thread is waiting for a call (idle-time work waits too).
+bool InCallWait();
+// Where the status text goes: the main window shows it in its status bar
+// (an empty text ends it). Without a hook, the running window shows it.
+void setCallStatusHook(std::function<void(const QString& text)> hook);
+// The text shown while a call has run for the given time.
+QString callStatusText(qint64 elapsedMs);
+// Clicks on this button stop the running call instead of being dropped.
+void markCallCancelButton(QWidget* button);
+
 // The application: stops exceptions at the event boundary. EAbort is silent; anything else goes to the error handler.
 class KxApplication : public QApplication {
  public:
   KxApplication(int& argc, char** argv);
+  ~KxApplication() override;
   bool notify(QObject* receiver, QEvent* event) override;
   static void setErrorHandler(std::function<void(std::exception_ptr)> handler);
   static void handleException(std::exception_ptr e);

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <atomic>
 #include <sqlite3.h>
 #include <charconv>
 #include <limits>
@@ -134,20 +135,6 @@ class SimLob : public drv::LobLocator {
 
 class SimSession;
 
-// Stops a statement that runs past its command timeout.
-struct Deadline {
-  sqlite3* db;
-  qint64 until = 0;
-  Deadline(sqlite3* d, int timeoutMs) : db(d) {
-    if (timeoutMs <= 0) return;
-    until = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
-    sqlite3_progress_handler(db, 1000, [](void* p) -> int {
-      return QDateTime::currentMSecsSinceEpoch() > static_cast<Deadline*>(p)->until ? 1 : 0;
-    }, this);
-  }
-  ~Deadline() { if (until) sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-};
-
 class SimCursor : public drv::Cursor {
  public:
   explicit SimCursor(SimSession* s) : s_(s) {}
@@ -209,6 +196,8 @@ class SimSession : public drv::Session {
     ctx.sysdba = sysdba;
     gen_ = d->generation;
     conn_ = d->openConnection(&fns_);
+    // a statement stops when its call is cancelled or runs past its timeout
+    sqlite3_progress_handler(conn_, 1000, &SimSession::progress, this);
     attached_ = int(d->schemaOrder.size());
     privs::sessionStarted(d, ctx);   // the roles enabled at logon
     sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
@@ -248,8 +237,33 @@ class SimSession : public drv::Session {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
     return gen_ == d()->generation;
   }
-  // From another thread: SQLite stops the running statement (ORA-01013).
-  void cancel() override { sqlite3_interrupt(conn_); }
+  // From another thread: the running statement stops (ORA-01013), and so
+  // does a wait for a locked row. Outside a call there is nothing to stop.
+  void cancel() override {
+    if (calls_.load() > 0) cancelled_.store(true);
+  }
+  bool cancelRequested() const { return cancelled_.load(std::memory_order_relaxed); }
+
+  // One call of this session (an execute or a fetch), with its timeout.
+  class CallScope {
+   public:
+    CallScope(SimSession& s, int timeoutMs) : s_(s) {
+      if (s_.calls_.fetch_add(1) == 0) {
+        s_.cancelled_.store(false);
+        s_.until_ = timeoutMs > 0 ? QDateTime::currentMSecsSinceEpoch() + timeoutMs : 0;
+      }
+    }
+    ~CallScope() {
+      if (s_.calls_.fetch_sub(1) == 1) {
+        s_.until_ = 0;
+        s_.cancelled_.store(false);
+      }
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+   private:
+    SimSession& s_;
+  };
   QString serverVersion() override {
     const ServerSettings& s = srv_->settings();
     return s.versionNumber() >= 18000000 ? s.versionFull : s.version;
@@ -343,8 +357,17 @@ class SimSession : public drv::Session {
     self->d()->writers[QString::fromUtf8(db)] = self->fns_.ctx.sid;
   }
 
+  static int progress(void* p) {
+    auto* self = static_cast<SimSession*>(p);
+    if (self->cancelled_.load(std::memory_order_relaxed)) return 1;
+    return self->until_ && QDateTime::currentMSecsSinceEpoch() > self->until_ ? 1 : 0;
+  }
+
   std::shared_ptr<Server> srv_;
   Server::Impl::FnData fns_;
+  std::atomic<int> calls_{0};
+  std::atomic<bool> cancelled_{false};
+  qint64 until_ = 0;   // the running call's deadline; 0: none
   sqlite3* conn_ = nullptr;
   int attached_ = 0;
   int gen_ = 0;
@@ -591,7 +614,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   done_ = true;
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
-  Deadline deadline(db, opt.timeoutMs);
+  SimSession::CallScope callScope(*s_, opt.timeoutMs);
   const quint64 entryId = s_->log(sql_, kind_, binds);
   auto entry = [d, entryId]() -> LoggedStatement* {
     for (size_t i = d->logIds.size(); i-- > 0;)
@@ -891,6 +914,7 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
       if (fu.wait == stmt::ForUpdate::Seconds) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
       refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(limitMs).arg(holder), sql_);
     }
+    if (s_->cancelRequested()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
     // let the other session's thread finish its work
     g.unlock();
     QThread::msleep(20);
@@ -1008,7 +1032,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
   }
   auto g = s_->enter();
   privs::SessionScope privScope(s_->d(), s_->ctx());
-  Deadline deadline(s_->conn(), timeoutMs_);
+  SimSession::CallScope callScope(*s_, timeoutMs_);
   const int n = int(cols_.size());
   while (got < maxRows) {
     if (!pending_) {
