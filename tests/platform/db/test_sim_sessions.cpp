@@ -119,19 +119,24 @@ TEST_F(TwoSessions, UpdateOfALockedRowWaitsForTheCommit) {
   EXPECT_EQ(one(a, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1001"));
 }
 
-TEST_F(TwoSessions, WritesTheStandInCannotInterleaveAreRefusedClearly) {
-  // Oracle lets both sessions change different rows of one table; the
-  // stand-in keeps one writer per schema and says so instead of guessing.
+TEST_F(TwoSessions, BothChangeRowsOfOneSchemaAndOneTableAtOnce) {
+  // each session's own rows: neither waits, neither sees the other's work before it commits
   run(a, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7369"));
-  try {
-    run(b, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7499"));
-    ADD_FAILURE() << "accepted";
-  } catch (const EOCINativeException& e) {
-    EXPECT_EQ(e.code(), 3001);
-    EXPECT_TRUE(e.message().contains(QStringLiteral("not supported by the stand-in server"))) << e.message().toStdString();
-  }
+  run(b, QStringLiteral("UPDATE EMP SET SAL = 2000 WHERE EMPNO = 7499"));
+  run(a, QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'TRAINING', 'TOKYO')"));
+  run(b, QStringLiteral("INSERT INTO BONUS (ENAME, JOB, SAL, COMM) VALUES ('ALLEN', 'SALESMAN', 1600, 300)"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7499")), QStringLiteral("1600"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("800"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT COUNT(*) FROM BONUS")), QStringLiteral("0"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29225"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29425"));
   a.commit();
-  EXPECT_NO_THROW(run(b, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7499")));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29625"));
+  b.rollback();
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29225"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT COUNT(*) FROM BONUS")), QStringLiteral("0"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO = 50")), QStringLiteral("TRAINING"));
 }
 
 TEST(SampleStore, KeepsTheUsersWorkAcrossARestartAndResets) {

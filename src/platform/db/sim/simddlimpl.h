@@ -84,8 +84,10 @@ class Work {
   QString storeExpr(const QString& oracleExpr, const QString& owner);
   QString storeCondition(const QString& oracleCond, const QString& owner);
  private:
+  static int guard(void* self, int action, const char* a, const char* b, const char* db, const char* inner);
   bool done_ = false;
   Server::Impl::Ctx saved_;
+  QString busy_;     // a table another transaction holds, met by the statement
 };
 
 QString quoteName(const QString& id);

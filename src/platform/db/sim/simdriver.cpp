@@ -8,9 +8,14 @@
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <sqlite3.h>
 #include <charconv>
 #include <limits>
@@ -176,6 +181,13 @@ class SimCursor : public drv::Cursor {
   void runNative(const QString& sql);
   void waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                    const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu);
+  struct WaitRule {
+    qint64 limitMs = 0;
+    int code = 0;      // 54: NOWAIT, 30006: WAIT n, 0: the stand-in's own limit
+  };
+  WaitRule defaultWait() const;
+  void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
+                     WaitRule rule);
 
   SimSession* s_;
   QString sql_;
@@ -209,7 +221,7 @@ class SimSession : public drv::Session {
     conn_ = d->openConnection(&fns_);
     attached_ = int(d->schemaOrder.size());
     privs::sessionStarted(d, ctx);   // the roles enabled at logon
-    sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
+    store_ = std::make_unique<store::SessionStore>(d, conn_, ctx.sid);
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
@@ -223,8 +235,14 @@ class SimSession : public drv::Session {
     privs::sessionEnded(d, fns_.ctx.sid);
     // a session that ends without COMMIT loses its work
     if (!sqlite3_get_autocommit(conn_)) sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
-    endTransaction();
-    sqlite3_update_hook(conn_, nullptr, nullptr);
+    try {
+      store_->rollback();
+    } catch (...) {
+      // the images stay in the store: its next opening writes them back
+      d->locks.releaseAll(fns_.ctx.sid);
+    }
+    d->locks.waits.erase(fns_.ctx.sid);
+    store_.reset();
     sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
       d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(fns_.ctx.sid));
@@ -246,8 +264,15 @@ class SimSession : public drv::Session {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
     return gen_ == d()->generation;
   }
-  // From another thread: SQLite stops the running statement (ORA-01013).
-  void cancel() override { sqlite3_interrupt(conn_); }
+  // From another thread: SQLite stops the running statement, a lock wait
+  // ends (ORA-01013).
+  void cancel() override {
+    cancelled_ = true;
+    sqlite3_interrupt(conn_);
+    d()->locks.changed.notify_all();
+  }
+  bool cancelled() const { return cancelled_; }
+  void clearCancel() { cancelled_ = false; }
   QString serverVersion() override {
     const ServerSettings& s = srv_->settings();
     return s.versionNumber() >= 18000000 ? s.versionFull : s.version;
@@ -284,70 +309,41 @@ class SimSession : public drv::Session {
   const Server::Impl::Ctx& ctx() const { return fns_.ctx; }
   Server::Impl::Ctx& ctx() { return fns_.ctx; }
 
-  // Ends the transaction: the store's, and the row locks with it.
+  // Ends the transaction: its changes stay or are written back, its locks go.
   void finish(bool commit) {
     if (!sqlite3_get_autocommit(conn_)) {
-      if (sqlite3_exec(conn_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      // what a statement left open on the session's own connection (the plan table)
+      if (sqlite3_exec(conn_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && commit) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(conn_));
-        if (commit) {
-          // a cursor still reading keeps the transaction open
-          throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
-        }
+        throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
       }
     }
-    endTransaction();
+    if (commit) store_->commit();
+    else store_->rollback();
   }
-  void endTransaction() {
-    Server::Impl* s = d();
-    for (const auto& [table, rowid] : held_) {
-      auto it = s->rowLocks.find(table);
-      if (it == s->rowLocks.end()) continue;
-      auto r = it->second.find(rowid);
-      if (r != it->second.end() && r->second == fns_.ctx.sid) it->second.erase(r);
-      if (it->second.empty()) s->rowLocks.erase(it);
-    }
-    held_.clear();
-    for (auto it = s->writers.begin(); it != s->writers.end();) {
-      if (it->second == fns_.ctx.sid) it = s->writers.erase(it);
-      else ++it;
-    }
-  }
-  void lockRow(const QString& table, qint64 rowid) {
-    auto& m = d()->rowLocks[table];
-    auto it = m.find(rowid);
-    if (it != m.end() && it->second == fns_.ctx.sid) return;
-    m[rowid] = fns_.ctx.sid;
-    held_.push_back({table, rowid});
-  }
-  // The session that holds the row, 0 when none or this one.
-  int lockedBy(const QString& table, qint64 rowid) const {
-    const auto it = d()->rowLocks.find(table);
-    if (it == d()->rowLocks.end()) return 0;
-    const auto r = it->second.find(rowid);
-    return r == it->second.end() || r->second == fns_.ctx.sid ? 0 : r->second;
-  }
-  bool othersLock(const QString& table) const {
-    const auto it = d()->rowLocks.find(table);
-    if (it == d()->rowLocks.end()) return false;
-    for (const auto& [rowid, sid] : it->second) if (sid != fns_.ctx.sid) return true;
-    return false;
-  }
+  store::SessionStore& store() { return *store_; }
 
  private:
-  static void rowChanged(void* p, int, const char* db, const char* table, sqlite3_int64 rowid) {
-    if (!db || !strcmp(db, "main") || !strcmp(db, "temp")) return;
-    auto* self = static_cast<SimSession*>(p);
-    self->lockRow(QString::fromUtf8(db) + u'.' + QString::fromUtf8(table), rowid);
-    self->d()->writers[QString::fromUtf8(db)] = self->fns_.ctx.sid;
-  }
-
   std::shared_ptr<Server> srv_;
   Server::Impl::FnData fns_;
   sqlite3* conn_ = nullptr;
   int attached_ = 0;
   int gen_ = 0;
-  std::vector<std::pair<QString, qint64>> held_;
+  std::unique_ptr<store::SessionStore> store_;
+  std::atomic<bool> cancelled_{false};
 };
+
+// "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
+QString dmlTarget(const QString& translated) {
+  static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE|DELETE\\s+FROM|MERGE\\s+INTO)\\s+"
+                                                        "\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const auto m = target.match(translated);
+  if (!m.hasMatch()) return {};
+  const QString schema = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  if (schema == QLatin1String("main") || schema == QLatin1String("temp")) return {};
+  return schema + u'.' + m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
 
 // Finds where an identifier occurs in the statement, for the error offset.
 int offsetOf(const QString& sql, const QString& ident) {
@@ -365,12 +361,8 @@ void SimCursor::fail(int rc) {
   if (rc == SQLITE_INTERRUPT || msg == QLatin1String("interrupted"))
     ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || msg.startsWith(QLatin1String("database is locked"))) {
-    // SQLite keeps one writer per file: Oracle would let both sessions on
-    QStringList holders;
-    for (const auto& [schema, sid] : d->writers)
-      if (sid != s_->ctx().sid) holders << QStringLiteral("session %1 in %2").arg(sid).arg(schema);
-    refuse(QStringLiteral("changing rows while another session has uncommitted changes in the same schema (%1)")
-               .arg(holders.isEmpty() ? QStringLiteral("a newer committed state") : holders.join(QStringLiteral(", "))), sql_);
+    // a query of this session still open reads the store as it was when it began
+    refuse(QStringLiteral("changing rows while a query of the same session that began before another session's commit is still open"), sql_);
   }
   if (msg.startsWith(QLatin1String("ORA-"))) {
     const int code = msg.mid(4, 5).toInt();
@@ -578,6 +570,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
 
 drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   auto g = s_->enter();
+  s_->clearCancel();
   Server::Impl* d = s_->d();
   privs::SessionScope privScope(d, s_->ctx());   // the privileges of this session
   sqlite3* db = s_->conn();
@@ -662,16 +655,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         QStringList words;
         for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
         if (cls.verb == stmt::Verb::Savepoint) {
-          if (sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
-          runNative(QStringLiteral("SAVEPOINT \"%1\"").arg(words.value(1)));
+          s_->store().savepoint(words.value(1));
           return res;
         }
         const int to = words.indexOf(QStringLiteral("TO"));
         if (to >= 0) {
           QString sp = words.value(to + 1) == QLatin1String("SAVEPOINT") ? words.value(to + 2) : words.value(to + 1);
-          if (sqlite3_get_autocommit(db))
+          if (!s_->store().rollbackTo(sp))
             ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
-          runNative(QStringLiteral("ROLLBACK TO \"%1\"").arg(sp));
         } else {
           s_->finish(false);
         }
@@ -759,6 +750,16 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       access.check();
       if (prc != SQLITE_OK) fail(SQLITE_ERROR);
     }
+    // rows other transactions changed are read as they were committed
+    {
+      const QString consistent = s_->store().readConsistent(tr.sql, cls.verb == stmt::Verb::Dml);
+      if (consistent != tr.sql) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        const QByteArray c = consistent.toUtf8();
+        if (sqlite3_prepare_v2(db, c.constData(), c.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+      }
+    }
     // rows another session holds (before any is locked the privileges were checked): wait for them, or fail as Oracle does
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
@@ -773,25 +774,79 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       res.hasRows = true;
       return res;
     }
-    // DML
-    if (!opt.autoCommit && sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
+    // DML: a table lock first, then the rows, each statement one transaction of the store
+    const QString target = dmlTarget(tr.sql);
+    if (!target.isEmpty()) {
+      Server::Impl* dd = d;
+      const int me = s_->ctx().sid;
+      waitUntilFree(g, [dd, target, me] { return dd->locks.tmConflict(target, store::TmRowExclusive, me); }, target, store::TmRowExclusive,
+                    defaultWait());
+      s_->store().lockTable(target, store::TmRowExclusive);
+    }
+    // what a statement left open on the session's connection (the plan table) ends first
+    if (!sqlite3_get_autocommit(db)) runNative(QStringLiteral("COMMIT"));
     const int iters = std::max(1, opt.iterations);
-    for (int it = 0; it < iters; ++it) {
-      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
-      const int rc = sqlite3_step(stmt_);
-      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        try {
-          fail(rc);
-        } catch (EOCINativeException& e) {
-          if (opt.iterations > 0) e.setRowIndex(it);
-          throw;
+    qint64 lastRowid = 0;
+    for (;;) {
+      res.rowsAffected = 0;
+      runNative(QStringLiteral("BEGIN"));
+      s_->store().beginCapture(!opt.autoCommit);
+      try {
+        for (int it = 0; it < iters; ++it) {
+          bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
+          // a failing row of an array is undone alone: the rows before it stay
+          const size_t mark = s_->store().mark();
+          if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
+          const int rc = sqlite3_step(stmt_);
+          if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            try {
+              fail(rc);
+            } catch (EOCINativeException& e) {
+              if (opt.iterations > 0) {
+                e.setRowIndex(it);
+                if (it > 0 && !s_->store().conflict()) {
+                  sqlite3_reset(stmt_);
+                  runNative(QStringLiteral("ROLLBACK TO \"kx$row\""));
+                  runNative(QStringLiteral("RELEASE \"kx$row\""));
+                  s_->store().dropSince(mark);
+                  s_->store().endCapture();
+                  s_->store().keep();
+                  runNative(QStringLiteral("COMMIT"));
+                }
+              }
+              throw;
+            }
+          }
+          if (opt.iterations > 0) runNative(QStringLiteral("RELEASE \"kx$row\""));
+          res.rowsAffected += sqlite3_changes(db);
+          lastRowid = sqlite3_last_insert_rowid(db);
+          if (s_->store().conflict()) break;
         }
+        s_->store().endCapture();
+        if (const store::Conflict* c = s_->store().conflict()) {
+          // a row another transaction holds: the statement is undone, waits, and starts again
+          const store::Conflict met = *c;
+          sqlite3_reset(stmt_);
+          runNative(QStringLiteral("ROLLBACK"));
+          Server::Impl* dd = d;
+          const int me = s_->ctx().sid;
+          waitUntilFree(g, [dd, met, me] { return dd->locks.rowHolder(met.table, met.rowid, me); }, met.table, 0, defaultWait());
+          continue;
+        }
+        s_->store().keep();
+        sqlite3_reset(stmt_);
+        runNative(QStringLiteral("COMMIT"));
+      } catch (...) {
+        s_->store().endCapture();
+        if (stmt_) sqlite3_reset(stmt_);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
       }
-      res.rowsAffected += sqlite3_changes(db);
+      break;
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
-        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(sqlite3_last_insert_rowid(db));
+        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(lastRowid);
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     if (opt.autoCommit) s_->finish(true);
@@ -807,10 +862,52 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   }
 }
 
-// Finds the rows the statement is about to change or lock; while another
-// session holds one of them the statement waits (a bounded time: a caller
-// on one thread could never release it), or fails at once with NOWAIT.
-// FOR UPDATE then takes the rows for this session.
+// How long a statement waits for a lock, and how it gives up.
+SimCursor::WaitRule SimCursor::defaultWait() const {
+  return WaitRule{qint64(std::max(0, s_->d()->settings.lockWaitMs)), 0};
+}
+
+// Waits while holderNow() names a session holding what the statement needs;
+// gives up with Oracle's error for the wait, on cancel, or when chosen to
+// break a deadlock. The server's lock is released while it sleeps.
+void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
+                              WaitRule rule) {
+  Server::Impl* d = s_->d();
+  store::LockState& L = d->locks;
+  const int me = s_->ctx().sid;
+  const qint64 started = QDateTime::currentMSecsSinceEpoch();
+  struct Leave {
+    store::LockState& l;
+    int sid;
+    ~Leave() { l.waits.erase(sid); }
+  } leave{L, me};
+  for (;;) {
+    const int holder = holderNow();
+    if (!holder) return;
+    if (s_->cancelled()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
+    const auto w = L.waits.find(me);
+    if (w != L.waits.end() && w->second.victim) ora(60, QStringLiteral("deadlock detected while waiting for resource"), -1, sql_);
+    const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
+    if (waited >= rule.limitMs) {
+      if (rule.code == 54) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
+      if (rule.code == 30006) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
+      refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(rule.limitMs).arg(holder), sql_);
+    }
+    store::LockState::Wait& wt = L.waits[me];
+    if (!wt.sinceMs) wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
+    wt.holder = holder;
+    wt.table = table;
+    wt.tmMode = tmMode;
+    L.closesCycle(me, holder);
+    if (L.waits[me].victim) continue;
+    L.changed.wait_for(g, std::chrono::milliseconds(std::clamp<qint64>(rule.limitMs - waited, 1, 100)));
+  }
+}
+
+// Finds the rows the statement is about to change or lock, as the
+// statement's read sees them; while another session holds one of them the
+// statement waits, or fails at once with NOWAIT. FOR UPDATE then takes the
+// rows for this session.
 void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                             const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu) {
   Server::Impl* d = s_->d();
@@ -835,50 +932,48 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
   }
   const QString table = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) + u'.' +
                         m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-  if (!s_->othersLock(table) && !fu.present) return;
-  const qint64 started = QDateTime::currentMSecsSinceEpoch();
-  const qint64 limitMs = fu.wait == stmt::ForUpdate::NoWait ? 0
-                         : fu.wait == stmt::ForUpdate::Seconds ? qint64(fu.seconds) * 1000
-                         : qint64(std::max(0, d->settings.lockWaitMs));
+  const int me = s_->ctx().sid;
+  auto othersHoldRows = [d, &table, me] {
+    const auto t = d->locks.rows.find(table);
+    if (t == d->locks.rows.end()) return false;
+    for (const auto& [rid, sid] : t->second) if (sid != me) return true;
+    return false;
+  };
+  if (!fu.present && !othersHoldRows()) return;
   if (fu.wait == stmt::ForUpdate::SkipLocked) refuse(QStringLiteral("FOR UPDATE SKIP LOCKED"), sql_);
-  for (;;) {
-    std::vector<qint64> rows;
-    int holder = 0;
-    {
-      sqlite3_stmt* st = nullptr;
-      const QByteArray utf = tr.sql.toUtf8();
-      if (sqlite3_prepare_v2(s_->conn(), utf.constData(), utf.size(), &st, nullptr) != SQLITE_OK) {
-        if (fu.present) fail(SQLITE_ERROR);
-        return;
-      }
-      std::swap(st, stmt_);
-      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? 0 : -1);
-      std::swap(st, stmt_);
-      int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 r = sqlite3_column_int64(st, 0);
-        rows.push_back(r);
-        if (!holder) holder = s_->lockedBy(table, r);
-      }
-      sqlite3_finalize(st);
-      if (rc != SQLITE_DONE) fail(rc);
-    }
-    if (!holder) {
-      if (fu.present && !opt.autoCommit)
-        for (qint64 r : rows) s_->lockRow(table, r);
-      return;
-    }
-    const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
-    if (waited >= limitMs) {
-      if (fu.wait == stmt::ForUpdate::NoWait) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
-      if (fu.wait == stmt::ForUpdate::Seconds) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
-      refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(limitMs).arg(holder), sql_);
-    }
-    // let the other session's thread finish its work
-    g.unlock();
-    QThread::msleep(20);
-    g.lock();
+  const WaitRule rule = fu.wait == stmt::ForUpdate::NoWait ? WaitRule{0, 54}
+                        : fu.wait == stmt::ForUpdate::Seconds ? WaitRule{qint64(fu.seconds) * 1000, 30006}
+                        : defaultWait();
+  if (fu.present && !opt.autoCommit) {
+    waitUntilFree(g, [d, table, me] { return d->locks.tmConflict(table, store::TmRowExclusive, me); }, table, store::TmRowExclusive, rule);
+    s_->store().lockTable(table, store::TmRowExclusive);
   }
+  const QString consistent = s_->store().readConsistent(tr.sql, false);
+  std::vector<qint64> rows;
+  auto holderNow = [&]() -> int {
+    rows.clear();
+    int holder = 0;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf = consistent.toUtf8();
+    if (sqlite3_prepare_v2(s_->conn(), utf.constData(), utf.size(), &st, nullptr) != SQLITE_OK) {
+      if (fu.present) fail(SQLITE_ERROR);
+      return 0;
+    }
+    std::swap(st, stmt_);
+    bindAll(tr.bindOrder, binds, opt.iterations > 0 ? 0 : -1);
+    std::swap(st, stmt_);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const qint64 r = sqlite3_column_int64(st, 0);
+      rows.push_back(r);
+      if (!holder) holder = d->locks.rowHolder(table, r, me);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(rc);
+    return holder;
+  };
+  waitUntilFree(g, holderNow, table, 0, rule);
+  if (fu.present && !opt.autoCommit) s_->store().lockRows(table, rows);
 }
 
 void SimCursor::describe() {

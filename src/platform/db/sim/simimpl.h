@@ -2,6 +2,7 @@
 // Inside of the stand-in server; not for callers.
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/dialect.h"
+#include "platform/db/sim/store/locks.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -67,11 +68,10 @@ struct Server::Impl {
   int nextSid = 20;
   int sessions = 0;
   int generation = 0;
-  // Row locks of uncommitted work: "SCHEMA.TABLE" -> rowid -> session id.
-  std::map<QString, std::map<qint64, int>> rowLocks;
-  // Sessions holding uncommitted changes in a schema file (SQLite allows
-  // one writer per file): schema -> session id.
-  std::map<QString, int> writers;
+  // Locks of open transactions, and who waits for whom (store/locks.h).
+  store::LockState locks;
+  // Moves with every DDL: what sessions know of the tables' columns is stale.
+  quint64 storeEpoch = 1;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
   // Some stored NUMBER holds a value neither an int64 nor a double keeps

@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -237,7 +238,7 @@ void Server::Impl::ensureSchema(const QString& owner) {
                    EDbError::Unsupported);
   exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner)));
   exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(q(owner)));
-  exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner)));
+  exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(q(owner)));
   schemas.insert(owner);
   schemaOrder << owner;
 }
@@ -252,7 +253,9 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
   registerFunctions(c, fns);
   privs::registerFunctions(c, fns);
   ddl::registerDdlFunctions(c, fns);
-  for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
+  // a statement's own commit is not waited for on disk; a transaction's is
+  // (store/txn.cpp sets FULL around it), which makes everything before it durable
+  for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(c);
@@ -272,7 +275,7 @@ void Server::Impl::attachMissing(sqlite3* c, int& attached) {
     const QString sql = QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner));
     if (sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
       throw EDbError(QStringLiteral("the stand-in server could not open the schema %1").arg(owner));
-    const QString sync = QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner));
+    const QString sync = QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(q(owner));
     sqlite3_exec(c, sync.toUtf8().constData(), nullptr, nullptr, nullptr);
     ++attached;
   }
@@ -501,8 +504,12 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     }
   }
   d->db = d->openConnection(&d->serverFns);
+  // transactions that changed several schema files are recorded here as they commit
+  d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
   if (existing) {
     d->reopen();
+    // what transactions left open when the program stopped is written back
+    store::recoverStore(d.get());
     d->reopened = true;
     if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
     return;
