@@ -8,6 +8,7 @@
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/store/lockstmt.h"
 #include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
@@ -186,6 +187,10 @@ class SimCursor : public drv::Cursor {
     int code = 0;      // 54: NOWAIT, 30006: WAIT n, 0: the stand-in's own limit
   };
   WaitRule defaultWait() const;
+  void lockTables(std::unique_lock<std::recursive_mutex>& g);
+  void setTransaction();
+  // The table's lock in a mode that lets the statement on: waits for it, then takes it.
+  void takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule);
   void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
                      WaitRule rule);
 
@@ -554,6 +559,11 @@ void applyAlterSession(SimSession* s, const QString& sql) {
         ora(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"), -1, sql);
       continue;
     }
+    if (st.name == QLatin1String("ISOLATION_LEVEL")) {
+      // statement-level read consistency is what every transaction here has
+      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0) continue;
+      if (st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0) refuse(QStringLiteral("ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE"), sql);
+    }
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
   for (const auto& st : sets) {
@@ -645,6 +655,15 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
+        if (cls.verb == stmt::Verb::Refused && cls.construct == QLatin1String("LOCK TABLE")) {
+          lockTables(g);
+          if (opt.autoCommit) s_->finish(true);
+          return res;
+        }
+        if (cls.verb == stmt::Verb::Refused && cls.construct == QLatin1String("SET TRANSACTION")) {
+          setTransaction();
+          return res;
+        }
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
@@ -760,7 +779,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         if (sqlite3_prepare_v2(db, c.constData(), c.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
       }
     }
-    // rows another session holds (before any is locked the privileges were checked): wait for them, or fail as Oracle does
+    // the table's lock, then rows another session holds (before any is locked the
+    // privileges were checked): wait for them, or fail as Oracle does
+    const QString target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
+    if (!target.isEmpty()) takeTable(g, target, store::TmRowExclusive, defaultWait());
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
@@ -774,15 +796,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       res.hasRows = true;
       return res;
     }
-    // DML: a table lock first, then the rows, each statement one transaction of the store
-    const QString target = dmlTarget(tr.sql);
-    if (!target.isEmpty()) {
-      Server::Impl* dd = d;
-      const int me = s_->ctx().sid;
-      waitUntilFree(g, [dd, target, me] { return dd->locks.tmConflict(target, store::TmRowExclusive, me); }, target, store::TmRowExclusive,
-                    defaultWait());
-      s_->store().lockTable(target, store::TmRowExclusive);
-    }
+    // DML: each statement one transaction of the store
     // what a statement left open on the session's connection (the plan table) ends first
     if (!sqlite3_get_autocommit(db)) runNative(QStringLiteral("COMMIT"));
     const int iters = std::max(1, opt.iterations);
@@ -879,10 +893,14 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
   struct Leave {
     store::LockState& l;
     int sid;
-    ~Leave() { l.waits.erase(sid); }
+    ~Leave() {
+      if (l.waits.erase(sid)) l.changed.notify_all();
+    }
   } leave{L, me};
   for (;;) {
-    const int holder = holderNow();
+    int holder = holderNow();
+    // one that came earlier for the same holder goes first, as Oracle's queue has it
+    if (!holder && L.earlierWaiter(me)) holder = L.waits[me].holder;
     if (!holder) return;
     if (s_->cancelled()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
     const auto w = L.waits.find(me);
@@ -894,7 +912,10 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
       refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(rule.limitMs).arg(holder), sql_);
     }
     store::LockState::Wait& wt = L.waits[me];
-    if (!wt.sinceMs) wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
+    if (!wt.sinceMs) {
+      wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
+      wt.seq = L.nextWait++;
+    }
     wt.holder = holder;
     wt.table = table;
     wt.tmMode = tmMode;
@@ -902,6 +923,78 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
     if (L.waits[me].victim) continue;
     L.changed.wait_for(g, std::chrono::milliseconds(std::clamp<qint64>(rule.limitMs - waited, 1, 100)));
   }
+}
+
+void SimCursor::takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule) {
+  Server::Impl* d = s_->d();
+  const int me = s_->ctx().sid;
+  auto wanted = [d, table, me, mode] {
+    const auto t = d->locks.tables.find(table);
+    int held = 0;
+    if (t != d->locks.tables.end()) {
+      const auto m = t->second.find(me);
+      if (m != t->second.end()) held = m->second.mode;
+    }
+    return store::tmConverted(held, mode);
+  };
+  waitUntilFree(g, [d, table, me, wanted] { return d->locks.tmConflict(table, wanted(), me); }, table, mode, rule);
+  s_->store().lockTable(table, mode);
+}
+
+// LOCK TABLE: each table's lock in the mode asked, held to the end of the transaction.
+void SimCursor::lockTables(std::unique_lock<std::recursive_mutex>& g) {
+  Server::Impl* d = s_->d();
+  store::LockTableStmt st;
+  int code = 0;
+  QString text, refused;
+  if (!store::parseLockTable(sql_, st, code, text, refused)) {
+    if (!refused.isEmpty()) refuse(refused, sql_);
+    ora(code, text, -1, sql_);
+  }
+  const QString user = s_->ctx().user;
+  std::vector<QString> keys;
+  for (const auto& n : st.tables) {
+    QString owner = n.owner, table = n.name;
+    if (owner.isEmpty()) owner = d->ownerOf(n.name, table, s_->ctx().schema);
+    if (owner.isEmpty() || !d->schemas.contains(owner) || !d->hasTable(owner, table)) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, n.name), sql_);
+    {
+      sqlite3_stmt* q = nullptr;
+      const QString kind = QStringLiteral("SELECT type FROM \"%1\".sqlite_master WHERE name = ?1").arg(QString(owner).replace(u'"', QStringLiteral("\"\"")));
+      bool view = false;
+      if (sqlite3_prepare_v2(d->db, kind.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(q, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        view = sqlite3_step(q) == SQLITE_ROW && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) == QLatin1String("view");
+        sqlite3_finalize(q);
+      }
+      if (view) refuse(QStringLiteral("LOCK TABLE of a view"), sql_);
+    }
+    // the own schema's tables, LOCK ANY TABLE, or any object privilege on the table
+    if (owner != user && user != QLatin1String("SYS") && !privs::hasSystemPrivilege(d, user, QStringLiteral("LOCK ANY TABLE"))) {
+      bool ok = false;
+      for (const char* p : {"SELECT", "INSERT", "UPDATE", "DELETE"})
+        ok = ok || privs::mayAccess(d, user, owner, table, QString::fromLatin1(p));
+      if (!ok) {
+        if (!privs::canSee(d, user, owner, table, QStringLiteral("TABLE"))) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, n.name), sql_);
+        ora(1031, QStringLiteral("insufficient privileges"), -1, sql_);
+      }
+    }
+    keys.push_back(owner + u'.' + table);
+  }
+  const WaitRule rule = st.wait == store::LockTableStmt::NoWait ? WaitRule{0, 54}
+                        : st.wait == store::LockTableStmt::Seconds ? WaitRule{qint64(st.seconds) * 1000, 30006}
+                        : defaultWait();
+  for (const QString& k : keys) takeTable(g, k, st.mode, rule);
+}
+
+// SET TRANSACTION: read committed, as every transaction of the stand-in reads.
+void SimCursor::setTransaction() {
+  store::SetTransactionStmt st;
+  QString refused;
+  if (!store::parseSetTransaction(sql_, st, refused)) refuse(refused.isEmpty() ? QStringLiteral("SET TRANSACTION") : refused, sql_);
+  if (s_->store().inTransaction()) ora(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"), -1, sql_);
+  if (st.readOnly) refuse(QStringLiteral("SET TRANSACTION READ ONLY"), sql_);
+  if (st.serializable) refuse(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"), sql_);
 }
 
 // Finds the rows the statement is about to change or lock, as the
@@ -944,10 +1037,7 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
   const WaitRule rule = fu.wait == stmt::ForUpdate::NoWait ? WaitRule{0, 54}
                         : fu.wait == stmt::ForUpdate::Seconds ? WaitRule{qint64(fu.seconds) * 1000, 30006}
                         : defaultWait();
-  if (fu.present && !opt.autoCommit) {
-    waitUntilFree(g, [d, table, me] { return d->locks.tmConflict(table, store::TmRowExclusive, me); }, table, store::TmRowExclusive, rule);
-    s_->store().lockTable(table, store::TmRowExclusive);
-  }
+  if (fu.present && !opt.autoCommit) takeTable(g, table, store::TmRowExclusive, rule);
   const QString consistent = s_->store().readConsistent(tr.sql, false);
   std::vector<qint64> rows;
   auto holderNow = [&]() -> int {

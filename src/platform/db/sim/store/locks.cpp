@@ -14,6 +14,11 @@ bool tmCompatible(int held, int requested) {
   return false;
 }
 
+int tmConverted(int held, int requested) {
+  if ((held == TmRowExclusive && requested == TmShare) || (held == TmShare && requested == TmRowExclusive)) return TmShareRowExclusive;
+  return std::max(held, requested);
+}
+
 int LockState::rowHolder(const QString& table, qint64 rowid, int self) const {
   const auto t = rows.find(table);
   if (t == rows.end()) return 0;
@@ -70,6 +75,14 @@ bool LockState::closesCycle(int self, int holder) {
     chain.push_back(at);
     at = w->second.holder;
   }
+  return false;
+}
+
+bool LockState::earlierWaiter(int self) const {
+  const auto me = waits.find(self);
+  if (me == waits.end()) return false;
+  for (const auto& [sid, w] : waits)
+    if (sid != self && w.holder == me->second.holder && w.table == me->second.table && w.seq < me->second.seq) return true;
   return false;
 }
 

@@ -23,6 +23,9 @@ enum TmMode : int {
 // Whether a lock of mode `requested` may be granted beside one of `held`
 // another transaction holds (Oracle's compatibility of table locks).
 bool tmCompatible(int held, int requested);
+// The mode a transaction holds after asking for `requested` while holding
+// `held`: the stronger one; row exclusive with share is share row exclusive.
+int tmConverted(int held, int requested);
 
 // One row of the lock state, in V$LOCK's terms: a TM lock per table a
 // transaction holds or requests, a TX lock per transaction (and the TX a
@@ -71,11 +74,16 @@ struct LockState {
     QString table;            // TM wait: the table; row wait: the row's table
     int tmMode = 0;           // TM wait: the mode requested; 0 for a row
     qint64 sinceMs = 0;
+    quint64 seq = 0;          // waiters for one holder go on in the order they came
     bool victim = false;      // chosen to break a deadlock
   };
   std::map<int, Wait> waits;  // sessions waiting, by session
   qint64 nextXid = 1;
+  quint64 nextWait = 1;
   std::condition_variable_any changed;
+
+  // Whether a waiter that came earlier for the same holder still waits.
+  bool earlierWaiter(int self) const;
 
   int rowHolder(const QString& table, qint64 rowid, int self) const;
   // The first session other than self whose TM lock on the table does not

@@ -277,16 +277,14 @@ void SessionStore::lockRows(const QString& table, const std::vector<qint64>& row
 
 void SessionStore::lockTable(const QString& table, int mode) {
   LockState& L = d_->locks;
-  L.begin(sid_, nowMs());
+  // a table lock alone takes no transaction slot (no TX lock) until a row changes
   if (!tx_.tables.count(table)) tx_.tables[table] = tx_.level;
   auto& tm = L.tables[table][sid_];
-  // a lock converts to the stronger mode; row exclusive and share make share row exclusive
-  int next = std::max(tm.mode, mode);
-  if ((tm.mode == TmRowExclusive && mode == TmShare) || (tm.mode == TmShare && mode == TmRowExclusive)) next = TmShareRowExclusive;
+  const int next = tmConverted(tm.mode, mode);
   if (next != tm.mode) { tm.mode = next; tm.sinceMs = nowMs(); }
 }
 
-bool SessionStore::inTransaction() const { return d_->locks.txs.count(sid_) != 0; }
+bool SessionStore::inTransaction() const { return d_->locks.txs.count(sid_) != 0 || !tx_.tables.empty(); }
 
 void SessionStore::restore(int fromLevel) {
   const auto tx = d_->locks.txs.find(sid_);
