@@ -55,7 +55,6 @@ void logon(Connection& c, const QString& db) {
 // Updates rows first..first+count-1, one statement each, committing every kCommitEvery.
 void updateRows(Connection& c, int first, int count) {
   Query q(&c);
-  q.setExpansion(false);
   q.setSQL(QStringLiteral("UPDATE T SET V = V + 1 WHERE ID = :ID"));
   for (int i = 0; i < count; ++i) {
     q.params().paramByName(QStringLiteral("ID")).setAsInteger(first + i);

@@ -9,6 +9,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include "platform/db/sim/store/lockstmt.h"
+#include "platform/db/sim/store/storefile.h"
 #include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
@@ -1316,9 +1317,17 @@ void Server::useSampleFolder(const QString& folder, bool reset) {
   std::lock_guard<std::mutex> g(dbMutex());
   sampleHome() = SampleHome{folder, false, sampleHome().sysPassword};
   QDir dir(folder);
-  if (reset && !folder.isEmpty() && dir.exists()) {
-    // only the store's own files go
-    for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
+  if (reset && !folder.isEmpty() && dir.exists() &&
+      !dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files).isEmpty()) {
+    // the old store is kept aside whole, never deleted; not while another program holds it
+    const int held = store::holdFolder(folder);
+    if (held < 0) return;
+    try {
+      simSetStoreAside(folder);
+    } catch (const EDbError&) {
+      // what stays is reported when the store is opened
+    }
+    store::releaseFolder(held);
   }
 }
 

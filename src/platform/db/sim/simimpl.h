@@ -18,6 +18,7 @@ class QDateTime;
 namespace kx::db::sim {
 
 struct Server::Impl {
+  ~Impl();
   ServerSettings settings;
   int ver = 0;                       // settings.versionNumber()
   // The store: a folder of SQLite files in WAL mode, "main" for the
@@ -28,6 +29,7 @@ struct Server::Impl {
   std::unique_ptr<QTemporaryDir> tmp;
   bool reopened = false;
   QString setAside;                  // a store of another layout moved here
+  int folderLock = -1;               // the store folder held for this process (store/storefile.h)
   sqlite3* db = nullptr;
   std::recursive_mutex mu;
   std::map<QString, UserDef> users;  // by name

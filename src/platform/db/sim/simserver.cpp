@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/store/storefile.h"
 #include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
@@ -496,25 +497,44 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   } else {
     d->dir = s.storeFolder;
     if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));
-    existing = QFileInfo::exists(d->dir + QStringLiteral("/main.db"));
-    // a store laid out by another build is kept aside whole, and a new one made
-    if (existing && simStoreLayout(d->dir + QStringLiteral("/main.db")) != kSimStoreLayout) {
-      d->setAside = simSetStoreAside(d->dir);
-      existing = false;
+    // one program at a time on a store: two would hand out the same numbers
+    d->folderLock = store::holdFolder(d->dir);
+    if (d->folderLock < 0) throw EDbError(store::storeInUseText(d->dir));
+    const QString mainFile = d->dir + QStringLiteral("/main.db");
+    existing = QFileInfo::exists(mainFile);
+    if (existing) {
+      int layout = 0;
+      QString reason;
+      // a store that cannot be read, or of another build, stays as it is and the user is told
+      if (!store::readLayout(mainFile, layout, reason)) throw EDbError(store::damagedStoreText(d->dir, mainFile, reason));
+      if (layout == store::incompleteLayout(kSimStoreLayout)) {
+        // a first creation that never finished holds nothing of the user's: made again
+        store::removeStoreFiles(d->dir);
+        existing = false;
+      } else if (layout != kSimStoreLayout) {
+        throw EDbError(store::otherLayoutText(d->dir, layout));
+      }
     }
   }
-  d->db = d->openConnection(&d->serverFns);
-  // transactions that changed several schema files are recorded here as they commit
-  d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
-  if (existing) {
-    d->reopen();
-    // what transactions left open when the program stopped is written back
-    store::recoverStore(d.get());
-    d->reopened = true;
-    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
-    return;
+  try {
+    d->db = d->openConnection(&d->serverFns);
+    // transactions that changed several schema files are recorded here as they commit
+    d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
+    if (existing) {
+      d->reopen();
+      // what transactions left open when the program stopped is written back
+      store::recoverStore(d.get());
+      d->reopened = true;
+      if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
+      return;
+    }
+  } catch (const EDbError& e) {
+    if (d->db) sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    if (s.storeFolder.isEmpty()) throw;
+    throw EDbError(store::damagedStoreText(d->dir, d->dir, e.message()));
   }
-  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
+  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(s.storeFolder.isEmpty() ? kSimStoreLayout : store::incompleteLayout(kSimStoreLayout)));
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
@@ -534,6 +554,13 @@ Server::~Server() {
   if (d->db) {
     sqlite3_close_v2(d->db);
   }
+}
+
+Server::Impl::~Impl() { store::releaseFolder(folderLock); }
+
+void Server::markStoreComplete() {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
 }
 
 const ServerSettings& Server::settings() const { return d->settings; }
