@@ -2,6 +2,7 @@
 // work in a transaction of the server's connection.
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/store/ddljournal.h"
 #include <QDateTime>
 #include <sqlite3.h>
 #include <cstring>
@@ -187,6 +188,7 @@ Work::Work(Call& c) : d(c.d), call(c) {
   }
   // what the statement changes of a table, the table's locks must allow
   sqlite3_set_authorizer(d->db, &Work::guard, this);
+  journal_ = std::make_unique<store::DdlJournal>(d);
 }
 
 int Work::guard(void* self, int action, const char* a, const char* b, const char* db, const char*) {
@@ -206,6 +208,7 @@ int Work::guard(void* self, int action, const char* a, const char* b, const char
 }
 
 Work::~Work() {
+  journal_.reset();
   sqlite3_set_authorizer(d->db, nullptr, nullptr);
   // what the session knows of the tables' columns is read again
   ++d->storeEpoch;
@@ -229,6 +232,7 @@ void Work::commit() {
       rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW'"), {v[0], v[1], status});
   }
   sqlite3_set_authorizer(d->db, nullptr, nullptr);
+  journal_->beforeCommit();
   // the statement is durable before it returns
   for (const QString& db : QStringList{QStringLiteral("main")} + d->schemaOrder)
     sqlite3_exec(d->db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(quoteName(db)).toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -237,6 +241,7 @@ void Work::commit() {
     sqlite3_exec(d->db, QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(quoteName(db)).toUtf8().constData(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) storeFailure(d->db, rc, QStringLiteral("COMMIT"));
   done_ = true;
+  journal_->afterCommit();
 }
 
 void Work::exec(const QString& sql) {

@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/store/ddljournal.h"
 #include "platform/db/sim/store/storefile.h"
 #include "platform/db/sim/store/txn.h"
 #include <QDateTime>
@@ -522,7 +523,9 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
     if (existing) {
       d->reopen();
+      // a DDL statement the crash cut between the store's files is undone;
       // what transactions left open when the program stopped is written back
+      store::recoverDdl(d.get());
       store::recoverStore(d.get());
       d->reopened = true;
       if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
