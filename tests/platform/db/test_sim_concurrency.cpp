@@ -215,6 +215,24 @@ TEST_F(ConcurrentSessions, WaiterReadsTheRowAgainAfterTheCommit) {
   });
 }
 
+// A key another transaction's row had when committed is kept for it until
+// it ends: an insert of that key waits, then goes on or fails as the holder
+// commits or rolls back.
+TEST_F(ConcurrentSessions, KeyAnotherTransactionFreedIsWaitedFor) {
+  play({
+      {0, "UPDATE EMPLOYEES SET EMPLOYEE_ID = 300 WHERE EMPLOYEE_ID = 167", "ok 1"},
+      {1, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (167, 'Ozer')", "waits"},
+      {0, "COMMIT", "ok"},
+      {1, nullptr, "ok 1"},
+      {1, "COMMIT", "ok"},
+      {0, "UPDATE EMPLOYEES SET EMPLOYEE_ID = 301 WHERE EMPLOYEE_ID = 170", "ok 1"},
+      {1, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (170, 'Vishney')", "waits"},
+      {0, "ROLLBACK", "ok"},
+      {1, nullptr, "ORA-00001"},
+      {2, "SELECT LAST_NAME FROM EMPLOYEES WHERE EMPLOYEE_ID IN (167, 170, 300) ORDER BY EMPLOYEE_ID", "Ozer;Greene;Banda"},
+  });
+}
+
 // NOWAIT, WAIT n and FOR UPDATE against a held row; cancel ends a wait.
 TEST_F(ConcurrentSessions, WaitsEndByNowaitTimeoutAndCancel) {
   play({

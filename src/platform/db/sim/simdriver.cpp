@@ -838,6 +838,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (s_->store().conflict()) break;
         }
         s_->store().endCapture();
+        if (!s_->store().conflict()) s_->store().checkKeys();
         if (const store::Conflict* c = s_->store().conflict()) {
           // a row another transaction holds: the statement is undone, waits, and starts again
           const store::Conflict met = *c;

@@ -507,7 +507,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
       int layout = 0;
       QString reason;
       // a store that cannot be read, or of another build, stays as it is and the user is told
-      if (!store::readLayout(mainFile, layout, reason)) throw EDbError(store::damagedStoreText(d->dir, mainFile, reason));
+      if (!store::readLayout(mainFile, layout, reason, kSimStoreLayout)) throw EDbError(store::damagedStoreText(d->dir, mainFile, reason));
       if (layout == store::incompleteLayout(kSimStoreLayout)) {
         // a first creation that never finished holds nothing of the user's: made again
         store::removeStoreFiles(d->dir);
@@ -519,6 +519,9 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   }
   try {
     d->db = d->openConnection(&d->serverFns);
+    // a new store says it is half made before anything else is written
+    if (!existing)
+      d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(s.storeFolder.isEmpty() ? kSimStoreLayout : store::incompleteLayout(kSimStoreLayout)));
     // transactions that changed several schema files are recorded here as they commit
     d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
     if (existing) {
@@ -537,7 +540,6 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     if (s.storeFolder.isEmpty()) throw;
     throw EDbError(store::damagedStoreText(d->dir, d->dir, e.message()));
   }
-  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(s.storeFolder.isEmpty() ? kSimStoreLayout : store::incompleteLayout(kSimStoreLayout)));
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();

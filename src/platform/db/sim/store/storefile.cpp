@@ -10,7 +10,7 @@ namespace kx::db::sim::store {
 
 int incompleteLayout(int layout) { return -layout; }
 
-bool readLayout(const QString& mainFile, int& layout, QString& reason) {
+bool readLayout(const QString& mainFile, int& layout, QString& reason, int current) {
   layout = 0;
   sqlite3* c = nullptr;
   bool ok = false;
@@ -21,6 +21,8 @@ bool readLayout(const QString& mainFile, int& layout, QString& reason) {
       const int rc = sqlite3_step(st);
       if (rc == SQLITE_ROW) {
         layout = sqlite3_column_int(st, 1);
+        // killed before its first write: an empty file
+        if (layout == 0 && sqlite3_column_int(st, 0) == 0) layout = incompleteLayout(current);
         ok = true;
       }
     }

@@ -9,9 +9,10 @@ namespace kx::db::sim::store {
 // a store that still says so when opened was never finished.
 int incompleteLayout(int layout);
 
-// What the main file holds: its layout number, or false with SQLite's
-// reason when it cannot be read at all.
-bool readLayout(const QString& mainFile, int& layout, QString& reason);
+// What the main file holds: its layout number (the half-made one for a file
+// nothing was written to yet), or false with SQLite's reason when it cannot
+// be read at all.
+bool readLayout(const QString& mainFile, int& layout, QString& reason, int current);
 
 // Removes the store's own files from its folder (nothing else there).
 void removeStoreFiles(const QString& dir);

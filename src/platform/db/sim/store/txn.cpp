@@ -122,6 +122,7 @@ void SessionStore::clearImages() {
     for (sqlite3_value* v : i.values) sqlite3_value_free(v);
   stmtImages_.clear();
   stmtSeen_.clear();
+  stmtKeys_.clear();
 }
 
 void SessionStore::dropSince(size_t mark) {
@@ -181,6 +182,7 @@ void SessionStore::onChange(void* p, sqlite3* db, int op, const char* zDb, const
   if (!strncmp(zName, "kx$", 3) || !strncmp(zName, "sqlite_", 7)) return;
   const QString schema = QString::fromUtf8(zDb), name = QString::fromUtf8(zName);
   const int n = sqlite3_preupdate_count(db);
+  if (op != SQLITE_DELETE) self->stmtKeys_[schema + u'.' + name].push_back(k2);
   if (op == SQLITE_INSERT) {
     self->imageOf(schema, name, k2, false, n);
   } else if (op == SQLITE_DELETE) {
@@ -227,6 +229,63 @@ void SessionStore::ensureImageTable(const QString& schema, const QString& name, 
   const QByteArray ins = QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)").arg(u, ph.join(QStringLiteral(", "))).toUtf8();
   if (sqlite3_prepare_v2(conn_, ins.constData(), ins.size(), &s.insert, nullptr) != SQLITE_OK)
     throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(conn_))), EDbError::Unsupported);
+}
+
+void SessionStore::checkKeys() {
+  LockState& L = d_->locks;
+  const auto own = L.txs.find(sid_);
+  const qint64 mine = own == L.txs.end() ? 0 : own->second.xid;
+  for (const auto& [table, rowids] : stmtKeys_) {
+    if (conflict_.holder) return;
+    if (!L.othersPending(table, sid_)) continue;
+    const QString schema = table.section(u'.', 0, 0), name = table.section(u'.', 1);
+    // the table's unique keys
+    std::vector<QStringList> keys;
+    {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_list(?1, ?2) WHERE \"unique\" = 1", -1, &st, nullptr) != SQLITE_OK) continue;
+      const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
+      sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+      QStringList indexes;
+      while (sqlite3_step(st) == SQLITE_ROW) indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+      for (const QString& ix : indexes) {
+        QStringList cols;
+        bool plain = true;
+        if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno", -1, &st, nullptr) != SQLITE_OK) continue;
+        const QByteArray i = ix.toUtf8();
+        sqlite3_bind_text(st, 1, i.constData(), i.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          if (sqlite3_column_type(st, 0) == SQLITE_NULL) plain = false;
+          else cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        if (plain && !cols.isEmpty()) keys.push_back(cols);
+      }
+    }
+    for (const QStringList& cols : keys) {
+      QStringList eq;
+      for (const QString& c : cols) eq << QStringLiteral("u.%1 = t.%1").arg(qn(c));
+      const QString sql = QStringLiteral("SELECT u.\"kx$tx\", u.\"kx$rid\" FROM %1.%2 u, %1.%3 t WHERE t.rowid = ?1 AND u.\"kx$tx\" <> %4 "
+                                         "AND u.\"kx$ex\" = 1 AND u.\"kx$first\" = 1 AND u.\"kx$rid\" <> t.rowid AND %5 LIMIT 1")
+                              .arg(qn(schema), qn(imageTable(name)), qn(name)).arg(mine).arg(eq.join(QStringLiteral(" AND ")));
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(conn_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) continue;
+      for (qint64 r : rowids) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, r);
+        if (sqlite3_step(st) != SQLITE_ROW) continue;
+        const qint64 xid = sqlite3_column_int64(st, 0), rid = sqlite3_column_int64(st, 1);
+        for (const auto& [sid, tx] : L.txs)
+          if (tx.xid == xid) { conflict_ = Conflict{sid, table, rid}; break; }
+        if (conflict_.holder) break;
+      }
+      sqlite3_finalize(st);
+      if (conflict_.holder) return;
+    }
+  }
 }
 
 void SessionStore::keep() {
@@ -354,7 +413,14 @@ void SessionStore::end(bool commit) {
         run(QStringLiteral("DELETE FROM main.\"kx$committed\" WHERE XID = %1").arg(xid));
       }
     } else {
-      restore(0);
+      try {
+        restore(0);
+      } catch (...) {
+        // the images stay in the store, which writes them back when next opened
+        tx_ = TxState{};
+        L.releaseAll(sid_);
+        throw;
+      }
     }
   }
   tx_ = TxState{};

@@ -61,6 +61,10 @@ class SessionStore {
   // DML that failed is undone alone).
   size_t mark() const { return stmtImages_.size(); }
   void dropSince(size_t mark);
+  // A key the statement wrote that another open transaction's row had when
+  // it was committed (Oracle keeps that key for it until it ends): that row
+  // becomes the statement's conflict.
+  void checkKeys();
   // Writes the statement's images and takes its rows (inside its SQLite
   // transaction, before it commits).
   void keep();
@@ -115,6 +119,7 @@ class SessionStore {
   Conflict conflict_;
   std::vector<Image> stmtImages_;
   std::set<std::pair<QString, qint64>> stmtSeen_;
+  std::map<QString, std::vector<qint64>> stmtKeys_;   // rows the statement inserted or updated
   std::map<QString, Shape> shapes_;
 };
 
