@@ -233,6 +233,23 @@ TEST_F(ConcurrentSessions, KeyAnotherTransactionFreedIsWaitedFor) {
   });
 }
 
+// A child of a parent row another transaction inserted waits for it: the
+// parent's key is that transaction's until it ends.
+TEST_F(ConcurrentSessions, ChildOfAnUncommittedParentWaits) {
+  play({
+      {0, "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'TRAINING', 'TOKYO')", "ok 1"},
+      {1, "INSERT INTO EMP (EMPNO, ENAME, DEPTNO) VALUES (8001, 'SATO', 50)", "waits"},
+      {0, "ROLLBACK", "ok"},
+      {1, nullptr, "ORA-02291"},
+      {0, "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (60, 'SALES', 'OSAKA')", "ok 1"},
+      {1, "INSERT INTO EMP (EMPNO, ENAME, DEPTNO) VALUES (8002, 'ITO', 60)", "waits"},
+      {0, "COMMIT", "ok"},
+      {1, nullptr, "ok 1"},
+      {1, "COMMIT", "ok"},
+      {2, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (50, 60)", "1"},
+  });
+}
+
 // NOWAIT, WAIT n and FOR UPDATE against a held row; cancel ends a wait.
 TEST_F(ConcurrentSessions, WaitsEndByNowaitTimeoutAndCancel) {
   play({

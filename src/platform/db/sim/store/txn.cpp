@@ -237,11 +237,10 @@ void SessionStore::checkKeys() {
   const qint64 mine = own == L.txs.end() ? 0 : own->second.xid;
   for (const auto& [table, rowids] : stmtKeys_) {
     if (conflict_.holder) return;
-    if (!L.othersPending(table, sid_)) continue;
     const QString schema = table.section(u'.', 0, 0), name = table.section(u'.', 1);
-    // the table's unique keys
+    // the table's unique keys, when others have rows of it
     std::vector<QStringList> keys;
-    {
+    if (L.othersPending(table, sid_)) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_list(?1, ?2) WHERE \"unique\" = 1", -1, &st, nullptr) != SQLITE_OK) continue;
       const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
@@ -263,6 +262,45 @@ void SessionStore::checkKeys() {
         }
         sqlite3_finalize(st);
         if (plain && !cols.isEmpty()) keys.push_back(cols);
+      }
+    }
+    // a parent row another open transaction inserted: its key is not there for others yet
+    {
+      sqlite3_stmt* st = nullptr;
+      std::map<int, std::pair<QString, std::vector<std::pair<QString, QString>>>> fks;   // id -> parent, (from, to)
+      if (sqlite3_prepare_v2(conn_, "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+        auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          auto& fk = fks[sqlite3_column_int(st, 0)];
+          fk.first = txt(1);
+          fk.second.push_back({txt(2), txt(3)});
+        }
+        sqlite3_finalize(st);
+      }
+      for (const auto& [id, fk] : fks) {
+        const QString parent = schema + u'.' + fk.first;
+        if (!L.othersPending(parent, sid_) || columnsOf(conn_, schema, imageTable(fk.first)).isEmpty()) continue;
+        QStringList eq;
+        for (const auto& [from, to] : fk.second) eq << QStringLiteral("p.%1 = t.%2").arg(qn(to.isEmpty() ? from : to), qn(from));
+        const QString sql = QStringLiteral("SELECT u.\"kx$tx\", p.rowid FROM %1.%2 p, %1.%3 t, %1.%4 u WHERE t.rowid = ?1 AND %5 "
+                                           "AND u.\"kx$rid\" = p.rowid AND u.\"kx$tx\" <> %6 AND u.\"kx$first\" = 1 AND u.\"kx$ex\" = 0 LIMIT 1")
+                                .arg(qn(schema), qn(fk.first), qn(name), qn(imageTable(fk.first)), eq.join(QStringLiteral(" AND ")))
+                                .arg(mine);
+        if (sqlite3_prepare_v2(conn_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) continue;
+        for (qint64 r : rowids) {
+          sqlite3_reset(st);
+          sqlite3_bind_int64(st, 1, r);
+          if (sqlite3_step(st) != SQLITE_ROW) continue;
+          const qint64 xid = sqlite3_column_int64(st, 0), rid = sqlite3_column_int64(st, 1);
+          for (const auto& [sid, tx] : L.txs)
+            if (tx.xid == xid) { conflict_ = Conflict{sid, parent, rid}; break; }
+          if (conflict_.holder) break;
+        }
+        sqlite3_finalize(st);
+        if (conflict_.holder) return;
       }
     }
     for (const QStringList& cols : keys) {
