@@ -357,3 +357,33 @@ TEST(SampleStore, SecondServerOnOneFolderIsRefused) {
   first.reset();
   EXPECT_TRUE(sim::makeSampleServer(st)->reopened());
 }
+
+// A table whose rows a transaction once changed, then changed by DDL: the
+// store opens again (what it kept of the rows' images from before the DDL
+// does not stand in the way).
+TEST(SampleStore, ReopensAfterDdlChangedATableATransactionHadChanged) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("IMAGES"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("IMAGES"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    c.setAutoCommit(false);
+    for (const char* sql : {"UPDATE DEPT SET LOC = 'KYOTO' WHERE DEPTNO = 10", "COMMIT", "ALTER TABLE DEPT ADD (MANAGER NUMBER)"}) {
+      if (QByteArray(sql) == "COMMIT") { c.commit(); continue; }
+      Query q(&c);
+      q.setExpansion(false);
+      q.setSQL(QString::fromUtf8(sql));
+      q.execute();
+    }
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("IMAGES"));
+  }
+  std::shared_ptr<sim::Server> server;
+  ASSERT_NO_THROW(server = sim::makeSampleServer(st));
+  EXPECT_TRUE(server->reopened());
+  EXPECT_EQ(countOf(server, QStringLiteral("IMAGES2"), QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE LOC = 'KYOTO' AND MANAGER IS NULL")), 1);
+}

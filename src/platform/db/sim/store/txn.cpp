@@ -654,6 +654,15 @@ void recoverStore(Server::Impl* d) {
       for (const QString& u : tables) {
         const QString name = u.mid(5);
         for (qint64 x : committed) runOn(c, QStringLiteral("DELETE FROM %1.%2 WHERE \"kx$tx\" = %3").arg(qn(schema), qn(u)).arg(x));
+        // an image table left empty may have the columns the table had before DDL changed it
+        bool any = false;
+        {
+          sqlite3_stmt* q = nullptr;
+          const QString sql = QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(qn(schema), qn(u));
+          if (sqlite3_prepare_v2(c, sql.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK) any = sqlite3_step(q) == SQLITE_ROW;
+          sqlite3_finalize(q);
+        }
+        if (!any) continue;
         if (columnsOf(c, schema, name).isEmpty()) runOn(c, QStringLiteral("DELETE FROM %1.%2").arg(qn(schema), qn(u)));
         else restoreTable(c, schema, name, 0, 0);
       }
