@@ -14,7 +14,14 @@ bool readLayout(const QString& mainFile, int& layout, QString& reason, int curre
   layout = 0;
   sqlite3* c = nullptr;
   bool ok = false;
-  if (sqlite3_open_v2(mainFile.toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  // read-write when it can: a store a crash left needs its write-ahead log recovered to be read
+  int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(c);
+    c = nullptr;
+    rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr);
+  }
+  if (rc == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     // reading the schema proves the file is a database
     if (sqlite3_prepare_v2(c, "SELECT (SELECT COUNT(*) FROM sqlite_master), (SELECT user_version FROM pragma_user_version)", -1, &st, nullptr) == SQLITE_OK) {
