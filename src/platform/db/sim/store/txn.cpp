@@ -231,6 +231,50 @@ void SessionStore::ensureImageTable(const QString& schema, const QString& name, 
     throw EDbError(QStringLiteral("stand-in store: %1").arg(QString::fromUtf8(sqlite3_errmsg(conn_))), EDbError::Unsupported);
 }
 
+const SessionStore::Keys& SessionStore::keysOf(const QString& schema, const QString& name) {
+  Keys& k = keys_[schema + u'.' + name];
+  if (k.epoch == d_->storeEpoch) return k;
+  k = Keys{};
+  k.epoch = d_->storeEpoch;
+  sqlite3_stmt* st = nullptr;
+  const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
+  QStringList indexes;
+  if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_list(?1, ?2) WHERE \"unique\" = 1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  for (const QString& ix : indexes) {
+    QStringList cols;
+    bool plain = true;
+    if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno", -1, &st, nullptr) != SQLITE_OK) continue;
+    const QByteArray i = ix.toUtf8();
+    sqlite3_bind_text(st, 1, i.constData(), i.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_type(st, 0) == SQLITE_NULL) plain = false;
+      else cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    if (plain && !cols.isEmpty()) k.unique.push_back(cols);
+  }
+  std::map<int, std::pair<QString, std::vector<std::pair<QString, QString>>>> fks;
+  if (sqlite3_prepare_v2(conn_, "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
+    auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto& fk = fks[sqlite3_column_int(st, 0)];
+      fk.first = txt(1);
+      fk.second.push_back({txt(2), txt(3)});
+    }
+  }
+  sqlite3_finalize(st);
+  for (auto& [id, fk] : fks) k.fks.push_back(std::move(fk));
+  return k;
+}
+
 void SessionStore::checkKeys() {
   LockState& L = d_->locks;
   const auto own = L.txs.find(sid_);
@@ -238,49 +282,12 @@ void SessionStore::checkKeys() {
   for (const auto& [table, rowids] : stmtKeys_) {
     if (conflict_.holder) return;
     const QString schema = table.section(u'.', 0, 0), name = table.section(u'.', 1);
-    // the table's unique keys, when others have rows of it
-    std::vector<QStringList> keys;
-    if (L.othersPending(table, sid_)) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_list(?1, ?2) WHERE \"unique\" = 1", -1, &st, nullptr) != SQLITE_OK) continue;
-      const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
-      sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
-      QStringList indexes;
-      while (sqlite3_step(st) == SQLITE_ROW) indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      sqlite3_finalize(st);
-      for (const QString& ix : indexes) {
-        QStringList cols;
-        bool plain = true;
-        if (sqlite3_prepare_v2(conn_, "SELECT name FROM pragma_index_info(?1, ?2) ORDER BY seqno", -1, &st, nullptr) != SQLITE_OK) continue;
-        const QByteArray i = ix.toUtf8();
-        sqlite3_bind_text(st, 1, i.constData(), i.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          if (sqlite3_column_type(st, 0) == SQLITE_NULL) plain = false;
-          else cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        }
-        sqlite3_finalize(st);
-        if (plain && !cols.isEmpty()) keys.push_back(cols);
-      }
-    }
+    const Keys& known = keysOf(schema, name);
+    const std::vector<QStringList>& keys = known.unique;
     // a parent row another open transaction inserted: its key is not there for others yet
     {
       sqlite3_stmt* st = nullptr;
-      std::map<int, std::pair<QString, std::vector<std::pair<QString, QString>>>> fks;   // id -> parent, (from, to)
-      if (sqlite3_prepare_v2(conn_, "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = name.toUtf8(), sc = schema.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, sc.constData(), sc.size(), SQLITE_TRANSIENT);
-        auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          auto& fk = fks[sqlite3_column_int(st, 0)];
-          fk.first = txt(1);
-          fk.second.push_back({txt(2), txt(3)});
-        }
-        sqlite3_finalize(st);
-      }
-      for (const auto& [id, fk] : fks) {
+      for (const auto& fk : known.fks) {
         const QString parent = schema + u'.' + fk.first;
         if (!L.othersPending(parent, sid_) || columnsOf(conn_, schema, imageTable(fk.first)).isEmpty()) continue;
         QStringList eq;
@@ -303,6 +310,7 @@ void SessionStore::checkKeys() {
         if (conflict_.holder) return;
       }
     }
+    if (!L.othersPending(table, sid_)) continue;
     for (const QStringList& cols : keys) {
       QStringList eq;
       for (const QString& c : cols) eq << QStringLiteral("u.%1 = t.%1").arg(qn(c));

@@ -120,6 +120,13 @@ class SessionStore {
   std::vector<Image> stmtImages_;
   std::set<std::pair<QString, qint64>> stmtSeen_;
   std::map<QString, std::vector<qint64>> stmtKeys_;   // rows the statement inserted or updated
+  struct Keys {
+    quint64 epoch = 0;
+    std::vector<QStringList> unique;                                               // unique keys' columns
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> fks;  // parent, (from, to)
+  };
+  std::map<QString, Keys> keys_;   // by "SCHEMA.TABLE", read again after DDL
+  const Keys& keysOf(const QString& schema, const QString& name);
   std::map<QString, Shape> shapes_;
 };
 
