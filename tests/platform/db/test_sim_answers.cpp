@@ -190,7 +190,7 @@ TEST_F(Answers, StatementsTheStandInDoesNotRunFailLoudly) {
       {"DROP OPERATOR OP1", nullptr, 3001},
       {"BEGIN NULL; END;", nullptr, 3001},
       {"DECLARE X NUMBER; BEGIN NULL; END;", nullptr, 3001},
-      {"LOCK TABLE EMP IN EXCLUSIVE MODE", nullptr, 3001},
+      {"LOCK TABLE EMP PARTITION (P1) IN EXCLUSIVE MODE", nullptr, 3001},
       {"EXPLAIN PLAN FOR CREATE INDEX EMP_X ON EMP (JOB)", nullptr, 3001},
       {"SET TRANSACTION READ ONLY", nullptr, 3001},
       {"ALTER SESSION SET SQL_TRACE = TRUE", nullptr, 3001},

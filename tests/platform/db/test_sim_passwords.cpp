@@ -2,6 +2,7 @@
 // logon and SET ROLE check against them; the statement log masks every
 // statement that carries one.
 #include "simfixture.h"
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,9 +131,13 @@ TEST(Passwords, AStoreThatKeptClearPasswordsIsSetAside) {
     server->execNative(QStringLiteral("UPDATE main.\"kx$users\" SET PASSWORD = 'TIGER' WHERE NAME = 'SCOTT'"));
     server->execNative(QStringLiteral("PRAGMA main.user_version = 2"));
   }
+  // never reopened: the user is told, and starting afresh keeps it aside
+  EXPECT_THROW(sim::makeSampleServer(st), EDbError);
+  sim::Server::useSampleFolder(st.storeFolder, true);
+  sim::Server::useSampleFolder(QString());
   auto server = sim::makeSampleServer(st);
   EXPECT_FALSE(server->reopened());
-  EXPECT_FALSE(server->setAsideFolder().isEmpty());
+  EXPECT_EQ(QDir(st.storeFolder).entryList({QStringLiteral("previous-*")}, QDir::Dirs).size(), 1);
   sim::Server::registerDatabase(QStringLiteral("PWOLD"), server);
   EXPECT_EQ(logonCode(QStringLiteral("PWOLD"), QStringLiteral("SCOTT"), QStringLiteral("TIGER")), 0);
   sim::Server::unregisterDatabase(QStringLiteral("PWOLD"));

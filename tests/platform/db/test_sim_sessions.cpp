@@ -1,6 +1,9 @@
 // Sessions of the stand-in: each its own transaction, row locks between
 // them, and Oracle's lock errors.
 #include "simfixture.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -119,19 +122,24 @@ TEST_F(TwoSessions, UpdateOfALockedRowWaitsForTheCommit) {
   EXPECT_EQ(one(a, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1001"));
 }
 
-TEST_F(TwoSessions, WritesTheStandInCannotInterleaveAreRefusedClearly) {
-  // Oracle lets both sessions change different rows of one table; the
-  // stand-in keeps one writer per schema and says so instead of guessing.
+TEST_F(TwoSessions, BothChangeRowsOfOneSchemaAndOneTableAtOnce) {
+  // each session's own rows: neither waits, neither sees the other's work before it commits
   run(a, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7369"));
-  try {
-    run(b, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7499"));
-    ADD_FAILURE() << "accepted";
-  } catch (const EOCINativeException& e) {
-    EXPECT_EQ(e.code(), 3001);
-    EXPECT_TRUE(e.message().contains(QStringLiteral("not supported by the stand-in server"))) << e.message().toStdString();
-  }
+  run(b, QStringLiteral("UPDATE EMP SET SAL = 2000 WHERE EMPNO = 7499"));
+  run(a, QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'TRAINING', 'TOKYO')"));
+  run(b, QStringLiteral("INSERT INTO BONUS (ENAME, JOB, SAL, COMM) VALUES ('ALLEN', 'SALESMAN', 1600, 300)"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7499")), QStringLiteral("1600"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("800"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT COUNT(*) FROM BONUS")), QStringLiteral("0"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29225"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29425"));
   a.commit();
-  EXPECT_NO_THROW(run(b, QStringLiteral("UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7499")));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29625"));
+  b.rollback();
+  EXPECT_EQ(one(a, QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29225"));
+  EXPECT_EQ(one(a, QStringLiteral("SELECT COUNT(*) FROM BONUS")), QStringLiteral("0"));
+  EXPECT_EQ(one(b, QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO = 50")), QStringLiteral("TRAINING"));
 }
 
 TEST(SampleStore, KeepsTheUsersWorkAcrossARestartAndResets) {
@@ -224,35 +232,158 @@ TEST(StatementLog, KeepsTheLastStatementsOnly) {
   sim::Server::unregisterDatabase(QStringLiteral("RING"));
 }
 
-// A store laid out by another build is never reopened: its files are kept
-// aside whole and a new sample is made.
-TEST(SampleStore, StoreOfAnotherLayoutIsKeptAsideAndANewOneMade) {
+namespace {
+int countOf(const std::shared_ptr<sim::Server>& server, const QString& db, const QString& sql) {
+  sim::Server::registerDatabase(db, server);
+  Connection c;
+  test::logonTo(c, db, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(sql);
+  q.open();
+  const int n = q.field(0).asInteger();
+  q.close();
+  c.close();
+  sim::Server::unregisterDatabase(db);
+  return n;
+}
+QString openingError(const sim::ServerSettings& st) {
+  try {
+    sim::makeSampleServer(st);
+  } catch (const EDbError& e) {
+    return e.message();
+  }
+  return {};
+}
+}  // namespace
+
+// A store laid out by another build, or one that cannot be read, is never
+// replaced: its files stay where they are and the user is told what
+// happened, where they are and how to start afresh. Starting afresh keeps
+// them aside whole.
+TEST(SampleStore, StoreThatCannotBeOpenedStaysAndTheUserIsTold) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  const QString mainFile = st.storeFolder + QStringLiteral("/main.db");
+  {
+    auto server = sim::makeSampleServer(st);
+    server->execNative(QStringLiteral("CREATE TABLE main.MARK (A INTEGER)"));
+    server->execNative(QStringLiteral("PRAGMA main.user_version = 1"));
+  }
+  QString error = openingError(st);
+  EXPECT_TRUE(error.contains(QStringLiteral("別の版"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(st.storeFolder)) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("/RESETSAMPLE"))) << error.toStdString();
+  EXPECT_EQ(sim::Server::sampleUsers().size(), 3u);
+  ASSERT_TRUE(QFileInfo::exists(mainFile));
+  // an unreadable main file: the same, with what SQLite found
+  {
+    QFile f(mainFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(100, 'x'));
+  }
+  error = openingError(st);
+  EXPECT_TRUE(error.contains(QStringLiteral("開けませんでした"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(mainFile)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(mainFile));
+  // starting afresh: the old files go aside, a new sample is made
+  sim::Server::useSampleFolder(st.storeFolder, true);
+  sim::Server::useSampleFolder(QString());
+  EXPECT_FALSE(QFileInfo::exists(mainFile));
+  const QStringList aside = QDir(st.storeFolder).entryList({QStringLiteral("previous-*")}, QDir::Dirs);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(st.storeFolder + u'/' + aside[0] + QStringLiteral("/main.db")));
+  auto server = sim::makeSampleServer(st);
+  EXPECT_FALSE(server->reopened());
+  EXPECT_EQ(countOf(server, QStringLiteral("AFRESH"), QStringLiteral("SELECT COUNT(*) FROM EMP")), 14);
+  server.reset();
+  EXPECT_TRUE(sim::makeSampleServer(st)->reopened());
+}
+
+// A damaged schema file is reported in the user's language, not SQLite's.
+TEST(SampleStore, DamagedSchemaFileIsReported) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  sim::makeSampleServer(st).reset();
+  const QString scott = st.storeFolder + QStringLiteral("/s_") + QString::fromLatin1(QByteArray("SCOTT").toHex()) + QStringLiteral(".db");
+  ASSERT_TRUE(QFileInfo::exists(scott));
+  {
+    QFile f(scott);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(100, 'x'));
+  }
+  const QString error = openingError(st);
+  EXPECT_TRUE(error.contains(QStringLiteral("開けませんでした"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("/RESETSAMPLE"))) << error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(scott));
+}
+
+// A first creation killed halfway is made again at the next start.
+TEST(SampleStore, HalfMadeStoreIsMadeAgain) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    // what a kill leaves before the sample is in: the store, no sample schema
+    sim::Server half(st);
+    sim::UserDef scott;
+    scott.name = QStringLiteral("SCOTT");
+    scott.password = QStringLiteral("TIGER");
+    half.addUser(scott);
+  }
+  auto server = sim::makeSampleServer(st);
+  EXPECT_FALSE(server->reopened());
+  EXPECT_EQ(countOf(server, QStringLiteral("REMADE"), QStringLiteral("SELECT COUNT(*) FROM EMP")), 14);
+}
+
+// Two programs never share one store: the second is told the first holds it.
+TEST(SampleStore, SecondServerOnOneFolderIsRefused) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  auto first = sim::makeSampleServer(st);
+  const QString error = openingError(st);
+  EXPECT_TRUE(error.contains(QStringLiteral("別に起動している Kestrix"))) << error.toStdString();
+  // and a reset does not pull the store from under it
+  sim::Server::useSampleFolder(st.storeFolder, true);
+  sim::Server::useSampleFolder(QString());
+  EXPECT_TRUE(QFileInfo::exists(st.storeFolder + QStringLiteral("/main.db")));
+  first.reset();
+  EXPECT_TRUE(sim::makeSampleServer(st)->reopened());
+}
+
+// A table whose rows a transaction once changed, then changed by DDL: the
+// store opens again (what it kept of the rows' images from before the DDL
+// does not stand in the way).
+TEST(SampleStore, ReopensAfterDdlChangedATableATransactionHadChanged) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   sim::ServerSettings st;
   st.storeFolder = home.path() + QStringLiteral("/sample");
   {
     auto server = sim::makeSampleServer(st);
-    server->execNative(QStringLiteral("CREATE TABLE main.MARK (A INTEGER)"));
-    server->execNative(QStringLiteral("PRAGMA main.user_version = 1"));
+    sim::Server::registerDatabase(QStringLiteral("IMAGES"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("IMAGES"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    c.setAutoCommit(false);
+    for (const char* sql : {"UPDATE DEPT SET LOC = 'KYOTO' WHERE DEPTNO = 10", "COMMIT", "ALTER TABLE DEPT ADD (MANAGER NUMBER)"}) {
+      if (QByteArray(sql) == "COMMIT") { c.commit(); continue; }
+      Query q(&c);
+      q.setExpansion(false);
+      q.setSQL(QString::fromUtf8(sql));
+      q.execute();
+    }
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("IMAGES"));
   }
-  auto server = sim::makeSampleServer(st);
-  EXPECT_FALSE(server->reopened());
-  const QString aside = server->setAsideFolder();
-  ASSERT_FALSE(aside.isEmpty());
-  EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/main.db")));
-  sim::Server::registerDatabase(QStringLiteral("LAYOUT"), server);
-  Connection c;
-  test::logonTo(c, QStringLiteral("LAYOUT"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
-  Query q(&c);
-  q.setExpansion(false);
-  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM EMP"));
-  q.open();
-  EXPECT_EQ(q.field(0).asString(), QStringLiteral("14"));
-  q.close();
-  c.close();
-  sim::Server::unregisterDatabase(QStringLiteral("LAYOUT"));
-  server.reset();
-  // the new store is reopened by the next run
-  EXPECT_TRUE(sim::makeSampleServer(st)->reopened());
+  std::shared_ptr<sim::Server> server;
+  ASSERT_NO_THROW(server = sim::makeSampleServer(st));
+  EXPECT_TRUE(server->reopened());
+  EXPECT_EQ(countOf(server, QStringLiteral("IMAGES2"), QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE LOC = 'KYOTO' AND MANAGER IS NULL")), 1);
 }

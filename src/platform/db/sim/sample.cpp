@@ -173,6 +173,8 @@ std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
     s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
   }
   s->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
+  // only now is the store whole: a kill before here has it made again next time
+  s->markStoreComplete();
   return s;
 }
 

@@ -2,8 +2,10 @@
 // work in a transaction of the server's connection.
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/store/ddljournal.h"
 #include <QDateTime>
 #include <sqlite3.h>
+#include <cstring>
 
 namespace kx::db::sim::ddl {
 
@@ -129,8 +131,10 @@ QString quoteText(const QString& s) { return u'\'' + QString(s).replace(u'\'', Q
 // ---------------------------------------------------------------- Work
 
 namespace {
-[[noreturn]] void storeFailure(sqlite3* db, int rc, const QString& sql) {
+[[noreturn]] void storeFailure(sqlite3* db, int rc, const QString& sql, const QString& busy = {}) {
   const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+  // DDL on a table another session has uncommitted changes in or a lock on
+  if (!busy.isEmpty()) oraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     oraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
   if (m.startsWith(QLatin1String("ORA-"))) throw EOCINativeException(m.mid(4, 5).toInt(), m);
@@ -182,9 +186,32 @@ Work::Work(Call& c) : d(c.d), call(c) {
     sqlite3_exec(d->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     storeFailure(d->db, rc, QStringLiteral("BEGIN"));
   }
+  // what the statement changes of a table, the table's locks must allow
+  sqlite3_set_authorizer(d->db, &Work::guard, this);
+  journal_ = std::make_unique<store::DdlJournal>(d);
+}
+
+int Work::guard(void* self, int action, const char* a, const char* b, const char* db, const char*) {
+  auto* w = static_cast<Work*>(self);
+  const char* table = nullptr;
+  switch (action) {
+    case SQLITE_DROP_TABLE: case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: table = a; break;
+    case SQLITE_ALTER_TABLE: table = b; db = a; break;
+    case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_CREATE_TRIGGER: case SQLITE_DROP_TRIGGER: table = b; break;
+    default: return SQLITE_OK;
+  }
+  if (!table || !db || !strcmp(db, "main") || !strcmp(db, "temp") || !strncmp(table, "kx$", 3)) return SQLITE_OK;
+  const QString key = QString::fromUtf8(db) + u'.' + QString::fromUtf8(table);
+  if (!w->d->locks.othersHoldTable(key, w->call.ctx.sid)) return SQLITE_OK;
+  w->busy_ = key;
+  return SQLITE_DENY;
 }
 
 Work::~Work() {
+  journal_.reset();
+  sqlite3_set_authorizer(d->db, nullptr, nullptr);
+  // what the session knows of the tables' columns is read again
+  ++d->storeEpoch;
   if (!done_) sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_exec(d->db, "PRAGMA legacy_alter_table = OFF", nullptr, nullptr, nullptr);
   sqlite3_exec(d->db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -204,22 +231,30 @@ void Work::commit() {
     if (status != v[2].toString())
       rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET STATUS = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW'"), {v[0], v[1], status});
   }
+  sqlite3_set_authorizer(d->db, nullptr, nullptr);
+  journal_->beforeCommit();
+  // the statement is durable before it returns
+  for (const QString& db : QStringList{QStringLiteral("main")} + d->schemaOrder)
+    sqlite3_exec(d->db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(quoteName(db)).toUtf8().constData(), nullptr, nullptr, nullptr);
   const int rc = sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr);
+  for (const QString& db : QStringList{QStringLiteral("main")} + d->schemaOrder)
+    sqlite3_exec(d->db, QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(quoteName(db)).toUtf8().constData(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) storeFailure(d->db, rc, QStringLiteral("COMMIT"));
   done_ = true;
+  journal_->afterCommit();
 }
 
 void Work::exec(const QString& sql) {
   const QByteArray b = sql.toUtf8();
   const int rc = sqlite3_exec(d->db, b.constData(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) storeFailure(d->db, rc, sql);
+  if (rc != SQLITE_OK) storeFailure(d->db, rc, sql, busy_);
 }
 
 std::vector<QVariantList> Work::rows(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = nullptr;
   const QByteArray b = sql.toUtf8();
   int rc = sqlite3_prepare_v2(d->db, b.constData(), b.size(), &st, nullptr);
-  if (rc != SQLITE_OK) storeFailure(d->db, rc, sql);
+  if (rc != SQLITE_OK) storeFailure(d->db, rc, sql, busy_);
   bindArgs(st, args);
   std::vector<QVariantList> out;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -235,7 +270,7 @@ std::vector<QVariantList> Work::rows(const QString& sql, const QVariantList& arg
     out.push_back(std::move(r));
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) storeFailure(d->db, rc, sql);
+  if (rc != SQLITE_DONE) storeFailure(d->db, rc, sql, busy_);
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace kx::db::sim::store { class DdlJournal; }
+
 namespace kx::db::sim::ddl {
 
 // A statement as a tree: parentheses become groups.
@@ -84,8 +86,11 @@ class Work {
   QString storeExpr(const QString& oracleExpr, const QString& owner);
   QString storeCondition(const QString& oracleCond, const QString& owner);
  private:
+  static int guard(void* self, int action, const char* a, const char* b, const char* db, const char* inner);
+  std::unique_ptr<store::DdlJournal> journal_;   // makes the statement whole across the store's files
   bool done_ = false;
   Server::Impl::Ctx saved_;
+  QString busy_;     // a table another transaction holds, met by the statement
 };
 
 QString quoteName(const QString& id);

@@ -10,10 +10,16 @@
 #include "platform/db/sim/simstatements.h"
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/storecatalog.h"
+#include "platform/db/sim/store/lockstmt.h"
+#include "platform/db/sim/store/storefile.h"
+#include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <sqlite3.h>
 #include <charconv>
 #include <limits>
@@ -165,6 +171,17 @@ class SimCursor : public drv::Cursor {
   void runNative(const QString& sql);
   void waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                    const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu);
+  struct WaitRule {
+    qint64 limitMs = 0;
+    int code = 0;      // 54: NOWAIT, 30006: WAIT n, 0: the stand-in's own limit
+  };
+  WaitRule defaultWait() const;
+  void lockTables(std::unique_lock<std::recursive_mutex>& g);
+  void setTransaction();
+  // The table's lock in a mode that lets the statement on: waits for it, then takes it.
+  void takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule);
+  void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
+                     WaitRule rule);
 
   SimSession* s_;
   QString sql_;
@@ -200,7 +217,7 @@ class SimSession : public drv::Session {
     sqlite3_progress_handler(conn_, 1000, &SimSession::progress, this);
     attached_ = int(d->schemaOrder.size());
     privs::sessionStarted(d, ctx);   // the roles enabled at logon
-    sqlite3_update_hook(conn_, &SimSession::rowChanged, this);
+    store_ = std::make_unique<store::SessionStore>(d, conn_, ctx.sid);
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
@@ -214,8 +231,14 @@ class SimSession : public drv::Session {
     privs::sessionEnded(d, fns_.ctx.sid);
     // a session that ends without COMMIT loses its work
     if (!sqlite3_get_autocommit(conn_)) sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
-    endTransaction();
-    sqlite3_update_hook(conn_, nullptr, nullptr);
+    try {
+      store_->rollback();
+    } catch (...) {
+      // the images stay in the store: its next opening writes them back
+      d->locks.releaseAll(fns_.ctx.sid);
+    }
+    d->locks.waits.erase(fns_.ctx.sid);
+    store_.reset();
     sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
       d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(fns_.ctx.sid));
@@ -240,9 +263,13 @@ class SimSession : public drv::Session {
   // From another thread: the running statement stops (ORA-01013), and so
   // does a wait for a locked row. Outside a call there is nothing to stop.
   void cancel() override {
-    if (calls_.load() > 0) cancelled_.store(true);
+    if (calls_.load() > 0) {
+      cancelled_.store(true);
+      d()->locks.changed.notify_all();
+    }
   }
   bool cancelRequested() const { return cancelled_.load(std::memory_order_relaxed); }
+  bool cancelled() const { return cancelRequested(); }
 
   // One call of this session (an execute or a fetch), with its timeout.
   class CallScope {
@@ -300,63 +327,21 @@ class SimSession : public drv::Session {
   const Server::Impl::Ctx& ctx() const { return fns_.ctx; }
   Server::Impl::Ctx& ctx() { return fns_.ctx; }
 
-  // Ends the transaction: the store's, and the row locks with it.
+  // Ends the transaction: its changes stay or are written back, its locks go.
   void finish(bool commit) {
     if (!sqlite3_get_autocommit(conn_)) {
-      if (sqlite3_exec(conn_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      // what a statement left open on the session's own connection (the plan table)
+      if (sqlite3_exec(conn_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && commit) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(conn_));
-        if (commit) {
-          // a cursor still reading keeps the transaction open
-          throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
-        }
+        throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
       }
     }
-    endTransaction();
+    if (commit) store_->commit();
+    else store_->rollback();
   }
-  void endTransaction() {
-    Server::Impl* s = d();
-    for (const auto& [table, rowid] : held_) {
-      auto it = s->rowLocks.find(table);
-      if (it == s->rowLocks.end()) continue;
-      auto r = it->second.find(rowid);
-      if (r != it->second.end() && r->second == fns_.ctx.sid) it->second.erase(r);
-      if (it->second.empty()) s->rowLocks.erase(it);
-    }
-    held_.clear();
-    for (auto it = s->writers.begin(); it != s->writers.end();) {
-      if (it->second == fns_.ctx.sid) it = s->writers.erase(it);
-      else ++it;
-    }
-  }
-  void lockRow(const QString& table, qint64 rowid) {
-    auto& m = d()->rowLocks[table];
-    auto it = m.find(rowid);
-    if (it != m.end() && it->second == fns_.ctx.sid) return;
-    m[rowid] = fns_.ctx.sid;
-    held_.push_back({table, rowid});
-  }
-  // The session that holds the row, 0 when none or this one.
-  int lockedBy(const QString& table, qint64 rowid) const {
-    const auto it = d()->rowLocks.find(table);
-    if (it == d()->rowLocks.end()) return 0;
-    const auto r = it->second.find(rowid);
-    return r == it->second.end() || r->second == fns_.ctx.sid ? 0 : r->second;
-  }
-  bool othersLock(const QString& table) const {
-    const auto it = d()->rowLocks.find(table);
-    if (it == d()->rowLocks.end()) return false;
-    for (const auto& [rowid, sid] : it->second) if (sid != fns_.ctx.sid) return true;
-    return false;
-  }
+  store::SessionStore& store() { return *store_; }
 
  private:
-  static void rowChanged(void* p, int, const char* db, const char* table, sqlite3_int64 rowid) {
-    if (!db || !strcmp(db, "main") || !strcmp(db, "temp")) return;
-    auto* self = static_cast<SimSession*>(p);
-    self->lockRow(QString::fromUtf8(db) + u'.' + QString::fromUtf8(table), rowid);
-    self->d()->writers[QString::fromUtf8(db)] = self->fns_.ctx.sid;
-  }
-
   static int progress(void* p) {
     auto* self = static_cast<SimSession*>(p);
     if (self->cancelled_.load(std::memory_order_relaxed)) return 1;
@@ -371,8 +356,20 @@ class SimSession : public drv::Session {
   sqlite3* conn_ = nullptr;
   int attached_ = 0;
   int gen_ = 0;
-  std::vector<std::pair<QString, qint64>> held_;
+  std::unique_ptr<store::SessionStore> store_;
 };
+
+// "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
+QString dmlTarget(const QString& translated) {
+  static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE|DELETE\\s+FROM|MERGE\\s+INTO)\\s+"
+                                                        "\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const auto m = target.match(translated);
+  if (!m.hasMatch()) return {};
+  const QString schema = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  if (schema == QLatin1String("main") || schema == QLatin1String("temp")) return {};
+  return schema + u'.' + m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
 
 // Finds where an identifier occurs in the statement, for the error offset.
 int offsetOf(const QString& sql, const QString& ident) {
@@ -390,12 +387,8 @@ void SimCursor::fail(int rc) {
   if (rc == SQLITE_INTERRUPT || msg == QLatin1String("interrupted"))
     ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || msg.startsWith(QLatin1String("database is locked"))) {
-    // SQLite keeps one writer per file: Oracle would let both sessions on
-    QStringList holders;
-    for (const auto& [schema, sid] : d->writers)
-      if (sid != s_->ctx().sid) holders << QStringLiteral("session %1 in %2").arg(sid).arg(schema);
-    refuse(QStringLiteral("changing rows while another session has uncommitted changes in the same schema (%1)")
-               .arg(holders.isEmpty() ? QStringLiteral("a newer committed state") : holders.join(QStringLiteral(", "))), sql_);
+    // a query of this session still open reads the store as it was when it began
+    refuse(QStringLiteral("changing rows while a query of the same session that began before another session's commit is still open"), sql_);
   }
   if (msg.startsWith(QLatin1String("ORA-"))) {
     const int code = msg.mid(4, 5).toInt();
@@ -587,6 +580,11 @@ void applyAlterSession(SimSession* s, const QString& sql) {
         ora(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"), -1, sql);
       continue;
     }
+    if (st.name == QLatin1String("ISOLATION_LEVEL")) {
+      // statement-level read consistency is what every transaction here has
+      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0) continue;
+      if (st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0) refuse(QStringLiteral("ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE"), sql);
+    }
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
   for (const auto& st : sets) {
@@ -677,6 +675,15 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
+        if (cls.verb == stmt::Verb::Refused && cls.construct == QLatin1String("LOCK TABLE")) {
+          lockTables(g);
+          if (opt.autoCommit) s_->finish(true);
+          return res;
+        }
+        if (cls.verb == stmt::Verb::Refused && cls.construct == QLatin1String("SET TRANSACTION")) {
+          setTransaction();
+          return res;
+        }
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
@@ -687,16 +694,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         QStringList words;
         for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
         if (cls.verb == stmt::Verb::Savepoint) {
-          if (sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
-          runNative(QStringLiteral("SAVEPOINT \"%1\"").arg(words.value(1)));
+          s_->store().savepoint(words.value(1));
           return res;
         }
         const int to = words.indexOf(QStringLiteral("TO"));
         if (to >= 0) {
           QString sp = words.value(to + 1) == QLatin1String("SAVEPOINT") ? words.value(to + 2) : words.value(to + 1);
-          if (sqlite3_get_autocommit(db))
+          if (!s_->store().rollbackTo(sp))
             ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
-          runNative(QStringLiteral("ROLLBACK TO \"%1\"").arg(sp));
         } else {
           s_->finish(false);
         }
@@ -799,7 +804,20 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       access.check();
       if (prc != SQLITE_OK) fail(SQLITE_ERROR);
     }
-    // rows another session holds (before any is locked the privileges were checked): wait for them, or fail as Oracle does
+    // rows other transactions changed are read as they were committed
+    {
+      const QString consistent = s_->store().readConsistent(tr.sql, cls.verb == stmt::Verb::Dml);
+      if (consistent != tr.sql) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        const QByteArray c = consistent.toUtf8();
+        if (sqlite3_prepare_v2(db, c.constData(), c.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+      }
+    }
+    // the table's lock, then rows another session holds (before any is locked the
+    // privileges were checked): wait for them, or fail as Oracle does
+    const QString target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
+    if (!target.isEmpty()) takeTable(g, target, store::TmRowExclusive, defaultWait());
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
@@ -813,25 +831,72 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       res.hasRows = true;
       return res;
     }
-    // DML
-    if (!opt.autoCommit && sqlite3_get_autocommit(db)) runNative(QStringLiteral("BEGIN"));
+    // DML: each statement one transaction of the store
+    // what a statement left open on the session's connection (the plan table) ends first
+    if (!sqlite3_get_autocommit(db)) runNative(QStringLiteral("COMMIT"));
     const int iters = std::max(1, opt.iterations);
-    for (int it = 0; it < iters; ++it) {
-      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
-      const int rc = sqlite3_step(stmt_);
-      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        try {
-          fail(rc);
-        } catch (EOCINativeException& e) {
-          if (opt.iterations > 0) e.setRowIndex(it);
-          throw;
+    qint64 lastRowid = 0;
+    for (;;) {
+      res.rowsAffected = 0;
+      runNative(QStringLiteral("BEGIN"));
+      s_->store().beginCapture(!opt.autoCommit);
+      try {
+        for (int it = 0; it < iters; ++it) {
+          bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
+          // a failing row of an array is undone alone: the rows before it stay
+          const size_t mark = s_->store().mark();
+          if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
+          const int rc = sqlite3_step(stmt_);
+          if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            try {
+              fail(rc);
+            } catch (EOCINativeException& e) {
+              if (opt.iterations > 0) {
+                e.setRowIndex(it);
+                if (it > 0 && !s_->store().conflict()) {
+                  sqlite3_reset(stmt_);
+                  runNative(QStringLiteral("ROLLBACK TO \"kx$row\""));
+                  runNative(QStringLiteral("RELEASE \"kx$row\""));
+                  s_->store().dropSince(mark);
+                  s_->store().endCapture();
+                  s_->store().keep();
+                  runNative(QStringLiteral("COMMIT"));
+                }
+              }
+              throw;
+            }
+          }
+          if (opt.iterations > 0) runNative(QStringLiteral("RELEASE \"kx$row\""));
+          res.rowsAffected += sqlite3_changes(db);
+          lastRowid = sqlite3_last_insert_rowid(db);
+          if (s_->store().conflict()) break;
         }
+        s_->store().endCapture();
+        if (!s_->store().conflict()) s_->store().checkKeys();
+        if (const store::Conflict* c = s_->store().conflict()) {
+          // a row another transaction holds: the statement is undone, waits, and starts again
+          const store::Conflict met = *c;
+          sqlite3_reset(stmt_);
+          runNative(QStringLiteral("ROLLBACK"));
+          Server::Impl* dd = d;
+          const int me = s_->ctx().sid;
+          waitUntilFree(g, [dd, met, me] { return dd->locks.rowHolder(met.table, met.rowid, me); }, met.table, 0, defaultWait());
+          continue;
+        }
+        s_->store().keep();
+        sqlite3_reset(stmt_);
+        runNative(QStringLiteral("COMMIT"));
+      } catch (...) {
+        s_->store().endCapture();
+        if (stmt_) sqlite3_reset(stmt_);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
       }
-      res.rowsAffected += sqlite3_changes(db);
+      break;
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
-        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(sqlite3_last_insert_rowid(db));
+        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(lastRowid);
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     if (opt.autoCommit) s_->finish(true);
@@ -847,10 +912,131 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   }
 }
 
-// Finds the rows the statement is about to change or lock; while another
-// session holds one of them the statement waits (a bounded time: a caller
-// on one thread could never release it), or fails at once with NOWAIT.
-// FOR UPDATE then takes the rows for this session.
+// How long a statement waits for a lock, and how it gives up.
+SimCursor::WaitRule SimCursor::defaultWait() const {
+  return WaitRule{qint64(std::max(0, s_->d()->settings.lockWaitMs)), 0};
+}
+
+// Waits while holderNow() names a session holding what the statement needs;
+// gives up with Oracle's error for the wait, on cancel, or when chosen to
+// break a deadlock. The server's lock is released while it sleeps.
+void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
+                              WaitRule rule) {
+  Server::Impl* d = s_->d();
+  store::LockState& L = d->locks;
+  const int me = s_->ctx().sid;
+  const qint64 started = QDateTime::currentMSecsSinceEpoch();
+  struct Leave {
+    store::LockState& l;
+    int sid;
+    ~Leave() {
+      if (l.waits.erase(sid)) l.changed.notify_all();
+    }
+  } leave{L, me};
+  for (;;) {
+    int holder = holderNow();
+    // one that came earlier for the same holder goes first, as Oracle's queue has it
+    if (!holder && L.earlierWaiter(me)) holder = L.waits[me].holder;
+    if (!holder) return;
+    if (s_->cancelled()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
+    const auto w = L.waits.find(me);
+    if (w != L.waits.end() && w->second.victim) ora(60, QStringLiteral("deadlock detected while waiting for resource"), -1, sql_);
+    const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
+    if (waited >= rule.limitMs) {
+      if (rule.code == 54) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
+      if (rule.code == 30006) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
+      refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(rule.limitMs).arg(holder), sql_);
+    }
+    store::LockState::Wait& wt = L.waits[me];
+    if (!wt.sinceMs) {
+      wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
+      wt.seq = L.nextWait++;
+    }
+    wt.holder = holder;
+    wt.table = table;
+    wt.tmMode = tmMode;
+    L.closesCycle(me, holder);
+    if (L.waits[me].victim) continue;
+    L.changed.wait_for(g, std::chrono::milliseconds(std::clamp<qint64>(rule.limitMs - waited, 1, 100)));
+  }
+}
+
+void SimCursor::takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule) {
+  Server::Impl* d = s_->d();
+  const int me = s_->ctx().sid;
+  auto wanted = [d, table, me, mode] {
+    const auto t = d->locks.tables.find(table);
+    int held = 0;
+    if (t != d->locks.tables.end()) {
+      const auto m = t->second.find(me);
+      if (m != t->second.end()) held = m->second.mode;
+    }
+    return store::tmConverted(held, mode);
+  };
+  waitUntilFree(g, [d, table, me, wanted] { return d->locks.tmConflict(table, wanted(), me); }, table, mode, rule);
+  s_->store().lockTable(table, mode);
+}
+
+// LOCK TABLE: each table's lock in the mode asked, held to the end of the transaction.
+void SimCursor::lockTables(std::unique_lock<std::recursive_mutex>& g) {
+  Server::Impl* d = s_->d();
+  store::LockTableStmt st;
+  int code = 0;
+  QString text, refused;
+  if (!store::parseLockTable(sql_, st, code, text, refused)) {
+    if (!refused.isEmpty()) refuse(refused, sql_);
+    ora(code, text, -1, sql_);
+  }
+  const QString user = s_->ctx().user;
+  std::vector<QString> keys;
+  for (const auto& n : st.tables) {
+    QString owner = n.owner, table = n.name;
+    if (owner.isEmpty()) owner = d->ownerOf(n.name, table, s_->ctx().schema);
+    if (owner.isEmpty() || !d->schemas.contains(owner) || !d->hasTable(owner, table)) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, n.name), sql_);
+    {
+      sqlite3_stmt* q = nullptr;
+      const QString kind = QStringLiteral("SELECT type FROM \"%1\".sqlite_master WHERE name = ?1").arg(QString(owner).replace(u'"', QStringLiteral("\"\"")));
+      bool view = false;
+      if (sqlite3_prepare_v2(d->db, kind.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(q, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        view = sqlite3_step(q) == SQLITE_ROW && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) == QLatin1String("view");
+        sqlite3_finalize(q);
+      }
+      if (view) refuse(QStringLiteral("LOCK TABLE of a view"), sql_);
+    }
+    // the own schema's tables, LOCK ANY TABLE, or any object privilege on the table
+    if (owner != user && user != QLatin1String("SYS") && !privs::hasSystemPrivilege(d, user, QStringLiteral("LOCK ANY TABLE"))) {
+      bool ok = false;
+      for (const char* p : {"SELECT", "INSERT", "UPDATE", "DELETE"})
+        ok = ok || privs::mayAccess(d, user, owner, table, QString::fromLatin1(p));
+      if (!ok) {
+        if (!privs::canSee(d, user, owner, table, QStringLiteral("TABLE"))) ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, n.name), sql_);
+        ora(1031, QStringLiteral("insufficient privileges"), -1, sql_);
+      }
+    }
+    keys.push_back(owner + u'.' + table);
+  }
+  const WaitRule rule = st.wait == store::LockTableStmt::NoWait ? WaitRule{0, 54}
+                        : st.wait == store::LockTableStmt::Seconds ? WaitRule{qint64(st.seconds) * 1000, 30006}
+                        : defaultWait();
+  for (const QString& k : keys) takeTable(g, k, st.mode, rule);
+}
+
+// SET TRANSACTION: read committed, as every transaction of the stand-in reads.
+void SimCursor::setTransaction() {
+  store::SetTransactionStmt st;
+  QString refused;
+  if (!store::parseSetTransaction(sql_, st, refused)) refuse(refused.isEmpty() ? QStringLiteral("SET TRANSACTION") : refused, sql_);
+  if (s_->store().inTransaction()) ora(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"), -1, sql_);
+  if (st.readOnly) refuse(QStringLiteral("SET TRANSACTION READ ONLY"), sql_);
+  if (st.serializable) refuse(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"), sql_);
+}
+
+// Finds the rows the statement is about to change or lock, as the
+// statement's read sees them; while another session holds one of them the
+// statement waits, or fails at once with NOWAIT. FOR UPDATE then takes the
+// rows for this session.
 void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                             const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu) {
   Server::Impl* d = s_->d();
@@ -875,51 +1061,45 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
   }
   const QString table = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) + u'.' +
                         m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-  if (!s_->othersLock(table) && !fu.present) return;
-  const qint64 started = QDateTime::currentMSecsSinceEpoch();
-  const qint64 limitMs = fu.wait == stmt::ForUpdate::NoWait ? 0
-                         : fu.wait == stmt::ForUpdate::Seconds ? qint64(fu.seconds) * 1000
-                         : qint64(std::max(0, d->settings.lockWaitMs));
+  const int me = s_->ctx().sid;
+  auto othersHoldRows = [d, &table, me] {
+    const auto t = d->locks.rows.find(table);
+    if (t == d->locks.rows.end()) return false;
+    for (const auto& [rid, sid] : t->second) if (sid != me) return true;
+    return false;
+  };
+  if (!fu.present && !othersHoldRows()) return;
   if (fu.wait == stmt::ForUpdate::SkipLocked) refuse(QStringLiteral("FOR UPDATE SKIP LOCKED"), sql_);
-  for (;;) {
-    std::vector<qint64> rows;
+  const WaitRule rule = fu.wait == stmt::ForUpdate::NoWait ? WaitRule{0, 54}
+                        : fu.wait == stmt::ForUpdate::Seconds ? WaitRule{qint64(fu.seconds) * 1000, 30006}
+                        : defaultWait();
+  if (fu.present && !opt.autoCommit) takeTable(g, table, store::TmRowExclusive, rule);
+  const QString consistent = s_->store().readConsistent(tr.sql, false);
+  std::vector<qint64> rows;
+  auto holderNow = [&]() -> int {
+    rows.clear();
     int holder = 0;
-    {
-      sqlite3_stmt* st = nullptr;
-      const QByteArray utf = tr.sql.toUtf8();
-      if (sqlite3_prepare_v2(s_->conn(), utf.constData(), utf.size(), &st, nullptr) != SQLITE_OK) {
-        if (fu.present) fail(SQLITE_ERROR);
-        return;
-      }
-      std::swap(st, stmt_);
-      bindAll(tr.bindOrder, binds, opt.iterations > 0 ? 0 : -1);
-      std::swap(st, stmt_);
-      int rc;
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 r = sqlite3_column_int64(st, 0);
-        rows.push_back(r);
-        if (!holder) holder = s_->lockedBy(table, r);
-      }
-      sqlite3_finalize(st);
-      if (rc != SQLITE_DONE) fail(rc);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf = consistent.toUtf8();
+    if (sqlite3_prepare_v2(s_->conn(), utf.constData(), utf.size(), &st, nullptr) != SQLITE_OK) {
+      if (fu.present) fail(SQLITE_ERROR);
+      return 0;
     }
-    if (!holder) {
-      if (fu.present && !opt.autoCommit)
-        for (qint64 r : rows) s_->lockRow(table, r);
-      return;
+    std::swap(st, stmt_);
+    bindAll(tr.bindOrder, binds, opt.iterations > 0 ? 0 : -1);
+    std::swap(st, stmt_);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const qint64 r = sqlite3_column_int64(st, 0);
+      rows.push_back(r);
+      if (!holder) holder = d->locks.rowHolder(table, r, me);
     }
-    const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
-    if (waited >= limitMs) {
-      if (fu.wait == stmt::ForUpdate::NoWait) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
-      if (fu.wait == stmt::ForUpdate::Seconds) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
-      refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(limitMs).arg(holder), sql_);
-    }
-    if (s_->cancelRequested()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
-    // let the other session's thread finish its work
-    g.unlock();
-    QThread::msleep(20);
-    g.lock();
-  }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(rc);
+    return holder;
+  };
+  waitUntilFree(g, holderNow, table, 0, rule);
+  if (fu.present && !opt.autoCommit) s_->store().lockRows(table, rows);
 }
 
 void SimCursor::describe() {
@@ -1172,9 +1352,17 @@ void Server::useSampleFolder(const QString& folder, bool reset) {
   std::lock_guard<std::mutex> g(dbMutex());
   sampleHome() = SampleHome{folder, false, sampleHome().sysPassword};
   QDir dir(folder);
-  if (reset && !folder.isEmpty() && dir.exists()) {
-    // only the store's own files go
-    for (const QString& f : dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files)) dir.remove(f);
+  if (reset && !folder.isEmpty() && dir.exists() &&
+      !dir.entryList({QStringLiteral("main.db*"), QStringLiteral("s_*.db*")}, QDir::Files).isEmpty()) {
+    // the old store is kept aside whole, never deleted; not while another program holds it
+    const int held = store::holdFolder(folder);
+    if (held < 0) return;
+    try {
+      simSetStoreAside(folder);
+    } catch (const EDbError&) {
+      // what stays is reported when the store is opened
+    }
+    store::releaseFolder(held);
   }
 }
 

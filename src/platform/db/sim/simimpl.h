@@ -2,6 +2,7 @@
 // Inside of the stand-in server; not for callers.
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/dialect.h"
+#include "platform/db/sim/store/locks.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -17,6 +18,7 @@ class QDateTime;
 namespace kx::db::sim {
 
 struct Server::Impl {
+  ~Impl();
   ServerSettings settings;
   int ver = 0;                       // settings.versionNumber()
   // The store: a folder of SQLite files in WAL mode, "main" for the
@@ -27,6 +29,7 @@ struct Server::Impl {
   std::unique_ptr<QTemporaryDir> tmp;
   bool reopened = false;
   QString setAside;                  // a store of another layout moved here
+  int folderLock = -1;               // the store folder held for this process (store/storefile.h)
   sqlite3* db = nullptr;
   std::recursive_mutex mu;
   std::map<QString, UserDef> users;  // by name
@@ -67,11 +70,10 @@ struct Server::Impl {
   int nextSid = 20;
   int sessions = 0;
   int generation = 0;
-  // Row locks of uncommitted work: "SCHEMA.TABLE" -> rowid -> session id.
-  std::map<QString, std::map<qint64, int>> rowLocks;
-  // Sessions holding uncommitted changes in a schema file (SQLite allows
-  // one writer per file): schema -> session id.
-  std::map<QString, int> writers;
+  // Locks of open transactions, and who waits for whom (store/locks.h).
+  store::LockState locks;
+  // Moves with every DDL: what sessions know of the tables' columns is stale.
+  quint64 storeEpoch = 1;
   // Sequence values handed out (sequences do not roll back).
   std::map<QString, qint64> seqNext;
   // Some stored NUMBER holds a value neither an int64 nor a double keeps

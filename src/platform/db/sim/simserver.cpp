@@ -5,6 +5,9 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/store/ddljournal.h"
+#include "platform/db/sim/store/storefile.h"
+#include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -237,7 +240,7 @@ void Server::Impl::ensureSchema(const QString& owner) {
                    EDbError::Unsupported);
   exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner)));
   exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(q(owner)));
-  exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner)));
+  exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(q(owner)));
   schemas.insert(owner);
   schemaOrder << owner;
 }
@@ -252,7 +255,9 @@ sqlite3* Server::Impl::openConnection(FnData* fns) {
   registerFunctions(c, fns);
   privs::registerFunctions(c, fns);
   ddl::registerDdlFunctions(c, fns);
-  for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = OFF", "PRAGMA case_sensitive_like = ON",
+  // a statement's own commit is not waited for on disk; a transaction's is
+  // (store/txn.cpp sets FULL around it), which makes everything before it durable
+  for (const char* p : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA case_sensitive_like = ON",
                         "PRAGMA foreign_keys = ON", "PRAGMA temp_store = MEMORY"}) {
     if (sqlite3_exec(c, p, nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(c);
@@ -272,7 +277,7 @@ void Server::Impl::attachMissing(sqlite3* c, int& attached) {
     const QString sql = QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner));
     if (sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
       throw EDbError(QStringLiteral("the stand-in server could not open the schema %1").arg(owner));
-    const QString sync = QStringLiteral("PRAGMA %1.synchronous = OFF").arg(q(owner));
+    const QString sync = QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(q(owner));
     sqlite3_exec(c, sync.toUtf8().constData(), nullptr, nullptr, nullptr);
     ++attached;
   }
@@ -493,21 +498,48 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   } else {
     d->dir = s.storeFolder;
     if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));
-    existing = QFileInfo::exists(d->dir + QStringLiteral("/main.db"));
-    // a store laid out by another build is kept aside whole, and a new one made
-    if (existing && simStoreLayout(d->dir + QStringLiteral("/main.db")) != kSimStoreLayout) {
-      d->setAside = simSetStoreAside(d->dir);
-      existing = false;
+    // one program at a time on a store: two would hand out the same numbers
+    d->folderLock = store::holdFolder(d->dir);
+    if (d->folderLock < 0) throw EDbError(store::storeInUseText(d->dir));
+    const QString mainFile = d->dir + QStringLiteral("/main.db");
+    existing = QFileInfo::exists(mainFile);
+    if (existing) {
+      int layout = 0;
+      QString reason;
+      // a store that cannot be read, or of another build, stays as it is and the user is told
+      if (!store::readLayout(mainFile, layout, reason, kSimStoreLayout)) throw EDbError(store::damagedStoreText(d->dir, mainFile, reason));
+      if (layout == store::incompleteLayout(kSimStoreLayout)) {
+        // a first creation that never finished holds nothing of the user's: made again
+        store::removeStoreFiles(d->dir);
+        existing = false;
+      } else if (layout != kSimStoreLayout) {
+        throw EDbError(store::otherLayoutText(d->dir, layout));
+      }
     }
   }
-  d->db = d->openConnection(&d->serverFns);
-  if (existing) {
-    d->reopen();
-    d->reopened = true;
-    if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
-    return;
+  try {
+    d->db = d->openConnection(&d->serverFns);
+    // a new store says it is half made before anything else is written
+    if (!existing)
+      d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(s.storeFolder.isEmpty() ? kSimStoreLayout : store::incompleteLayout(kSimStoreLayout)));
+    // transactions that changed several schema files are recorded here as they commit
+    d->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$committed\" (XID INTEGER PRIMARY KEY)"));
+    if (existing) {
+      d->reopen();
+      // a DDL statement the crash cut between the store's files is undone;
+      // what transactions left open when the program stopped is written back
+      store::recoverDdl(d.get());
+      store::recoverStore(d.get());
+      d->reopened = true;
+      if (d->users.count(QStringLiteral("SYS"))) d->users[QStringLiteral("SYS")].password = simPasswordVerifier(s.sysPassword, s.caseSensitiveLogon);
+      return;
+    }
+  } catch (const EDbError& e) {
+    if (d->db) sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    if (s.storeFolder.isEmpty()) throw;
+    throw EDbError(store::damagedStoreText(d->dir, d->dir, e.message()));
   }
-  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
@@ -527,6 +559,13 @@ Server::~Server() {
   if (d->db) {
     sqlite3_close_v2(d->db);
   }
+}
+
+Server::Impl::~Impl() { store::releaseFolder(folderLock); }
+
+void Server::markStoreComplete() {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kSimStoreLayout));
 }
 
 const ServerSettings& Server::settings() const { return d->settings; }

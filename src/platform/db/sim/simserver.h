@@ -153,6 +153,10 @@ class Server {
   static void useSampleSysPassword(const QString& password);
   // Whether the server opened a store an earlier run had made.
   bool reopened() const;
+  // A new store in a folder counts as half made (and is made again at the
+  // next opening) until this is called; makeSampleServer calls it once the
+  // sample is in.
+  void markStoreComplete();
   // Where a store of another layout was moved when this one was made (empty
   // when none was).
   QString setAsideFolder() const;
