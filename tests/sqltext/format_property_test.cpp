@@ -787,4 +787,7 @@ TEST(FormatSQLProperty, LiteralsBesideConcatenationKeepTheirCase) {
   EXPECT_TRUE(out.contains(QStringLiteral("'x'||q'!]' as \"!'||Y"))) << out.toStdString();
   out = FormatSQL(QStringLiteral("select q'[a]'||q'{b or c}'||z from dual"), o);
   EXPECT_TRUE(out.contains(QStringLiteral("q'[a]'||q'{b or c}'||Z"))) << out.toStdString();
+  // A quote inside the literal must not turn the next literals into text.
+  out = FormatSQL(QStringLiteral("select a||q'[']'||replace(replace(b, ' or ', ' and '), 'x', 'y') from t"), o);
+  EXPECT_TRUE(out.contains(QStringLiteral("' or '")) && out.contains(QStringLiteral("' and '"))) << out.toStdString();
 }
