@@ -235,7 +235,9 @@ TEST(ParseSQLStatement, EveryJoinFormKeepsItsTables) {
       const Result r = parse(QString::fromUtf8(c.sql), strict);
       EXPECT_FALSE(r.raised);
       EXPECT_EQ(r.tables, c.tables);
-      if (strict) EXPECT_EQ(r.where, c.where);
+      if (strict) {
+        EXPECT_EQ(r.where, c.where);
+      }
     }
   }
 }
