@@ -754,8 +754,9 @@ TEST(FormatSQLProperty, GeneratedScriptsUnderEveryOptionSet) {
 
 // Every delimiter, right after and before "||", in a query, a PL/SQL
 // assignment and nested calls: the literals come through untouched.
-TEST(FormatSQLProperty, QQuotesBesideConcatenationUnderEveryOptionSet) {
-  const std::vector<TSQLFormatOption> all = fullProduct();
+TEST(FormatSQLProperty, QQuotesBesideConcatenationUnderEveryPairOfOptions) {
+  // Every pair of option values; the full product would take seconds.
+  const std::vector<TSQLFormatOption> all = pairwise();
   int failures = 0;
   for (const QString& open : kQDelimiters) {
     for (const char* body : kQBodies) {
