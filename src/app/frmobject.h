@@ -172,8 +172,9 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   // Writes the object's DDL to the stream; never raises.
   void OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
                     const QString& NewSchema = QString(), const QString& NewObjectName = QString());
-  // The object privileges granted on an object, as GRANT statements.
-  void OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream);
+  // The object privileges granted on an object, as GRANT statements. Owner
+  // and name match exactly; a directory's grants name it as a directory.
+  void OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream, bool Directory = false);
 
   // --- tree and list ---------------------------------------------------------
   void ShowTree();

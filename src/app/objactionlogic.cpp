@@ -75,9 +75,9 @@ DropStatement BuildDropStatement(int code, const QString& owner, const QString& 
       break;
     case otDBLink:
       if (owner == QLatin1String("PUBLIC"))
-        d.sql = QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteName(name);
+        d.sql = QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteDbLinkName(name);
       else if (owner.trimmed() == loginUser)
-        d.sql = QStringLiteral("DROP DATABASE LINK ") + QuoteName(name);
+        d.sql = QStringLiteral("DROP DATABASE LINK ") + QuoteDbLinkName(name);
       else
         d.kind = DropKind::OtherUsersLink;
       break;
@@ -312,8 +312,8 @@ QString BuildConstraintStatement(bool enable, const QString& owner, const QStrin
   return s;
 }
 
-QString BuildMonitoringStatement(const QString& indexName, bool start) {
-  return QStringLiteral("ALTER INDEX ") + QuoteName(indexName) +
+QString BuildMonitoringStatement(const QString& owner, const QString& indexName, bool start) {
+  return QStringLiteral("ALTER INDEX ") + qualifiedOA(owner, indexName) +
          (start ? QStringLiteral(" MONITORING USAGE") : QStringLiteral(" NOMONITORING USAGE"));
 }
 

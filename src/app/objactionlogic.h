@@ -78,7 +78,9 @@ int PartitionKind(const QString& partitioningType, const QString& subpartitionin
 
 QString BuildConstraintStatement(bool enable, const QString& owner, const QString& table, const QString& name,
                                  bool option);
-QString BuildMonitoringStatement(const QString& indexName, bool start);
+// Always with the owner: the name alone would reach a same-named index of
+// the current schema.
+QString BuildMonitoringStatement(const QString& owner, const QString& indexName, bool start);
 
 // The fragmentation ratio to two decimals (cut), 0 without leaf rows.
 double FragmentRatio(double deletedLeafRows, double leafRows);

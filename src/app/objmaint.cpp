@@ -2,6 +2,7 @@
 // the fragmentation ratio (on the user's request only), rebuilding, and
 // enabling and disabling constraints.
 #include <QAction>
+#include <algorithm>
 #include <QToolButton>
 
 #include "app/frmobject.h"
@@ -26,7 +27,12 @@ void TfrmObject::actIndexMonitoringExecute(bool start) {
   const QList<int> sel = selectedEntries();
   if (sel.isEmpty()) return;
   const QString login = UnquoteName(UserName());
-  if (FlstObject->RowText(sel.first(), 1) != login) {
+  // Usage is only recorded for the own schema's indexes: every selected
+  // index must belong to it, not just the first.
+  const bool foreign = std::any_of(sel.begin(), sel.end(), [&](int it) {
+    return FlstObject->RowImage(it) == otIndex && FlstObject->RowText(it, 1) != login;
+  });
+  if (FlstObject->RowText(sel.first(), 1) != login || foreign) {
     AppMessageBox(QStringLiteral("接続中のスキーマ以外が所有するインデックスに\r\nこの操作を行うことはできません。"),
                   ui::MB_OK | ui::MB_ICONWARNING);
     return;
@@ -50,10 +56,10 @@ void TfrmObject::actIndexMonitoringExecute(bool start) {
   selectionLoop(
       [&](int it) {
         if (FlstObject->RowImage(it) != otIndex) return;
-        if (!start && FlstObject->RowText(it, 1) != login) return;
+        if (FlstObject->RowText(it, 1) != login) return;
         if (monitored(FlstObject->RowText(it, 0)) == start) return;
         try {
-          ExecuteSQL(objact::BuildMonitoringStatement(FlstObject->RowText(it, 0), start));
+          ExecuteSQL(objact::BuildMonitoringStatement(login, FlstObject->RowText(it, 0), start));
         } catch (const db::EDbError&) {
           if (total == 1 || !ignore) throw;
         }

@@ -355,7 +355,7 @@ void TfrmObject::actScriptExecute() {
         OutputScript(GetObjectTypeNo(typeName), owner, name, out);
         if (ScriptOption.Grant && image != otMViewLog) {
           if (ScriptOption.GrantMode == 0 || ScriptOption.OneScript) {
-            OutputGrant(owner, name, out);
+            OutputGrant(owner, name, out, image == otDirectory);
           } else {
             QStringList parts;
             bool append = false;
@@ -373,7 +373,7 @@ void TfrmObject::actScriptExecute() {
             makeParentOS(path);
             QFile g(path);
             openOutputOS(g, append ? false : overwrite);
-            OutputGrant(owner, name, g);
+            OutputGrant(owner, name, g, image == otDirectory);
           }
         }
       },

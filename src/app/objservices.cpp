@@ -27,6 +27,11 @@ void bindStrings(db::Query& q, const QStringList& values) {
   }
 }
 
+// PUBLIC is the keyword that grants to everyone, not a user to be quoted.
+QString GranteeName(const QString& grantee) {
+  return grantee == QLatin1String("PUBLIC") ? grantee : QuoteName(grantee);
+}
+
 struct ListUpdate {
   // The caller's list is cleared first and keeps what came before a failure.
   explicit ListUpdate(QStringList& l) { l.clear(); }
@@ -300,21 +305,25 @@ void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QStri
   }
 }
 
-void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream) {
+void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream, bool Directory) {
+  // Names are compared, not matched as patterns: "_" and "%" are ordinary
+  // characters of a name. Directories always belong to SYS.
   const QString sql =
       QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME") +
-      (FDBAMODE ? QStringLiteral(" FROM DBA_TAB_PRIVS WHERE OWNER LIKE :OWNER AND TABLE_NAME LIKE :NAME")
-                : QStringLiteral(" FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA LIKE :OWNER AND TABLE_NAME LIKE :NAME")) +
+      (FDBAMODE ? QStringLiteral(" FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME")
+                : QStringLiteral(" FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME")) +
       QStringLiteral(" ORDER BY 1, 2, 3");
-  db::Query& q = OpenSQL(sql, QStringList{Schema, ObjectName});
+  db::Query& q = OpenSQL(sql, QStringList{Directory ? QStringLiteral("SYS") : Schema, ObjectName});
   QStringList lines;
   const bool withSchema = ScriptOption.Owner == 0 ||
                           (ScriptOption.Owner == 1 && Schema != UserName());
   while (!q.eof()) {
     const QString table = q.field(3).asString();
-    const QString object = withSchema ? QuoteName(Schema) + QLatin1Char('.') + QuoteName(table) : QuoteName(table);
+    const QString object = Directory    ? QStringLiteral("DIRECTORY ") + QuoteName(table)
+                           : withSchema ? QuoteName(Schema) + QLatin1Char('.') + QuoteName(table)
+                                        : QuoteName(table);
     QString s = QStringLiteral("GRANT ") + q.field(1).asString().trimmed() + QStringLiteral(" ON ") + object +
-                QStringLiteral(" TO ") + QuoteName(q.field(0).asString());
+                QStringLiteral(" TO ") + GranteeName(q.field(0).asString());
     if (q.field(2).asString() == QLatin1String("YES")) s += QStringLiteral(" WITH GRANT OPTION");
     lines << s << QStringLiteral("/");
     q.next();

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/frmobject.h"
+#include "app/usermenus.h"
 #include "app/mainwin.h"
 #include "app/objactionlogic.h"
 #include "common/fileutils.h"
@@ -139,7 +140,9 @@ void TfrmObject::UserCommandClick(QAction* Sender) {
 }
 
 void TfrmObject::RunUserCommand(const QString& name) {
-  const QString path = CommonDataFolder() + QStringLiteral("usercmd/") + objact::SafeFileNamePart(name) + QStringLiteral(".cmd");
+  // Found as the Tool menu finds it, so every command it lists can run.
+  const QString path = app::FindUserCommandFile(CommonDataFolder(), objact::SafeFileNamePart(name));
+  if (path.isEmpty()) throw EAbort();
   const usercmds_detail::KxDoc doc = usercmds_detail::ReadKxDoc(path, QStringLiteral("USERCMD"));
   if (!doc.ok) throw EAbort();
   const bool dialog = usercmds_detail::AttrBool(doc.attributes, "DIALOG");

@@ -122,6 +122,15 @@ QList<UserMenuEntry> ReadReports(const QString& commonFolder) {
   return list;
 }
 
+QString FindUserCommandFile(const QString& commonFolder, const QString& name) {
+  const QStringList docs = listDocuments(findFolder(commonFolder, QStringLiteral("USERCMD")), QStringLiteral("cmd"));
+  for (const QString& path : docs)
+    if (QFileInfo(path).completeBaseName() == name) return path;
+  for (const QString& path : docs)
+    if (QFileInfo(path).completeBaseName().compare(name, Qt::CaseInsensitive) == 0) return path;
+  return QString();
+}
+
 void SetReportKindLookup(std::function<int(const QString&)> fn) { reportKindLookup() = std::move(fn); }
 
 // Key code plus 8192 Shift, 16384 Ctrl, 32768 Alt -> a key sequence.

@@ -20,6 +20,10 @@ struct UserMenuEntry {
 // Opens a KXDOC document (version at most 2; missingVersion when the
 // attribute is absent) and finds its first child element of that name.
 bool ReadKxDoc(const QString& path, const QString& element, double missingVersion, QDomElement* out);
+// The document of the user command of that name, found as the menu finds
+// it: the folder and the extension without regard to case, the name exactly
+// or else without regard to case. Empty when there is none.
+QString FindUserCommandFile(const QString& commonFolder, const QString& name);
 // The commands in menu order, the reports in name order.
 QList<UserMenuEntry> ReadUserCommands(const QString& commonFolder);
 QList<UserMenuEntry> ReadReports(const QString& commonFolder);

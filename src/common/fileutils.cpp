@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "common/kxfolders.h"
 #include "common/kxoption.h"
 
 namespace kx {
@@ -45,7 +46,7 @@ QString workFolder(const QString& folder) {
 }
 
 void makeFolder(const QString& folder) {
-  if (!QDir().mkpath(folder)) throw EFileError(QStringLiteral("フォルダを作成できません: ") + folder);
+  if (!MakePrivateFolder(folder)) throw EFileError(QStringLiteral("フォルダを作成できません: ") + folder);
 }
 
 // Values that a plain ini line cannot hold (line breaks, outer blanks, a
@@ -217,6 +218,7 @@ void SaveWhereHistory(const QString& folder, const QString& schema, const QStrin
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit())
     throw EFileError(QStringLiteral("ファイルを書き込めません: ") + path);
+  KeepFilePrivate(path);
 }
 
 }  // namespace kx

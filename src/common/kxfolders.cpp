@@ -34,6 +34,37 @@ QString withSlash(const QString& p) {
 
 }  // namespace
 
+bool MakePrivateFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QStringList missing;
+  QString at = QDir::cleanPath(QDir(folder).absolutePath());
+  while (!at.isEmpty() && !QFileInfo(at).exists()) {
+    missing.prepend(at);
+    const int cut = at.lastIndexOf(QLatin1Char('/'));
+    if (cut <= 0) break;
+    at = at.left(cut);
+  }
+  if (!QDir().mkpath(folder)) return false;
+  for (const QString& made : missing)
+    QFile::setPermissions(made, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return true;
+}
+
+void KeepFilePrivate(const QString& path) {
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TightenPrivateFolder(const QString& folder) {
+  const QFileInfo fi(folder);
+  if (!fi.isDir() || fi.isSymLink()) return;
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QDir d(folder);
+  for (const QFileInfo& f : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+    QFile::setPermissions(f.filePath(), f.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                          QFileDevice::WriteUser | QFileDevice::ExeUser));
+}
+
 namespace folders {
 
 QString programFolderOf(const QString& exePath) {
@@ -80,6 +111,9 @@ void InitCommonUnit() {
     QDir().mkpath(f.commonData);
     // Work files (SQL history, tool parameter files) may hold what the user typed.
     QFile::setPermissions(f.commonData, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Older builds made these two with the default modes.
+    TightenPrivateFolder(f.commonData + QStringLiteral("temp"));
+    TightenPrivateFolder(f.commonData + QStringLiteral("sample"));
   }
   f.ready = true;
 }

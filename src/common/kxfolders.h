@@ -38,6 +38,16 @@ const TOSVersionInfo& WindowsVersion();
 bool IsWindowsNT6(bool AtLeast);
 bool IsWindowsNT6(const TOSVersionInfo& v, bool AtLeast);
 
+// Makes the folder with each missing parent as mode 0700 (the user's work
+// files: histories, column widths, the sample database). An existing folder
+// keeps its mode. False when it cannot be made.
+bool MakePrivateFolder(const QString& folder);
+// Leaves a file the program wrote for the user readable by the user only.
+void KeepFilePrivate(const QString& path);
+// The folder as 0700 and the files directly in it as the user's only (a
+// folder an older build made with the default modes).
+void TightenPrivateFolder(const QString& folder);
+
 // Fixes the folders; run once at start-up before the main window exists.
 // The folder functions also run it on first use.
 void InitCommonUnit();

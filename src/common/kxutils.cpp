@@ -61,29 +61,10 @@ bool isPlainIdentifier(QStringView part) {
   return !IsOracleReservedWord(part.toString());
 }
 
-// A chain of parts separated by dots; each part a plain identifier or, when
-// `allowQuoted`, a complete double-quoted identifier without quotes inside.
-bool isSafeChain(const QString& t, bool allowQuoted) {
-  int i = 0;
-  const int n = t.size();
-  if (n == 0) return false;
-  for (;;) {
-    if (i < n && t[i] == QLatin1Char('"')) {
-      if (!allowQuoted) return false;
-      const int close = t.indexOf(QLatin1Char('"'), i + 1);
-      if (close < 0 || close == i + 1) return false;
-      i = close + 1;
-    } else {
-      int j = i;
-      while (j < n && t[j] != QLatin1Char('.')) ++j;
-      if (!isPlainIdentifier(QStringView(t).mid(i, j - i))) return false;
-      i = j;
-    }
-    if (i == n) return true;
-    if (t[i] != QLatin1Char('.')) return false;
-    ++i;
-    if (i == n) return false;
-  }
+// A complete double-quoted identifier: quotes at both ends, none inside.
+bool isQuotedIdentifier(QStringView t) {
+  return t.size() > 2 && t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"') &&
+         !t.mid(1, t.size() - 2).contains(QLatin1Char('"'));
 }
 
 QString doubleQuoted(const QString& name) {
@@ -107,14 +88,49 @@ QString QuoteName(const QString& name) { return QuoteName(name, kxOption.UseLowe
 
 QString QuoteName(const QString& name, bool useLowerName) {
   if (name.isEmpty()) return name;
-  const QString t = trimBlanks(name);
-  if (t.startsWith(QLatin1Char('"'))) {
-    // Already quoted: kept only when it really is a complete quoted name.
-    if (isSafeChain(t, true)) return t;
-    return doubleQuoted(name);
-  }
-  if (useLowerName || t != name || !isSafeChain(t, false)) return doubleQuoted(name);
+  // One identifier, never a chain: a dot is part of the name. A name that is
+  // already one complete quoted identifier stays as it is (Oracle names never
+  // hold a double quote, so nothing from the dictionary looks like one).
+  if (isQuotedIdentifier(name)) return name;
+  if (useLowerName || !isPlainIdentifier(name)) return doubleQuoted(name);
   return name;
+}
+
+QStringList SplitNameChain(const QString& typed) {
+  QStringList parts;
+  QString cur;
+  bool inQuotes = false;
+  for (QChar c : typed) {
+    if (c == QLatin1Char('"')) inQuotes = !inQuotes;
+    if (c == QLatin1Char('.') && !inQuotes) {
+      parts << cur;
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts << cur;
+  return parts;
+}
+
+QString QuoteNameChain(const QString& typed) { return QuoteNameChain(typed, kxOption.UseLowerName); }
+
+QString QuoteNameChain(const QString& typed, bool useLowerName) {
+  if (typed.isEmpty()) return typed;
+  QStringList parts = SplitNameChain(typed);
+  for (QString& p : parts) {
+    const QString t = trimBlanks(p);
+    p = QuoteName(t.isEmpty() ? p : t, useLowerName);
+  }
+  return parts.join(QLatin1Char('.'));
+}
+
+QString QuoteDbLinkName(const QString& name) {
+  if (name.isEmpty()) return name;
+  const QStringList parts = name.split(QLatin1Char('.'));
+  const bool plain = !kxOption.UseLowerName &&
+                     std::all_of(parts.begin(), parts.end(), [](const QString& p) { return isPlainIdentifier(p); });
+  return plain ? name : doubleQuoted(name);
 }
 
 QString QuoteLiteral(const QString& text) {

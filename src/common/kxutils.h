@@ -10,16 +10,30 @@ class QVariant;
 
 namespace kx {
 
-// An identifier as it may stand in a statement. A plain upper-case
+// One identifier as it may stand in a statement. A plain upper-case
 // identifier (letter first, then letters, digits, "_", "$", "#"), not a
-// reserved word, stays as it is, and so does a dotted chain of them
-// (SCOTT.EMP) or of complete double-quoted parts ("Emp Tab"). Everything else
-// is enclosed in double quotes with inner double quotes doubled, so a name
-// can never change what a statement does. With `useLowerName` every name
-// that is not already quoted is quoted. The one-argument form reads the
-// option UseLowerName.
+// reserved word, stays as it is, and so does one complete double-quoted
+// identifier ("Emp Tab"). Everything else, a dot included, is enclosed in
+// double quotes with inner double quotes doubled, so a name can never change
+// what a statement does or name another schema's object. With `useLowerName`
+// every name that is not already quoted is quoted. The one-argument form
+// reads the option UseLowerName.
 QString QuoteName(const QString& name);
 QString QuoteName(const QString& name, bool useLowerName);
+
+// A name chain the user typed (SCOTT.EMP, "Scott"."Emp Tab"): its parts are
+// split at dots outside double quotes.
+QStringList SplitNameChain(const QString& typed);
+// Each part of a typed chain, trimmed, through QuoteName, joined by dots.
+// Only for text the user typed as owner.name; a dictionary name goes to
+// QuoteName whole.
+QString QuoteNameChain(const QString& typed);
+QString QuoteNameChain(const QString& typed, bool useLowerName);
+
+// A database link's name (REMOTE.EXAMPLE.COM): its dots belong to the
+// name. Plain upper-case parts stay as they are; anything else is quoted
+// whole, so the name never changes what a statement does.
+QString QuoteDbLinkName(const QString& name);
 
 // The text in single quotes, inner single quotes doubled.
 QString QuoteLiteral(const QString& text);

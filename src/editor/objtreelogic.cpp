@@ -175,7 +175,7 @@ QString RefSelText(const std::vector<TRefRow>& rows, const QString& loginUser) {
     QString t = (!r.RefSchema.isEmpty() && r.RefSchema != loginUser)
                     ? QuoteName(r.RefSchema) + QLatin1Char('.') + QuoteName(r.RefName)
                     : QuoteName(r.RefName);
-    if (!r.DbLink.isEmpty()) t += QLatin1Char('@') + QuoteName(r.DbLink);
+    if (!r.DbLink.isEmpty()) t += QLatin1Char('@') + QuoteDbLinkName(r.DbLink);
     parts << t;
   }
   return parts.join(QLatin1Char(' '));

@@ -31,6 +31,9 @@ QString FieldColumnList(const QStringList& Captions, const std::vector<FieldTabl
       QString ref;
       if (!owner->Alias.isEmpty()) ref = owner->Alias + QLatin1Char('.');
       out << ref + QuoteName(caption.mid(dot + 1));
+    } else if (dot >= 0) {
+      // "table.column" made from a table no longer chosen: each part a name.
+      out << QuoteName(caption.left(dot)) + QLatin1Char('.') + QuoteName(caption.mid(dot + 1));
     } else {
       out << QuoteName(caption);
     }

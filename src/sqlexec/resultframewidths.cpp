@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "common/fileutils.h"
+#include "common/kxfolders.h"
 
 namespace kx {
 namespace {
@@ -67,7 +68,7 @@ QString ColumnWidthFileName(const QString& folder, const QString& tableName) {
 }
 
 TColumnWidths LoadColumnWidths(const QString& path) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  MakePrivateFolder(QFileInfo(path).absolutePath());
   TColumnWidths w;
   for (const WidthIniSection& s : readWidthIni(path)) {
     if (s.name.compare(QLatin1String("COLWIDTH_V"), Qt::CaseInsensitive) == 0) {
@@ -81,7 +82,7 @@ TColumnWidths LoadColumnWidths(const QString& path) {
 }
 
 void SaveColumnWidths(const QString& path, const TColumnWidths& widths) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+  if (!MakePrivateFolder(QFileInfo(path).absolutePath()))
     throw EFileError(QStringLiteral("フォルダを作成できません: %1").arg(QFileInfo(path).absolutePath()));
   QList<WidthIniSection> s = readWidthIni(path);
   WidthIniSection* v = widthSection(s, QStringLiteral("COLWIDTH_V"));
@@ -95,6 +96,7 @@ void SaveColumnWidths(const QString& path, const TColumnWidths& widths) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF") != 3 || f.write(out.toUtf8()) < 0 || !f.commit())
     throw EFileError(QStringLiteral("ファイルに書き込めません: %1").arg(path));
+  KeepFilePrivate(path);
 }
 
 }  // namespace kx

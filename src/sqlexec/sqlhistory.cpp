@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
+#include "platform/db/connection.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,9 +51,7 @@ QString HistoryFolder() {
 bool EnsureHistoryFolder(const QString& folder) {
   QDir d(folder);
   if (d.exists()) return true;
-  if (!QDir().mkpath(folder)) return false;
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return true;
+  return MakePrivateFolder(folder);
 }
 
 bool IsHistoryFileName(const QString& name) { return sqlhistory_impl::historyName().match(name).hasMatch(); }
@@ -143,7 +143,8 @@ QString RecordHistory(QStringList& list, const QString& folder, int limit, const
   }
   if (n == 0) return {};
   const QString name = HistoryFileName(n);
-  if (!EnsureHistoryFolder(folder) || !WriteUserFile(folder + name, text.toUtf8())) {
+  // Like the log and the trace, the history never keeps a password.
+  if (!EnsureHistoryFolder(folder) || !WriteUserFile(folder + name, db::maskPasswords(text).toUtf8())) {
     if (error) *error = folder + name;
     return {};
   }

@@ -42,7 +42,7 @@ bool WriteFavoriteIndex(const QString& folder, const QStringList& list);  // SQL
 // when the name is not of the program's form or the file cannot be read.
 bool ReadEntryText(const QString& folder, const QString& fileName, QString* text);
 
-// Records a text as the newest history entry under a limit. Returns the
+// Records a text, its passwords masked, as the newest history entry under a limit. Returns the
 // file name used, or an empty text when nothing was recorded (limit 0 or
 // less). When the list is full, the oldest entries beyond the limit make
 // room; an entry is never dropped without the new one being recorded.

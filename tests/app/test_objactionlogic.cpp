@@ -35,6 +35,7 @@ TEST(ObjActionLogic, DropStatementsPerType) {
       {otMViewLog, "SCOTT", "EMP", "", {}, "DROP MATERIALIZED VIEW LOG ON SCOTT.EMP"},
       {otDBLink, "PUBLIC", "L.X.COM", "", {}, "DROP PUBLIC DATABASE LINK L.X.COM"},
       {otDBLink, "SCOTT", "L", "", {}, "DROP DATABASE LINK L"},
+      {otDBLink, "SCOTT", "L X", "", {}, "DROP DATABASE LINK \"L X\""},
       {otConstraint, "SCOTT", "FK_1", "EMP", {}, "ALTER TABLE SCOTT.EMP DROP CONSTRAINT FK_1"},
       {otDirectory, "SYS", "D", "", {}, "DROP DIRECTORY D"},
       {otTablePartition, "SCOTT", "SALES.P1", "", {}, "ALTER TABLE SCOTT.SALES DROP PARTITION P1"},
@@ -172,7 +173,10 @@ TEST(ObjActionLogic, PartitionKindsAndMaintenanceTexts) {
             QStringLiteral("ALTER TABLE SCOTT.EMP ENABLE NOVALIDATE CONSTRAINT \"fk x\""));
   EXPECT_EQ(BuildConstraintStatement(false, QStringLiteral("SCOTT"), QStringLiteral("EMP"), QStringLiteral("FK"), true),
             QStringLiteral("ALTER TABLE SCOTT.EMP DISABLE CONSTRAINT FK CASCADE"));
-  EXPECT_EQ(BuildMonitoringStatement(QStringLiteral("PK_EMP"), false), QStringLiteral("ALTER INDEX PK_EMP NOMONITORING USAGE"));
+  EXPECT_EQ(BuildMonitoringStatement(QStringLiteral("SCOTT"), QStringLiteral("PK_EMP"), false),
+            QStringLiteral("ALTER INDEX SCOTT.PK_EMP NOMONITORING USAGE"));
+  EXPECT_EQ(BuildMonitoringStatement(QStringLiteral("SCOTT"), QStringLiteral("HR.EMP_IX"), true),
+            QStringLiteral("ALTER INDEX SCOTT.\"HR.EMP_IX\" MONITORING USAGE"));
   EXPECT_DOUBLE_EQ(FragmentRatio(25, 200), 0.12);
   EXPECT_DOUBLE_EQ(FragmentRatio(5, 0), 0);
 }

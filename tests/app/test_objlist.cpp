@@ -585,5 +585,54 @@ TEST_F(ObjListGrants, GrantStatementsNameTheObjectByTheOwnerOption) {
   }
 }
 
+// The script of one object grants only what was granted on it: "_" in a
+// name is no wildcard, and a directory's grants name the directory.
+TEST_F(ObjListGrants, GrantStatementsOfExactlyTheObjectAndOfDirectories) {
+  auto server = std::make_shared<db::sim::Server>();
+  db::sim::UserDef u;
+  u.name = QStringLiteral("SYSTEM");
+  u.password = QStringLiteral("MANAGER");
+  u.dba = true;
+  server->addUser(u);
+  auto grant = [&](const char* owner, const char* table, const char* priv, const char* grantee) {
+    server->insertRow(QStringLiteral("DBA_TAB_PRIVS"),
+                      {{QStringLiteral("GRANTEE"), QString::fromLatin1(grantee)},
+                       {QStringLiteral("OWNER"), QString::fromLatin1(owner)},
+                       {QStringLiteral("TABLE_NAME"), QString::fromLatin1(table)},
+                       {QStringLiteral("GRANTOR"), QString::fromLatin1(owner)},
+                       {QStringLiteral("PRIVILEGE"), QString::fromLatin1(priv)},
+                       {QStringLiteral("GRANTABLE"), QStringLiteral("NO")}});
+  };
+  grant("SCOTT", "A_B", "SELECT", "HR");
+  grant("SCOTT", "AXB", "DELETE", "HR");
+  grant("SCOTTX", "A_B", "UPDATE", "HR");
+  grant("SYS", "DIR1", "READ", "SCOTT");
+  grant("SYS", "DIR1", "WRITE", "PUBLIC");
+  db::sim::Server::registerDatabase(QStringLiteral("GRANTS"), server);
+  TfrmObject* f = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("GRANTS")});
+  ASSERT_NE(f, nullptr);
+  ScriptOption.Owner = 0;
+  const struct {
+    const char* schema;
+    const char* name;
+    bool directory;
+    const char* expected;
+  } rows[] = {
+      {"SCOTT", "A_B", false, "GRANT SELECT ON SCOTT.A_B TO HR\r\n/\r\n"},
+      {"SCOTT", "A%", false, ""},
+      {"SCOTT_", "A_B", false, ""},
+      {"%", "DIR1", false, ""},
+      {"SYS", "DIR1", true, "GRANT WRITE ON DIRECTORY DIR1 TO PUBLIC\r\n/\r\nGRANT READ ON DIRECTORY DIR1 TO SCOTT\r\n/\r\n"},
+      {"%", "DIR1", true, "GRANT WRITE ON DIRECTORY DIR1 TO PUBLIC\r\n/\r\nGRANT READ ON DIRECTORY DIR1 TO SCOTT\r\n/\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.schema) + "." + r.name);
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    f->OutputGrant(QString::fromLatin1(r.schema), QString::fromLatin1(r.name), buf, r.directory);
+    EXPECT_EQ(buf.data(), QByteArray(r.expected));
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -17,6 +17,7 @@
 #include "platform/xlsx/xlsxbook.h"
 
 #include "app/frmobject.h"
+#include "app/usermenus.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "common/objtypes.h"
@@ -237,6 +238,36 @@ TEST_F(ObjListActions, UserCommandRunsOncePerSelectedObject) {
   EXPECT_TRUE(since(mark2).isEmpty());
 }
 
+// A folder and a file spelt in another case, as the Tool menu lists them,
+// run as well.
+TEST_F(ObjListActions, UserCommandFoundWithoutRegardToCase) {
+  const QString folder = CommonDataFolder() + QStringLiteral("USERCMD");
+  const auto cleanup = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+  QDir().mkpath(folder);
+  QFile doc(folder + QStringLiteral("/DropBonus.CMD"));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.write("<?xml version=\"1.0\"?><KXDOC KXDOC-VERSION=\"2\"><USERCMD DIALOG=\"0\" SQLWINDOW=\"0\" ERROR=\"1\" "
+            "SQL=\"DROP TABLE &amp;OWNER.&amp;name\"/></KXDOC>");
+  doc.close();
+  const auto listed = app::ReadUserCommands(CommonDataFolder());
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed[0].Name, QStringLiteral("DropBonus"));
+  TfrmObject* f = scottAt(QStringLiteral("TABLE"));
+  ASSERT_NE(f, nullptr);
+  server->script(QStringLiteral("^DROP TABLE"), db::sim::Response::affectedRows(0));
+  select(f, {QStringLiteral("BONUS")});
+  server->clearLog();
+  Responder::instance().message(QStringLiteral("コマンドを実行しました。"));
+  f->RunUserCommand(listed[0].Name);
+  EXPECT_EQ(matching(0, QStringLiteral("DROP")), QStringList{QStringLiteral("DROP TABLE SCOTT.BONUS")});
+  select(f, {QStringLiteral("BONUS")});
+  server->clearLog();
+  Responder::instance().message(QStringLiteral("コマンドを実行しました。"));
+  f->RunUserCommand(QStringLiteral("dropbonus"));
+  EXPECT_EQ(matching(0, QStringLiteral("DROP")), QStringList{QStringLiteral("DROP TABLE SCOTT.BONUS")});
+  EXPECT_THROW(f->RunUserCommand(QStringLiteral("Missing")), EAbort);
+}
+
 TEST_F(ObjListActions, KeepAlivePingsWhileOnAndStopsWithTheWindow) {
   TfrmObject* f = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("ACTDB")});
   ASSERT_NE(f, nullptr);
@@ -449,6 +480,27 @@ TEST_F(ObjListActions, ConstraintsOfTheConstraintListByTheirTable) {
       .message(QStringLiteral("オブジェクトが削除されました。"));
   f->actDeleteExecute();
   EXPECT_EQ(matching(0, QStringLiteral("ALTER")), QStringList{QStringLiteral("ALTER TABLE SCOTT.EMP DROP CONSTRAINT FK_DEPTNO")});
+}
+
+// The statement names the index with its owner, and a dot in the index's
+// name stays inside the name.
+TEST_F(ObjListActions, IndexMonitoringNamesTheIndexWithItsOwner) {
+  TfrmObject* f = scottAt(QStringLiteral("INDEX"));
+  ASSERT_NE(f, nullptr);
+  f->ExecuteSQL(QStringLiteral("CREATE INDEX SCOTT.\"HR.EMP_IX\" ON SCOTT.EMP (MGR, JOB)"));
+  f->ShowObject(false);
+  server->script(QStringLiteral("^ALTER INDEX"), db::sim::Response::affectedRows(0));
+  server->clearLog();
+  select(f, {QStringLiteral("HR.EMP_IX"), QStringLiteral("PK_EMP")});
+  Responder::instance()
+      .messageWithChecks(QStringLiteral("インデックスの監視を開始しますか？\r\n(ALTER INDEX ～ MONITORING USAGE)"), {false},
+                         ui::IDYES)
+      .message(QStringLiteral("インデックスの監視を開始しました。"));
+  f->Action(QStringLiteral("actIndexMonitoring"))->trigger();
+  QStringList got = matching(0, QStringLiteral("ALTER INDEX"));
+  got.sort();
+  EXPECT_EQ(got, (QStringList{QStringLiteral("ALTER INDEX SCOTT.\"HR.EMP_IX\" MONITORING USAGE"),
+                             QStringLiteral("ALTER INDEX SCOTT.PK_EMP MONITORING USAGE")}));
 }
 
 }  // namespace

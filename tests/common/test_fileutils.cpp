@@ -2,11 +2,14 @@
 
 #include "support/testenv.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "common/fileutils.h"
+#include "common/kxfolders.h"
 #include "common/kxoption.h"
 
 using namespace kx;
@@ -110,6 +113,31 @@ TEST(WhereHistory, SavingFewerConditionsLeavesNoStaleOnes) {
   SaveWhereHistory(folder, QStringLiteral("SCOTT"), QStringLiteral("EMP"), numbered(QStringLiteral("NEW = "), 5));
   LoadWhereHistory(folder, QStringLiteral("SCOTT"), QStringLiteral("EMP"), l);
   EXPECT_EQ(l, numbered(QStringLiteral("NEW = "), 5));
+}
+
+// The work folder and what the program writes there are the user's only,
+// whatever the file mode mask; a folder left by an older build is tightened.
+TEST(WhereHistory, FolderAndFileAreTheUsersOnly) {
+  QTemporaryDir dir;
+  const mode_t oldMask = ::umask(022);
+  const QString folder = dir.path() + QStringLiteral("/data/temp");
+  SaveWhereHistory(folder, QStringLiteral("SCOTT"), QStringLiteral("EMP"), {QStringLiteral("SAL > 0")});
+  const QString file = WhereHistoryFileName(folder, QStringLiteral("SCOTT"), QStringLiteral("EMP"));
+  const QString old = dir.path() + QStringLiteral("/old");
+  ASSERT_TRUE(QDir().mkpath(old));
+  touch(old + QStringLiteral("/SQLLOG1.SQL"));
+  ::umask(oldMask);
+  auto mode = [](const QString& p) {
+    struct stat sb{};
+    return ::stat(QFile::encodeName(p).constData(), &sb) == 0 ? int(sb.st_mode & 0777) : -1;
+  };
+  EXPECT_EQ(mode(dir.path() + QStringLiteral("/data")), 0700);
+  EXPECT_EQ(mode(folder), 0700);
+  EXPECT_EQ(mode(file), 0600);
+  EXPECT_EQ(mode(old), 0755);
+  TightenPrivateFolder(old);
+  EXPECT_EQ(mode(old), 0700);
+  EXPECT_EQ(mode(old + QStringLiteral("/SQLLOG1.SQL")), 0600);
 }
 
 TEST(WhereHistory, ConditionsKeepLineBreaksQuotesAndUnicode) {

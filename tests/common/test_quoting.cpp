@@ -30,9 +30,12 @@ TEST(QuoteName, TableOfNames) {
       {"\"My Tab\"", true, "\"My Tab\""},
       {" EMP", false, "\" EMP\""},
       {"EMP ", false, "\"EMP \""},
-      {"EMP.DEPT", false, "EMP.DEPT"},
+      {"EMP.DEPT", false, "\"EMP.DEPT\""},
       {"SCOTT.\"Emp\"", false, "\"SCOTT.\"\"Emp\"\"\""},
-      {"\"SCOTT\".\"Emp\"", false, "\"SCOTT\".\"Emp\""},
+      {"\"SCOTT\".\"Emp\"", false, "\"\"\"SCOTT\"\".\"\"Emp\"\"\""},
+      {"ＥＭＰ", false, "ＥＭＰ"},
+      {"ｅｍｐ", false, "\"ｅｍｐ\""},
+      {"ＥＭＰ．Ｘ", false, "\"ＥＭＰ．Ｘ\""},
       {"V$SESSION", false, "V$SESSION"},
       {"EMP_#1", false, "EMP_#1"},
       {"社員", false, "社員"},
@@ -73,8 +76,40 @@ TEST(QuoteName, HostileNamesStayOneIdentifier) {
     EXPECT_EQ(QuoteName(QString::fromUtf8(c.name), c.useLower), QString::fromUtf8(c.expected)) << c.name;
 }
 
+// A name from the dictionary is one identifier: a dot in it never makes it
+// name another schema's object.
+TEST(QuoteName, DottedNameStaysOneIdentifier) {
+  const QuoteCase cases[] = {
+      {"SCOTT.EMP", false, "\"SCOTT.EMP\""},
+      {"EMP.X", false, "\"EMP.X\""},
+      {"HR.EMP_IX", false, "\"HR.EMP_IX\""},
+      {"HR.EMPLOYEES", true, "\"HR.EMPLOYEES\""},
+      {"A.B.C", false, "\"A.B.C\""},
+      {"\"A\".\"B\"", false, "\"\"\"A\"\".\"\"B\"\"\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuoteName(QString::fromUtf8(c.name), c.useLower), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST(QuoteNameChain, TypedChainQuotesEachPart) {
+  const QuoteCase cases[] = {
+      {"SCOTT.EMP", false, "SCOTT.EMP"},
+      {"scott.emp", false, "\"scott\".\"emp\""},
+      {"SCOTT.EMP", true, "\"SCOTT\".\"EMP\""},
+      {"\"Scott\".\"Emp.Tab\"", false, "\"Scott\".\"Emp.Tab\""},
+      {"SCOTT . EMP", false, "SCOTT.EMP"},
+      {"EMP", false, "EMP"},
+      {"A B.C;D", false, "\"A B\".\"C;D\""},
+      {"EMP\" X", false, "\"EMP\"\" X\""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuoteNameChain(QString::fromUtf8(c.name), c.useLower), QString::fromUtf8(c.expected)) << c.name;
+}
+
 TEST(QuoteName, EveryQuotedResultIsOneWellFormedIdentifier) {
-  const char* names[] = {"a\"b", "\"", "\"\"\"", "x\" || y || \"", "'; --", "A\"", "\"A", "\"A\"B"};
+  const char* names[] = {"a\"b", "\"", "\"\"\"", "x\" || y || \"", "'; --", "A\"", "\"A", "\"A\"B",
+                         "\"A\".\"B\"", "S.\"T\"", "\"A\" .B"};
   for (const char* n : names) {
     const QString q = QuoteName(QString::fromUtf8(n), false);
     ASSERT_TRUE(q.startsWith('"') && q.endsWith('"')) << n;

@@ -327,6 +327,31 @@ TEST_F(DesignFixture, AnsiOuterJoinsStayOuter) {
   EXPECT_EQ(d.Joins[0].JoinType, jtInner);
 }
 
+// A chain of joins keeps every table; each ON condition stays its own.
+TEST_F(DesignFixture, EveryJoinedTableBecomesABox) {
+  d.SQLToDesign("SELECT e.ENAME, s.GRADE FROM EMP e JOIN DEPT d ON d.DEPTNO = e.DEPTNO "
+                "JOIN SALGRADE s ON e.SAL BETWEEN s.LOSAL AND s.HISAL");
+  ASSERT_EQ(d.Tables.size(), 3u);
+  EXPECT_EQ(d.Tables[2].TableName, "SALGRADE");
+  EXPECT_EQ(d.Tables[2].Alias(), "s");
+  ASSERT_EQ(d.Joins.size(), 1u);
+  EXPECT_EQ(d.Joins[0].FromColumn, "DEPTNO");
+  ASSERT_GE(Row("e.SAL"), 0);
+  EXPECT_EQ(d.Rows[Row("e.SAL")][dcCondition], "BETWEEN s.LOSAL AND s.HISAL");
+  d.SQLToDesign("SELECT e.ENAME FROM EMP e LEFT JOIN DEPT d ON e.DEPTNO = d.DEPTNO "
+                "LEFT OUTER JOIN BONUS b ON b.ENAME = e.ENAME WHERE e.SAL > 1000");
+  ASSERT_EQ(d.Tables.size(), 3u);
+  ASSERT_EQ(d.Joins.size(), 2u);
+  EXPECT_EQ(d.Joins[0].JoinType, jtLeftOuter);
+  EXPECT_EQ(d.Joins[1].ToColumn, "ENAME");
+  ASSERT_GE(Row("e.SAL"), 0);
+  EXPECT_EQ(d.Rows[Row("e.SAL")][dcCondition], "> 1000");
+  d.SQLToDesign("SELECT e.ENAME FROM EMP e JOIN DEPT d USING (DEPTNO) CROSS JOIN BONUS b");
+  ASSERT_EQ(d.Tables.size(), 3u);
+  EXPECT_EQ(d.Tables[1].Alias(), "d");
+  EXPECT_EQ(d.Tables[2].Alias(), "b");
+}
+
 TEST_F(DesignFixture, OnConditionsAndWhereConditionsStaySeparate) {
   d.SQLToDesign("SELECT e.ENAME FROM EMP e LEFT JOIN DEPT d ON e.DEPTNO = d.DEPTNO WHERE e.SAL > 1000");
   ASSERT_EQ(d.Joins.size(), 1u);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -594,6 +595,10 @@ TEST_F(ResultFrame, ColumnWidthsOfTheTableEditorSurviveAReopen) {
   frame->CloseData();
   const TColumnWidths w = LoadColumnWidths(file);
   EXPECT_EQ(w.Width("NAME"), 333);
+  // a work file of the user's own
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();

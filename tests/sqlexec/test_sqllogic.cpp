@@ -110,6 +110,14 @@ TEST_F(HistoryFiles, LoweredLimitStillRecordsAndDropsOnlyWhatItMust) {
   EXPECT_EQ(list2.size(), 5);
 }
 
+TEST_F(HistoryFiles, PasswordsAreStoredMasked) {
+  QStringList list;
+  const QString name = RecordHistory(list, folder(), 5,
+                                     "CREATE USER x IDENTIFIED BY secret\r\n/\r\nCONNECT x/s3cret@db\r\n");
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_EQ(read(name), QStringLiteral("CREATE USER x IDENTIFIED BY ********\r\n/\r\nCONNECT x/********@db\r\n"));
+}
+
 TEST_F(HistoryFiles, LimitZeroRecordsNothing) {
   QStringList list = {"SQLLOG1.SQL"};
   EXPECT_TRUE(RecordHistory(list, folder(), 0, "X").isEmpty());

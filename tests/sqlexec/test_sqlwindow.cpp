@@ -88,7 +88,8 @@ TEST_F(SqlWindow, EscapeStopsALongStatementWhileItsTimeShows) {
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
   w->txtSQL()->setFocus();
-  type("SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G");
+  // eight copies of EMP: well over the second the check waits, even on a fast machine
+  type("SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G, EMP H");
   QString during;
   int paints = 0;
   QTimer repaint;
@@ -112,7 +113,7 @@ TEST_F(SqlWindow, EscapeStopsALongStatementWhileItsTimeShows) {
   EXPECT_EQ(during, QStringLiteral("SQL 実行中... 1 秒経過 [ESC]キーを押すと処理を中断"));
   EXPECT_GE(paints, 8);
   // the statement ran once: a stopped statement is not tried again
-  EXPECT_EQ(server->statements().filter("EMP G").size(), 1);
+  EXPECT_EQ(server->statements().filter("EMP H").size(), 1);
   EXPECT_TRUE(status().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")));
   // a loop that ran the statement would stop on the same Escape
   EXPECT_TRUE(kx::ui::IsEscapePressed());

@@ -157,6 +157,33 @@ TEST_F(CodeAssist, TableAliasAndAliasOfAnotherStatementGiveTheColumns) {
   }
 }
 
+// Each table of a chain of ANSI joins names its alias, not just the first two.
+TEST_F(CodeAssist, AliasOfEveryJoinedTableGivesItsColumns) {
+  const struct {
+    const char* name;
+    QStringList text;
+  } cases[] = {
+      {"two joins",
+       {"SELECT e.ENAME, s.GRADE FROM EMP e JOIN DEPT d ON d.DEPTNO = e.DEPTNO",
+        "JOIN SALGRADE s ON e.SAL BETWEEN s.LOSAL AND s.HISAL"}},
+      {"using", {"SELECT s. FROM EMP e JOIN DEPT d USING (DEPTNO) LEFT OUTER JOIN SALGRADE s ON e.SAL >= s.LOSAL"}},
+      {"cross", {"SELECT s. FROM EMP e CROSS JOIN DEPT d CROSS JOIN SALGRADE s"}},
+      {"grouped", {"SELECT s. FROM (EMP e JOIN DEPT d ON d.DEPTNO = e.DEPTNO) FULL JOIN SALGRADE s ON s.GRADE = 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEditor e(c.text);
+    auto* p = run(e, QStringLiteral("s."));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->columns, (QStringList{"列名", "データ型"}));
+    EXPECT_TRUE(p->captions.contains(QStringLiteral("GRADE")));
+    const auto cols = logged(QStringLiteral("FROM ALL_TAB_COLS"));
+    ASSERT_EQ(cols.size(), 1u);
+    EXPECT_EQ(cols[0].binds, (Binds{{"OWNER", "SCOTT"}, {"TABLENAME", "SALGRADE"}}));
+    server->clearLog();
+  }
+}
+
 TEST_F(CodeAssist, PackageGivesItsSubProgramsAndAParameterlessProcedureIsAProcedure) {
   FakeEditor e;
   auto* p = run(e, QStringLiteral("EMP_PKG."));

@@ -246,6 +246,27 @@ QString describe(const TSQLFormatOption& o) {
       .arg(o.ItemTrans);
 }
 
+// Delimiters of q-quote literals: the four pairs and characters that close
+// themselves, among them operators and quotes.
+const std::vector<QString> kQDelimiters = {"[", "{", "<", "(", "!", "|", "#", "~", "*", "/", "\"", "+",
+                                           "-", "=", ";", "$", ":", "@", "^", "%", ",", ".", "?"};
+// Texts inside them that upper-casing or a line break would change.
+const char* const kQBodies[] = {" where b = 'c' ", "]' as \"", " or ", "select x from dual", "a -- b",
+                                "/* c */", "it's", " and ", ", ", "'' x ''"};
+
+// q'<open>body<close>' with the closer matching the opener; a body that
+// would close the literal early is replaced by a plain one.
+QString QQuoteLiteral(const QString& open, QString body, bool upperQ) {
+  const QChar o = open.at(0);
+  const QChar c = o == QLatin1Char('[')   ? QLatin1Char(']')
+                  : o == QLatin1Char('{') ? QLatin1Char('}')
+                  : o == QLatin1Char('<') ? QLatin1Char('>')
+                  : o == QLatin1Char('(') ? QLatin1Char(')')
+                                          : o;
+  if (body.contains(QString(c) + QLatin1Char('\'')) || body.endsWith(c)) body = QStringLiteral(" x y ");
+  return (upperQ ? QStringLiteral("Q'") : QStringLiteral("q'")) + o + body + c + QLatin1Char('\'');
+}
+
 // Random SQL*Plus scripts: DML with every clause, PL/SQL blocks, SQL*Plus
 // lines, literals of every quoting, operators, and comments and line breaks
 // between any two tokens.
@@ -309,7 +330,11 @@ class ScriptGenerator {
     static const char* const kValues[] = {"1", "2.5", "'abc'", "'it''s'", "q'[it's]'", "Q'{a}'", "nq'<x>'",
                                           "q'!--!'", "n'x'", "'a\r\n  b'", "null", "sysdate", "'/*'", "1e3",
                                           ":bind", "&subst"};
-    const int r = pick(10);
+    const int r = pick(11);
+    if (r == 10) {
+      tok(concatenatedQQuote());
+      return;
+    }
     if (r < 5) tok(QString::fromLatin1(one(kValues)));
     else if (r < 7) name();
     else if (r < 8) {
@@ -334,6 +359,21 @@ class ScriptGenerator {
       kw("end");
     }
   }
+  // A q-quote literal written against "||" without blanks, on either side,
+  // with text inside that casing or layout would change.
+  QString concatenatedQQuote() {
+    const QString open = kQDelimiters[pick(int(kQDelimiters.size()))];
+    QString out;
+    switch (pick(3)) {
+      case 0: out = QStringLiteral("a||"); break;
+      case 1: out = QStringLiteral("'x'||"); break;
+      default: out = QStringLiteral("||"); out.prepend(QStringLiteral("b")); break;
+    }
+    out += QQuoteLiteral(open, QString::fromLatin1(one(kQBodies)), pick(2) == 0);
+    if (pick(2)) out += QStringLiteral("||y");
+    return out;
+  }
+
   void cond(int depth) {
     const int r = pick(depth > 1 ? 6 : 9);
     name();
@@ -711,3 +751,44 @@ TEST(FormatSQLProperty, GeneratedScriptsUnderEveryOptionSet) {
 }
 
 
+
+// Every delimiter, right after and before "||", in a query, a PL/SQL
+// assignment and nested calls: the literals come through untouched.
+TEST(FormatSQLProperty, QQuotesBesideConcatenationUnderEveryPairOfOptions) {
+  // Every pair of option values; the full product would take seconds.
+  const std::vector<TSQLFormatOption> all = pairwise();
+  int failures = 0;
+  for (const QString& open : kQDelimiters) {
+    for (const char* body : kQBodies) {
+      const QString lit = QQuoteLiteral(open, QString::fromLatin1(body), false);
+      const QStringList texts = {
+          QStringLiteral("select a||") + lit + QStringLiteral("||b from t where c = 'or';\r\n"),
+          QStringLiteral("begin\r\n  l := a||") + lit + QStringLiteral(";\r\nend;\r\n/\r\n"),
+          QStringLiteral("select 'x'||") + lit + QStringLiteral("||y from dual;\r\n"),
+          QStringLiteral("select replace(replace(a, ' or ', ") + lit +
+              QStringLiteral("), 'x', ' and ') from t where b = 1;\r\n"),
+      };
+      for (const QString& t : texts)
+        for (const TSQLFormatOption& o : all)
+          if (!keepsTokensAndIsStable(t, o)) {
+            if (++failures >= 5) return;
+            break;
+          }
+    }
+  }
+}
+
+TEST(FormatSQLProperty, LiteralsBesideConcatenationKeepTheirCase) {
+  TSQLFormatOption o;
+  o.ReserveTrans = 0;
+  o.ItemTrans = 0;
+  QString out = FormatSQL(QStringLiteral("begin l := a||q'[ where b = 'c' ]'; end;"), o);
+  EXPECT_TRUE(out.contains(QStringLiteral("A||q'[ where b = 'c' ]'"))) << out.toStdString();
+  out = FormatSQL(QStringLiteral("select 'x'||q'!]' as \"!'||y from dual"), o);
+  EXPECT_TRUE(out.contains(QStringLiteral("'x'||q'!]' as \"!'||Y"))) << out.toStdString();
+  out = FormatSQL(QStringLiteral("select q'[a]'||q'{b or c}'||z from dual"), o);
+  EXPECT_TRUE(out.contains(QStringLiteral("q'[a]'||q'{b or c}'||Z"))) << out.toStdString();
+  // A quote inside the literal must not turn the next literals into text.
+  out = FormatSQL(QStringLiteral("select a||q'[']'||replace(replace(b, ' or ', ' and '), 'x', 'y') from t"), o);
+  EXPECT_TRUE(out.contains(QStringLiteral("' or '")) && out.contains(QStringLiteral("' and '"))) << out.toStdString();
+}

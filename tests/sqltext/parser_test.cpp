@@ -135,9 +135,9 @@ TEST(ParseSQLStatement, Table) {
        S({"e.deptno", "=", "d.deptno", "e.sal", ">", "1"}), {}, {}, "", false},
       {"inner join", "SELECT 1 FROM a INNER JOIN b ON a.x = b.x", true, sqltSelect, P({{"1", ""}}),
        P({{"a", ""}, {"b", ""}}), {}, S({"a.x", "=", "b.x"}), {}, {}, "", false},
-      {"second join not recognised", "SELECT 1 FROM a JOIN b ON a.x = b.x JOIN c ON c.y = 1", true, sqltSelect,
-       P({{"1", ""}}), P({{"a", ""}, {"b", ""}}), {},
-       S({"a.x", "=", "b.x", "JOIN", "c", "ON", "c.y", "=", "1"}), {}, {}, "", false},
+      {"second join", "SELECT 1 FROM a JOIN b ON a.x = b.x JOIN c ON c.y = 1", true, sqltSelect,
+       P({{"1", ""}}), P({{"a", ""}, {"b", ""}, {"c", ""}}), {}, S({"a.x", "=", "b.x", "AND", "c.y", "=", "1"}), {}, {}, "",
+       false},
       {"inline view", "SELECT v.a FROM (SELECT a FROM t) v", true, sqltSelect, P({{"v.a", ""}}),
        P({{"(SELECT a FROM t)", "v"}}), {}, {}, {}, {}, "", false},
       {"create view", "CREATE VIEW sales_v AS SELECT a FROM t", true, sqltCreateView, P({{"a", ""}}),
@@ -193,6 +193,52 @@ TEST(ParseSQLStatement, Table) {
     EXPECT_EQ(r.group, c.group);
     EXPECT_EQ(r.having, c.having);
     EXPECT_EQ(r.view, QString::fromUtf8(c.view));
+  }
+}
+
+// Every join form keeps each table with its alias, in both modes; the ON
+// conditions go to the condition tokens as before, joined by AND.
+TEST(ParseSQLStatement, EveryJoinFormKeepsItsTables) {
+  const Pairs three = P({{"EMP", "e"}, {"DEPT", "d"}, {"SALGRADE", "s"}});
+  const struct {
+    const char* sql;
+    Pairs tables;
+    QStringList where;
+  } cases[] = {
+      {"SELECT e.ENAME, s.GRADE FROM EMP e JOIN DEPT d ON d.DEPTNO = e.DEPTNO JOIN SALGRADE s ON e.SAL BETWEEN "
+       "s.LOSAL AND s.HISAL",
+       three, S({"d.DEPTNO", "=", "e.DEPTNO", "AND", "e.SAL", "BETWEEN", "s.LOSAL", "AND", "s.HISAL"})},
+      {"SELECT * FROM EMP e INNER JOIN DEPT d ON d.DEPTNO = e.DEPTNO LEFT OUTER JOIN SALGRADE s ON s.GRADE = 1",
+       three, S({"d.DEPTNO", "=", "e.DEPTNO", "AND", "s.GRADE", "=", "1"})},
+      {"SELECT * FROM EMP e LEFT JOIN DEPT d ON d.DEPTNO = e.DEPTNO RIGHT JOIN SALGRADE s ON s.GRADE = 1 WHERE "
+       "e.SAL > 0",
+       three, S({"d.DEPTNO", "=", "e.DEPTNO", "AND", "s.GRADE", "=", "1", "e.SAL", ">", "0"})},
+      {"SELECT * FROM EMP e FULL OUTER JOIN DEPT d ON d.DEPTNO = e.DEPTNO RIGHT OUTER JOIN SALGRADE s ON s.GRADE = 1",
+       three, S({"d.DEPTNO", "=", "e.DEPTNO", "AND", "s.GRADE", "=", "1"})},
+      {"SELECT * FROM EMP e FULL JOIN DEPT d ON d.DEPTNO = e.DEPTNO CROSS JOIN SALGRADE s", three,
+       S({"d.DEPTNO", "=", "e.DEPTNO"})},
+      {"SELECT * FROM EMP e CROSS JOIN DEPT d CROSS JOIN SALGRADE s WHERE e.SAL > 0", three, S({"e.SAL", ">", "0"})},
+      {"SELECT * FROM EMP e NATURAL JOIN DEPT d NATURAL LEFT OUTER JOIN SALGRADE s", three, {}},
+      {"SELECT * FROM EMP e JOIN DEPT d USING (DEPTNO) JOIN SALGRADE s ON e.SAL >= s.LOSAL", three,
+       S({"e.SAL", ">=", "s.LOSAL"})},
+      {"SELECT * FROM EMP e JOIN DEPT d USING ( DEPTNO, LOC ) LEFT JOIN SALGRADE s USING (GRADE)", three, {}},
+      {"SELECT * FROM (EMP e JOIN DEPT d ON d.DEPTNO = e.DEPTNO) JOIN SALGRADE s ON s.GRADE = 1", three,
+       S({"d.DEPTNO", "=", "e.DEPTNO", "AND", "s.GRADE", "=", "1"})},
+      {"SELECT * FROM EMP e JOIN (DEPT d JOIN SALGRADE s ON s.GRADE = d.DEPTNO) ON d.DEPTNO = e.DEPTNO", three,
+       S({"s.GRADE", "=", "d.DEPTNO", "AND", "d.DEPTNO", "=", "e.DEPTNO"})},
+      {"SELECT * FROM ((EMP e CROSS JOIN DEPT d)) INNER JOIN SALGRADE s ON (s.GRADE = 1)", three,
+       S({"(s.GRADE = 1)"})},
+  };
+  for (const auto& c : cases) {
+    for (const bool strict : {true, false}) {
+      SCOPED_TRACE(std::string(c.sql) + (strict ? " strict" : " lenient"));
+      const Result r = parse(QString::fromUtf8(c.sql), strict);
+      EXPECT_FALSE(r.raised);
+      EXPECT_EQ(r.tables, c.tables);
+      if (strict) {
+        EXPECT_EQ(r.where, c.where);
+      }
+    }
   }
 }
 

@@ -26,11 +26,8 @@ QString RefreshNextDateExpression(const QString& shownDate, const QString& dateF
 
 QString RefreshMemberList(const QStringList& members) {
   QStringList out;
-  for (const QString& m : members) {
-    QStringList parts = m.split(QLatin1Char('.'));
-    for (QString& p : parts) p = QuoteName(p.trimmed());
-    out << parts.join(QLatin1Char('.'));
-  }
+  // A member is written owner.name: each part is one name.
+  for (const QString& m : members) out << QuoteNameChain(m);
   return out.join(QStringLiteral(", "));
 }
 

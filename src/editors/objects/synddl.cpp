@@ -30,7 +30,7 @@ QStringList SynonymCreateScript(const SynonymDefinition& d, const QString& schem
   else
     s << QStringLiteral("CREATE OR REPLACE SYNONYM ") + schemaPrefix + QuoteName(d.name);
   QString target = QStringLiteral(" FOR ") + targetPrefix + QuoteName(d.targetName);
-  if (!d.dbLink.trimmed().isEmpty()) target += QStringLiteral("@") + QuoteName(d.dbLink);
+  if (!d.dbLink.trimmed().isEmpty()) target += QStringLiteral("@") + QuoteDbLinkName(d.dbLink.trimmed());
   s << target;
   s << QStringLiteral("/");
   return s;

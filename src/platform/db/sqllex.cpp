@@ -185,43 +185,145 @@ QString firstKeyword(const QString& sql) {
 
 namespace kx::db {
 
-QString maskPasswords(const QString& sql) {
+namespace {
+
+struct MaskEdit {
+  int pos, len;
+  QString text;
+};
+
+const QString kMaskText = QStringLiteral("********");
+
+// The body of a string literal token and the quotes around it: 'x''y' gives
+// x'y between "'" and "'"; q'[x]' gives x between "q'[" and "]'".
+bool splitLiteral(const QString& tok, QString* open, QString* body, QString* close) {
+  int i = 0;
+  if (i < tok.size() && (tok[i] == u'n' || tok[i] == u'N')) ++i;
+  if (i < tok.size() && (tok[i] == u'q' || tok[i] == u'Q')) {
+    if (tok.size() - i < 5 || !tok.endsWith(u'\'')) return false;
+    *open = tok.left(i + 3);
+    *close = tok.right(2);
+    *body = tok.mid(i + 3, tok.size() - i - 5);
+    return true;
+  }
+  if (tok.size() - i < 2 || tok[i] != u'\'' || !tok.endsWith(u'\'')) return false;
+  *open = tok.left(i + 1);
+  *close = QStringLiteral("'");
+  *body = tok.mid(i + 1, tok.size() - i - 2);
+  body->replace(QStringLiteral("''"), QStringLiteral("'"));
+  return true;
+}
+
+QString maskText(const QString& sql, int depth);
+
+// A literal that holds statement text (run by EXECUTE IMMEDIATE, built with
+// "||", or itself starting with a statement that can carry a password) gets
+// its passwords masked inside; other literals are data and stay.
+bool maskInLiteral(const QString& tok, bool dynamic, int depth, QString* out) {
+  QString open, body, close;
+  if (depth > 8 || !splitLiteral(tok, &open, &body, &close)) return false;
+  if (!dynamic) {
+    const QString first = lex::firstKeyword(body);
+    dynamic = first == QLatin1String("CREATE") || first == QLatin1String("ALTER") ||
+              first == QLatin1String("CONNECT") || first == QLatin1String("CONN");
+  }
+  if (!dynamic) return false;
+  QString masked = maskText(body, depth + 1);
+  if (masked == body) return false;
+  if (close == QLatin1String("'")) masked.replace(QStringLiteral("'"), QStringLiteral("''"));
+  *out = open + masked + close;
+  return true;
+}
+
+QString maskText(const QString& sql, int depth) {
   using namespace lex;
   const auto toks = tokenize(sql);
-  std::vector<const Token*> sig;   // significant tokens
-  for (const Token& t : toks) if (t.kind != Tok::Space && t.kind != Tok::Comment) sig.push_back(&t);
-  std::vector<std::pair<int, int>> masks;
+  std::vector<const Token*> sig;  // significant tokens
+  for (const Token& t : toks)
+    if (t.kind != Tok::Space && t.kind != Tok::Comment) sig.push_back(&t);
+  std::vector<MaskEdit> masks;
   auto word = [&](size_t i, const char* w) {
-    return i < sig.size() && sig[i]->kind == Tok::Ident && sig[i]->text(sql).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    return i < sig.size() && sig[i]->kind == Tok::Ident &&
+           sig[i]->text(sql).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+  };
+  auto op = [&](size_t i, const char* o) {
+    return i < sig.size() && sig[i]->kind == Tok::Op && sig[i]->text(sql) == QLatin1String(o);
+  };
+  // A password operand runs over every token written without a blank in
+  // between (1abc, ab-cd), up to a statement or list end. Returns the index
+  // of its last token.
+  auto operand = [&](size_t j) {
+    int end = sig[j]->pos + sig[j]->len;
+    size_t last = j;
+    for (size_t m = j + 1; m < sig.size() && sig[m]->pos == end; ++m) {
+      if (op(m, ";") || op(m, ",") || op(m, ")") || op(m, "||")) break;
+      if (sig[m]->kind == Tok::String) break;
+      end = sig[m]->pos + sig[m]->len;
+      last = m;
+    }
+    masks.push_back({sig[j]->pos, end - sig[j]->pos, kMaskText});
+    return last;
   };
   for (size_t i = 0; i < sig.size(); ++i) {
     if (word(i, "IDENTIFIED") && word(i + 1, "BY")) {
       size_t j = i + 2;
       if (word(j, "VALUES")) ++j;
-      if (j < sig.size()) masks.push_back({sig[j]->pos, sig[j]->len});
-      if (word(j + 1, "REPLACE") && j + 2 < sig.size()) masks.push_back({sig[j + 2]->pos, sig[j + 2]->len});
+      if (j >= sig.size()) continue;
+      const size_t last = operand(j);
+      if (word(last + 1, "REPLACE") && last + 2 < sig.size()) operand(last + 2);
     }
   }
-  // CONN[ECT] user/password[@db] (scripts)
-  if (!sig.empty() && (word(0, "CONNECT") || word(0, "CONN"))) {
-    for (size_t j = 1; j + 1 < sig.size(); ++j) {
-      if (sig[j]->kind == Tok::Op && sql[sig[j]->pos] == u'/') {
-        const int start = sig[j + 1]->pos;
-        int end = int(sql.size());
-        for (size_t m = j + 1; m < sig.size(); ++m) {
-          if (sig[m]->kind == Tok::Op && sql[sig[m]->pos] == u'@') { end = sig[m]->pos; break; }
-          if (sql.mid(sig[m]->pos).startsWith(QLatin1Char('\n'))) break;
+  // CONN[ECT] user/password[@db]: a SQL*Plus command at the start of any line.
+  for (size_t i = 0; i < sig.size(); ++i) {
+    if (!word(i, "CONNECT") && !word(i, "CONN")) continue;
+    const int lineStart = int(sql.lastIndexOf(u'\n', sig[i]->pos - 1)) + 1;
+    if (!sql.mid(lineStart, sig[i]->pos - lineStart).trimmed().isEmpty()) continue;
+    const int lineEnd = [&] {
+      const int e = int(sql.indexOf(u'\n', sig[i]->pos));
+      return e < 0 ? int(sql.size()) : e;
+    }();
+    for (size_t j = i + 1; j + 1 < sig.size() && sig[j]->pos < lineEnd; ++j) {
+      if (!op(j, "/")) continue;
+      // "CONNECT / AS SYSDBA" holds no password.
+      if (sig[j + 1]->pos != sig[j]->pos + 1 || sig[j + 1]->pos >= lineEnd) break;
+      const int start = sig[j + 1]->pos;
+      int end = lineEnd;
+      for (size_t m = j + 1; m < sig.size() && sig[m]->pos < lineEnd; ++m) {
+        if (op(m, "@") || (sig[m]->pos > start && sql[sig[m]->pos - 1].isSpace())) {
+          end = sig[m]->pos;
+          break;
         }
-        masks.push_back({start, end - start});
-        break;
       }
+      while (end > start && sql[end - 1].isSpace()) --end;
+      masks.push_back({start, end - start, kMaskText});
+      break;
     }
+  }
+  // Statement text inside literals.
+  for (size_t k = 0; k < sig.size(); ++k) {
+    if (sig[k]->kind != Tok::String) continue;
+    const bool dynamic = (k > 0 && op(k - 1, "||")) || op(k + 1, "||") ||
+                         (k >= 2 && word(k - 2, "EXECUTE") && word(k - 1, "IMMEDIATE"));
+    QString replaced;
+    if (maskInLiteral(sig[k]->text(sql), dynamic, depth, &replaced))
+      masks.push_back({sig[k]->pos, sig[k]->len, replaced});
   }
   if (masks.empty()) return sql;
-  std::sort(masks.begin(), masks.end());
-  QString out = sql;
-  for (auto it = masks.rbegin(); it != masks.rend(); ++it) out.replace(it->first, it->second, QStringLiteral("********"));
+  std::sort(masks.begin(), masks.end(), [](const MaskEdit& a, const MaskEdit& b) { return a.pos < b.pos; });
+  QString out;
+  int at = 0;
+  for (const MaskEdit& m : masks) {
+    if (m.pos < at) continue;  // inside an edit already made
+    out += QStringView(sql).mid(at, m.pos - at);
+    out += m.text;
+    at = m.pos + m.len;
+  }
+  out += QStringView(sql).mid(at);
   return out;
 }
+
+}  // namespace
+
+QString maskPasswords(const QString& sql) { return maskText(sql, 0); }
 
 }  // namespace kx::db

@@ -4,6 +4,7 @@
 #include "sqltext/core/reservedwords.h"
 #include "sqltext/core/sqllex.h"
 
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -77,7 +78,18 @@ class Formatter {
   QString itemCase(const QString& w) const {
     if (w.isEmpty()) return w;
     if (inLexical()) return w;
-    if (wordVerbatim_ && &w == &word_) return w;
+    if (wordVerbatim_ && &w == &word_) {
+      // Only the text between the literals is cased.
+      QString out;
+      int at = 0;
+      for (const auto& [from, to] : verbatim_) {
+        if (from > at) out += itemCase(w.mid(at, from - at));
+        out += QStringView(w).mid(from, to - from);
+        at = to;
+      }
+      if (at < w.size()) out += itemCase(w.mid(at));
+      return out;
+    }
     if (&w == &word_ ? IsDefaultReservedWordUpper(wordUpper_) : IsDefaultReservedWord(w)) return reservedCase(w);
     if (o_.ItemTrans == 0) return w.toUpper();
     if (o_.ItemTrans == 1) return w.toLower();
@@ -197,9 +209,18 @@ class Formatter {
     }
   }
   void delimiter();
-  bool isQPrefix() const {
-    return word_.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0 ||
-           word_.compare(QLatin1String("nq"), Qt::CaseInsensitive) == 0;
+  // Where the word's q or nq prefix of an alternative-quoting literal
+  // begins: the whole word, or its end after characters that cannot
+  // continue a name ("a||q"). -1 when the word does not end in one.
+  qsizetype qPrefixStart() const {
+    const qsizetype n = word_.size();
+    if (n == 0 || (word_[n - 1] != QLatin1Char('q') && word_[n - 1] != QLatin1Char('Q'))) return -1;
+    qsizetype b = n - 1;
+    if (b > 0 && (word_[b - 1] == QLatin1Char('n') || word_[b - 1] == QLatin1Char('N')) &&
+        (b == 1 || !IsSqlWordChar(word_[b - 2])))
+      --b;
+    if (b > 0 && IsSqlWordChar(word_[b - 1])) return -1;
+    return b;
   }
   bool plusLineAt(int p);
   void plsqlLayout();
@@ -250,6 +271,7 @@ class Formatter {
   bool textEnded_ = false;      // an unclosed comment took the rest of the text
   qsizetype protectedEnd_ = 0;  // the output up to here is comment or literal text
   bool wordVerbatim_ = false;   // Word is an alternative-quoting literal
+  std::vector<std::pair<int, int>> verbatim_;  // the literals' ranges in Word
   int depth_ = 0;               // parentheses open outside comments and literals
   int stmtDepth_ = 0;           // the depth a statement began at from outside any statement
   std::vector<int> selectDepths_;  // the depth of each query block open
@@ -545,12 +567,15 @@ QString Formatter::run() {
       ++i_;
       continue;
     }
-    if (u == '\'' && !inLexical() && isQPrefix() && IsQQuoteStart(t_, i_)) {
+    if (u == '\'' && !inLexical() && qPrefixStart() >= 0 && IsQQuoteStart(t_, i_)) {
       // An alternative-quoting literal is taken whole, as a word that no
-      // rule may change.
+      // rule may change; what stands before it in the word ("a||") is
+      // cased as usual.
+      const int from = int(qPrefixStart());
       qsizetype end = FindQQuoteEnd(t_, i_);
       if (end < 0) end = len_ - 1;
       word_ += QStringView(t_).mid(i_, end - i_ + 1);
+      verbatim_.emplace_back(from, int(word_.size()));
       wordVerbatim_ = true;
       i_ = int(end) + 1;
       continue;
@@ -558,6 +583,7 @@ QString Formatter::run() {
     delimiter();
     word_.clear();
     wordVerbatim_ = false;
+    verbatim_.clear();
     ++i_;
   }
   put(cond_);

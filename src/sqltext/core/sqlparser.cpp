@@ -167,6 +167,30 @@ class Parser {
   }
 
   bool inCondition() const { return clause_ == Clause::Condition || clause_ == Clause::Having; }
+  // A "(" in the table list that opens joined tables, not a subquery.
+  bool opensJoinGroup(int p) const {
+    int q = p;
+    while (q <= len_ && (isBlank(ch(q)) || ch(q) == QLatin1Char('('))) ++q;
+    int e = q;
+    while (e <= len_ && isWordChar(ch(e))) ++e;
+    const QStringView w = copy(q, e - 1);
+    if (w.isEmpty()) return false;
+    if (w.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+        w.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0)
+      return false;
+    // Groups hold a join; a parenthesised table alone is left as it was.
+    int depth = 0;
+    for (int k = p; k <= len_; ++k) {
+      const QChar c = ch(k);
+      if (c == QLatin1Char('(')) ++depth;
+      else if (c == QLatin1Char(')') && --depth == 0) return false;
+      else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) return false;
+      else if ((c == QLatin1Char('J') || c == QLatin1Char('j')) && (k == 1 || !isWordChar(ch(k - 1))) &&
+               copy(k, k + 3).compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0 && !isWordChar(ch(k + 4)))
+        return true;
+    }
+    return false;
+  }
   QStringList& tokenList() { return clause_ == Clause::Having ? having_ : where_; }
   void addPending(int p) {
     if (inCondition()) addStr(tokenList(), copy(tokenStart_, p - 1));
@@ -210,6 +234,10 @@ class Parser {
   int pos_ = 1;
   int itemStart_ = 1, tokenStart_ = 1, eqPos_ = 1;
   bool outerSide_ = false, inner_ = false, outer_ = false, join_ = false;
+  bool onCondition_ = false;  // the condition is a join's ON, more joins may follow
+  bool usingPending_ = false; // USING's column list comes next
+  int groupDepth_ = 0;        // open parentheses that only group joins
+  int onConditions_ = 0;      // ON conditions read so far
   QStringList values_;
   int stopPos_ = 0;        // where a "/" line or a nested statement ended the scan
   bool recurse_ = false;   // the scan stopped at a nested statement keyword
@@ -268,12 +296,22 @@ bool Parser::keywordStep() {
   };
   auto is = [&](const char* kw) { return w == QLatin1String(kw); };
 
+  const bool joinWord = is("JOIN") || is("INNER") || is("LEFT") || is("RIGHT") || is("FULL") || is("OUTER") ||
+                        is("CROSS") || is("NATURAL");
+  if (joinWord && clause_ == Clause::Condition && onCondition_) {
+    // The ON condition ends where the next join begins.
+    clause_ = Clause::Tables;
+    onCondition_ = false;
+    reset(p);
+  }
+
   if (is("FROM")) {
     adjust(p);
     if (clause_ == Clause::Select) closeItem(p);
     clause_ = Clause::Tables;
     skip();
-  } else if ((is("LEFT") || is("RIGHT")) && clause_ == Clause::Tables) {
+  } else if ((is("LEFT") || is("RIGHT") || is("FULL") || is("CROSS") || is("NATURAL")) &&
+             clause_ == Clause::Tables) {
     closeAsTable(p);
     outerSide_ = true;
     skip();
@@ -287,20 +325,32 @@ bool Parser::keywordStep() {
     skip();
   } else if (is("JOIN") && clause_ == Clause::Tables) {
     if (!outerSide_ && !inner_ && !outer_) closeAsTable(p);
+    outerSide_ = inner_ = outer_ = false;
     join_ = true;
+    skip();
+  } else if (is("USING") && clause_ == Clause::Tables && join_) {
+    closeAsTable(p);
+    usingPending_ = true;
+    join_ = false;
     skip();
   } else if (is("ON") && clause_ == Clause::Tables && join_) {
     closeAsTable(p);
     clause_ = Clause::Condition;
+    // The join conditions hold together as one condition: each further
+    // ON is joined to the ones before with AND.
+    if (onConditions_++ > 0) where_.append(QStringLiteral("AND"));
+    onCondition_ = true;
     outerSide_ = inner_ = outer_ = join_ = false;
     skip();
   } else if (is("WHERE") || is("GROUP") || is("ORDER")) {
+    onCondition_ = false;
     adjust(p);
     if (clause_ == Clause::Select) raise();
     closeItem(p);
     clause_ = is("WHERE") ? Clause::Condition : is("GROUP") ? Clause::GroupBy : Clause::OrderBy;
     skip();
   } else if (is("HAVING")) {
+    onCondition_ = false;
     adjust(p);
     if (clause_ == Clause::Select || clause_ == Clause::OrderBy) raise();
     closeItem(p);
@@ -475,6 +525,31 @@ TkxSQLType Parser::run() {
       ++pos_;
       continue;
     }
+    if (u == '(' && depth_ == 0 && clause_ == Clause::Tables && kind_ != sqltInsert && !usingPending_ &&
+        opensJoinGroup(pos_)) {
+      // Parentheses around joins only group them: the tables inside are
+      // tables of this statement.
+      ++groupDepth_;
+      reset(pos_ + 1);
+      ++pos_;
+      continue;
+    }
+    if (u == ')' && depth_ == 0 && groupDepth_ > 0) {
+      if (inCondition()) {
+        addPending(pos_);
+      } else if (clause_ == Clause::Tables) {
+        adjust(pos_);
+        closeAsTable(pos_);
+      }
+      --groupDepth_;
+      // A group is a table of the join around it: its ON or USING follows.
+      clause_ = Clause::Tables;
+      onCondition_ = false;
+      join_ = true;
+      reset(pos_ + 1);
+      ++pos_;
+      continue;
+    }
     if (u == '(') {
       if (depth_ == 0) {
         if (kind_ == sqltInsert && clause_ == Clause::Tables) {
@@ -509,11 +584,16 @@ TkxSQLType Parser::run() {
           itemStart_ = pos_ + 1;
         }
         tokenStart_ = pos_ + 1;
+        if (usingPending_ && clause_ == Clause::Tables) {
+          // USING's columns name no table.
+          usingPending_ = false;
+          reset(pos_ + 1);
+        }
       }
       ++pos_;
       continue;
     }
-    if (u == ',' && (depth_ == 0 || lenient_ ||
+    if (u == ',' && !(usingPending_ && depth_ > 0) && (depth_ == 0 || lenient_ ||
                      (depth_ == 1 && (clause_ == Clause::InsertCols || clause_ == Clause::Values)))) {
       if (inCondition()) raise();
       adjust(pos_);

@@ -24,9 +24,10 @@
 namespace kx::db::test {
 namespace {
 
-// About 10^8 rows to count: seconds on the stand-in.
+// About 1.5 * 10^9 rows to count: many seconds on the stand-in, even on a
+// fast machine (every use cancels it well before).
 const QString kSlowCount = QStringLiteral(
-    "SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G");
+    "SELECT COUNT(*) FROM EMP A, EMP B, EMP C, EMP D, EMP E, EMP F, EMP G, EMP H");
 
 bool overOracleDriver() { return qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"); }
 

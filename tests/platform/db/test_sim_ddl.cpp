@@ -174,6 +174,64 @@ TEST_F(Ddl, AlterTableKeepsTheRows) {
   EXPECT_EQ(errorOf("ALTER TABLE E2 MODIFY (NOTE NOT NULL)"), 2296);
 }
 
+// An INSERT without a column list after a change of the table's columns in
+// the same session, and in a second session that was open all along.
+TEST_F(Ddl, InsertWithoutColumnListSeesTheNewColumns) {
+  Connection other;
+  test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  runAll({"CREATE TABLE T1 (A NUMBER, B VARCHAR2(10))", "INSERT INTO T1 VALUES (1, 'x')", "COMMIT"});
+  auto insertOther = [&](const QString& sql) {
+    Query q(&other);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+    other.commit();
+  };
+  insertOther(QStringLiteral("INSERT INTO T1 VALUES (2, 'y')"));
+  runAll({"ALTER TABLE T1 ADD (C NUMBER)", "INSERT INTO T1 VALUES (3, 'z', 30)", "COMMIT"});
+  EXPECT_NO_THROW(insertOther(QStringLiteral("INSERT INTO T1 VALUES (4, 'w', 40)")));
+  runAll({"ALTER TABLE T1 DROP COLUMN B", "INSERT INTO T1 VALUES (5, 50)", "COMMIT"});
+  EXPECT_NO_THROW(insertOther(QStringLiteral("INSERT INTO T1 VALUES (6, 60)")));
+  EXPECT_EQ(rows("SELECT A, C FROM T1 ORDER BY A"), (QStringList{"1|", "2|", "3|30", "4|40", "5|50", "6|60"}));
+  other.close();
+}
+
+// The table editor's re-create copies a table whatever the case of its
+// column names.
+TEST_F(Ddl, CreateTableAsSelectStarKeepsQuotedColumnNames) {
+  runAll({"CREATE TABLE T2 (\"lower\" NUMBER, \"Mixed Col\" VARCHAR2(5), UPPER_C DATE)",
+          "INSERT INTO T2 VALUES (1, 'ab', NULL)", "CREATE TABLE T2_COPY AS SELECT * FROM T2"});
+  EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'T2_COPY' ORDER BY COLUMN_ID"),
+            (QStringList{"lower|NUMBER", "Mixed Col|VARCHAR2", "UPPER_C|DATE"}));
+  EXPECT_EQ(rows("SELECT \"lower\", \"Mixed Col\" FROM T2_COPY"), QStringList{"1|ab"});
+}
+
+// Oracle's own words for these two errors.
+TEST_F(Ddl, LobStorageAndQuotaErrorsInOraclesWords) {
+  auto messageOf = [&](const QString& sql) {
+    try {
+      run(sql);
+    } catch (const EOCINativeException& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  EXPECT_EQ(messageOf(QStringLiteral("CREATE TABLE T3 (C CLOB) LOB (C) STORE AS (BOGUS 1)")),
+            QStringLiteral("ORA-22853: invalid LOB storage option specification"));
+  Connection dba;
+  test::logonTo(dba, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  Query q(&dba);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("ALTER USER SCOTT QUOTA LOTS ON USERS"));
+  try {
+    q.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-02187: invalid quota specification"));
+  }
+  dba.close();
+}
+
 TEST_F(Ddl, IdentityAndVirtualColumns) {
   runAll({"CREATE TABLE ID1 (ID NUMBER GENERATED ALWAYS AS IDENTITY, V VARCHAR2(10))", "INSERT INTO ID1 (V) VALUES ('a')",
           "INSERT INTO ID1 (V) VALUES ('b')",

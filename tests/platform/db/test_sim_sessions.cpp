@@ -1,5 +1,9 @@
 // Sessions of the stand-in: each its own transaction, row locks between
 // them, and Oracle's lock errors.
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include "simfixture.h"
 #include <QDir>
 #include <QFile>
@@ -203,6 +207,39 @@ TEST(SampleStore, KeepsTheUsersWorkAcrossARestartAndResets) {
   q.close();
   c.close();
   sim::Server::unregisterDatabase(QStringLiteral("KEEP"));
+}
+
+// The store holds the user's data: its folder and every file in it are the
+// user's only, whatever the process's file mode mask allows.
+TEST(SampleStore, FolderAndFilesAreTheUsersOnly) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const mode_t oldMask = ::umask(022);
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  {
+    auto server = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("MODES"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("MODES"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (60, 'X', 'Y')"));
+    q.execute();
+    c.commit();
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("MODES"));
+  }
+  ::umask(oldMask);
+  struct stat sb{};
+  ASSERT_EQ(::stat(QFile::encodeName(st.storeFolder).constData(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0700u);
+  const QFileInfoList files = QDir(st.storeFolder).entryInfoList(QDir::Files);
+  ASSERT_FALSE(files.isEmpty());
+  for (const QFileInfo& f : files) {
+    ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0600u) << f.fileName().toStdString();
+  }
 }
 
 TEST(StatementLog, KeepsTheLastStatementsOnly) {

@@ -146,6 +146,30 @@ TEST(MaskPasswords, Forms) {
       {"SELECT 'IDENTIFIED BY x' FROM DUAL", "SELECT 'IDENTIFIED BY x' FROM DUAL"},
       {"CONNECT scott/tiger@orcl", "CONNECT scott/********@orcl"},
       {"SELECT 1 FROM DUAL", "SELECT 1 FROM DUAL"},
+      {"CONNECT / AS SYSDBA", "CONNECT / AS SYSDBA"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(maskPasswords(QString::fromUtf8(k.in)), QString::fromUtf8(k.out)) << k.in;
+}
+
+// Passwords in the places scripts really hold them: statement text in a
+// literal, operands that are not one word, SQL*Plus commands on later lines.
+TEST(MaskPasswords, ScriptsAndDynamicStatements) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"BEGIN EXECUTE IMMEDIATE 'ALTER USER x IDENTIFIED BY s'; END;",
+       "BEGIN EXECUTE IMMEDIATE 'ALTER USER x IDENTIFIED BY ********'; END;"},
+      {"BEGIN EXECUTE IMMEDIATE q'[CREATE USER x IDENTIFIED BY s3cret]'; END;",
+       "BEGIN EXECUTE IMMEDIATE q'[CREATE USER x IDENTIFIED BY ********]'; END;"},
+      {"l := 'CREATE USER ' || u || ' IDENTIFIED BY s3cret';", "l := 'CREATE USER ' || u || ' IDENTIFIED BY ********';"},
+      {"DBMS_SQL.PARSE(c, 'ALTER USER x IDENTIFIED BY \"p''w\"', 1);",
+       "DBMS_SQL.PARSE(c, 'ALTER USER x IDENTIFIED BY ********', 1);"},
+      {"ALTER USER x IDENTIFIED BY 1abc", "ALTER USER x IDENTIFIED BY ********"},
+      {"ALTER USER x IDENTIFIED BY ab-cd;", "ALTER USER x IDENTIFIED BY ********;"},
+      {"ALTER USER x IDENTIFIED BY 12-34-x REPLACE old-1", "ALTER USER x IDENTIFIED BY ******** REPLACE ********"},
+      {"SET ECHO ON\nCONNECT u/p@db\nSELECT 1 FROM DUAL;", "SET ECHO ON\nCONNECT u/********@db\nSELECT 1 FROM DUAL;"},
+      {"SET ECHO ON\r\n  conn u/p-1\r\nSELECT 1 FROM DUAL;", "SET ECHO ON\r\n  conn u/********\r\nSELECT 1 FROM DUAL;"},
+      {"SELECT 'x' FROM DUAL WHERE 'CONNECT u/p' IS NOT NULL", "SELECT 'x' FROM DUAL WHERE 'CONNECT u/********' IS NOT NULL"},
+      {"SELECT 'IDENTIFIED BY x' || 'a' FROM DUAL", "SELECT 'IDENTIFIED BY ********' || 'a' FROM DUAL"},
   };
   for (const Case& k : cases) EXPECT_EQ(maskPasswords(QString::fromUtf8(k.in)), QString::fromUtf8(k.out)) << k.in;
 }

@@ -709,6 +709,8 @@ std::vector<QueryColumn> queryColumns(Work& w, const QString& oracleQuery, const
       const char* cn = sqlite3_column_origin_name(st, i);
       if (!db || !tb || !cn) continue;
       const QString o = QString::fromUtf8(db), t = QString::fromUtf8(tb), c = QString::fromUtf8(cn);
+      // a column selected as it is keeps its name, whatever its case
+      if (out[size_t(i)].name == c) out[size_t(i)].plainName = true;
       out[size_t(i)].notNull = w.exists(QStringLiteral("SELECT 1 FROM main.DBA_CONSTRAINTS K JOIN main.DBA_CONS_COLUMNS C ON C.OWNER = K.OWNER AND "
                                                        "C.CONSTRAINT_NAME = K.CONSTRAINT_NAME WHERE K.OWNER = ?1 AND K.TABLE_NAME = ?2 AND C.COLUMN_NAME = ?3 "
                                                        "AND K.CONSTRAINT_TYPE = 'C' AND K.STATUS = 'ENABLED' AND K.SEARCH_CONDITION = ?4"),

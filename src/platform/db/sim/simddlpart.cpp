@@ -851,7 +851,7 @@ void readLobStorage(Reader& r, LobStorage& out, int ver) {
     else if (p.take("DECRYPT")) out.set[QStringLiteral("ENCRYPT")] = QStringLiteral("NO");
     else if (p.take("STORAGE")) p.group();
     else if (p.take("INDEX")) { if (!p.atGroup() && !p.atEnd()) p.name(); if (p.atGroup()) p.group(); }
-    else oraError(22853, QStringLiteral("invalid LOB storage option"));
+    else oraError(22853, QStringLiteral("invalid LOB storage option specification"));
   }
 }
 

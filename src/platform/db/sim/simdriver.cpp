@@ -31,6 +31,26 @@ namespace kx::db::sim {
 namespace {
 
 std::mutex& dbMutex() { static std::mutex m; return m; }
+
+// DDL runs on the server's own connection, so a session's connection may
+// still hold the table layouts from before it. SQLite notices that when a
+// statement runs, but not when one fails to prepare against the old layout
+// (an INSERT without a column list): reading each schema's catalogue makes
+// the connection check its schemas and load the changed ones.
+void simReloadChangedSchemas(sqlite3* db) {
+  QStringList names;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW)
+      names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  sqlite3_finalize(st);
+  for (const QString& n : names) {
+    if (n == QLatin1String("temp")) continue;
+    const QByteArray q =
+        QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master LIMIT 1").arg(QString(n).replace(u'"', QStringLiteral("\"\""))).toUtf8();
+    sqlite3_exec(db, q.constData(), nullptr, nullptr, nullptr);
+  }
+}
 std::map<QString, std::shared_ptr<Server>>& databases() { static std::map<QString, std::shared_ptr<Server>> m; return m; }
 
 [[noreturn]] void ora(int code, const QString& text, int offset = -1, const QString& sql = {}) {
@@ -797,12 +817,18 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
     const QByteArray utf = tr.sql.toUtf8();
-    {
+    for (int attempt = 0;; ++attempt) {
       // what the statement reads and changes, against the session user's privileges
       privs::AccessCheck access(d, db, s_->ctx().user, sql_, tr.sql);
       const int prc = sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr);
+      if (prc != SQLITE_OK && attempt == 0 && sqlite3_get_autocommit(db)) {
+        access.stop();
+        simReloadChangedSchemas(db);
+        continue;
+      }
       access.check();
       if (prc != SQLITE_OK) fail(SQLITE_ERROR);
+      break;
     }
     // rows other transactions changed are read as they were committed
     {

@@ -1489,7 +1489,7 @@ void SecDdl::userOptions(UserOpts& o, bool create) {
     } else if (w_.eat("QUOTA")) {
       qint64 bytes = -1;
       if (!w_.eat("UNLIMITED")) {
-        if (w_.end() || w_.w[w_.i].k != lex::Tok::Number) secOra(2187, QStringLiteral("invalid QUOTA clause"), sql(), w_.pos());
+        if (w_.end() || w_.w[w_.i].k != lex::Tok::Number) secOra(2187, QStringLiteral("invalid quota specification"), sql(), w_.pos());
         QString num = w_.w[w_.i++].raw, unit;
         // "10M" lexes as a number and a name
         static const QRegularExpression nu(QStringLiteral("^(\\d+)([KMGTkmgt])$"));

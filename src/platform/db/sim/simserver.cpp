@@ -10,9 +10,13 @@
 #include "platform/db/sim/store/txn.h"
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 
 namespace kx::db::sim {
@@ -49,6 +53,17 @@ Response Response::affectedRows(qint64 n) {
 
 static QString q(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 static QString lit(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// A store file is made readable by its user only before SQLite opens it;
+// SQLite gives its journal files the same mode.
+static void simPrivateStoreFile(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+}
 
 // Oracle type text in a form SQLite takes as a column type; the stand-in's
 // describe reads it back.
@@ -238,6 +253,7 @@ void Server::Impl::ensureSchema(const QString& owner) {
   if (schemaOrder.size() >= 10)
     throw EDbError(QStringLiteral("The stand-in server keeps at most 10 schemas with objects; %1 would be the 11th").arg(owner),
                    EDbError::Unsupported);
+  simPrivateStoreFile(schemaFile(owner));
   exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(lit(schemaFile(owner)), q(owner)));
   exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(q(owner)));
   exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(q(owner)));
@@ -247,6 +263,7 @@ void Server::Impl::ensureSchema(const QString& owner) {
 
 sqlite3* Server::Impl::openConnection(FnData* fns) {
   sqlite3* c = nullptr;
+  simPrivateStoreFile(dir + QStringLiteral("/main.db"));
   const QByteArray path = (dir + QStringLiteral("/main.db")).toUtf8();
   if (sqlite3_open_v2(path.constData(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     if (c) sqlite3_close_v2(c);
@@ -498,6 +515,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   } else {
     d->dir = s.storeFolder;
     if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));
+    // The user's own data: nobody else reads it.
+    QFile::setPermissions(d->dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // one program at a time on a store: two would hand out the same numbers
     d->folderLock = store::holdFolder(d->dir);
     if (d->folderLock < 0) throw EDbError(store::storeInUseText(d->dir));
