@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "controls/checklistbox.h"
 #include "controls/kxedits.h"
+#include "controls/listview.h"
 #include "controls/stringgrid.h"
 #include "controls/treeview.h"
 #include "editor/editor.h"
@@ -330,6 +332,26 @@ TEST_F(TableEditor, FramePagesShowTheTable) {
   EXPECT_TRUE(ddl().isEmpty());
   w->pagObject()->setCurrentWidget(w->tabCross());
   EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
+}
+
+// Ticking a privilege on the privilege page makes 作成(C) available at once.
+TEST_F(TableEditor, TickingAPrivilegeEnablesCompile) {
+  server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "HR"}, {"OWNER", "SCOTT"}, {"TABLE_NAME", "DEPT"},
+                                      {"GRANTOR", "SCOTT"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"}});
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabGrant());
+  EXPECT_FALSE(w->actCompile()->isEnabled());
+  TkxListView* l = w->fraGrant()->lstGrant();
+  ASSERT_GE(l->topLevelItemCount(), 1);
+  l->topLevelItem(0)->setSelected(true);
+  int select = -1;
+  for (int i = 0; i < w->fraGrant()->chkGrant()->count(); ++i)
+    if (w->fraGrant()->chkGrant()->item(i)->text().startsWith("SELECT")) select = i;
+  ASSERT_GE(select, 0);
+  w->fraGrant()->chkGrant()->ToggleL(select);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_TRUE(w->actCompile()->isEnabled());
 }
 
 }  // namespace
