@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIODevice>
@@ -23,6 +26,7 @@
 #include "common/kxreg.h"
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
+#include "controls/printdlg.h"
 #include "editor/editor.h"
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
@@ -605,6 +609,39 @@ void TfrmObjectEditor::WriteScript(QIODevice& stream) {
   QString text = lines.join(QStringLiteral("\r\n"));
   if (!text.isEmpty()) text += QStringLiteral("\r\n");
   stream.write(text::encode(text, GetFileEncoding()));
+}
+
+void TfrmObjectEditor::SaveScriptAs() {
+  if (Modified() || IsNew()) return;
+  QString path = ui::getSaveFileName(
+      this, QStringLiteral("名前を付けて保存"),
+      QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
+      QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (path.isEmpty()) return;
+  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
+  QStringList lines;
+  BuildCreate(lines);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
+    return;
+  }
+  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmObjectEditor::PrintScript() {
+  if (Modified() || IsNew()) return;
+  const QString title = SchemaText() + QStringLiteral(".") + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    TfrmPrint::BeginPrint();
+    QStringList lines;
+    BuildCreate(lines);
+    TfrmPrint::PrintSource(title, lines, true);
+    TfrmPrint::EndPrint();
+  });
 }
 
 }  // namespace kx

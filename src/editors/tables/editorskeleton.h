@@ -12,18 +12,22 @@
 // object had, so it can be restored.
 //
 // A new editor family implements:
+//   - Open: BringForward (the open window comes forward), construct, Start,
+//     ShowChild; GetScript: construct, StartScript, WriteScript;
 //   - a constructor passing its Kind, calling BuildFrame(), adding its
-//     controls to tabDefine() (WatchChanges on each) and its pages
-//     (AddGrantPage / AddCrossPage or its own), then Start() for a window or
-//     StartScript() for script output;
+//     controls to tabDefine() (WatchChanges on each), its pages
+//     (AddGrantPage / AddCrossPage or its own) and buttons (AddToolButtons,
+//     InsertToolAction);
 //   - the load: QuerySQL + ShowRow (+ AfterLoad for snapshots), or its own
 //     ShowDefine() when one dictionary row is not enough;
 //   - the statements, from a widget-free builder: BuildCreate, BuildAlter,
 //     BuildDrop, BuildLoadedCreate, IsCreate, DeleteStatement;
 //   - optionally CheckInput, DeleteOptions, IsNewChanged, PageShown,
-//     UpdateEditorActions, FirstPage, BuildGrants, BuildScriptEnd.
+//     UpdateEditorActions, FirstPage, BeforeStart, BuildGrants, BuildScriptEnd.
 // A family whose statements are not one script (the table's re-create that
-// keeps its rows) overrides Compile and uses CheckNameAndSchema.
+// keeps its rows) overrides Compile and uses CheckNameAndSchema. What a
+// coming family needs beyond this (objects without a schema, a PL/SQL block
+// per compile) goes here as a Kind setting or a seam, not into a copy.
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -105,6 +109,10 @@ class TfrmObjectEditor : public TkxForm {
 
   // Writes the CREATE script of a loaded editor (text mode) to the device.
   void WriteScript(QIODevice& stream);
+  // The CREATE script (BuildCreate) of an unchanged existing object to a
+  // file the user names / to the printer (the 出力 actions).
+  void SaveScriptAs();
+  void PrintScript();
 
   // Availability of the actions (after every state change; also for an
   // embedded frame that set Modified itself).

@@ -502,36 +502,8 @@ void TfrmIndex::updateOutputActions() {
   FactPrint->setEnabled(ok);
 }
 
-void TfrmIndex::actSaveExecute() {
-  if (Modified() || IsNew()) return;
-  const QString suggested = kxOption.FileDir + SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql");
-  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), suggested,
-                                     QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
-  if (file.isEmpty()) return;
-  if (!IsKnownFileExt(file)) file += QStringLiteral(".sql");
-  QStringList s;
-  BuildCreate(s);
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + file, ui::MB_ICONERROR);
-    return;
-  }
-  out.write(text::encode(s.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
-  out.close();
-  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
-  kxOption.FileDir = QFileInfo(file).absolutePath() + QStringLiteral("/");
-}
+void TfrmIndex::actSaveExecute() { SaveScriptAs(); }
 
-void TfrmIndex::actPrintExecute() {
-  if (Modified() || IsNew()) return;
-  const QString title = SchemaText() + QStringLiteral(".") + NameText();
-  TfrmPrint::ShowWindow(title, [this, title] {
-    TfrmPrint::BeginPrint();
-    QStringList s;
-    BuildCreate(s);
-    TfrmPrint::PrintSource(title, s, true);
-    TfrmPrint::EndPrint();
-  });
-}
+void TfrmIndex::actPrintExecute() { PrintScript(); }
 
 }  // namespace kx::tables

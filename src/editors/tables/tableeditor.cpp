@@ -811,37 +811,9 @@ void TfrmTable::actMoveExecute() {
   pagObjectChange();
 }
 
-void TfrmTable::actSaveExecute() {
-  if (Modified() || IsNew()) return;
-  QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
-                                             QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
-                                             QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
-  if (path.isEmpty()) return;
-  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
-  QStringList lines;
-  GetSourceCreate(CurrentModel(), lines);
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
-    return;
-  }
-  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
-  f.close();
-  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
-  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
-}
+void TfrmTable::actSaveExecute() { SaveScriptAs(); }
 
-void TfrmTable::actPrintExecute() {
-  if (Modified() || IsNew()) return;
-  const QString title = SchemaText() + QStringLiteral(".") + NameText();
-  TfrmPrint::ShowWindow(title, [this, title] {
-    TfrmPrint::BeginPrint();
-    QStringList lines;
-    GetSourceCreate(CurrentModel(), lines);
-    TfrmPrint::PrintSource(title, lines, true);
-    TfrmPrint::EndPrint();
-  });
-}
+void TfrmTable::actPrintExecute() { PrintScript(); }
 
 // ---------------------------------------------------------------------------
 // The tree's commands
@@ -925,37 +897,32 @@ void TfrmTable::mnuConstDeleteClick() {
   Reload();
 }
 
-void TfrmTable::mnuConstEnableClick() {
-  const TableTreeEntry* e = selectedEntry();
-  if (IsNew() || !e) return;
-  const TableTreeEntry entry = *e;
-  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
-  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
-  if (entry.root == ttIndex) {
-    if (entry.image != kTableImgIndexInvisible) return;
-    runTreeStatement(QStringLiteral("インデックスを有効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" VISIBLE"), QString(), false);
-  } else if (entry.root == ttTrigger) {
-    runTreeStatement(QStringLiteral("トリガーを有効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" ENABLE"), QString(), false);
-  } else {
-    runTreeStatement(QStringLiteral("制約を有効にしますか？"),
-                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
-  }
-}
+void TfrmTable::mnuConstEnableClick() { setEntryEnabled(true); }
 
-void TfrmTable::mnuConstDisableClick() {
+void TfrmTable::mnuConstDisableClick() { setEntryEnabled(false); }
+
+void TfrmTable::setEntryEnabled(bool on) {
   const TableTreeEntry* e = selectedEntry();
   if (IsNew() || !e) return;
   const TableTreeEntry entry = *e;
   const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
   const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  const QString verb = on ? QStringLiteral("有効") : QStringLiteral("無効");
   if (entry.root == ttIndex) {
-    if (entry.image != kTableImgIndex) return;
-    runTreeStatement(QStringLiteral("インデックスを無効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" INVISIBLE"), QString(), false);
+    // Only a visible index is made invisible, and the other way round.
+    if (entry.image != (on ? kTableImgIndexInvisible : kTableImgIndex)) return;
+    runTreeStatement(QStringLiteral("インデックスを") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER INDEX ") + obj + (on ? QStringLiteral(" VISIBLE") : QStringLiteral(" INVISIBLE")),
+                     QString(), false);
   } else if (entry.root == ttTrigger) {
-    runTreeStatement(QStringLiteral("トリガーを無効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" DISABLE"), QString(), false);
+    runTreeStatement(QStringLiteral("トリガーを") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER TRIGGER ") + obj + (on ? QStringLiteral(" ENABLE") : QStringLiteral(" DISABLE")),
+                     QString(), false);
   } else {
-    runTreeStatement(QStringLiteral("制約を無効にしますか？"),
-                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+    runTreeStatement(QStringLiteral("制約を") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + (on ? QStringLiteral(" ENABLE") : QStringLiteral(" DISABLE")) +
+                         QStringLiteral(" CONSTRAINT ") + QuoteName(entry.name),
+                     QString(), false);
   }
 }
 

@@ -144,6 +144,7 @@ class TfrmTable : public TfrmObjectEditor {
   const TableTreeEntry* selectedEntry() const;
   void CompileRun();
   void checkColumnsOrAbort();
+  void setEntryEnabled(bool on);
   void runTreeStatement(const QString& question, const QString& sql, const QString& done, bool defaultNo);
 
   TkxStrEdit* FtxtComment = nullptr;

@@ -186,6 +186,43 @@ TEST_F(TableEditor, TreeMenuFollowsTheEntry) {
   EXPECT_EQ(ddl(), QStringList{"ALTER TRIGGER SCOTT.EMP_BIU DISABLE"});
 }
 
+// The tree's enable and disable commands on a constraint and a trigger.
+TEST_F(TableEditor, TreeEnablesAndDisablesConstraintsAndTriggers) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  auto child = [w](int root, const QString& name) -> QTreeWidgetItem* {
+    QTreeWidgetItem* r = w->lstConst()->topLevelItem(root);
+    for (int i = 0; r && i < r->childCount(); ++i)
+      if (r->child(i)->text(0) == name) return r->child(i);
+    return nullptr;
+  };
+  accept("^ALTER (TABLE|TRIGGER)");
+  struct Case {
+    int root;
+    const char* name;
+    bool enable;
+    const char* question;
+    const char* statement;
+  } cases[] = {
+      {0, "FK_DEPTNO", false, "制約を無効にしますか？", "ALTER TABLE SCOTT.EMP DISABLE CONSTRAINT FK_DEPTNO"},
+      {0, "FK_DEPTNO", true, "制約を有効にしますか？", "ALTER TABLE SCOTT.EMP ENABLE CONSTRAINT FK_DEPTNO"},
+      {2, "EMP_BIU", true, "トリガーを有効にしますか？", "ALTER TRIGGER SCOTT.EMP_BIU ENABLE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    QTreeWidgetItem* it = child(c.root, c.name);
+    ASSERT_NE(it, nullptr);
+    w->lstConst()->setCurrentItem(it);
+    server->clearLog();
+    Responder::instance().message(c.question, kx::ui::IDYES);
+    if (c.enable)
+      w->mnuConstEnableClick();
+    else
+      w->mnuConstDisableClick();
+    EXPECT_EQ(ddl(), QStringList{c.statement});
+  }
+}
+
 TEST_F(TableEditor, DeleteAsksWithItsOptionsAndCloses) {
   TfrmTable* w = open("EMP");
   ASSERT_NE(w, nullptr);
