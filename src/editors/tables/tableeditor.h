@@ -3,8 +3,10 @@
 // constraint, index and trigger tree), the source page, and the pages the
 // frames of other parts fill (data, storage, privileges, dependencies,
 // In-Memory). Its model and scripts come from tablemodel.h / tableddl.h;
-// the load from tableload.h. Compile keeps the rows of a table that has to
-// be dropped and created again (tablecompile.cpp).
+// the load from tableload.h. Header, pages, lookup, page change, reload,
+// delete and layout are the object-editor skeleton's; Compile is its own and
+// keeps the rows of a table that has to be dropped and created again
+// (tablecompile.cpp).
 #include <QStringList>
 #include <memory>
 
