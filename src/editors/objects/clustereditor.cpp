@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/dicthelpers.h"
 #include "common/kxdialogs.h"
@@ -296,23 +295,9 @@ void TfrmCluster::CheckInput() {
   Abort();
 }
 
-void TfrmCluster::actDeleteExecute() {
-  if (IsNew()) return;
-  bool tables = false, cascade = false;
-  TCheckList checks;
-  checks << TCheckItem{QStringLiteral("INCLUDING TABLES オプション"), &tables}
-         << TCheckItem{QStringLiteral("CASCADE CONSTRAINTS オプション"), &cascade};
-  if (MessageBoxWithChecks(QStringLiteral("オブジェクトを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2, checks) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    OwnerLink()->ExecuteSQL(DeleteStatement() + (tables ? QStringLiteral(" INCLUDING TABLES") : QString()) +
-                            (cascade ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()));
-  }
-  AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  close();
+QList<TfrmObjectEditor::DeleteOption> TfrmCluster::DeleteOptions() const {
+  return {{QStringLiteral("INCLUDING TABLES オプション"), QStringLiteral(" INCLUDING TABLES")},
+          {QStringLiteral("CASCADE CONSTRAINTS オプション"), QStringLiteral(" CASCADE CONSTRAINTS")}};
 }
 
 void TfrmCluster::IsNewChanged() {
@@ -337,19 +322,11 @@ void TfrmCluster::PageShown() {
 }
 
 TfrmCluster* TfrmCluster::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("CLUSTER"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("CLUSTER"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmCluster> w(new TfrmCluster(owner));
   w->Start(schema, name, openMode);
   TfrmCluster* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -3,7 +3,7 @@
 // caching, and the tables stored in it. SIZE and CACHE alone are altered;
 // other changes drop and create the cluster.
 #include "editors/objects/clusterddl.h"
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 
 class QTableWidget;
 class QTreeWidget;
@@ -23,7 +23,6 @@ class TfrmCluster : public TfrmObjectEditor {
   static TfrmCluster* Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode);
   static void GetScript(IObjectListWindow* owner, const QString& schema, const QString& name, QIODevice& stream);
 
-  void actDeleteExecute() override;
   ClusterDefinition Current() const;
   void SetKeyRow(int row, const ClusterKeyColumn& c);
 
@@ -54,6 +53,7 @@ class TfrmCluster : public TfrmObjectEditor {
   bool IsCreate() const override;
   void CheckInput() override;
   QString DeleteStatement() const override;
+  QList<DeleteOption> DeleteOptions() const override;
   void IsNewChanged() override;
   void PageShown() override;
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -228,20 +227,12 @@ void TfrmDBLink::actOpenExecute() {
 }
 
 TfrmDBLink* TfrmDBLink::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("DATABASE LINK"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("DATABASE LINK"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmDBLink> w(new TfrmDBLink(owner));
   w->FchkPublic->setChecked(schema == QLatin1String("PUBLIC"));
   w->Start(schema, name, openMode);
   TfrmDBLink* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -4,7 +4,7 @@
 // is never altered: a change drops and creates it, so its password must be
 // typed again. Only the login user's own links and public links change.
 #include "editors/objects/dblinkddl.h"
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 
 namespace kx {
 class TkxCheckBox;

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxutils.h"
@@ -165,20 +164,12 @@ TfrmFileObject* TfrmFileObject::Open(FileKind kind, IObjectListWindow* owner, co
                                      const QString& name, int openMode) {
   const QString key = kindOf(kind).captionWord;
   const QString sch = kind == FileKind::Directory ? QStringLiteral("SYS") : schema;
-  if (TfrmObjectEditor* w = FindOpen(key, owner, sch, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(key, owner, sch, name)) return nullptr;
   std::unique_ptr<TfrmFileObject> w(new TfrmFileObject(kind, owner));
   // Directories always open on the definition page.
   w->Start(sch, name, kind == FileKind::Directory ? 0 : openMode);
   TfrmFileObject* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -3,7 +3,7 @@
 // (directory and file), library (its file on the server) and directory (path).
 // None is altered: a change replaces the object (CREATE OR REPLACE).
 #include "editors/objects/fileobjddl.h"
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 
 namespace kx {
 class TkxCheckBox;

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -24,6 +23,7 @@
 #include "editor/editor.h"
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
+#include "editors/objects/heldgrants.h"
 #include "editors/objects/wherepanel.h"
 #include "editors/storage/inmemorywindows.h"
 #include "editors/storage/storagehost.h"
@@ -355,7 +355,7 @@ void TfrmMView::BuildAlter(QStringList& s) {
 
 void TfrmMView::BuildDrop(QStringList& s) { s << DeleteStatement() << QStringLiteral("/"); }
 
-void TfrmMView::BuildGrants(QStringList& s) { s << HeldGrantsScript(); }
+void TfrmMView::BuildGrants(QStringList& s) { s << HeldGrantsScript(*this); }
 
 QString TfrmMView::DeleteStatement() const {
   return QStringLiteral("DROP MATERIALIZED VIEW ") + QuoteName(SchemaText()) + QLatin1Char('.') + QuoteName(NameText());
@@ -438,22 +438,14 @@ void TfrmMView::actMVRefreshExecute() {
 
 TfrmMView* TfrmMView::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                            int defTopRecord) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("MATERIALIZED VIEW"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("MATERIALIZED VIEW"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmMView> w(new TfrmMView(owner));
   if (defTopRecord > 0) w->FpnlWhere->txtRecord()->setText(QString::number(defTopRecord));
   w->FpnlWhere->LoadHistory(schema, name);
   w->Start(schema, name, openMode);
   if (openMode == 2 && !name.isEmpty()) w->pagObject()->setCurrentWidget(w->FtabData);
   TfrmMView* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

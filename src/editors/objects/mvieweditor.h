@@ -4,7 +4,7 @@
 // alters what can be altered; otherwise it drops and creates the object
 // and gives its privileges back in the same script.
 #include "editors/objects/mviewddl.h"
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "sqlexec/resultframe.h"
 
 class QTabWidget;

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxutils.h"
@@ -287,12 +286,7 @@ void TfrmMViewlog::PageShown() {
 }
 
 TfrmMViewlog* TfrmMViewlog::Open(IObjectListWindow* owner, const QString& schema, const QString& table, int openMode) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("MATERIALIZED VIEW LOG"), owner, schema, table)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("MATERIALIZED VIEW LOG"), owner, schema, table)) return nullptr;
   std::unique_ptr<TfrmMViewlog> w(new TfrmMViewlog(owner));
   w->FSchema = schema;
   w->FObjName = table;
@@ -301,10 +295,7 @@ TfrmMViewlog* TfrmMViewlog::Open(IObjectListWindow* owner, const QString& schema
   w->Start(schema, table, openMode == 2 ? 0 : openMode);
   if (openMode == 2 && !table.isEmpty()) w->pagObject()->setCurrentWidget(w->FtabLog);
   TfrmMViewlog* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "editors/objects/mvlogddl.h"
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 
 class QListWidget;
 

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -237,19 +236,11 @@ void TfrmRefresh::actUpdateExecute() {
 }
 
 TfrmRefresh* TfrmRefresh::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("REFRESH GROUP"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("REFRESH GROUP"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmRefresh> w(new TfrmRefresh(owner));
   w->Start(schema, name, openMode);
   TfrmRefresh* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -3,7 +3,7 @@
 // the available materialized views and the group. A new group is made;
 // an existing one is changed in place, so it is never destroyed by a
 // failed change (the source page's text replaces it after a DESTROY).
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/objects/refreshddl.h"
 
 class QTreeWidget;

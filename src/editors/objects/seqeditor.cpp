@@ -10,13 +10,12 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxutils.h"
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
-#include "editors/objects/grantddl.h"
+#include "editors/objects/heldgrants.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
@@ -271,7 +270,7 @@ void TfrmSeq::BuildDrop(QStringList& s) { s << SeqDropScript(fullName()); }
 
 void TfrmSeq::BuildLoadedCreate(QStringList& s) { s << SeqCreateScript(FLoaded, fullName(), dbVer()); }
 
-void TfrmSeq::BuildGrants(QStringList& s) { s << HeldGrantsScript(); }
+void TfrmSeq::BuildGrants(QStringList& s) { s << HeldGrantsScript(*this); }
 
 QString TfrmSeq::DeleteStatement() const { return QStringLiteral("DROP SEQUENCE ") + fullName(); }
 
@@ -309,19 +308,11 @@ void TfrmSeq::actResetExecute() {
 }
 
 TfrmSeq* TfrmSeq::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("SEQUENCE"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("SEQUENCE"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmSeq> w(new TfrmSeq(owner));
   w->Start(schema, name, openMode);
   TfrmSeq* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

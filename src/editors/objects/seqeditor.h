@@ -3,7 +3,7 @@
 // differences to the loaded definition, a new start value as RESTART on
 // servers from 18 (drop, create and grants given back before), the advance
 // and restart actions.
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/objects/seqddl.h"
 
 class QLabel;

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -165,12 +164,7 @@ void TfrmSynonym::actOpenExecute() {
 
 TfrmSynonym* TfrmSynonym::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                                const QString& tableSchema, const QString& tableName, const QString& objectType) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("SYNONYM"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("SYNONYM"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmSynonym> w(new TfrmSynonym(owner));
   w->Start(schema, name, openMode);
   if (name.isEmpty() && !tableName.isEmpty()) {
@@ -181,10 +175,7 @@ TfrmSynonym* TfrmSynonym::Open(IObjectListWindow* owner, const QString& schema, 
     w->SetModifiedByUser();
   }
   TfrmSynonym* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -2,7 +2,7 @@
 // The synonym editor: public flag, target owner, type, name and database
 // link. A change replaces the synonym (CREATE OR REPLACE), so it is never
 // dropped first.
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/objects/synddl.h"
 
 namespace kx {

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxutils.h"
@@ -393,12 +392,7 @@ void TfrmTrigger::Compile(QObject*) {
 
 TfrmTrigger* TfrmTrigger::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                                const QString& tableName) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("TRIGGER"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("TRIGGER"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmTrigger> w(new TfrmTrigger(owner));
   if (name.isEmpty()) {
     w->FcmbTableOwner->setCurrentText(schema);
@@ -416,10 +410,7 @@ TfrmTrigger* TfrmTrigger::Open(IObjectListWindow* owner, const QString& schema, 
   }
   w->SetModified(false);
   TfrmTrigger* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

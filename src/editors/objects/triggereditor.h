@@ -3,7 +3,7 @@
 // below it. A trigger is created or replaced (never dropped first); the
 // script runs as statements, then the trigger's compile errors are listed
 // and a double-click on one moves the caret to it.
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/objects/triggerddl.h"
 
 class QGroupBox;

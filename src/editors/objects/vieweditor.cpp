@@ -21,7 +21,6 @@
 #include <memory>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "app/objectlink.h"
 #include "common/dicthelpers.h"
 #include "common/fileutils.h"
@@ -633,12 +632,7 @@ void TfrmView::Compile(QObject*) {
 
 TfrmView* TfrmView::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                          int defTopRecord) {
-  if (TfrmObjectEditor* w = FindOpen(QStringLiteral("VIEW"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("VIEW"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmView> w(new TfrmView(owner));
   if (defTopRecord > 0) w->txtRecord()->setText(QString::number(defTopRecord));
   w->FpnlWhere->LoadHistory(schema, name);
@@ -659,10 +653,7 @@ TfrmView* TfrmView::Open(IObjectListWindow* owner, const QString& schema, const 
   connect(out->txtName(), &QLineEdit::editingFinished, out, [out] { ui::guarded([out] { out->txtNameExit(false); }); });
   if (QLineEdit* e = out->cmbSchema()->lineEdit())
     connect(e, &QLineEdit::editingFinished, out, [out] { ui::guarded([out] { out->txtNameExit(true); }); });
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 

@@ -3,7 +3,7 @@
 // change on the definition page), the script from the stored view text, a
 // new view written as text from a template, the view's triggers re-created
 // after it, and the data and plan pages over one condition panel.
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/objects/viewddl.h"
 #include "editors/objects/viewdoc.h"
 #include "editors/objects/wherepanel.h"

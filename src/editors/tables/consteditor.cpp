@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "common/findnext.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -55,8 +54,8 @@ QToolButton* constButton(QWidget* parent, const char* name, const QString& text,
 }  // namespace
 
 TfrmConst::TfrmConst(IObjectListWindow* owner)
-    : TfrmKeyEditor(owner, Kind{QStringLiteral("CONSTRAINT"), QStringLiteral("CONST"), 66, false}) {
-  BuildFrame();
+    : TfrmKeyEditor(owner, Kind{QStringLiteral("CONSTRAINT"), QStringLiteral("CONST"), 66, false, QStringLiteral("frmConst")}) {
+  BuildKeyFrame();
   resize(720, 406);
   buildDefine();
   fraStorage()->SetBaseTableSource([this](QString& owner, QString& table) {
@@ -188,7 +187,7 @@ void TfrmConst::buildDefine() {
   v->addWidget(FpagType, 1);
 
   connect(FcmbConstType, &QComboBox::activated, this, [this](int) { ui::guarded([this] { cmbConstTypeChange(true); }); });
-  WatchChanges(FchkEnabled);
+  WatchChanges(FchkEnabled, true);
   WatchChanges(FcmbTableName);
   WatchChanges(FcmbRefSchema);
   WatchChanges(FcmbRefTable);
@@ -212,20 +211,12 @@ void TfrmConst::buildDefine() {
 
 TfrmConst* TfrmConst::Open(IObjectListWindow* owner, const QString& schema, const QString& name,
                            const QString& tableName) {
-  if (TfrmKeyEditor* w = FindOpen(QStringLiteral("CONSTRAINT"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("CONSTRAINT"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmConst> w(new TfrmConst(owner));
   w->FTableName = tableName;
   w->Start(schema, name, omDefine);
   TfrmConst* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 
@@ -417,7 +408,7 @@ void TfrmConst::ShowDefine() {
   if (FcmbConstType->currentIndex() == ckPrimary || FcmbConstType->currentIndex() == ckUnique) ShowConsCol();
   FLoaded = CurrentDef();
   FLoadedStorage = storageLines();
-  FillSource();
+  FillSource(true);
 }
 
 void TfrmConst::cmbConstTypeChange(bool bySender) {
@@ -560,8 +551,7 @@ void TfrmConst::CheckInput() {
     if (FcmbRefTable->IsNull()) fail(QStringLiteral("親テーブルを設定して下さい。"), FcmbRefTable);
     if (FcmbRefIndex->IsNull()) fail(QStringLiteral("インデックスを設定して下さい。"), FcmbRefIndex);
   }
-  if (txtName()->IsNull()) fail(QStringLiteral("名前を入力して下さい。"), txtName());
-  if (SchemaText().isEmpty()) fail(QStringLiteral("スキーマ名を入力して下さい。"), cmbSchema());
+  CheckNameAndSchema();
   if ((t == ckPrimary || t == ckUnique) && FlstIdxCol->count() == 0)
     fail(QStringLiteral("列を指定して下さい。"), FlstIdxCol);
   if (t == ckPrimary || t == ckUnique) fraStorage()->Check();

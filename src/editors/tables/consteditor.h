@@ -68,6 +68,8 @@ class TfrmConst : public TfrmKeyEditor {
   void BuildLoadedCreate(QStringList& s) override;
   bool IsCreate() const override;
   void CheckInput() override;
+  // The table and the reference are checked before name and schema.
+  bool NameCheckedFirst() const override { return false; }
   QString DeleteStatement() const override;
   void IsNewChanged() override;
 

@@ -11,7 +11,6 @@
 #include "app/frmobject.h"
 #include "app/kxforms.h"
 #include "editor/editor.h"
-#include "editors/storage/storagehost.h"
 #include "editors/tables/externalddl.h"
 #include "editors/tables/locationframe.h"
 #include "platform/db/query.h"
@@ -203,33 +202,5 @@ void TfraExternal::GetSourceAlterPJCol(QStringList& Source, bool i_bForced) cons
 }
 
 bool TfraExternal::IsDropCreate() const { return tables::ExternalDropCreate(Current(), FSaved); }
-
-namespace {
-
-// The storage frame's external-table page over this frame; the frame's
-// widget belongs to the storage frame, the adapter is deleted with it.
-class ExternalStoragePage : public IStorageExternalPage {
- public:
-  ExternalStoragePage(TkxForm* host, QWidget* parent) : frame_(new TfraExternal(host, tables::eEXTERNAL, parent)) {}
-  QWidget* Widget() override { return frame_; }
-  bool Prepared() const override { return !frame_->isCreate(); }
-  void Prepare() override { frame_->prcCreate(); }
-  void SetInf(const GTEXPTInf& inf) override { frame_->SetSettingInf(inf); }
-  void ShowData(const QString& schema, const QString& table) override { frame_->ShowData(schema, table); }
-  bool IsDropCreate() const override { return frame_->IsDropCreate(); }
-  void GetSourceCreate(QStringList& source) override { frame_->GetSourceCreate(source); }
-  void GetSourceAlter(QStringList& source) override { frame_->GetSourceAlter(source); }
-  void GetSourceAlterPJCol(QStringList& source, bool forced) override { frame_->GetSourceAlterPJCol(source, forced); }
-
- private:
-  TfraExternal* frame_;
-};
-
-}  // namespace
-
-void RegisterStorageExternalPage() {
-  SetStorageExternalPageFactory(
-      [](TkxForm* host, QWidget* parent) -> IStorageExternalPage* { return new ExternalStoragePage(host, parent); });
-}
 
 }  // namespace kx

@@ -86,7 +86,4 @@ class TfraExternal : public QWidget {
   QComboBox* FcmbPJCol = nullptr;
 };
 
-// Makes this frame the storage frame's external-table page.
-void RegisterStorageExternalPage();
-
 }  // namespace kx

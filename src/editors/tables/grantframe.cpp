@@ -221,6 +221,7 @@ void TfraGrant::chkGrantClick() {
   }
   syncBoxSnapshot();
   for (int i = 0; i < FlstGrant->topLevelItemCount(); ++i) showMarks(FlstGrant->topLevelItem(i));
+  emit changed();
 }
 
 void TfraGrant::rdoShowModeClick() {

@@ -59,6 +59,10 @@ class TfraGrant : public QWidget {
   QString Schema() const { return FSchema; }
   QString ObjName() const { return FObjName; }
 
+ signals:
+  // A mark was clicked (the host is already marked modified).
+  void changed();
+
  private:
   TkxForm* hostForm() const;
   void fillItems();

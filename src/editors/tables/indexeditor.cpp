@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "app/frmobject.h"
-#include "app/mainwin.h"
 #include "common/fileutils.h"
 #include "common/findnext.h"
 #include "common/kxdialogs.h"
@@ -47,8 +46,8 @@ QStringList indexListItems(const QListWidget* l) {
 }  // namespace
 
 TfrmIndex::TfrmIndex(IObjectListWindow* owner)
-    : TfrmKeyEditor(owner, Kind{QStringLiteral("INDEX"), QStringLiteral("INDEX"), 46, true}) {
-  BuildFrame();
+    : TfrmKeyEditor(owner, Kind{QStringLiteral("INDEX"), QStringLiteral("INDEX"), 46, true, QStringLiteral("frmIndex")}) {
+  BuildKeyFrame();
   resize(690, 384);
   buildDefine();
   fraStorage()->SetBaseTableSource([this](QString& owner, QString& table) {
@@ -171,8 +170,8 @@ void TfrmIndex::buildDefine() {
   connect(FcmbIndexType, &QComboBox::activated, this, [this](int) { ui::guarded([this] { cmbIndexTypeSelect(true); }); });
   connect(FchkUnique, &QAbstractButton::clicked, this, [this] { chkUniqueClick(); });
   connect(FchkBitmap, &QAbstractButton::clicked, this, [this] { chkBitmapClick(); });
-  WatchChanges(FchkReverse);
-  WatchChanges(FchkVisibility);
+  WatchChanges(FchkReverse, true);
+  WatchChanges(FchkVisibility, true);
   WatchChanges(FcmbTableOwner);
   WatchChanges(FcmbTableName);
   connect(FtxtFunc, &TEditor::Changed, this, [this] { SetModifiedByUser(); });
@@ -199,20 +198,12 @@ void TfrmIndex::fillKinds() {
 
 TfrmIndex* TfrmIndex::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                            const QString& tableName) {
-  if (TfrmKeyEditor* w = FindOpen(QStringLiteral("INDEX"), owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("INDEX"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmIndex> w(new TfrmIndex(owner));
   w->FTableName = tableName;
   w->Start(schema, name, openMode);
   TfrmIndex* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 
@@ -392,7 +383,7 @@ void TfrmIndex::ShowDefine() {
     FLoaded.parameters = domain.parameters;
   }
   FtxtFunc->EditorUndoObj().Clear();
-  FillSource();
+  FillSource(true);
 }
 
 void TfrmIndex::cmbIndexTypeSelect(bool bySender) {
@@ -462,16 +453,6 @@ bool TfrmIndex::IsCreate() const {
 }
 
 void TfrmIndex::CheckInput() {
-  if (txtName()->IsNull()) {
-    AppMessageBox(QStringLiteral("名前を入力して下さい。"), ui::MB_ICONWARNING);
-    txtName()->setFocus();
-    Abort();
-  }
-  if (SchemaText().isEmpty()) {
-    AppMessageBox(QStringLiteral("スキーマ名を入力して下さい。"), ui::MB_ICONWARNING);
-    cmbSchema()->setFocus();
-    Abort();
-  }
   if (pagObject()->currentWidget() == tabDefine()) {
     if (FcmbTableName->IsNull()) {
       AppMessageBox(FlblTableName->text() + QStringLiteral("名を入力して下さい。"), ui::MB_ICONWARNING);
@@ -521,36 +502,8 @@ void TfrmIndex::updateOutputActions() {
   FactPrint->setEnabled(ok);
 }
 
-void TfrmIndex::actSaveExecute() {
-  if (Modified() || IsNew()) return;
-  const QString suggested = kxOption.FileDir + SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql");
-  QString file = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), suggested,
-                                     QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
-  if (file.isEmpty()) return;
-  if (!IsKnownFileExt(file)) file += QStringLiteral(".sql");
-  QStringList s;
-  BuildCreate(s);
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + file, ui::MB_ICONERROR);
-    return;
-  }
-  out.write(text::encode(s.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
-  out.close();
-  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
-  kxOption.FileDir = QFileInfo(file).absolutePath() + QStringLiteral("/");
-}
+void TfrmIndex::actSaveExecute() { SaveScriptAs(); }
 
-void TfrmIndex::actPrintExecute() {
-  if (Modified() || IsNew()) return;
-  const QString title = SchemaText() + QStringLiteral(".") + NameText();
-  TfrmPrint::ShowWindow(title, [this, title] {
-    TfrmPrint::BeginPrint();
-    QStringList s;
-    BuildCreate(s);
-    TfrmPrint::PrintSource(title, s, true);
-    TfrmPrint::EndPrint();
-  });
-}
+void TfrmIndex::actPrintExecute() { PrintScript(); }
 
 }  // namespace kx::tables

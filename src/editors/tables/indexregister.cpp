@@ -3,7 +3,7 @@
 #include "app/frmobject.h"
 #include "common/objtypes.h"
 #include "editors/tables/consteditor.h"
-#include "editors/tables/externalframe.h"
+#include "editors/tables/storageexternalpage.h"
 #include "editors/tables/indexeditor.h"
 #include "editors/tables/registertables.h"
 #include "editors/tables/tabreport.h"

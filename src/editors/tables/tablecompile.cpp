@@ -130,32 +130,23 @@ void TfrmTable::Compile(QObject*) {
 }
 
 void TfrmTable::CompileRun() {
-  if (FtxtName->IsNull()) {
-    AppMessageBox(QStringLiteral("名前を入力して下さい。"), ui::MB_ICONWARNING);
-    FtxtName->setFocus();
-    Abort();
-  }
-  if (SchemaText().isEmpty()) {
-    AppMessageBox(QStringLiteral("スキーマ名を入力して下さい。"), ui::MB_ICONWARNING);
-    FcmbSchema->setFocus();
-    Abort();
-  }
-  QWidget* page = FpagObject->currentWidget();
-  if (page == FtabDefine) checkColumnsOrAbort();
+  CheckNameAndSchema();
+  QWidget* page = pagObject()->currentWidget();
+  if (page == tabDefine()) checkColumnsOrAbort();
   if (page == FtabStorage) FfraStorage->Check();
-  const bool imShown = FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory));
+  const bool imShown = pagObject()->isTabVisible(pagObject()->indexOf(FtabInMemory));
   if (imShown && (page == FtabInMemory || FfraInMemory->IsChange())) {
     FfraInMemory->Check();
     // A new table's columns are checked whichever page compiles it.
-    if (IsNew() && page != FtabDefine) checkColumnsOrAbort();
+    if (IsNew() && page != tabDefine()) checkColumnsOrAbort();
   }
   const int dbVer = OwnerLink() ? OwnerLink()->DBVer() : 0;
   if (kxOption.DefaultAutoQuote) {
     TableModel m = CurrentModel();
     QuoteDefaults(m.columns, dbVer);
-    FLoading = true;
+    SetLoading(true);
     for (int r = 1; r < m.columns.RowCount(); ++r) FgrdColumn->SetCells(tgcDefault, r, m.columns.Cell(tgcDefault, r));
-    FLoading = false;
+    SetLoading(false);
   }
 
   const QString schema = SchemaText(), name = NameText();
@@ -167,7 +158,7 @@ void TfrmTable::CompileRun() {
                       storage().storageType.savedText == external;
   const bool recreate = !isNew && create;
   const bool backup = kxOption.BackupData && recreate && !noData;
-  db::Connection* conn = connection();
+  db::Connection* conn = Connection();
   TableLoader loader(conn, context(), OwnerLink() && OwnerLink()->DBAMODE());
   const bool longFlag = !isNew && loader.HasLongColumn(schema, name);
 
@@ -223,15 +214,15 @@ void TfrmTable::CompileRun() {
   QStringList pageScript;
   FWarnings.clear();
   m = CurrentModel();
-  if (page == FtabDefine || page == FtabStorage || page == FtabInMemory) {
+  if (page == tabDefine() || page == FtabStorage || page == FtabInMemory) {
     if (create)
       GetSourceCreate(m, pageScript, &FWarnings);
     else
       GetSourceAlter(m, pageScript);
-  } else if (page == FtabSource) {
-    pageScript = FtxtSQL->Lines();
-  } else if (page == FtabGrant) {
-    FfraGrant->GetSource(pageScript);
+  } else if (page == tabSource()) {
+    pageScript = txtSQL()->Lines();
+  } else if (page == tabGrant()) {
+    fraGrant()->GetSource(pageScript);
   }
   if (TrimWhite(pageScript.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONINFORMATION);
@@ -242,7 +233,7 @@ void TfrmTable::CompileRun() {
   if (!FWarnings.isEmpty())
     AppMessageBox(FWarnings.join(QLatin1Char('\n')), ui::MB_ICONWARNING);
 
-  const bool rowRestore = backup && !longFlag && (page == FtabDefine || page == FtabStorage);
+  const bool rowRestore = backup && !longFlag && (page == tabDefine() || page == FtabStorage);
   QStringList script;
   TableRecreatePlan plan;
   if (recreate) {
@@ -269,7 +260,7 @@ void TfrmTable::CompileRun() {
       "テーブルを再作成する為、既存のデータは全て失われます。\r\nまた、テーブルの作成に失敗しても、テーブルは削除されますのでご注意ください。\r\n処理を続行しますか？");
   if (recreate && !backup && !longFlag && !noData && AppMessageBox(lossText, warnNo) != ui::IDYES) Abort();
   if (recreate && longFlag && AppMessageBox(lossText, warnNo) != ui::IDYES) Abort();
-  if (backup && !longFlag && page == FtabSource &&
+  if (backup && !longFlag && page == tabSource() &&
       AppMessageBox(QStringLiteral("ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。\r\n処理を続行しますか？"),
                     warnNo) != ui::IDYES)
     Abort();

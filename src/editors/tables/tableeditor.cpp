@@ -67,22 +67,6 @@
 namespace kx::tables {
 namespace {
 
-QHash<QString, QPointer<TfrmTable>>& tableOpenWindows() {
-  static QHash<QString, QPointer<TfrmTable>> h;
-  return h;
-}
-
-QString tableWindowKey(const IObjectListWindow* owner, const QString& schema, const QString& name) {
-  return QString::number(quintptr(owner), 16) + QLatin1Char('\x1f') + schema + QLatin1Char('\x1f') + name;
-}
-
-QColor tableSessionColor(int sid) {
-  if (!ConectionMgr) return QColor();
-  quint32 rgb = 0;
-  if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 const QStringList& tableSizedTypes() {
   static const QStringList t{QStringLiteral("CHAR"),   QStringLiteral("FLOAT"),     QStringLiteral("NCHAR"),
                              QStringLiteral("NUMBER"), QStringLiteral("NVARCHAR2"), QStringLiteral("RAW"),
@@ -94,37 +78,27 @@ const QStringList& tableSizedTypes() {
 
 
 TfrmTable::TfrmTable(IObjectListWindow* owner, QWidget* parent)
-    : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent) {
+    : TfrmObjectEditor(owner, Kind{QStringLiteral("TABLE"), QStringLiteral("TABLE"), 45, true, QStringLiteral("frmTable")},
+                       parent) {
   buildWindow();
 }
 
 const StorageModel& TfrmTable::storage() const { return FfraStorage->Model(); }
 
-TfrmTable::~TfrmTable() {
-  if (!FOpenKey.isEmpty()) tableOpenWindows().remove(FOpenKey);
-}
+TfrmTable::~TfrmTable() = default;
 
 TfrmTable* TfrmTable::FindOpen(IObjectListWindow* owner, const QString& schema, const QString& name) {
-  if (name.isEmpty()) return nullptr;
-  auto it = tableOpenWindows().constFind(tableWindowKey(owner, schema, name));
-  return it == tableOpenWindows().constEnd() ? nullptr : it->data();
+  return qobject_cast<TfrmTable*>(TfrmObjectEditor::FindOpen(QStringLiteral("TABLE"), owner, schema, name));
 }
 
 TfrmTable* TfrmTable::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int openMode,
                            int defTopRecord) {
-  if (TfrmTable* w = FindOpen(owner, schema, name)) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return nullptr;
-  }
+  if (BringForward(QStringLiteral("TABLE"), owner, schema, name)) return nullptr;
   std::unique_ptr<TfrmTable> w(new TfrmTable(owner));
-  w->start(schema, name, openMode, defTopRecord);
+  w->FDefTopRecord = defTopRecord;
+  w->Start(schema, name, openMode);
   TfrmTable* out = w.release();
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(out);
-  else
-    out->show();
+  ShowChild(out);
   return out;
 }
 
@@ -136,7 +110,7 @@ void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const
     w->CopyTable = newName;
     w->CopyIndex = ScriptOption.Index;
   }
-  w->startScript(schema, name);
+  w->StartScript(schema, name);
   QStringList lines;
   TableModel m = w->CurrentModel();
   GetSourceCreate(m, lines);
@@ -145,7 +119,7 @@ void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const
   if (!text.isEmpty()) text += QStringLiteral("\r\n");
   stream.write(text::encode(text, GetFileEncoding()));
 
-  if (ScriptOption.Insert && w->connection()) {
+  if (ScriptOption.Insert && w->Connection()) {
     QList<TabScriptColumn> cols;
     for (int r = 1; r < m.columns.RowCount() - 1; ++r)
       if (!m.columns.IsBlank(tgcName, r))
@@ -159,7 +133,7 @@ void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const
     o.path = ScriptOption.Path;
     if (TfrmObject* of = w->OwnerForm()) o.tree1 = of->btnTree1() && of->btnTree1()->isChecked();
     o.dateFormat = kxOption.DateFormat;
-    WriteTableRows(*w->connection(), schema, name, target, cols, stream, o);
+    WriteTableRows(*w->Connection(), schema, name, target, cols, stream, o);
   }
   if (ScriptOption.Index) {
     QList<QPair<QString, QString>> indexes;
@@ -169,14 +143,6 @@ void TfrmTable::GetScript(IObjectListWindow* owner, const QString& schema, const
   kxOption.flgCallFromTbl = false;
 }
 
-QString TfrmTable::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
-QString TfrmTable::NameText() const { return FtxtName->text().trimmed(); }
-
-db::Connection* TfrmTable::connection() const {
-  TfrmObject* o = OwnerForm();
-  return o ? &o->dbsMain() : nullptr;
-}
-
 TableContext TfrmTable::context() const {
   TableContext c;
   if (IObjectListWindow* o = OwnerLink()) {
@@ -184,7 +150,7 @@ TableContext TfrmTable::context() const {
     c.dbVerEx = o->DBVerEx();
   }
   c.textMode = SourceMode == smText;
-  c.sourcePageShown = FpagObject->currentWidget() == FtabSource;
+  c.sourcePageShown = pagObject()->currentWidget() == tabSource();
   c.showStorageSource = kxOption.ShowStorageSource;
   c.purgeTable = kxOption.PurgeTable;
   c.schemaPrefix = [this](const QString& s, const QString& cmp) { return GetSchemaPrefix(s, cmp); };
@@ -195,116 +161,42 @@ TableContext TfrmTable::context() const {
 // Layout
 
 void TfrmTable::buildWindow() {
-  setObjectName(QStringLiteral("frmTable"));
-  QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
-  f.setPixelSize(13);
-  setFont(f);
+  BuildFrame();
   resize(860, 600);
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-
-  auto* header = new QWidget(this);
-  header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
-  auto* hl = new QHBoxLayout(header);
-  hl->setContentsMargins(0, 0, 0, 0);
-  hl->setSpacing(0);
-  FpnlPersonalColor = new QWidget(header);
-  FpnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
-  FpnlPersonalColor->setFixedWidth(12);
-  FpnlPersonalColor->setAutoFillBackground(true);
-  hl->addWidget(FpnlPersonalColor);
-  FtolCmd = new QToolBar(header);
-  FtolCmd->setObjectName(QStringLiteral("tolCmd"));
-  FtolCmd->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  hl->addWidget(FtolCmd, 1);
-
-  auto act = [this](const char* name, const QString& caption, const std::function<void()>& run) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    connect(a, &QAction::triggered, this, [this, run] {
-      ui::guarded(run);
-      UpdateActions();
-    });
-    addAction(a);
-    return a;
-  };
-  FactCompile = act("actCompile", QStringLiteral("作成(&C)"), [this] { Compile(); });
-  FactDelete = act("actDelete", QStringLiteral("削除(&D)"), [this] { actDeleteExecute(); });
-  FactRefresh = act("actRefresh", QStringLiteral("戻す(&R)"), [this] { Reload(); });
-  FactMove = act("actMove", QStringLiteral("移動(&M)"), [this] { actMoveExecute(); });
-  FactDataGenerate = act("actDataGenerate", QStringLiteral("生成(&W)"), [] {});
-  FactPrint = act("actPrint", QStringLiteral("印刷(&P)"), [this] { actPrintExecute(); });
-  FactSave = act("actSave", QStringLiteral("ファイル保存(&S)"), [this] { actSaveExecute(); });
-  FactExit = act("actExit", QStringLiteral("終了(&X)"), [this] { close(); });
-  FactColUp = act("actColUp", QStringLiteral("↑"), [this] { actColUpExecute(); });
+  FactPrint = AddAction("actPrint", QStringLiteral("印刷(&P)"), QString(), [this] { actPrintExecute(); });
+  FactSave = AddAction("actSave", QStringLiteral("ファイル保存(&S)"), QString(), [this] { actSaveExecute(); });
+  FactColUp = AddAction("actColUp", QStringLiteral("↑"), QString(), [this] { actColUpExecute(); });
   FactColUp->setToolTip(QStringLiteral("上へ移動"));
-  FactColDown = act("actColDown", QStringLiteral("↓"), [this] { actColDownExecute(); });
+  FactColDown = AddAction("actColDown", QStringLiteral("↓"), QString(), [this] { actColDownExecute(); });
   FactColDown->setToolTip(QStringLiteral("下へ移動"));
-  for (QAction* a : {FactCompile, FactDelete, FactRefresh, FactMove, FactDataGenerate}) FtolCmd->addAction(a);
-  auto* btnOutput = new QToolButton(FtolCmd);
-  btnOutput->setObjectName(QStringLiteral("btnOutput"));
-  btnOutput->setText(QStringLiteral("出力(&P)"));
-  btnOutput->setPopupMode(QToolButton::InstantPopup);
-  auto* popOutput = new QMenu(btnOutput);
-  popOutput->addAction(FactPrint);
-  popOutput->addAction(FactSave);
-  popOutput->setObjectName(QStringLiteral("popOutput"));
-  SetReportList(popOutput);
-  btnOutput->setMenu(popOutput);
-  FtolCmd->addWidget(btnOutput);
-  FtolCmd->addAction(FactExit);
-  FtolCmd->addSeparator();
+  FbtnOutput->menu()->addAction(FactPrint);
+  FbtnOutput->menu()->addAction(FactSave);
+  SetReportList(FbtnOutput->menu());
 
-  FpnlName = new QWidget(FtolCmd);
-  FpnlName->setObjectName(QStringLiteral("pnlName"));
-  auto* nl = new QHBoxLayout(FpnlName);
-  nl->setContentsMargins(4, 0, 4, 0);
-  nl->addWidget(new QLabel(QStringLiteral("スキーマ"), FpnlName));
-  FcmbSchema = new TkxComboBox(FpnlName);
-  FcmbSchema->setObjectName(QStringLiteral("cmbSchema"));
-  FcmbSchema->SetEditable(true);
-  FcmbSchema->SetCharCase(ecUpperCase);
-  FcmbSchema->setMinimumWidth(120);
-  nl->addWidget(FcmbSchema);
-  nl->addWidget(new QLabel(QStringLiteral("名前"), FpnlName));
-  FtxtName = new TkxStrEdit(FpnlName);
-  FtxtName->setObjectName(QStringLiteral("txtName"));
-  FtxtName->SetCharCase(ecUpperCase);
-  FtxtName->setMinimumWidth(180);
-  nl->addWidget(FtxtName);
-  FtolCmd->addWidget(FpnlName);
-  lay->addWidget(header);
-
-  FpagObject = new QTabWidget(this);
-  FpagObject->setObjectName(QStringLiteral("pagObject"));
-  FtabDefine = buildDefinePage();
-  FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
-  FtabSource = new QWidget;
-  FtabSource->setObjectName(QStringLiteral("tabSource"));
-  auto* sl = new QVBoxLayout(FtabSource);
-  sl->setContentsMargins(0, 0, 0, 0);
-  FfraMemo = new TfraMemo(FtabSource, this);
-  FfraMemo->setObjectName(QStringLiteral("fraMemo"));
-  FtxtSQL = FfraMemo->txtSQL();
+  buildDefine();
   // Its palette would otherwise make the whole window at least its height.
-  FfraMemo->setMinimumSize(200, 150);
-  sl->addWidget(FfraMemo);
-  FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
+  fraMemo()->setMinimumSize(200, 150);
   buildLowerPages();
-  lay->addWidget(FpagObject, 1);
-
-  connect(FpagObject, &QTabWidget::currentChanged, this,
-          [this](int i) { ui::guarded([this, i] { pagObjectChanging(i); }); });
-  connect(FtxtName, &QLineEdit::textChanged, this, [this] { changed(); });
-  connect(FcmbSchema, &QComboBox::currentTextChanged, this, [this] { changed(); });
-  connect(FtxtComment, &QLineEdit::textChanged, this, [this] { changed(); });
-  connect(FtxtSQL, &TEditor::Changed, this, [this] { changed(); });
+  connect(FtxtComment, &QLineEdit::textChanged, this, [this] { SetModifiedByUser(); });
 }
 
-QWidget* TfrmTable::buildDefinePage() {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("tabDefine"));
+void TfrmTable::AddToolButtons() {
+  FactMove = AddAction("actMove", QStringLiteral("移動(&M)"), QString(), [this] { actMoveExecute(); });
+  FactDataGenerate = AddAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(), [] {});
+  tolCmd()->addAction(FactMove);
+  tolCmd()->addAction(FactDataGenerate);
+  FbtnOutput = new QToolButton(tolCmd());
+  FbtnOutput->setObjectName(QStringLiteral("btnOutput"));
+  FbtnOutput->setText(QStringLiteral("出力(&P)"));
+  FbtnOutput->setPopupMode(QToolButton::InstantPopup);
+  auto* popOutput = new QMenu(FbtnOutput);
+  popOutput->setObjectName(QStringLiteral("popOutput"));
+  FbtnOutput->setMenu(popOutput);
+  tolCmd()->addWidget(FbtnOutput);
+}
+
+void TfrmTable::buildDefine() {
+  QWidget* page = tabDefine();
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(2, 2, 2, 2);
   auto* top = new QWidget(page);
@@ -428,7 +320,6 @@ QWidget* TfrmTable::buildDefinePage() {
   Fspl1->setStretchFactor(0, 2);
   Fspl1->setStretchFactor(1, 1);
   v->addWidget(Fspl1, 1);
-  return page;
 }
 
 void TfrmTable::buildLowerPages() {
@@ -455,18 +346,16 @@ void TfrmTable::buildLowerPages() {
   FfraStorage = new TfraStorage(this, FtabStorage);
   scrolled(FtabStorage, FfraStorage);
   connect(FfraStorage, &TfraStorage::changed, this, [this] {
-    if (!FLoading) changed();
+    if (!Loading()) SetModifiedByUser();
   });
-  FtabGrant = page("tabGrant");
-  FfraGrant = new TfraGrant(this, FtabGrant);
-  scrolled(FtabGrant, FfraGrant);
-  FtabCross = page("tabCross");
-  FfraCross = new TfraCross(this, FtabCross);
-  FtabCross->layout()->addWidget(FfraCross);
+  pagObject()->addTab(FtabData, QStringLiteral("データ"));
+  pagObject()->addTab(FtabStorage, QStringLiteral("領域情報"));
+  AddGrantPage(true);
+  AddCrossPage();
   FtabInMemory = page("tabInMemory");
   FfraInMemory = new TfraInMemory(this, FtabInMemory);
   scrolled(FtabInMemory, FfraInMemory);
-  FfraInMemory->SetSourcePageActive([this] { return FpagObject->currentWidget() == FtabSource; });
+  FfraInMemory->SetSourcePageActive([this] { return pagObject()->currentWidget() == tabSource(); });
   FfraInMemory->SetNameSource([this](QString& schema, QString& name) {
     schema = SchemaText();
     name = NameText();
@@ -480,91 +369,31 @@ void TfrmTable::buildLowerPages() {
     }
     return rows;
   });
-  FpagObject->addTab(FtabData, QStringLiteral("データ"));
-  FpagObject->addTab(FtabStorage, QStringLiteral("領域情報"));
-  FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
-  FpagObject->addTab(FtabCross, QStringLiteral("相関"));
-  FpagObject->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
+  pagObject()->addTab(FtabInMemory, QStringLiteral("IM列ストア"));
 }
 
 // ---------------------------------------------------------------------------
 // Construction and load
 
-void TfrmTable::start(const QString& schema, const QString& name, int openMode, int defTopRecord) {
-  InitForm();
-  if (defTopRecord > 0) FfraTabData->txtRecord()->setText(QString::number(defTopRecord));
-  CreateTaskButton();
-  SetObjType(45);
+void TfrmTable::BeforeStart() {
+  if (FDefTopRecord > 0) FfraTabData->txtRecord()->setText(QString::number(FDefTopRecord));
   kxOption.flgCallFromTbl = false;
-  FLoading = true;
-  if (name.isEmpty()) {
-    if (TfrmObject* o = OwnerForm()) {
-      QStringList users;
-      o->GetUser(users, false);
-      FcmbSchema->addItems(users);
-    }
-  }
-  FcmbSchema->setCurrentText(schema);
-  if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
-  FtxtName->setText(name);
-  FLoading = false;
-  if (!name.isEmpty()) FOpenKey = tableWindowKey(OwnerLink(), schema, name);
-  QWidget* first = FtabDefine;
-  if (!name.isEmpty()) {
-    if (openMode == omSource) first = FtabSource;
-    else if (openMode == omData) first = FtabData;
-    else if (openMode == omCross) first = FtabCross;
-    else if (openMode == omGrant) first = FtabGrant;
-  }
-  FPageGuard = true;
-  FpagObject->setCurrentWidget(first);
-  FCurrentPage = FpagObject->currentIndex();
-  FPageGuard = false;
-  if (IObjectListWindow* o = OwnerLink()) {
-    FpagObject->setTabVisible(FpagObject->indexOf(FtabInMemory), o->DBVerEx() >= 12010002);
-    QPalette p = FpnlPersonalColor->palette();
-    const QColor c = tableSessionColor(o->MYSID());
-    if (c.isValid()) p.setColor(QPalette::Window, c);
-    FpnlPersonalColor->setPalette(p);
-  }
-  SetIsNew(name.isEmpty());
-  pagObjectChange();
-  if (!FOpenKey.isEmpty()) tableOpenWindows().insert(FOpenKey, this);
-  UpdateActions();
+  if (IObjectListWindow* o = OwnerLink())
+    pagObject()->setTabVisible(pagObject()->indexOf(FtabInMemory), o->DBVerEx() >= 12010002);
 }
 
-void TfrmTable::startScript(const QString& schema, const QString& name) {
-  InitForm();
-  SetObjType(45);
-  FLoading = true;
-  FcmbSchema->setCurrentText(schema);
-  FtxtName->SetCharCase(ecNormal);
-  FtxtName->setText(name);
-  FLoading = false;
-  SourceMode = smText;
-  FPageGuard = true;
-  FpagObject->setCurrentWidget(FtabDefine);
-  FPageGuard = false;
-  ShowDefine();
+QWidget* TfrmTable::FirstPage(int openMode) const {
+  switch (openMode) {
+    case omSource: return tabSource();
+    case omData: return FtabData;
+    case omCross: return tabCross();
+    case omGrant: return tabGrant();
+    default: return tabDefine();
+  }
 }
 
-void TfrmTable::ChangedIsNew() {
-  const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
-  if (IsNew()) {
-    setWindowTitle(QStringLiteral("TABLE - 新規"));
-    SetTaskCaption(QStringLiteral("新規"));
-  } else {
-    setWindowTitle(QStringLiteral("TABLE - ") + SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(" @ ") + db);
-    SetTaskCaption(NameText());
-    if (FOpenKey.isEmpty() && SourceMode == smShow) {
-      FOpenKey = tableWindowKey(OwnerLink(), SchemaText(), NameText());
-      tableOpenWindows().insert(FOpenKey, this);
-    }
-  }
-  FpnlName->setEnabled(IsNew());
-  for (QWidget* t : {FtabSource, FtabData, FtabGrant, FtabCross}) FpagObject->setTabVisible(FpagObject->indexOf(t), !IsNew());
-  if (IsNew()) FtxtName->setFocus();
-  UpdateActions();
+void TfrmTable::IsNewChanged() {
+  for (QWidget* t : {FtabData, tabGrant(), tabCross()}) pagObject()->setTabVisible(pagObject()->indexOf(t), !IsNew());
 }
 
 void TfrmTable::writeAttributes(const TableAttributes& a) {
@@ -596,11 +425,11 @@ void TfrmTable::writeAttributes(const TableAttributes& a) {
 
 void TfrmTable::ShowDefine() {
   ui::WaitCursor wait;
-  FLoading = true;
+  SetLoading(true);
   struct Done {
     TfrmTable* w;
     ~Done() {
-      w->FLoading = false;
+      w->SetLoading(false);
       w->SetModified(false);
       w->UpdateActions();
     }
@@ -609,7 +438,7 @@ void TfrmTable::ShowDefine() {
   const QString schema = SchemaText(), name = NameText();
   FfraStorage->Init(schema, name, IsNew());
   TableContext ctx = context();
-  TableLoader loader(connection(), ctx, OwnerLink() && OwnerLink()->DBAMODE());
+  TableLoader loader(Connection(), ctx, OwnerLink() && OwnerLink()->DBAMODE());
   TableModel m;
   m.ctx = ctx;
   m.schema = schema;
@@ -629,7 +458,7 @@ void TfrmTable::ShowDefine() {
     FfraStorage->ShowDefine();
     QString semantics;
     {
-      db::Query q(connection());
+      db::Query q(Connection());
       semantics = GetNLSLengthSemantics(q);
     }
     loader.LoadColumns(schema, name, semantics, m);
@@ -654,11 +483,11 @@ void TfrmTable::ShowDefine() {
   FSavedRows.clear();
   for (const TableColumnRow& r : m.columns.rows) FSavedRows.append(r.cells);
 
-  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+  if (pagObject()->isTabVisible(pagObject()->indexOf(FtabInMemory)) || SourceMode == smText)
     FfraInMemory->ShowData(TObjectType::TABLE, schema, name, QString(), QString(), GTIMPTInf{}, IsNew());
   FLobs.clear();
   FNested.clear();
-  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+  if (pagObject()->currentWidget() == tabSource() || SourceMode == smText) {
     if (!IsNew() && ctx.dbVer >= 80000) {
       TableModel lm;
       loader.LoadLobs(schema, name, lm);
@@ -670,18 +499,17 @@ void TfrmTable::ShowDefine() {
     }
     QStringList s;
     GetSourceCreate(CurrentModel(), s, &FWarnings);
-    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
-    FtxtSQL->EditorUndoObj().Clear();
-    FtxtSQL->SetRowCol(0, 0);
+    txtSQL()->SetText(s.join(QLatin1Char('\n')));
+    txtSQL()->EditorUndoObj().Clear();
+    txtSQL()->SetRowCol(0, 0);
   }
   if (SourceMode == smText) return;
-  if (FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(schema, name);
-  if (FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(schema, name);
+  if (pagObject()->currentWidget() == tabGrant()) fraGrant()->ShowData(schema, name);
+  if (pagObject()->currentWidget() == tabCross()) fraCross()->ShowData(schema, name);
 }
 
-void TfrmTable::showPageFrames() {
-  QWidget* page = FpagObject->currentWidget();
-  if (page == FtabSource) FfraMemo->ShowData();
+void TfrmTable::PageShown() {
+  QWidget* page = pagObject()->currentWidget();
   if (page == FtabData && !IsNew()) {
     QList<TabDataColumn> cols;
     for (int r = 1; r < FgrdColumn->RowCount() - 1; ++r)
@@ -749,7 +577,7 @@ TableModel TfrmTable::CurrentModel() const {
   m.storage.compressChanged = st.chkCompress.IsChanged();
   m.storage.compressChecked = st.chkCompress.checked;
   m.frame = &st;
-  if (FpagObject->isTabVisible(FpagObject->indexOf(FtabInMemory)) || SourceMode == smText)
+  if (pagObject()->isTabVisible(pagObject()->indexOf(FtabInMemory)) || SourceMode == smText)
     m.inMemory = [this](QStringList& lines, bool create) { const_cast<TfrmTable*>(this)->inMemorySource(lines, create); };
   m.nestedFlag = FNestedFlag;
   m.lobs = FLobs;
@@ -780,7 +608,7 @@ void TfrmTable::fillTree() {
 }
 
 void TfrmTable::ShowConst() {
-  TableLoader loader(connection(), context(), OwnerLink() && OwnerLink()->DBAMODE());
+  TableLoader loader(Connection(), context(), OwnerLink() && OwnerLink()->DBAMODE());
   TableModel m;
   m.isNew = IsNew();
   QStringList primary;
@@ -793,62 +621,11 @@ void TfrmTable::ShowConst() {
 // ---------------------------------------------------------------------------
 // Pages, revert, layout
 
-void TfrmTable::pagObjectChange() {
-  setUpdatesEnabled(false);
-  struct Unfreeze {
-    QWidget* w;
-    ~Unfreeze() { w->setUpdatesEnabled(true); }
-  } unfreeze{this};
-  ShowDefine();
-  showPageFrames();
-}
+void TfrmTable::ChangesDiscarded() { FfraStorage->InitObjInf(); }
 
-void TfrmTable::pagObjectChanging(int newIndex) {
-  if (FPageGuard) return;
-  const int from = FCurrentPage;
-  if (Modified()) {
-    FPageGuard = true;
-    FpagObject->setCurrentIndex(from);
-    FPageGuard = false;
-    const int r = AppMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
-                                ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL);
-    if (r != ui::IDYES && r != ui::IDNO) return;
-    if (r == ui::IDYES) {
-      try {
-        Compile();
-      } catch (const EAbort&) {
-      }
-    } else {
-      SetModified(false);
-      FfraStorage->InitObjInf();
-    }
-    if (Modified()) return;
-    FPageGuard = true;
-    FpagObject->setCurrentIndex(newIndex);
-    FPageGuard = false;
-  }
-  FCurrentPage = FpagObject->currentIndex();
-  pagObjectChange();
-}
-
-void TfrmTable::Reload(QObject*) {
-  if (Modified() && AppMessageBox(QStringLiteral("全ての変更を取り消しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO) ==
-                        ui::IDNO)
-    return;
-  pagObjectChange();
-}
-
-void TfrmTable::changed() {
-  if (FLoading) return;
-  SetModified(true);
-  UpdateActions();
-}
-
-void TfrmTable::UpdateActions() {
-  if (!FactCompile) return;
-  const bool onSource = FpagObject->currentWidget() == FtabSource;
-  FactCompile->setEnabled(Modified() || onSource);
-  FactDelete->setEnabled(!IsNew() && FpagObject->currentWidget() != FtabData);
+void TfrmTable::UpdateEditorActions() {
+  if (!FactMove || !FgrdColumn || !FfraStorage) return;
+  actDelete()->setEnabled(!IsNew() && pagObject()->currentWidget() != FtabData);
   FactDataGenerate->setEnabled(false);  // the test-data generator is not part of the program yet
   FactPrint->setEnabled(!Modified() && !IsNew());
   FactSave->setEnabled(!Modified() && !IsNew());
@@ -856,7 +633,7 @@ void TfrmTable::UpdateActions() {
     const StorageModel& st = storage();
     QWidget* inner = FfraStorage->ActivePage();
     const TStorageType t = FfraStorage->ActiveStorageType();
-    FactMove->setEnabled(Modified() && FpagObject->currentWidget() == FtabStorage && !st.storageType.IsChanged() &&
+    FactMove->setEnabled(Modified() && pagObject()->currentWidget() == FtabStorage && !st.storageType.IsChanged() &&
                          inner != FfraStorage->tabCluster() && inner != FfraStorage->tabTemporary() &&
                          inner != FfraStorage->tabExternal() && !FfraStorage->IsBlockChain() &&
                          !((t == TStorageType::ptRange || t == TStorageType::ptList) && FfraStorage->IsChangeHybrid()));
@@ -864,15 +641,6 @@ void TfrmTable::UpdateActions() {
   const int row = FgrdColumn->Row();
   FactColUp->setEnabled(row > 1 && row < FgrdColumn->RowCount() - 1);
   FactColDown->setEnabled(row < FgrdColumn->RowCount() - 2);
-}
-
-void TfrmTable::closeEvent(QCloseEvent* e) {
-  TkxForm::closeEvent(e);
-  // A closed editor is gone for the next open even before it is freed.
-  if (e->isAccepted() && !FOpenKey.isEmpty()) {
-    tableOpenWindows().remove(FOpenKey);
-    FOpenKey.clear();
-  }
 }
 
 void TfrmTable::resizeEvent(QResizeEvent* e) {
@@ -884,10 +652,9 @@ void TfrmTable::resizeEvent(QResizeEvent* e) {
 }
 
 void TfrmTable::LoadLayout() {
+  TfrmObjectEditor::LoadLayout();
   TkxRegistry& r = SharedRegistry();
   if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
-    if (windowState() == Qt::WindowNoState)
-      resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
     const int h = r.GetInteger(QStringLiteral("ConstHeight"), -1);
     if (h > 0 && Fspl1) {
       const int total = Fspl1->height() > 0 ? Fspl1->height() : 400;
@@ -898,12 +665,9 @@ void TfrmTable::LoadLayout() {
 }
 
 void TfrmTable::SaveLayout() {
+  TfrmObjectEditor::SaveLayout();
   TkxRegistry& r = SharedRegistry();
   if (r.OpenKey(kProductKey + QStringLiteral("\\GUI\\TABLE"), true)) {
-    if (windowState() == Qt::WindowNoState) {
-      r.WriteInteger(QStringLiteral("Width"), width());
-      r.WriteInteger(QStringLiteral("Height"), height());
-    }
     r.WriteInteger(QStringLiteral("ConstHeight"), FpnlConst->height());
     r.CloseKey();
   }
@@ -913,7 +677,7 @@ void TfrmTable::SaveLayout() {
 // Column grid
 
 void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
-  if (FLoading) return;
+  if (Loading()) return;
   const int last = FgrdColumn->RowCount() - 1;
   if (row == last && !value.isEmpty()) {
     // The entry row becomes a new column; a new entry row follows.
@@ -929,7 +693,7 @@ void TfrmTable::grdColumnSetEditText(int col, int row, const QString& value) {
   if (col == tgcNotNull && OwnerLink() && OwnerLink()->DBVer() >= 120000 && IsOnNullDefault(FgrdColumn->Cells(tgcDefault, row)))
     FgrdColumn->SetCells(tgcNotNull, row, value == QLatin1String("1") ? QString() : QStringLiteral("1"));
   const QString saved = row - 1 < FSavedRows.size() ? FSavedRows[row - 1].value(col) : QString();
-  if (FgrdColumn->Cells(col, row) != saved) changed();
+  if (FgrdColumn->Cells(col, row) != saved) SetModifiedByUser();
 }
 
 void TfrmTable::btnColInsertClick() {
@@ -939,14 +703,14 @@ void TfrmTable::btnColInsertClick() {
   FgrdColumn->SetObjects(tgcName, row, QVariant());
   FgrdColumn->SetCurrent(tgcName, row);
   FgrdColumn->setFocus();
-  changed();
+  SetModifiedByUser();
 }
 
 void TfrmTable::btnColDeleteClick() {
   const int row = FgrdColumn->Row();
   if (row < 1 || row >= FgrdColumn->RowCount() - 1) return;
   FgrdColumn->DeleteRow(row);
-  changed();
+  SetModifiedByUser();
 }
 
 void TfrmTable::actColUpExecute() {
@@ -954,7 +718,7 @@ void TfrmTable::actColUpExecute() {
   if (!(row > 1 && row < FgrdColumn->RowCount() - 1)) return;
   FgrdColumn->MoveRow(row, row - 1);
   FgrdColumn->SetCurrent(FgrdColumn->Col(), row - 1);
-  changed();
+  SetModifiedByUser();
 }
 
 void TfrmTable::actColDownExecute() {
@@ -962,7 +726,7 @@ void TfrmTable::actColDownExecute() {
   if (!(row >= 1 && row < FgrdColumn->RowCount() - 2)) return;
   FgrdColumn->MoveRow(row, row + 1);
   FgrdColumn->SetCurrent(FgrdColumn->Col(), row + 1);
-  changed();
+  SetModifiedByUser();
 }
 
 void TfrmTable::btnFindClick() { FindInGridColumn(FtxtFind, FgrdColumn, tgcName, FgrdColumn->Row()); }
@@ -970,24 +734,17 @@ void TfrmTable::btnFindClick() { FindInGridColumn(FtxtFind, FgrdColumn, tgcName,
 // ---------------------------------------------------------------------------
 // Commands
 
-void TfrmTable::actDeleteExecute() {
-  if (IsNew()) return;
-  bool cascade = false, purge = false;
-  TCheckList checks{{QStringLiteral("CASCADE CONSTRAINTS オプション"), &cascade}};
-  if (OwnerLink() && OwnerLink()->DBVer() >= 100000) checks.append({QStringLiteral("PURGE オプション"), &purge});
-  if (MessageBoxWithChecks(QStringLiteral("オブジェクトを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2, checks) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    OwnerLink()->ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText()) +
-                            (cascade ? QStringLiteral(" CASCADE CONSTRAINTS") : QString()) +
-                            (purge ? QStringLiteral(" PURGE") : QString()));
-  }
-  AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  close();
+QString TfrmTable::DeleteStatement() const {
+  return QStringLiteral("DROP TABLE ") + QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
 }
+
+QList<TfrmObjectEditor::DeleteOption> TfrmTable::DeleteOptions() const {
+  QList<DeleteOption> options{{QStringLiteral("CASCADE CONSTRAINTS オプション"), QStringLiteral(" CASCADE CONSTRAINTS")}};
+  if (DBVer() >= 100000) options.append({QStringLiteral("PURGE オプション"), QStringLiteral(" PURGE")});
+  return options;
+}
+
+void TfrmTable::BuildCreate(QStringList& s) { GetSourceCreate(CurrentModel(), s); }
 
 void TfrmTable::actMoveExecute() {
   QDialog d(this);
@@ -1030,7 +787,7 @@ void TfrmTable::actMoveExecute() {
   // Every index of the table, those of its keys too: a move leaves them unusable.
   QStringList indexes;
   {
-    db::Query q(connection());
+    db::Query q(Connection());
     q.setExpansion(false);
     q.options().paramCreate = true;
     q.setSQL(QStringLiteral("SELECT OWNER, INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
@@ -1054,37 +811,9 @@ void TfrmTable::actMoveExecute() {
   pagObjectChange();
 }
 
-void TfrmTable::actSaveExecute() {
-  if (Modified() || IsNew()) return;
-  QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"),
-                                             QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
-                                             QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
-  if (path.isEmpty()) return;
-  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
-  QStringList lines;
-  GetSourceCreate(CurrentModel(), lines);
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
-    return;
-  }
-  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
-  f.close();
-  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
-  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
-}
+void TfrmTable::actSaveExecute() { SaveScriptAs(); }
 
-void TfrmTable::actPrintExecute() {
-  if (Modified() || IsNew()) return;
-  const QString title = SchemaText() + QStringLiteral(".") + NameText();
-  TfrmPrint::ShowWindow(title, [this, title] {
-    TfrmPrint::BeginPrint();
-    QStringList lines;
-    GetSourceCreate(CurrentModel(), lines);
-    TfrmPrint::PrintSource(title, lines, true);
-    TfrmPrint::EndPrint();
-  });
-}
+void TfrmTable::actPrintExecute() { PrintScript(); }
 
 // ---------------------------------------------------------------------------
 // The tree's commands
@@ -1168,37 +897,32 @@ void TfrmTable::mnuConstDeleteClick() {
   Reload();
 }
 
-void TfrmTable::mnuConstEnableClick() {
-  const TableTreeEntry* e = selectedEntry();
-  if (IsNew() || !e) return;
-  const TableTreeEntry entry = *e;
-  const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
-  const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
-  if (entry.root == ttIndex) {
-    if (entry.image != kTableImgIndexInvisible) return;
-    runTreeStatement(QStringLiteral("インデックスを有効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" VISIBLE"), QString(), false);
-  } else if (entry.root == ttTrigger) {
-    runTreeStatement(QStringLiteral("トリガーを有効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" ENABLE"), QString(), false);
-  } else {
-    runTreeStatement(QStringLiteral("制約を有効にしますか？"),
-                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ENABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
-  }
-}
+void TfrmTable::mnuConstEnableClick() { setEntryEnabled(true); }
 
-void TfrmTable::mnuConstDisableClick() {
+void TfrmTable::mnuConstDisableClick() { setEntryEnabled(false); }
+
+void TfrmTable::setEntryEnabled(bool on) {
   const TableTreeEntry* e = selectedEntry();
   if (IsNew() || !e) return;
   const TableTreeEntry entry = *e;
   const QString table = QuoteName(SchemaText()) + QStringLiteral(".") + QuoteName(NameText());
   const QString obj = QuoteName(entry.Owner()) + QStringLiteral(".") + QuoteName(entry.name);
+  const QString verb = on ? QStringLiteral("有効") : QStringLiteral("無効");
   if (entry.root == ttIndex) {
-    if (entry.image != kTableImgIndex) return;
-    runTreeStatement(QStringLiteral("インデックスを無効にしますか？"), QStringLiteral("ALTER INDEX ") + obj + QStringLiteral(" INVISIBLE"), QString(), false);
+    // Only a visible index is made invisible, and the other way round.
+    if (entry.image != (on ? kTableImgIndexInvisible : kTableImgIndex)) return;
+    runTreeStatement(QStringLiteral("インデックスを") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER INDEX ") + obj + (on ? QStringLiteral(" VISIBLE") : QStringLiteral(" INVISIBLE")),
+                     QString(), false);
   } else if (entry.root == ttTrigger) {
-    runTreeStatement(QStringLiteral("トリガーを無効にしますか？"), QStringLiteral("ALTER TRIGGER ") + obj + QStringLiteral(" DISABLE"), QString(), false);
+    runTreeStatement(QStringLiteral("トリガーを") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER TRIGGER ") + obj + (on ? QStringLiteral(" ENABLE") : QStringLiteral(" DISABLE")),
+                     QString(), false);
   } else {
-    runTreeStatement(QStringLiteral("制約を無効にしますか？"),
-                     QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DISABLE CONSTRAINT ") + QuoteName(entry.name), QString(), false);
+    runTreeStatement(QStringLiteral("制約を") + verb + QStringLiteral("にしますか？"),
+                     QStringLiteral("ALTER TABLE ") + table + (on ? QStringLiteral(" ENABLE") : QStringLiteral(" DISABLE")) +
+                         QStringLiteral(" CONSTRAINT ") + QuoteName(entry.name),
+                     QString(), false);
   }
 }
 
@@ -1220,7 +944,7 @@ void TfrmTable::SetReportList(QMenu* menu) {
 
 void TfrmTable::ReportClick(const QString& repName) {
   if (repName.isEmpty()) return;
-  const QString table = FtxtName->text().trimmed();
+  const QString table = txtName()->text().trimmed();
   const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
   const QString proposed = GetUniqueFileName(QDir(kxOption.ExcelDir).filePath(table + ext));
   QString path = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
@@ -1231,7 +955,7 @@ void TfrmTable::ReportClick(const QString& repName) {
     AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
     return;
   }
-  if (!OutputTabReportFile(OwnerLink(), repName, FcmbSchema->currentText().trimmed(), table, path)) return;
+  if (!OutputTabReportFile(OwnerLink(), repName, cmbSchema()->currentText().trimmed(), table, path)) return;
   AppMessageBox(QStringLiteral("ファイルが出力されました。"), ui::MB_ICONINFORMATION);
   kxOption.ExcelDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
 }

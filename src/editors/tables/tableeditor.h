@@ -3,12 +3,14 @@
 // constraint, index and trigger tree), the source page, and the pages the
 // frames of other parts fill (data, storage, privileges, dependencies,
 // In-Memory). Its model and scripts come from tablemodel.h / tableddl.h;
-// the load from tableload.h. Compile keeps the rows of a table that has to
-// be dropped and created again (tablecompile.cpp).
+// the load from tableload.h. Header, pages, lookup, page change, reload,
+// delete and layout are the object-editor skeleton's; Compile is its own and
+// keeps the rows of a table that has to be dropped and created again
+// (tablecompile.cpp).
 #include <QStringList>
 #include <memory>
 
-#include "app/kxforms.h"
+#include "editors/tables/editorskeleton.h"
 #include "editors/tables/tablemodel.h"
 
 class QAction;
@@ -40,7 +42,7 @@ class Connection;
 
 namespace kx::tables {
 
-class TfrmTable : public TkxForm {
+class TfrmTable : public TfrmObjectEditor {
   Q_OBJECT
  public:
   // The editor of the table (an empty name: a new table); nullptr when the
@@ -56,19 +58,16 @@ class TfrmTable : public TkxForm {
   ~TfrmTable() override;
 
   // TkxForm operations.
-  void ChangedIsNew() override;
   void Compile(QObject* sender = nullptr) override;
-  void Reload(QObject* sender = nullptr) override;
   void LoadLayout() override;
   void SaveLayout() override;
 
   // The model as the controls hold it now (snapshots included).
   TableModel CurrentModel() const;
-  bool IsCreate() const;
+  bool IsCreate() const override;
   void ShowConst();
 
   // Commands, as the user runs them.
-  void actDeleteExecute();
   void actMoveExecute();
   void actSaveExecute();
   // The table-definition reports of the report folder, as items of the
@@ -91,25 +90,13 @@ class TfrmTable : public TkxForm {
   void grdColumnSetEditText(int col, int row, const QString& value);
 
   // Controls the tests and other parts reach.
-  TkxComboBox* cmbSchema() const { return FcmbSchema; }
-  TkxStrEdit* txtName() const { return FtxtName; }
   TkxStrEdit* txtComment() const { return FtxtComment; }
   TkxStrEdit* txtFind() const { return FtxtFind; }
   TkxStringGrid* grdColumn() const { return FgrdColumn; }
   TkxTreeView* lstConst() const { return FlstConst; }
-  QTabWidget* pagObject() const { return FpagObject; }
-  QWidget* pnlName() const { return FpnlName; }
-  QWidget* tabDefine() const { return FtabDefine; }
-  QWidget* tabSource() const { return FtabSource; }
   QWidget* tabData() const { return FtabData; }
   QWidget* tabStorage() const { return FtabStorage; }
-  QWidget* tabGrant() const { return FtabGrant; }
-  QWidget* tabCross() const { return FtabCross; }
   QWidget* tabInMemory() const { return FtabInMemory; }
-  TEditor* txtSQL() const { return FtxtSQL; }
-  QAction* actCompile() const { return FactCompile; }
-  QAction* actDelete() const { return FactDelete; }
-  QAction* actRefresh() const { return FactRefresh; }
   QAction* actSave() const { return FactSave; }
   QAction* actPrint() const { return FactPrint; }
   QAction* actMove() const { return FactMove; }
@@ -122,75 +109,62 @@ class TfrmTable : public TkxForm {
   QAction* mnuConstDisable() const { return FmnuConstDisable; }
   const QStringList& Primary() const { return FPrimary; }
   TfraStorage* fraStorage() const { return FfraStorage; }
-  TfraMemo* fraMemo() const { return FfraMemo; }
-  TfraGrant* fraGrant() const { return FfraGrant; }
-  TfraCross* fraCross() const { return FfraCross; }
   TfraTabData* fraTabData() const { return FfraTabData; }
   TfraInMemory* fraInMemory() const { return FfraInMemory; }
-  QString SchemaText() const;
-  QString NameText() const;
   // Warnings of the last CREATE script (constraints left out).
   const QStringList& ScriptWarnings() const { return FWarnings; }
-  // Updates the enabling of the actions and the tree menu.
-  void UpdateActions();
   void popConstPopup();
 
  protected:
   explicit TfrmTable(IObjectListWindow* owner, QWidget* parent = nullptr);
   void resizeEvent(QResizeEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+
+  // The skeleton's seams.
+  void AddToolButtons() override;
+  void BeforeStart() override;
+  QWidget* FirstPage(int openMode) const override;
+  void ShowDefine() override;
+  void PageShown() override;
+  void IsNewChanged() override;
+  void ChangesDiscarded() override;
+  // Compile availability, the tree menu and the output actions.
+  void UpdateEditorActions() override;
+  void BuildCreate(QStringList& s) override;
+  QString DeleteStatement() const override;
+  QList<DeleteOption> DeleteOptions() const override;
 
  private:
   void buildWindow();
-  QWidget* buildDefinePage();
+  void buildDefine();
   void buildLowerPages();
-  void start(const QString& schema, const QString& name, int openMode, int defTopRecord);
-  void startScript(const QString& schema, const QString& name);
-  void ShowDefine();
-  void pagObjectChange();
-  void pagObjectChanging(int newIndex);
   void fillTree();
   void writeAttributes(const struct TableAttributes& a);
   const StorageModel& storage() const;
   void setGridFromModel(const TableModel& m);
   void copyGridToModel(TableModel& m) const;
-  void changed();
   TableContext context() const;
-  db::Connection* connection() const;
-  QString openKey() const;
   const TableTreeEntry* selectedEntry() const;
   void CompileRun();
   void checkColumnsOrAbort();
+  void setEntryEnabled(bool on);
   void runTreeStatement(const QString& question, const QString& sql, const QString& done, bool defaultNo);
 
-  TkxComboBox* FcmbSchema = nullptr;
-  TkxStrEdit* FtxtName = nullptr;
   TkxStrEdit* FtxtComment = nullptr;
   TkxStrEdit* FtxtFind = nullptr;
   TkxStringGrid* FgrdColumn = nullptr;
   TkxTreeView* FlstConst = nullptr;
-  QTabWidget* FpagObject = nullptr;
-  QWidget *FtabDefine = nullptr, *FtabSource = nullptr, *FtabData = nullptr, *FtabStorage = nullptr,
-          *FtabGrant = nullptr, *FtabCross = nullptr, *FtabInMemory = nullptr;
-  QWidget* FpnlName = nullptr;
-  QWidget* FpnlPersonalColor = nullptr;
+  QWidget *FtabData = nullptr, *FtabStorage = nullptr, *FtabInMemory = nullptr;
   QWidget* FpnlConst = nullptr;
   class QSplitter* Fspl1 = nullptr;
-  TEditor* FtxtSQL = nullptr;
-  QToolBar* FtolCmd = nullptr;
-  QAction *FactCompile = nullptr, *FactRefresh = nullptr, *FactDelete = nullptr, *FactMove = nullptr,
-          *FactDataGenerate = nullptr, *FactPrint = nullptr, *FactSave = nullptr, *FactExit = nullptr,
+  class QToolButton* FbtnOutput = nullptr;
+  QAction *FactMove = nullptr, *FactDataGenerate = nullptr, *FactPrint = nullptr, *FactSave = nullptr,
           *FactColUp = nullptr, *FactColDown = nullptr;
   QAction *FmnuConstOpen = nullptr, *FmnuConstDelete = nullptr, *FmnuConstNew = nullptr,
           *FmnuConstEnable = nullptr, *FmnuConstDisable = nullptr;
 
   TfraStorage* FfraStorage = nullptr;
-  TfraMemo* FfraMemo = nullptr;
-  TfraGrant* FfraGrant = nullptr;
-  TfraCross* FfraCross = nullptr;
   TfraTabData* FfraTabData = nullptr;
   TfraInMemory* FfraInMemory = nullptr;
-  void showPageFrames();
   void inMemorySource(QStringList& lines, bool create);
   TableTree FTree;
   QList<TableLob> FLobs;
@@ -204,11 +178,7 @@ class TfrmTable : public TkxForm {
   QList<QStringList> FSavedRows;
   QString CopySchema, CopyTable;
   bool CopyIndex = false;
-  QString FOpenKey;
-  int FCurrentPage = 0;
-  bool FLoading = false;
-  bool FPageGuard = false;
-  bool FSourceLoaded = false;
+  int FDefTopRecord = 0;
 };
 
 }  // namespace kx::tables

@@ -1,4 +1,4 @@
-// Screenshots of the view, trigger and materialized view editors for a person to look at:
+// Screenshots of the sequence, view, trigger and materialized view editors for a person to look at:
 // written only when KX_SCREENSHOT_DIR names a folder (run under Xvfb).
 #include <QCoreApplication>
 #include <QTableWidget>
@@ -8,6 +8,7 @@
 #include "common/objtypes.h"
 #include "editors/objects/mvieweditor.h"
 #include "editors/objects/objed_fixture.h"
+#include "editors/objects/seqeditor.h"
 #include "editors/objects/triggereditor.h"
 #include "editors/objects/vieweditor.h"
 
@@ -77,6 +78,18 @@ TEST_F(ObjEdShots, MaterializedViewInMemoryPage) {
   shoot(m, "mview_source.png");
   m->close();
   obj->ExecuteSQL("DROP MATERIALIZED VIEW SCOTT.SHOT_MV");
+}
+
+
+TEST_F(ObjEdShots, SequenceEditor) {
+  auto* s = qobject_cast<TfrmSeq*>(obj->OpenObject(otSequence, "SCOTT", "EMP_SEQ", 0, false, 0));
+  ASSERT_NE(s, nullptr);
+  shoot(s, "seq_define.png");
+  s->pagObject()->setCurrentWidget(s->tabSource());
+  shoot(s, "seq_source.png");
+  s->pagObject()->setCurrentWidget(s->tabGrant());
+  shoot(s, "seq_grant.png");
+  s->close();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "editors/tables/tablesfixture.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
@@ -259,6 +261,29 @@ TEST_F(ConstEditor, LeavingAModifiedPageAsksAndNoReloads) {
   EXPECT_EQ(w->pagObject()->currentWidget(), w->tabStorage());
   EXPECT_FALSE(w->Modified());
   EXPECT_EQ(items(w->lstIdxCol()), QStringList{"EMPNO"});  // read again from the dictionary
+}
+
+// The editor as it shows: its pages render; with KX_SCREENSHOT_DIR set the
+// pictures are kept for a look.
+TEST_F(ConstEditor, RendersItsPages) {
+  TfrmConst* w = open("PK_EMP");
+  ASSERT_NE(w, nullptr);
+  w->resize(760, 440);
+  w->show();
+  QApplication::processEvents();
+  const QString dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+  QImage define = w->grab().toImage();
+  EXPECT_EQ(define.size(), w->size());
+  if (!dir.isEmpty()) define.save(dir + "/const_define.png");
+  w->pagObject()->setCurrentWidget(w->tabStorage());
+  QApplication::processEvents();
+  if (!dir.isEmpty()) w->grab().save(dir + "/const_storage.png");
+  TfrmConst* f = open("FK_DEPTNO");
+  ASSERT_NE(f, nullptr);
+  f->resize(760, 440);
+  f->show();
+  QApplication::processEvents();
+  if (!dir.isEmpty()) f->grab().save(dir + "/const_foreign.png");
 }
 
 }  // namespace

@@ -148,11 +148,12 @@ TEST(ExternalFrames, AttributesShowWithoutMarkingTheWindowAndLimitRules) {
 }  // namespace
 
 #include "editors/storage/storagehost.h"
+#include "editors/tables/storageexternalpage.h"
 
 namespace {
 
 TEST(ExternalFrames, TheStorageFrameEmbedsThisFrameAsItsExternalPage) {
-  kx::RegisterStorageExternalPage();
+  kx::tables::RegisterStorageExternalPage();
   kx::test::FrameHost host(nullptr, 45);
   {
     kx::TfraStorage storage(&host);

@@ -4,7 +4,10 @@
 
 #include "editors/tables/tablesfixture.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -20,6 +23,7 @@
 #include "editors/tables/registertables.h"
 #include "platform/ui/kxui.h"
 #include "sqlexec/ddlexec.h"
+#include "app/mainwin.h"
 
 namespace {
 
@@ -327,6 +331,23 @@ TEST_F(IndexEditor, ScriptOutputLeavesNoWindow) {
 }  // namespace
 
 namespace {
+
+// 終了(X) closes the main window's child with the editor: nothing is left
+// in the window list.
+TEST_F(IndexEditor, ExitLeavesNoEmptyChildWindow) {
+  TfrmIndex* w = open("EMP_ENAME_IX");
+  ASSERT_NE(w, nullptr);
+  QMdiArea* mdi = main->MdiArea();
+  const int before = int(mdi->subWindowList().size());
+  auto* exit = w->findChild<QAction*>("actExit");
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(mdi->subWindowList().size(), before - 1);
+  for (QMdiSubWindow* s : mdi->subWindowList()) EXPECT_NE(s->widget(), nullptr);
+  // The same index opens again in a window of its own.
+  EXPECT_NE(open("EMP_ENAME_IX"), nullptr);
+}
 
 // The editor as it shows: its pages render; with KX_SCREENSHOT_DIR set the
 // pictures are kept for a look.

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "controls/checklistbox.h"
 #include "controls/kxedits.h"
+#include "controls/listview.h"
 #include "controls/stringgrid.h"
 #include "controls/treeview.h"
 #include "editor/editor.h"
@@ -184,6 +186,43 @@ TEST_F(TableEditor, TreeMenuFollowsTheEntry) {
   EXPECT_EQ(ddl(), QStringList{"ALTER TRIGGER SCOTT.EMP_BIU DISABLE"});
 }
 
+// The tree's enable and disable commands on a constraint and a trigger.
+TEST_F(TableEditor, TreeEnablesAndDisablesConstraintsAndTriggers) {
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  auto child = [w](int root, const QString& name) -> QTreeWidgetItem* {
+    QTreeWidgetItem* r = w->lstConst()->topLevelItem(root);
+    for (int i = 0; r && i < r->childCount(); ++i)
+      if (r->child(i)->text(0) == name) return r->child(i);
+    return nullptr;
+  };
+  accept("^ALTER (TABLE|TRIGGER)");
+  struct Case {
+    int root;
+    const char* name;
+    bool enable;
+    const char* question;
+    const char* statement;
+  } cases[] = {
+      {0, "FK_DEPTNO", false, "制約を無効にしますか？", "ALTER TABLE SCOTT.EMP DISABLE CONSTRAINT FK_DEPTNO"},
+      {0, "FK_DEPTNO", true, "制約を有効にしますか？", "ALTER TABLE SCOTT.EMP ENABLE CONSTRAINT FK_DEPTNO"},
+      {2, "EMP_BIU", true, "トリガーを有効にしますか？", "ALTER TRIGGER SCOTT.EMP_BIU ENABLE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    QTreeWidgetItem* it = child(c.root, c.name);
+    ASSERT_NE(it, nullptr);
+    w->lstConst()->setCurrentItem(it);
+    server->clearLog();
+    Responder::instance().message(c.question, kx::ui::IDYES);
+    if (c.enable)
+      w->mnuConstEnableClick();
+    else
+      w->mnuConstDisableClick();
+    EXPECT_EQ(ddl(), QStringList{c.statement});
+  }
+}
+
 TEST_F(TableEditor, DeleteAsksWithItsOptionsAndCloses) {
   TfrmTable* w = open("EMP");
   ASSERT_NE(w, nullptr);
@@ -330,6 +369,26 @@ TEST_F(TableEditor, FramePagesShowTheTable) {
   EXPECT_TRUE(ddl().isEmpty());
   w->pagObject()->setCurrentWidget(w->tabCross());
   EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
+}
+
+// Ticking a privilege on the privilege page makes 作成(C) available at once.
+TEST_F(TableEditor, TickingAPrivilegeEnablesCompile) {
+  server->insertRow("DBA_TAB_PRIVS", {{"GRANTEE", "HR"}, {"OWNER", "SCOTT"}, {"TABLE_NAME", "DEPT"},
+                                      {"GRANTOR", "SCOTT"}, {"PRIVILEGE", "SELECT"}, {"GRANTABLE", "NO"}});
+  TfrmTable* w = open("DEPT");
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabGrant());
+  EXPECT_FALSE(w->actCompile()->isEnabled());
+  TkxListView* l = w->fraGrant()->lstGrant();
+  ASSERT_GE(l->topLevelItemCount(), 1);
+  l->topLevelItem(0)->setSelected(true);
+  int select = -1;
+  for (int i = 0; i < w->fraGrant()->chkGrant()->count(); ++i)
+    if (w->fraGrant()->chkGrant()->item(i)->text().startsWith("SELECT")) select = i;
+  ASSERT_GE(select, 0);
+  w->fraGrant()->chkGrant()->ToggleL(select);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_TRUE(w->actCompile()->isEnabled());
 }
 
 }  // namespace

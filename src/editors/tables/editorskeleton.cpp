@@ -1,11 +1,17 @@
-#include "editors/objects/objeditor.h"
+#include "editors/tables/editorskeleton.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIODevice>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -16,13 +22,14 @@
 #include "common/fileutils.h"
 #include "common/kxcommondata.h"
 #include "common/kxdialogs.h"
+#include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
+#include "controls/printdlg.h"
 #include "editor/editor.h"
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
-#include "editors/objects/grantddl.h"
 #include "editors/tables/crossframe.h"
 #include "editors/tables/grantframe.h"
 #include "platform/db/connection.h"
@@ -33,25 +40,45 @@
 #include "sqlexec/ddlexec.h"
 #include "sqlexec/ddlpreview.h"
 
-namespace kx::objeditors {
+namespace kx {
 namespace {
 
-QHash<QString, QPointer<TfrmObjectEditor>>& objeditorOpenWindows() {
+QHash<QString, QPointer<TfrmObjectEditor>>& skeletonOpenWindows() {
   static QHash<QString, QPointer<TfrmObjectEditor>> h;
   return h;
 }
 
-QString objeditorKey(const QString& kind, const IObjectListWindow* owner, const QString& schema,
-                     const QString& name) {
+QString skeletonKey(const QString& kind, const IObjectListWindow* owner, const QString& schema, const QString& name) {
   return kind + QLatin1Char('\x1f') + QString::number(quintptr(owner), 16) + QLatin1Char('\x1f') + schema +
          QLatin1Char('\x1f') + name;
 }
 
-QColor objeditorSessionColor(int sid) {
+QColor skeletonSessionColor(int sid) {
   if (!ConectionMgr) return QColor();
   quint32 rgb = 0;
   if (!ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(sid), &rgb)) return QColor();
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// The frame of a page: no margins, the frame filling it.
+QWidget* skeletonPage(const char* name, QWidget* frame, bool scrolled) {
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(name));
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(0, 0, 0, 0);
+  if (scrolled) {
+    // A frame taller than the window scrolls inside its page instead of
+    // stretching the whole window.
+    auto* sa = new QScrollArea(page);
+    sa->setFrameShape(QFrame::NoFrame);
+    sa->setWidgetResizable(true);
+    sa->setWidget(frame);
+    l->addWidget(sa);
+  } else {
+    frame->setParent(page);
+    l->addWidget(frame);
+  }
+  return page;
 }
 
 }  // namespace
@@ -60,14 +87,37 @@ TfrmObjectEditor::TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, Q
     : TkxForm(owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr, parent), FKind(kind) {}
 
 TfrmObjectEditor::~TfrmObjectEditor() {
-  if (!FOpenKey.isEmpty()) objeditorOpenWindows().remove(FOpenKey);
+  if (!FOpenKey.isEmpty()) skeletonOpenWindows().remove(FOpenKey);
 }
 
 TfrmObjectEditor* TfrmObjectEditor::FindOpen(const QString& kind, IObjectListWindow* owner, const QString& schema,
                                              const QString& name) {
   if (name.isEmpty()) return nullptr;  // new objects never share a window
-  auto it = objeditorOpenWindows().constFind(objeditorKey(kind, owner, schema, name));
-  return it == objeditorOpenWindows().constEnd() ? nullptr : it->data();
+  auto it = skeletonOpenWindows().constFind(skeletonKey(kind, owner, schema, name));
+  return it == skeletonOpenWindows().constEnd() ? nullptr : it->data();
+}
+
+bool TfrmObjectEditor::BringForward(const QString& kind, IObjectListWindow* owner, const QString& schema,
+                                   const QString& name) {
+  TfrmObjectEditor* w = FindOpen(kind, owner, schema, name);
+  if (!w) return false;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return true;
+}
+
+void TfrmObjectEditor::ShowChild(QWidget* w) {
+  if (TfrmMain* m = frmMain())
+    m->AddChildWindow(w);
+  else
+    w->show();
+}
+
+void TfrmObjectEditor::registerOpen(const QString& key) {
+  if (!FOpenKey.isEmpty()) skeletonOpenWindows().remove(FOpenKey);
+  FOpenKey = key;
+  skeletonOpenWindows().insert(FOpenKey, this);
 }
 
 QString TfrmObjectEditor::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
@@ -79,14 +129,30 @@ db::Connection* TfrmObjectEditor::Connection() const {
   return o ? &o->dbsMain() : nullptr;
 }
 
+int TfrmObjectEditor::DBVer() const { return OwnerLink() ? OwnerLink()->DBVer() : 0; }
+bool TfrmObjectEditor::DBAMode() const { return OwnerLink() && OwnerLink()->DBAMODE(); }
+
+std::unique_ptr<db::Query> TfrmObjectEditor::NewQuery(const QString& sql) const {
+  auto q = std::make_unique<db::Query>(Connection());
+  q->setExpansion(false);
+  q->options().paramCreate = true;
+  q->setSQL(sql);
+  return q;
+}
+
 QAction* TfrmObjectEditor::AddAction(const char* name, const QString& caption, const QString& hint,
                                      const std::function<void()>& run) {
   auto* a = new QAction(caption, this);
   a->setObjectName(QLatin1String(name));
+  // "short|long": the tool tip and the status line.
   const int bar = int(hint.indexOf(QLatin1Char('|')));
   a->setToolTip(bar < 0 ? hint : hint.left(bar));
   a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-  connect(a, &QAction::triggered, this, [run] { ui::guarded(run); });
+  connect(a, &QAction::triggered, this, [this, run] {
+    QPointer<TfrmObjectEditor> self(this);
+    ui::guarded(run);
+    if (self) UpdateActions();
+  });
   addAction(a);
   return a;
 }
@@ -97,43 +163,40 @@ void TfrmObjectEditor::SetModifiedByUser() {
   UpdateActions();
 }
 
-void TfrmObjectEditor::AddGrantPage() {
-  FtabGrant = new QWidget;
-  FtabGrant->setObjectName(QStringLiteral("tabGrant"));
-  auto* l = new QVBoxLayout(FtabGrant);
-  l->setContentsMargins(0, 0, 0, 0);
-  FfraGrant = new TfraGrant(this, FtabGrant);
+void TfrmObjectEditor::AddGrantPage(bool scrolled) {
+  FfraGrant = new TfraGrant(this);
   FfraGrant->setObjectName(QStringLiteral("fraGrant"));
-  l->addWidget(FfraGrant);
+  // Ticking a privilege marks the window changed: compile becomes available.
+  connect(FfraGrant, &TfraGrant::changed, this, [this] { UpdateActions(); });
+  FtabGrant = skeletonPage("tabGrant", FfraGrant, scrolled);
   FpagObject->addTab(FtabGrant, QStringLiteral("権限"));
 }
 
 void TfrmObjectEditor::AddCrossPage() {
-  FtabCross = new QWidget;
-  FtabCross->setObjectName(QStringLiteral("tabCross"));
-  auto* l = new QVBoxLayout(FtabCross);
-  l->setContentsMargins(0, 0, 0, 0);
-  FfraCross = new TfraCross(this, FtabCross);
+  FfraCross = new TfraCross(this);
   FfraCross->setObjectName(QStringLiteral("fraCross"));
-  l->addWidget(FfraCross);
+  FtabCross = skeletonPage("tabCross", FfraCross, false);
   FpagObject->addTab(FtabCross, QStringLiteral("相関"));
 }
 
 bool TfrmObjectEditor::OnGrantPage() const { return FtabGrant && FpagObject->currentWidget() == FtabGrant; }
+bool TfrmObjectEditor::OnSourcePage() const { return FKind.sourcePage && FpagObject->currentWidget() == FtabSource; }
 
 void TfrmObjectEditor::InsertToolAction(QAction* a) { FtolCmd->insertAction(FactDelete, a); }
 
-void TfrmObjectEditor::WatchChanges(QWidget* w) {
+void TfrmObjectEditor::WatchChanges(QWidget* w, bool byClick) {
   if (auto* e = qobject_cast<QLineEdit*>(w))
     connect(e, &QLineEdit::textChanged, this, [this] { SetModifiedByUser(); });
   else if (auto* c = qobject_cast<QComboBox*>(w))
     connect(c, &QComboBox::currentTextChanged, this, [this] { SetModifiedByUser(); });
-  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+  else if (auto* b = qobject_cast<QAbstractButton*>(w); b && byClick)
+    connect(b, &QAbstractButton::clicked, this, [this] { SetModifiedByUser(); });
+  else if (b)
     connect(b, &QAbstractButton::toggled, this, [this] { SetModifiedByUser(); });
 }
 
 void TfrmObjectEditor::BuildFrame() {
-  setObjectName(QStringLiteral("frm") + FKind.layoutKey);
+  setObjectName(FKind.formName.isEmpty() ? QStringLiteral("frm") + FKind.layoutKey : FKind.formName);
   QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
   f.setPixelSize(13);
   setFont(f);
@@ -172,6 +235,7 @@ void TfrmObjectEditor::BuildFrame() {
   FtolCmd->addAction(FactCompile);
   FtolCmd->addAction(FactDelete);
   FtolCmd->addAction(FactRefresh);
+  AddToolButtons();
   FtolCmd->addAction(FactExit);
   FtolCmd->addSeparator();
 
@@ -210,7 +274,7 @@ void TfrmObjectEditor::BuildFrame() {
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
   sl->addWidget(FfraMemo);
   FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
-  FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
+  if (FKind.sourcePage) FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   lay->addWidget(FpagObject, 1);
 
   connect(FpagObject, &QTabWidget::currentChanged, this, [this](int i) { ui::guarded([this, i] { pagObjectChanging(i); }); });
@@ -219,10 +283,15 @@ void TfrmObjectEditor::BuildFrame() {
   connect(FtxtSQL, &TEditor::Changed, this, [this] { SetModifiedByUser(); });
 }
 
+QWidget* TfrmObjectEditor::FirstPage(int openMode) const {
+  return openMode == omSource && FKind.sourcePage ? FtabSource : FtabDefine;
+}
+
 void TfrmObjectEditor::Start(const QString& schema, const QString& name, int openMode) {
   InitForm();
   CreateTaskButton();
   SetObjType(FKind.objType);
+  BeforeStart();
   FLoading = true;
   if (name.isEmpty()) {
     // A new object's schema is chosen from the users.
@@ -236,36 +305,36 @@ void TfrmObjectEditor::Start(const QString& schema, const QString& name, int ope
   if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
   FtxtName->setText(name);
   FLoading = false;
-  if (!name.isEmpty()) {
-    FOpenKey = objeditorKey(FKind.captionWord, OwnerLink(), schema, name);
-  }
-  // omSource = 1 opens on the source page; the editors map no other modes here.
+  const QString key = name.isEmpty() ? QString() : skeletonKey(FKind.captionWord, OwnerLink(), schema, name);
+  FOpenKey = key;
   FPageGuard = true;
-  FpagObject->setCurrentWidget(openMode == 1 && !name.isEmpty() ? FtabSource : FtabDefine);
+  FpagObject->setCurrentWidget(name.isEmpty() ? FtabDefine : FirstPage(openMode));
   FCurrentPage = FpagObject->currentIndex();
   FPageGuard = false;
   SetIsNew(name.isEmpty());
   if (IObjectListWindow* o = OwnerLink()) {
     QPalette p = FpnlPersonalColor->palette();
-    const QColor c = objeditorSessionColor(o->MYSID());
+    const QColor c = skeletonSessionColor(o->MYSID());
     if (c.isValid()) p.setColor(QPalette::Window, c);
     FpnlPersonalColor->setPalette(p);
   }
   pagObjectChange();
-  if (!FOpenKey.isEmpty()) objeditorOpenWindows().insert(FOpenKey, this);
+  if (!key.isEmpty()) registerOpen(key);
   UpdateActions();
 }
 
 void TfrmObjectEditor::StartScript(const QString& schema, const QString& name) {
   InitForm();
   SetObjType(FKind.objType);
+  SourceMode = smText;
   FLoading = true;
   FcmbSchema->setCurrentText(schema);
   FtxtName->SetCharCase(ecNormal);
   FtxtName->setText(name);
   FLoading = false;
-  SourceMode = smText;
+  FPageGuard = true;
   FpagObject->setCurrentWidget(FtabDefine);
+  FPageGuard = false;
   ShowDefine();
 }
 
@@ -279,13 +348,11 @@ void TfrmObjectEditor::ChangedIsNew() {
                    QStringLiteral(" @ ") + db);
     SetTaskCaption(NameText());
     // The key under which a later open finds this window.
-    if (FOpenKey.isEmpty()) {
-      FOpenKey = objeditorKey(FKind.captionWord, OwnerLink(), SchemaText(), NameText());
-      objeditorOpenWindows().insert(FOpenKey, this);
-    }
+    const QString key = skeletonKey(FKind.captionWord, OwnerLink(), SchemaText(), NameText());
+    if (key != FOpenKey && SourceMode == smShow) registerOpen(key);
   }
   FpnlName->setEnabled(IsNew());
-  FpagObject->setTabVisible(FpagObject->indexOf(FtabSource), !IsNew());
+  if (FKind.sourcePage) FpagObject->setTabVisible(FpagObject->indexOf(FtabSource), !IsNew());
   IsNewChanged();
   if (IsNew()) FtxtName->setFocus();
   UpdateActions();
@@ -294,6 +361,17 @@ void TfrmObjectEditor::ChangedIsNew() {
 void TfrmObjectEditor::BindQuery(db::Query& q) {
   q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
   q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
+}
+
+void TfrmObjectEditor::FillSource(bool clear) {
+  if (clear) FtxtSQL->SetText(QString());
+  if (FpagObject->currentWidget() == FtabSource || SourceMode == smText) {
+    QStringList s;
+    BuildSourcePage(s);
+    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
+    FtxtSQL->EditorUndoObj().Clear();
+    FtxtSQL->SetRowCol(0, 0);
+  }
 }
 
 void TfrmObjectEditor::ShowDefine() {
@@ -310,48 +388,24 @@ void TfrmObjectEditor::ShowDefine() {
   if (!IsNew()) LoadDefinition();
   AfterLoad();
   // A new object's source page holds what the user types.
-  if (!IsNew() && (FpagObject->currentWidget() == FtabSource || SourceMode == smText)) {
-    QStringList s;
-    BuildSourcePage(s);
-    FtxtSQL->SetText(s.join(QLatin1Char('\n')));
-    FtxtSQL->EditorUndoObj().Clear();
-    FtxtSQL->SetRowCol(0, 0);
-  }
+  if (!IsNew()) FillSource(false);
   if (SourceMode != smText) {
     if (FfraGrant && FpagObject->currentWidget() == FtabGrant) FfraGrant->ShowData(SchemaText(), NameText());
     if (FfraCross && FpagObject->currentWidget() == FtabCross) FfraCross->ShowData(SchemaText(), NameText());
   }
 }
 
-QStringList TfrmObjectEditor::HeldGrantsScript() {
-  db::Query q(Connection());
-  q.setExpansion(false);
-  q.options().paramCreate = true;
-  q.setSQL(HeldGrantsSQL(OwnerLink() && OwnerLink()->DBAMODE()));
-  q.paramByName(QStringLiteral("OWNER")).setAsWideString(SchemaText());
-  q.paramByName(QStringLiteral("NAME")).setAsWideString(NameText());
-  q.open();
-  std::vector<HeldGrant> grants;
-  for (; !q.eof(); q.next())
-    grants.push_back({q.field(0).asString(), q.field(1).asString(), q.field(2).asString() == QLatin1String("YES")});
-  q.close();
-  return GrantRestoreScript(grants, SchemaText(), NameText());
-}
-
 void TfrmObjectEditor::LoadDefinition() {
-  db::Query q(Connection());
-  q.setExpansion(false);
-  q.options().paramCreate = true;
-  q.setSQL(QuerySQL());
-  BindQuery(q);
-  q.open();
-  if (q.eof()) {
-    q.close();
+  auto q = NewQuery(QuerySQL());
+  BindQuery(*q);
+  q->open();
+  if (q->eof()) {
+    q->close();
     if (SourceMode != smText) AppMessageBox(QStringLiteral("定義情報を読み込めませんでした。"), ui::MB_ICONERROR);
     Abort();
   }
-  ShowRow(q);
-  q.close();
+  ShowRow(*q);
+  q->close();
 }
 
 void TfrmObjectEditor::pagObjectChange() {
@@ -361,24 +415,22 @@ void TfrmObjectEditor::pagObjectChange() {
     ~Unfreeze() { w->setUpdatesEnabled(true); }
   } unfreeze{this};
   ShowDefine();
-  if (FpagObject->currentWidget() == FtabSource && SourceMode != smText) FfraMemo->ShowData();
+  if (OnSourcePage() && SourceMode == smShow) FfraMemo->ShowData();
   PageShown();
+  UpdateActions();
 }
 
 void TfrmObjectEditor::pagObjectChanging(int newIndex) {
   if (FPageGuard) return;
   const int from = FCurrentPage;
-  auto stay = [&] {
+  if (Modified()) {
+    // The page is already switched on screen: go back while asking.
     FPageGuard = true;
     FpagObject->setCurrentIndex(from);
     FPageGuard = false;
-  };
-  if (Modified()) {
-    // The page is already switched on screen: go back while asking.
-    stay();
     const int r = AppMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
                                 ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL);
-    if (r == ui::IDCANCEL || r == ui::IDCLOSE) return;
+    if (r != ui::IDYES && r != ui::IDNO) return;
     if (r == ui::IDYES) {
       try {
         Compile();
@@ -386,6 +438,7 @@ void TfrmObjectEditor::pagObjectChanging(int newIndex) {
       }
     } else {
       SetModified(false);
+      ChangesDiscarded();
     }
     if (Modified()) return;
     FPageGuard = true;
@@ -398,13 +451,12 @@ void TfrmObjectEditor::pagObjectChanging(int newIndex) {
 
 void TfrmObjectEditor::UpdateActions() {
   if (!FactCompile) return;
-  FactCompile->setEnabled(Modified() || FpagObject->currentWidget() == FtabSource);
+  FactCompile->setEnabled(Modified() || OnSourcePage());
   FactDelete->setEnabled(!IsNew());
   UpdateEditorActions();
 }
 
-void TfrmObjectEditor::Compile(QObject*) {
-  if (QWidget* f = focusWidget()) f->clearFocus();  // commits a pending edit
+void TfrmObjectEditor::CheckNameAndSchema() {
   if (FtxtName->IsNull()) {
     AppMessageBox(QStringLiteral("名前を入力して下さい。"), ui::MB_ICONWARNING);
     FtxtName->setFocus();
@@ -415,9 +467,14 @@ void TfrmObjectEditor::Compile(QObject*) {
     FcmbSchema->setFocus();
     Abort();
   }
+}
+
+void TfrmObjectEditor::Compile(QObject*) {
+  if (QWidget* f = focusWidget()) f->clearFocus();  // commits a pending edit
+  if (NameCheckedFirst()) CheckNameAndSchema();
   CheckInput();
 
-  const bool onSource = FpagObject->currentWidget() == FtabSource;
+  const bool onSource = OnSourcePage();
   const bool onGrant = OnGrantPage();
   const bool create = !onGrant && IsCreate();
   const bool dropsFirst = !onGrant && !IsNew() && DropsBeforeCreate();
@@ -483,24 +540,48 @@ void TfrmObjectEditor::Reload(QObject*) {
 
 void TfrmObjectEditor::actDeleteExecute() {
   if (IsNew()) return;
-  if (AppMessageBox(QStringLiteral("オブジェクトを削除しますか？"),
-                    ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
+  const QList<DeleteOption> options = DeleteOptions();
+  QList<bool> ticked(options.size(), false);
+  TCheckList checks;
+  for (int i = 0; i < options.size(); ++i)
+    checks << TCheckItem{options[i].caption, &ticked[i]};
+  const QString question = QStringLiteral("オブジェクトを削除しますか？");
+  const unsigned flags = ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2;
+  if ((checks.isEmpty() ? AppMessageBox(question, flags) : MessageBoxWithChecks(question, flags, checks)) != ui::IDYES)
     return;
+  QString sql = DeleteStatement();
+  for (int i = 0; i < options.size(); ++i)
+    if (ticked[i]) sql += options[i].clause;
   {
     ui::WaitCursor wait;
-    OwnerLink()->ExecuteSQL(DeleteStatement());
+    OwnerLink()->ExecuteSQL(sql);
   }
   AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
   SetModified(false);
-  close();
+  actExitExecute();
 }
 
-void TfrmObjectEditor::actExitExecute() { close(); }
+void TfrmObjectEditor::actExitExecute() {
+  // The child window of the main window closes with the editor in it.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TfrmObjectEditor::closeEvent(QCloseEvent* e) {
+  TkxForm::closeEvent(e);
+  // A closed editor is gone for the next open even before it is freed.
+  if (e->isAccepted() && !FOpenKey.isEmpty()) {
+    skeletonOpenWindows().remove(FOpenKey);
+    FOpenKey.clear();
+  }
+}
 
 void TfrmObjectEditor::CloseAfterCompile() {
   FClosingAfterCompile = true;
   SetModified(false);
-  close();
+  actExitExecute();
 }
 
 void TfrmObjectEditor::LoadLayout() {
@@ -530,4 +611,37 @@ void TfrmObjectEditor::WriteScript(QIODevice& stream) {
   stream.write(text::encode(text, GetFileEncoding()));
 }
 
-}  // namespace kx::objeditors
+void TfrmObjectEditor::SaveScriptAs() {
+  if (Modified() || IsNew()) return;
+  QString path = ui::getSaveFileName(
+      this, QStringLiteral("名前を付けて保存"),
+      QDir(kxOption.FileDir).filePath(SchemaText() + QStringLiteral(".") + NameText() + QStringLiteral(".sql")),
+      QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+  if (path.isEmpty()) return;
+  if (!IsKnownFileExt(path)) path += QStringLiteral(".sql");
+  QStringList lines;
+  BuildCreate(lines);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    AppMessageBox(QStringLiteral("ファイルを保存できませんでした。\n") + path, ui::MB_ICONERROR);
+    return;
+  }
+  f.write(text::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), GetFileEncoding()));
+  f.close();
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+  kxOption.FileDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+void TfrmObjectEditor::PrintScript() {
+  if (Modified() || IsNew()) return;
+  const QString title = SchemaText() + QStringLiteral(".") + NameText();
+  TfrmPrint::ShowWindow(title, [this, title] {
+    TfrmPrint::BeginPrint();
+    QStringList lines;
+    BuildCreate(lines);
+    TfrmPrint::PrintSource(title, lines, true);
+    TfrmPrint::EndPrint();
+  });
+}
+
+}  // namespace kx

@@ -1,21 +1,43 @@
 #pragma once
-// The shared skeleton of the schema object editors: header (identification
-// colour, tool bar, schema and name), the definition and source pages, the
-// load / compile / reload / delete / page-change steps and the script
-// writer. An editor adds its definition controls and fills the seams below;
-// its statements come from its widget-free builder.
+// TfrmObjectEditor: the one skeleton of the windows that edit one database
+// object: header (identification colour, tool bar, schema and name), one
+// window per object and owner window, the definition and source pages, the
+// privilege and dependency pages where a family uses them, and the load /
+// compile / reload / delete / page-change / layout steps.
 //
-// Compile never loses the object: the after-history, IsNew and the reload
-// happen only when every block of the script succeeded; a failure after a
-// DROP of the object shows the definition the object had.
+// Compile: name and schema checks, the family's checks, the script (DROP
+// first when the object is re-created), the preview, the before-history, the
+// execution window; the after-history, IsNew and the reload follow only when
+// every block succeeded. A failure after the DROP shows the definition the
+// object had, so it can be restored.
+//
+// A new editor family implements:
+//   - Open: BringForward (the open window comes forward), construct, Start,
+//     ShowChild; GetScript: construct, StartScript, WriteScript;
+//   - a constructor passing its Kind, calling BuildFrame(), adding its
+//     controls to tabDefine() (WatchChanges on each), its pages
+//     (AddGrantPage / AddCrossPage or its own) and buttons (AddToolButtons,
+//     InsertToolAction);
+//   - the load: QuerySQL + ShowRow (+ AfterLoad for snapshots), or its own
+//     ShowDefine() when one dictionary row is not enough;
+//   - the statements, from a widget-free builder: BuildCreate, BuildAlter,
+//     BuildDrop, BuildLoadedCreate, IsCreate, DeleteStatement;
+//   - optionally CheckInput, DeleteOptions, IsNewChanged, PageShown,
+//     UpdateEditorActions, FirstPage, BeforeStart, BuildGrants, BuildScriptEnd.
+// A family whose statements are not one script (the table's re-create that
+// keeps its rows) overrides Compile and uses CheckNameAndSchema. What a
+// coming family needs beyond this (objects without a schema, a PL/SQL block
+// per compile) goes here as a Kind setting or a seam, not into a copy.
+#include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "app/kxforms.h"
 
 class QAction;
+class QCloseEvent;
 class QIODevice;
-class QLabel;
 class QTabWidget;
 class QToolBar;
 class QWidget;
@@ -30,10 +52,7 @@ class TkxStrEdit;
 namespace db {
 class Connection;
 class Query;
-}
-}  // namespace kx
-
-namespace kx::objeditors {
+}  // namespace db
 
 class TfrmObjectEditor : public TkxForm {
   Q_OBJECT
@@ -44,6 +63,11 @@ class TfrmObjectEditor : public TkxForm {
   // owner window, so a second login never edits through the first).
   static TfrmObjectEditor* FindOpen(const QString& kind, IObjectListWindow* owner, const QString& schema,
                                     const QString& name);
+  // The open editor comes forward: true when there was one.
+  static bool BringForward(const QString& kind, IObjectListWindow* owner, const QString& schema,
+                           const QString& name);
+  // Shows a started editor as a child of the main window.
+  static void ShowChild(QWidget* w);
 
   // TkxForm operations.
   void ChangedIsNew() override;
@@ -68,6 +92,7 @@ class TfrmObjectEditor : public TkxForm {
   QAction* actDelete() const { return FactDelete; }
   QAction* actRefresh() const { return FactRefresh; }
   QWidget* pnlPersonalColor() const { return FpnlPersonalColor; }
+  QWidget* pnlName() const { return FpnlName; }
   // The privilege and dependency pages of the editors that have them.
   QWidget* tabGrant() const { return FtabGrant; }
   QWidget* tabCross() const { return FtabCross; }
@@ -79,15 +104,27 @@ class TfrmObjectEditor : public TkxForm {
   // The object as statements name it: schema prefix (by SourceMode) + name.
   QString QualifiedName() const;
   db::Connection* Connection() const;
+  int DBVer() const;
+  bool DBAMode() const;
 
   // Writes the CREATE script of a loaded editor (text mode) to the device.
   void WriteScript(QIODevice& stream);
+  // The CREATE script (BuildCreate) of an unchanged existing object to a
+  // file the user names / to the printer (the 出力 actions).
+  void SaveScriptAs();
+  void PrintScript();
+
+  // Availability of the actions (after every state change; also for an
+  // embedded frame that set Modified itself).
+  void UpdateActions();
 
  protected:
   struct Kind {
     QString captionWord;   // "SEQUENCE"
     QString layoutKey;     // "SEQ"
     int objType = 0;
+    bool sourcePage = true;  // the source page is a tab
+    QString formName;        // the window's object name (default "frm" + layoutKey)
   };
   TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent = nullptr);
 
@@ -99,37 +136,62 @@ class TfrmObjectEditor : public TkxForm {
   // Construction for script output: text mode, no task button, loaded.
   void StartScript(const QString& schema, const QString& name);
 
-  // Seams.
-  virtual QString QuerySQL() const = 0;
+  // Seams of the load.
+  virtual QString QuerySQL() const { return QString(); }
+  // The whole load (wait cursor, controls, snapshots, source and frame
+  // pages); the default reads the one row of QuerySQL through ShowRow.
+  virtual void ShowDefine();
   // The dictionary read of an existing object (default: the one row of
   // QuerySQL through ShowRow; no row is an error).
   virtual void LoadDefinition();
   // Fills the controls from the open dictionary row.
-  virtual void ShowRow(db::Query& q) = 0;
+  virtual void ShowRow(db::Query&) {}
   // After the load (existing or new): derived states and snapshots.
   virtual void AfterLoad() {}
+  // Binds of the dictionary query (default :OWNER and :NAME).
+  virtual void BindQuery(db::Query& q);
+  // The family's tool bar buttons between 戻す(R) and 終了(X), made while
+  // BuildFrame makes the tool bar (so they precede the name panel).
+  virtual void AddToolButtons() {}
+  // After the controls are made and the task button exists, before the
+  // first page is chosen and the object loaded.
+  virtual void BeforeStart() {}
+  // The page a window opens on.
+  virtual QWidget* FirstPage(int openMode) const;
+
+  // Seams of the statements.
   virtual void BuildCreate(QStringList& s) = 0;
   // The script the source page shows (secrets masked there).
   virtual void BuildSourcePage(QStringList& s) { BuildCreate(s); }
   virtual void BuildAlter(QStringList& s) { BuildCreate(s); }
-  virtual void BuildDrop(QStringList& s) = 0;
+  // The DROP before a re-create (families whose Compile re-creates).
+  virtual void BuildDrop(QStringList&) {}
   // The CREATE of the object as it was loaded, fully qualified: shown when a
   // re-create after its DROP fails.
-  virtual void BuildLoadedCreate(QStringList& s) = 0;
+  virtual void BuildLoadedCreate(QStringList&) {}
   // True when the compile creates (or drops and creates) instead of altering.
   virtual bool IsCreate() const { return true; }
   // Whether an existing object is dropped before its CREATE.
   virtual bool DropsBeforeCreate() const { return IsCreate(); }
   // Statements appended after a re-create (privileges given back).
   virtual void BuildGrants(QStringList&) {}
-  // GRANT statements giving back the object privileges the object holds now
-  // (read before its DROP runs).
-  QStringList HeldGrantsScript();
   // Statements that end every compile script (a COMMIT after package calls).
   virtual void BuildScriptEnd(QStringList&) {}
-  // Editor checks after name and schema; warn, focus and Abort() on failure.
+  // Editor checks (after name and schema unless NameCheckedFirst is false);
+  // warn, focus and Abort() on failure.
   virtual void CheckInput() {}
+  virtual bool NameCheckedFirst() const { return true; }
+  // "名前を入力して下さい。" / "スキーマ名を入力して下さい。" with focus and Abort().
+  void CheckNameAndSchema();
   virtual QString DeleteStatement() const = 0;
+  // The DROP's options, a check box each in the delete question ("CASCADE
+  // CONSTRAINTS オプション"); a ticked one appends its clause. None: a plain
+  // question.
+  struct DeleteOption {
+    QString caption;
+    QString clause;
+  };
+  virtual QList<DeleteOption> DeleteOptions() const { return {}; }
   // After a successful compile, before IsNew := False and the reload.
   virtual void CompileSucceeded() {}
   // Editor rows of ChangedIsNew.
@@ -138,38 +200,45 @@ class TfrmObjectEditor : public TkxForm {
   virtual void UpdateEditorActions() {}
   // After every load of a page (data pages run their query here).
   virtual void PageShown() {}
-  // Binds of the dictionary query (default :OWNER and :NAME).
-  virtual void BindQuery(db::Query& q);
+  // The user answered No to the page-change question.
+  virtual void ChangesDiscarded() {}
+  // Whether Compile may run without an edit (the source page).
+  bool OnSourcePage() const;
 
-  // The load: the dictionary row, controls, snapshots, the source page.
-  void ShowDefine();
+  // Fills the source editor with BuildSourcePage when the source page is
+  // shown or in script mode (emptied first when `clear`).
+  void FillSource(bool clear);
   // Loads again and refreshes the page.
   void pagObjectChange();
   void SetModifiedByUser();
   // From CompileSucceeded: the window closes instead of reloading.
   void CloseAfterCompile();
   bool Loading() const { return FLoading; }
+  void SetLoading(bool on) { FLoading = on; }
   QToolBar* tolCmd() const { return FtolCmd; }
   QAction* AddAction(const char* name, const QString& caption, const QString& hint,
                      const std::function<void()>& run);
   // Adds a tool bar button before the delete button.
   void InsertToolAction(QAction* a);
-  // Adds the privilege page "権限" / the dependency page "相関" at the end.
-  void AddGrantPage();
+  // Adds the privilege page "権限" / the dependency page "相関" at the end
+  // (the privilege frame in a scroll area when `scrolled`).
+  void AddGrantPage(bool scrolled = false);
   void AddCrossPage();
   // The page is the privilege page: Compile runs its statements alone.
   bool OnGrantPage() const;
-  // Connects a control's change signal to Modified.
-  void WatchChanges(QWidget* w);
-  // Availability of the actions after a state change made outside the
-  // watched controls (an embedded frame that sets Modified itself).
-  void UpdateActions();
+  // Connects a control's change signal to Modified (buttons: toggled, or
+  // clicked only when `byClick`).
+  void WatchChanges(QWidget* w, bool byClick = false);
+  // A query on the connection, parameters created, expansion off.
+  std::unique_ptr<db::Query> NewQuery(const QString& sql) const;
+
+  void closeEvent(QCloseEvent* e) override;
 
   Kind FKind;
 
  private:
   void pagObjectChanging(int newIndex);
-  QString OpenKey() const;
+  void registerOpen(const QString& key);
 
   TkxComboBox* FcmbSchema = nullptr;
   TkxStrEdit* FtxtName = nullptr;
@@ -189,7 +258,6 @@ class TfrmObjectEditor : public TkxForm {
   QAction* FactDelete = nullptr;
   QAction* FactRefresh = nullptr;
   QAction* FactExit = nullptr;
-  QAction* FsepAfterCompile = nullptr;
   QString FOpenKey;
   int FCurrentPage = 0;
   bool FLoading = false;
@@ -197,4 +265,4 @@ class TfrmObjectEditor : public TkxForm {
   bool FClosingAfterCompile = false;
 };
 
-}  // namespace kx::objeditors
+}  // namespace kx
