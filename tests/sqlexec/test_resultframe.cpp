@@ -62,7 +62,13 @@ class ResultFakeHost : public IResultHost {
 // part is gone while the window frees its children.
 class ResultHostWindow : public QWidget, public IResultHost {
  public:
-  TResultHostKind ResultHostKind() const override { return TResultHostKind::hkTable; }
+  ~ResultHostWindow() override { destroyed = true; }
+  TResultHostKind ResultHostKind() const override {
+    if (destroyed) ++askedWhenGone;
+    return TResultHostKind::hkTable;
+  }
+  static inline bool destroyed = false;
+  static inline int askedWhenGone = 0;
 };
 
 class ResultFrame : public test::ResultOnServer {
@@ -630,7 +636,10 @@ TEST_F(ResultFrame, WidthsAreKeptWhenTheHostWindowIsFreed) {
   f->Prepare();
   f->Open();
   f->grdData1->setColumnWidth(1, 321);
+  ResultHostWindow::destroyed = false;
+  ResultHostWindow::askedWhenGone = 0;
   delete window;
+  EXPECT_EQ(ResultHostWindow::askedWhenGone, 0);
   EXPECT_EQ(LoadColumnWidths(file).Width("NAME"), 321);
 }
 

@@ -182,6 +182,24 @@ TEST(ModalSeam, FileFiltersInEitherForm) {
   for (const auto& c : cases) EXPECT_EQ(ui::FileFilterList(QString::fromUtf8(c.given)), c.filters) << c.given;
 }
 
+// What the SQL window and the DDL preview pass reaches the picker as one
+// name filter per entry.
+TEST(ModalSeam, PickersGetOneNameFilterPerEntry) {
+  QStringList seen;
+  Responder::instance().any(ui::ModalRequest::Kind::FileDialog, "", [&](ui::ModalRequest& r) {
+    seen = r.items;
+    return int(ui::IDCANCEL);
+  });
+  ui::getOpenFileName(nullptr, "open", QString(), "SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
+  EXPECT_EQ(seen, (QStringList{"SQLファイル(*.sql)", "すべてのファイル(*)"}));
+  Responder::instance().any(ui::ModalRequest::Kind::FileDialog, "", [&](ui::ModalRequest& r) {
+    seen = r.items;
+    return int(ui::IDCANCEL);
+  });
+  ui::getSaveFileName(nullptr, "save", QString(), "SQLファイル(*.sql);;テキストファイル(*.txt)");
+  EXPECT_EQ(seen, (QStringList{"SQLファイル(*.sql)", "テキストファイル(*.txt)"}));
+}
+
 namespace {
 // The names a file picker lists once its folder has been read.
 QStringList listedNames(QFileDialog& d) {
