@@ -326,11 +326,7 @@ QString TfrmMain::StatusText(int panel) const {
 
 void TfrmMain::SetDefMessage() {
   IObjectListWindow* c = CurrentLink();
-  if (!c) {
-    // no connection: no count, and nothing left of a loop or a logon
-    SetStatusText(2, QString());
-    return;
-  }
+  if (!c) return;
   const int n = c->ObjectCount();
   const int m = c->SelectedObjectCount();
   if (m <= 0)
