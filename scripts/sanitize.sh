@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the test suite with sanitizers in its own build folder and runs it.
-# For developers; not part of CI (a sanitized build takes several times the
-# normal build's time).
+# CI runs the address mode before the normal suite.
 #   KX_SANITIZE            address (default): AddressSanitizer and UndefinedBehaviorSanitizer;
 #                          thread: ThreadSanitizer (the data-access layer's worker threads)
 #   KX_SANITIZE_BUILD_DIR  build folder (default build-sanitize, build-tsan for thread)
@@ -12,26 +11,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${KX_SANITIZE:-address}
 jobs=${KX_SANITIZE_JOBS:-$(( ($(nproc) + 1) / 2 ))}
+# A fresh CI clone gains nothing from ccache (see test.sh).
+if [ "${CI:-}" = "true" ]; then export CCACHE_DISABLE=1; fi
 case "$mode" in
   address)
     bdir=${KX_SANITIZE_BUILD_DIR:-build-sanitize}
-    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    ldflags="-fsanitize=address,undefined"
+    bash scripts/configure-sanitize.sh "$bdir"
     ;;
   thread)
     bdir=${KX_SANITIZE_BUILD_DIR:-build-tsan}
     flags="-fsanitize=thread -fno-omit-frame-pointer -g"
     ldflags="-fsanitize=thread"
+    cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+      -DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=OFF >/dev/null
     ;;
   *)
     echo "KX_SANITIZE: address or thread, not '$mode'" >&2
     exit 2
     ;;
 esac
-cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-  -DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=OFF >/dev/null
 if [ -n "${KX_SANITIZE_TARGETS:-}" ]; then
   # shellcheck disable=SC2086
   cmake --build "$bdir" -j "$jobs" --target ${KX_SANITIZE_TARGETS}

@@ -61,8 +61,14 @@ class TfrmLogonDlg : public QDialog {
   void actReadExecute();
   void actImportExecute();
 
+  // Where typing goes first: the first of user, password and database that
+  // is still empty (user and password only without OS authentication), or
+  // the connect button when all are filled.
+  QWidget* FirstEmptyField() const;
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void chkOSClick();

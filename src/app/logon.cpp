@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -461,6 +462,21 @@ void TfrmLogonDlg::actDelExecute() {
   items_.removeAt(row);
   delete lstUserID->takeTopLevelItem(row);
   UpdateActions();
+}
+
+QWidget* TfrmLogonDlg::FirstEmptyField() const {
+  if (!chkOS->isChecked()) {
+    if (txtUserID->text().trimmed().isEmpty()) return txtUserID;
+    if (txtPassword->text().isEmpty()) return txtPassword;
+  }
+  if (cmbDatabase->currentText().trimmed().isEmpty()) return cmbDatabase;
+  return btnOk;
+}
+
+void TfrmLogonDlg::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The list comes first in the tab order but is rarely where typing goes.
+  if (!e->spontaneous()) FirstEmptyField()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmLogonDlg::keyPressEvent(QKeyEvent* e) {

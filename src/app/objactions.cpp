@@ -689,6 +689,7 @@ void TfrmObject::actDeleteExecute() {
       }
     }
   }
+  if (TfrmMain* m = frmMain()) m->SetDefMessage();
   // Success is reported only when every selected object went.
   failures << skipped;
   if (!incomplete && SelectedObjectCount() == 0 && failures.isEmpty())

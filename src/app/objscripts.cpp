@@ -282,6 +282,7 @@ void TfrmObject::actGrepExecute() {
     FlstObject->Model()->AddRow(c.image, c.texts);
     FlstObject->Model()->CommitRows();
   }
+  if (TfrmMain* m = frmMain()) m->SetDefMessage();
   AppMessageBox(QStringLiteral("検索を完了しました。"), ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 

@@ -217,6 +217,7 @@ void TfrmObject::RunUserCommand(const QString& name) {
     while (next >= 0 && kept.contains(next) && next != it) next = nextSelected(next);
     it = next == it ? -1 : next;
   }
+  if (TfrmMain* m = frmMain()) m->SetDefMessage();
   if (sqlWindow || stopped) return;
   // Only a run without failures says it ran; otherwise the failures are named.
   if (failed.isEmpty())

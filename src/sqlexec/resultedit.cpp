@@ -1,6 +1,7 @@
 // Editing, navigation, record copy and paste, sorting by the column menu and
 // the column figures of the result-grid frame.
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,6 +54,24 @@ void ResultEditUnderSavepoint(db::Connection* conn, bool commit, const std::func
   if ((commit || prevAuto) && !pending) conn->commit();
 }
 
+QDateTime DateEditorValue(const db::Field& f, const QString& text) {
+  const db::FieldType t = f.dataType();
+  if (t != db::FieldType::ftDate && t != db::FieldType::ftDateTime && t != db::FieldType::ftOraTimeStamp) return {};
+  const QString s = text.trimmed();
+  const QString forms[] = {kxOption.DateFormat + QStringLiteral(" HH:mm:ss"), kxOption.DateFormat};
+  for (const QString& form : forms) {
+    if (form.trimmed().isEmpty()) continue;
+    if (form == kxOption.DateFormat) {
+      const QDate d = QDate::fromString(s, form);
+      if (d.isValid()) return QDateTime(d, QTime(0, 0), Qt::UTC);
+      continue;
+    }
+    const QDateTime dt = QDateTime::fromString(s, form);
+    if (dt.isValid()) return QDateTime(dt.date(), dt.time(), Qt::UTC);
+  }
+  return {};
+}
+
 void TfraData::btnUpdateClick() {
   if (qryData->active()) {
     CloseData();
@@ -93,21 +112,31 @@ void TfraData::btnInsClick() {
   form->addRow(box);
   connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  if (ui::execDialog(dlg) != QDialog::Accepted) return;
-  ResultEditUnderSavepoint(qryData->connection(), kxOption.UpdateToCommit, [&] {
-    qryData->append();
+  // A value the server refuses leaves the form open with what was typed.
+  for (;;) {
+    if (ui::execDialog(dlg) != QDialog::Accepted) return;
     try {
-      for (const auto& e : edits) {
-        const QString text = e.second->text();
-        if (text.isEmpty()) qryData->field(e.first).setNull();
-        else qryData->field(e.first).setAsString(text);
-      }
-      qryData->post();
-    } catch (...) {
-      qryData->cancel();
-      throw;
+      ResultEditUnderSavepoint(qryData->connection(), kxOption.UpdateToCommit, [&] {
+        qryData->append();
+        try {
+          for (const auto& e : edits) {
+            const QString text = e.second->text();
+            db::Field& f = qryData->field(e.first);
+            if (text.isEmpty()) f.setNull();
+            else if (const QDateTime d = DateEditorValue(f, text); d.isValid()) f.setValue(d);
+            else f.setAsString(text);
+          }
+          qryData->post();
+        } catch (...) {
+          qryData->cancel();
+          throw;
+        }
+      });
+      break;
+    } catch (const db::EDbError& e) {
+      AppMessageBox(e.message(), ui::MB_OK | ui::MB_ICONERROR);
     }
-  });
+  }
   const int rec = qryData->recNo();
   grdData1->DataModel()->Reload();
   if (rec > 0) VisibleGrid()->SetCurrent(rec - 1, 0);

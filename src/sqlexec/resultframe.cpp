@@ -181,6 +181,9 @@ TfraData::TfraData(QWidget* AOwner, IResultHost* host) : QWidget(AOwner), host_(
 }
 
 TfraData::~TfraData() {
+  destroying_ = true;
+  // The date editor's finishing step must not run on a frame being freed.
+  dtpInputDate->disconnect(this);
   if (qryData && qryData->active()) {
     try {
       qryDataBeforeClose();
@@ -198,7 +201,10 @@ void TfraData::SetHost(IResultHost* host) {
   }
 }
 
-TResultHostKind TfraData::HostKind() const { return host_->ResultHostKind(); }
+TResultHostKind TfraData::HostKind() const {
+  if (!destroying_) lastHostKind_ = host_->ResultHostKind();
+  return lastHostKind_;
+}
 
 void TfraData::buildTools() {
   tolLeft = new QToolBar(this);

@@ -152,6 +152,10 @@ class TfraData : public QWidget {
 
   IResultHost* host_ = nullptr;
   std::unique_ptr<IResultHost> ownHost_;
+  // The host is usually the window the frame sits in, and is gone by the
+  // time the frame is freed: its kind is remembered for the last close.
+  mutable TResultHostKind lastHostKind_ = TResultHostKind::hkOther;
+  bool destroying_ = false;
   QString FSort;
   bool FDesc = false;
   bool FGridType = false;

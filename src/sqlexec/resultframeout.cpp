@@ -110,8 +110,8 @@ void TfraData::btnCopyClick() {
   const QString done = QStringLiteral("クリップボードに出力しました。");
   const QString msg = r.Stopped ? outStoppedText(done, r.Records) : done;
   if (kxOption.PasteCompDialog) {
-    AppMessageBox(msg, ui::MB_OK | ui::MB_ICONINFORMATION);
     if (TfrmMain* m = frmMain()) m->SetDefMessage();
+    AppMessageBox(msg, ui::MB_OK | ui::MB_ICONINFORMATION);
   } else if (TfrmMain* m = frmMain()) {
     m->SetStatusText(2, msg);
   }
@@ -160,9 +160,9 @@ void TfraData::btnCSVClick() {
       return;
     }
   }
+  if (TfrmMain* m = frmMain()) m->SetDefMessage();
   const QString done = QStringLiteral("CSVを出力しました。");
   AppMessageBox(r.Stopped ? outStoppedText(done, r.Records) : done, ui::MB_OK | ui::MB_ICONINFORMATION);
-  if (TfrmMain* m = frmMain()) m->SetDefMessage();
 }
 
 void TfraData::btnExcelClick() {
@@ -208,8 +208,8 @@ void TfraData::btnExcelClick() {
     qryData->last();
     const QString refusal = ExcelOutputRefusal(s, int(fields.size()), qryData->recordCount());
     if (!refusal.isEmpty()) {
-      AppMessageBox(refusal, ui::MB_OK | ui::MB_ICONWARNING);
       if (TfrmMain* m = frmMain()) m->SetDefMessage();
+      AppMessageBox(refusal, ui::MB_OK | ui::MB_ICONWARNING);
       return;
     }
     try {

@@ -316,8 +316,15 @@ void TfrmExecScript::actExecExecute() {
       it->setForeground(ok ? palette().text() : QBrush(Qt::red));
     }
   };
-  run.Run(files);
-  if (TfrmMain* m = frmMain()) m->SetDefMessage();
+  {
+    // the loop's count goes however the run ends
+    struct DefMessage {
+      ~DefMessage() {
+        if (TfrmMain* m = frmMain()) m->SetDefMessage();
+      }
+    } defMessage;
+    run.Run(files);
+  }
   if (run.errors() > 0) {
     if (compDel)
       for (int i = FlstScript->count() - 1; i >= 0; --i)

@@ -297,12 +297,15 @@ TkxSQLDesigner::TkxSQLDesigner(QWidget* parent) : QScrollArea(parent) {
 
 TkxSQLDesigner::~TkxSQLDesigner() {
   FDestroying = true;
+  if (FGridViewport) FGridViewport->removeEventFilter(this);
   if (FGrid) {
     FGrid->OnGetPickListitems = nullptr;
     FGrid->OnSetEditText = nullptr;
     FGrid->OnSelectCell = nullptr;
   }
 }
+
+TkxStringGrid* TkxSQLDesigner::Grid() const { return FGrid.data(); }
 
 QWidget* TkxSQLDesigner::Background() const { return FBackGround; }
 
@@ -324,7 +327,9 @@ void TkxSQLDesigner::SetSQLText(TkxMemo* editor) {
 }
 
 void TkxSQLDesigner::SetGrid(TkxStringGrid* grid) {
+  if (FGridViewport) FGridViewport->removeEventFilter(this);
   FGrid = grid;
+  FGridViewport = grid ? grid->viewport() : nullptr;
   if (!grid) return;
   grid->SetColCount(dcCount);
   grid->SetRowCount(2);
@@ -719,7 +724,7 @@ bool TkxSQLDesigner::event(QEvent* e) {
 void TkxSQLDesigner::focusInEvent(QFocusEvent* e) { QScrollArea::focusInEvent(e); }
 
 bool TkxSQLDesigner::eventFilter(QObject* o, QEvent* e) {
-  if (FGrid && o == FGrid->viewport()) {
+  if (!FDestroying && FGridViewport && o == FGridViewport.data()) {
     if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
       auto* de = static_cast<QDragMoveEvent*>(e);
       SdDrag d;

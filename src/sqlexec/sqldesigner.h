@@ -5,6 +5,7 @@
 // design and the bound editor's text stay in step in both directions.
 #include <QFrame>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollArea>
 #include <array>
 #include <functional>
@@ -121,7 +122,7 @@ class TkxSQLDesigner : public QScrollArea {
   void SetDatabase(db::Connection* connection);
   db::Connection* Database() const { return FDatabase; }
   void SetGrid(TkxStringGrid* grid);
-  TkxStringGrid* Grid() const { return FGrid; }
+  TkxStringGrid* Grid() const;
   void SetSQLText(TkxMemo* editor);
   TkxMemo* SQLText() const { return FSQLText; }
 
@@ -207,7 +208,10 @@ class TkxSQLDesigner : public QScrollArea {
   std::vector<TkxSQLBuildTable*> FBoxes;
   db::Connection* FDatabase = nullptr;
   std::unique_ptr<db::Query> FQuery;
-  TkxStringGrid* FGrid = nullptr;
+  // The grid belongs to the host window, which may free it before the
+  // designer: both are watched, and the viewport is compared, never asked.
+  QPointer<TkxStringGrid> FGrid;
+  QPointer<QWidget> FGridViewport;
   TkxMemo* FSQLText = nullptr;
   QString FSaveSQL;
   bool FSQLDesign = false;

@@ -157,6 +157,40 @@ TEST_F(LogonFocus, AFailedOsLogonComesBackChecked) {
   EXPECT_EQ(again.database, QStringLiteral("<SAMPLE>"));
 }
 
+// Typing goes to the first field still empty, whatever the tab order says.
+TEST_F(LogonFocus, TheFirstEmptyFieldTakesTheFocus) {
+  struct Case {
+    QString database, user, password;
+    bool os;
+    QString focused;
+  };
+  const Case cases[] = {
+      {QString(), QString(), QString(), false, QStringLiteral("txtUserID")},
+      {QStringLiteral("<SAMPLE>"), QStringLiteral("SCOTT"), QString(), false, QStringLiteral("txtPassword")},
+      {QString(), QStringLiteral("SCOTT"), QStringLiteral("TIGER"), false, QStringLiteral("cmbDatabase")},
+      {QString(), QString(), QString(), true, QStringLiteral("cmbDatabase")},
+      {QStringLiteral("<SAMPLE>"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"), false, QStringLiteral("btnOk")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focused.toStdString());
+    QString focused;
+    Responder::instance().dialog(QStringLiteral("frmLogon"), [&](QDialog& d) {
+      QApplication::setActiveWindow(&d);
+      QCoreApplication::processEvents();
+      if (QWidget* w = QApplication::focusWidget()) {
+        // an editable combo box shows its focus in its line edit
+        while (w && w->objectName().isEmpty()) w = w->parentWidget();
+        focused = w ? w->objectName() : QString();
+      }
+      if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty())
+        d.grab().save(shots + "/logon-focus-" + c.focused + ".png");
+      return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(TfrmLogon::ShowWindow(c.database, c.user, c.password, 0, QString(), c.os));
+    EXPECT_EQ(focused, c.focused);
+  }
+}
+
 TEST_F(LogonFocus, TheDatabaseIsTypedInUpperCase) {
   TfrmLogonDlg d;
   d.show();

@@ -59,6 +59,19 @@ class ResultFakeHost : public IResultHost {
   int HostDBVer() const override { return dbver; }
 };
 
+// A window that is its frames' host, as the object editors are: the host
+// part is gone while the window frees its children.
+class ResultHostWindow : public QWidget, public IResultHost {
+ public:
+  ~ResultHostWindow() override { destroyed = true; }
+  TResultHostKind ResultHostKind() const override {
+    if (destroyed) ++askedWhenGone;
+    return TResultHostKind::hkTable;
+  }
+  static inline bool destroyed = false;
+  static inline int askedWhenGone = 0;
+};
+
 class ResultFrame : public test::ResultOnServer {
  protected:
   void SetUp() override {
@@ -611,6 +624,123 @@ TEST_F(ResultFrame, ColumnWidthsOfTheTableEditorSurviveAReopen) {
   frame->grdData1->setColumnWidth(1, 50);
   frame->CloseData();
   EXPECT_EQ(LoadColumnWidths(file).Width("NAME"), 333);
+}
+
+// The table editor's data page keeps its column widths when its window is
+// closed with the data open.
+TEST_F(ResultFrame, WidthsAreKeptWhenTheHostWindowIsFreed) {
+  const QString file = ColumnWidthFileName(kxOption.TempDir, "SCOTT.T_OUT");
+  QDir().mkpath(kxOption.TempDir);
+  auto* window = new ResultHostWindow;
+  auto* f = new TfraData(window, window);
+  f->qryData->setConnection(&conn);
+  window->resize(800, 400);
+  window->show();
+  f->SetTableName("SCOTT.T_OUT");
+  f->SetSQL("SELECT ID, NAME, ROWID FROM T_OUT");
+  f->Prepare();
+  f->Open();
+  f->grdData1->setColumnWidth(1, 321);
+  ResultHostWindow::destroyed = false;
+  ResultHostWindow::askedWhenGone = 0;
+  delete window;
+  EXPECT_EQ(ResultHostWindow::askedWhenGone, 0);
+  EXPECT_EQ(LoadColumnWidths(file).Width("NAME"), 321);
+}
+
+// The date picker open on a frame that is freed: nothing runs on the frame
+// on its way out, and the picked value is not written.
+TEST_F(ResultFrame, AnOpenDatePickerGoesWithItsFrame) {
+  openFrame("SELECT ID, D FROM T_OUT ORDER BY ID");
+  QApplication::setActiveWindow(frame.get());
+  frame->activateWindow();
+  frame->grdData1->SetCurrent(0, 1);
+  frame->grdData1EditButtonClick();
+  ASSERT_TRUE(frame->dtpInputDate->isVisible());
+  frame->dtpInputDate->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(frame->dtpInputDate->hasFocus());
+  frame->dtpInputDate->setDateTime(QDateTime(QDate(2030, 3, 4), QTime(5, 6, 7)));
+  frame.reset();
+  EXPECT_EQ(committed("SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM T_OUT WHERE ID = 1"),
+            QStringList{"2024-01-02 03:04:05"});
+}
+
+// A date cell takes what the grid shows, or text in the session's format;
+// either way the cell shows what was stored.
+TEST_F(ResultFrame, DateCellsTakeTheShownFormAndShowWhatIsStored) {
+  openFrame("SELECT ID, D FROM T_OUT ORDER BY ID");
+  const struct {
+    int row;
+    const char* typed;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {1, "2024/01/15", "2024-01-15 00:00:00", "2024/01/15"},
+      {2, "2024/01/15 10:20:30", "2024-01-15 10:20:30", "2024/01/15 10:20:30"},
+      {3, "15-JAN-24", "2024-01-15 00:00:00", "2024/01/15"},
+      {4, "2023-12-31", "2023-12-31 00:00:00", "2023/12/31"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    frame->grdData1->PostCell(frame->grdData1->IndexOf(c.row, 1), c.typed);
+    EXPECT_EQ(committed(QStringLiteral("SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM T_OUT WHERE ID = %1")
+                            .arg(c.row + 1)),
+              QStringList{c.stored});
+    EXPECT_EQ(frame->grdData1->model()->index(c.row, 1).data().toString(), QString(c.shown));
+  }
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty())
+    frame->grab().save(shots + "/date-cells.png");
+  // text the server cannot read is refused and the cell keeps its value
+  Responder::instance().message("ORA-");
+  frame->grdData1->PostCell(frame->grdData1->IndexOf(1, 1), "2024/13/45");
+  EXPECT_EQ(committed("SELECT TO_CHAR(D, 'YYYY-MM-DD') FROM T_OUT WHERE ID = 2"), QStringList{"2024-01-15"});
+  EXPECT_EQ(frame->grdData1->model()->index(1, 1).data().toString(), "2024/01/15");
+}
+
+// The insert form takes dates as the grid or the date editor shows them and
+// stays open with what was typed when the server refuses a value.
+TEST_F(ResultFrame, InsertFormTakesShownDatesAndStaysOpenOnAnError) {
+  kxOption.DateFormat = "dd.MM.yyyy";
+  openFrame("SELECT ID, NAME, D FROM T_OUT ORDER BY ID");
+  QString keptId, keptName;
+  Responder::instance()
+      .dialog("frmInsertRecord",
+              [](QDialog& d) {
+                d.findChild<QLineEdit*>("ID")->setText("10");
+                d.findChild<QLineEdit*>("NAME")->setText("ten");
+                d.findChild<QLineEdit*>("D")->setText("2024/13/45");
+                return int(QDialog::Accepted);
+              })
+      .message("ORA-")
+      .dialog("frmInsertRecord", [&](QDialog& d) {
+        keptId = d.findChild<QLineEdit*>("ID")->text();
+        keptName = d.findChild<QLineEdit*>("NAME")->text();
+        if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty())
+          d.grab().save(shots + "/insert-kept.png");
+        d.findChild<QLineEdit*>("D")->setText("2024/01/15");
+        return int(QDialog::Accepted);
+      });
+  frame->btnInsClick();
+  EXPECT_EQ(keptId, "10");
+  EXPECT_EQ(keptName, "ten");
+  EXPECT_EQ(committed("SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM T_OUT WHERE ID = 10"),
+            QStringList{"2024-01-15 00:00:00"});
+  // the date editor's form, with and without the time
+  Responder::instance().dialog("frmInsertRecord", [](QDialog& d) {
+    d.findChild<QLineEdit*>("ID")->setText("11");
+    d.findChild<QLineEdit*>("D")->setText("16.01.2024 08:09:10");
+    return int(QDialog::Accepted);
+  });
+  frame->btnInsClick();
+  Responder::instance().dialog("frmInsertRecord", [](QDialog& d) {
+    d.findChild<QLineEdit*>("ID")->setText("12");
+    d.findChild<QLineEdit*>("D")->setText("17.01.2024");
+    return int(QDialog::Accepted);
+  });
+  frame->btnInsClick();
+  EXPECT_EQ(committed("SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') FROM T_OUT WHERE ID IN (11, 12) ORDER BY ID"),
+            (QStringList{"2024-01-16 08:09:10", "2024-01-17 00:00:00"}));
 }
 
 }  // namespace

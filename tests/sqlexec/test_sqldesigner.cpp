@@ -293,6 +293,34 @@ TEST_F(DesignPane, ObjectsDroppedFromTheObjectListAddOnlyTablesAndViews) {
   EXPECT_EQ(d->Table(1)->AliasEdit()->text(), "b");
 }
 
+// The grid belongs to the window around the designer and may go first: the
+// designer then neither touches it nor filters its viewport's last events.
+TEST(SqlDesignerGrid, EitherMayBeFreedFirst) {
+  {
+    QWidget host;
+    auto* grid = new TkxStringGrid(&host);  // made first, freed first
+    auto* designer = new TkxSQLDesigner(&host);
+    designer->SetGrid(grid);
+    host.resize(600, 400);
+    host.show();
+    QApplication::processEvents();
+    delete grid;
+    EXPECT_EQ(designer->Grid(), nullptr);
+  }
+  {
+    QWidget host;
+    auto* designer = new TkxSQLDesigner(&host);
+    auto* grid = new TkxStringGrid(&host);
+    designer->SetGrid(grid);
+    ASSERT_TRUE(grid->OnSelectCell);
+    delete designer;
+    // no handler is left that would call the freed designer
+    EXPECT_FALSE(grid->OnSelectCell);
+    EXPECT_FALSE(grid->OnSetEditText);
+    EXPECT_FALSE(grid->OnGetPickListitems);
+  }
+}
+
 TEST(TableListVersion, TextsOfAtLeastFourParts) {
   EXPECT_EQ(TableListVersion("19.3.0.0.0"), 190300);
   EXPECT_EQ(TableListVersion("9.2.0.8"), 90200);

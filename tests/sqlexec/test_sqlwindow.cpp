@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QElapsedTimer>
@@ -528,6 +529,53 @@ TEST_F(SqlWindow, CsvWithRefreshRunsTheWindowOrTheLaterStatementAgain) {
   QFile second(temp.path() + "/later.csv");
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));
   EXPECT_EQ(second.readAll(), "\"LOC\"\n\"DALLAS\"\n");
+}
+
+// Every output loop gives the status bar back when it ends, however it ends,
+// and before it says so: the count and the Escape hint never stand beside
+// the completion message.
+TEST_F(SqlWindow, OutputsLeaveNoLoopTextInTheStatusBar) {
+  kxOption.PasteDialog = false;
+  kxOption.PasteCompDialog = true;
+  type("SELECT EMPNO FROM EMP\n/\nSELECT DEPTNO FROM DEPT");
+  run();
+  ASSERT_EQ(w->ResultFrameCount(), 2);
+  EXPECT_FALSE(status().contains(QStringLiteral("[ESC]"))) << status().toStdString();
+  TfraData* f = w->ResultFrame(0);
+  QStringList seen;  // the status text while each message box shows
+  const auto noted = [&](const QString& text) {
+    Responder::instance().any(Kind::MessageBox, text, [&](ui::ModalRequest&) {
+      seen << status();
+      if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty())
+        main->grab().save(shots + "/status-" + QString::number(seen.size()) + ".png");
+      return int(ui::IDOK);
+    });
+  };
+  const auto csvTo = [&](const QString& path) {
+    Responder::instance().dialog("frmCSVSQL", [path](QDialog& d) {
+      auto& c = static_cast<TfrmCSVSQL&>(d);
+      c.txtSaveFile->setText(path);
+      c.btnOkClick();
+      return c.result();
+    });
+  };
+  csvTo(temp.path() + "/emp.csv");
+  noted("CSVを出力しました。");
+  f->btnCSVClick();
+  noted("クリップボードに出力しました。");
+  f->btnCopyClick();
+  // a file that cannot be written ends the loop too
+  ASSERT_TRUE(QDir(temp.path()).mkdir("taken.csv"));
+  csvTo(temp.path() + "/taken.csv");
+  Responder::instance().message("上書きしますか？", ui::IDYES);
+  noted("の保存に失敗しました。");
+  f->btnCSVClick();
+  ASSERT_EQ(seen.size(), 3);
+  for (const QString& s : seen) {
+    EXPECT_FALSE(s.contains(QStringLiteral("[ESC]"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("オブジェクト"))) << s.toStdString();
+  }
+  EXPECT_TRUE(status().contains(QStringLiteral("オブジェクト"))) << status().toStdString();
 }
 
 }  // namespace

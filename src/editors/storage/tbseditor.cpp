@@ -1151,6 +1151,7 @@ void TfrmTBS::popDelClick() {
     const int left = x.lstObject->selectedItems().size();
     if (left == 0 || left == count) break;
   }
+  if (main) main->SetDefMessage();
   AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
 }
 

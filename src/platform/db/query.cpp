@@ -45,6 +45,30 @@ QString dateText(const QDateTime& dt) {
   return digitDateText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), u'/', !midnight);
 }
 
+bool isDateKind(FieldType t) {
+  return t == FieldType::ftDate || t == FieldType::ftDateTime || t == FieldType::ftOraTimeStamp;
+}
+
+// A date as the grid shows it ("2024/01/15", "2024/01/15 10:20:30") or in
+// ISO form; invalid for anything else.
+QDateTime shownDateValue(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.size() < 8 || !t.at(0).isDigit()) return {};
+  static const char* const forms[] = {"yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd HH:mm:ss.zzz", "yyyy/MM/dd", "yyyy/M/d",
+                                      "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+  for (const char* f : forms) {
+    const QString form = QLatin1String(f);
+    if (!form.contains(u'H')) {
+      const QDate d = QDate::fromString(t, form);
+      if (d.isValid()) return QDateTime(d, QTime(0, 0), Qt::UTC);
+      continue;
+    }
+    const QDateTime dt = QDateTime::fromString(t, form);
+    if (dt.isValid()) return QDateTime(dt.date(), dt.time(), Qt::UTC);
+  }
+  return {};
+}
+
 QString doubleText(double v) {
   if (std::isnan(v)) return QStringLiteral("Nan");
   if (std::isinf(v)) return v > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
@@ -589,6 +613,34 @@ struct Query::Impl {
     if (e.kind == UpdateKind::ukInsert && rowIdCol >= 0) e.rowId = ps.paramByName(QStringLiteral("KX_RID")).asString();
   }
 
+  // Date texts in the session's format become the dates the server reads
+  // from them, so the record kept shows what is stored (and a text the
+  // server cannot read fails here, before anything is written).
+  void resolveDateTexts() {
+    for (size_t i = 0; i < cols.size() && i < editValues.size(); ++i) {
+      if (i >= editChanged.size() || !editChanged[i] || !isDateKind(cols[i].type)) continue;
+      const QVariant& v = editValues[i];
+      if (v.typeId() != QMetaType::QString) continue;
+      const QString text = v.toString();
+      if (text.trimmed().isEmpty()) continue;
+      const QDateTime shown = shownDateValue(text);
+      if (shown.isValid()) {
+        editValues[i] = shown;
+        continue;
+      }
+      const QString type = cols[i].oraType.toUpper();
+      if (!conn || type.contains(QLatin1String("TIME ZONE"))) continue;
+      Query q(conn);
+      q.setExpansion(false);
+      q.options().paramCreate = false;
+      q.params().add(QStringLiteral("KX_V"), FieldType::ftString).setAsString(text);
+      q.setSQL(type.startsWith(QLatin1String("TIMESTAMP")) ? QStringLiteral("SELECT TO_TIMESTAMP(:KX_V) FROM DUAL")
+                                                            : QStringLiteral("SELECT TO_DATE(:KX_V) FROM DUAL"));
+      q.open();
+      editValues[i] = q.eof() || q.field(0).isNull() ? QVariant() : QVariant(q.field(0).asDateTime());
+    }
+  }
+
   void encodeRow(const std::vector<QVariant>& vals) {
     store.beginRow();
     for (int i = 0; i < int(cols.size()); ++i) {
@@ -870,6 +922,7 @@ void Query::post() {
     if (d->rowIdCol >= 0) e.rowId = variantText(e.oldRow[size_t(d->rowIdCol)]);
     d->state = DataSetState::dsEdit;
   }
+  d->resolveDateTexts();
   e.newRow = d->editValues;
   e.changed = d->editChanged;
   if (!d->cached) d->apply(e);   // raises: the edit stays open
@@ -1015,7 +1068,18 @@ void Field::setValue(const QVariant& v) {
   d->editValues[size_t(index_)] = v;
   d->editChanged[size_t(index_)] = true;
 }
-void Field::setAsString(const QString& s) { setValue(s); }
+void Field::setAsString(const QString& s) {
+  // What the grid shows for a date is taken back as that date; other text
+  // goes to the server, which reads it in the session's format.
+  if (isDateKind(dataType())) {
+    const QDateTime dt = shownDateValue(s);
+    if (dt.isValid()) {
+      setValue(dt);
+      return;
+    }
+  }
+  setValue(s);
+}
 void Field::setNull() { setValue(QVariant()); }
 QString Field::origin() const {
   const auto& c = impl(q_)->cols[size_t(index_)];

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace kx::ui {
@@ -324,30 +328,41 @@ int showRealInput(ModalRequest& r) {
   return IDOK;
 }
 
+// Qt's file list formats dates and sizes in the system locale and names
+// folders through a translation Qt's Japanese texts lack: the list is shown
+// through this proxy instead.
+class JapaneseFileList : public QIdentityProxyModel {
+ public:
+  explicit JapaneseFileList(QObject* parent) : QIdentityProxyModel(parent) {}
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() >= 1 && index.column() <= 3) {
+      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+        const QModelIndex src = mapToSource(index);
+        const QLocale ja(QLocale::Japanese, QLocale::Japan);
+        const bool dir = files->isDir(src);
+        switch (index.column()) {
+          case 1: return dir ? QString() : ja.formattedDataSize(files->size(src));
+          case 2:
+            if (dir) return QStringLiteral("フォルダー");
+            break;
+          case 3: return ja.toString(files->lastModified(src), QStringLiteral("yyyy/MM/dd HH:mm"));
+        }
+      }
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 int showRealFile(ModalRequest& r) {
   QWidget* parent = QApplication::activeWindow();
   if (r.folderMode) {
     r.value = QFileDialog::getExistingDirectory(parent, r.caption, r.value);
-  } else if (r.saveMode) {
-    QFileDialog dlg(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    if (!r.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    // A name typed without an extension gets the chosen filter's before the
-    // overwrite question, so the file asked about is the file written.
-    auto suffixOf = [](const QString& filter) {
-      static const QRegularExpression ext(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
-      const QRegularExpressionMatch m = ext.match(filter);
-      return m.hasMatch() ? m.captured(1) : QString();
-    };
-    if (r.itemIndex >= 0 && r.itemIndex < r.items.size()) dlg.selectNameFilter(r.items.at(r.itemIndex));
-    dlg.setDefaultSuffix(suffixOf(dlg.selectedNameFilter()));
-    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
-                     [&dlg, suffixOf](const QString& f) { dlg.setDefaultSuffix(suffixOf(f)); });
-    r.value = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
-    r.itemIndex = int(r.items.indexOf(dlg.selectedNameFilter()));
-  } else {
-    r.value = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.items.join(QStringLiteral(";;")));
+    return r.value.isEmpty() ? IDCANCEL : IDOK;
   }
+  std::unique_ptr<QFileDialog> dlg(CreateFileDialog(parent, r.caption, r.value, r.items, r.saveMode, r.itemIndex));
+  if (r.saveMode && !r.confirmOverwrite) dlg->setOption(QFileDialog::DontConfirmOverwrite);
+  r.value = dlg->exec() == QDialog::Accepted ? dlg->selectedFiles().value(0) : QString();
+  r.itemIndex = int(r.items.indexOf(dlg->selectedNameFilter()));
   return r.value.isEmpty() ? IDCANCEL : IDOK;
 }
 }  // namespace
@@ -416,12 +431,59 @@ int execDialog(QDialog& dialog) {
   return dialog.exec();
 }
 
+QStringList FileFilterList(const QString& filter) {
+  if (filter.isEmpty()) return {};
+  if (!filter.contains(u'|')) return filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  // Windows form: description and pattern list alternate
+  const QStringList parts = filter.split(u'|');
+  static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      const QString t = p.trimmed();
+      patterns << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
+    }
+    QString caption = parts[i];
+    caption.remove(trailingPatterns);
+    out << caption + u'(' + patterns.join(u' ') + u')';
+  }
+  return out;
+}
+
+QFileDialog* CreateFileDialog(QWidget* parent, const QString& caption, const QString& path, const QStringList& filters,
+                              bool save, int selected) {
+  auto* dlg = new QFileDialog(parent, caption, path);
+  // Qt's own dialog, so that the list, its filters and its texts are the program's
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+  dlg->setProxyModel(new JapaneseFileList(dlg));
+  dlg->setNameFilters(filters);
+  dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (selected >= 0 && selected < filters.size()) dlg->selectNameFilter(filters.at(selected));
+  if (save) {
+    // A name typed without an extension gets the chosen filter's before the
+    // overwrite question, so the file asked about is the file written.
+    auto suffixOf = [](const QString& f) {
+      static const QRegularExpression ext(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+      const QRegularExpressionMatch m = ext.match(f);
+      return m.hasMatch() ? m.captured(1) : QString();
+    };
+    dlg->setDefaultSuffix(suffixOf(dlg->selectedNameFilter()));
+    QObject::connect(dlg, &QFileDialog::filterSelected, dlg, [dlg, suffixOf](const QString& f) {
+      dlg->setDefaultSuffix(suffixOf(f));
+    });
+  }
+  return dlg;
+}
+
 QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) {
   ModalRequest r;
   r.kind = ModalRequest::Kind::FileDialog;
   r.caption = caption;
   r.value = dir;
-  if (!filter.isEmpty()) r.items = filter.split(QStringLiteral(";;"));
+  r.items = FileFilterList(filter);
   return show(r) == IDOK ? r.value : QString();
 }
 
@@ -431,7 +493,7 @@ QString getSaveFileName(QWidget*, const QString& caption, const QString& dir, co
   r.saveMode = true;
   r.caption = caption;
   r.value = dir;
-  if (!filter.isEmpty()) r.items = filter.split(QStringLiteral(";;"));
+  r.items = FileFilterList(filter);
   return show(r) == IDOK ? r.value : QString();
 }
 
@@ -444,7 +506,7 @@ QString getSaveFileName(QWidget*, const QString& caption, const QString& dir, co
   r.caption = caption;
   r.value = dir;
   r.itemIndex = filterIndex;
-  if (!filter.isEmpty()) r.items = filter.split(QStringLiteral(";;"));
+  r.items = FileFilterList(filter);
   if (show(r) != IDOK) return QString();
   filterIndex = r.itemIndex;
   return r.value;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace kx::ui {
@@ -82,6 +83,16 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                         const QString& filter, int& filterIndex, bool confirmOverwrite);
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+
+// The name filters of a file picker, one per entry. Takes Qt's form
+// ("SQLファイル(*.sql);;すべてのファイル(*.*)") and the Windows form
+// ("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*"); "*.*" means every file.
+QStringList FileFilterList(const QString& filter);
+// The file picker the program shows: Qt's own dialog in Japanese (texts,
+// dates and sizes), the filters given, the first selected unless `selected`
+// names another. Owned by the caller.
+QFileDialog* CreateFileDialog(QWidget* parent, const QString& caption, const QString& path,
+                              const QStringList& filters, bool save, int selected = -1);
 
 // The application title used as the caption of every message box.
 QString applicationTitle();

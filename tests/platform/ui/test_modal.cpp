@@ -3,7 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFile>
+#include <QDir>
+#include <QAbstractItemView>
+#include <QLocale>
+#include <QTest>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QFileInfo>
+#include <memory>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -158,4 +166,90 @@ TEST(ModalSeam, RealSavePickerAddsTheFiltersExtensionItself) {
   EXPECT_EQ(seenFilter, "SQL (*.sql)");
   EXPECT_EQ(path, dir.path() + "/out.sql");
   EXPECT_EQ(filter, 1);
+}
+
+TEST(ModalSeam, FileFiltersInEitherForm) {
+  const struct {
+    const char* given;
+    QStringList filters;
+  } cases[] = {
+      {"SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*",
+       {"SQLファイル(*.sql)", "テキストファイル(*.txt)", "すべてのファイル(*)"}},
+      {"Scripts|*.sql;*.pls", {"Scripts(*.sql *.pls)"}},
+      {"SQLファイル(*.sql);;すべてのファイル(*.*)", {"SQLファイル(*.sql)", "すべてのファイル(*.*)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::FileFilterList(QString::fromUtf8(c.given)), c.filters) << c.given;
+}
+
+// What the SQL window and the DDL preview pass reaches the picker as one
+// name filter per entry.
+TEST(ModalSeam, PickersGetOneNameFilterPerEntry) {
+  QStringList seen;
+  Responder::instance().any(ui::ModalRequest::Kind::FileDialog, "", [&](ui::ModalRequest& r) {
+    seen = r.items;
+    return int(ui::IDCANCEL);
+  });
+  ui::getOpenFileName(nullptr, "open", QString(), "SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
+  EXPECT_EQ(seen, (QStringList{"SQLファイル(*.sql)", "すべてのファイル(*)"}));
+  Responder::instance().any(ui::ModalRequest::Kind::FileDialog, "", [&](ui::ModalRequest& r) {
+    seen = r.items;
+    return int(ui::IDCANCEL);
+  });
+  ui::getSaveFileName(nullptr, "save", QString(), "SQLファイル(*.sql);;テキストファイル(*.txt)");
+  EXPECT_EQ(seen, (QStringList{"SQLファイル(*.sql)", "テキストファイル(*.txt)"}));
+}
+
+namespace {
+// The names a file picker lists once its folder has been read.
+QStringList listedNames(QFileDialog& d) {
+  auto* view = d.findChild<QAbstractItemView*>("listView");
+  QStringList names;
+  if (!view || !view->model()) return names;
+  const QModelIndex root = view->rootIndex();
+  for (int r = 0; r < view->model()->rowCount(root); ++r) names << view->model()->index(r, 0, root).data().toString();
+  return names;
+}
+}  // namespace
+
+// The picker gets the filter the SQL window passes in the Windows form and
+// lists the script; its list speaks Japanese, dates included.
+TEST(ModalSeam, PickerListsTheFilesOfTheChosenFilterInJapanese) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.sql", "b.txt"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  const QStringList filters = ui::FileFilterList("SQLファイル(*.sql)|*.sql|すべてのファイル(*.*)|*.*");
+  std::unique_ptr<QFileDialog> d(ui::CreateFileDialog(nullptr, "open", dir.path(), filters, false));
+  d->setDirectory(dir.path());
+  d->show();
+  QTRY_VERIFY_WITH_TIMEOUT(listedNames(*d).contains("a.sql"), 10000);
+  EXPECT_FALSE(listedNames(*d).contains("b.txt"));
+  d->selectNameFilter(filters.at(1));
+  QTRY_VERIFY_WITH_TIMEOUT(listedNames(*d).contains("b.txt"), 10000);
+  EXPECT_TRUE(listedNames(*d).contains("a.sql"));
+  // the details columns: folder type, size and date in the Japanese form
+  auto* view = d->findChild<QAbstractItemView*>("treeView");
+  ASSERT_NE(view, nullptr);
+  const QModelIndex root = view->rootIndex();
+  QAbstractItemModel* m = view->model();
+  QString folderType, date;
+  for (int r = 0; r < m->rowCount(root); ++r) {
+    const QString name = m->index(r, 0, root).data().toString();
+    if (name == "sub") folderType = m->index(r, 2, root).data().toString();
+    if (name == "a.sql") date = m->index(r, 3, root).data().toString();
+  }
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) {
+    d->setViewMode(QFileDialog::Detail);
+    d->resize(800, 450);
+    QCoreApplication::processEvents();
+    d->grab().save(shots + "/file-dialog.png");
+  }
+  EXPECT_EQ(folderType, QStringLiteral("フォルダー"));
+  const QDateTime modified = QFileInfo(dir.filePath("a.sql")).lastModified();
+  EXPECT_EQ(date, modified.toString("yyyy/MM/dd HH:mm"));
+  EXPECT_EQ(d->locale().language(), QLocale::Japanese);
 }

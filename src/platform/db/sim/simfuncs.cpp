@@ -333,7 +333,7 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
   const QString s = text(v[0]);
   QDateTime d;
   QString err;
-  bool ok = n >= 2 ? parseDate(s, text(v[1]), d, &err) : false;
+  bool ok = parseDate(s, n >= 2 ? text(v[1]) : fnd(c)->ctx.nlsDateFormat, d, &err);  // one argument: the session's format
   if (!ok) {
     d = parseStored(s);
     ok = d.isValid() && n < 2;
