@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QToolBar>
+#include <QTimer>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QFile>
@@ -75,6 +81,57 @@ class SqlWindow : public kx::test::ObjListFixture {
 TEST_F(SqlWindow, CaptionNamesTheConnection) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("SQL 実行 - SCOTT @ <SAMPLE>"));
   EXPECT_EQ(w->cmbDBName()->currentText(), QStringLiteral("SCOTT @ <SAMPLE>"));
+}
+
+// A narrow, tiled SQL window: what its tool bar cannot show is reached
+// through the bar's overflow button.
+TEST_F(SqlWindow, NarrowWindowReachesTheBuilderAndDatabaseThroughTheOverflow) {
+  main->resize(1100, 760);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showNormal();
+  sub->resize(420, 520);
+  QTest::qWait(30);
+  auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(w->btnShowDesign()->isHidden());
+  auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(more, nullptr);
+  ASSERT_FALSE(more->isHidden());
+  EXPECT_TRUE(more->isEnabled());
+  auto open = [&]() -> QMenu* {
+    QTimer::singleShot(3000, w, [] {
+      if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTest::qWait(20);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  auto find = [](QMenu* m, const QString& text) -> QAction* {
+    for (QAction* a : m->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  QMenu* menu = open();
+  ASSERT_NE(menu, nullptr);
+  QAction* builder = find(menu, QStringLiteral("SQLビルダ"));
+  ASSERT_NE(builder, nullptr);
+  builder->trigger();
+  menu->close();
+  EXPECT_TRUE(w->btnShowDesign()->isChecked());
+  EXPECT_TRUE(w->pnlBuild()->isVisible());
+
+  menu = open();
+  ASSERT_NE(menu, nullptr);
+  QAction* db = find(menu, QStringLiteral("データベース"));
+  ASSERT_NE(db, nullptr);
+  ASSERT_NE(db->menu(), nullptr);
+  ASSERT_EQ(db->menu()->actions().size(), 1);
+  EXPECT_TRUE(db->menu()->actions().value(0)->text().contains(QStringLiteral("SCOTT")));
+  EXPECT_TRUE(db->menu()->actions().value(0)->isChecked());
+  menu->close();
 }
 
 TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {

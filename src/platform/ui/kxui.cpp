@@ -1,5 +1,7 @@
 #include "platform/ui/kxui.h"
 
+#include "platform/ui/toolbaroverflow.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -147,7 +149,7 @@ bool IsEscapePressed() {
   return pressed;
 }
 
-KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) { InstallToolBarOverflow(); }
 bool KxApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
