@@ -140,7 +140,7 @@ void TfrmObject::buildControls() {
   auto* findBar = new QToolBar(FpnlFind);
   FbtnWhere = toolButton(findBar, QStringLiteral("btnWhere"), 23, "edit-find", QStringLiteral("オブジェクト名検索"));
   FbtnWhere->setCheckable(false);
-  FbtnGrep = toolButton(findBar, QStringLiteral("btnGrep"), 24, "search", QStringLiteral("全文検索"));
+  FbtnGrep = toolButton(findBar, QStringLiteral("btnGrep"), 24, "view-filter", QStringLiteral("全文検索"));
   FbtnGrep->setCheckable(false);
   FbtnShowFragment = toolButton(findBar, QStringLiteral("btnShowFragment"), 122, "view-statistics",
                                 QStringLiteral("断片化の割合を表示します。(インデックス一覧)"));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "controls/listerror.h"
@@ -102,7 +103,15 @@ TEST_F(GridFixture, EachCurrentCellDecidesWhetherItTakesTyping) {
   QApplication::processEvents();
   ASSERT_FALSE(grid.CanEdit());
 
-  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell(0, 2));
+  // The events of a double-click as the window system delivers them (the
+  // synthesis from two presses depends on what earlier tests clicked).
+  for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                               QEvent::MouseButtonRelease}) {
+    const QPoint p = cell(0, 2);
+    QMouseEvent e(t, p, grid.viewport()->mapToGlobal(p), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &e);
+  }
   QApplication::processEvents();
   EXPECT_EQ(grid.Col(), 0);
   EXPECT_TRUE(grid.EditorMode()) << "double-click";
