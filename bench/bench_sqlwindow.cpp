@@ -1,6 +1,7 @@
 // Typing in the SQL window itself on a long script: one key as the user
 // presses it (the window's handlers, the idle action updates and the repaint
-// of the screen included), at the end of a text of about 5 MB and 50 MB.
+// of the screen included), in an empty window and at the end of a text of
+// about 5 MB and 50 MB.
 // The script is the file named by KX_BENCH_SQL when set, else a generated
 // Oracle script of the size.
 #include <benchmark/benchmark.h>
@@ -98,7 +99,8 @@ void BM_SqlWindowKeystroke(benchmark::State& state) {
     kx::db::sim::Server::registerDatabase(kDb, s);
     return s;
   }();
-  const QString path = script(qint64(state.range(0)) << 20);
+  // 0: an empty window, the cost every key pays whatever the text.
+  const QString path = state.range(0) > 0 ? script(qint64(state.range(0)) << 20) : QString();
   auto main = std::make_unique<kx::TfrmMain>();
   main->resize(1200, 800);
   main->show();
@@ -116,7 +118,7 @@ void BM_SqlWindowKeystroke(benchmark::State& state) {
   kx::sqlexec::TSqlMemo* ed = w->txtSQL();
   QElapsedTimer load;
   load.start();
-  ed->LoadFromFile(path);
+  if (!path.isEmpty()) ed->LoadFromFile(path);
   const qint64 loadMs = load.elapsed();
   ed->setFocus();
   ed->SetRow(ed->ListCount());
@@ -133,7 +135,7 @@ void BM_SqlWindowKeystroke(benchmark::State& state) {
   main.reset();
   QCoreApplication::processEvents();
 }
-BENCHMARK(BM_SqlWindowKeystroke)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SqlWindowKeystroke)->Arg(0)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 
