@@ -134,6 +134,29 @@ TEST_F(SqlWindow, NarrowWindowReachesTheBuilderAndDatabaseThroughTheOverflow) {
   menu->close();
 }
 
+// Run and save follow the text as it is typed: nothing to run in an empty
+// text or a lone empty line, something to save as soon as there is one.
+TEST_F(SqlWindow, RunAndSaveFollowTheTypedText) {
+  const struct {
+    const char* text;
+    bool run, save;
+  } rows[] = {
+      {"", false, false},
+      {"\r\n", false, false},  // a last line break makes no line of its own
+      {"\r\n\r\n", false, true},
+      {"\r\n\r\n\r\n", true, true},
+      {"SELECT 1 FROM DUAL", true, true},
+      {"SELECT 1\r\nFROM DUAL\r\nWHERE 1 = 1\r\n", true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    type(QStringLiteral("x"));
+    type(QString::fromUtf8(r.text));
+    EXPECT_EQ(w->Action(QStringLiteral("actExec"))->isEnabled(), r.run);
+    EXPECT_EQ(w->Action(QStringLiteral("actSave"))->isEnabled(), r.save);
+  }
+}
+
 TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {
   type("SELECT 1 FROM DUAL\n/\nSELECT 2 FROM DUAL;\n/\nSELECT ENAME FROM EMP ORDER BY ENAME");
   run();
