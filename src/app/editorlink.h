@@ -19,6 +19,15 @@ class IEditorCommands {
   virtual void SetBoxSelection(bool box) = 0;
   virtual bool Selected() const = 0;
   virtual QString Text() const = 0;
+  // Whether the text holds anything but blanks, tabs and line breaks. Asked
+  // whenever the application goes idle: an editor answers from its first
+  // rows rather than from a copy of the whole text.
+  virtual bool HasNonBlankText() const {
+    const QString t = Text();
+    for (QChar c : t)
+      if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return true;
+    return false;
+  }
   virtual QString SelText() const = 0;
   virtual int SelStart() const = 0;
   virtual void SetSelStart(int pos) = 0;

@@ -409,7 +409,13 @@ void TfrmObject::SaveLayout() {
   TkxRegistry reg;
   if (!reg.OpenKey(kObjectGuiKey, true)) return;
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  const int state = sub && sub->isMaximized() ? 2 : sub && sub->isMinimized() ? 1 : 0;
+  // The frame shows only the window in front maximised and the others normal
+  // behind it; while any child is maximised, this one is as well.
+  bool maximised = sub && sub->isMaximized();
+  if (sub && !maximised && !sub->isMinimized() && sub->mdiArea())
+    for (QMdiSubWindow* s : sub->mdiArea()->subWindowList())
+      if (s->isMaximized()) maximised = true;
+  const int state = maximised ? 2 : sub && sub->isMinimized() ? 1 : 0;
   reg.WriteInteger(QStringLiteral("WindowState"), state);
   if (state == 0 && sub) {
     reg.WriteInteger(QStringLiteral("Width"), sub->width());

@@ -99,6 +99,10 @@ QIcon ActionImage(int index) {
   return icon;
 }
 
+QIcon ThemeImage(const QString& themeName, int index) {
+  return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : MainImage(index);
+}
+
 void UseIconTheme() {
   // A bare X display (no desktop session) names no theme: take one that the
   // set-up script installs, when it is there.

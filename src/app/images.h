@@ -8,6 +8,8 @@ namespace kx::app {
 QIcon MainImage(int index);
 // Command images: the desktop theme's icon of the command, else the tile.
 QIcon ActionImage(int index);
+// The desktop theme's icon of that name, else the tile of the image.
+QIcon ThemeImage(const QString& themeName, int index);
 // The mark drawn on a tile (a dot when the image has none of its own).
 QString ImageMark(int index);
 // Chooses an installed icon theme when the desktop names none.

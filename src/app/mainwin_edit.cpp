@@ -134,7 +134,7 @@ void TfrmMain::Private::updateEditActions() {
   A("actEditComment")->setEnabled(ed && !ro && (!box || editorSel));
   A("actEditIndentF")->setEnabled(ed && !ro && (!box || editorSel));
   A("actEditIndentR")->setEnabled(ed && !ro && (!box || editorSel));
-  A("actEditFormat")->setEnabled(ed && !ro && !box && !TrimWhite(ed->Text()).isEmpty());
+  A("actEditFormat")->setEnabled(ed && !ro && !box && ed->HasNonBlankText());
   const int macro = ed ? ed->MacroStatus() : -1;
   const bool recording = macro == 1;
   QAction* rec = A("actEditMacroRec");

@@ -205,7 +205,10 @@ QString catalogueUnion(const QueryInput& in, const QString& oc, const QString& n
                           "A.OBJECT_NAME = B.TABLE_NAME ") +
            QStringLiteral("WHERE A.OWNER ") + oc + QStringLiteral(" AND A.OBJECT_NAME LIKE ") + nl +
            QStringLiteral(" ") +
-           QStringLiteral("AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL)");
+           QStringLiteral("AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL)") +
+           // The catalogue holds database links too; they come from the links'
+           // own view below, once.
+           QStringLiteral(" AND A.OBJECT_TYPE <> 'DATABASE LINK'");
   if (in.DBVer < 100000) {
     l << QStringLiteral(" AND A.OBJECT_NAME LIKE") + nl;
   } else if (!in.DBAMODE) {

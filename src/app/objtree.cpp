@@ -34,10 +34,10 @@ namespace {
 
 const QString kObjTreeGuiKey = kProductKey + QStringLiteral("\\GUI\\OBJECT");
 
-QToolButton* toolButton(QToolBar* bar, const QString& name, int image, const QString& hint) {
+QToolButton* toolButton(QToolBar* bar, const QString& name, int image, const char* theme, const QString& hint) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
-  b->setIcon(app::MainImage(image));
+  b->setIcon(app::ThemeImage(QLatin1String(theme), image));
   b->setToolTip(hint);
   b->setCheckable(true);
   bar->addWidget(b);
@@ -96,13 +96,13 @@ void TfrmObject::buildControls() {
   ll->setSpacing(0);
   auto* pnlTool = new QToolBar(left);
   pnlTool->setObjectName(QStringLiteral("pnlTool"));
-  FbtnTree1 = toolButton(pnlTool, QStringLiteral("btnTree1"), 75, QStringLiteral("ユーザー→オブジェクト順に表示"));
-  FbtnTree2 = toolButton(pnlTool, QStringLiteral("btnTree2"), 76, QStringLiteral("オブジェクト→ユーザー順に表示"));
+  FbtnTree1 = toolButton(pnlTool, QStringLiteral("btnTree1"), 75, "system-users", QStringLiteral("ユーザー→オブジェクト順に表示"));
+  FbtnTree2 = toolButton(pnlTool, QStringLiteral("btnTree2"), 76, "view-list-tree", QStringLiteral("オブジェクト→ユーザー順に表示"));
   FbtnTree1->setAutoExclusive(true);
   FbtnTree2->setAutoExclusive(true);
-  FbtnLevel0 = toolButton(pnlTool, QStringLiteral("btnLevel0"), 94,
+  FbtnLevel0 = toolButton(pnlTool, QStringLiteral("btnLevel0"), 94, "server-database",
                           QStringLiteral("データベース選択時にオブジェクト一覧を表示する"));
-  FbtnLevel1 = toolButton(pnlTool, QStringLiteral("btnLevel1"), 95,
+  FbtnLevel1 = toolButton(pnlTool, QStringLiteral("btnLevel1"), 95, "view-list-details",
                           QStringLiteral("ユーザー選択時に従属オブジェクトを表示する"));
   auto* lblOwner = new QLabel(QStringLiteral("表示"), pnlTool);
   lblOwner->setObjectName(QStringLiteral("lblOwner"));
@@ -138,11 +138,12 @@ void TfrmObject::buildControls() {
   FcmbFind->setMinimumWidth(160);
   fl->addWidget(FcmbFind);
   auto* findBar = new QToolBar(FpnlFind);
-  FbtnWhere = toolButton(findBar, QStringLiteral("btnWhere"), 23, QStringLiteral("オブジェクト名検索"));
+  FbtnWhere = toolButton(findBar, QStringLiteral("btnWhere"), 23, "edit-find", QStringLiteral("オブジェクト名検索"));
   FbtnWhere->setCheckable(false);
-  FbtnGrep = toolButton(findBar, QStringLiteral("btnGrep"), 24, QString());
+  FbtnGrep = toolButton(findBar, QStringLiteral("btnGrep"), 24, "view-filter", QStringLiteral("全文検索"));
   FbtnGrep->setCheckable(false);
-  FbtnShowFragment = toolButton(findBar, QStringLiteral("btnShowFragment"), 122, QString());
+  FbtnShowFragment = toolButton(findBar, QStringLiteral("btnShowFragment"), 122, "view-statistics",
+                                QStringLiteral("断片化の割合を表示します。(インデックス一覧)"));
   fl->addWidget(findBar);
   fl->addStretch(1);
   hl->addWidget(FpnlFind);

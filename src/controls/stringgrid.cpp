@@ -267,7 +267,6 @@ TkxStringGrid::TkxStringGrid(QWidget* parent) : QTableWidget(parent) {
   setRowCount(4);
   verticalHeader()->hide();
   horizontalHeader()->setSectionsClickable(false);
-  horizontalHeader()->viewport()->installEventFilter(this);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -675,17 +674,13 @@ void TkxStringGrid::keyPressEvent(QKeyEvent* e) {
 }
 
 void TkxStringGrid::mousePressEvent(QMouseEvent* e) {
+  const QModelIndex hit = indexAt(e->position().toPoint());
   QTableWidget::mousePressEvent(e);
-  toggleCurrentCheck();
+  // Only a press on the check cell itself toggles it: the titles and the
+  // blank space below the rows leave the current cell as it is.
+  if (hit.isValid() && hit == currentIndex()) toggleCurrentCheck();
 }
 
-bool TkxStringGrid::eventFilter(QObject* o, QEvent* e) {
-  if (o == horizontalHeader()->viewport() && e->type() == QEvent::MouseButtonPress) {
-    // A press anywhere on the grid toggles the current check cell, the header included.
-    toggleCurrentCheck();
-  }
-  return QTableWidget::eventFilter(o, e);
-}
 
 void TkxStringGrid::focusInEvent(QFocusEvent* e) {
   QTableWidget::focusInEvent(e);
@@ -694,6 +689,9 @@ void TkxStringGrid::focusInEvent(QFocusEvent* e) {
 }
 
 void TkxStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  // Whether a cell takes typing depends on the cell: the handler decides it
+  // for every cell that becomes current, before the view opens an editor there.
+  if (OnSelectCell && current.isValid()) OnSelectCell(this, current.column(), current.row() + FixedRows());
   QTableWidget::currentChanged(current, previous);
 }
 

@@ -159,7 +159,6 @@ class TkxStringGrid : public QTableWidget, public FindGridAccess {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:

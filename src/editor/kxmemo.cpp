@@ -349,4 +349,13 @@ bool TkxMemo::LoadMacroFile(const QString& path) { return MacroList && MacroList
 
 QString TkxMemo::MacroLoadError() const { return MacroList ? MacroList->LoadError() : QString(); }
 
+bool TkxMemo::HasNonBlankText() const {
+  // Row by row: a script has its first word near the top.
+  const int n = ListCount();
+  for (int r = 0; r < n; ++r)
+    for (QChar c : RowString(r))
+      if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return true;
+  return false;
+}
+
 }  // namespace kx

@@ -97,6 +97,7 @@ class TkxMemo : public TEditor, public ISqlEditor, public IEditorCommands {
   void SetBoxSelection(bool box) override;
   bool Selected() const override { return TEditor::Selected(); }
   QString Text() const override { return TEditor::Text(); }
+  bool HasNonBlankText() const override;
   void ReplaceSel(const QString& text) override { TEditor::ReplaceSel(text); }
   int MaxLineLength() const override;
   void Undo() override;

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QToolButton>
+
+#include "app/images.h"
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -74,21 +76,21 @@ TfraExplan::TfraExplan(TkxForm* host, QWidget* parent)
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   auto* tol = new QVBoxLayout();
-  auto mk = [&](const char* name, const QString& hint, bool check) {
+  auto mk = [&](const char* name, const QString& hint, bool check, int image, const char* theme) {
     auto* b = new QToolButton(this);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
-    b->setText(hint.left(2));
+    b->setIcon(app::ThemeImage(QLatin1String(theme), image));
     b->setCheckable(check);
     b->setChecked(check);
     b->setFixedSize(24, 24);
     tol->addWidget(b);
     return b;
   };
-  FbtnStat = mk("btnStat", QStringLiteral("統計情報を表示する"), true);
-  FbtnPlan = mk("btnPlan", QStringLiteral("実行計画を表示する"), true);
-  FbtnExcel = mk("btnExcel", QStringLiteral("結果をExcelファイルに出力する"), false);
-  FbtnCopy = mk("btnCopy", QStringLiteral("結果をクリップボードにコピーする"), false);
+  FbtnStat = mk("btnStat", QStringLiteral("統計情報を表示する"), true, 90, "view-statistics");
+  FbtnPlan = mk("btnPlan", QStringLiteral("実行計画を表示する"), true, 89, "view-list-tree");
+  FbtnExcel = mk("btnExcel", QStringLiteral("結果をExcelファイルに出力する"), false, 44, "x-office-spreadsheet");
+  FbtnCopy = mk("btnCopy", QStringLiteral("結果をクリップボードにコピーする"), false, 21, "edit-copy");
   FbtnExcel->setEnabled(false);   // the workbook output is not offered here yet
   tol->addStretch();
   lay->addLayout(tol);

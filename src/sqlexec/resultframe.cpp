@@ -124,11 +124,11 @@ class FrameCellDelegate : public QStyledItemDelegate {
   QAbstractItemDelegate* inner_;
 };
 
-QToolButton* frameButton(QToolBar* bar, const QString& name, const QString& hint, int image) {
+QToolButton* frameButton(QToolBar* bar, const QString& name, const QString& hint, int image, const char* theme) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setToolTip(hint);
-  b->setIcon(app::MainImage(image));
+  b->setIcon(app::ThemeImage(QLatin1String(theme), image));
   b->setAutoRaise(true);
   // Compact, so that all the buttons fit beside a result pane of a third of
   // a window's height without the overflow arrow.
@@ -213,20 +213,20 @@ void TfraData::buildTools() {
   tolLeft->setIconSize(QSize(16, 16));
   tolLeft->setContentsMargins(0, 0, 0, 0);
   if (tolLeft->layout()) tolLeft->layout()->setSpacing(0);
-  btnUpdate = frameButton(tolLeft, QStringLiteral("btnUpdate"), QStringLiteral("結果を編集可能にする"), 88);
+  btnUpdate = frameButton(tolLeft, QStringLiteral("btnUpdate"), QStringLiteral("結果を編集可能にする"), 88, "document-edit");
   btnUpdate->setCheckable(true);
-  btnGridType = frameButton(tolLeft, QStringLiteral("btnGridType"), QStringLiteral("出力方向変更"), 87);
-  btnExcel = frameButton(tolLeft, QStringLiteral("btnExcel"), QStringLiteral("結果をExcelファイルに出力する"), 44);
-  btnCopy = frameButton(tolLeft, QStringLiteral("btnCopy"), QStringLiteral("結果をクリップボードに出力する"), 21);
-  btnCSV = frameButton(tolLeft, QStringLiteral("btnCSV"), QStringLiteral("結果をCSVファイルに出力する"), 173);
+  btnGridType = frameButton(tolLeft, QStringLiteral("btnGridType"), QStringLiteral("出力方向変更"), 87, "transform-rotate");
+  btnExcel = frameButton(tolLeft, QStringLiteral("btnExcel"), QStringLiteral("結果をExcelファイルに出力する"), 44, "x-office-spreadsheet");
+  btnCopy = frameButton(tolLeft, QStringLiteral("btnCopy"), QStringLiteral("結果をクリップボードに出力する"), 21, "edit-copy");
+  btnCSV = frameButton(tolLeft, QStringLiteral("btnCSV"), QStringLiteral("結果をCSVファイルに出力する"), 173, "text-csv");
   btnS2 = tolLeft->addSeparator();
-  btnIns = frameButton(tolLeft, QStringLiteral("btnIns"), QStringLiteral("レコードの挿入"), 39);
-  btnDel = frameButton(tolLeft, QStringLiteral("btnDel"), QStringLiteral("レコードの削除"), 40);
+  btnIns = frameButton(tolLeft, QStringLiteral("btnIns"), QStringLiteral("レコードの挿入"), 39, "edit-table-insert-row-below");
+  btnDel = frameButton(tolLeft, QStringLiteral("btnDel"), QStringLiteral("レコードの削除"), 40, "edit-table-delete-row");
   btnS1 = tolLeft->addSeparator();
-  btnFirst = frameButton(tolLeft, QStringLiteral("btnFirst"), QStringLiteral("先頭レコード"), 37);
-  btnPrev = frameButton(tolLeft, QStringLiteral("btnPrev"), QStringLiteral("前のレコード"), 35);
-  btnNext = frameButton(tolLeft, QStringLiteral("btnNext"), QStringLiteral("次のレコード"), 36);
-  btnLast = frameButton(tolLeft, QStringLiteral("btnLast"), QStringLiteral("最終レコード"), 38);
+  btnFirst = frameButton(tolLeft, QStringLiteral("btnFirst"), QStringLiteral("先頭レコード"), 37, "go-top");
+  btnPrev = frameButton(tolLeft, QStringLiteral("btnPrev"), QStringLiteral("前のレコード"), 35, "go-up");
+  btnNext = frameButton(tolLeft, QStringLiteral("btnNext"), QStringLiteral("次のレコード"), 36, "go-down");
+  btnLast = frameButton(tolLeft, QStringLiteral("btnLast"), QStringLiteral("最終レコード"), 38, "go-bottom");
   auto guard = [](auto fn) { return [fn] { ui::guarded(fn); }; };
   connect(btnUpdate, &QToolButton::clicked, this, guard([this] { btnUpdateClick(); }));
   connect(btnGridType, &QToolButton::clicked, this, guard([this] { btnGridTypeClick(); }));

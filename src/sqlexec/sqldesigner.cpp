@@ -412,9 +412,10 @@ void TkxSQLDesigner::gridFromModel() {
 }
 
 void TkxSQLDesigner::updateBoxesEnabled() {
-  if (FDestroying || !FSQLText) return;
-  // boxes grey out while the text was edited by hand
-  const bool inStep = FSQLText->Text() == FSaveSQL;
+  if (FDestroying || !FSQLText || FBoxes.empty()) return;
+  // boxes grey out while the text was edited by hand; this runs on every
+  // key, so a text of another length is told apart without copying it
+  const bool inStep = FSQLText->GetTextLen() == FSaveSQL.size() && FSQLText->Text() == FSaveSQL;
   const QWidget* focus = QApplication::focusWidget();
   for (int i = int(FBoxes.size()) - 1; i >= 0; --i) {
     TkxSQLBuildTable* b = FBoxes[size_t(i)];

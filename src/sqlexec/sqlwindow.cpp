@@ -258,9 +258,13 @@ TfraData* TfrmSQL::ResultFrame(int index) const {
 }
 
 void TfrmSQL::updateActions() {
-  const QString t = FtxtSQL->PlainText();
-  if (QAction* a = Action(QStringLiteral("actExec"))) a->setEnabled(!t.isEmpty() && t != QLatin1String("\n"));
-  if (QAction* a = Action(QStringLiteral("actSave"))) a->setEnabled(!t.isEmpty());
+  // Runs on every key: only a text of a row or two can be empty or a bare
+  // line break, so a long script is never copied out here.
+  const bool many = FtxtSQL->ListCount() > 2;
+  const QString t = many ? QString() : FtxtSQL->PlainText();
+  const bool empty = !many && t.isEmpty();
+  if (QAction* a = Action(QStringLiteral("actExec"))) a->setEnabled(!empty && (many || t != QLatin1String("\n")));
+  if (QAction* a = Action(QStringLiteral("actSave"))) a->setEnabled(!empty);
   if (QAction* a = Action(QStringLiteral("actHideResult"))) a->setEnabled(FpagData->count() >= 1);
 }
 

@@ -1,7 +1,13 @@
 // The object list window on the stand-in server: its probes, its tree in
 // both orders, the lists of each object type and the connection services.
 #include <QBuffer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QToolButton>
+
+#include "app/kxforms.h"
+#include "platform/registry/registry.h"
 
 #include "app/objqueries.h"
 #include "common/kxoption.h"
@@ -105,6 +111,58 @@ TEST_F(ObjList, TreeShowsTypesThenUsers) {
   f->lstTree()->setCurrentItem(child(tables, QStringLiteral("SCOTT")));
   EXPECT_EQ(names(f), (QStringList{QStringLiteral("BONUS"), QStringLiteral("DEPT"), QStringLiteral("DOCS"),
                                    QStringLiteral("EMP"), QStringLiteral("SALGRADE")}));
+}
+
+// The schema node lists every object once: the catalogue holds database
+// links as objects too, beside the links' own view.
+TEST_F(ObjList, SchemaNodeListsEachDatabaseLinkOnce) {
+  TfrmObject* f = scott();
+  ASSERT_NE(f, nullptr);
+  f->lstTree()->setCurrentItem(child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT")));
+  const QStringList all = names(f);
+  EXPECT_EQ(all.count(QStringLiteral("REMOTE.EXAMPLE.COM")), 1);
+  EXPECT_EQ(all.count(QStringLiteral("EMP")), 1);  // tables still come from the catalogue
+  EXPECT_EQ(f->ObjectCount(), all.size());
+  EXPECT_EQ(main->StatusText(2), QString::number(all.size()) + QStringLiteral("個のオブジェクトがあります。"));
+}
+
+// A tool window of the connection, as the SQL window is.
+class ToolWindow : public TkxForm {
+ public:
+  explicit ToolWindow(QObject* owner) : TkxForm(owner) { InitForm(); }
+};
+
+// A maximised list with another window in front (the frame shows that one
+// maximised) is still the maximised list when the program ends, and comes
+// back maximised.
+TEST_F(ObjList, MaximisedListComesBackMaximisedWhenClosedBehindAnotherWindow) {
+  main->resize(1000, 720);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  TfrmObject* f = scott();
+  ASSERT_NE(f, nullptr);
+  auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showMaximized();
+  main->AddChildWindow(new ToolWindow(f));
+  QTest::qWait(20);
+  ASSERT_EQ(main->MdiArea()->subWindowList().size(), 2);
+  ASSERT_NE(main->MdiArea()->activeSubWindow(), sub);
+  EXPECT_TRUE(main->close());
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quellmark\\KXO21\\GUI\\OBJECT")));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("WindowState")), 2);
+  }
+  main = std::make_unique<TfrmMain>();
+  main->resize(1000, 720);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  f = scott();
+  ASSERT_NE(f, nullptr);
+  sub = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isMaximized());
 }
 
 TEST_F(ObjList, EachObjectTypeListsItsObjectsWithItsColumns) {

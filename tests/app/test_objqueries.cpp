@@ -218,7 +218,7 @@ std::vector<Case> cases() {
       S("A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, A.CREATED, ") + kChgA +
       S("  , COALESCE(B.COMMENTS, '')  , '' FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = "
         "B.OWNER AND A.OBJECT_NAME = B.TABLE_NAME WHERE A.OWNER LIKE '%' AND A.OBJECT_NAME LIKE '%' AND "
-        "(A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL)\n");
+        "(A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL) AND A.OBJECT_TYPE <> 'DATABASE LINK'\n");
   v.push_back({"every type, 12c, without DBA", "%", "LIKE '%'", false, 120100, 12010002, false, false, false,
                unionHead +
                    S("AND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN) AND A.OBJECT_NAME NOT IN "

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "controls/listerror.h"
@@ -69,11 +70,15 @@ TEST_F(GridFixture, CheckedNeedsExactlyOneAndACheckColumn) {
   EXPECT_TRUE(grid.GetChecked(2, 1));
 }
 
-TEST_F(GridFixture, ClickOnHeaderTogglesCurrentCheckCell) {
+// Only a press on the check cell itself toggles it: the column titles and the
+// blank space below the rows are no check box, whatever cell is current.
+TEST_F(GridFixture, ClickOnHeaderOrBlankSpaceLeavesTheCurrentCheckCell) {
   grid.SetCurrent(1, 3);
   QHeaderView* h = grid.horizontalHeader();
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(3) + 5, 5));
-  EXPECT_TRUE(grid.GetChecked(1, 3));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(5, grid.viewport()->height() - 3));
+  EXPECT_FALSE(grid.GetChecked(1, 3));
+  EXPECT_TRUE(events.isEmpty());
   EXPECT_EQ(grid.Row(), 3);
   EXPECT_EQ(grid.Col(), 1);
 }
@@ -84,6 +89,56 @@ TEST_F(GridFixture, ClickOnCheckCellTogglesIt) {
   EXPECT_TRUE(grid.GetChecked(1, 1));
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_FALSE(grid.GetChecked(1, 1));
+}
+
+// The select-cell handler decides for each cell that becomes current whether
+// it takes typing: a read-only cell where the focus arrived must not leave
+// every other cell closed to the mouse and F2.
+TEST_F(GridFixture, EachCurrentCellDecidesWhetherItTakesTyping) {
+  grid.OnSelectCell = [](TkxStringGrid* g, int c, int) { g->SetCanEdit(c != 1 && c != 3); };
+  auto cell = [this](int col, int row) { return grid.visualRect(grid.model()->index(row - 1, col)).center(); };
+  grid.clearFocus();
+  grid.SetCurrent(1, 1);
+  grid.setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(grid.CanEdit());
+
+  // The events of a double-click as the window system delivers them (the
+  // synthesis from two presses depends on what earlier tests clicked).
+  for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                               QEvent::MouseButtonRelease}) {
+    const QPoint p = cell(0, 2);
+    QMouseEvent e(t, p, grid.viewport()->mapToGlobal(p), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &e);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(grid.Col(), 0);
+  EXPECT_TRUE(grid.EditorMode()) << "double-click";
+  grid.SetEditorMode(false);
+
+  grid.SetCurrent(3, 2);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  EXPECT_FALSE(grid.EditorMode());
+  grid.SetCurrent(0, 3);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  EXPECT_TRUE(grid.EditorMode()) << "F2";
+  grid.SetEditorMode(false);
+
+  // With the editor always shown, a click on an editable cell opens it, and
+  // one on a read-only cell neither opens it nor stores anything.
+  grid.SetGridMode(geAccess);
+  grid.SetCurrent(1, 1);
+  ASSERT_FALSE(grid.CanEdit());
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell(0, 3));
+  QApplication::processEvents();
+  EXPECT_TRUE(grid.EditorMode()) << "click";
+  events.clear();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell(3, 3));
+  QApplication::processEvents();
+  EXPECT_EQ(grid.Col(), 3);
+  EXPECT_FALSE(grid.EditorMode());
+  EXPECT_TRUE(events.isEmpty()) << events.join(u'|').toStdString();
 }
 
 TEST_F(GridFixture, AccessModeEnterMovesRightAndStopsAtLastColumn) {

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QToolBar>
+#include <QTimer>
+#include <QMenu>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QDir>
@@ -121,6 +127,80 @@ TEST_F(SqlWindow, EscapeStopsALongStatementWhileItsTimeShows) {
   type("SELECT 9 FROM DUAL");
   run();
   EXPECT_EQ(firstCell(w->ResultFrame(0)), QStringLiteral("9"));
+}
+
+// A narrow, tiled SQL window: what its tool bar cannot show is reached
+// through the bar's overflow button.
+TEST_F(SqlWindow, NarrowWindowReachesTheBuilderAndDatabaseThroughTheOverflow) {
+  main->resize(1100, 760);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showNormal();
+  sub->resize(420, 520);
+  QTest::qWait(30);
+  auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(w->btnShowDesign()->isHidden());
+  auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(more, nullptr);
+  ASSERT_FALSE(more->isHidden());
+  EXPECT_TRUE(more->isEnabled());
+  auto open = [&]() -> QMenu* {
+    QTimer::singleShot(3000, w, [] {
+      if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    QTest::mouseClick(more, Qt::LeftButton);
+    QTest::qWait(20);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  auto find = [](QMenu* m, const QString& text) -> QAction* {
+    for (QAction* a : m->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  QMenu* menu = open();
+  ASSERT_NE(menu, nullptr);
+  QAction* builder = find(menu, QStringLiteral("SQLビルダ"));
+  ASSERT_NE(builder, nullptr);
+  builder->trigger();
+  menu->close();
+  EXPECT_TRUE(w->btnShowDesign()->isChecked());
+  EXPECT_TRUE(w->pnlBuild()->isVisible());
+
+  menu = open();
+  ASSERT_NE(menu, nullptr);
+  QAction* db = find(menu, QStringLiteral("データベース"));
+  ASSERT_NE(db, nullptr);
+  ASSERT_NE(db->menu(), nullptr);
+  ASSERT_EQ(db->menu()->actions().size(), 1);
+  EXPECT_TRUE(db->menu()->actions().value(0)->text().contains(QStringLiteral("SCOTT")));
+  EXPECT_TRUE(db->menu()->actions().value(0)->isChecked());
+  menu->close();
+}
+
+// Run and save follow the text as it is typed: nothing to run in an empty
+// text or a lone empty line, something to save as soon as there is one.
+TEST_F(SqlWindow, RunAndSaveFollowTheTypedText) {
+  const struct {
+    const char* text;
+    bool run, save;
+  } rows[] = {
+      {"", false, false},
+      {"\r\n", false, false},  // a last line break makes no line of its own
+      {"\r\n\r\n", false, true},
+      {"\r\n\r\n\r\n", true, true},
+      {"SELECT 1 FROM DUAL", true, true},
+      {"SELECT 1\r\nFROM DUAL\r\nWHERE 1 = 1\r\n", true, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    type(QStringLiteral("x"));
+    type(QString::fromUtf8(r.text));
+    EXPECT_EQ(w->Action(QStringLiteral("actExec"))->isEnabled(), r.run);
+    EXPECT_EQ(w->Action(QStringLiteral("actSave"))->isEnabled(), r.save);
+  }
 }
 
 TEST_F(SqlWindow, ThreeQueriesGiveThreePages) {

@@ -89,6 +89,7 @@ void TfrmSeq::buildDefine() {
   FtxtMin = seqeditorNum(page, "txtMin", true);
   FchkNoMin = new TkxCheckBox(QStringLiteral("NoMinValue"), page);
   FchkNoMin->setObjectName(QStringLiteral("chkNoMin"));
+  FchkNoMin->setToolTip(QStringLiteral("最小値を指定しない (NOMINVALUE)"));
   g->addWidget(label(QStringLiteral("範囲(最小)"), "lblRange"), row, 0);
   g->addWidget(FtxtMin, row, 1);
   g->addWidget(FchkNoMin, row++, 2);
@@ -96,6 +97,7 @@ void TfrmSeq::buildDefine() {
   FtxtMax = seqeditorNum(page, "txtMax", true);
   FchkNomax = new TkxCheckBox(QStringLiteral("NoMaxValue"), page);
   FchkNomax->setObjectName(QStringLiteral("chkNomax"));
+  FchkNomax->setToolTip(QStringLiteral("最大値を指定しない (NOMAXVALUE)"));
   g->addWidget(label(QStringLiteral("\u3000\u3000(最大)"), "Label1"), row, 0);
   g->addWidget(FtxtMax, row, 1);
   g->addWidget(FchkNomax, row++, 2);

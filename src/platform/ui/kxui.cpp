@@ -1,5 +1,7 @@
 #include "platform/ui/kxui.h"
 
+#include "platform/ui/toolbaroverflow.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -153,7 +155,10 @@ bool IsEscapePressed() {
   return pressed;
 }
 
-KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) { installCallWaiter(); }
+KxApplication::KxApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  installCallWaiter();
+  InstallToolBarOverflow();
+}
 KxApplication::~KxApplication() { uninstallCallWaiter(); }
 bool KxApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -62,6 +62,17 @@ class SeqEditor : public kx::test::ObjListFixture {
   std::shared_ptr<db::sim::Server> server;
 };
 
+// The two limit boxes keep their designed captions and tell in Japanese
+// what they do when pointed at.
+TEST_F(SeqEditor, LimitBoxesExplainThemselvesInJapanese) {
+  TfrmSeq* w = open("EMP_SEQ");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->chkNoMin()->text(), "NoMinValue");
+  EXPECT_EQ(w->chkNomax()->text(), "NoMaxValue");
+  EXPECT_EQ(w->chkNoMin()->toolTip(), "最小値を指定しない (NOMINVALUE)");
+  EXPECT_EQ(w->chkNomax()->toolTip(), "最大値を指定しない (NOMAXVALUE)");
+}
+
 TEST_F(SeqEditor, OpensTheSequenceOncePerConnection) {
   TfrmSeq* w = open("EMP_SEQ");
   ASSERT_NE(w, nullptr);

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QDialog>
+#include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -48,6 +50,66 @@ class TableEditor : public kx::test::TableEditorFixture {
   }
   static void type(TfrmTable* w, int col, int r, const QString& text) { w->grdColumn()->StoreEditText(col, r, text); }
 };
+
+// The column grid with the mouse: focus that arrived on a check box leaves
+// the other cells open to typing, and focus that arrived on an editable cell
+// does not open the cells that cannot be edited (the size of a DATE column,
+// the type of the empty entry row): clicks there, on the titles or below the
+// rows change nothing.
+TEST_F(TableEditor, ColumnGridDecidesTypingPerCellAndReadOnlyClicksChangeNothing) {
+  main->resize(1200, 800);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  TfrmTable* w = open("EMP");
+  ASSERT_NE(w, nullptr);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->showMaximized();
+  QTest::qWait(20);
+  TkxStringGrid* g = w->grdColumn();
+  ASSERT_TRUE(g->isVisible());
+  ASSERT_EQ(g->Cells(tgcName, 5), "HIREDATE");
+  auto at = [g](int c, int r) { return g->visualRect(g->model()->index(r - 1, c)).center(); };
+  auto focusOn = [g](int c, int r) {
+    g->SetEditorMode(false);
+    g->clearFocus();
+    g->SetCurrent(c, r);
+    g->setFocus();
+    QTest::qWait(10);
+  };
+
+  focusOn(tgcName, 3);
+  ASSERT_TRUE(g->hasFocus());
+  for (const QPoint p : {at(tgcSize, 5), at(tgcType, 9)}) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::qWait(10);
+    EXPECT_FALSE(g->EditorMode());
+    QTest::keyClick(g, Qt::Key_F2);
+    QTest::keyClick(g, Qt::Key_Down);
+  }
+  // Nor do the column titles or the blank space below the rows, with a check
+  // box current.
+  focusOn(tgcKey, 2);
+  QHeaderView* titles = g->horizontalHeader();
+  QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionPosition(tgcName) + 5, 5));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(at(tgcName, 9).x(), g->viewport()->height() - 4));
+  EXPECT_EQ(row(w, 2), (QStringList{"", "ENAME", "VARCHAR2", "10", "", "", "社員名"}));
+  EXPECT_EQ(row(w, 5), (QStringList{"", "HIREDATE", "DATE", "", "", "", ""}));
+  EXPECT_EQ(row(w, 9), QStringList(tgcCount));
+  EXPECT_EQ(g->RowCount(), 10);
+  EXPECT_FALSE(w->Modified());
+
+  // The comment of ENAME takes what is typed after a click.
+  focusOn(tgcNotNull, 2);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at(tgcComment, 2));
+  QTest::qWait(10);
+  ASSERT_TRUE(g->EditorMode());
+  ASSERT_NE(g->InplaceEditor(), nullptr);
+  g->InplaceEditor()->selectAll();
+  QTest::keyClicks(g->InplaceEditor(), "name");
+  QTest::keyClick(g->InplaceEditor(), Qt::Key_Up);
+  EXPECT_EQ(g->Cells(tgcComment, 2), "name");
+  EXPECT_TRUE(w->Modified());
+}
 
 TEST_F(TableEditor, OpensEmpWithItsColumnsAndTree) {
   TfrmTable* w = open("EMP");
