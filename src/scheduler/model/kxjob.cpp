@@ -152,79 +152,46 @@ bool Request::build(QString& text) {
     case sqlAlterChainStep: text = alterChainStep(); return true;
     case sqlAlterRunChainStep: text = alterRunningChainStep(); return true;
     case sqlDropJob: text = dropJob(); return true;
-    case sqlDropJobCls: {
-      QStringList n;
-      AddNames(n, job_.JobClassInf);
-      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_JOB_CLASS("), QStringLiteral(" job_class_name => "), n,
-                        QStringLiteral(",force          => TRUE"));
+    case sqlDropJobCls:
+      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_JOB_CLASS("), QStringLiteral(" job_class_name => "),
+                        Names(job_.JobClassInf), QStringLiteral(",force          => TRUE"));
       return true;
-    }
-    case sqlDropProgram: {
-      QStringList n;
-      AddNames(n, job_.ProgramInf);
-      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_PROGRAM("), QStringLiteral(" program_name => "), n,
-                        QStringLiteral(",force        => TRUE"));
+    case sqlDropProgram:
+      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_PROGRAM("), QStringLiteral(" program_name => "),
+                        Names(job_.ProgramInf), QStringLiteral(",force        => TRUE"));
       return true;
-    }
-    case sqlDropSchedule: {
-      QStringList n;
-      AddNames(n, job_.ScheduleInf);
-      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_SCHEDULE("), QStringLiteral(" schedule_name => "), n,
-                        QStringLiteral(",force         => TRUE"));
+    case sqlDropSchedule:
+      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_SCHEDULE("), QStringLiteral(" schedule_name => "),
+                        Names(job_.ScheduleInf), QStringLiteral(",force         => TRUE"));
       return true;
-    }
-    case sqlDropCredentials: {
-      QStringList n;
-      AddNames(n, job_.CredentialsInf);
+    case sqlDropCredentials:
       text = dropSimple(ver_ >= 12010002 ? QStringLiteral("DBMS_CREDENTIAL.DROP_CREDENTIAL(")
                                          : QStringLiteral("DBMS_SCHEDULER.DROP_CREDENTIAL("),
-                        QStringLiteral(" credential_name => "), n, QStringLiteral(",force           => TRUE"));
+                        QStringLiteral(" credential_name => "), Names(job_.CredentialsInf),
+                        QStringLiteral(",force           => TRUE"));
       return true;
-    }
-    case sqlDropFileWatcher: {
-      QStringList n;
-      AddNames(n, job_.FileWatcherInf);
+    case sqlDropFileWatcher:
       text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_FILE_WATCHER("), QStringLiteral(" file_watcher_name => "),
-                        n, QStringLiteral(",force             => TRUE"));
+                        Names(job_.FileWatcherInf), QStringLiteral(",force             => TRUE"));
       return true;
-    }
-    case sqlDropDBConnect: {
-      QStringList n;
-      AddNames(n, job_.DBConnectInf);
+    case sqlDropDBConnect:
       text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_DATABASE_DESTINATION("),
-                        QStringLiteral(" destination_name  => "), n, QString());
+                        QStringLiteral(" destination_name  => "), Names(job_.DBConnectInf), QString());
       return true;
-    }
-    case sqlDropGroup: {
-      QStringList n;
-      AddNames(n, job_.GroupInf);
-      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_GROUP("), QStringLiteral(" group_name  => "), n,
-                        QStringLiteral(",force       => TRUE"));
+    case sqlDropGroup:
+      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_GROUP("), QStringLiteral(" group_name  => "),
+                        Names(job_.GroupInf), QStringLiteral(",force       => TRUE"));
       return true;
-    }
-    case sqlDropChain: {
-      QStringList n;
-      AddNames(n, job_.ChainInf);
-      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_CHAIN("), QStringLiteral(" chain_name  => "), n,
-                        QStringLiteral(",force       => TRUE"));
+    case sqlDropChain:
+      text = dropSimple(QStringLiteral("DBMS_SCHEDULER.DROP_CHAIN("), QStringLiteral(" chain_name  => "),
+                        Names(job_.ChainInf), QStringLiteral(",force       => TRUE"));
       return true;
-    }
     case sqlDropChainRule: text = dropChainParts(true); return true;
     case sqlDropChainStep: text = dropChainParts(false); return true;
     case sqlRunJob: text = runJob(); return true;
     case sqlRunChain: text = runChain(); return true;
-    case sqlStopJob: {
-      QStringList n;
-      AddNames(n, job_.JobInf);
-      text = stopJobs(NameList(n));
-      return true;
-    }
-    case sqlStopChain: {
-      QStringList n;
-      AddNames(n, job_.ChainInf);
-      text = stopJobs(NameList(n));
-      return true;
-    }
+    case sqlStopJob: text = stopJobs(NameList(Names(job_.JobInf))); return true;
+    case sqlStopChain: text = stopJobs(NameList(Names(job_.ChainInf))); return true;
     case sqlStopChainStep: {
       QStringList n;
       for (const auto& e : job_.ChainStepInf)

@@ -244,10 +244,7 @@ QString Request::alterFileWatcher() {
                                    : SetAttributeExpression(s, nm, jaSTEADY_STATE_DURATION,
                                                             IntervalDS(n.sFilePeriod)));
     if (n.bEnabled != o.bEnabled) {
-      if (n.bEnabled)
-        appendNested([this] { return enable(); });
-      else
-        appendNested([this] { return disable(); });
+      appendEnableDisable(n.bEnabled);
     }
     if (n.sComment != o.sComment) lines_ << SetAttributeString(s, nm, jaCOMMENTS, n.sComment);
   }
@@ -284,10 +281,7 @@ QString Request::alterGroup() {
       if (!newList.isEmpty()) lines_ << AddGroupMember(n.sSchema, n.sObject, newList);
     }
     if (n.bEnabled != o.bEnabled) {
-      if (n.bEnabled)
-        appendNested([this] { return enable(); });
-      else
-        appendNested([this] { return disable(); });
+      appendEnableDisable(n.bEnabled);
     }
     if (n.sComment != o.sComment) lines_ << SetAttributeString(n.sSchema, n.sObject, jaCOMMENTS, n.sComment);
   }
@@ -306,10 +300,7 @@ QString Request::alterChain() {
                                               IntervalDS(n.sEvaluationInterval)));
     if (n.sComment != o.sComment) lines_ << SetAttributeString(n.sSchema, n.sObject, jaCOMMENTS, n.sComment);
     if (n.bEnabled != o.bEnabled) {
-      if (n.bEnabled)
-        appendNested([this] { return enable(); });
-      else
-        appendNested([this] { return disable(); });
+      appendEnableDisable(n.bEnabled);
     }
   }
   return result();

@@ -185,10 +185,7 @@ QString Request::alterJob() {
 
     // 10. The enabled state last, whichever way it goes.
     if (o.bEnabled != n.bEnabled) {
-      if (n.bEnabled)
-        appendNested([this] { return enable(); });
-      else
-        appendNested([this] { return disable(); });
+      appendEnableDisable(n.bEnabled);
     }
 
     // 11. Calls that only accompany others go when nothing else changed.

@@ -220,10 +220,7 @@ QString Request::createDBConnect() {
     lines_ << (d.sComment.isEmpty() ? QStringLiteral(",comments          => NULL")
                                     : QStringLiteral(",comments          => ") + QuoteLiteral(d.sComment));
     lines_ << QStringLiteral(");");
-    if (d.bEnabled)
-      appendNested([this] { return enable(); });
-    else
-      appendNested([this] { return disable(); });
+    appendEnableDisable(d.bEnabled);
   }
   return result();
 }
@@ -240,10 +237,7 @@ QString Request::createGroup() {
     lines_ << (g.sComment.isEmpty() ? QStringLiteral(",comments    => NULL")
                                     : QStringLiteral(",comments    => ") + QuoteLiteral(g.sComment));
     lines_ << QStringLiteral(");");
-    if (g.bEnabled)
-      appendNested([this] { return enable(); });
-    else
-      appendNested([this] { return disable(); });
+    appendEnableDisable(g.bEnabled);
   }
   return result();
 }

@@ -17,6 +17,11 @@ QString NameList(const QStringList& names);
 template <typename T> void AddNames(QStringList& out, const std::vector<T>& entries) {
   for (const T& e : entries) out << Qualified(e.sSchema, e.sObject);
 }
+template <typename T> QStringList Names(const std::vector<T>& entries) {
+  QStringList out;
+  AddNames(out, entries);
+  return out;
+}
 // Every line followed by CR LF.
 QString JoinLines(const QStringList& lines);
 QString JobTypeWord(TJobType type);
@@ -85,6 +90,14 @@ private:
   QString enableCredential();
   QString disableCredential();
   QString enableDisableList() const;
+
+  // ENABLE or DISABLE of the request's objects, appended as one entry.
+  void appendEnableDisable(bool enableIt) {
+    if (enableIt)
+      appendNested([this] { return enable(); });
+    else
+      appendNested([this] { return disable(); });
+  }
 
   // Runs another kind builder on the shared list and appends its text to the
   // current lines as one entry, keeping the lines written so far.
