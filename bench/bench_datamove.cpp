@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+
+#include "benchmem.h"
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -14,14 +16,6 @@ using namespace kx::datamove;
 namespace {
 
 constexpr qint64 kSize = 512LL * 1024 * 1024;
-
-long peakKb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
 
 // A file of kSize bytes: the pattern repeated, a numbered name line in each.
 QString makeFile(const QTemporaryDir& dir, const char* name, const QByteArray& filler, const QByteArray& line) {

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <QFile>
+
+#include "benchmem.h"
 #include <cstdio>
 
 using namespace kx::db;
@@ -25,14 +27,6 @@ const char* kFill =
 const char* kCreate =
     "(ID NUMBER(10), NAME VARCHAR2(20), TEXT VARCHAR2(40), AMOUNT NUMBER(12,2), DAY DATE, "
     "FLAG VARCHAR2(1), BIG NUMBER, NOTE VARCHAR2(10), SMALL NUMBER(5), CODE VARCHAR2(15))";
-
-long peakKb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
 
 std::shared_ptr<sim::Server> server() {
   static std::shared_ptr<sim::Server> s = [] {

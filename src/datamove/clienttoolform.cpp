@@ -204,6 +204,13 @@ QGroupBox* TfrmClientTool::AddObjectBoxes(QGridLayout* grid, int row, const QStr
   return box;
 }
 
+void TfrmClientTool::SetObjectBoxes(bool grants, bool indexes, bool rows, bool constraints) {
+  chkGrants->setChecked(grants);
+  chkIndexes->setChecked(indexes);
+  chkRows->setChecked(rows);
+  chkConstraints->setChecked(constraints);
+}
+
 TkxNumEdit* TfrmClientTool::AddNumberBox(QGridLayout* grid, int row, const char* name, const QString& label) {
   grid->addWidget(new QLabel(label, tabOption), row, 0);
   auto* e = new TkxNumEdit(tabOption);

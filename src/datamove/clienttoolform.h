@@ -91,6 +91,7 @@ class TfrmClientTool : public TkxForm {
   QGridLayout* MakeOptionPage();
   void FinishOptionPage(QGridLayout* grid, int rows);
   QGroupBox* AddObjectBoxes(QGridLayout* grid, int row, const QString& title);
+  void SetObjectBoxes(bool grants, bool indexes, bool rows, bool constraints);
   TkxNumEdit* AddNumberBox(QGridLayout* grid, int row, const char* name, const QString& label);
   QButtonGroup* AddRadioGroup(QGridLayout* grid, int row, const char* name, const QString& title,
                               const QStringList& items);

@@ -34,10 +34,7 @@ TfrmExp::TfrmExp(QObject* owner, QWidget* parent) : TfrmExportBase(ClientTool::E
   txtExpFile->setText(o.ExpFile);
   txtBufSize->setText(QString::number(o.BufSize));
   txtRecSize->setText(QString::number(o.RecSize));
-  chkGrants->setChecked(o.Grants);
-  chkIndexes->setChecked(o.Indexes);
-  chkRows->setChecked(o.Rows);
-  chkConstraints->setChecked(o.Constraints);
+  SetObjectBoxes(o.Grants, o.Indexes, o.Rows, o.Constraints);
   if (QAbstractButton* b = rdoIncType->button(o.IncType)) b->setChecked(true);
   chkRecord->setChecked(o.Records);
   if (QAbstractButton* b = rdoStatics->button(o.Statics)) b->setChecked(true);

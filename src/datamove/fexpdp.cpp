@@ -28,10 +28,7 @@ TfrmExpdp::TfrmExpdp(QObject* owner, QWidget* parent) : TfrmExportBase(ClientToo
   buildPages();
   const TExpdpOption& o = ExpdpOption;
   txtExpdpFile->setText(o.ExpdpFile);
-  chkGrants->setChecked(o.Grants);
-  chkIndexes->setChecked(o.Indexes);
-  chkRows->setChecked(o.Rows);
-  chkConstraints->setChecked(o.Constraints);
+  SetObjectBoxes(o.Grants, o.Indexes, o.Rows, o.Constraints);
   txtParam->setPlainText(o.Parameter);
   SetSharedOptions(o.ExpPgm, o.UserID, o.Pass, o.LogFile, o.Background);
   cmbExpdpLogDirObj->setEnabled(chkLog->isChecked());

@@ -38,10 +38,7 @@ TfrmImp::TfrmImp(QObject* owner, QWidget* parent) : TfrmImportBase(ClientTool::I
   SetTableLines(o.TableList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
   txtBufSize->setText(QString::number(o.BufSize));
   txtRecSize->setText(QString::number(o.RecSize));
-  chkGrants->setChecked(o.Grants);
-  chkIndexes->setChecked(o.Indexes);
-  chkRows->setChecked(o.Rows);
-  chkConstraints->setChecked(o.Constraints);
+  SetObjectBoxes(o.Grants, o.Indexes, o.Rows, o.Constraints);
   if (QAbstractButton* b = rdoIncType->button(o.IncType)) b->setChecked(true);
   txtIndexFile->setText(o.IndexFile);
   chkIgnore->setChecked(o.Ignore);

@@ -49,10 +49,7 @@ TfrmImpdp::TfrmImpdp(QObject* owner, QWidget* parent) : TfrmImportBase(ClientToo
   buildPages();
   const TImpdpOption& o = ImpdpOption;
   txtImpdpFile->setText(o.ImpFile);
-  chkGrants->setChecked(o.Grants);
-  chkIndexes->setChecked(o.Indexes);
-  chkRows->setChecked(o.Rows);
-  chkConstraints->setChecked(o.Constraints);
+  SetObjectBoxes(o.Grants, o.Indexes, o.Rows, o.Constraints);
   chkInfo->setChecked(!o.IndexFile.isEmpty());
   txtIndexFile->setText(o.IndexFile);
   chkIgnore->setChecked(o.Ignore);
