@@ -142,8 +142,11 @@ bool spinUntil(F done, std::chrono::microseconds limit) {
 // worker awake: the hand-off then costs no sleep and no wake-up.
 constexpr std::chrono::microseconds kWorkerSpin{200};
 constexpr std::chrono::microseconds kCallerSpin{200};
-// Before the caller opens an event loop: calls this short never see one.
-constexpr std::chrono::milliseconds kCallerBlock{5};
+// Before the caller opens an event loop: calls this short never see one, so
+// focus changes, timers and queued work of its windows never run in the
+// middle of the handler that made the call. Long enough for ordinary calls
+// on a loaded machine, short enough that a window stays responsive.
+constexpr std::chrono::milliseconds kCallerBlock{150};
 }  // namespace
 
 void setCallWaiter(CallWaiter* waiter) {
