@@ -480,6 +480,7 @@ void TfrmTrace::runTkprof() {
   if (m) m->SetLoopMessage(0, 0);
   const process::ToolResult r = process::RunTool(cmd, [&output](const QString& line) { output << line; });
   const QString said = output.join(QStringLiteral("\r\n"));
+  if (!r.started || r.stopped || r.crashed || r.exitCode != 0 || !QFile::exists(s.outputFile)) txtTKPROF->clear();
   if (!r.started) {
     AppMessageBox(QStringLiteral("TKPROF を起動できません。\r\n") + r.errorText, ui::MB_OK | ui::MB_ICONWARNING);
     return;
