@@ -1,5 +1,7 @@
 #include "monitor/ftrace.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include "monitor/monitorsql.h"
 #include "platform/db/connection.h"
 #include "platform/process/toolprocess.h"
+#include "platform/text/encoding.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 
@@ -51,7 +54,15 @@ QPlainTextEdit* makeViewer(QWidget* parent, const char* name) {
   return t;
 }
 
-void sortList(QListWidget* l) { l->sortItems(Qt::AscendingOrder); }
+// The chosen keys are kept in the order of their texts in the ANSI code page,
+// the order the stored option was written in.
+void sortList(QListWidget* l) {
+  QStringList texts;
+  for (int i = 0; i < l->count(); ++i) texts << l->item(i)->text();
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const QString& a, const QString& b) { return text::toAnsi(a) < text::toAnsi(b); });
+  for (int i = 0; i < l->count(); ++i) l->item(i)->setText(texts.at(i));
+}
 
 }  // namespace
 
@@ -96,7 +107,9 @@ TfrmTrace::TfrmTrace(TfrmObject* owner, const QString& caption) : TkxForm(owner)
   SetFormIcon(1);
   setWindowTitle(caption);
   putOptions();
+  FLoading = true;  // opening is no page change: the options stay as they are
   pagTrace->setCurrentWidget(tabOption);
+  FLoading = false;
 }
 
 QString TfrmTrace::database() const { return FOwner ? FOwner->DatabaseName() : QString(); }
