@@ -100,7 +100,7 @@ TfrmTrace* TfrmTrace::ShowWindow(TfrmObject* owner, const QString& FileName) {
 
 TfrmTrace::TfrmTrace(TfrmObject* owner, const QString& caption) : TkxForm(owner), FOwner(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(560, 470);
+  resize(940, 620);
   build();
   InitForm();
   CreateTaskButton();
@@ -205,6 +205,8 @@ void TfrmTrace::build() {
     f.setStyleHint(QFont::Monospace);
     l->setFont(f);
     l->setMinimumHeight(110);
+    // an entry's key stands at its 41st column: the whole entry stays in sight
+    l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(SortEntries().value(4)) + 28);
   }
   lstAll->addItems(SortEntries());
   auto* mid = new QVBoxLayout;
