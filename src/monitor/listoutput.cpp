@@ -62,6 +62,22 @@ void OutputClipboard(TkxListView* list, int columns) {
   }
 }
 
+void WriteListWorkbook(const QString& path, const TkxListView* list, int columns) {
+  auto sheet = xlsx::CreateWorkbook(path, QString(), true);
+  const QStringList heads = ListHeadings(list, columns);
+  for (int c = 0; c < heads.size(); ++c) sheet->WriteText(0, c, heads.at(c));
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* it = list->topLevelItem(i);
+    for (int c = 0; c < columns; ++c) {
+      QString v = it->text(c);
+      // A cell keeps its value on one line; the caption stays as it is.
+      if (c > 0) v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+      sheet->WriteText(i + 1, c, v);
+    }
+  }
+  sheet->Save();
+}
+
 bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix) {
   const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
   const QString proposal = ExcelProposal(kxOption.ExcelDir, prefix, ext, QDate::currentDate());
@@ -85,19 +101,7 @@ bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString&
     ui::WaitCursor wait;
     QDir().mkpath(QFileInfo(name).absolutePath());
     if (QFile::exists(name)) QFile::remove(name);
-    auto sheet = xlsx::CreateWorkbook(name, QString(), true);
-    const QStringList heads = ListHeadings(list, columns);
-    for (int c = 0; c < heads.size(); ++c) sheet->WriteText(0, c, heads.at(c));
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* it = list->topLevelItem(i);
-      for (int c = 0; c < columns; ++c) {
-        QString v = it->text(c);
-        // A cell keeps its value on one line; the caption stays as it is.
-        if (c > 0) v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        sheet->WriteText(i + 1, c, v);
-      }
-    }
-    sheet->Save();
+    WriteListWorkbook(name, list, columns);
   } catch (const xlsx::EXlsxError&) {
     AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_OK | ui::MB_ICONWARNING);
     return false;

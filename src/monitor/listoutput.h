@@ -22,6 +22,10 @@ QList<QStringList> ListRows(const TkxListView* list, int columns);
 // Asks when the option PasteDialog is on (headings, comma), writes the
 // separator choice back to PasteColumn and reports the completion.
 void OutputClipboard(TkxListView* list, int columns);
+// Writes the list's headings and rows into a new workbook at `path`; line
+// breaks inside a value (not the caption) become one blank. EXlsxError when
+// it cannot be written.
+void WriteListWorkbook(const QString& path, const TkxListView* list, int columns);
 // Proposes ExcelDir + prefix + YYYYMMDD + ExcelExt, asks for the name and
 // writes the workbook. False when nothing was written.
 bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix);

@@ -384,6 +384,58 @@ QString ReadLogText(const QString& path) {
   return text::fromAnsi(bytes);
 }
 
+namespace {
+
+// One line of a log as text: UTF-8 when it is valid, else the ANSI code page.
+QString decodeLine(QByteArrayView bytes) {
+  if (bytes.endsWith('\r')) bytes.chop(1);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString t = utf8.decode(bytes);
+  return utf8.hasError() ? text::fromAnsi(bytes.toByteArray()) : t;
+}
+
+// Finds the error in the bytes and decodes only the lines that matter, so a
+// large log is not turned into text whole. Logs with a byte-order mark of a
+// wide encoding are decoded whole.
+void scanLogBytes(const QByteArray& bytes, QList<TDeadLockItem>& items) {
+  text::Encoding enc;
+  int bom = 0;
+  if (text::detectBom(bytes, &enc, &bom) && enc != text::Encoding::Utf8) {
+    QStringList lines = text::decode(bytes.mid(bom), enc).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+      if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    ScanAlertLogLines(lines, items);
+    return;
+  }
+  static const QByteArray kError("ORA-00060: Deadlock");
+  const QByteArrayView all(bytes.constData() + bom, bytes.size() - bom);
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype hit = all.indexOf(kError, from);
+    if (hit < 0) break;
+    const qsizetype start = hit == 0 ? 0 : all.lastIndexOf('\n', hit - 1) + 1;
+    qsizetype end = all.indexOf('\n', hit);
+    if (end < 0) end = all.size();
+    QStringList pair;
+    if (start > 0) {
+      const qsizetype prevStart = start >= 2 ? all.lastIndexOf('\n', start - 2) + 1 : 0;
+      pair << decodeLine(all.sliced(prevStart, start - 1 - prevStart));
+    }
+    const QString line = decodeLine(all.sliced(start, end - start));
+    if (start == 0) pair << QString();  // the file's first line has no line before it
+    pair << line;
+    // the error text is ASCII: decoded it must still be there
+    if (line.contains(QLatin1String(kError))) {
+      QList<TDeadLockItem> one;
+      ScanAlertLogLines(pair, one);
+      if (!one.isEmpty()) items << one.last();
+    }
+    from = end;
+  }
+}
+
+}  // namespace
+
 bool ScanAlertLogFolder(const QString& folder, QList<TDeadLockItem>& items, const std::function<bool()>& escape) {
   QDir dir(folder);
   QStringList names;
@@ -391,13 +443,9 @@ bool ScanAlertLogFolder(const QString& folder, QList<TDeadLockItem>& items, cons
     if (fi.fileName().endsWith(QLatin1String(".log"), Qt::CaseInsensitive)) names << fi.absoluteFilePath();
   for (const QString& n : names) {
     if (escape && escape()) return false;
-    const QString text = ReadLogText(n);
-    if (text.isEmpty()) continue;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-      if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    ScanAlertLogLines(lines, items);
+    QFile f(n);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    scanLogBytes(f.readAll(), items);
   }
   return true;
 }

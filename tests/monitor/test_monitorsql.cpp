@@ -286,11 +286,15 @@ TEST(DeadlockHistory, FolderScanReadsOnlyLogFilesInOrder) {
   write("alert_orcl.txt", "Wed\nORA-00060: Deadlock detected. More info in file /t/never.trc.\n");
   // bytes that are not UTF-8 are read in the ANSI code page; the scan goes on
   write("alert_c.log", "Thu \x93\xfa\x96\x7b\nORA-00060: Deadlock detected. More info in file /t/c1.trc.\n");
+  // a wide log with its byte-order mark
+  const QString wide = QStringLiteral("Fri Dec 15 07:00:00 2023\r\nORA-00060: Deadlock detected. More info in file /t/d1.trc.\r\n");
+  write("alert_d.log", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2));
   QList<TDeadLockItem> items;
   ASSERT_TRUE(ScanAlertLogFolder(dir.path() + "/", items, {}));
   QStringList paths;
   for (const auto& i : items) paths << i.FPath;
-  EXPECT_EQ(paths, (QStringList{"/t/a1.trc", "/t/a2.trc", "/t/b1.trc", "/t/c1.trc"}));
+  EXPECT_EQ(paths, (QStringList{"/t/a1.trc", "/t/a2.trc", "/t/b1.trc", "/t/c1.trc", "/t/d1.trc"}));
+  EXPECT_EQ(items.value(4).FDate, QStringLiteral("Fri Dec 15 07:00:00 2023"));
   EXPECT_EQ(items.value(1).FDate, QStringLiteral("Mon Dec 11 11:00:00 2023"));
   EXPECT_EQ(items.value(2).FDate, QStringLiteral("Tue Dec 12 09:00:00 2023"));
   EXPECT_EQ(items.value(3).FDate, QStringLiteral("Thu 日本"));
