@@ -9,11 +9,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QPointer>
 #include <QToolButton>
 
 #include "monitor/flock.h"
 #include "monitor/ftrace.h"
 #include "monitor/monitorsql.h"
+#include "monitor/fsession.h"
+#include "monitor/registerwindows.h"
+#include "app/apphooks.h"
 #include "monitor_fixture.h"
 #include "platform/xlsx/xlsxbook.h"
 #include "support/responder.h"
@@ -198,6 +202,30 @@ TEST_F(LockWindow, DeadlockPaneReadsTheAlertLogsAndOpensTheTraceViewer) {
   Responder::instance().file(QString());
   w->actRefresh->trigger();
   EXPECT_EQ(w->lstDeadLock->topLevelItemCount(), 3);
+}
+
+TEST_F(LockWindow, OpenedFromTheMainWindowAndTheObjectList) {
+  RegisterWindows();
+  main->Action(QStringLiteral("actAdminLock"))->trigger();
+  obj->Action(QStringLiteral("actLock"))->trigger();  // the same connection: the same window
+  obj->Action(QStringLiteral("actSession"))->trigger();
+  main->Action(QStringLiteral("actAdminSession"))->trigger();
+  int locks = 0, sessions = 0;
+  for (QWidget* t : QApplication::allWidgets()) {
+    if (qobject_cast<TfrmLock*>(t)) ++locks;
+    if (qobject_cast<TfrmSession*>(t)) ++sessions;
+  }
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(sessions, 1);
+  // the window closes with its connection
+  QPointer<TfrmLock> lock;
+  for (QWidget* t : QApplication::allWidgets())
+    if (auto* l = qobject_cast<TfrmLock*>(t)) lock = l;
+  obj->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(lock.isNull());
+  for (const char* n : {"actAdminSession", "actAdminLock"}) app::UnregisterOpener(QString::fromLatin1(n));
+  for (const char* n : {"actSession", "actLock"}) UnregisterObjectListTool(QString::fromLatin1(n));
 }
 
 }  // namespace

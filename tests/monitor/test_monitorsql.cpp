@@ -206,11 +206,15 @@ TEST(SessionCommands, KillFailureTable) {
     s.closeTrace = [&] { ++closes; };
     EXPECT_EQ(KillSession("123", "4567", 190000, c.acs, s), c.reload);
     r.verify();
-    if (!c.shown.isEmpty()) EXPECT_EQ(r.shown().last(), c.shown);
+    if (!c.shown.isEmpty()) {
+      EXPECT_EQ(r.shown().last(), c.shown);
+    }
     EXPECT_EQ(mainRan.size(), c.confirm == kx::ui::IDYES ? 1 : 0);
     EXPECT_EQ(int(traceRan.size()), c.traceRuns);
     EXPECT_EQ(closes, c.traceRuns);  // the trace connection is closed after every retry
-    if (c.acs) EXPECT_TRUE(mainRan.value(0).startsWith("BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( 123,4567 )"));
+    if (c.acs) {
+      EXPECT_TRUE(mainRan.value(0).startsWith("BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( 123,4567 )"));
+    }
   }
 }
 
