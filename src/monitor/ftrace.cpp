@@ -24,6 +24,7 @@
 #include "app/images.h"
 #include "app/mainwin.h"
 #include "common/consoletool.h"
+#include "common/kxcommondata.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
 #include "common/kxreg.h"
@@ -76,6 +77,13 @@ TfrmTrace* TfrmTrace::ShowWindow(TfrmObject* owner, int SID, int Serial) {
   auto* w = new TfrmTrace(owner, caption);
   w->SetTaskCaption(who);
   w->txtTraceFile->setText(owner->GetTraceFileName(SID, Serial));
+  // the identification colour of the session's connection
+  quint32 rgb = 0;
+  if (ConectionMgr && ColorToRGB(ConectionMgr->L_fncGetBackgroundColor(owner->MYSID()), &rgb)) {
+    QPalette pal = w->pnlPersonalColor->palette();
+    pal.setColor(QPalette::Window, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    w->pnlPersonalColor->setPalette(pal);
+  }
   w->lookUpTool();
   w->loadLog(true);
   if (m) m->AddChildWindow(w);
@@ -122,6 +130,11 @@ void TfrmTrace::build() {
   head->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
   auto* hh = new QHBoxLayout(head);
   hh->setContentsMargins(0, 0, 4, 0);
+  pnlPersonalColor = new QWidget(head);
+  pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
+  pnlPersonalColor->setFixedWidth(12);
+  pnlPersonalColor->setAutoFillBackground(true);
+  hh->addWidget(pnlPersonalColor);
   auto* tol = new QToolBar(head);
   tol->setObjectName(QStringLiteral("tolCmd"));
   tol->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

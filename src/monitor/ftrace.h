@@ -31,6 +31,7 @@ class TfrmTrace : public TkxForm {
   // The viewer of a named file.
   static TfrmTrace* ShowWindow(TfrmObject* owner, const QString& FileName);
 
+  QWidget* pnlPersonalColor = nullptr;
   TkxStrEdit* txtTraceFile = nullptr;
   QToolButton* btnTraceFile = nullptr;
   QTabWidget* pagTrace = nullptr;
