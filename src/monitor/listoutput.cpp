@@ -79,7 +79,9 @@ void WriteListWorkbook(const QString& path, const TkxListView* list, int columns
 }
 
 bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix) {
-  const QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
+  // workbooks are always .xlsx; an .xls setting proposes .xlsx too
+  QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
+  if (ext == QLatin1String(".xls")) ext = QStringLiteral(".xlsx");
   const QString proposal = ExcelProposal(kxOption.ExcelDir, prefix, ext, QDate::currentDate());
   const QString filter = (ExcelFileFilter.isEmpty() ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx") : ExcelFileFilter) +
                          QStringLiteral("|すべてのファイル(*.*)|*.*");
