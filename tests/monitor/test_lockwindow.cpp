@@ -2,7 +2,9 @@
 // stand-in has no V$LOCK or SYS.OBJ$ yet: the lock rows are played as Oracle
 // returns them for one session holding an uncommitted UPDATE of SCOTT.EMP
 // and another waiting for the same row (TM in mode 3 for each, the holder's
-// TX in mode 6 with BLOCK 1, the waiter's TX request 6).
+// TX in mode 6 with BLOCK 1, the waiter's TX request 6). Modes, types (TM,
+// TX, UL) and BLOCK as the Database Reference describes V$LOCK:
+// https://docs.oracle.com/cd/E11882_01/server.112/e40402/dynviews_2027.htm
 #include <gtest/gtest.h>
 
 #include <QAction>
