@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "monitor/fsession.h"
 #include "monitor/monitorsql.h"
@@ -92,6 +93,41 @@ TEST_F(SessionWindow, ListsEverySessionOnceAndOneWindowPerConnection) {
   const qsizetype shown = Responder::instance().shown().size();
   QTest::keyClick(w->lstSession, Qt::Key_Delete);
   EXPECT_EQ(Responder::instance().shown().size(), shown);
+}
+
+TEST_F(SessionWindow, RowsShowCommandNamesProgramsAndActiveMarks) {
+  // Rows as V$SESSION returns them for sessions the stand-in does not have.
+  server->script(QStringLiteral("^SELECT SID, STATUS, USERNAME, SCHEMANAME, OSUSER, MACHINE, PROGRAM, SERIAL#, COMMAND FROM V\\$SESSION$"),
+                 db::sim::Response::rowsOf(
+                     {"SID", "STATUS", "USERNAME", "SCHEMANAME", "OSUSER", "MACHINE", "PROGRAM", "SERIAL#", "COMMAND"},
+                     {{123, "ACTIVE", "SCOTT", "SCOTT", "scott", "WS01", "C:\\app\\bin\\client.exe", 4567, 74},
+                      {7, "INACTIVE", QVariant(), "SYS", "oracle", "db01", "oracle@db01 (PMON)", 1, 0},
+                      {10, "INACTIVE", "HR", "HR", "hr", "WS02", "host:sqlplus", 9, 83},
+                      {11, "INACTIVE", "HR", "HR", "hr", "WS02", "sqlplus", 3, 69},
+                      {12, "INACTIVE", "HR", "HR", "hr", "WS02", "sqlplus", 5, 100}}));
+  TfrmObject* obj = logon("SYSTEM", "MANAGER");
+  ASSERT_NE(obj, nullptr);
+  TfrmSession* w = open(obj);
+  ASSERT_NE(w, nullptr);
+  w->btnBG->click();  // both: the statement without a filter
+  EXPECT_EQ(column(w->lstSession, 0), (QStringList{"       7", "      10", "      11", "      12", "     123"}));
+  EXPECT_EQ(column(w->lstSession, TfrmSession::colCommand),
+            (QStringList{"", "83", "DROP PROCEDURE", "100", "CREATE MATERIALIZED VIEW "}));
+  EXPECT_EQ(column(w->lstSession, TfrmSession::colProgram),
+            (QStringList{"oracle@db01 (PMON)", "sqlplus", "sqlplus", "sqlplus", "client.exe"}));
+  EXPECT_EQ(column(w->lstSession, TfrmSession::colUser), (QStringList{"", "HR", "HR", "HR", "SCOTT"}));
+  const QTreeWidgetItem* active = w->lstSession->topLevelItem(4);
+  EXPECT_EQ(active->foreground(0).color(), QColor(Qt::red));
+  EXPECT_EQ(active->foreground(TfrmSession::colStatus).color(), QColor(Qt::red));
+  EXPECT_NE(active->foreground(TfrmSession::colMachine).color(), QColor(Qt::red));
+  // the copy keeps the padded ids, one CR LF ended line a row
+  kxOption.PasteTitle = tmNone;
+  kxOption.PasteColumn = 0;
+  Responder::instance().message(QStringLiteral("クリップボードに出力しました。"));
+  w->actClipboardSList->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines[0], QStringLiteral("       7\tINACTIVE\torcl\t\tSYS\toracle\tdb01\toracle@db01 (PMON)\t1\t"));
 }
 
 TEST_F(SessionWindow, StatisticsOfTheSelectedSessionWithIncrementsAndFind) {
