@@ -13,7 +13,9 @@
 #include "monitor/fsession.h"
 #include "monitor/monitorsql.h"
 #include "monitor_fixture.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
+#include "platform/ui/kxui.h"
 #include "support/responder.h"
 
 using namespace kx;
@@ -245,6 +247,51 @@ TEST_F(SessionWindow, CancelShownFromVersion18AndKillRetriesAsSysdbaAfterAsking)
   EXPECT_NE(sessions[0], sessions[1]);        // the retry ran on the trace connection
   EXPECT_FALSE(obj->dbsTrace().connected());  // which is closed again
   EXPECT_TRUE(server->statements().contains(SessionListSQL(true, false)));  // the list was read again
+}
+
+// The stand-in refuses ALTER SYSTEM CANCEL SQL and the trace block by name
+// (ORA-03001), as a server would that may not run them.
+TEST_F(SessionWindow, FailedCancelAndTraceSwitchAsTheUserSeesThem) {
+  db::Connection& a = session("SCOTT", "TIGER");
+  TfrmObject* obj = logon("SYSTEM", "MANAGER");
+  ASSERT_NE(obj, nullptr);
+  TfrmSession* w = open(obj);
+  ASSERT_NE(w, nullptr);
+  select(w, rowOfSid(w, sidOf(a)));
+  int mark = int(server->statements().size());
+  Responder::instance()
+      .message(QStringLiteral("指定したセッションの実行中SQLをキャンセルしますか？"), ui::IDYES)
+      .message(QStringLiteral("ORA-03001"));
+  w->actSQLCancel->trigger();
+  Responder::instance().verify();
+  QStringList sent = since(mark);
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_TRUE(sent.first().startsWith(QStringLiteral("ALTER SYSTEM CANCEL SQL '")));
+  EXPECT_FALSE(sent.contains(SessionListSQL(true, false)));  // not read again
+
+  QStringList errors;
+  ui::KxApplication::setErrorHandler([&errors](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const db::EDbError& x) {
+      errors << x.message();
+    } catch (...) {
+      errors << QStringLiteral("?");
+    }
+  });
+  mark = int(server->statements().size());
+  Responder::instance().message(QStringLiteral("SYSDBA接続を試行し,トレースを切り替えますか？"), ui::IDYES);
+  w->actTraceOn->trigger();
+  ui::KxApplication::setErrorHandler(nullptr);
+  Responder::instance().verify();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("ORA-03001")));
+  sent = since(mark);
+  EXPECT_EQ(sent.count(TraceSwitchBlock(QString::number(sidOf(a)),
+                                        w->lstSession->selectedItems().value(0)->text(TfrmSession::colSerial), true)),
+            2);  // on the main connection, then as SYSDBA
+  EXPECT_FALSE(obj->dbsTrace().connected());
+  EXPECT_FALSE(sent.contains(SessionListSQL(true, false)));
 }
 
 TEST_F(SessionWindow, AUserWithoutDictionaryRightsIsWarnedAndTheWindowStaysUsable) {
