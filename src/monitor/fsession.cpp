@@ -616,6 +616,4 @@ void TfrmSession::SaveLayout() {
   r.CloseKey();
 }
 
-int TfrmSession::detailColumns(TkxListView* list) const { return list->columnCount(); }
-
 }  // namespace kx::monitor

@@ -74,7 +74,6 @@ class TfrmSession : public TfrmMonitor {
   void traceSwitch(bool on);
   QString selectedSid() const;
   QString selectedSerial() const;
-  int detailColumns(TkxListView* list) const;
 
   std::unique_ptr<db::Query> FqrySession, FqryStat, FqryCursor, FqryAccess;
   StatDelta FStatDelta;
