@@ -1,6 +1,7 @@
 // Program entry.
 #include "app/entry.h"
 #include "datamove/registerwindows.h"
+#include "monitor/registerwindows.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
 #include "editors/storage/tbseditor.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
   kx::datamove::RegisterWindows();
+  kx::monitor::RegisterWindows();
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();

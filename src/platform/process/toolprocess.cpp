@@ -275,6 +275,10 @@ ToolResult RunTool(const ToolCommand& command, const std::function<void(const QS
     pending.append(proc.readAll());
     takeLines(pending, emitLine);
     if (!running) break;
+    if (command.stop && !result.stopped && command.stop()) {
+      result.stopped = true;
+      proc.kill();
+    }
   }
   proc.waitForFinished(-1);
   pending.append(proc.readAll());

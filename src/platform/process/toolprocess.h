@@ -46,6 +46,9 @@ struct ToolCommand {
   // Turns one line of output (without its line end) into text; empty: the
   // locale's encoding.
   std::function<QString(const QByteArray&)> decode;
+  // Polled while the program runs (every fifth of a second and at each
+  // line); true ends the program.
+  std::function<bool()> stop;
 };
 
 struct ToolResult {
@@ -53,6 +56,7 @@ struct ToolResult {
   bool crashed = false;  // ended by a signal
   int exitCode = -1;     // valid when started and not crashed
   QString errorText;     // why it could not be started
+  bool stopped = false;  // ended because `stop` said so
 };
 
 // Runs the program to its end. Standard output and standard error come

@@ -1,0 +1,26 @@
+#include "monitor/registerwindows.h"
+
+#include "app/apphooks.h"
+#include "app/frmobject.h"
+#include "app/objectlink.h"
+#include "monitor/flock.h"
+#include "monitor/fsession.h"
+
+namespace kx::monitor {
+
+void RegisterWindows() {
+  app::RegisterOpener(QStringLiteral("actAdminSession"), [](IObjectListWindow* current) {
+    if (current) TfrmSession::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminLock"), [](IObjectListWindow* current) {
+    if (current) TfrmLock::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actSession"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmSession::ShowWindow(call.owner);
+  });
+  RegisterObjectListTool(QStringLiteral("actLock"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmLock::ShowWindow(call.owner);
+  });
+}
+
+}  // namespace kx::monitor
