@@ -408,25 +408,28 @@ const QList<GrantLine>& GrantLines() {
   return lines;
 }
 
-QString GrantCountSQL(bool dbaMode) {
-  QStringList cols;
-  for (const GrantLine& l : GrantLines())
-    cols << QStringLiteral("SUM(DECODE(PRIVILEGE, '") + l.privilege + QStringLiteral("', 1, 0)) ") + l.countColumn;
-  for (const GrantLine& l : GrantLines())
-    cols << QStringLiteral("SUM(DECODE(GRANTABLE, 'YES', DECODE(PRIVILEGE, '") + l.privilege +
-                QStringLiteral("', 1, 0), 0)) ") + l.optionColumn;
-  return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-         (dbaMode ? QStringLiteral(" FROM DBA_TAB_PRIVS WHERE GRANTEE = :GRANTNAME AND OWNER = :OWNER AND "
-                                   "TABLE_NAME = :TABNAME")
-                  : QStringLiteral(" FROM ALL_TAB_PRIVS WHERE GRANTEE = :GRANTNAME AND TABLE_SCHEMA = :OWNER AND "
-                                   "TABLE_NAME = :TABNAME"));
+namespace {
+QString grantNameList(int count) {
+  QStringList binds;
+  for (int i = 0; i < count; ++i) binds << QStringLiteral(":N%1").arg(i);
+  return binds.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString GrantAllBulkSQL(bool dbaMode, int count) {
+  return (dbaMode ? QStringLiteral("SELECT TABLE_NAME, GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = "
+                                   ":OWNER AND TABLE_NAME IN (")
+                  : QStringLiteral("SELECT TABLE_NAME, GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE "
+                                   "TABLE_SCHEMA = :OWNER AND TABLE_NAME IN (")) +
+         grantNameList(count) + QStringLiteral(")");
 }
 
-QString GrantAllSQL(bool dbaMode) {
-  return dbaMode ? QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER AND "
-                                  "TABLE_NAME = :NAME")
-                 : QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = "
-                                  ":OWNER AND TABLE_NAME = :NAME");
+QString GrantRowsBulkSQL(bool dbaMode, int count) {
+  return (dbaMode ? QStringLiteral("SELECT TABLE_NAME, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE GRANTEE = "
+                                   ":GRANTNAME AND OWNER = :OWNER AND TABLE_NAME IN (")
+                  : QStringLiteral("SELECT TABLE_NAME, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE GRANTEE = "
+                                   ":GRANTNAME AND TABLE_SCHEMA = :OWNER AND TABLE_NAME IN (")) +
+         grantNameList(count) + QStringLiteral(")");
 }
 
 QString GrantObjectText(const QString& entry, int objType) {

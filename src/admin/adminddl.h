@@ -159,9 +159,11 @@ struct GrantLine {
   QList<int> types;   // object type codes the line applies to
 };
 const QList<GrantLine>& GrantLines();
-// The eighteen-column count query for one grantee and one object.
-QString GrantCountSQL(bool dbaMode);
-QString GrantAllSQL(bool dbaMode);
+// The grants on up to `count` objects of one owner at once (:OWNER, :N0 ..;
+// privilege names whole): the grants (TABLE_NAME, GRANTEE, PRIVILEGE, GRANTABLE), and one grantee's
+// rows (TABLE_NAME, PRIVILEGE, GRANTABLE) that the window counts itself.
+QString GrantAllBulkSQL(bool dbaMode, int count);
+QString GrantRowsBulkSQL(bool dbaMode, int count);
 // The object as statements name it: "DIRECTORY D" for directories.
 QString GrantObjectText(const QString& entry, int objType);
 // "ON COMMIT" / "QUERY REWR" written in full.

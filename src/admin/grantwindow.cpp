@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QMap>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -316,29 +317,58 @@ void TfrmGrant::ShowGrant() {
     FchkGrant->SetStateL(i, cbUnchecked);
     FchkGrant->SetStateR(i, cbUnchecked);
   }
-  db::Query q(&OwnerForm()->dbsMain());
-  q.setExpansion(false);
-  q.options().paramCreate = true;
-  q.setSQL(GrantAllSQL(dba));
   QList<QTreeWidgetItem*> rows;
-  for (const auto& entry : FItems) {
-    const auto [owner, name] = grantSplit(entry.first);
-    q.paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
-    q.paramByName(QStringLiteral("NAME")).setAsWideString(name);
-    q.open();
-    while (!q.eof()) {
-      rows << new QTreeWidgetItem({q.field(0).asString(), q.field(1).asString(), q.field(2).asString(), entry.first,
-                                   GetObjectTypeName(entry.second)});
-      rows.last()->setData(4, Qt::UserRole, entry.second);
-      q.next();
-    }
-    q.close();
+  forEachGrantRow([dba](int n) { return GrantAllBulkSQL(dba, n); }, QString(), [&](int k, db::Query& q) {
+    const auto& entry = FItems[k];
+    rows << new QTreeWidgetItem({q.field(1).asString(), q.field(2).asString(), q.field(3).asString(), entry.first,
+                                 GetObjectTypeName(entry.second)});
+    rows.last()->setData(4, Qt::UserRole, entry.second);
+  });
+  for (const auto& entry : FItems)
     for (int i = 0; i < lines.size(); ++i)
       if (lines[i].types.contains(entry.second)) FchkGrant->SetItemEnabledL(i, true);
-  }
   FlstGrant->addTopLevelItems(rows);
   for (int i = 0; i < lines.size(); ++i) FchkGrant->SetItemEnabledR(i, FchkGrant->GetItemEnabledL(i));
   lstUserClick();
+}
+
+void TfrmGrant::forEachGrantRow(const std::function<QString(int)>& sql, const QString& grantName,
+                                const std::function<void(int, db::Query&)>& row) {
+  // The objects by owner, a hundred names a query: a selection of a thousand
+  // objects takes a few queries, not two thousand.
+  constexpr int kChunk = 100;
+  QMap<QString, QList<int>> byOwner;
+  QList<QString> names;
+  for (int k = 0; k < FItems.size(); ++k) {
+    const auto [owner, name] = grantSplit(FItems[k].first);
+    byOwner[owner] << k;
+    names << name;
+  }
+  db::Query q(&OwnerForm()->dbsMain());
+  q.setExpansion(false);
+  q.options().paramCreate = true;
+  for (auto it = byOwner.constBegin(); it != byOwner.constEnd(); ++it) {
+    const QList<int>& ks = it.value();
+    for (int from = 0; from < ks.size(); from += kChunk) {
+      const int n = int(qMin<qsizetype>(kChunk, ks.size() - from));
+      q.setSQL(sql(n));
+      if (!grantName.isEmpty()) q.paramByName(QStringLiteral("GRANTNAME")).setAsWideString(grantName);
+      q.paramByName(QStringLiteral("OWNER")).setAsWideString(it.key());
+      QHash<QString, int> index;
+      for (int i = 0; i < n; ++i) {
+        const int k = ks[from + i];
+        q.paramByName(QStringLiteral("N%1").arg(i)).setAsWideString(names[k]);
+        index.insert(names[k], k);
+      }
+      q.open();
+      while (!q.eof()) {
+        const auto f = index.constFind(q.field(0).asString());
+        if (f != index.constEnd()) row(*f, q);
+        q.next();
+      }
+      q.close();
+    }
+  }
 }
 
 void TfrmGrant::lstUserClick() {
@@ -347,23 +377,15 @@ void TfrmGrant::lstUserClick() {
   ui::WaitCursor wait;
   const QList<GrantLine>& lines = GrantLines();
   std::vector<int> count(size_t(lines.size()), 0), option(size_t(lines.size()), 0);
-  db::Query q(&OwnerForm()->dbsMain());
-  q.setExpansion(false);
-  q.options().paramCreate = true;
-  q.setSQL(GrantCountSQL(OwnerLink()->DBAMODE()));
-  q.paramByName(QStringLiteral("GRANTNAME")).setAsWideString(who);
-  for (const auto& entry : FItems) {
-    const auto [owner, name] = grantSplit(entry.first);
-    q.paramByName(QStringLiteral("OWNER")).setAsWideString(owner);
-    q.paramByName(QStringLiteral("TABNAME")).setAsWideString(name);
-    q.open();
-    if (!q.eof())
-      for (int j = 0; j < lines.size(); ++j) {
-        count[size_t(j)] += q.field(j).asString().toInt();
-        option[size_t(j)] += q.field(lines.size() + j).asString().toInt();
-      }
-    q.close();
-  }
+  forEachGrantRow([this](int n) { return GrantRowsBulkSQL(OwnerLink()->DBAMODE(), n); }, who,
+                  [&](int, db::Query& q) {
+                    const QString priv = q.field(1).asString();
+                    for (int j = 0; j < lines.size(); ++j)
+                      if (lines[j].privilege == priv) {
+                        ++count[size_t(j)];
+                        if (q.field(2).asString() == QLatin1String("YES")) ++option[size_t(j)];
+                      }
+                  });
   const int n = int(FItems.size());
   auto state = [n](int c) { return c > 0 && c == n ? cbChecked : c > 0 ? cbGrayed : cbUnchecked; };
   for (int j = 0; j < lines.size(); ++j) {

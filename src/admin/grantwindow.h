@@ -5,6 +5,7 @@
 // reads the selection again each time it becomes active.
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <vector>
 
 #include "app/kxforms.h"
@@ -14,7 +15,10 @@ class QTreeWidget;
 
 namespace kx {
 class TkxCheckListBox;
+namespace db {
+class Query;
 }
+}  // namespace kx
 
 namespace kx::admin {
 
@@ -51,6 +55,8 @@ class TfrmGrant : public TkxForm {
   bool event(QEvent* e) override;
 
  private:
+  void forEachGrantRow(const std::function<QString(int)>& sql, const QString& grantName,
+                       const std::function<void(int, db::Query&)>& row);
   QString grantee() const;
   void updateActions();
 

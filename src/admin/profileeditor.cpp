@@ -46,7 +46,7 @@ const ProfileBox kProfileBoxes[kProfileLimitCount] = {
 
 TfrmProfile::TfrmProfile(IObjectListWindow* owner, QWidget* parent) : TfrmAdminEditor(owner, AdminKind(QStringLiteral("PROFILE"), QStringLiteral("PROFILE"), otProfile), parent) {
   BuildFrame();
-  resize(720, 470);
+  resize(760, 560);
   QWidget* page = tabDefine();
   auto* h = new QHBoxLayout(page);
   h->setContentsMargins(8, 8, 8, 8);

@@ -341,11 +341,10 @@ TEST(AdminGrantLines, TypesAndObjectTexts) {
   EXPECT_EQ(GrantObjectText("\"a.b\".\"Dir\"", 72), "DIRECTORY \"Dir\"");
   EXPECT_EQ(GrantObjectText("SCOTT.EMP", 45), "SCOTT.EMP");
   EXPECT_EQ(FullPrivilegeName("QUERY REWR"), "QUERY REWRITE");
-  const QString sql = GrantCountSQL(true);
-  EXPECT_TRUE(sql.startsWith("SELECT SUM(DECODE(PRIVILEGE, 'ALTER', 1, 0)) ALT,"));
-  EXPECT_TRUE(sql.contains("SUM(DECODE(GRANTABLE, 'YES', DECODE(PRIVILEGE, 'UPDATE', 1, 0), 0)) UPDG FROM DBA_TAB_PRIVS"));
-  EXPECT_TRUE(GrantCountSQL(false).contains("FROM ALL_TAB_PRIVS WHERE GRANTEE = :GRANTNAME AND TABLE_SCHEMA = :OWNER"));
-  EXPECT_FALSE(GrantAllSQL(true).contains("RPAD"));
+  EXPECT_EQ(GrantAllBulkSQL(true, 2), "SELECT TABLE_NAME, GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE "
+                                     "OWNER = :OWNER AND TABLE_NAME IN (:N0, :N1)");
+  EXPECT_EQ(GrantRowsBulkSQL(false, 1), "SELECT TABLE_NAME, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE GRANTEE = "
+                                        ":GRANTNAME AND TABLE_SCHEMA = :OWNER AND TABLE_NAME IN (:N0)");
 }
 
 }  // namespace
