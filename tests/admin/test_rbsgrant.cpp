@@ -124,12 +124,15 @@ class GrantWindow : public kx::test::AdminFixture {
       if (n->child(i)->text(0) == text) return n->child(i);
     return nullptr;
   }
-  // Shows SCOTT's objects of the type and selects the named ones.
-  void select(const QString& type, const QStringList& names) {
+  // Shows the owner's objects of the type and selects the named ones.
+  void select(const QString& type, const QStringList& names, const QString& owner = "SCOTT") {
     QTreeWidgetItem* scott = nullptr;
     for (int i = 0; i < obj->lstTree()->topLevelItemCount() && !scott; ++i)
-      scott = child(obj->lstTree()->topLevelItem(i), "SCOTT");
+      scott = child(obj->lstTree()->topLevelItem(i), owner);
     ASSERT_NE(scott, nullptr);
+    QStringList kinds;
+    for (int i = 0; i < scott->childCount(); ++i) kinds << scott->child(i)->text(0);
+    ASSERT_NE(child(scott, type), nullptr) << kinds.join(",").toStdString();
     obj->lstTree()->setCurrentItem(child(scott, type));
     obj->lstObject()->clearSelection();
     for (const QString& n : names) {

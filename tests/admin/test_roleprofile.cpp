@@ -2,6 +2,8 @@
 // dictionary (DBA_ROLES.PASSWORD_REQUIRED, DBA_ROLE_PRIVS, DBA_PROFILES).
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include "admin/privpanels.h"
 #include "admin/profileeditor.h"
 #include "admin/roleeditor.h"
@@ -103,6 +105,29 @@ TEST_F(AdminRoleProfile, RoleAuthenticationAndPrivilegeChanges) {
   EXPECT_EQ(lookup("SELECT ADMIN_OPTION FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R3'"), "NO");
   obj->ExecuteSQL("DROP ROLE R2");
   obj->ExecuteSQL("DROP ROLE R3");
+}
+
+TEST_F(AdminRoleProfile, RevokingObjectPrivilegesStopsAtTheFirstFailure) {
+  tryExec("DROP USER U10 CASCADE");
+  obj->ExecuteSQL("CREATE USER U10 IDENTIFIED BY abc");
+  for (const char* t : {"DEPT", "EMP", "SALGRADE"})
+    obj->ExecuteSQL(QString("GRANT SELECT ON SCOTT.%1 TO U10").arg(t));
+  TfrmUser* u = open<TfrmUser>(otUser2, "U10");
+  ASSERT_NE(u, nullptr);
+  QListWidget* l = u->privs()->lstObj();
+  ASSERT_EQ(l->count(), 3);
+  EXPECT_EQ(l->item(1)->text(), "SELECT ON SCOTT.EMP");
+  for (int i = 0; i < 3; ++i) l->item(i)->setSelected(true);
+  server->injectError("^REVOKE SELECT ON SCOTT\\.EMP", 1927, "cannot REVOKE privileges you did not grant");
+  Responder::instance().messageWithChecks("オブジェクト権限を取り消しますか？", {false, true}, ui::IDYES);
+  server->clearLog();
+  EXPECT_THROW(u->privs()->popRevokeClick(), std::exception);
+  EXPECT_EQ(ddl(), (QStringList{"REVOKE SELECT ON SCOTT.DEPT FROM U10 FORCE", "REVOKE SELECT ON SCOTT.EMP FROM U10 FORCE"}));
+  ASSERT_EQ(l->count(), 2);  // reloaded: the first is gone, the failing one and the third stay
+  EXPECT_EQ(l->item(0)->text(), "SELECT ON SCOTT.EMP");
+  EXPECT_EQ(l->item(1)->text(), "SELECT ON SCOTT.SALGRADE");
+  EXPECT_FALSE(u->Modified());
+  obj->ExecuteSQL("DROP USER U10 CASCADE");
 }
 
 TEST_F(AdminRoleProfile, ProfileCreatedAndAltered) {

@@ -270,6 +270,13 @@ TEST_F(UserEditor, PasswordFileAndUnlimitedTablespaceOnLoad) {
   Responder::instance().message("パスワード（IDENTIFIED BY句）を入力してください。");
   EXPECT_FALSE(compile(w));
   EXPECT_TRUE(ddl().isEmpty());
+  // A typed password: the drop and re-create is asked first; No sends nothing.
+  QStringList text = w->txtSQL()->Lines();
+  for (QString& l : text) l.replace("IDENTIFIED BY \"          \"", "IDENTIFIED BY \"n3w\"");
+  w->txtSQL()->SetText(text.join("\n"));
+  Responder::instance().message("を削除してから作成し直します", ui::IDNO);
+  EXPECT_FALSE(compile(w));
+  EXPECT_TRUE(ddl().isEmpty());
   obj->ExecuteSQL("DROP USER U4 CASCADE");
 }
 
