@@ -41,7 +41,7 @@ TkxNumEdit* rbsNum(QWidget* parent, const char* name) {
 
 TfrmRBS::TfrmRBS(IObjectListWindow* owner, QWidget* parent) : TfrmAdminEditor(owner, AdminKind(QStringLiteral("ROLLBACK SEGMENT"), QStringLiteral("RBS"), otRollbackSegment), parent) {
   BuildFrame();
-  resize(560, 330);
+  resize(720, 330);
   QWidget* page = tabDefine();
   auto* g = new QGridLayout(page);
   g->setContentsMargins(12, 12, 12, 12);
@@ -134,7 +134,11 @@ void TfrmRBS::ShowRow(db::Query& q) {
   FtxtMax->setText(q.field(6).asString());
   FchkOnline->setChecked(q.field(7).asString() == QLatin1String("ONLINE"));
   SetSizeWithUnit(q.field(8).asString(), FtxtOptimal, FcmbOptimal);
-  if (FtxtOptimal->text() == QLatin1String("0")) FtxtOptimal->clear();
+  if (FtxtOptimal->text() == QLatin1String("0")) {
+    // No optimal size: neither a number nor a unit.
+    FtxtOptimal->clear();
+    FcmbOptimal->setCurrentIndex(-1);
+  }
 }
 
 void TfrmRBS::AfterLoad() {

@@ -9,15 +9,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include "admin/grantwindow.h"
 #include "admin/privpanels.h"
 #include "admin/profileeditor.h"
+#include "admin/rbseditor.h"
+#include "admin/roleeditor.h"
 #include "admin/usereditor.h"
 #include "app/objlistview.h"
 #include "common/objtypes.h"
 #include "controls/checklistbox.h"
+#include "controls/kxedits.h"
 #include "controls/treeview.h"
 #include "admin_fixture.h"
 
@@ -82,6 +86,22 @@ TEST_F(AdminShots, ProfileEditorFitsItsLimits) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->grpPassword()->isVisibleTo(w));
   check(w, QSize(760, 560), "admin-profile.png");
+}
+
+TEST_F(AdminShots, RoleAndRollbackSegmentEditors) {
+  TfrmRole* r = open<TfrmRole>(otRole, "DBA");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->rdoPassNo()->isChecked());
+  check(r, QSize(933, 406), "admin-role.png");
+  server->script("FROM DBA_ROLLBACK_SEGS R, V\\$ROLLSTAT V",
+                 db::sim::Response::rowsOf({"OWNER", "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT", "PCT_INCREASE",
+                                            "MIN_EXTENTS", "MAX_EXTENTS", "STATUS", "OPTSIZE"},
+                                           {{"PUBLIC", "SYSTEM", 65536, 65536, 0, 1, 32765, "ONLINE", 0}}));
+  TfrmRBS* b = open<TfrmRBS>(otRollbackSegment, "SYSTEM");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->UndoAuto());  // the sample runs automatic undo
+  EXPECT_EQ(b->cmbOptimal()->currentText(), "");
+  check(b, QSize(720, 330), "admin-rbs.png");
 }
 
 TEST_F(AdminShots, ObjectPrivilegeWindow) {
