@@ -11,6 +11,7 @@
 #include "common/objtypes.h"
 #include "controls/checklistbox.h"
 #include "controls/kxedits.h"
+#include "editor/editor.h"
 #include "platform/ui/kxui.h"
 #include "admin_fixture.h"
 
@@ -87,6 +88,13 @@ TEST_F(AdminRoleProfile, RoleAuthenticationAndPrivilegeChanges) {
   r2->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER ROLE R2\nIDENTIFIED BY ********"});
   EXPECT_EQ(lookup("SELECT PASSWORD_REQUIRED FROM DBA_ROLES WHERE ROLE = 'R2'"), "YES");
+  // Its source page carries the placeholder, which is refused as no password.
+  r2->pagObject()->setCurrentWidget(r2->tabSource());
+  ASSERT_TRUE(r2->txtSQL()->Lines().contains("IDENTIFIED BY \"          \""));
+  server->clearLog();
+  Responder::instance().message("パスワード（IDENTIFIED BY句）を入力してください。");
+  EXPECT_THROW(r2->Compile(), EAbort);
+  EXPECT_TRUE(ddl().isEmpty());
 
   TfrmRole* r3 = open<TfrmRole>(otRole, "R3");
   ASSERT_NE(r3, nullptr);
@@ -103,6 +111,12 @@ TEST_F(AdminRoleProfile, RoleAuthenticationAndPrivilegeChanges) {
   r3->Compile();
   EXPECT_EQ(ddl(), (QStringList{"REVOKE CREATE TABLE FROM R3", "GRANT CREATE TABLE TO R3"}));
   EXPECT_EQ(lookup("SELECT ADMIN_OPTION FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R3'"), "NO");
+  // Re-created from its source page only once the loss of its grants is agreed.
+  r3->pagObject()->setCurrentWidget(r3->tabSource());
+  server->clearLog();
+  Responder::instance().message("他のユーザーやロールへの付与は失われます", ui::IDNO);
+  EXPECT_THROW(r3->Compile(), EAbort);
+  EXPECT_TRUE(ddl().isEmpty());
   obj->ExecuteSQL("DROP ROLE R2");
   obj->ExecuteSQL("DROP ROLE R3");
 }

@@ -84,6 +84,9 @@ TEST_F(UserEditor, CreatedChangedLockedAndDropped) {
   EXPECT_FALSE(w->IsNew());
   EXPECT_EQ(w->windowTitle(), "USER - U1 @ " + obj->DatabaseName());
   EXPECT_EQ(w->txtPassword1()->text(), kPasswordPlaceholder);
+  // The reload asks only how the user authenticates, never for a hash.
+  EXPECT_TRUE(server->statements().join("\n").contains(
+      "CASE WHEN PASSWORD IN ('EXTERNAL', 'GLOBAL') THEN PASSWORD END AS PASSWORD"));
   EXPECT_EQ(lookup("SELECT DEFAULT_TABLESPACE FROM DBA_USERS WHERE USERNAME = 'U1'"), "USERS");
   // DBA_TS_QUOTAS.MAX_BYTES: the quota in bytes.
   EXPECT_EQ(lookup("SELECT MAX_BYTES FROM DBA_TS_QUOTAS WHERE USERNAME = 'U1' AND TABLESPACE_NAME = 'USERS'"),
