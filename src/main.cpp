@@ -1,4 +1,5 @@
 // Program entry.
+#include "admin/registeradmin.h"
 #include "app/entry.h"
 #include "datamove/registerwindows.h"
 #include "monitor/registerwindows.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
+  kx::admin::RegisterAdminEditors();
   kx::RegisterStorageEditors();
   kx::tables::RegisterStorageExternalPage();
   return kx::RunProgram(argc, argv);

@@ -122,7 +122,10 @@ void TfrmObjectEditor::registerOpen(const QString& key) {
 
 QString TfrmObjectEditor::SchemaText() const { return FcmbSchema->currentText().trimmed(); }
 QString TfrmObjectEditor::NameText() const { return FtxtName->text().trimmed(); }
-QString TfrmObjectEditor::QualifiedName() const { return GetSchemaPrefix(SchemaText()) + QuoteName(NameText()); }
+QString TfrmObjectEditor::QualifiedName() const {
+  if (FKind.schemaLess) return QuoteName(NameText());
+  return GetSchemaPrefix(SchemaText()) + QuoteName(NameText());
+}
 
 db::Connection* TfrmObjectEditor::Connection() const {
   TfrmObject* o = OwnerForm();
@@ -158,7 +161,7 @@ QAction* TfrmObjectEditor::AddAction(const char* name, const QString& caption, c
 }
 
 void TfrmObjectEditor::SetModifiedByUser() {
-  if (FLoading) return;
+  if (FLoading || ChangesLocked()) return;
   SetModified(true);
   UpdateActions();
 }
@@ -243,7 +246,8 @@ void TfrmObjectEditor::BuildFrame() {
   FpnlName->setObjectName(QStringLiteral("pnlName"));
   auto* nl = new QHBoxLayout(FpnlName);
   nl->setContentsMargins(4, 0, 4, 0);
-  nl->addWidget(new QLabel(QStringLiteral("スキーマ"), FpnlName));
+  auto* schemaLabel = new QLabel(QStringLiteral("スキーマ"), FpnlName);
+  nl->addWidget(schemaLabel);
   FcmbSchema = new TkxComboBox(FpnlName);
   FcmbSchema->setObjectName(QStringLiteral("cmbSchema"));
   FcmbSchema->SetEditable(true);
@@ -251,6 +255,10 @@ void TfrmObjectEditor::BuildFrame() {
   FcmbSchema->setMaxVisibleItems(20);
   FcmbSchema->setMinimumWidth(140);
   nl->addWidget(FcmbSchema);
+  if (FKind.schemaLess) {
+    schemaLabel->hide();
+    FcmbSchema->hide();
+  }
   nl->addWidget(new QLabel(QStringLiteral("名前"), FpnlName));
   FtxtName = new TkxStrEdit(FpnlName);
   FtxtName->setObjectName(QStringLiteral("txtName"));
@@ -293,7 +301,7 @@ void TfrmObjectEditor::Start(const QString& schema, const QString& name, int ope
   SetObjType(FKind.objType);
   BeforeStart();
   FLoading = true;
-  if (name.isEmpty()) {
+  if (name.isEmpty() && !FKind.schemaLess) {
     // A new object's schema is chosen from the users.
     if (TfrmObject* o = OwnerForm()) {
       QStringList users;
@@ -344,8 +352,8 @@ void TfrmObjectEditor::ChangedIsNew() {
     setWindowTitle(FKind.captionWord + QStringLiteral(" - 新規"));
     SetTaskCaption(QStringLiteral("新規"));
   } else {
-    setWindowTitle(FKind.captionWord + QStringLiteral(" - ") + SchemaText() + QStringLiteral(".") + NameText() +
-                   QStringLiteral(" @ ") + db);
+    const QString shown = FKind.schemaLess ? NameText() : SchemaText() + QStringLiteral(".") + NameText();
+    setWindowTitle(FKind.captionWord + QStringLiteral(" - ") + shown + QStringLiteral(" @ ") + db);
     SetTaskCaption(NameText());
     // The key under which a later open finds this window.
     const QString key = skeletonKey(FKind.captionWord, OwnerLink(), SchemaText(), NameText());
@@ -462,7 +470,7 @@ void TfrmObjectEditor::CheckNameAndSchema() {
     FtxtName->setFocus();
     Abort();
   }
-  if (SchemaText().isEmpty()) {
+  if (!FKind.schemaLess && SchemaText().isEmpty()) {
     AppMessageBox(QStringLiteral("スキーマ名を入力して下さい。"), ui::MB_ICONWARNING);
     FcmbSchema->setFocus();
     Abort();
@@ -495,10 +503,12 @@ void TfrmObjectEditor::Compile(QObject*) {
 
   if (TrimWhite(script.join(QLatin1Char('\n'))).isEmpty()) {
     AppMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), ui::MB_ICONWARNING);
+    if (!NoChangeReloads()) return;
     SetIsNew(false);
     pagObjectChange();
     return;
   }
+  CheckScript(script, onSource);
   if (!sqlexec::TfrmDDLPreview::ShowWindow(script, SchemaText(), NameText())) return;
 
   // The definition as it stands, for the history and for a failed re-create.

@@ -125,6 +125,7 @@ class TfrmObjectEditor : public TkxForm {
     int objType = 0;
     bool sourcePage = true;  // the source page is a tab
     QString formName;        // the window's object name (default "frm" + layoutKey)
+    bool schemaLess = false;  // users, roles, profiles: no schema box, names stand alone
   };
   TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent = nullptr);
 
@@ -177,6 +178,14 @@ class TfrmObjectEditor : public TkxForm {
   virtual void BuildGrants(QStringList&) {}
   // Statements that end every compile script (a COMMIT after package calls).
   virtual void BuildScriptEnd(QStringList&) {}
+  // The finished script, before the preview: may warn and Abort() (nothing
+  // runs) or ask before an existing object is dropped.
+  virtual void CheckScript(const QStringList&, bool /*onSource*/) {}
+  // After "変更箇所が見つかりませんでした。": mark existing and reload (true) or
+  // just stop.
+  virtual bool NoChangeReloads() const { return true; }
+  // Edits leave the window unmodified (an object that can only be shown).
+  virtual bool ChangesLocked() const { return false; }
   // Editor checks (after name and schema unless NameCheckedFirst is false);
   // warn, focus and Abort() on failure.
   virtual void CheckInput() {}

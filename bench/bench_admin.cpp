@@ -1,0 +1,208 @@
+// The administration windows over large grants: the user editor loading a
+// user who holds 300 roles, 250 system privileges and 2,000 object
+// privileges (target 0.5 s), and the object privilege window reloading over
+// 1,000 selected tables (target 2 s). Figures only; nothing is asserted.
+#include <benchmark/benchmark.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdio>
+#include <memory>
+
+#include "admin/grantwindow.h"
+#include "admin/registeradmin.h"
+#include "admin/usereditor.h"
+#include "app/apphooks.h"
+#include "app/frmobject.h"
+#include "app/logon.h"
+#include "app/mainwin.h"
+#include "app/objlistview.h"
+#include "common/kxoption.h"
+#include "common/objtypes.h"
+#include "controls/treeview.h"
+#include "platform/db/sim/simserver.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/kxui.h"
+#include "platform/ui/modal.h"
+
+namespace {
+
+using kx::db::sim::Response;
+const QString kDb = QStringLiteral("BENCH_ADMIN");
+constexpr int kRoles = 300, kSysPrivs = 250, kObjGrants = 2000, kTables = 1000;
+
+class AdminResponder : public kx::ui::ModalResponder {
+ public:
+  int respond(kx::ui::ModalRequest& r) override {
+    if (r.kind == kx::ui::ModalRequest::Kind::Dialog && r.dialogName == QLatin1String("frmLogon") && r.dialog) {
+      QDialog& d = *r.dialog;
+      d.findChild<QCheckBox*>(QStringLiteral("chkOS"))->setChecked(false);
+      d.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(QStringLiteral("SYSTEM"));
+      d.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("MANAGER"));
+      d.findChild<QComboBox*>(QStringLiteral("cmbDatabase"))->setEditText(kDb);
+      d.findChild<QCheckBox*>(QStringLiteral("chkSave"))->setChecked(false);
+      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+      return d.result();
+    }
+    if (r.kind == kx::ui::ModalRequest::Kind::Dialog) return QDialog::Rejected;
+    std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.text));
+    return kx::ui::IDOK;
+  }
+};
+
+// The server: user BIG with its grants, 1,000 tables of SCOTT. The system
+// privilege list and the quota tables are played as Oracle answers them.
+std::shared_ptr<kx::db::sim::Server> adminServer() {
+  static std::shared_ptr<kx::db::sim::Server> server = [] {
+    auto s = kx::db::sim::makeSampleServer();
+    s->execNative(QStringLiteral("BEGIN"));
+    std::vector<QVariantList> privs;
+    for (int i = 0; i < kSysPrivs; ++i) privs.push_back({QStringLiteral("SYS PRIV %1").arg(i, 3, 10, QLatin1Char('0'))});
+    s->script(QStringLiteral("FROM SYSTEM_PRIVILEGE_MAP"), Response::rowsOf({QStringLiteral("NAME")}, privs));
+    s->script(QStringLiteral("FROM SYS\\.TS\\$ TS"),
+              Response::rowsOf({QStringLiteral("NAME"), QStringLiteral("MAXKB"), QStringLiteral("USEDKB")},
+                               {{QStringLiteral("USERS"), 10240, 0}}));
+    s->insertRow(QStringLiteral("DBA_USERS"),
+                 {{QStringLiteral("USERNAME"), QStringLiteral("BIG")}, {QStringLiteral("USER_ID"), 9001},
+                  {QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("OPEN")},
+                  {QStringLiteral("DEFAULT_TABLESPACE"), QStringLiteral("USERS")},
+                  {QStringLiteral("TEMPORARY_TABLESPACE"), QStringLiteral("TEMP")},
+                  {QStringLiteral("CREATED"), QStringLiteral("2024-01-01 00:00:00")},
+                  {QStringLiteral("PROFILE"), QStringLiteral("DEFAULT")},
+                  {QStringLiteral("AUTHENTICATION_TYPE"), QStringLiteral("PASSWORD")}});
+    for (int i = 0; i < kRoles; ++i) {
+      const QString role = QStringLiteral("ROLE_%1").arg(i, 3, 10, QLatin1Char('0'));
+      s->insertRow(QStringLiteral("DBA_ROLES"), {{QStringLiteral("ROLE"), role}, {QStringLiteral("PASSWORD_REQUIRED"), QStringLiteral("NO")}});
+      s->insertRow(QStringLiteral("DBA_ROLE_PRIVS"), {{QStringLiteral("GRANTEE"), QStringLiteral("BIG")},
+                                                     {QStringLiteral("GRANTED_ROLE"), role},
+                                                     {QStringLiteral("ADMIN_OPTION"), i % 2 ? QStringLiteral("YES") : QStringLiteral("NO")}});
+    }
+    for (int i = 0; i < kSysPrivs; ++i)
+      s->insertRow(QStringLiteral("DBA_SYS_PRIVS"),
+                   {{QStringLiteral("GRANTEE"), QStringLiteral("BIG")},
+                    {QStringLiteral("PRIVILEGE"), QStringLiteral("SYS PRIV %1").arg(i, 3, 10, QLatin1Char('0'))},
+                    {QStringLiteral("ADMIN_OPTION"), QStringLiteral("NO")}});
+    for (int i = 0; i < kObjGrants; ++i)
+      s->insertRow(QStringLiteral("DBA_TAB_PRIVS"),
+                   {{QStringLiteral("GRANTEE"), QStringLiteral("BIG")}, {QStringLiteral("OWNER"), QStringLiteral("SCOTT")},
+                    {QStringLiteral("TABLE_NAME"), QStringLiteral("GT_%1").arg(i / 2, 4, 10, QLatin1Char('0'))},
+                    {QStringLiteral("GRANTOR"), QStringLiteral("SCOTT")},
+                    {QStringLiteral("PRIVILEGE"), i % 2 ? QStringLiteral("SELECT") : QStringLiteral("UPDATE")},
+                    {QStringLiteral("GRANTABLE"), QStringLiteral("NO")}, {QStringLiteral("TYPE"), QStringLiteral("TABLE")}});
+    for (int i = 0; i < kTables; ++i) {
+      kx::db::sim::TableDef t;
+      t.owner = QStringLiteral("SCOTT");
+      t.name = QStringLiteral("GT_%1").arg(i, 4, 10, QLatin1Char('0'));
+      t.columns.emplace_back(QStringLiteral("ID"), QStringLiteral("NUMBER"));
+      s->addTable(t);
+    }
+    s->execNative(QStringLiteral("COMMIT"));
+    kx::db::sim::Server::registerDatabase(kDb, s);
+    return s;
+  }();
+  return server;
+}
+
+kx::TfrmObject* logon() {
+  if (!kx::TfrmLogon::ShowWindow()) return nullptr;
+  return kx::TfrmLogon::LastCreated();
+}
+
+void BM_UserEditorLoadsALargeGrantee(benchmark::State& state) {
+  adminServer();
+  kx::admin::RegisterAdminEditors();
+  auto main = std::make_unique<kx::TfrmMain>();
+  kx::TfrmObject* f = logon();
+  if (!f) {
+    state.SkipWithError("logon failed");
+    return;
+  }
+  for (auto _ : state) {
+    kx::admin::TfrmUser* w = kx::admin::TfrmUser::Open(f, QStringLiteral("BIG"), 0);
+    if (!w) {
+      state.SkipWithError("no window");
+      return;
+    }
+    state.PauseTiming();
+    w->SetModified(false);
+    w->actExitExecute();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["target_ms"] = 500;
+}
+BENCHMARK(BM_UserEditorLoadsALargeGrantee)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GrantWindowReloadsOverManyObjects(benchmark::State& state) {
+  adminServer();
+  auto main = std::make_unique<kx::TfrmMain>();
+  kx::TfrmObject* f = logon();
+  if (!f) {
+    state.SkipWithError("logon failed");
+    return;
+  }
+  QTreeWidgetItem* scott = nullptr;
+  for (int i = 0; i < f->lstTree()->topLevelItemCount() && !scott; ++i)
+    for (int j = 0; j < f->lstTree()->topLevelItem(i)->childCount(); ++j)
+      if (f->lstTree()->topLevelItem(i)->child(j)->text(0) == QLatin1String("SCOTT"))
+        scott = f->lstTree()->topLevelItem(i)->child(j);
+  for (int j = 0; scott && j < scott->childCount(); ++j)
+    if (scott->child(j)->text(0) == QLatin1String("TABLE")) f->lstTree()->setCurrentItem(scott->child(j));
+  int selected = 0;
+  for (int i = 0; i < f->lstObject()->RowCount(); ++i)
+    if (f->lstObject()->RowText(i, 0).startsWith(QLatin1String("GT_"))) {
+      f->lstObject()->SetRowSelected(i, true);
+      ++selected;
+    }
+  kx::admin::TfrmGrant* w = kx::admin::TfrmGrant::Create(f);
+  if (!w || !w->SelectGrantee(QStringLiteral("BIG"))) {
+    state.SkipWithError("no window or grantee");
+    return;
+  }
+  for (auto _ : state) {
+    w->GetSelectedObjects();
+    w->ShowGrant();
+  }
+  state.counters["objects"] = selected;
+  state.counters["grants_listed"] = w->lstGrant()->topLevelItemCount();
+  state.counters["target_ms"] = 2000;
+}
+BENCHMARK(BM_GrantWindowReloadsOverManyObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A private settings store and folders: the run never touches the user's.
+  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString p = root.path() + QLatin1Char('/') + QString::fromLatin1(v).toLower();
+    QDir().mkpath(p);
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv(v, p.toUtf8());
+  }
+  qputenv("HOME", (root.path() + QStringLiteral("/home")).toUtf8());
+  qputenv("KX_KEYRING", "memory");
+  QDir().mkpath(root.path() + QStringLiteral("/home"));
+  kx::regstore::setPath(root.path() + QStringLiteral("/registry.db"));
+
+  kx::ui::KxApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  static AdminResponder responder;
+  kx::ui::setResponder(&responder);
+  kx::app::RegisterWindows();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  kx::ui::setResponder(nullptr);
+  kx::regstore::close();
+  return 0;
+}

@@ -1,0 +1,40 @@
+#include "admin/registeradmin.h"
+
+#include <QIODevice>
+
+#include "admin/grantwindow.h"
+#include "admin/profileeditor.h"
+#include "admin/rbseditor.h"
+#include "admin/roleeditor.h"
+#include "admin/usereditor.h"
+#include "app/frmobject.h"
+#include "common/objtypes.h"
+
+namespace kx::admin {
+namespace {
+
+template <class T>
+ObjectEditorEntry adminEntry() {
+  ObjectEditorEntry e;
+  e.open = [](TfrmObject* owner, const QString&, const QString& name, int mode, bool, int) -> QWidget* {
+    return T::Open(owner, name, mode);
+  };
+  e.script = [](TfrmObject* owner, const QString&, const QString& name, QIODevice& stream, const QString&,
+                const QString&) { T::GetScript(owner, name, stream); };
+  return e;
+}
+
+}  // namespace
+
+void RegisterAdminEditors() {
+  RegisterObjectEditor(otUser, adminEntry<TfrmUser>());
+  RegisterObjectEditor(otUser2, adminEntry<TfrmUser>());
+  RegisterObjectEditor(otRole, adminEntry<TfrmRole>());
+  RegisterObjectEditor(otProfile, adminEntry<TfrmProfile>());
+  RegisterObjectEditor(otRollbackSegment, adminEntry<TfrmRBS>());
+  RegisterObjectListTool(QStringLiteral("actGrant"), [](const ObjectListToolCall& call) {
+    if (call.owner && call.owner->SelectedObjectCount() > 0) TfrmGrant::Create(call.owner);
+  });
+}
+
+}  // namespace kx::admin
