@@ -3,6 +3,7 @@
 #include "datamove/registerwindows.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
+#include "editors/plsql/registerplsql.h"
 #include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
 #include "editors/tables/storageexternalpage.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
+  kx::plsql::RegisterEditors();
   kx::RegisterStorageEditors();
   kx::tables::RegisterStorageExternalPage();
   return kx::RunProgram(argc, argv);
