@@ -1,11 +1,16 @@
 #include "editors/plsql/registerplsql.h"
 
+#include <QApplication>
 #include <QIODevice>
 
+#include "app/apphooks.h"
+#include "app/editorlink.h"
 #include "app/frmobject.h"
 #include "common/fileutils.h"
 #include "common/objtypes.h"
+#include "editors/plsql/commentwindow.h"
 #include "editors/plsql/samplewindow.h"
+#include "editors/plsql/templatewindow.h"
 #include "editors/plsql/sourceeditor.h"
 
 namespace kx::plsql {
@@ -25,6 +30,17 @@ void RegisterEditors() {
   }
   // The program's own samples, for a user who has none yet.
   TfrmSample::InstallSamples(QStringLiteral(":/sample/"));
+
+  // The templates search for the words selected in the active editor.
+  app::RegisterOpener(QStringLiteral("actViewTemplate"), [](IObjectListWindow*) {
+    QString word;
+    QWidget* f = QApplication::focusWidget();
+    if (auto* ed = f ? dynamic_cast<IEditorCommands*>(f) : nullptr) word = ed->SelText();
+    TfrmTemplate::ShowWindow(word);
+  });
+  RegisterObjectListTool(QStringLiteral("actComment"), [](const ObjectListToolCall& c) {
+    if (!c.items.isEmpty()) TfrmComment::Open(c.owner, c.items);
+  });
 }
 
 }  // namespace kx::plsql
