@@ -176,7 +176,8 @@ TfrmComment::TfrmComment(IObjectListWindow* owner, const QList<ObjectListItem>& 
   FgrdComment->verticalHeader()->setDefaultSectionSize(20);
   FgrdComment->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   FgrdComment->setColumnWidth(0, 150);
-  FgrdComment->setColumnWidth(1, 100);
+  // "PACKAGE BODY" whole in the type column whatever the font.
+  FgrdComment->setColumnWidth(1, std::max(100, FgrdComment->fontMetrics().horizontalAdvance(QStringLiteral("PACKAGE BODY")) + 12));
   FgrdComment->setColumnWidth(2, 50);
   FgrdComment->setItemDelegateForColumn(3, new CommentDelegate(this));
   FgrdComment->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -260,7 +261,8 @@ void TfrmComment::Reload(QObject*) {
 }
 
 void TfrmComment::fitCommentColumn() {
-  const int rest = FgrdComment->viewport()->width() - 150 - 100 - 50 - 3;
+  const int rest = FgrdComment->viewport()->width() - FgrdComment->columnWidth(0) - FgrdComment->columnWidth(1) -
+                   FgrdComment->columnWidth(2) - 3;
   FgrdComment->setColumnWidth(3, std::max(rest, 200));
 }
 

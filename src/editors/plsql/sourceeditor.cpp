@@ -78,6 +78,7 @@ TfrmSource::TfrmSource(IObjectListWindow* owner, int objType, QWidget* parent)
   Fspl1->setStretchFactor(0, 1);
   Fspl1->setStretchFactor(1, 0);
   sl->addWidget(Fspl1);
+  Fspl1->installEventFilter(this);
   connect(FlstError, &QListWidget::itemDoubleClicked, this, [this] { ui::guarded([this] { lstErrorDblClick(); }); });
 
   FactExec = AddAction("actExec", QStringLiteral("実行(&E)"),
@@ -256,6 +257,8 @@ void TfrmSource::actOutputExecute() {
 }
 
 bool TfrmSource::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == Fspl1 && e->type() == QEvent::Resize && FPendingErrorHeight != kNoPending && Fspl1->isVisible())
+    setErrorListHeight(FPendingErrorHeight);
   const bool schemaBox = watched == cmbSchema() || (cmbSchema() && watched == cmbSchema()->lineEdit());
   const bool nameBox = watched == txtName();
   if ((schemaBox || nameBox) && e->type() == QEvent::FocusIn) {
@@ -294,8 +297,14 @@ void TfrmSource::txtNameExit(QWidget* box) {
 int TfrmSource::halfPage() const { return (tabSource()->height() - Fspl1->handleWidth()) / 2; }
 
 void TfrmSource::setErrorListHeight(int h) {
-  const int total = std::max(Fspl1->height() - Fspl1->handleWidth(), 0);
-  h = std::clamp(h, 0, total);
+  // Before the window is laid out the page has no real height yet: the list
+  // gets its height when the splitter first shows (half the page then).
+  FPendingErrorHeight = Fspl1->isVisible() || h == 0 ? kNoPending : h;
+  if (h < 0) h = halfPage();
+  const int total = std::max(Fspl1->height() - Fspl1->handleWidth(), 2);
+  // The editor keeps at least a pixel: a splitter never regrows a pane it
+  // once collapsed to nothing.
+  h = std::clamp(h, 0, total - 1);
   Fspl1->setSizes({total - h, h});
 }
 
@@ -320,7 +329,7 @@ bool TfrmSource::ShowError() {
     e.text = q->fieldByName(QStringLiteral("TEXT")).asString();
     if (IsListedError(e.text)) {
       FlstError->addItem(ErrorEntry(e));
-      setErrorListHeight(halfPage());
+      setErrorListHeight(-1);
       listed = true;
     }
     q->next();
@@ -374,7 +383,7 @@ void TfrmSource::Compile(QObject*) {
     SetModified(false);
   }
   if (ShowError()) {
-    setErrorListHeight(FSaveHeight != 0 ? FSaveHeight : halfPage());
+    setErrorListHeight(FSaveHeight != 0 ? FSaveHeight : -1);
     UpdateActions();
     AppMessageBox(QStringLiteral("コンパイルエラーが発生しました。"), ui::MB_ICONWARNING);
     return;

@@ -74,6 +74,7 @@ class TfrmSource : public TfrmObjectEditor {
   // The program's text as the statement that recreates it (Abort when the
   // dictionary holds none).
   QStringList LoadSource();
+  // The error list's height (negative: half the source page).
   void setErrorListHeight(int h);
   int halfPage() const;
   void actExecExecute();
@@ -90,6 +91,8 @@ class TfrmSource : public TfrmObjectEditor {
   QMenu* FpopOutput = nullptr;
   QWidget* FSampleWindow = nullptr;
   int FSaveHeight = 0;
+  static constexpr int kNoPending = 0;
+  int FPendingErrorHeight = kNoPending;
   bool FShown = false;
   QString FSavedSchema, FSavedName;
 };

@@ -15,9 +15,15 @@
 #include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "editor/editor.h"
+#include "editor/framemo.h"
 #include "editors/objects/objed_fixture.h"
 #include "editors/plsql/registerplsql.h"
 #include "editors/plsql/sourceeditor.h"
+#include "editors/tables/grantframe.h"
+#include "controls/checklistbox.h"
+#include "controls/listview.h"
+#include <QRadioButton>
+#include <QTreeWidget>
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
 
@@ -35,11 +41,13 @@ class SourceEditor : public kx::test::ObjEdFixture {
     kxOption.UseLowerName = false;
     ScriptOption = TScriptOption{};
   }
+  // The program's window as the user has it: maximised in a shown main window.
   TfrmSource* open(int type, const QString& name, int mode = 0) {
+    main->resize(1100, 800);
+    main->show();
     auto* w = qobject_cast<TfrmSource*>(obj->OpenObject(type, "SCOTT", name, mode, false, 0));
     if (w) {
-      w->resize(900, 700);
-      w->show();
+      w->parentWidget()->showMaximized();
       QCoreApplication::processEvents();
     }
     return w;
@@ -97,6 +105,8 @@ TEST_F(SourceEditor, PackageBodyEditedCompiledBrokenAndJumpedTo) {
   ASSERT_GT(w->lstError()->count(), 0);
   EXPECT_TRUE(w->Modified());
   EXPECT_GT(errorHeight(w), 0);
+  EXPECT_TRUE(w->lstError()->isVisible());
+  EXPECT_TRUE(w->fraMemo()->isVisible());
   const QString entry = w->lstError()->item(0)->text();
   EXPECT_TRUE(QRegularExpression("^\\d+,\\d+:PLS-\\d{5}: ").match(entry).hasMatch()) << entry.toStdString();
   for (int i = 0; i < w->lstError()->count(); ++i)
@@ -120,6 +130,12 @@ TEST_F(SourceEditor, ProgramStoredWithErrorsOpensWithItsList) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->txtSQL()->Line(0), "CREATE OR REPLACE PROCEDURE SCOTT.BROKEN_PROC IS");
   EXPECT_GT(w->lstError()->count(), 0);
+  // Opened with its errors: the list takes about half the page once the
+  // window is laid out (not the few pixels of a splitter never shown).
+  const int page = w->tabSource()->height();
+  EXPECT_GT(errorHeight(w), page / 3);
+  EXPECT_LT(errorHeight(w), page * 2 / 3);
+  EXPECT_TRUE(w->lstError()->isVisible());
   // Opening it again brings this window forward: no second window.
   EXPECT_EQ(obj->OpenObject(otProcedure, "SCOTT", "BROKEN_PROC", 0, false, 0), nullptr);
 }
@@ -278,6 +294,43 @@ TEST_F(SourceEditor, JavaSourceGetsItsHeaderLine) {
   EXPECT_EQ(w->txtName()->text(), "Hello");
   EXPECT_FALSE(w->actSample()->isVisible());
   EXPECT_FALSE(w->actExec()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SourceEditor, GrantFromThePrivilegePage) {
+  TfrmSource* w = open(otPackage, "EMP_PKG", omGrant);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->pagObject()->currentWidget(), w->tabGrant());
+  TfraGrant* f = w->fraGrant();
+  f->rdoShowMode(1)->click();  // every user, to pick HR
+  QTreeWidgetItem* hr = f->FindGrantee("HR");
+  ASSERT_NE(hr, nullptr);
+  hr->setSelected(true);
+  int execute = -1;
+  for (int i = 0; i < f->chkGrant()->count(); ++i)
+    if (f->chkGrant()->item(i)->text().startsWith("EXECUTE")) execute = i;
+  ASSERT_GE(execute, 0);
+  f->chkGrant()->ToggleL(execute);
+  EXPECT_TRUE(w->Modified());
+  server->clearLog();
+  Responder::instance().message("コンパイルは正常に終了しました。");
+  w->actCompile()->trigger();
+  const QStringList sent = ddl();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_TRUE(sent[0].startsWith("CREATE OR REPLACE PACKAGE SCOTT.EMP_PKG IS"));
+  EXPECT_EQ(sent[1], "GRANT EXECUTE ON SCOTT.EMP_PKG TO HR");
+  EXPECT_FALSE(w->Modified());
+  // The page shows the grant the server now holds.
+  hr = f->FindGrantee("HR");
+  ASSERT_NE(hr, nullptr);
+  int col = -1;
+  for (int c = 1; c < f->lstGrant()->columnCount(); ++c)
+    if (f->lstGrant()->headerItem()->text(c) == "EXECUTE") col = c;
+  ASSERT_GT(col, 0);
+  EXPECT_EQ(hr->text(col), "*");
 }
 
 }  // namespace
