@@ -27,7 +27,10 @@ QStringList BenchSourceRows(int lines, const QString& name) {
   QStringList rows;
   rows.reserve(lines);
   rows << QStringLiteral("PACKAGE BODY     %1 IS\n").arg(name);
-  for (int i = 1; i < lines - 1; ++i) rows << QString::fromLatin1(body[i % 7]).arg(i / 7);
+  for (int i = 1; i < lines - 1; ++i) {
+    const QString line = QString::fromLatin1(body[i % 7]);
+    rows << (line.contains(QLatin1String("%1")) ? line.arg(i / 7) : line);
+  }
   rows << QStringLiteral("END %1;").arg(name);
   return rows;
 }

@@ -19,6 +19,7 @@ void TemplateData::SetLines(const QStringList& lines) {
   FLines = lines;
   FIndex.clear();
   FFirst.clear();
+  FRefs.clear();
   for (int i = 0; i < FLines.size(); ++i) {
     if (TemplateLineKind(FLines[i]) != TplLine::Title) continue;
     const QString title = TemplateTitle(FLines[i]);
@@ -26,33 +27,39 @@ void TemplateData::SetLines(const QStringList& lines) {
     if (!FFirst.contains(title.toUpper())) FFirst.insert(title.toUpper(), int(FIndex.size()));
     FIndex << Entry{title, i};
   }
-}
-
-void TemplateData::collect(const QString& title, QStringList& titles, QList<int>& order) const {
-  const auto it = FFirst.constFind(title.toUpper());
-  if (it == FFirst.constEnd()) return;
-  const Entry& e = FIndex[*it];
-  titles << e.title.toUpper();
-  order << e.line;
-  for (int i = e.line + 1; i < FLines.size() && TemplateLineKind(FLines[i]) == TplLine::Body; ++i) {
-    const QString& body = FLines[i];
-    int from = 0;
-    while (true) {
-      const int open = int(body.indexOf(QLatin1Char('<'), from));
-      if (open < 0) break;
-      const int close = int(body.indexOf(QLatin1Char('>'), open + 1));
-      const QString ref = close < 0 ? QString() : body.mid(open + 1, close - open - 1);
-      if (!titles.contains(ref.toUpper())) collect(ref, titles, order);
-      if (close < 0) break;
-      from = close + 1;
+  // "<title>" references of each body, "<" without ">" naming the empty title.
+  FRefs.resize(FIndex.size());
+  for (int k = 0; k < FIndex.size(); ++k) {
+    for (int i = FIndex[k].line + 1; i < FLines.size() && TemplateLineKind(FLines[i]) == TplLine::Body; ++i) {
+      const QString& body = FLines[i];
+      for (int from = 0;;) {
+        const int open = int(body.indexOf(QLatin1Char('<'), from));
+        if (open < 0) break;
+        const int close = int(body.indexOf(QLatin1Char('>'), open + 1));
+        const int target = first(close < 0 ? QString() : body.mid(open + 1, close - open - 1));
+        if (target >= 0) FRefs[k] << target;
+        if (close < 0) break;
+        from = close + 1;
+      }
     }
   }
 }
 
+int TemplateData::first(const QString& title) const { return FFirst.value(title.toUpper(), -1); }
+
+void TemplateData::collect(int entry, QSet<int>& seen, QList<int>& order) const {
+  seen.insert(entry);
+  order << FIndex[entry].line;
+  for (const int target : FRefs[entry])
+    if (!seen.contains(target)) collect(target, seen, order);
+}
+
 QStringList TemplateData::Text(const QString& title) const {
-  QStringList titles;
+  const int entry = first(title);
+  if (entry < 0) return {};
+  QSet<int> seen;
   QList<int> order;
-  collect(title, titles, order);
+  collect(entry, seen, order);
   QStringList out;
   for (const int line : order) {
     out << FLines[line];
@@ -63,9 +70,36 @@ QStringList TemplateData::Text(const QString& title) const {
 
 QList<TemplateData::Node> TemplateData::Tree(const QString& find) const {
   const QString word = find.trimmed();
+  // A template's shown text holds the word when its own lines or those of
+  // any template it reaches through references do: found backwards from
+  // the templates that hold it themselves, each template once.
+  QVector<bool> keep(FIndex.size(), word.isEmpty());
+  if (!word.isEmpty()) {
+    QVector<QList<int>> referrers(FIndex.size());
+    for (int k = 0; k < FIndex.size(); ++k)
+      for (const int t : FRefs[k]) referrers[t] << k;
+    QList<int> queue;
+    for (int k = 0; k < FIndex.size(); ++k) {
+      if (first(FIndex[k].title) != k) continue;  // only the first of a title is ever shown
+      bool own = FLines[FIndex[k].line].contains(word);
+      for (int i = FIndex[k].line + 1; !own && i < FLines.size() && TemplateLineKind(FLines[i]) == TplLine::Body; ++i)
+        own = FLines[i].contains(word);
+      if (own) {
+        keep[k] = true;
+        queue << k;
+      }
+    }
+    while (!queue.isEmpty()) {
+      const int v = queue.takeLast();
+      for (const int u : referrers[v])
+        if (!keep[u]) {
+          keep[u] = true;
+          queue << u;
+        }
+    }
+  }
   QList<Node> nodes;
   int group = -1;
-  QHash<QString, bool> judged;  // same title, same text: judged once
   for (const QString& line : FLines) {
     const TplLine kind = TemplateLineKind(line);
     if (kind == TplLine::Group) {
@@ -73,12 +107,7 @@ QList<TemplateData::Node> TemplateData::Tree(const QString& find) const {
       nodes << Node{TemplateGroupCaption(line), true, -1};
     } else if (kind == TplLine::Title) {
       const QString title = TemplateTitle(line);
-      if (!word.isEmpty() && group >= 0) {
-        const QString key = title.toUpper();
-        auto it = judged.constFind(key);
-        if (it == judged.constEnd()) it = judged.insert(key, Text(title).join(QLatin1Char('\n')).contains(word));
-        if (!*it) continue;
-      }
+      if (group >= 0 && !keep[first(title)]) continue;
       nodes << Node{title, false, group};
     }
   }

@@ -4,6 +4,7 @@
 // each) and the filtered tree of groups and titles.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,11 +49,15 @@ class TemplateData {
   static int SelectedNode(const QList<Node>& nodes, const QString& findText);
 
  private:
-  void collect(const QString& title, QStringList& titles, QList<int>& order) const;
+  void collect(int entry, QSet<int>& seen, QList<int>& order) const;
+  int first(const QString& title) const;
 
   QStringList FLines;
   QList<Entry> FIndex;
   QHash<QString, int> FFirst;  // upper-cased title → first index entry
+  // Per index entry: the entries its body refers to, in the order written
+  // (a title no template has is left out).
+  QList<QList<int>> FRefs;
 };
 
 }  // namespace kx::plsql
