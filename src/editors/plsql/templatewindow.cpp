@@ -78,6 +78,19 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
   FtxtSQL->SetReadOnly(true);
   FtxtSQL->SetWordWrap(false);
   FtxtSQL->Leftbar().SetVisible(false);
+  {
+    // Notes in the templates ("{ ... }") in the first bracket pair's colours,
+    // the comment colours unless the settings gave that pair its own.
+    TEditorBracketCollection& brackets = FtxtSQL->View().Brackets();
+    const bool fresh = brackets.Count() == 0;
+    TSchemeBracketItem* pair = fresh ? brackets.Add() : brackets.Item(0);
+    pair->LeftBracket = QStringLiteral("{ ");
+    pair->RightBracket = QStringLiteral(" }");
+    if (fresh) pair->ItemColor.Assign(FtxtSQL->View().Colors().Comment);
+    TEditorBracketCollection copy;
+    copy.Assign(brackets);
+    brackets.Assign(copy);  // tells the editor the pairs changed
+  }
   Fspl1->addWidget(left);
   Fspl1->addWidget(FtxtSQL);
   Fspl1->setSizes({260, 500});
