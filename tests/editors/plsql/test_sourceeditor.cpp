@@ -334,3 +334,59 @@ TEST_F(SourceEditor, GrantFromThePrivilegePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run action hands the program to the runner only for an unchanged,
+// compiled procedure, function or package.
+TEST_F(SourceEditor, RunActionHandsTheProgramToTheRunner) {
+  QStringList calls;
+  TfrmSource::SetRunner([&calls](IObjectListWindow*, const QString& schema, const QString& name, int type) {
+    calls << schema + "." + name + ":" + QString::number(type);
+  });
+  struct Unset {
+    ~Unset() { TfrmSource::SetRunner(nullptr); }
+  } unset;
+  TfrmSource* pkg = open(otPackage, "EMP_PKG");
+  ASSERT_NE(pkg, nullptr);
+  EXPECT_TRUE(pkg->actExec()->isEnabled());
+  pkg->actExec()->trigger();
+  EXPECT_EQ(calls, QStringList{"SCOTT.EMP_PKG:53"});
+  pkg->txtSQL()->InsertLine(1, "  -- edited");
+  EXPECT_FALSE(pkg->actExec()->isEnabled());
+
+  TfrmSource* broken = open(otProcedure, "BROKEN_PROC");
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(broken->actExec()->isEnabled());  // its errors are listed
+  TfrmSource* fresh = open(otProcedure, "");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->actExec()->isEnabled());
+  EXPECT_EQ(calls.size(), 1);
+}
+
+TEST_F(SourceEditor, LeavingChangedSourceAsksAndNoDiscardsTheEdits) {
+  TfrmSource* w = open(otPackage, "EMP_PKG");
+  ASSERT_NE(w, nullptr);
+  const QStringList loaded = w->txtSQL()->Lines();
+  w->txtSQL()->InsertLine(1, "  -- not kept");
+  server->clearLog();
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", ui::IDCANCEL);
+  w->pagObject()->setCurrentWidget(w->tabCross());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabSource());
+  EXPECT_TRUE(w->Modified());
+  Responder::instance().message("情報が変更されています。コンパイルしますか？", ui::IDNO);
+  w->pagObject()->setCurrentWidget(w->tabCross());
+  EXPECT_EQ(w->pagObject()->currentWidget(), w->tabCross());
+  EXPECT_EQ(w->txtSQL()->Lines(), loaded);
+  EXPECT_FALSE(w->Modified());
+  EXPECT_TRUE(ddl().isEmpty());
+
+  // Back on the source page, an edit and 戻す(R): asked first, then reloaded.
+  w->pagObject()->setCurrentWidget(w->tabSource());
+  w->txtSQL()->InsertLine(1, "  -- not kept either");
+  Responder::instance().message("全ての変更を取り消しますか？", ui::IDYES);
+  w->actRefresh()->trigger();
+  EXPECT_EQ(w->txtSQL()->Lines(), loaded);
+}
+
+}  // namespace
