@@ -116,6 +116,11 @@ TfrmSource::TfrmSource(IObjectListWindow* owner, int objType, QWidget* parent)
   txtName()->installEventFilter(this);
 }
 
+TfrmSource::~TfrmSource() {
+  // The sample window goes first, while this window can still forget it.
+  delete FSampleWindow.data();
+}
+
 TfrmSource* TfrmSource::Open(IObjectListWindow* owner, const QString& schema, const QString& name, int objType,
                              int openMode) {
   if (!IsSourceType(objType)) return nullptr;

@@ -6,6 +6,7 @@
 // listed under the editor and a double click jumps to one. A new program
 // starts from a skeleton once it is named. Privilege and dependency pages
 // as the other object editors.
+#include <QPointer>
 #include <functional>
 
 #include "editors/tables/editorskeleton.h"
@@ -34,6 +35,8 @@ class TfrmSource : public TfrmObjectEditor {
   using Runner = std::function<void(IObjectListWindow* owner, const QString& schema, const QString& name,
                                     int objType)>;
   static void SetRunner(Runner runner);
+
+  ~TfrmSource() override;
 
   void Compile(QObject* sender = nullptr) override;
 
@@ -89,7 +92,7 @@ class TfrmSource : public TfrmObjectEditor {
   QAction* FactSample = nullptr;
   QAction* FsepSample = nullptr;
   QMenu* FpopOutput = nullptr;
-  QWidget* FSampleWindow = nullptr;
+  QPointer<QWidget> FSampleWindow;
   int FSaveHeight = 0;
   static constexpr int kNoPending = 0;
   int FPendingErrorHeight = kNoPending;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -96,6 +97,17 @@ TEST_F(PlsqlWindows, SamplesInstalledOnceAndShownInOneWindow) {
   flushDeletes();
   EXPECT_EQ(w->SampleWindow(), nullptr);
   EXPECT_TRUE(w->findChildren<TfrmSample*>().isEmpty());
+
+  // The sample window belongs to its editor and goes with it.
+  writeBytes(TfrmSample::SampleFolder() + "procedure.sql", expected.toUtf8());
+  w->actSample()->trigger();
+  QPointer<QWidget> sample = w->SampleWindow();
+  QPointer<TfrmSource> editor = w;
+  ASSERT_FALSE(sample.isNull());
+  delete w;
+  flushDeletes();
+  EXPECT_TRUE(editor.isNull());
+  EXPECT_TRUE(sample.isNull());
 }
 
 class TemplatePicker : public kx::test::ObjListFixture {};
