@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QApplication>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -261,17 +264,53 @@ void TfrmSource::actOutputExecute() {
   FpopOutput->popup(b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
 }
 
+void TfrmSource::cmbSchemaDropDown() {
+  TfrmObject* o = OwnerForm();
+  if (!o) return;
+  QStringList users;
+  o->GetUser(users, false);
+  const QString text = cmbSchema()->currentText();
+  const bool loading = Loading();
+  SetLoading(true);
+  cmbSchema()->clear();
+  cmbSchema()->addItems(users);
+  cmbSchema()->setCurrentText(text);
+  SetLoading(loading);
+}
+
 bool TfrmSource::eventFilter(QObject* watched, QEvent* e) {
+  // The schema list is the server's users as they are when it drops down
+  // (a press on the box, F4, Alt+Down).
+  if (watched == cmbSchema() && cmbSchema()->isEnabled()) {
+    bool drop = e->type() == QEvent::MouseButtonPress;
+    if (e->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      drop = k->key() == Qt::Key_F4 ||
+             ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && (k->modifiers() & Qt::AltModifier));
+    }
+    if (drop) ui::guarded([this] { cmbSchemaDropDown(); });
+  }
   if (watched == Fspl1 && e->type() == QEvent::Resize && FPendingErrorHeight != kNoPending && Fspl1->isVisible())
     setErrorListHeight(FPendingErrorHeight);
   const bool schemaBox = watched == cmbSchema() || (cmbSchema() && watched == cmbSchema()->lineEdit());
   const bool nameBox = watched == txtName();
-  if ((schemaBox || nameBox) && e->type() == QEvent::FocusIn) {
+  // The box's own drop-down list takes the focus for a moment: not a leave.
+  const bool popup = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+                     static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason;
+  if (popup) {
+  } else if ((schemaBox || nameBox) && e->type() == QEvent::FocusIn) {
     if (schemaBox) FSavedSchema = SchemaText();
     if (nameBox) FSavedName = NameText();
   } else if ((schemaBox || nameBox) && e->type() == QEvent::FocusOut) {
+    // Judged once the focus has settled: showing or maximising the window
+    // takes the focus away and gives it straight back, and another window
+    // taking it (the user switched windows) is no leave either.
     QWidget* box = schemaBox ? static_cast<QWidget*>(cmbSchema()) : static_cast<QWidget*>(txtName());
-    ui::guarded([this, box] { txtNameExit(box); });
+    QTimer::singleShot(0, this, [this, box] {
+      QWidget* f = QApplication::focusWidget();
+      if (!f || f->window() != window() || f == box || f->parentWidget() == box) return;
+      ui::guarded([this, box] { txtNameExit(box); });
+    });
   }
   return TfrmObjectEditor::eventFilter(watched, e);
 }

@@ -44,6 +44,8 @@ class TfrmSource : public TfrmObjectEditor {
   bool ShowError();
   // Double click on an error entry: caret to its line and column.
   void lstErrorDblClick();
+  // Refills the schema list with the server's users (not PUBLIC).
+  void cmbSchemaDropDown();
   // The exit handler of the schema and name boxes (skeleton or renaming).
   void txtNameExit(QWidget* box);
 

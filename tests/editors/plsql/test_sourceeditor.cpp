@@ -3,7 +3,9 @@
 // from its skeleton, drop, save, script output and bad input.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -149,13 +151,33 @@ TEST_F(SourceEditor, NewProcedureFromTheSkeletonRenamedAndCompiled) {
   EXPECT_TRUE(w->pagObject()->isTabVisible(w->pagObject()->indexOf(w->tabSource())));
   EXPECT_TRUE(w->pnlName()->isEnabled());
 
+  // The schema list holds the users as they are when it drops down.
+  w->cmbSchema()->clear();
   w->cmbSchema()->setCurrentText("SCOTT");
+  QTest::keyClick(w->cmbSchema(), Qt::Key_F4);
+  w->cmbSchema()->hidePopup();
+  QStringList users;
+  for (int i = 0; i < w->cmbSchema()->count(); ++i) users << w->cmbSchema()->itemText(i);
+  EXPECT_TRUE(users.contains("SCOTT") && users.contains("HR")) << users.join(",").toStdString();
+  EXPECT_FALSE(users.contains("PUBLIC"));
+  EXPECT_EQ(w->cmbSchema()->currentText(), "SCOTT");
+  // Nothing is written while the user has not left a box.
+  main->activateWindow();  // the list took the activation
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  EXPECT_EQ(w->txtSQL()->Lines().join(""), "");
+  // The name typed and the box left for the editor: the skeleton.
+  w->txtName()->setFocus();
+  QCoreApplication::processEvents();
   w->txtName()->setText("P1");
-  w->txtNameExit(w->txtName());
+  w->txtSQL()->setFocus();
+  QCoreApplication::processEvents();
   EXPECT_EQ(w->txtSQL()->Lines(),
             (QStringList{"CREATE PROCEDURE SCOTT.P1 /* (引数, 引数...) */", "IS", "BEGIN", "  NULL;", "END P1;"}));
+  w->txtName()->setFocus();
+  QCoreApplication::processEvents();
   w->txtName()->setText("P2");
-  w->txtNameExit(w->txtName());
+  w->txtSQL()->setFocus();
+  QCoreApplication::processEvents();
   EXPECT_EQ(w->txtSQL()->Line(0), "CREATE PROCEDURE SCOTT.P2 /* (引数, 引数...) */");
   EXPECT_EQ(w->txtSQL()->Lines().last(), "END P2;");
 
