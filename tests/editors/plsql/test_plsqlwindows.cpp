@@ -194,6 +194,17 @@ TEST_F(PlsqlWindows, CommentCheckOfThreePrograms) {
   ASSERT_NE(src, nullptr);
   EXPECT_EQ(src->txtSQL()->Row(), 4);
   EXPECT_TRUE(src->txtSQL()->Line(4).startsWith("  */ Y VARCHAR2"));
+  // Another row of the same program: the open window, at the other line.
+  g->setCurrentCell(0, 3);
+  w->mnuSourceClick();
+  EXPECT_EQ(TfrmObjectEditor::FindOpen("PROCEDURE", obj, "SCOTT", "CMT_PROC"), src);
+  EXPECT_EQ(src->txtSQL()->Row(), 1);
+  // The row of a program without comments opens it without a jump.
+  g->setCurrentCell(5, 0);
+  w->mnuSourceClick();
+  auto* pkg = qobject_cast<TfrmSource*>(TfrmObjectEditor::FindOpen("PACKAGE", obj, "SCOTT", "EMP_PKG"));
+  ASSERT_NE(pkg, nullptr);
+  EXPECT_EQ(pkg->txtSQL()->Row(), 0);
 
   // Excel: the header row in, every cell text (never a formula).
   QTemporaryDir dir;
