@@ -5,6 +5,7 @@
 #include "monitor/registerwindows.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
+#include "editors/plsql/registerplsql.h"
 #include "editors/storage/tbseditor.h"
 #include "editors/tables/registertables.h"
 #include "editors/tables/storageexternalpage.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();
   kx::admin::RegisterAdminEditors();
+  kx::plsql::RegisterEditors();
   kx::RegisterStorageEditors();
   kx::tables::RegisterStorageExternalPage();
   return kx::RunProgram(argc, argv);

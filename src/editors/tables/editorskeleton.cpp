@@ -281,7 +281,12 @@ void TfrmObjectEditor::BuildFrame() {
   FtxtSQL = FfraMemo->txtSQL();
   FtxtSQL->setObjectName(QStringLiteral("txtSQL"));
   sl->addWidget(FfraMemo);
-  FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
+  if (FKind.definePage) {
+    FpagObject->addTab(FtabDefine, QStringLiteral("定義情報"));
+  } else {
+    FtabDefine->setParent(this);
+    FtabDefine->hide();
+  }
   if (FKind.sourcePage) FpagObject->addTab(FtabSource, QStringLiteral("ソース"));
   lay->addWidget(FpagObject, 1);
 
@@ -316,7 +321,7 @@ void TfrmObjectEditor::Start(const QString& schema, const QString& name, int ope
   const QString key = name.isEmpty() ? QString() : skeletonKey(FKind.captionWord, OwnerLink(), schema, name);
   FOpenKey = key;
   FPageGuard = true;
-  FpagObject->setCurrentWidget(name.isEmpty() ? FtabDefine : FirstPage(openMode));
+  FpagObject->setCurrentWidget(name.isEmpty() ? (FKind.definePage ? FtabDefine : FtabSource) : FirstPage(openMode));
   FCurrentPage = FpagObject->currentIndex();
   FPageGuard = false;
   SetIsNew(name.isEmpty());
@@ -341,7 +346,7 @@ void TfrmObjectEditor::StartScript(const QString& schema, const QString& name) {
   FtxtName->setText(name);
   FLoading = false;
   FPageGuard = true;
-  FpagObject->setCurrentWidget(FtabDefine);
+  FpagObject->setCurrentWidget(FKind.definePage ? FtabDefine : FtabSource);
   FPageGuard = false;
   ShowDefine();
 }
@@ -360,7 +365,8 @@ void TfrmObjectEditor::ChangedIsNew() {
     if (key != FOpenKey && SourceMode == smShow) registerOpen(key);
   }
   FpnlName->setEnabled(IsNew());
-  if (FKind.sourcePage) FpagObject->setTabVisible(FpagObject->indexOf(FtabSource), !IsNew());
+  if (FKind.sourcePage)
+    FpagObject->setTabVisible(FpagObject->indexOf(FtabSource), !IsNew() || !FKind.definePage);
   IsNewChanged();
   if (IsNew()) FtxtName->setFocus();
   UpdateActions();
@@ -613,12 +619,14 @@ void TfrmObjectEditor::SaveLayout() {
   }
 }
 
-void TfrmObjectEditor::WriteScript(QIODevice& stream) {
+void TfrmObjectEditor::WriteScript(QIODevice& stream) { WriteScript(stream, GetFileEncoding()); }
+
+void TfrmObjectEditor::WriteScript(QIODevice& stream, text::Encoding encoding) {
   QStringList lines = FtxtSQL->Lines();
   DeleteBlankLines(lines);
   QString text = lines.join(QStringLiteral("\r\n"));
   if (!text.isEmpty()) text += QStringLiteral("\r\n");
-  stream.write(text::encode(text, GetFileEncoding()));
+  stream.write(text::encode(text, encoding));
 }
 
 void TfrmObjectEditor::SaveScriptAs() {

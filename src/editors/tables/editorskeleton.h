@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "app/kxforms.h"
+#include "platform/text/encoding.h"
 
 class QAction;
 class QCloseEvent;
@@ -109,6 +110,7 @@ class TfrmObjectEditor : public TkxForm {
 
   // Writes the CREATE script of a loaded editor (text mode) to the device.
   void WriteScript(QIODevice& stream);
+  void WriteScript(QIODevice& stream, text::Encoding encoding);
   // The CREATE script (BuildCreate) of an unchanged existing object to a
   // file the user names / to the printer (the 出力 actions).
   void SaveScriptAs();
@@ -126,6 +128,9 @@ class TfrmObjectEditor : public TkxForm {
     bool sourcePage = true;  // the source page is a tab
     QString formName;        // the window's object name (default "frm" + layoutKey)
     bool schemaLess = false;  // users, roles, profiles: no schema box, names stand alone
+    // No definition page: the source page is the window's main page, shown
+    // for a new object too (the stored-program source editor).
+    bool definePage = true;
   };
   TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent = nullptr);
 

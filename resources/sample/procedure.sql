@@ -1,0 +1,23 @@
+-- 部署の全社員の給与を指定した率で改定するプロシージャの例
+CREATE OR REPLACE PROCEDURE RAISE_DEPT_SALARY (
+  P_DEPTNO IN NUMBER,          -- 対象の部署番号
+  P_RATE   IN NUMBER,          -- 改定率 (0.05 = 5%)
+  P_COUNT  OUT NUMBER          -- 改定した社員の数
+)
+IS
+BEGIN
+  IF P_RATE IS NULL OR P_RATE <= -1 THEN
+    RAISE_APPLICATION_ERROR(-20001, '改定率が正しくありません。');
+  END IF;
+
+  UPDATE EMP
+     SET SAL = ROUND(SAL * (1 + P_RATE), 2)
+   WHERE DEPTNO = P_DEPTNO;
+
+  P_COUNT := SQL%ROWCOUNT;
+EXCEPTION
+  WHEN OTHERS THEN
+    P_COUNT := 0;
+    RAISE;
+END RAISE_DEPT_SALARY;
+/
