@@ -123,7 +123,16 @@ TfrmNameTable::TfrmNameTable(IObjectListWindow* owner, QWidget* parent)
     cmbName->addItems(tables);
     cmbName->setEditText(t);
   };
-  connect(btnCommit, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnCommitClick(); }); });
+  connect(btnCommit, &QToolButton::clicked, this, [this] {
+    // A registration ended by a server error shows it; nothing is stored then.
+    ui::guarded([this] {
+      try {
+        btnCommitClick();
+      } catch (const db::EDbError& e) {
+        AppMessageBox(e.message(), ui::MB_ICONERROR);
+      }
+    });
+  });
   connect(mnuInstData, &QAction::triggered, this, [this] { ui::guarded([this] { mnuInstDataClick(); }); });
   connect(cmbDBName, &QComboBox::activated, this, [this] { ui::guarded([this] { cmbDBNameSelect(); }); });
   connect(cmbSchema, &QComboBox::editTextChanged, this, [this] { cmbSchemaChange(); });
