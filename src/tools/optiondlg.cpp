@@ -141,7 +141,8 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent) {
   });
   buildPages();
   pagOption->setCurrentIndex(0);
-  resize(605, 527);
+  // Wide enough for every page's tab caption.
+  resize(800, 640);
 }
 
 TfrmOption::~TfrmOption() = default;
@@ -200,7 +201,8 @@ void TfrmOption::buildPages() {
     return c;
   };
   auto textBox = [this](QVBoxLayout* l, const char* name, const QString& label, QString TkxOption::* f, bool folder,
-                        const QString& pickerCaption = QString()) {
+                        const QString& pickerCaption = QString(), int pickFolder = -1) {
+    const bool browseFolder = pickFolder < 0 ? folder : pickFolder == 1;
     auto* t = new TkxStrEdit;
     t->setObjectName(QLatin1String(name));
     auto* row = new QHBoxLayout;
@@ -211,9 +213,9 @@ void TfrmOption::buildPages() {
       b->setObjectName(QStringLiteral("btn") + QLatin1String(name).mid(3));
       b->setText(QStringLiteral("..."));
       row->addWidget(b);
-      connect(b, &QToolButton::clicked, this, [this, t, folder, pickerCaption] {
+      connect(b, &QToolButton::clicked, this, [this, t, browseFolder, pickerCaption] {
         QString chosen;
-        if (folder) {
+        if (browseFolder) {
           chosen = ui::getExistingDirectory(this, pickerCaption, QFileInfo(t->text()).isDir() ? t->text() : QString());
         } else {
           QString cur = t->text();
@@ -432,11 +434,13 @@ void TfrmOption::buildPages() {
     auto* date = new QComboBox;
     date->setObjectName(QStringLiteral("cmbDateFormat"));
     date->setEditable(true);
+    date->setMinimumWidth(150);
     date->addItems({"yy/MM/dd", "yyyy/MM/dd", "MM/dd/yy", "MM/dd/yyyy", "dd/MM/yy", "dd/MM/yyyy"});
     optRow(fmt, QStringLiteral("日付"), date);
     auto* time = new QComboBox;
     time->setObjectName(QStringLiteral("cmbTimeFormat"));
     time->setEditable(true);
+    time->setMinimumWidth(150);
     time->addItem(QStringLiteral("HH:mm:ss"));
     optRow(fmt, QStringLiteral("時刻"), time);
     FBindings << Binding{[date, time] {
@@ -618,7 +622,8 @@ void TfrmOption::buildPages() {
       });
     textBox(o, "txtPlanTableID", QStringLiteral("実行計画用ステートメントID"), &TkxOption::PlanTableID, false);
     // Stored as typed (no trailing separator added); checked on OK.
-    textBox(o, "txtOracleHome", QStringLiteral("ORACLE_HOME"), &TkxOption::OracleHome, false);
+    textBox(o, "txtOracleHome", QStringLiteral("ORACLE_HOME"), &TkxOption::OracleHome, false,
+            QStringLiteral("ORACLE_HOME を選択して下さい。"), 1);
     o->addWidget(new QLabel(QStringLiteral("※次回起動時から有効になります。空白の場合、ORACLE_HOMEは自動検出されます。")));
     textBox(o, "txtSQLPlus", QStringLiteral("SQL*Plus"), &TkxOption::SQLPlus, false, QStringLiteral("SQL*Plusの選択"));
     check(o, "chkUseLowerLogin", QStringLiteral("小文字を含むユーザー名のログインを可能にする\u3000"), &TkxOption::UseLowerLogin);

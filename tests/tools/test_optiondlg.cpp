@@ -169,7 +169,7 @@ TEST_F(OptionDialog, LoadThenStoreChangesNothing) {
     EXPECT_FALSE(d.pagOption->isTabVisible(d.pagOption->indexOf(d.control<QWidget>("TabFormat"))));
     EXPECT_FALSE(d.txtFormat->toPlainText().isEmpty());
     if (!shots.isEmpty()) {
-      d.resize(640, 620);
+      d.resize(800, 640);
       for (int i = 0; i < d.pagOption->count(); ++i) {
         if (!d.pagOption->isTabVisible(i)) continue;
         d.pagOption->setCurrentIndex(i);
