@@ -78,6 +78,7 @@ int optQtKey(int vk) {
     case 220: return Qt::Key_Backslash;
     case 221: return Qt::Key_BracketRight;
     case 223: return Qt::Key_QuoteLeft;
+    case 32: return Qt::Key_Space;
     case 0x2E: return Qt::Key_Delete;
     case 0x2D: return Qt::Key_Insert;
     case 0x0D: return Qt::Key_Return;
@@ -97,6 +98,23 @@ int ShortCutFromKey(int qtKey, Qt::KeyboardModifiers mods) {
   if (mods & Qt::ShiftModifier) code += 8192;
   if (mods & Qt::ControlModifier) code += 16384;
   if (mods & Qt::AltModifier) code += 32768;
+  return code;
+}
+
+int ShortCutCode(const QKeySequence& seq) {
+  if (seq.isEmpty()) return 0;
+  const QKeyCombination k = seq[0];
+  int vk = optVirtualKey(k.key());
+  if (!vk) {
+    if (k.key() == Qt::Key_Delete) vk = 0x2E;
+    else if (k.key() == Qt::Key_Insert) vk = 0x2D;
+    else if (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter) vk = 0x0D;
+    else return 0;
+  }
+  int code = vk;
+  if (k.keyboardModifiers() & Qt::ShiftModifier) code += 8192;
+  if (k.keyboardModifiers() & Qt::ControlModifier) code += 16384;
+  if (k.keyboardModifiers() & Qt::AltModifier) code += 32768;
   return code;
 }
 

@@ -24,6 +24,9 @@ QString GridUpdateModeStored(bool keyOnly, bool all);
 // (a letter or digit without modifier, F11, F12, other keys). Space is not a
 // shortcut (it clears one) and gives 0 too.
 int ShortCutFromKey(int qtKey, Qt::KeyboardModifiers mods);
+// The stored code of any key sequence a hot-key box holds (its first key);
+// 0 when it holds none or a key without a code.
+int ShortCutCode(const QKeySequence& seq);
 // The key sequence of a stored code (empty for 0 or an unknown key).
 QKeySequence ShortCutSequence(int code);
 
