@@ -34,7 +34,7 @@ void sortNames(QList<UserMenuEntry>& list) {
 
 QList<UserMenuEntry> ReadUserCommands(const QString& commonFolder) {
   QList<UserMenuEntry> list;
-  for (const QString& path : kxdoc::List(kxdoc::FindFolder(commonFolder, QStringLiteral("USERCMD")), QStringLiteral("cmd"))) {
+  for (const QString& path : kxdoc::ListDocuments(commonFolder, QStringLiteral("USERCMD"), QStringLiteral("cmd"))) {
     UserMenuEntry e;
     e.Path = path;
     e.Name = kxdoc::DocumentName(path);
@@ -59,7 +59,7 @@ QList<UserMenuEntry> ReadUserCommands(const QString& commonFolder) {
 
 QList<UserMenuEntry> ReadReports(const QString& commonFolder) {
   QList<UserMenuEntry> list;
-  for (const QString& path : kxdoc::List(kxdoc::FindFolder(commonFolder, QStringLiteral("xlsdef")), QStringLiteral("def"))) {
+  for (const QString& path : kxdoc::ListDocuments(commonFolder, QStringLiteral("xlsdef"), QStringLiteral("def"))) {
     UserMenuEntry e;
     e.Path = path;
     e.Name = kxdoc::DocumentName(path);
@@ -76,7 +76,7 @@ QList<UserMenuEntry> ReadReports(const QString& commonFolder) {
 }
 
 QString FindUserCommandFile(const QString& commonFolder, const QString& name) {
-  return kxdoc::FindFile(kxdoc::FindFolder(commonFolder, QStringLiteral("USERCMD")), name, QStringLiteral("cmd"));
+  return kxdoc::FindDocument(commonFolder, QStringLiteral("USERCMD"), name, QStringLiteral("cmd"));
 }
 
 void SetReportKindLookup(std::function<int(const QString&)> fn) { reportKindLookup() = std::move(fn); }

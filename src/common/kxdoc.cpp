@@ -216,6 +216,31 @@ QString FindFile(const QString& folder, const QString& name, const QString& ext)
   return QString();
 }
 
+namespace {
+QStringList kxdocFolders(const QString& base, const QString& name) {
+  QStringList out;
+  QDir dir(base);
+  for (const QString& e : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    if (e.compare(name, Qt::CaseInsensitive) == 0) out << dir.filePath(e);
+  return out;
+}
+}  // namespace
+
+QStringList ListDocuments(const QString& base, const QString& folderName, const QString& ext) {
+  QStringList out;
+  for (const QString& f : kxdocFolders(base, folderName)) out << List(f, ext);
+  return out;
+}
+
+QString FindDocument(const QString& base, const QString& folderName, const QString& name, const QString& ext) {
+  const QStringList docs = ListDocuments(base, folderName, ext);
+  for (const QString& p : docs)
+    if (DocumentName(p) == name) return p;
+  for (const QString& p : docs)
+    if (DocumentName(p).compare(name, Qt::CaseInsensitive) == 0) return p;
+  return QString();
+}
+
 QString DocumentName(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
 }  // namespace kx::kxdoc

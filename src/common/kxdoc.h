@@ -76,6 +76,10 @@ QStringList List(const QString& folder, const QString& ext);
 // The document `name` with extension `ext` in `folder`: the exact name
 // first, else one that differs only in case; empty when none.
 QString FindFile(const QString& folder, const QString& name, const QString& ext);
+// The same over every sub-folder of `base` whose name differs from
+// `folderName` only in case: such folders are one document folder.
+QStringList ListDocuments(const QString& base, const QString& folderName, const QString& ext);
+QString FindDocument(const QString& base, const QString& folderName, const QString& name, const QString& ext);
 // The name shown for a document file: its file name without the last
 // extension ("a.b.def" -> "a.b").
 QString DocumentName(const QString& path);

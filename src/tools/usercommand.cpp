@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -71,6 +72,7 @@ TfrmUserCommand::TfrmUserCommand(QWidget* parent) : QDialog(parent) {
   txtSeq->setMaximumWidth(80);
   hotCommand = new QKeySequenceEdit(upper);
   hotCommand->setObjectName(QStringLiteral("hotCommand"));
+  if (auto* edit = hotCommand->findChild<QLineEdit*>()) edit->setPlaceholderText(QStringLiteral("キーを押して下さい"));
   chkDialog = new QCheckBox(QStringLiteral("実行時に確認画面を表示する"), upper);
   chkSQLWindow = new QCheckBox(QStringLiteral("SQL実行画面を使用する"), upper);
   chkError = new QCheckBox(QStringLiteral("エラーを無視する"), upper);
@@ -144,7 +146,7 @@ void TfrmUserCommand::updateActions() {
 bool TfrmUserCommand::LoadCommandList() {
   QSignalBlocker block(lstCommand);
   lstCommand->clear();
-  for (const QString& path : kxdoc::List(kxdoc::FindFolder(CommonDataFolder(), QStringLiteral("USERCMD")), QStringLiteral("cmd"))) {
+  for (const QString& path : kxdoc::ListDocuments(CommonDataFolder(), QStringLiteral("USERCMD"), QStringLiteral("cmd"))) {
     const kxdoc::Document d = kxdoc::Read(path, QStringLiteral("USERCMD"));
     auto* it = new QListWidgetItem(kxdoc::DocumentName(path), lstCommand);
     it->setData(kSeqRole, d.ok() ? d.first().intValue(QStringLiteral("SEQ")) : 0);
@@ -194,7 +196,7 @@ bool TfrmUserCommand::LoadCommand() {
   txtSQL->clear();
   QListWidgetItem* it = lstCommand->currentItem();
   if (!it) return true;
-  const QString path = kxdoc::FindFile(kxdoc::FindFolder(CommonDataFolder(), QStringLiteral("USERCMD")), it->text(), QStringLiteral("cmd"));
+  const QString path = kxdoc::FindDocument(CommonDataFolder(), QStringLiteral("USERCMD"), it->text(), QStringLiteral("cmd"));
   UserCommandDoc c;
   kxdoc::Status status;
   if (!ReadUserCommandDoc(path, &c, &status)) {
@@ -241,7 +243,7 @@ bool TfrmUserCommand::SaveCommand() {
   c.error = chkError->isChecked();
   c.sql = txtSQL->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
   // An existing file of the name in another case is the same document.
-  QString path = kxdoc::FindFile(kxdoc::FindFolder(CommonDataFolder(), QStringLiteral("USERCMD")), name, QStringLiteral("cmd"));
+  QString path = kxdoc::FindDocument(CommonDataFolder(), QStringLiteral("USERCMD"), name, QStringLiteral("cmd"));
   if (path.isEmpty() || kxdoc::DocumentName(path) != name) {
     if (!path.isEmpty()) QFile::remove(path);
     path = folder() + name + QStringLiteral(".cmd");
@@ -288,7 +290,7 @@ void TfrmUserCommand::actDeleteExecute() {
   if (AppMessageBox(QStringLiteral("選択中のコマンドを削除しますか？"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) !=
       ui::IDYES)
     return;
-  const QString path = kxdoc::FindFile(kxdoc::FindFolder(CommonDataFolder(), QStringLiteral("USERCMD")), it->text(), QStringLiteral("cmd"));
+  const QString path = kxdoc::FindDocument(CommonDataFolder(), QStringLiteral("USERCMD"), it->text(), QStringLiteral("cmd"));
   if (!path.isEmpty()) QFile::remove(path);
   LoadCommandList();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "common/kxdoc.h"
@@ -125,4 +126,21 @@ TEST(KxDoc, FoldersAndNamesIgnoreCase) {
   EXPECT_EQ(kxdoc::FindFile(folder, "sub", "cmd"), "");
 }
 
+}  // namespace
+
+namespace {
+TEST(KxDoc, FoldersDifferingInCaseAreOneFolder) {
+  QTemporaryDir dir;
+  const QString base = dir.path() + "/";
+  for (const char* p : {"usercmd/A.cmd", "USERCMD/B.cmd"}) {
+    QDir().mkpath(QFileInfo(base + p).absolutePath());
+    QFile f(base + p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QStringList names;
+  for (const QString& p : kxdoc::ListDocuments(base, "USERCMD", "cmd")) names << kxdoc::DocumentName(p);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"A", "B"}));
+  EXPECT_EQ(kxdoc::FindDocument(base, "UserCmd", "a", "cmd"), base + "usercmd/A.cmd");
+}
 }  // namespace
