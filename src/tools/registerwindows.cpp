@@ -5,6 +5,7 @@
 #include "app/objectlink.h"
 #include "app/usermenus.h"
 #include "tools/comp.h"
+#include "tools/xlssetup.h"
 #include "tools/support.h"
 #include "tools/usercommand.h"
 #include "tools/optiondlg.h"
@@ -25,6 +26,7 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actToolCommandSetup"), [](IObjectListWindow*) { TfrmUserCommand::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actHelpSupport"), [](IObjectListWindow*) { TfrmSupport::ShowWindow(); });
+  app::RegisterOpener(QStringLiteral("actToolReportSetup"), [](IObjectListWindow*) { TfrmXLSSetup::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actToolOption"), [](IObjectListWindow*) { TfrmOption::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actToolScriptOption"), [](IObjectListWindow*) { TfrmScriptOption::ShowWindow(); });
   // The script runs of the object list ask for their options first.
