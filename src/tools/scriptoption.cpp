@@ -19,6 +19,7 @@
 #include "common/fileutils.h"
 #include "common/htmlhelp.h"
 #include "common/kxdialogs.h"
+#include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "platform/db/dberror.h"
@@ -314,6 +315,9 @@ bool TfrmScriptOption::ShowWindow(IObjectListWindow* owner, QString& path, QStri
   TfrmScriptOption d(owner, owner && owner->Widget() ? owner->Widget()->window() : nullptr);
   if (ui::execDialog(d) != QDialog::Accepted) return false;
   path = d.txtDir->text();
+  // An empty box means the default folder: the user's documents.
+  if (path.trimmed().isEmpty() && !ScriptOption.OneScript) path = DocumentsFolder();
+  if (!path.isEmpty() && !ScriptOption.OneScript && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   nameTable = d.cmbNameTable->currentText().trimmed();
   return true;
 }
