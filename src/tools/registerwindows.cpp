@@ -5,6 +5,7 @@
 #include "app/objectlink.h"
 #include "app/usermenus.h"
 #include "tools/comp.h"
+#include "tools/matrixwin.h"
 #include "tools/xlssetup.h"
 #include "tools/support.h"
 #include "tools/usercommand.h"
@@ -27,6 +28,10 @@ void RegisterWindows() {
   app::RegisterOpener(QStringLiteral("actToolCommandSetup"), [](IObjectListWindow*) { TfrmUserCommand::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actHelpSupport"), [](IObjectListWindow*) { TfrmSupport::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actToolReportSetup"), [](IObjectListWindow*) { TfrmXLSSetup::ShowWindow(); });
+  // The object list's matrix of its selection.
+  RegisterObjectListTool(QStringLiteral("actMatrix"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmMatrix::ShowWindow(call.owner);
+  });
   app::RegisterOpener(QStringLiteral("actToolOption"), [](IObjectListWindow*) { TfrmOption::ShowWindow(); });
   app::RegisterOpener(QStringLiteral("actToolScriptOption"), [](IObjectListWindow*) { TfrmScriptOption::ShowWindow(); });
   // The script runs of the object list ask for their options first.
