@@ -1,5 +1,7 @@
 #include "tools/matrix.h"
 
+#include <algorithm>
+
 namespace kx::tools {
 
 QString MatrixProbeSQL() { return QStringLiteral("SELECT 1 FROM SYS.USER$ WHERE ROWNUM = 1"); }
@@ -70,11 +72,13 @@ DependencyMatrix::DependencyMatrix() {
   cells_ = QVector<QVector<QString>>(2, QVector<QString>(2));
   rowType_ = QVector<int>(2, 0);
   colType_ = QVector<int>(2, 0);
+  colKey_ = QVector<QString>(2);
 }
 
 void DependencyMatrix::insertCol(int at) {
   for (auto& row : cells_) row.insert(at, QString());
   colType_.insert(at, 0);
+  colKey_.insert(at, QString());
 }
 
 void DependencyMatrix::insertRow(int at) {
@@ -90,25 +94,17 @@ void DependencyMatrix::addObjectRow(const QString& owner, const QString& name, i
   cells_[j][1] = owner;
   for (const Dep& d : deps) {
     const QString key = d.owner + QLatin1Char('\t') + d.name;
-    int c = 2;
-    for (; c < colCount(); ++c) {
-      const QString colKey = cells_[0][c] + QLatin1Char('\t') + cells_[1][c];
-      if (colKey == key) {
-        if (colType_[c] == d.type) break;
-        insertCol(c);
-        break;
-      }
-      // Ordered by code value, character by character.
-      if (key < colKey) {
-        insertCol(c);
-        break;
-      }
-    }
-    if (c == colCount()) insertCol(c);
-    if (cells_[0][c].isEmpty() && cells_[1][c].isEmpty()) {
+    // The first column whose key does not sort before this one (keys are
+    // kept in order, compared by code value).
+    const auto first = std::lower_bound(colKey_.begin() + 2, colKey_.end(), key);
+    int c = int(first - colKey_.begin());
+    const bool same = c < colCount() && colKey_[c] == key && colType_[c] == d.type;
+    if (!same) {
+      insertCol(c);
       cells_[0][c] = d.owner;
       cells_[1][c] = d.name;
       colType_[c] = d.type;
+      colKey_[c] = key;
     }
     cells_[j][c] = QStringLiteral("○");
   }

@@ -54,6 +54,7 @@ class DependencyMatrix {
   void insertRow(int at);
   QVector<QVector<QString>> cells_;
   QVector<int> rowType_, colType_;
+  QVector<QString> colKey_;  // owner + TAB + name of each column (object pages)
 };
 
 }  // namespace kx::tools
