@@ -20,6 +20,7 @@
 #include "app/mainwin.h"
 #include "common/kxdialogs.h"
 #include "common/kxfolders.h"
+#include "common/kxreg.h"
 #include "controls/kxedits.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -446,13 +447,45 @@ void TfrmXLSSetup::done(int r) {
   QDialog::done(r);
 }
 
+namespace {
+const char* const kXlsGridKeys[] = {"HEADER", "BODY1", "BODY2"};
+}
+
+void TfrmXLSSetup::LoadWindowLayout() {
+  TkxRegistry& r = SharedRegistry();
+  // The key is only read when it exists; opening it creates nothing.
+  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\XLSSETUP"), false)) return;
+  move(r.GetInteger(QStringLiteral("Left"), x()), r.GetInteger(QStringLiteral("Top"), y()));
+  resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
+  for (int g = 0; g < 3; ++g)
+    for (int c = 0; c < 3; ++c)
+      grids()[g]->setColumnWidth(
+          c, r.GetInteger(QLatin1String(kXlsGridKeys[g]) + QString::number(c), grids()[g]->columnWidth(c)));
+  r.CloseKey();
+}
+
+void TfrmXLSSetup::SaveWindowLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\XLSSETUP"), true)) return;
+  r.WriteInteger(QStringLiteral("Left"), x());
+  r.WriteInteger(QStringLiteral("Top"), y());
+  r.WriteInteger(QStringLiteral("Width"), width());
+  r.WriteInteger(QStringLiteral("Height"), height());
+  for (int g = 0; g < 3; ++g)
+    for (int c = 0; c < 3; ++c)
+      r.WriteInteger(QLatin1String(kXlsGridKeys[g]) + QString::number(c), grids()[g]->columnWidth(c));
+  r.CloseKey();
+}
+
 void TfrmXLSSetup::ShowWindow() {
   {
     TfrmXLSSetup w(frmMain());
+    w.LoadWindowLayout();
     // A broken first definition shows its message; the window opens all the
     // same, so the definition can be deleted.
     w.LoadReportList();
     ui::execDialog(w);
+    w.SaveWindowLayout();
   }
   if (TfrmMain* m = frmMain()) m->SetReportList();
 }

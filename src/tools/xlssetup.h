@@ -48,6 +48,9 @@ class TfrmXLSSetup : public QDialog {
   void GridDelete(QTableWidget* grid);
   void GridMove(QTableWidget* grid, int delta);
   bool Changed() const { return FChanged; }
+  // Window position, size and the grids' column widths under GUI\XLSSETUP.
+  void LoadWindowLayout();
+  void SaveWindowLayout();
   void updateActions();
 
  protected:

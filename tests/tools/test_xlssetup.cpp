@@ -152,6 +152,21 @@ TEST_F(XlsSetupWindow, NewDefinitionsSavedRenamedAndReadBack) {
   }
 }
 
+TEST_F(XlsSetupWindow, ColumnWidthsKeptBetweenOpenings) {
+  {
+    TfrmXLSSetup w(main.get());
+    w.LoadWindowLayout();  // no key yet: the built-in widths stay
+    EXPECT_EQ(w.grdHeaderCol->columnWidth(2), 156);
+    w.grdBodyCol2->setColumnWidth(2, 201);
+    w.SaveWindowLayout();
+  }
+  TfrmXLSSetup w(main.get());
+  EXPECT_EQ(w.grdBodyCol2->columnWidth(2), 153);
+  w.LoadWindowLayout();
+  EXPECT_EQ(w.grdBodyCol2->columnWidth(2), 201);
+  EXPECT_EQ(w.grdHeaderCol->columnWidth(2), 156);
+}
+
 TEST_F(XlsSetupWindow, UnknownKindAndItemKeys) {
   QDir().mkpath(folder);
   QFile f(folder + "X.def");
