@@ -10,11 +10,13 @@
 #include "editors/tables/registertables.h"
 #include "editors/tables/storageexternalpage.h"
 #include "sqlexec/registerwindows.h"
+#include "tools/registerwindows.h"
 
 int main(int argc, char** argv) {
   kx::sqlexec::RegisterWindows();
   kx::datamove::RegisterWindows();
   kx::monitor::RegisterWindows();
+  kx::tools::RegisterWindows();
   kx::editor::RegisterWindows();
   kx::tables::RegisterEditors();
   kx::objeditors::RegisterEditors();

@@ -172,6 +172,10 @@ class TfrmObject : public QWidget, public IObjectListWindow {
   // Writes the object's DDL to the stream; never raises.
   void OutputScript(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
                     const QString& NewSchema = QString(), const QString& NewObjectName = QString());
+  // The same, telling a failed generation apart from an object that has no
+  // DDL: false with the error's text when the generator raised.
+  bool OutputScriptChecked(int ObjectType, const QString& Schema, const QString& ObjectName, QIODevice& Stream,
+                           QString* Error);
   // The object privileges granted on an object, as GRANT statements. Owner
   // and name match exactly; a directory's grants name it as a directory.
   void OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream, bool Directory = false);

@@ -305,6 +305,28 @@ void TfrmObject::OutputScript(int ObjectType, const QString& Schema, const QStri
   }
 }
 
+bool TfrmObject::OutputScriptChecked(int ObjectType, const QString& Schema, const QString& ObjectName,
+                                     QIODevice& Stream, QString* Error) {
+  int code = ObjectType == otUser2 ? otUser : ObjectType;
+  if (code == otJavaClass || code == otJavaResource || code == otTablePartition || code == otIndexPartition)
+    return true;
+  const auto it = editors().constFind(code);
+  if (it == editors().constEnd() || !it->script) return true;
+  try {
+    it->script(this, Schema, ObjectName, Stream, QString(), QString());
+    return true;
+  } catch (const db::EDbError& e) {
+    if (Error) *Error = e.message();
+  } catch (const EAbort&) {
+    if (Error) *Error = QStringLiteral("スクリプトを作成できませんでした。");
+  } catch (const std::exception& e) {
+    if (Error) *Error = QString::fromUtf8(e.what());
+  } catch (...) {
+    if (Error) *Error = QStringLiteral("スクリプトを作成できませんでした。");
+  }
+  return false;
+}
+
 void TfrmObject::OutputGrant(const QString& Schema, const QString& ObjectName, QIODevice& Stream, bool Directory) {
   // Names are compared, not matched as patterns: "_" and "%" are ordinary
   // characters of a name. Directories always belong to SYS.

@@ -17,6 +17,7 @@
 #include "app/objactionlogic.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
+#include "common/kxdoc.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "common/kxutils.h"
@@ -33,8 +34,8 @@ namespace kx {
 namespace usercmds_detail {
 
 // Reads a KXDOC document of the per-user data folder: the attributes of the
-// first child element named `element` and the children below it. Documents
-// with a DTD are refused, so no entity is ever expanded.
+// first content element and the children below it. `required` names the
+// attribute without which the document cannot be used.
 struct KxDoc {
   bool ok = false;
   bool badVersion = false;
@@ -42,40 +43,23 @@ struct KxDoc {
   QList<std::pair<QString, QXmlStreamAttributes>> children;
 };
 
-KxDoc ReadKxDoc(const QString& path, const QString& element) {
+KxDoc ReadKxDoc(const QString& path, const QString& element, const QString& required) {
   KxDoc doc;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return doc;
-  QXmlStreamReader r(&f);
-  int depth = 0;
-  bool inElement = false, seen = false, rootOk = false;
-  while (!r.atEnd()) {
-    const auto t = r.readNext();
-    if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return KxDoc{};
-    if (t == QXmlStreamReader::StartElement) {
-      ++depth;
-      if (depth == 1) {
-        if (r.name() != QLatin1String("KXDOC")) return doc;
-        bool numeric = false;
-        const double v = r.attributes().value(QStringLiteral("KXDOC-VERSION")).toDouble(&numeric);
-        if (!numeric || v > 2) {
-          doc.badVersion = true;
-          return doc;
-        }
-        rootOk = true;
-      } else if (depth == 2 && !seen && r.name() == element) {
-        doc.attributes = r.attributes();
-        inElement = seen = true;
-      } else if (depth == 3 && inElement) {
-        doc.children.append({r.name().toString(), r.attributes()});
-      }
-    } else if (t == QXmlStreamReader::EndElement) {
-      if (depth == 2) inElement = false;
-      --depth;
-    }
+  const kxdoc::Document d = kxdoc::Read(path, element);
+  if (d.status == kxdoc::Status::Unsupported) {
+    doc.badVersion = true;
+    return doc;
   }
-  if (r.hasError()) return KxDoc{};
-  doc.ok = rootOk && seen;
+  if (!d.ok()) return doc;
+  const kxdoc::Element e = d.first();
+  if (!e.has(required)) return doc;
+  for (const auto& a : e.attributes) doc.attributes.append(a.first, a.second);
+  for (const kxdoc::Element& c : e.children) {
+    QXmlStreamAttributes attrs;
+    for (const auto& a : c.attributes) attrs.append(a.first, a.second);
+    doc.children.append({c.name, attrs});
+  }
+  doc.ok = true;
   return doc;
 }
 
@@ -143,7 +127,7 @@ void TfrmObject::RunUserCommand(const QString& name) {
   // Found as the Tool menu finds it, so every command it lists can run.
   const QString path = app::FindUserCommandFile(CommonDataFolder(), objact::SafeFileNamePart(name));
   if (path.isEmpty()) throw EAbort();
-  const usercmds_detail::KxDoc doc = usercmds_detail::ReadKxDoc(path, QStringLiteral("USERCMD"));
+  const usercmds_detail::KxDoc doc = usercmds_detail::ReadKxDoc(path, QStringLiteral("USERCMD"), QStringLiteral("SQL"));
   if (!doc.ok) throw EAbort();
   const bool dialog = usercmds_detail::AttrBool(doc.attributes, "DIALOG");
   const bool sqlWindow = usercmds_detail::AttrBool(doc.attributes, "SQLWINDOW");
@@ -282,7 +266,7 @@ void TfrmObject::RunObjectReport(const QString& reportName, const QString& outpu
     return ka.compare(kb, Qt::CaseInsensitive) < 0;
   });
   const QString defPath = CommonDataFolder() + QStringLiteral("xlsdef/") + objact::SafeFileNamePart(reportName) + QStringLiteral(".def");
-  const usercmds_detail::KxDoc doc = usercmds_detail::ReadKxDoc(defPath, QStringLiteral("XLSDEF"));
+  const usercmds_detail::KxDoc doc = usercmds_detail::ReadKxDoc(defPath, QStringLiteral("XLSDEF"), QStringLiteral("XLSFILE"));
   if (doc.badVersion) {
     AppMessageBox(QStringLiteral("このバージョンのファイルには対応していません。"), ui::MB_OK | ui::MB_ICONERROR);
     return;

@@ -2,7 +2,6 @@
 // common data folder, and the home-page submenu.
 #include <QAction>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -12,6 +11,7 @@
 #include "app/mainwin_p.h"
 #include "app/objectlink.h"
 #include "app/usermenus.h"
+#include "common/kxdoc.h"
 #include "common/kxfolders.h"
 #include "platform/ui/kxui.h"
 
@@ -25,26 +25,6 @@ std::function<int(const QString&)>& reportKindLookup() {
   return fn;
 }
 
-// A sub-folder found without regard to case.
-QString findFolder(const QString& base, const QString& name) {
-  QDir dir(base);
-  for (const QString& e : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
-  return QString();
-}
-
-QStringList listDocuments(const QString& folder, const QString& ext) {
-  QStringList out;
-  if (folder.isEmpty()) return out;
-  QDir dir(folder);
-  // Plain files only; hidden ones are not listed.
-  for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
-    if (fi.suffix().compare(ext, Qt::CaseInsensitive) != 0) continue;
-    out << fi.filePath();
-  }
-  return out;
-}
-
 void sortNames(QList<UserMenuEntry>& list) {
   std::stable_sort(list.begin(), list.end(), [](const UserMenuEntry& a, const UserMenuEntry& b) {
     return QString::localeAwareCompare(a.Name.toLower(), b.Name.toLower()) < 0;
@@ -52,47 +32,19 @@ void sortNames(QList<UserMenuEntry>& list) {
 }
 }  // namespace
 
-bool ReadKxDoc(const QString& path, const QString& element, double missingVersion, QDomElement* out) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QDomDocument doc;
-  if (!doc.setContent(&f)) return false;
-  const QDomElement root = doc.documentElement();
-  if (root.tagName() != QStringLiteral("KXDOC")) return false;
-  double version = missingVersion;
-  if (root.hasAttribute(QStringLiteral("KXDOC-VERSION"))) {
-    bool ok = false;
-    version = root.attribute(QStringLiteral("KXDOC-VERSION")).toDouble(&ok);
-    if (!ok) return false;
-  }
-  if (version > 2) return false;
-  for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (n.isElement() && n.toElement().tagName() == element) {
-      *out = n.toElement();
-      return true;
-    }
-  }
-  return false;
-}
-
-namespace {
-int intAttr(const QDomElement& e, const char* name) {
-  bool ok = false;
-  const int v = e.attribute(QString::fromLatin1(name)).toInt(&ok);
-  return ok ? v : 0;
-}
-}  // namespace
-
 QList<UserMenuEntry> ReadUserCommands(const QString& commonFolder) {
   QList<UserMenuEntry> list;
-  for (const QString& path : listDocuments(findFolder(commonFolder, QStringLiteral("USERCMD")), QStringLiteral("cmd"))) {
+  for (const QString& path : kxdoc::ListDocuments(commonFolder, QStringLiteral("USERCMD"), QStringLiteral("cmd"))) {
     UserMenuEntry e;
     e.Path = path;
-    e.Name = QFileInfo(path).completeBaseName();
-    QDomElement el;
-    if (ReadKxDoc(path, QStringLiteral("USERCMD"), 0, &el)) {
-      e.Seq = intAttr(el, "SEQ");
-      e.ShortCut = intAttr(el, "SHORTCUT");
+    e.Name = kxdoc::DocumentName(path);
+    // The menu counts an absent or unreadable version as 0 and lists a file
+    // it cannot read with sequence 0 and no shortcut.
+    const kxdoc::Document doc = kxdoc::Read(path, QStringLiteral("USERCMD"), 0);
+    if (doc.ok()) {
+      const kxdoc::Element el = doc.first();
+      e.Seq = el.intValue(QStringLiteral("SEQ"));
+      e.ShortCut = el.intValue(QStringLiteral("SHORTCUT"));
     }
     e.Tag = e.Seq;
     list << e;
@@ -107,14 +59,15 @@ QList<UserMenuEntry> ReadUserCommands(const QString& commonFolder) {
 
 QList<UserMenuEntry> ReadReports(const QString& commonFolder) {
   QList<UserMenuEntry> list;
-  for (const QString& path : listDocuments(findFolder(commonFolder, QStringLiteral("xlsdef")), QStringLiteral("def"))) {
+  for (const QString& path : kxdoc::ListDocuments(commonFolder, QStringLiteral("xlsdef"), QStringLiteral("def"))) {
     UserMenuEntry e;
     e.Path = path;
-    e.Name = QFileInfo(path).completeBaseName();
-    QDomElement el;
-    if (ReadKxDoc(path, QStringLiteral("XLSDEF"), 99.9, &el)) {
-      const int kind = reportKindLookup() ? reportKindLookup()(el.attribute(QStringLiteral("TYPE"))) : 0;
-      if (kind > 0) e.Tag = intAttr(el, "OUTPUTTYPE") + 1;
+    e.Name = kxdoc::DocumentName(path);
+    const kxdoc::Document doc = kxdoc::Read(path, QStringLiteral("XLSDEF"));
+    if (doc.ok()) {
+      const kxdoc::Element el = doc.first();
+      const int kind = reportKindLookup() ? reportKindLookup()(el.value(QStringLiteral("TYPE"))) : 0;
+      if (kind > 0) e.Tag = el.intValue(QStringLiteral("OUTPUTTYPE")) + 1;
     }
     list << e;
   }
@@ -123,12 +76,7 @@ QList<UserMenuEntry> ReadReports(const QString& commonFolder) {
 }
 
 QString FindUserCommandFile(const QString& commonFolder, const QString& name) {
-  const QStringList docs = listDocuments(findFolder(commonFolder, QStringLiteral("USERCMD")), QStringLiteral("cmd"));
-  for (const QString& path : docs)
-    if (QFileInfo(path).completeBaseName() == name) return path;
-  for (const QString& path : docs)
-    if (QFileInfo(path).completeBaseName().compare(name, Qt::CaseInsensitive) == 0) return path;
-  return QString();
+  return kxdoc::FindDocument(commonFolder, QStringLiteral("USERCMD"), name, QStringLiteral("cmd"));
 }
 
 void SetReportKindLookup(std::function<int(const QString&)> fn) { reportKindLookup() = std::move(fn); }

@@ -5,8 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QDomElement;
-
 namespace kx::app {
 
 struct UserMenuEntry {
@@ -17,9 +15,6 @@ struct UserMenuEntry {
   int Tag = 0;    // commands: SEQ; reports: 0 or OUTPUTTYPE + 1
 };
 
-// Opens a KXDOC document (version at most 2; missingVersion when the
-// attribute is absent) and finds its first child element of that name.
-bool ReadKxDoc(const QString& path, const QString& element, double missingVersion, QDomElement* out);
 // The document of the user command of that name, found as the menu finds
 // it: the folder and the extension without regard to case, the name exactly
 // or else without regard to case. Empty when there is none.

@@ -219,6 +219,53 @@ TEST(UserMenus, CommandsSortByNameThenBySeq) {
   EXPECT_EQ(app::ReadUserCommands(test::tempRoot() + "/nowhere/").size(), 0);
 }
 
+TEST(UserMenus, VersionTableOfBothMenus) {
+  // The command menu counts an absent or unreadable version as 0; the report
+  // menu refuses it. A refused file is still listed, with its defaults.
+  struct Case {
+    const char* root;
+    bool command;
+    bool report;
+  } cases[] = {
+      {"<KXDOC KXDOC-VERSION=\"2\">", true, true},    {"<KXDOC KXDOC-VERSION=\"2.0\">", true, true},
+      {"<KXDOC KXDOC-VERSION=\"1\">", true, true},    {"<KXDOC KXDOC-VERSION=\"2.5\">", false, false},
+      {"<KXDOC KXDOC-VERSION=\"3\">", false, false},  {"<KXDOC KXDOC-VERSION=\"abc\">", true, false},
+      {"<KXDOC>", true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    const QString folder = test::tempRoot() + QStringLiteral("/menus-ver%1/").arg(++n);
+    QDir().mkpath(folder + "usercmd");
+    QDir().mkpath(folder + "xlsdef");
+    QFile cmd(folder + "usercmd/A.cmd");
+    ASSERT_TRUE(cmd.open(QIODevice::WriteOnly));
+    cmd.write(QByteArray(c.root) + "<USERCMD SEQ=\"4\" SHORTCUT=\"16451\" SQL=\"x\"/></KXDOC>");
+    cmd.close();
+    QFile def(folder + "xlsdef/R.def");
+    ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+    def.write(QByteArray(c.root) + "<XLSDEF TYPE=\"TABLE\" OUTPUTTYPE=\"1\" XLSFILE=\"\"/></KXDOC>");
+    def.close();
+    const auto cmds = app::ReadUserCommands(folder);
+    ASSERT_EQ(cmds.size(), 1);
+    EXPECT_EQ(cmds[0].Seq, c.command ? 4 : 0);
+    EXPECT_EQ(cmds[0].ShortCut, c.command ? 16451 : 0);
+    app::SetReportKindLookup([](const QString& t) { return t == "TABLE" ? 1 : 0; });
+    const auto reports = app::ReadReports(folder);
+    app::SetReportKindLookup(nullptr);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].Tag, c.report ? 2 : 0);
+  }
+  // A lower-case root is refused by both.
+  const QString folder = test::tempRoot() + "/menus-lower/";
+  QDir().mkpath(folder + "USERCMD");
+  QFile cmd(folder + "USERCMD/B.cmd");
+  ASSERT_TRUE(cmd.open(QIODevice::WriteOnly));
+  cmd.write("<kxdoc KXDOC-VERSION=\"2\"><USERCMD SEQ=\"4\"/></kxdoc>");
+  cmd.close();
+  EXPECT_EQ(app::ReadUserCommands(folder).value(0).Seq, 0);
+}
+
 TEST(UserMenus, MenuIsRebuiltNotAppended) {
   test::FreshStore store;
   const QString folder = CommonDataFolder();

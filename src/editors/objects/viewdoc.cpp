@@ -1,42 +1,33 @@
 #include "editors/objects/viewdoc.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
 
+#include "common/kxdoc.h"
 #include "common/kxfolders.h"
 #include "platform/xlsx/xlsxbook.h"
 
 namespace kx::objeditors {
 namespace {
 
-int viewdocInt(const QDomElement& e, const char* name) {
-  bool ok = false;
-  const int v = e.attribute(QLatin1String(name)).trimmed().toInt(&ok);
-  return ok ? v : 0;
-}
+int viewdocInt(const kxdoc::Element& e, const char* name) { return e.intValue(QLatin1String(name)); }
 
-int viewdocRequiredInt(const QDomElement& e, const char* name) {
+int viewdocRequiredInt(const kxdoc::Element& e, const char* name) {
   bool ok = false;
-  const QString text = e.attribute(QLatin1String(name));
+  const QString text = e.value(QLatin1String(name));
   const int v = text.trimmed().toInt(&ok);
   if (!ok) throw EViewDoc(QStringLiteral("'%1' は整数値ではありません。").arg(text));
   return v;
 }
 
-QDomElement viewdocRoot(const QString& path, QDomDocument& doc) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw EViewDoc(QStringLiteral("指定されたファイルの形式を認識できません。"));
-  if (!doc.setContent(&f)) throw EViewDoc(QStringLiteral("指定されたファイルの形式を認識できません。"));
-  const QDomElement root = doc.documentElement();
-  bool ok = false;
-  const int version = root.attribute(QStringLiteral("KXDOC-VERSION")).toInt(&ok);
-  if (root.tagName() != QLatin1String("KXDOC") || !ok || version > 2)
-    throw EViewDoc(QStringLiteral("このバージョンのファイルには対応していません。"));
-  return root;
+// The definition's content elements; a file the framing refuses raises its message.
+QList<kxdoc::Element> viewdocContents(const QString& path) {
+  const kxdoc::Document doc = kxdoc::Read(path, QStringLiteral("XLSDEF"));
+  if (!doc.ok()) throw EViewDoc(doc.message());
+  return doc.contents;
 }
 
 }  // namespace
@@ -58,25 +49,19 @@ ViewDocItemKind ViewDocItemOf(const QString& key) {
 QString ViewDocFolder() { return CommonDataFolder() + QStringLiteral("xlsdef/"); }
 
 ViewDocDefinition ReadViewDocDefinition(const QString& path) {
-  QDomDocument doc;
-  const QDomElement root = viewdocRoot(path, doc);
+  const QList<kxdoc::Element> contents = viewdocContents(path);
   ViewDocDefinition d;
-  bool first = true;
-  for (QDomElement x = root.firstChildElement(QStringLiteral("XLSDEF")); !x.isNull();
-       x = x.nextSiblingElement(QStringLiteral("XLSDEF"))) {
-    if (first) {
-      d.type = x.attribute(QStringLiteral("TYPE"));
-      d.templateFile = x.attribute(QStringLiteral("XLSFILE"));
-      first = false;
-    }
+  // The report output uses the first definition element (writers write one).
+  if (!contents.isEmpty()) {
+    const kxdoc::Element& x = contents.first();
+    d.type = x.value(QStringLiteral("TYPE"));
+    d.templateFile = x.value(QStringLiteral("XLSFILE"));
     d.bodyTop = viewdocRequiredInt(x, "BODYTOP");
     d.bodyCount = viewdocRequiredInt(x, "BODYCOUNT");
-    d.header.clear();
-    d.body.clear();
-    for (QDomElement c = x.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-      ViewDocItem item{viewdocInt(c, "ROW"), viewdocInt(c, "COL"), ViewDocItemOf(c.attribute(QStringLiteral("NAME")))};
-      if (c.tagName() == QLatin1String("HEADER")) d.header.push_back(item);
-      if (c.tagName() == QLatin1String("BODY")) d.body.push_back(item);
+    for (const kxdoc::Element& c : x.children) {
+      ViewDocItem item{viewdocInt(c, "ROW"), viewdocInt(c, "COL"), ViewDocItemOf(c.value(QStringLiteral("NAME")))};
+      if (c.name == QLatin1String("HEADER")) d.header.push_back(item);
+      if (c.name == QLatin1String("BODY")) d.body.push_back(item);
     }
   }
   if (d.bodyCount < 1) d.bodyCount = 1;
@@ -88,10 +73,9 @@ QStringList ViewDocDefinitionNames(const QString& folder) {
   const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.def")}, QDir::Files, QDir::Name);
   for (const QFileInfo& fi : files) {
     try {
-      QDomDocument doc;
-      const QDomElement root = viewdocRoot(fi.filePath(), doc);
-      const QDomElement x = root.firstChildElement(QStringLiteral("XLSDEF"));
-      if (!x.isNull() && x.attribute(QStringLiteral("TYPE")) == QLatin1String("VIEW")) out << fi.completeBaseName();
+      const QList<kxdoc::Element> contents = viewdocContents(fi.filePath());
+      if (!contents.isEmpty() && contents.first().value(QStringLiteral("TYPE")) == QLatin1String("VIEW"))
+        out << kxdoc::DocumentName(fi.filePath());
     } catch (const EViewDoc&) {
     }
   }

@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
 
 #include "app/objactionlogic.h"
 #include "common/fileutils.h"
+#include "common/kxdoc.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
 #include "platform/xlsx/xlsxbook.h"
@@ -15,13 +15,6 @@
 namespace kx::tables {
 
 namespace {
-
-int tabReportAttrInt(const QXmlStreamAttributes& a, const char* name, bool* ok) {
-  bool good = false;
-  const int v = a.value(QLatin1String(name)).toString().trimmed().toInt(&good);
-  if (ok) *ok = good;
-  return good ? v : 0;
-}
 
 QString tabReportColumnValue(const QString& key, const TabReportColumn& c, int seq, const TabReportData& d,
                              QVariant* number) {
@@ -68,57 +61,23 @@ const QStringList& tabReportImHeaderKeys() {
 }  // namespace
 
 bool ReadTabReportDef(const QString& path, TabReportDef* def, QString* error) {
-  const QString unreadable = QStringLiteral("指定されたファイルの形式を認識できません。");
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = unreadable;
-    return false;
-  }
-  QXmlStreamReader r(&f);
-  int depth = 0;
-  bool root = false, seen = false, inDef = false;
-  bool topOk = false, countOk = false;
   *def = TabReportDef();
-  while (!r.atEnd()) {
-    const auto t = r.readNext();
-    if (t == QXmlStreamReader::StartElement) {
-      ++depth;
-      if (depth == 1) {
-        if (r.name() != QLatin1String("KXDOC")) {
-          *error = QStringLiteral("このバージョンのファイルには対応していません。");
-          return false;
-        }
-        bool numeric = false;
-        double v = r.attributes().value(QStringLiteral("KXDOC-VERSION")).toDouble(&numeric);
-        if (!numeric) v = 99.9;
-        if (v > 2) {
-          *error = QStringLiteral("このバージョンのファイルには対応していません。");
-          return false;
-        }
-        root = true;
-      } else if (depth == 2 && !seen && r.name() == QLatin1String("XLSDEF")) {
-        seen = inDef = true;
-        const QXmlStreamAttributes a = r.attributes();
-        def->type = a.value(QStringLiteral("TYPE")).toString();
-        def->xlsFile = a.value(QStringLiteral("XLSFILE")).toString();
-        def->bodyTop = tabReportAttrInt(a, "BODYTOP", &topOk);
-        def->bodyCount = tabReportAttrInt(a, "BODYCOUNT", &countOk);
-      } else if (depth == 3 && inDef) {
-        const QXmlStreamAttributes a = r.attributes();
-        TabReportItem it{a.value(QStringLiteral("NAME")).toString(), tabReportAttrInt(a, "ROW", nullptr),
-                         tabReportAttrInt(a, "COL", nullptr)};
-        if (r.name() == QLatin1String("HEADER")) def->header << it;
-        else if (r.name() == QLatin1String("BODY")) def->body << it;
-        else if (r.name() == QLatin1String("BODY2")) def->body2 << it;
-      }
-    } else if (t == QXmlStreamReader::EndElement) {
-      if (depth == 2) inDef = false;
-      --depth;
-    }
-  }
-  if (r.hasError() || !root || !seen) {
-    *error = unreadable;
+  const kxdoc::Document doc = kxdoc::Read(path, QStringLiteral("XLSDEF"));
+  if (!doc.ok() || doc.contents.isEmpty()) {
+    *error = doc.ok() ? kxdoc::ParseMessage() : doc.message();
     return false;
+  }
+  const kxdoc::Element x = doc.contents.first();
+  bool topOk = false, countOk = false;
+  def->type = x.value(QStringLiteral("TYPE"));
+  def->xlsFile = x.value(QStringLiteral("XLSFILE"));
+  def->bodyTop = x.value(QStringLiteral("BODYTOP")).trimmed().toInt(&topOk);
+  def->bodyCount = x.value(QStringLiteral("BODYCOUNT")).trimmed().toInt(&countOk);
+  for (const kxdoc::Element& c : x.children) {
+    TabReportItem it{c.value(QStringLiteral("NAME")), c.intValue(QStringLiteral("ROW")), c.intValue(QStringLiteral("COL"))};
+    if (c.name == QLatin1String("HEADER")) def->header << it;
+    else if (c.name == QLatin1String("BODY")) def->body << it;
+    else if (c.name == QLatin1String("BODY2")) def->body2 << it;
   }
   if (!topOk || def->bodyTop < 1) {
     *error = QStringLiteral("レポート定義の BODYTOP には1以上の整数を指定して下さい。");

@@ -101,6 +101,32 @@ TEST(ViewDoc, TemplateTextsFollowTheBlocks) {
   EXPECT_EQ(repeated, 0);
 }
 
+TEST(ViewDoc, VersionTable) {
+  struct Case {
+    const char* attr;  // replaces the version attribute
+    bool accepted;
+  } cases[] = {
+      {"KXDOC-VERSION=\"2\"", true},    {"KXDOC-VERSION=\"2.0\"", true}, {"KXDOC-VERSION=\"1\"", true},
+      {"KXDOC-VERSION=\"2.5\"", false}, {"KXDOC-VERSION=\"3\"", false},  {"KXDOC-VERSION=\"abc\"", false},
+      {"", false},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    const QString path = dir.filePath("v.def");
+    viewdocWrite(path, QByteArray(kViewDocDef).replace("KXDOC-VERSION=\"2\"", c.attr));
+    try {
+      EXPECT_EQ(ReadViewDocDefinition(path).bodyTop, 5);
+      EXPECT_TRUE(c.accepted);
+    } catch (const EViewDoc& e) {
+      EXPECT_FALSE(c.accepted);
+      EXPECT_EQ(e.message(), "このバージョンのファイルには対応していません。");
+    }
+  }
+  viewdocWrite(dir.filePath("l.def"), QByteArray(kViewDocDef).replace("KXDOC", "kxdoc"));
+  EXPECT_THROW(ReadViewDocDefinition(dir.filePath("l.def")), EViewDoc);
+}
+
 TEST(ViewDoc, DefinitionFilesAndTemplates) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/";

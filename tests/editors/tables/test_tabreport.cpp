@@ -51,6 +51,28 @@ TEST(TabReport, DefinitionChecks) {
   EXPECT_EQ(d.body2.value(0).row, 0);  // not numeric: 0
 }
 
+TEST(TabReport, VersionTable) {
+  struct Case {
+    const char* root;  // the root element's start tag
+    bool accepted;
+  } cases[] = {
+      {"<KXDOC KXDOC-VERSION=\"2\">", true},    {"<KXDOC KXDOC-VERSION=\"2.0\">", true},
+      {"<KXDOC KXDOC-VERSION=\"1\">", true},    {"<KXDOC KXDOC-VERSION=\"2.5\">", false},
+      {"<KXDOC KXDOC-VERSION=\"3\">", false},   {"<KXDOC KXDOC-VERSION=\"abc\">", false},
+      {"<KXDOC>", false},                        {"<kxdoc KXDOC-VERSION=\"2\">", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    const QString close = QString(c.root).startsWith("<kxdoc") ? "</kxdoc>" : "</KXDOC>";
+    const QString text = QString(c.root) +
+                         "<XLSDEF TYPE=\"TABLE\" XLSFILE=\"\" BODYTOP=\"5\" BODYCOUNT=\"3\"/>" + close;
+    TabReportDef d;
+    QString error;
+    EXPECT_EQ(ReadTabReportDef(writeDef("ver", text), &d, &error), c.accepted);
+    if (!c.accepted) EXPECT_EQ(error, "このバージョンのファイルには対応していません。");
+  }
+}
+
 QMap<QPair<int, int>, QString> cellsOf(const TabReportLayout& l) {
   QMap<QPair<int, int>, QString> m;
   for (const TabReportCell& c : l.cells)
