@@ -8,6 +8,7 @@
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/store/lockstmt.h"
@@ -198,6 +199,7 @@ class SimCursor : public drv::Cursor {
   WaitRule defaultWait() const;
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
+  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
   // The table's lock in a mode that lets the statement on: waits for it, then takes it.
   void takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule);
   void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
@@ -327,6 +329,7 @@ class SimSession : public drv::Session {
   }
   // Returns the entry's id: the ring may drop it while a statement waits.
   quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
+    if (recursive_ > 0) return 0;   // SQL a PL/SQL block runs is not what the client sent
     LoggedStatement l;
     l.sessionId = fns_.ctx.sid;
     l.user = fns_.ctx.user;
@@ -360,6 +363,13 @@ class SimSession : public drv::Session {
     else store_->rollback();
   }
   store::SessionStore& store() { return *store_; }
+  // What PL/SQL keeps in this session: package state, DBMS_OUTPUT's buffer.
+  pl::SessionState& plState() {
+    if (!pl_) pl_ = std::make_unique<pl::SessionState>();
+    return *pl_;
+  }
+  bool pastDeadline() const { return until_ && QDateTime::currentMSecsSinceEpoch() > until_; }
+  int recursive_ = 0;   // statements a PL/SQL block runs are under way
 
  private:
   static int progress(void* p) {
@@ -377,6 +387,7 @@ class SimSession : public drv::Session {
   int attached_ = 0;
   int gen_ = 0;
   std::unique_ptr<store::SessionStore> store_;
+  std::unique_ptr<pl::SessionState> pl_;
 };
 
 // "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
@@ -692,6 +703,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         }
       }
     }
+    if (cls.verb == stmt::Verb::Plsql) {
+      runPlsql(binds, opt);
+      return res;
+    }
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
@@ -936,6 +951,350 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
     throw;
   }
+}
+
+// The PL/SQL runtime's view of a session: its statements run on nested
+// cursors of the session (not logged: the client did not send them).
+class SimPlHost : public pl::Host {
+ public:
+  explicit SimPlHost(SimSession* s) : s_(s) {}
+
+  pl::SqlResult exec(const QString& sql, const std::vector<pl::Value>& vals, int maxRows) override {
+    std::vector<drv::BindValue> binds;
+    for (size_t i = 0; i < vals.size(); ++i) {
+      drv::BindValue b;
+      b.name = QStringLiteral("KX%1").arg(i + 1);
+      const pl::Value& v = vals[i];
+      switch (v.k) {
+        case pl::Value::Num:
+          b.type = FieldType::ftFMTBcd;
+          b.value = simDecimalText(v.n, false);
+          break;
+        case pl::Value::Str: b.type = FieldType::ftString; b.value = v.s; break;
+        case pl::Value::Date:
+          b.type = FieldType::ftDateTime;
+          b.value = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC);
+          break;
+        case pl::Value::Bytes: b.type = FieldType::ftVarBytes; b.value = v.raw; break;
+        default: b.type = FieldType::ftString; break;
+      }
+      binds.push_back(std::move(b));
+    }
+    ++s_->recursive_;
+    struct Leave {
+      SimSession* s;
+      ~Leave() { --s->recursive_; }
+    } leave{s_};
+    try {
+      auto cur = s_->newCursor();
+      cur->prepare(sql);
+      drv::ExecOptions opt;
+      const drv::ExecResult er = cur->execute(binds, opt);
+      pl::SqlResult out;
+      out.rows = er.rowsAffected;
+      if (!er.hasRows) return out;
+      for (const auto& c : cur->columns()) {
+        pl::SqlColumn sc;
+        sc.name = c.name;
+        const QString t = c.oraType.toUpper();
+        if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
+          sc.type.b = pl::TypeSpec::Number;
+          if (c.precision > 0) { sc.type.prec = c.precision; sc.type.scale = c.scale; }
+        } else if (t == QLatin1String("DATE")) {
+          sc.type.b = pl::TypeSpec::Date;
+        } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
+          sc.type.b = pl::TypeSpec::Timestamp;
+        } else if (t == QLatin1String("CHAR") || t == QLatin1String("NCHAR")) {
+          sc.type.b = pl::TypeSpec::Char;
+          sc.type.len = c.charSize > 0 ? c.charSize : c.byteSize;
+        } else if (t == QLatin1String("RAW")) {
+          sc.type.b = pl::TypeSpec::Raw;
+        } else if (t.contains(QLatin1String("LOB")) || t == QLatin1String("LONG")) {
+          sc.type.b = pl::TypeSpec::Clob;
+        } else {
+          sc.type.b = pl::TypeSpec::Varchar2;
+          sc.type.len = c.charSize > 0 ? c.charSize : c.byteSize;
+        }
+        out.cols.push_back(sc);
+      }
+      if (maxRows == 0) return out;
+      RowStore rs(int(out.cols.size()));
+      for (;;) {
+        const int want = maxRows < 0 ? 1000 : maxRows - rs.rowCount();
+        if (want <= 0) break;
+        if (cur->fetch(rs, want) <= 0) break;
+      }
+      std::vector<RowStore::Cell> cells(out.cols.size());
+      for (int r = 0; r < rs.rowCount(); ++r) {
+        rs.decode(r, cells.data());
+        std::vector<pl::Value> row;
+        row.reserve(cells.size());
+        for (size_t c = 0; c < cells.size(); ++c) {
+          const RowStore::Cell& cell = cells[c];
+          pl::Value v;
+          switch (cell.kind) {
+            case RowStore::kNull: break;
+            case RowStore::kText: v = pl::Value::str(QString::fromUtf8(cell.data, int(cell.len))); break;
+            case RowStore::kInt: v = pl::Value::integer(cell.toInt()); break;
+            case RowStore::kDouble: {
+              SimDecimal d;
+              simDecimalParse(QString::number(cell.toDouble(), 'g', 15), d);
+              v = pl::Value::num(d);
+              break;
+            }
+            case RowStore::kDecimal: {
+              SimDecimal d;
+              simDecimalParse(QString::fromLatin1(cell.data, int(cell.len)), d);
+              v = pl::Value::num(d);
+              break;
+            }
+            case RowStore::kDateTime: v = pl::Value::date(cell.toInt()); break;
+            case RowStore::kBytes: v.k = pl::Value::Bytes; v.raw = QByteArray(cell.data, int(cell.len)); break;
+            case RowStore::kLob: {
+              drv::LobLocator* lob = rs.lob(cell.lobIndex());
+              if (lob->isCharacter()) v = pl::Value::str(QString::fromUtf8(lob->readAll()));
+              else { v.k = pl::Value::Bytes; v.raw = lob->readAll(); }
+              break;
+            }
+          }
+          if (out.cols[c].type.b == pl::TypeSpec::Number && v.k == pl::Value::Str) {
+            SimDecimal d;
+            if (simDecimalParse(v.s, d)) v = pl::Value::num(d);
+          }
+          row.push_back(std::move(v));
+        }
+        out.data.push_back(std::move(row));
+      }
+      return out;
+    } catch (const EOCINativeException& e) {
+      pl::PlError pe;
+      pe.code = e.code();
+      pe.message = e.message();
+      throw pe;
+    } catch (const EDbError& e) {
+      pl::PlError pe;
+      pe.code = 3001;
+      pe.message = e.message().startsWith(QLatin1String("ORA-"))
+                       ? e.message()
+                       : QStringLiteral("ORA-03001: unimplemented feature: %1").arg(e.message());
+      throw pe;
+    }
+  }
+  bool stopRequested() override { return s_->cancelled() || s_->pastDeadline(); }
+  QString currentSchema() override { return s_->ctx().schema; }
+  void setCurrentSchema(const QString& schema) override { s_->ctx().schema = schema; }
+  QString dateFormat() override { return s_->ctx().nlsDateFormat; }
+
+  pl::StoredInfo findStored(const QString& owner, const QString& name) override {
+    pl::StoredInfo si;
+    auto look = [&](const QString& o, const QString& n) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(s_->d()->db,
+                         "SELECT OWNER, OBJECT_NAME, OBJECT_TYPE, STATUS FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 "
+                         "AND OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'TYPE', 'SYNONYM')",
+                         -1, &st, nullptr);
+      const QByteArray ob = o.toUtf8(), nb = n.toUtf8();
+      sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+      bool found = false;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        auto txt = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        si.found = found = true;
+        si.owner = txt(0);
+        si.name = txt(1);
+        si.type = txt(2);
+        si.status = txt(3);
+        if (si.type != QLatin1String("SYNONYM")) break;
+      }
+      sqlite3_finalize(st);
+      return found;
+    };
+    auto viaSynonym = [&](int depth) {
+      while (si.found && si.type == QLatin1String("SYNONYM") && depth-- > 0) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(s_->d()->db, "SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL",
+                           -1, &st, nullptr);
+        const QByteArray ob = si.owner.toUtf8(), nb = si.name.toUtf8();
+        sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+        QString o, n;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+          o = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+          n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        }
+        sqlite3_finalize(st);
+        si = pl::StoredInfo();
+        if (o.isEmpty() || !look(o, n)) return;
+      }
+    };
+    if (!owner.isEmpty()) {
+      look(owner, name);
+      viaSynonym(8);
+      return si;
+    }
+    if (look(s_->ctx().schema, name)) {
+      viaSynonym(8);
+      return si;
+    }
+    if (look(QStringLiteral("PUBLIC"), name)) viaSynonym(8);
+    return si;
+  }
+
+  QString storedSource(const QString& owner, const QString& name, const QString& type) override {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s_->d()->db, "SELECT TEXT FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3 ORDER BY LINE", -1, &st, nullptr);
+    const QByteArray ob = owner.toUtf8(), nb = name.toUtf8(), tb = type.toUtf8();
+    sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    QString out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto* p = sqlite3_column_text(st, 0);
+      if (p) out += QString::fromUtf8(reinterpret_cast<const char*>(p));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  bool recompile(const QString& owner, const QString& name, const QString& type) override {
+    try {
+      exec(QStringLiteral("ALTER %1 \"%2\".\"%3\" COMPILE").arg(type, owner, name), {}, -1);
+    } catch (const pl::PlError&) {
+    }
+    return findStored(owner, name).status == QLatin1String("VALID");
+  }
+
+  std::vector<pl::SqlColumn> tableColumns(const QString& owner, const QString& table) override {
+    std::vector<pl::SqlColumn> out;
+    QString o = owner, t = table;
+    if (o.isEmpty()) {
+      o = s_->d()->ownerOf(table, t, s_->ctx().schema);
+      if (o.isEmpty()) { o = s_->ctx().schema; t = table; }
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s_->conn(), "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH "
+                                       "FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID",
+                           -1, &st, nullptr) != SQLITE_OK)
+      return out;
+    const QByteArray ob = o.toUtf8(), tb = t.toUtf8();
+    sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+      pl::SqlColumn c;
+      c.name = txt(0);
+      const QString dt = txt(1).toUpper();
+      if (dt == QLatin1String("NUMBER") || dt == QLatin1String("FLOAT")) {
+        c.type.b = pl::TypeSpec::Number;
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
+          c.type.prec = sqlite3_column_int(st, 3);
+          c.type.scale = sqlite3_column_type(st, 4) != SQLITE_NULL ? sqlite3_column_int(st, 4) : 0;
+        }
+      } else if (dt == QLatin1String("DATE")) {
+        c.type.b = pl::TypeSpec::Date;
+      } else if (dt.startsWith(QLatin1String("TIMESTAMP"))) {
+        c.type.b = pl::TypeSpec::Timestamp;
+      } else if (dt == QLatin1String("CHAR") || dt == QLatin1String("NCHAR")) {
+        c.type.b = pl::TypeSpec::Char;
+        c.type.len = sqlite3_column_int(st, 5);
+      } else if (dt == QLatin1String("RAW")) {
+        c.type.b = pl::TypeSpec::Raw;
+      } else if (dt.contains(QLatin1String("LOB")) || dt == QLatin1String("LONG")) {
+        c.type.b = pl::TypeSpec::Clob;
+      } else {
+        c.type.b = pl::TypeSpec::Varchar2;
+        c.type.len = sqlite3_column_int(st, 5) > 0 ? sqlite3_column_int(st, 5) : sqlite3_column_int(st, 2);
+      }
+      out.push_back(c);
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  bool mayExecute(const QString& owner, const QString& name) override {
+    return privs::mayAccess(s_->d(), s_->ctx().user, owner, name, QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE"));
+  }
+  void savepoint(const QString& name) override { s_->store().savepoint(name); }
+  void rollbackTo(const QString& name) override { s_->store().rollbackTo(name); }
+  pl::SessionState& state() override { return s_->plState(); }
+
+ private:
+  SimSession* s_;
+};
+
+// A block or CALL: run by the PL/SQL runtime with the caller's binds; an
+// error it does not handle reaches the client with its ORA-06512 lines.
+void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+  std::vector<pl::HostBind> hb;
+  for (const auto& b : binds) {
+    pl::HostBind h;
+    h.name = b.name.startsWith(u'"') ? b.name.mid(1, b.name.size() - 2) : b.name.toUpper();
+    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult;
+    h.out = b.dir != ParamType::ptInput;
+    h.size = b.size;
+    const QVariant& v = b.value;
+    if (h.in && !v.isNull()) {
+      switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+          h.value = pl::Value::integer(v.toLongLong());
+          break;
+        case QMetaType::Double: case QMetaType::Float: {
+          SimDecimal d;
+          simDecimalParse(QString::number(v.toDouble(), 'g', 15), d);
+          h.value = pl::Value::num(d);
+          break;
+        }
+        case QMetaType::Bool: h.value = pl::Value::boolean(v.toBool()); break;
+        case QMetaType::QDateTime: {
+          QDateTime dt = v.toDateTime();
+          h.value = pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+          break;
+        }
+        case QMetaType::QDate: h.value = pl::Value::date(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()); break;
+        case QMetaType::QByteArray: h.value.k = pl::Value::Bytes; h.value.raw = v.toByteArray(); break;
+        default: {
+          const QString s = v.toString();
+          SimDecimal d;
+          const bool numeric = b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD || b.type == FieldType::ftFloat ||
+                               b.type == FieldType::ftInteger || b.type == FieldType::ftSmallint || b.type == FieldType::ftLargeint;
+          if (numeric && simDecimalParse(s, d)) h.value = pl::Value::num(d);
+          else h.value = pl::Value::str(s);
+        }
+      }
+    }
+    hb.push_back(std::move(h));
+  }
+  SimPlHost host(s_);
+  try {
+    pl::runAnonymous(host, sql_, hb);
+  } catch (const pl::PlError& e) {
+    QString text = e.message;
+    for (const QString& l : e.stack) text += u'\n' + l;
+    throw EOCINativeException(e.code, text, -1, sql_);
+  }
+  for (size_t i = 0; i < binds.size() && i < hb.size(); ++i) {
+    drv::BindValue& b = binds[i];
+    if (b.dir == ParamType::ptInput) continue;
+    const pl::Value& v = hb[i].value;
+    switch (v.k) {
+      case pl::Value::Null: b.value = QVariant(); break;
+      case pl::Value::Num:
+        if (b.type == FieldType::ftString || b.type == FieldType::ftWideString || b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD) {
+          b.value = simDecimalText(v.n, b.type != FieldType::ftFMTBcd && b.type != FieldType::ftBCD);
+        } else if (v.n.scale == 0 && v.n.mant >= std::numeric_limits<qint64>::min() && v.n.mant <= std::numeric_limits<qint64>::max()) {
+          b.value = qlonglong(v.n.mant);
+        } else {
+          b.value = simDecimalToDouble(v.n);
+        }
+        break;
+      case pl::Value::Str: b.value = v.s; break;
+      case pl::Value::Date: b.value = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC); break;
+      case pl::Value::Bool: b.value = v.b; break;
+      case pl::Value::Bytes: b.value = v.raw; break;
+      default: b.value = QVariant(); break;
+    }
+  }
+  if (opt.autoCommit) s_->finish(true);
 }
 
 // How long a statement waits for a lock, and how it gives up.
