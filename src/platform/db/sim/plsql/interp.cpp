@@ -650,8 +650,19 @@ void Interp::pickOverload(Ex* e, Frame* declFrame) {
       if (!a.name.isEmpty())
         for (k = 0; k < s->params.size() && s->params[k].name != a.name;) ++k;
       else ++pos;
-      const TypeSpec ft = s->params[k].type.path.isEmpty() ? s->params[k].type.spec : TypeSpec();
+      const TypeSpec ft = s->params[k].type.path.isEmpty() || s->params[k].type.resolved ? s->params[k].type.spec : TypeSpec();
       const int af = family(a.e.get());
+      if (ft.b == TypeSpec::Record || ft.b == TypeSpec::Collection) {
+        // composite formals match actuals of the very same type only
+        Ex* x = a.e.get();
+        if (x->k == XK::Name && x->res.var && x->res.fields.isEmpty() && !x->call) {
+          const TypeSpec& at = x->res.var->type.spec;
+          if ((ft.rec && ft.rec == at.rec) || (ft.coll && ft.coll == at.coll)) { sc += 2; continue; }
+          ok = false;
+          break;
+        }
+        continue;
+      }
       int pf = 0;
       switch (ft.b) {
         case TypeSpec::Number: case TypeSpec::PlsInt: pf = 1; break;

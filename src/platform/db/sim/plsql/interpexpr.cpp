@@ -314,6 +314,9 @@ Value Interp::evalName(Ex* e, Frame& f) {
         if (n == 100) return Value::str(QStringLiteral("ORA-01403: no data found"));
         if (n > 0) return Value::str(QStringLiteral("-%1: non-ORACLE exception ").arg(n));
         const int code = int(-n);
+        // the error being handled has its own message
+        for (auto it = errors_.rbegin(); it != errors_.rend(); ++it)
+          if (!it->userException && it->code == code) return Value::str(it->message);
         QString text;
         switch (code) {
           case 1403: case 1422: case 1476: case 6502: case 1722: case 6511: case 1001: case 6592: case 6531: case 6533: case 6532: case 6501:
