@@ -163,7 +163,15 @@ class Parser {
     e->col = at.col;
     return e;
   }
-  ExP expr() { return orExpr(); }
+  ExP expr() {
+    // nesting deep enough to exhaust the stack is refused, never followed
+    struct Deeper {
+      int& d;
+      explicit Deeper(int& x) : d(x) { if (++d > 200) refusePl(QStringLiteral("nesting deeper than 200 levels")); }
+      ~Deeper() { --d; }
+    } deeper(depth_);
+    return orExpr();
+  }
   ExP orExpr() {
     ExP l = andExpr();
     while (isWord("OR")) {
@@ -189,6 +197,11 @@ class Parser {
     return l;
   }
   ExP notExpr() {
+    struct Deeper {
+      int& d;
+      explicit Deeper(int& x) : d(x) { if (++d > 200) refusePl(QStringLiteral("nesting deeper than 200 levels")); }
+      ~Deeper() { --d; }
+    } deeper(depth_);
     if (isWord("NOT")) {
       const PTok at = cur();
       ++i_;
@@ -297,6 +310,11 @@ class Parser {
     }
   }
   ExP unaryExpr() {
+    struct Deeper {
+      int& d;
+      explicit Deeper(int& x) : d(x) { if (++d > 200) refusePl(QStringLiteral("nesting deeper than 200 levels")); }
+      ~Deeper() { --d; }
+    } deeper(depth_);
     const PTok at = cur();
     if (takeOp("-")) {
       ExP e = node(XK::Un, at);
@@ -509,6 +527,11 @@ class Parser {
     return {};
   }
   StmtP stmt() {
+    struct Deeper {
+      int& d;
+      explicit Deeper(int& x) : d(x) { if (++d > 200) refusePl(QStringLiteral("nesting deeper than 200 levels")); }
+      ~Deeper() { --d; }
+    } deeper(depth_);
     QString label;
     while (isOp("<") && isOp("<", 1)) {
       i_ += 2;
@@ -1036,6 +1059,7 @@ class Parser {
   const QString& src_;
   std::vector<PTok> toks_;
   size_t i_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
