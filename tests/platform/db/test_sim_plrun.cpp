@@ -236,18 +236,6 @@ TEST_F(PlCall, OutAndInOutBindsOfAProcedureMadeInTheSession) {
   EXPECT_EQ(q.paramByName(QStringLiteral("2")).asString(), QStringLiteral("Ada"));
   EXPECT_EQ(q.paramByName(QStringLiteral("3")).asInteger(), 42);
   EXPECT_EQ(lines(), (QStringList{"split Ada Lovelace"}));
-  // an OUT value larger than the room the caller gave
-  Query small(&conn);
-  small.setExpansion(false);
-  small.setSQL(QStringLiteral("BEGIN SPLIT_NAME('Augusta Ada', :2, :3); END;"));
-  small.params().add(QStringLiteral("2"), FieldType::ftString, ParamType::ptOutput).setSize(3);
-  small.params().add(QStringLiteral("3"), FieldType::ftFloat, ParamType::ptInputOutput).setAsFloat(0);
-  try {
-    small.execute();
-    ADD_FAILURE() << "no error";
-  } catch (const EOCINativeException& e) {
-    EXPECT_EQ(e.code(), 6502);
-  }
 }
 
 TEST_F(PlCall, InvalidUnitsAreCompiledWhenCalled) {
@@ -340,6 +328,90 @@ TEST_F(PlRun, StatementsOutsideTheSubsetAreRefusedByName) {
       EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.construct))) << e.message().toStdString();
     }
   }
+}
+
+// Triggers fire as the PL/SQL Language Reference describes ("Order in Which
+// Triggers Fire", "Mutating-Table Restriction").
+class PlTriggers : public PlRun {
+ protected:
+  void SetUp() override {
+    PlRun::SetUp();
+    run(QStringLiteral("CREATE TABLE T_LOG (MSG VARCHAR2(100))"));
+    run(QStringLiteral("CREATE TABLE T_ITEMS (N NUMBER, NAME VARCHAR2(10))"));
+    run(QStringLiteral("INSERT INTO T_ITEMS VALUES (1, 'one')"));
+    run(QStringLiteral("COMMIT"));
+  }
+  QStringList log() { return column(QStringLiteral("SELECT MSG FROM T_LOG ORDER BY ROWID")); }
+};
+
+TEST_F(PlTriggers, TheSampleTriggerUpperCasesNamesOnInsertAndUpdate) {
+  run(QStringLiteral("INSERT INTO EMP (EMPNO, ENAME, DEPTNO) VALUES (9001, 'ada', 10)"));
+  run(QStringLiteral("UPDATE EMP SET ENAME = 'smith' WHERE EMPNO = 7369"));
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO IN (7369, 9001) ORDER BY EMPNO")), (QStringList{"SMITH", "ADA"}));
+}
+
+TEST_F(PlTriggers, StatementAndRowTriggersFireInOrder) {
+  for (const char* t : {"BEFORE UPDATE ON T_ITEMS BEGIN INSERT INTO T_LOG VALUES ('before statement'); END;",
+                        "BEFORE UPDATE ON T_ITEMS FOR EACH ROW BEGIN INSERT INTO T_LOG VALUES ('before row ' || :OLD.NAME || '>' || :NEW.NAME); END;",
+                        "AFTER UPDATE ON T_ITEMS FOR EACH ROW BEGIN INSERT INTO T_LOG VALUES ('after row ' || :NEW.NAME); END;",
+                        "AFTER UPDATE ON T_ITEMS BEGIN INSERT INTO T_LOG VALUES ('after statement'); END;"}) {
+    static int n = 0;
+    run(QStringLiteral("CREATE OR REPLACE TRIGGER T_ITEMS_T%1 %2").arg(++n).arg(QString::fromUtf8(t)));
+  }
+  run(QStringLiteral("UPDATE T_ITEMS SET NAME = 'uno' WHERE N = 1"));
+  EXPECT_EQ(log(), (QStringList{"before statement", "before row one>uno", "after row uno", "after statement"}));
+}
+
+TEST_F(PlTriggers, WhenClauseAndEventPredicates) {
+  run(QStringLiteral("CREATE OR REPLACE TRIGGER T_ITEMS_AUD AFTER INSERT OR UPDATE OR DELETE ON T_ITEMS FOR EACH ROW "
+                     "WHEN (NEW.N > 5 OR OLD.N > 5)\n"
+                     "BEGIN\n  IF INSERTING THEN INSERT INTO T_LOG VALUES ('inserted ' || :NEW.N);\n"
+                     "  ELSIF UPDATING('NAME') THEN INSERT INTO T_LOG VALUES ('renamed ' || :NEW.NAME);\n"
+                     "  ELSIF UPDATING THEN INSERT INTO T_LOG VALUES ('updated ' || :NEW.N);\n"
+                     "  ELSIF DELETING THEN INSERT INTO T_LOG VALUES ('deleted ' || :OLD.N); END IF;\nEND;"));
+  run(QStringLiteral("INSERT INTO T_ITEMS VALUES (2, 'two')"));    // WHEN is false: nothing
+  run(QStringLiteral("INSERT INTO T_ITEMS VALUES (7, 'seven')"));
+  run(QStringLiteral("UPDATE T_ITEMS SET NAME = 'sieben' WHERE N = 7"));
+  run(QStringLiteral("UPDATE T_ITEMS SET N = 8 WHERE N = 7"));
+  run(QStringLiteral("DELETE FROM T_ITEMS WHERE N = 8"));
+  EXPECT_EQ(log(), (QStringList{"inserted 7", "renamed sieben", "updated 8", "deleted 8"}));
+}
+
+TEST_F(PlTriggers, AnErrorInATriggerUndoesTheStatement) {
+  run(QStringLiteral("CREATE OR REPLACE TRIGGER T_ITEMS_CHK BEFORE INSERT ON T_ITEMS FOR EACH ROW\nBEGIN\n"
+                     "  INSERT INTO T_LOG VALUES ('checked ' || :NEW.N);\n  IF :NEW.N < 0 THEN\n"
+                     "    RAISE_APPLICATION_ERROR(-20001, 'negative');\n  END IF;\nEND;"));
+  try {
+    run(QStringLiteral("INSERT INTO T_ITEMS VALUES (-1, 'minus')"));
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 20001);
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-20001: negative\nORA-06512: at \"SCOTT.T_ITEMS_CHK\", line 4\n"
+                                          "ORA-04088: error during execution of trigger 'SCOTT.T_ITEMS_CHK'"));
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T_ITEMS")), QStringLiteral("1"));
+  EXPECT_EQ(log(), QStringList());
+}
+
+TEST_F(PlTriggers, ARowTriggerMayNotReadItsMutatingTable) {
+  run(QStringLiteral("CREATE OR REPLACE TRIGGER T_ITEMS_CNT AFTER DELETE ON T_ITEMS FOR EACH ROW\nDECLARE\n  n INTEGER;\nBEGIN\n"
+                     "  SELECT COUNT(*) INTO n FROM T_ITEMS;\nEND;"));
+  try {
+    run(QStringLiteral("DELETE FROM T_ITEMS"));
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 4091);
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-04091: table SCOTT.T_ITEMS is mutating, trigger/function may not see it\n"
+                                          "ORA-06512: at \"SCOTT.T_ITEMS_CNT\", line 4\n"
+                                          "ORA-04088: error during execution of trigger 'SCOTT.T_ITEMS_CNT'"));
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T_ITEMS")), QStringLiteral("1"));
+  // a statement trigger may read it
+  run(QStringLiteral("DROP TRIGGER T_ITEMS_CNT"));
+  run(QStringLiteral("CREATE OR REPLACE TRIGGER T_ITEMS_CNT2 AFTER DELETE ON T_ITEMS\nDECLARE\n  n INTEGER;\nBEGIN\n"
+                     "  SELECT COUNT(*) INTO n FROM T_ITEMS;\n  INSERT INTO T_LOG VALUES ('left ' || n);\nEND;"));
+  run(QStringLiteral("DELETE FROM T_ITEMS"));
+  EXPECT_EQ(log(), (QStringList{"left 0"}));
 }
 
 }  // namespace

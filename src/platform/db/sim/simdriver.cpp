@@ -200,6 +200,16 @@ class SimCursor : public drv::Cursor {
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
   void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
+  // Triggers on a table, fired around a DML statement.
+  struct TriggerDef {
+    QString owner, name, timing;       // timing: BEFORE, AFTER
+    bool row = false;
+    QString refNew = QStringLiteral("NEW"), refOld = QStringLiteral("OLD");
+    QString when, body;
+  };
+  std::vector<TriggerDef> triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns);
+  void fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
+                   const store::SessionStore::RowChange* row);
   // The table's lock in a mode that lets the statement on: waits for it, then takes it.
   void takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule);
   void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
@@ -370,6 +380,8 @@ class SimSession : public drv::Session {
   }
   bool pastDeadline() const { return until_ && QDateTime::currentMSecsSinceEpoch() > until_; }
   int recursive_ = 0;   // statements a PL/SQL block runs are under way
+  int triggerDepth_ = 0;
+  QString mutating_;    // the table a row trigger fires for: its SQL may not read it
 
  private:
   static int progress(void* p) {
@@ -877,10 +889,40 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (!sqlite3_get_autocommit(db)) runNative(QStringLiteral("COMMIT"));
     const int iters = std::max(1, opt.iterations);
     qint64 lastRowid = 0;
+    // the table's triggers: the statement and what they do are undone together
+    QStringList setColumns;
+    const std::vector<TriggerDef> trg = target.isEmpty() ? std::vector<TriggerDef>{} : triggersOn(target, fk, text, setColumns);
+    const bool rowTriggers = std::any_of(trg.begin(), trg.end(), [](const TriggerDef& t) { return t.row; });
+    std::vector<store::SessionStore::RowChange> changes;
+    auto freeChanges = [&changes] {
+      for (auto& c : changes)
+        for (sqlite3_value* v : c.old) sqlite3_value_free(v);
+      changes.clear();
+    };
+    struct FreeAtEnd {
+      std::function<void()> f;
+      ~FreeAtEnd() { f(); }
+    } freeAtEnd{freeChanges};
+    const QString trgSave = QStringLiteral("KX$TRG%1").arg(s_->triggerDepth_ + 1);
+    if (!trg.empty()) {
+      if (opt.iterations > 0) refuse(QStringLiteral("array DML on a table with triggers"), sql_);
+      s_->store().savepoint(trgSave);
+      ++s_->triggerDepth_;
+    }
+    struct TriggerLevel {
+      SimSession* s;
+      bool on;
+      ~TriggerLevel() { if (on) --s->triggerDepth_; }
+    } trgLevel{s_, !trg.empty()};
+    try {
+    for (const TriggerDef& t : trg)
+      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
     for (;;) {
       res.rowsAffected = 0;
+      freeChanges();
       runNative(QStringLiteral("BEGIN"));
-      s_->store().beginCapture(!opt.autoCommit);
+      s_->store().beginCapture(!opt.autoCommit || !trg.empty());
+      if (rowTriggers) s_->store().logRows(&changes);
       try {
         for (int it = 0; it < iters; ++it) {
           bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
@@ -925,15 +967,34 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           continue;
         }
         s_->store().keep();
+        s_->store().logRows(nullptr);
         sqlite3_reset(stmt_);
         runNative(QStringLiteral("COMMIT"));
       } catch (...) {
+        s_->store().logRows(nullptr);
         s_->store().endCapture();
         if (stmt_) sqlite3_reset(stmt_);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
       }
       break;
+    }
+    // row triggers see each changed row; then the statement's AFTER triggers
+    if (rowTriggers) {
+      for (const auto& c : changes) {
+        if (c.table != target) continue;
+        for (const TriggerDef& t : trg)
+          if (t.row && t.timing == QLatin1String("BEFORE")) fireTrigger(t, target, fk, setColumns, &c);
+        for (const TriggerDef& t : trg)
+          if (t.row && t.timing == QLatin1String("AFTER")) fireTrigger(t, target, fk, setColumns, &c);
+      }
+    }
+    for (const TriggerDef& t : trg)
+      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+    } catch (...) {
+      s_->store().logRows(nullptr);
+      if (!trg.empty()) s_->store().rollbackTo(trgSave);
+      throw;
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
@@ -960,6 +1021,20 @@ class SimPlHost : public pl::Host {
   explicit SimPlHost(SimSession* s) : s_(s) {}
 
   pl::SqlResult exec(const QString& sql, const std::vector<pl::Value>& vals, int maxRows) override {
+    if (!s_->mutating_.isEmpty()) {
+      // a row trigger (or what it calls) may not read or change its own table
+      const QString table = s_->mutating_.mid(s_->mutating_.indexOf(u'.') + 1);
+      for (const auto& t : lex::tokenize(sql)) {
+        if (t.kind != lex::Tok::Ident && t.kind != lex::Tok::QIdent) continue;
+        const QString w = t.kind == lex::Tok::QIdent ? t.text(sql).mid(1, t.len - 2) : t.text(sql).toUpper();
+        if (w == table) {
+          pl::PlError pe;
+          pe.code = 4091;
+          pe.message = QStringLiteral("ORA-04091: table %1 is mutating, trigger/function may not see it").arg(s_->mutating_);
+          throw pe;
+        }
+      }
+    }
     std::vector<drv::BindValue> binds;
     for (size_t i = 0; i < vals.size(); ++i) {
       drv::BindValue b;
@@ -1221,6 +1296,272 @@ class SimPlHost : public pl::Host {
  private:
   SimSession* s_;
 };
+
+namespace {
+
+// A value as the store keeps it, read as the column's type.
+pl::Value plValueOf(sqlite3_value* v, const pl::TypeSpec& t) {
+  if (!v) return {};
+  const int k = sqlite3_value_type(v);
+  if (k == SQLITE_NULL) return {};
+  if (t.b == pl::TypeSpec::Number || t.b == pl::TypeSpec::PlsInt) {
+    SimDecimal d;
+    if (simDecimalOf(v, d)) return pl::Value::num(d);
+    return {};
+  }
+  if (k == SQLITE_BLOB) {
+    pl::Value r;
+    r.k = pl::Value::Bytes;
+    r.raw = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return r;
+  }
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  if (t.b == pl::TypeSpec::Date || t.b == pl::TypeSpec::Timestamp) {
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return dt.isValid() ? pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch()) : pl::Value();
+  }
+  if (k == SQLITE_INTEGER || k == SQLITE_FLOAT) {
+    SimDecimal d;
+    if (simDecimalOf(v, d)) return pl::Value::str(simDecimalText(d, true));
+  }
+  return pl::Value::str(text);
+}
+
+// The value written back into a column of the store.
+void bindStored(sqlite3_stmt* st, int n, const pl::Value& v) {
+  switch (v.k) {
+    case pl::Value::Null: sqlite3_bind_null(st, n); break;
+    case pl::Value::Num:
+      if (v.n.scale == 0 && v.n.mant >= std::numeric_limits<qint64>::min() && v.n.mant <= std::numeric_limits<qint64>::max()) {
+        sqlite3_bind_int64(st, n, qint64(v.n.mant));
+      } else if (simDecimalIsNative(v.n)) {
+        sqlite3_bind_double(st, n, simDecimalToDouble(v.n));
+      } else {
+        const QByteArray k = simDecimalKey(v.n);
+        sqlite3_bind_blob(st, n, k.constData(), k.size(), SQLITE_TRANSIENT);
+      }
+      break;
+    case pl::Value::Date: {
+      const QByteArray t = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_bind_text(st, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case pl::Value::Bytes: sqlite3_bind_blob(st, n, v.raw.constData(), v.raw.size(), SQLITE_TRANSIENT); break;
+    default: {
+      const QByteArray t = v.s.toUtf8();
+      sqlite3_bind_text(st, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+QString sqlQuoted(const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+}  // namespace
+
+std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns) {
+  std::vector<TriggerDef> out;
+  const int dot = int(target.indexOf(u'.'));
+  const QByteArray owner = target.left(dot).toUtf8(), table = target.mid(dot + 1).toUtf8();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(s_->d()->db,
+                         "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE "
+                         "FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
+                         "ORDER BY rowid",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return out;
+  sqlite3_bind_text(st, 1, owner.constData(), owner.size(), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, table.constData(), table.size(), SQLITE_TRANSIENT);
+  auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+  struct Row {
+    TriggerDef t;
+    QString type, events, action;
+  };
+  std::vector<Row> rows;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    Row r;
+    r.t.owner = txt(0);
+    r.t.name = txt(1);
+    r.type = txt(2);
+    r.events = txt(3);
+    const QString refs = txt(4);
+    static const QRegularExpression refRe(QStringLiteral("NEW AS (\\S+) OLD AS (\\S+)"));
+    const auto m = refRe.match(refs);
+    if (m.hasMatch()) { r.t.refNew = m.captured(1).toUpper(); r.t.refOld = m.captured(2).toUpper(); }
+    r.t.when = txt(5);
+    r.t.body = txt(6);
+    r.action = txt(7);
+    rows.push_back(r);
+  }
+  sqlite3_finalize(st);
+  if (rows.empty()) return out;
+  if (event == QLatin1String("MERGE")) refuse(QStringLiteral("MERGE on a table with triggers"), sql_);
+  // the columns an UPDATE sets: names before "=" at the top level of its SET list
+  if (event == QLatin1String("UPDATE")) {
+    int depth = 0;
+    bool inSet = false;
+    QString prev;
+    for (const auto& t : lex::tokenize(text)) {
+      if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment) continue;
+      const QString w = t.text(text);
+      if (t.kind == lex::Tok::Op && w == QLatin1String("(")) ++depth;
+      if (t.kind == lex::Tok::Op && w == QLatin1String(")")) --depth;
+      if (depth == 0 && t.kind == lex::Tok::Ident && w.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) inSet = true;
+      if (depth == 0 && t.kind == lex::Tok::Ident && w.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) inSet = false;
+      if (inSet && depth == 0 && t.kind == lex::Tok::Op && w == QLatin1String("=") && !prev.isEmpty()) setColumns << prev;
+      prev = (t.kind == lex::Tok::Ident) ? w.toUpper() : t.kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : QString();
+    }
+  }
+  for (Row& r : rows) {
+    if (!r.events.split(QStringLiteral(" OR ")).contains(event)) continue;
+    if (r.type == QLatin1String("COMPOUND")) refuse(QStringLiteral("compound triggers"), sql_);
+    if (r.action == QLatin1String("CALL")) refuse(QStringLiteral("CALL triggers"), sql_);
+    if (r.type.startsWith(QLatin1String("INSTEAD"))) continue;
+    r.t.timing = r.type.startsWith(QLatin1String("BEFORE")) ? QStringLiteral("BEFORE") : QStringLiteral("AFTER");
+    r.t.row = r.type.endsWith(QLatin1String("EACH ROW"));
+    if (event == QLatin1String("UPDATE")) {
+      // UPDATE OF c1, c2: only when the statement sets one of them
+      sqlite3_stmt* cs = nullptr;
+      sqlite3_prepare_v2(s_->d()->db, "SELECT COLUMN_NAME FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2 AND COLUMN_LIST = 'YES'",
+                         -1, &cs, nullptr);
+      QStringList listed;
+      if (cs) {
+        const QByteArray o = r.t.owner.toUtf8(), n = r.t.name.toUtf8();
+        sqlite3_bind_text(cs, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(cs, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        while (sqlite3_step(cs) == SQLITE_ROW) listed << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cs, 0)));
+        sqlite3_finalize(cs);
+      }
+      bool hit = listed.isEmpty();
+      for (const QString& c : listed) hit = hit || setColumns.contains(c);
+      if (!hit) continue;
+    }
+    out.push_back(r.t);
+  }
+  return out;
+}
+
+void SimCursor::fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
+                            const store::SessionStore::RowChange* row) {
+  if (s_->triggerDepth_ > 32) ora(36, QStringLiteral("maximum number of recursive SQL levels (50) exceeded"), -1, sql_);
+  SimPlHost host(s_);
+  const int dot = int(target.indexOf(u'.'));
+  const QString owner = target.left(dot), table = target.mid(dot + 1);
+  std::vector<pl::HostBind> binds;
+  std::vector<pl::SqlColumn> cols;
+  pl::Value newRec, oldRec;
+  if (row) {
+    cols = host.tableColumns(owner, table);
+    auto rt = std::make_shared<pl::RecordType>();
+    for (const auto& c : cols) {
+      rt->names << c.name;
+      rt->types.push_back(c.type);
+    }
+    auto empty = [&] {
+      pl::Value v;
+      v.k = pl::Value::Rec;
+      v.rec = std::make_shared<pl::Record>();
+      v.rec->type = rt;
+      v.rec->fields.resize(cols.size());
+      return v;
+    };
+    newRec = empty();
+    oldRec = empty();
+    for (size_t i = 0; i < cols.size() && i < row->old.size(); ++i) oldRec.rec->fields[i] = plValueOf(row->old[i], cols[i].type);
+    if (row->op != SQLITE_DELETE) {
+      sqlite3_stmt* st = nullptr;
+      const QString q = QStringLiteral("SELECT * FROM %1.%2 WHERE rowid = ?1").arg(sqlQuoted(owner), sqlQuoted(table));
+      const QByteArray qb = q.toUtf8();
+      if (sqlite3_prepare_v2(s_->conn(), qb.constData(), qb.size(), &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, row->rowid);
+        if (sqlite3_step(st) == SQLITE_ROW)
+          for (int i = 0; i < int(cols.size()) && i < sqlite3_column_count(st); ++i)
+            newRec.rec->fields[size_t(i)] = plValueOf(sqlite3_column_value(st, i), cols[size_t(i)].type);
+      }
+      sqlite3_finalize(st);
+    }
+    pl::HostBind nb;
+    nb.name = t.refNew;
+    nb.value = newRec.deep();
+    nb.out = true;
+    binds.push_back(nb);
+    pl::HostBind ob;
+    ob.name = t.refOld;
+    ob.value = oldRec;
+    binds.push_back(ob);
+  }
+  QString block = t.body.trimmed();
+  if (!t.when.isEmpty()) {
+    // WHEN names the rows without a colon
+    QString when;
+    int last = 0;
+    const QString w = t.when;
+    const auto toks = lex::tokenize(w);
+    for (size_t i = 0; i < toks.size(); ++i) {
+      const auto& k = toks[i];
+      if (k.kind != lex::Tok::Ident) continue;
+      const QString up = k.text(w).toUpper();
+      if ((up == t.refNew || up == t.refOld) && i + 1 < toks.size() && toks[i + 1].kind == lex::Tok::Op && toks[i + 1].text(w) == QLatin1String(".")) {
+        when += w.mid(last, k.pos - last) + u':' + up;
+        last = k.pos + k.len;
+      }
+    }
+    when += w.mid(last);
+    block = QStringLiteral("BEGIN IF ") + when + QStringLiteral(" THEN ") + block + QStringLiteral(" END IF; END;");
+  }
+  pl::TriggerRun run;
+  run.owner = t.owner;
+  run.name = t.name;
+  run.event = event;
+  run.updateColumns = setColumns;
+  const QString mutatingWas = s_->mutating_;
+  if (row) s_->mutating_ = target;
+  try {
+    pl::runTrigger(host, block, binds, run);
+  } catch (const pl::PlError& e) {
+    s_->mutating_ = mutatingWas;
+    QString text = e.message;
+    for (const QString& l : e.stack) text += u'\n' + l;
+    text += QStringLiteral("\nORA-04088: error during execution of trigger '%1.%2'").arg(t.owner, t.name);
+    throw EOCINativeException(e.code, text, -1, sql_);
+  }
+  s_->mutating_ = mutatingWas;
+  // what a BEFORE row trigger set in :NEW goes into the row
+  if (!row || t.timing != QLatin1String("BEFORE") || row->op == SQLITE_DELETE) return;
+  const pl::Value& after = binds[0].value;
+  QStringList sets;
+  std::vector<const pl::Value*> vals;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const pl::Value& a = after.rec->fields[i];
+    const pl::Value& b = newRec.rec->fields[i];
+    const bool same = (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.k == b.k && pl::compareValues(a, b, false) == 0);
+    if (same) continue;
+    sets << sqlQuoted(cols[i].name) + QStringLiteral(" = ?%1").arg(vals.size() + 1);
+    vals.push_back(&a);
+  }
+  if (sets.isEmpty()) return;
+  const QString q = QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?%4").arg(sqlQuoted(owner), sqlQuoted(table), sets.join(QStringLiteral(", "))).arg(vals.size() + 1);
+  sqlite3* db = s_->conn();
+  runNative(QStringLiteral("BEGIN"));
+  s_->store().beginCapture(true);
+  sqlite3_stmt* st = nullptr;
+  const QByteArray qb = q.toUtf8();
+  int rc = sqlite3_prepare_v2(db, qb.constData(), qb.size(), &st, nullptr);
+  if (rc == SQLITE_OK) {
+    for (size_t i = 0; i < vals.size(); ++i) bindStored(st, int(i) + 1, *vals[i]);
+    sqlite3_bind_int64(st, int(vals.size()) + 1, row->rowid);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  s_->store().endCapture();
+  if (rc != SQLITE_DONE) {
+    const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw EDbError(QStringLiteral("The stand-in server could not apply the trigger's :NEW values: %1").arg(m), EDbError::Unsupported);
+  }
+  s_->store().keep();
+  runNative(QStringLiteral("COMMIT"));
+}
 
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an
 // error it does not handle reaches the client with its ORA-06512 lines.

@@ -472,6 +472,11 @@ void Interp::resolveName(Ex* e, Frame* f) {
     r.exceptionId = -predefinedCode(p[0]);
     return;
   }
+  if (p.size() == 1 && trig_ && (p[0] == QLatin1String("INSERTING") || p[0] == QLatin1String("UPDATING") || p[0] == QLatin1String("DELETING"))) {
+    r.kind = Resolved::Builtin;
+    r.text = QStringLiteral("$EVENT.") + p[0];
+    return;
+  }
   if (p.size() == 1 && (p[0] == QLatin1String("RAISE_APPLICATION_ERROR"))) {
     r.kind = Resolved::Builtin;
     r.text = QStringLiteral("STANDARD.RAISE_APPLICATION_ERROR");
@@ -1040,13 +1045,30 @@ void runAnonymous(Host& host, const QString& text, std::vector<HostBind>& binds)
   in.runTop(text);
 }
 
-void Interp::runTop(const QString& text) {
+void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, const TriggerRun& t) {
+  Interp in(host, &binds);
+  in.runTop(text, &t);
+}
+
+void Interp::runTop(const QString& text, const TriggerRun* trigger) {
   std::unique_ptr<Unit> u = parseAnonymous(text);
+  trig_ = trigger;
+  if (trigger) {
+    u->owner = trigger->owner;
+    u->name = trigger->name;
+  }
   const QString schema = host_.currentSchema();
   prepare(u->top.get(), nullptr);
   Frame top(u->top.get(), nullptr, u.get());
   checkBlock(u->top.get(), &top, true);
-  host_.savepoint(QStringLiteral("KX$CALL"));
+  // a savepoint of its own: a trigger's block runs inside another call
+  struct Level {
+    int& n;
+    explicit Level(int& x) : n(x) { ++n; }
+    ~Level() { --n; }
+  } level(host_.state().callDepth);
+  callSave_ = QStringLiteral("KX$CALL%1").arg(host_.state().callDepth);
+  host_.savepoint(callSave_);
   try {
     Act act{u.get(), u->top->line};
     acts_.push_back(&act);
@@ -1056,7 +1078,7 @@ void Interp::runTop(const QString& text) {
     host_.setCurrentSchema(schema);
     finishError(e);
     try {
-      host_.rollbackTo(QStringLiteral("KX$CALL"));
+      host_.rollbackTo(callSave_);
     } catch (...) {
     }
     throw;
@@ -1308,7 +1330,7 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
         sqlFound_ = r.rows > 0 ? 1 : 0;
       }
       if (k == QLatin1String("COMMIT") || (k == QLatin1String("ROLLBACK") && !s->sql->text.contains(QLatin1String(" TO "), Qt::CaseInsensitive)))
-        host_.savepoint(QStringLiteral("KX$CALL"));
+        host_.savepoint(callSave_);
       return {};
     }
     case SK::SelectInto: {
@@ -1476,6 +1498,7 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
       hb.push_back(b);
     }
     Interp inner(host_, &hb);
+    inner.callSave_ = callSave_;
     std::unique_ptr<Unit> u = parseAnonymous(body);
     inner.prepare(u->top.get(), nullptr);
     Frame top(u->top.get(), nullptr, u.get());
@@ -1511,7 +1534,7 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
   sqlFound_ = r.rows > 0 ? 1 : 0;
   if (k == QLatin1String("COMMIT") || k == QLatin1String("ROLLBACK") || k == QLatin1String("CREATE") || k == QLatin1String("ALTER") ||
       k == QLatin1String("DROP") || k == QLatin1String("TRUNCATE") || k == QLatin1String("GRANT") || k == QLatin1String("REVOKE"))
-    host_.savepoint(QStringLiteral("KX$CALL"));
+    host_.savepoint(callSave_);
 }
 
 [[noreturn]] void Interp::raiseResolved(const Resolved& r) {

@@ -48,6 +48,7 @@ struct SessionState {
   std::map<QString, std::pair<QString, std::unique_ptr<Unit>>> units;   // stored subprograms: key -> (source, unit)
   std::vector<std::unique_ptr<Unit>> retired;                           // replaced while they may still run
   QString lastBacktrace;
+  int callDepth = 0;                   // calls under way (a trigger's block inside a block)
 };
 
 class Host {
@@ -85,6 +86,15 @@ struct HostBind {
 // An error the block does not handle undoes the call's work and is raised
 // as PlError with its ORA-06512 lines in `stack`.
 void runAnonymous(Host& host, const QString& text, std::vector<HostBind>& binds);
+
+// A trigger's action: its block with :NEW and :OLD as record binds named
+// NEW and OLD; INSERTING, UPDATING and DELETING answer for `event`.
+struct TriggerRun {
+  QString owner, name;                 // for the ORA-06512 lines
+  QString event;                       // INSERT, UPDATE, DELETE
+  QStringList updateColumns;           // the columns an UPDATE sets
+};
+void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, const TriggerRun& t);
 
 // Every SYS package subprogram the runtime does not build in itself goes
 // through here; today each is refused naming it.

@@ -17,6 +17,13 @@ namespace {
 // Unknown (NULL) is a BOOLEAN without a value.
 Value unknown() { return {}; }
 
+Value fieldOfValue(const Value& v, const QString& name, const Ex* e) {
+  if (v.k != Value::Rec || !v.rec) exprError(e, QStringLiteral("PLS-00049: bad bind variable '%1'").arg(e->parts.join(u'.')));
+  const int i = v.rec->type->indexOf(name);
+  if (i < 0) exprError(e, QStringLiteral("PLS-00049: bad bind variable '%1'").arg(e->parts.join(u'.')));
+  return v.rec->fields[size_t(i)];
+}
+
 bool charTyped(const Ex* e) {
   if (e->k == XK::Lit) return e->lit.k == Value::Str;
   if (e->k == XK::Name && e->res.var && e->res.fields.isEmpty() && !e->call) return e->res.var->type.spec.b == TypeSpec::Char;
@@ -58,9 +65,11 @@ Value Interp::eval(Ex* e, Frame& f) {
   switch (e->k) {
     case XK::Lit: return e->lit;
     case XK::Bind: {
-      Value v = (*binds_)[size_t(e->res.slot)].value;
-      if (!e->res.fields.isEmpty()) refusePl(QStringLiteral("fields of a bind variable"));
-      return v;
+      const Value& v = (*binds_)[size_t(e->res.slot)].value;
+      if (e->res.fields.isEmpty()) return v;
+      Value x = v;
+      for (const QString& fl : e->res.fields) x = fieldOfValue(x, fl, e);
+      return x;
     }
     case XK::Un: {
       const Value v = eval(e->kids[0].get(), f);
@@ -351,12 +360,18 @@ Value* Interp::lvalue(Ex* e, Frame& f, TypeSpec& type) {
   Resolved& r = e->res;
   if (e->k == XK::Bind) {
     HostBind& b = (*binds_)[size_t(r.slot)];
-    if (!b.out) {
-      // an IN bind is still written: the caller reads what the block left there
-      b.out = true;
-    }
+    // an IN bind is still written: the caller reads what the block left there
+    b.out = true;
     type = TypeSpec();
-    return &b.value;
+    Value* v = &b.value;
+    for (const QString& fl : r.fields) {
+      if (v->k != Value::Rec || !v->rec || v->rec->type->indexOf(fl) < 0)
+        exprError(e, QStringLiteral("PLS-00049: bad bind variable '%1'").arg(e->parts.join(u'.')));
+      const int i = v->rec->type->indexOf(fl);
+      type = v->rec->type->types[size_t(i)];
+      v = &v->rec->fields[size_t(i)];
+    }
+    return v;
   }
   if (r.kind != Resolved::Local && r.kind != Resolved::Global)
     exprError(e, QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(e->parts.join(u'.')));
@@ -392,6 +407,10 @@ Value* Interp::lvalue(Ex* e, Frame& f, TypeSpec& type) {
 void Interp::store(Ex* target, Frame& f, const Value& v) {
   TypeSpec t;
   Value* p = lvalue(target, f, t);
+  if (target->k == XK::Bind && !target->res.fields.isEmpty()) {
+    *p = assignTo(t, v, host_.dateFormat());
+    return;
+  }
   if (target->k == XK::Bind) {
     HostBind& b = (*binds_)[size_t(target->res.slot)];
     if (v.k == Value::Rec || v.k == Value::Coll) exprError(target, QStringLiteral("PLS-00382: expression is of wrong type"));
@@ -649,6 +668,19 @@ Value Interp::callStdBuiltin(Ex* e, Frame& f, bool wantValue) {
     er.code = int(-num);
     er.message = QStringLiteral("ORA-%1: %2").arg(-num).arg(text);
     throw er;
+  }
+  if (t.startsWith(QLatin1String("$EVENT."))) {
+    // INSERTING, UPDATING, UPDATING('COLUMN'), DELETING in a trigger
+    const QString ev = t.mid(7);
+    const QString want = ev == QLatin1String("INSERTING") ? QStringLiteral("INSERT") : ev == QLatin1String("UPDATING") ? QStringLiteral("UPDATE") : QStringLiteral("DELETE");
+    bool on = trig_ && trig_->event == want;
+    if (!e->args.empty()) {
+      if (ev != QLatin1String("UPDATING") || e->args.size() != 1) exprError(e, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(ev));
+      const QString col = toText(eval(e->args[0].e.get(), f), host_.dateFormat()).toUpper();
+      on = on && trig_->updateColumns.contains(col);
+    }
+    if (!wantValue) exprError(e, QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(ev));
+    return Value::boolean(on);
   }
   const int dot = int(t.indexOf(u'.'));
   std::vector<BuiltinArg> args;

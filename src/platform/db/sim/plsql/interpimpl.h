@@ -40,7 +40,7 @@ struct Act {
 class Interp {
  public:
   Interp(Host& h, std::vector<HostBind>* binds);
-  void runTop(const QString& text);
+  void runTop(const QString& text, const TriggerRun* trigger = nullptr);
   Host& host() { return host_; }
   OutputBuffer& output() { return host_.state().out; }
   const std::vector<PlError>& handling() const { return errors_; }
@@ -109,6 +109,8 @@ class Interp {
   int sqlFound_ = -1;                  // -1: no DML yet (NULL)
   quint64 ticks_ = 0;
   int depth_ = 0;
+  const TriggerRun* trig_ = nullptr;
+  QString callSave_ = QStringLiteral("KX$CALL1");   // the savepoint undoing this call
 };
 
 }  // namespace kx::db::sim::pl
