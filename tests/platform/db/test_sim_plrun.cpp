@@ -330,6 +330,23 @@ TEST_F(PlRun, StatementsOutsideTheSubsetAreRefusedByName) {
   }
 }
 
+// A stored function called by a query runs in the querying session.
+TEST_F(PlCall, StoredFunctionsInSql) {
+  EXPECT_EQ(column(QStringLiteral("SELECT GET_DNAME(DEPTNO) FROM DEPT ORDER BY DEPTNO")),
+            (QStringList{"ACCOUNTING", "RESEARCH", "SALES", "OPERATIONS"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE GET_DNAME(DEPTNO) = 'SALES'")), QStringLiteral("6"));
+  // a function that changes data may not be called from a query
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION BUMP RETURN NUMBER IS\nBEGIN\n  UPDATE EMP SET SAL = SAL + 1;\n  RETURN 1;\nEND;"));
+  try {
+    one(QStringLiteral("SELECT BUMP() FROM DUAL"));
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 14551);
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-14551: cannot perform a DML operation inside a query\nORA-06512: at \"SCOTT.BUMP\", line 3"));
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29025"));
+}
+
 // Triggers fire as the PL/SQL Language Reference describes ("Order in Which
 // Triggers Fire", "Mutating-Table Restriction").
 class PlTriggers : public PlRun {

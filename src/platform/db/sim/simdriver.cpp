@@ -200,6 +200,7 @@ class SimCursor : public drv::Cursor {
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
   void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
+  bool registerStoredFunction(const QString& name);
   // Triggers on a table, fired around a DML statement.
   struct TriggerDef {
     QString owner, name, timing;       // timing: BEFORE, AFTER
@@ -382,6 +383,7 @@ class SimSession : public drv::Session {
   int recursive_ = 0;   // statements a PL/SQL block runs are under way
   int triggerDepth_ = 0;
   QString mutating_;    // the table a row trigger fires for: its SQL may not read it
+  int inQuery_ = 0;     // a stored function called by a statement is running
 
  private:
   static int progress(void* p) {
@@ -848,6 +850,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       // what the statement reads and changes, against the session user's privileges
       privs::AccessCheck access(d, db, s_->ctx().user, sql_, tr.sql);
       const int prc = sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr);
+      if (prc != SQLITE_OK && attempt < 8) {
+        // a stored function the statement calls: the PL/SQL runtime answers it
+        const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+        if (m.startsWith(QLatin1String("no such function: ")) && registerStoredFunction(m.mid(18).trimmed())) {
+          access.stop();
+          continue;
+        }
+      }
       if (prc != SQLITE_OK && attempt == 0 && sqlite3_get_autocommit(db)) {
         access.stop();
         simReloadChangedSchemas(db);
@@ -1033,6 +1043,20 @@ class SimPlHost : public pl::Host {
           pe.message = QStringLiteral("ORA-04091: table %1 is mutating, trigger/function may not see it").arg(s_->mutating_);
           throw pe;
         }
+      }
+    }
+    if (s_->inQuery_ > 0) {
+      const QString k = lex::firstKeyword(sql);
+      pl::PlError pe;
+      if (k == QLatin1String("INSERT") || k == QLatin1String("UPDATE") || k == QLatin1String("DELETE") || k == QLatin1String("MERGE")) {
+        pe.code = 14551;
+        pe.message = QStringLiteral("ORA-14551: cannot perform a DML operation inside a query");
+        throw pe;
+      }
+      if (k != QLatin1String("SELECT") && k != QLatin1String("WITH")) {
+        pe.code = 14552;
+        pe.message = QStringLiteral("ORA-14552: cannot perform a DDL, commit or rollback inside a query or DML");
+        throw pe;
       }
     }
     std::vector<drv::BindValue> binds;
@@ -1561,6 +1585,102 @@ void SimCursor::fireTrigger(const TriggerDef& t, const QString& target, const QS
   }
   s_->store().keep();
   runNative(QStringLiteral("COMMIT"));
+}
+
+// A stored function called from SQL: SQLite calls this with the
+// arguments; the PL/SQL runtime runs the function in the calling session.
+void plFunctionInSql(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  auto* fn = static_cast<std::pair<SimSession*, QString>*>(sqlite3_user_data(c));
+  SimSession* s = fn->first;
+  std::vector<pl::HostBind> binds;
+  pl::HostBind r;
+  r.name = QStringLiteral("R");
+  r.out = true;
+  r.in = false;
+  binds.push_back(r);
+  QStringList marks;
+  for (int i = 0; i < argc; ++i) {
+    pl::HostBind b;
+    b.name = QStringLiteral("A%1").arg(i + 1);
+    sqlite3_value* v = argv[i];
+    const int k = sqlite3_value_type(v);
+    SimDecimal d;
+    if (k == SQLITE_NULL) {
+    } else if ((k == SQLITE_INTEGER || k == SQLITE_FLOAT || k == SQLITE_BLOB) && simDecimalOf(v, d)) {
+      b.value = pl::Value::num(d);
+    } else if (k == SQLITE_BLOB) {
+      b.value.k = pl::Value::Bytes;
+      b.value.raw = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    } else {
+      const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+      static const QRegularExpression stored(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+      if (stored.match(t).hasMatch()) {
+        const QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        b.value = pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+      } else {
+        b.value = pl::Value::str(t);
+      }
+    }
+    marks << u':' + b.name;
+    binds.push_back(b);
+  }
+  const QString block = QStringLiteral("BEGIN :R := %1(%2); END;").arg(fn->second, marks.join(QStringLiteral(", ")));
+  SimPlHost host(s);
+  ++s->inQuery_;
+  try {
+    pl::runInQuery(host, block, binds);
+  } catch (const pl::PlError& e) {
+    --s->inQuery_;
+    // the query treats NO_DATA_FOUND from a function as no value
+    if (e.code == 1403 && !e.userException) {
+      sqlite3_result_null(c);
+      return;
+    }
+    QString text = e.message;
+    // the block around the call is the stand-in's own: its line is not shown
+    for (const QString& l : e.stack)
+      if (!l.startsWith(QLatin1String("ORA-06512: at line "))) text += u'\n' + l;
+    const QByteArray m = text.toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+    return;
+  } catch (const EDbError& e) {
+    --s->inQuery_;
+    const QByteArray m = e.message().toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+    return;
+  }
+  --s->inQuery_;
+  const pl::Value& v = binds[0].value;
+  switch (v.k) {
+    case pl::Value::Null: sqlite3_result_null(c); break;
+    case pl::Value::Num: simDecimalResult(c, v.n); break;
+    case pl::Value::Date: {
+      const QByteArray t = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case pl::Value::Bytes: sqlite3_result_blob(c, v.raw.constData(), v.raw.size(), SQLITE_TRANSIENT); break;
+    case pl::Value::Str: {
+      const QByteArray t = v.s.toUtf8();
+      sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    default: sqlite3_result_error(c, "ORA-00902: invalid datatype", -1); break;
+  }
+}
+
+bool SimCursor::registerStoredFunction(const QString& name) {
+  SimPlHost host(s_);
+  const pl::StoredInfo si = host.findStored(QString(), name.toUpper());
+  if (!si.found || si.type != QLatin1String("FUNCTION")) return false;
+  // one per connection and name; it lives as long as the connection
+  static std::mutex keep;
+  static std::vector<std::unique_ptr<std::pair<SimSession*, QString>>> owned;
+  std::lock_guard<std::mutex> g(keep);
+  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name)));
+  const QByteArray n = name.toUtf8();
+  return sqlite3_create_function_v2(s_->conn(), n.constData(), -1, SQLITE_UTF8, owned.back().get(), plFunctionInSql, nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
 }
 
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an

@@ -1050,7 +1050,12 @@ void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, c
   in.runTop(text, &t);
 }
 
-void Interp::runTop(const QString& text, const TriggerRun* trigger) {
+void runInQuery(Host& host, const QString& text, std::vector<HostBind>& binds) {
+  Interp in(host, &binds);
+  in.runTop(text, nullptr, true);
+}
+
+void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery) {
   std::unique_ptr<Unit> u = parseAnonymous(text);
   trig_ = trigger;
   if (trigger) {
@@ -1068,7 +1073,7 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger) {
     ~Level() { --n; }
   } level(host_.state().callDepth);
   callSave_ = QStringLiteral("KX$CALL%1").arg(host_.state().callDepth);
-  host_.savepoint(callSave_);
+  if (!inQuery) host_.savepoint(callSave_);
   try {
     Act act{u.get(), u->top->line};
     acts_.push_back(&act);
@@ -1078,7 +1083,7 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger) {
     host_.setCurrentSchema(schema);
     finishError(e);
     try {
-      host_.rollbackTo(callSave_);
+      if (!inQuery) host_.rollbackTo(callSave_);
     } catch (...) {
     }
     throw;

@@ -95,6 +95,9 @@ struct TriggerRun {
   QStringList updateColumns;           // the columns an UPDATE sets
 };
 void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, const TriggerRun& t);
+// A stored function called by a SQL statement: no savepoint of its own (the
+// statement is atomic), and its errors go to the statement.
+void runInQuery(Host& host, const QString& text, std::vector<HostBind>& binds);
 
 // Every SYS package subprogram the runtime does not build in itself goes
 // through here; today each is refused naming it.

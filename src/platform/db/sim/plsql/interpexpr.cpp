@@ -688,7 +688,9 @@ Value Interp::callStdBuiltin(Ex* e, Frame& f, bool wantValue) {
     BuiltinArg b;
     b.name = a.name;
     Ex* x = a.e.get();
-    if ((x->k == XK::Name && (x->res.kind == Resolved::Local || x->res.kind == Resolved::Global) && !(x->res.var && x->res.var->constant)) ||
+    // a variable may receive an OUT value; an element is only read (reading a missing one is NO_DATA_FOUND)
+    if ((x->k == XK::Name && (x->res.kind == Resolved::Local || x->res.kind == Resolved::Global) && !x->call &&
+         !(x->res.var && x->res.var->constant)) ||
         x->k == XK::Bind) {
       b.out = lvalue(x, f, b.outType);
       b.value = *b.out;

@@ -40,7 +40,7 @@ struct Act {
 class Interp {
  public:
   Interp(Host& h, std::vector<HostBind>* binds);
-  void runTop(const QString& text, const TriggerRun* trigger = nullptr);
+  void runTop(const QString& text, const TriggerRun* trigger = nullptr, bool inQuery = false);
   Host& host() { return host_; }
   OutputBuffer& output() { return host_.state().out; }
   const std::vector<PlError>& handling() const { return errors_; }
