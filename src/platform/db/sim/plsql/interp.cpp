@@ -1074,8 +1074,8 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
   } level(host_.state().callDepth);
   callSave_ = QStringLiteral("KX$CALL%1").arg(host_.state().callDepth);
   if (!inQuery) host_.savepoint(callSave_);
+  Act act{u.get(), u->top->line};
   try {
-    Act act{u.get(), u->top->line};
     acts_.push_back(&act);
     runBlock(u->top.get(), top, true);
     acts_.pop_back();
