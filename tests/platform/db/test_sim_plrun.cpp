@@ -162,6 +162,12 @@ TEST_F(PlRun, LanguageReferenceExamples) {
        "  ELSIF a <> b THEN DBMS_OUTPUT.PUT_LINE('unequal');\n  ELSE DBMS_OUTPUT.PUT_LINE('unknown'); END IF;\n"
        "  IF NOT (a = b) OR TRUE THEN DBMS_OUTPUT.PUT_LINE('or true'); END IF;\nEND;",
        {"unknown", "or true"}},
+      {"EXIT naming a label that is not a loop's",
+       "BEGIN\n  FOR i IN 1..3 LOOP\n    EXIT no_loop;\n  END LOOP;\nEND;",
+       {"ORA-06550: line 3, column 5:\nPLS-00373: EXIT label 'NO_LOOP' must label a LOOP statement\nORA-06550: line 3, column 5:\nPL/SQL: Statement ignored"}},
+      {"EXECUTE IMMEDIATE of a NULL string",
+       "DECLARE\n  s VARCHAR2(10);\nBEGIN\n  EXECUTE IMMEDIATE s;\nEND;",
+       {"ORA-06535: statement string in EXECUTE IMMEDIATE is NULL or 0 length\nORA-06512: at line 4"}},
       {"exact decimal arithmetic",
        "DECLARE\n  x NUMBER := 0.1;\nBEGIN\n  DBMS_OUTPUT.PUT_LINE(x + 0.2);\n  DBMS_OUTPUT.PUT_LINE(1/4);\n  DBMS_OUTPUT.PUT_LINE(MOD(-11, 4));\nEND;",
        {".3", ".25", "-3"}},

@@ -865,6 +865,13 @@ void Interp::checkDecls(Block* b, Frame* f) {
 void Interp::checkSub(SubDecl* s, Frame* parent) {
   if (s->checked) return;
   s->checked = true;
+  const QStringList outerLoops = loopLabels_;
+  loopLabels_.clear();
+  struct Restore {
+    QStringList& l;
+    QStringList keep;
+    ~Restore() { l = keep; }
+  } restore{loopLabels_, outerLoops};
   prepare(s->body.get(), &s->params);
   Frame sf(s->body.get(), parent, s->unit ? s->unit : (parent ? parent->unit : nullptr));
   checkBlock(s->body.get(), &sf, true);
@@ -927,7 +934,9 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         break;
       case SK::Loop: case SK::While:
         resolveExpr(s->e.get(), f);
+        loopLabels_ << s->label;
         checkStmts(s->bodies[0], f);
+        loopLabels_.removeLast();
         break;
       case SK::ForNum: {
         resolveExpr(s->lo.get(), f);
@@ -946,7 +955,9 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
           prepare(sc, nullptr);
         }
         Frame lf(sc, f, f->unit);
+        loopLabels_ << s->label;
         checkStmts(s->bodies[0], &lf);
+        loopLabels_.removeLast();
         break;
       }
       case SK::ForCursor: {
@@ -981,10 +992,19 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
           prepare(sc, nullptr);
         }
         Frame lf(sc, f, f->unit);
+        loopLabels_ << s->label;
         checkStmts(s->bodies[0], &lf);
+        loopLabels_.removeLast();
         break;
       }
-      case SK::Exit: case SK::Continue: case SK::Return:
+      case SK::Exit: case SK::Continue:
+        if (loopLabels_.empty())
+          compileError(s->line, s->col, QStringLiteral("PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop"));
+        if (!s->label.isEmpty() && !loopLabels_.contains(s->label))
+          compileError(s->line, s->col, QStringLiteral("PLS-00373: EXIT label '%1' must label a LOOP statement").arg(s->label));
+        resolveExpr(s->e.get(), f);
+        break;
+      case SK::Return:
         resolveExpr(s->e.get(), f);
         break;
       case SK::Raise:
@@ -1469,7 +1489,7 @@ SqlResult Interp::runSql(SqlText& s, Frame& f, int maxRows) {
 
 void Interp::execImmediate(Stmt* s, Frame& f) {
   const QString text = toText(eval(s->e.get(), f), host_.dateFormat()).trimmed();
-  if (text.isEmpty()) raiseOra(900, QStringLiteral("invalid SQL statement"));
+  if (text.isEmpty()) raiseOra(6535, QStringLiteral("statement string in EXECUTE IMMEDIATE is NULL or 0 length"));
   QString body = text;
   const QString k = lex::firstKeyword(body);
   const bool block = k == QLatin1String("BEGIN") || k == QLatin1String("DECLARE") || k == QLatin1String("CALL");

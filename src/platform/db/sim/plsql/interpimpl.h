@@ -111,6 +111,7 @@ class Interp {
   int depth_ = 0;
   const TriggerRun* trig_ = nullptr;
   QString callSave_ = QStringLiteral("KX$CALL1");   // the savepoint undoing this call
+  QStringList loopLabels_;             // while checking: the loops around (their labels, "" for none)
 };
 
 }  // namespace kx::db::sim::pl

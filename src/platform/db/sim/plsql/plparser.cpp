@@ -492,7 +492,7 @@ class Parser {
       if (depth == 0 && into && select && cut0 < 0 && isWord("INTO")) {
         cut0 = cur().pos;
         ++i_;
-        do into->push_back(nameChain()); while (takeOp(","));
+        do into->push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(","));
         cut1 = cur().pos;
         continue;
       }
@@ -510,7 +510,11 @@ class Parser {
     std::vector<StmtP> out;
     for (;;) {
       for (const char* e : enders)
-        if (isWord(e)) return out;
+        if (isWord(e)) {
+          // a sequence of statements has at least one
+          if (out.empty()) fail(QStringLiteral("begin case declare exit for goto if loop mod null pragma raise return select update while with <an identifier>"));
+          return out;
+        }
       if (atEnd()) fail(QStringLiteral("end"));
       out.push_back(stmt());
     }
@@ -604,7 +608,7 @@ class Parser {
         s->name = name();
         if (isWord("BULK")) refusePl(QStringLiteral("BULK COLLECT"));
         needWord("INTO");
-        do s->into.push_back(nameChain()); while (takeOp(","));
+        do s->into.push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(","));
         if (isWord("LIMIT")) refusePl(QStringLiteral("FETCH LIMIT"));
         needOp(";");
         return s;
@@ -621,7 +625,7 @@ class Parser {
         StmtP s = mk(SK::ExecImmediate, at);
         s->e = expr();
         if (isWord("BULK")) refusePl(QStringLiteral("BULK COLLECT"));
-        if (takeWord("INTO")) { do s->into.push_back(nameChain()); while (takeOp(",")); }
+        if (takeWord("INTO")) { do s->into.push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(",")); }
         if (takeWord("USING")) {
           do {
             int mode = 0;
