@@ -112,6 +112,11 @@ TEST_F(PlRun, LanguageReferenceExamples) {
        "  OPEN c(10);\n  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n    DBMS_OUTPUT.PUT_LINE(c%ROWCOUNT || ' ' || n);\n  END LOOP;\n"
        "  CLOSE c;\n  IF NOT c%ISOPEN THEN DBMS_OUTPUT.PUT_LINE('closed'); END IF;\nEND;",
        {"1 CLARK", "2 KING", "3 MILLER", "closed"}},
+      {"a cursor FOR UPDATE whose rows the loop changes",
+       "DECLARE\n  CURSOR c IS SELECT EMPNO, SAL FROM EMP WHERE DEPTNO = 10 FOR UPDATE;\n  total NUMBER;\nBEGIN\n  FOR r IN c LOOP\n"
+       "    UPDATE EMP SET SAL = r.SAL + 1 WHERE EMPNO = r.EMPNO;\n  END LOOP;\n  SELECT SUM(SAL) INTO total FROM EMP WHERE DEPTNO = 10;\n"
+       "  DBMS_OUTPUT.PUT_LINE(total);\n  ROLLBACK;\nEND;",
+       {"8753"}},
       {"FETCH from a cursor not open (INVALID_CURSOR)",
        "DECLARE\n  CURSOR c IS SELECT ENAME FROM EMP;\n  n VARCHAR2(10);\nBEGIN\n  FETCH c INTO n;\nEND;",
        {"ORA-01001: invalid cursor\nORA-06512: at line 5"}},

@@ -2,6 +2,7 @@
 #include "platform/db/sim/plsql/interpimpl.h"
 #include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sqllex.h"
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -65,6 +66,16 @@ bool isCollMethod(const QString& n) {
                                   QStringLiteral("NEXT"), QStringLiteral("PRIOR"), QStringLiteral("LIMIT"), QStringLiteral("EXTEND"),
                                   QStringLiteral("DELETE"), QStringLiteral("TRIM")};
   return m.contains(n);
+}
+
+// A query's text as a subquery that only describes its columns: a FOR
+// UPDATE clause locks nothing there and may not stand in a subquery.
+QString describable(const QString& query) {
+  static const QRegularExpression forUpdate(QStringLiteral("\\s+FOR\\s+UPDATE\\b.*$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  QString q = query;
+  q.remove(forUpdate);
+  return q;
 }
 
 bool builtinPackage(const QString& n) {
@@ -268,7 +279,7 @@ std::vector<SqlColumn> Interp::cursorColumns(CursorDecl* cd, Frame* declFrame) {
   Frame scope(cd->scope.get(), declFrame, declFrame ? declFrame->unit : nullptr);
   compileSql(*cd->query, &scope);
   std::vector<Value> nulls(cd->query->binds.size());
-  const QString sql = QStringLiteral("SELECT * FROM (") + cd->query->sql + QStringLiteral(") WHERE 1 = 0");
+  const QString sql = QStringLiteral("SELECT * FROM (") + describable(cd->query->sql) + QStringLiteral(") WHERE 1 = 0");
   cd->columns = host_.exec(sql, nulls, 0).cols;
   cd->described = true;
   return cd->columns;
@@ -966,7 +977,7 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         if (s->sql) {
           compileSql(*s->sql, f);
           std::vector<Value> nulls(s->sql->binds.size());
-          cols = host_.exec(QStringLiteral("SELECT * FROM (") + s->sql->sql + QStringLiteral(") WHERE 1 = 0"), nulls, 0).cols;
+          cols = host_.exec(QStringLiteral("SELECT * FROM (") + describable(s->sql->sql) + QStringLiteral(") WHERE 1 = 0"), nulls, 0).cols;
         } else {
           Ex probe;
           probe.k = XK::Name;
