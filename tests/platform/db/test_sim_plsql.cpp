@@ -228,7 +228,7 @@ TEST_F(StoredUnits, OracleErrors) {
       {"CREATE TRIGGER T_VW BEFORE INSERT ON EMP_DEPT_V FOR EACH ROW BEGIN NULL; END;", 25001},
       {"CREATE PROCEDURE NOBODY.P IS BEGIN NULL; END;", 1918},
       {"CREATE PROCEDURE HR.P IS BEGIN NULL; END;", 1031},
-      {"BEGIN NULL; END;", 3001},                                  // running PL/SQL stays refused
+      {"DECLARE PRAGMA AUTONOMOUS_TRANSACTION; BEGIN NULL; END;", 3001},   // outside what the stand-in runs
   };
   for (const Case& c : cases) EXPECT_EQ(oraOf(QString::fromUtf8(c.sql)), c.ora) << c.sql;
   // nothing of the failed ones was stored

@@ -8,6 +8,7 @@
 #include "platform/db/sim/simnumber.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/store/lockstmt.h"
@@ -198,6 +199,18 @@ class SimCursor : public drv::Cursor {
   WaitRule defaultWait() const;
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
+  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
+  bool registerStoredFunction(const QString& name);
+  // Triggers on a table, fired around a DML statement.
+  struct TriggerDef {
+    QString owner, name, timing;       // timing: BEFORE, AFTER
+    bool row = false;
+    QString refNew = QStringLiteral("NEW"), refOld = QStringLiteral("OLD");
+    QString when, body;
+  };
+  std::vector<TriggerDef> triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns);
+  void fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
+                   const store::SessionStore::RowChange* row);
   // The table's lock in a mode that lets the statement on: waits for it, then takes it.
   void takeTable(std::unique_lock<std::recursive_mutex>& g, const QString& table, int mode, WaitRule rule);
   void waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const std::function<int()>& holderNow, const QString& table, int tmMode,
@@ -327,6 +340,7 @@ class SimSession : public drv::Session {
   }
   // Returns the entry's id: the ring may drop it while a statement waits.
   quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
+    if (recursive_ > 0) return 0;   // SQL a PL/SQL block runs is not what the client sent
     LoggedStatement l;
     l.sessionId = fns_.ctx.sid;
     l.user = fns_.ctx.user;
@@ -360,6 +374,16 @@ class SimSession : public drv::Session {
     else store_->rollback();
   }
   store::SessionStore& store() { return *store_; }
+  // What PL/SQL keeps in this session: package state, DBMS_OUTPUT's buffer.
+  pl::SessionState& plState() {
+    if (!pl_) pl_ = std::make_unique<pl::SessionState>();
+    return *pl_;
+  }
+  bool pastDeadline() const { return until_ && QDateTime::currentMSecsSinceEpoch() > until_; }
+  int recursive_ = 0;   // statements a PL/SQL block runs are under way
+  int triggerDepth_ = 0;
+  QString mutating_;    // the table a row trigger fires for: its SQL may not read it
+  int inQuery_ = 0;     // a stored function called by a statement is running
 
  private:
   static int progress(void* p) {
@@ -377,6 +401,7 @@ class SimSession : public drv::Session {
   int attached_ = 0;
   int gen_ = 0;
   std::unique_ptr<store::SessionStore> store_;
+  std::unique_ptr<pl::SessionState> pl_;
 };
 
 // "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
@@ -692,6 +717,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         }
       }
     }
+    if (cls.verb == stmt::Verb::Plsql) {
+      runPlsql(binds, opt);
+      return res;
+    }
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
@@ -821,6 +850,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       // what the statement reads and changes, against the session user's privileges
       privs::AccessCheck access(d, db, s_->ctx().user, sql_, tr.sql);
       const int prc = sqlite3_prepare_v2(db, utf.constData(), utf.size(), &stmt_, nullptr);
+      if (prc != SQLITE_OK && attempt < 8) {
+        // a stored function the statement calls: the PL/SQL runtime answers it
+        const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+        if (m.startsWith(QLatin1String("no such function: ")) && registerStoredFunction(m.mid(18).trimmed())) {
+          access.stop();
+          continue;
+        }
+      }
       if (prc != SQLITE_OK && attempt == 0 && sqlite3_get_autocommit(db)) {
         access.stop();
         simReloadChangedSchemas(db);
@@ -862,10 +899,40 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (!sqlite3_get_autocommit(db)) runNative(QStringLiteral("COMMIT"));
     const int iters = std::max(1, opt.iterations);
     qint64 lastRowid = 0;
+    // the table's triggers: the statement and what they do are undone together
+    QStringList setColumns;
+    const std::vector<TriggerDef> trg = target.isEmpty() ? std::vector<TriggerDef>{} : triggersOn(target, fk, text, setColumns);
+    const bool rowTriggers = std::any_of(trg.begin(), trg.end(), [](const TriggerDef& t) { return t.row; });
+    std::vector<store::SessionStore::RowChange> changes;
+    auto freeChanges = [&changes] {
+      for (auto& c : changes)
+        for (sqlite3_value* v : c.old) sqlite3_value_free(v);
+      changes.clear();
+    };
+    struct FreeAtEnd {
+      std::function<void()> f;
+      ~FreeAtEnd() { f(); }
+    } freeAtEnd{freeChanges};
+    const QString trgSave = QStringLiteral("KX$TRG%1").arg(s_->triggerDepth_ + 1);
+    if (!trg.empty()) {
+      if (opt.iterations > 0) refuse(QStringLiteral("array DML on a table with triggers"), sql_);
+      s_->store().savepoint(trgSave);
+      ++s_->triggerDepth_;
+    }
+    struct TriggerLevel {
+      SimSession* s;
+      bool on;
+      ~TriggerLevel() { if (on) --s->triggerDepth_; }
+    } trgLevel{s_, !trg.empty()};
+    try {
+    for (const TriggerDef& t : trg)
+      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
     for (;;) {
       res.rowsAffected = 0;
+      freeChanges();
       runNative(QStringLiteral("BEGIN"));
-      s_->store().beginCapture(!opt.autoCommit);
+      s_->store().beginCapture(!opt.autoCommit || !trg.empty());
+      if (rowTriggers) s_->store().logRows(&changes);
       try {
         for (int it = 0; it < iters; ++it) {
           bindAll(tr.bindOrder, binds, opt.iterations > 0 ? it : -1);
@@ -910,15 +977,34 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           continue;
         }
         s_->store().keep();
+        s_->store().logRows(nullptr);
         sqlite3_reset(stmt_);
         runNative(QStringLiteral("COMMIT"));
       } catch (...) {
+        s_->store().logRows(nullptr);
         s_->store().endCapture();
         if (stmt_) sqlite3_reset(stmt_);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
       }
       break;
+    }
+    // row triggers see each changed row; then the statement's AFTER triggers
+    if (rowTriggers) {
+      for (const auto& c : changes) {
+        if (c.table != target) continue;
+        for (const TriggerDef& t : trg)
+          if (t.row && t.timing == QLatin1String("BEFORE")) fireTrigger(t, target, fk, setColumns, &c);
+        for (const TriggerDef& t : trg)
+          if (t.row && t.timing == QLatin1String("AFTER")) fireTrigger(t, target, fk, setColumns, &c);
+      }
+    }
+    for (const TriggerDef& t : trg)
+      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+    } catch (...) {
+      s_->store().logRows(nullptr);
+      if (!trg.empty()) s_->store().rollbackTo(trgSave);
+      throw;
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
@@ -936,6 +1022,740 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
     throw;
   }
+}
+
+// The PL/SQL runtime's view of a session: its statements run on nested
+// cursors of the session (not logged: the client did not send them).
+class SimPlHost : public pl::Host {
+ public:
+  explicit SimPlHost(SimSession* s) : s_(s) {}
+
+  pl::SqlResult exec(const QString& sql, const std::vector<pl::Value>& vals, int maxRows) override {
+    if (!s_->mutating_.isEmpty()) {
+      // a row trigger (or what it calls) may not read or change its own table
+      const QString table = s_->mutating_.mid(s_->mutating_.indexOf(u'.') + 1);
+      for (const auto& t : lex::tokenize(sql)) {
+        if (t.kind != lex::Tok::Ident && t.kind != lex::Tok::QIdent) continue;
+        const QString w = t.kind == lex::Tok::QIdent ? t.text(sql).mid(1, t.len - 2) : t.text(sql).toUpper();
+        if (w == table) {
+          pl::PlError pe;
+          pe.code = 4091;
+          pe.message = QStringLiteral("ORA-04091: table %1 is mutating, trigger/function may not see it").arg(s_->mutating_);
+          throw pe;
+        }
+      }
+    }
+    if (s_->inQuery_ > 0) {
+      const QString k = lex::firstKeyword(sql);
+      pl::PlError pe;
+      if (k == QLatin1String("INSERT") || k == QLatin1String("UPDATE") || k == QLatin1String("DELETE") || k == QLatin1String("MERGE")) {
+        pe.code = 14551;
+        pe.message = QStringLiteral("ORA-14551: cannot perform a DML operation inside a query");
+        throw pe;
+      }
+      if (k != QLatin1String("SELECT") && k != QLatin1String("WITH")) {
+        pe.code = 14552;
+        pe.message = QStringLiteral("ORA-14552: cannot perform a DDL, commit or rollback inside a query or DML");
+        throw pe;
+      }
+    }
+    std::vector<drv::BindValue> binds;
+    for (size_t i = 0; i < vals.size(); ++i) {
+      drv::BindValue b;
+      b.name = QStringLiteral("KX%1").arg(i + 1);
+      const pl::Value& v = vals[i];
+      switch (v.k) {
+        case pl::Value::Num:
+          b.type = FieldType::ftFMTBcd;
+          b.value = simDecimalText(v.n, false);
+          break;
+        case pl::Value::Str: b.type = FieldType::ftString; b.value = v.s; break;
+        case pl::Value::Date:
+          b.type = FieldType::ftDateTime;
+          b.value = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC);
+          break;
+        case pl::Value::Bytes: b.type = FieldType::ftVarBytes; b.value = v.raw; break;
+        default: b.type = FieldType::ftString; break;
+      }
+      binds.push_back(std::move(b));
+    }
+    ++s_->recursive_;
+    struct Leave {
+      SimSession* s;
+      ~Leave() { --s->recursive_; }
+    } leave{s_};
+    try {
+      auto cur = s_->newCursor();
+      cur->prepare(sql);
+      drv::ExecOptions opt;
+      const drv::ExecResult er = cur->execute(binds, opt);
+      pl::SqlResult out;
+      out.rows = er.rowsAffected;
+      if (!er.hasRows) return out;
+      for (const auto& c : cur->columns()) {
+        pl::SqlColumn sc;
+        sc.name = c.name;
+        const QString t = c.oraType.toUpper();
+        if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
+          sc.type.b = pl::TypeSpec::Number;
+          if (c.precision > 0) { sc.type.prec = c.precision; sc.type.scale = c.scale; }
+        } else if (t == QLatin1String("DATE")) {
+          sc.type.b = pl::TypeSpec::Date;
+        } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
+          sc.type.b = pl::TypeSpec::Timestamp;
+        } else if (t == QLatin1String("CHAR") || t == QLatin1String("NCHAR")) {
+          sc.type.b = pl::TypeSpec::Char;
+          sc.type.len = c.charSize > 0 ? c.charSize : c.byteSize;
+        } else if (t == QLatin1String("RAW")) {
+          sc.type.b = pl::TypeSpec::Raw;
+        } else if (t.contains(QLatin1String("LOB")) || t == QLatin1String("LONG")) {
+          sc.type.b = pl::TypeSpec::Clob;
+        } else {
+          sc.type.b = pl::TypeSpec::Varchar2;
+          sc.type.len = c.charSize > 0 ? c.charSize : c.byteSize;
+        }
+        out.cols.push_back(sc);
+      }
+      if (maxRows == 0) return out;
+      RowStore rs(int(out.cols.size()));
+      for (;;) {
+        const int want = maxRows < 0 ? 1000 : maxRows - rs.rowCount();
+        if (want <= 0) break;
+        if (cur->fetch(rs, want) <= 0) break;
+      }
+      std::vector<RowStore::Cell> cells(out.cols.size());
+      for (int r = 0; r < rs.rowCount(); ++r) {
+        rs.decode(r, cells.data());
+        std::vector<pl::Value> row;
+        row.reserve(cells.size());
+        for (size_t c = 0; c < cells.size(); ++c) {
+          const RowStore::Cell& cell = cells[c];
+          pl::Value v;
+          switch (cell.kind) {
+            case RowStore::kNull: break;
+            case RowStore::kText: v = pl::Value::str(QString::fromUtf8(cell.data, int(cell.len))); break;
+            case RowStore::kInt: v = pl::Value::integer(cell.toInt()); break;
+            case RowStore::kDouble: {
+              SimDecimal d;
+              simDecimalParse(QString::number(cell.toDouble(), 'g', 15), d);
+              v = pl::Value::num(d);
+              break;
+            }
+            case RowStore::kDecimal: {
+              SimDecimal d;
+              simDecimalParse(QString::fromLatin1(cell.data, int(cell.len)), d);
+              v = pl::Value::num(d);
+              break;
+            }
+            case RowStore::kDateTime: v = pl::Value::date(cell.toInt()); break;
+            case RowStore::kBytes: v.k = pl::Value::Bytes; v.raw = QByteArray(cell.data, int(cell.len)); break;
+            case RowStore::kLob: {
+              drv::LobLocator* lob = rs.lob(cell.lobIndex());
+              if (lob->isCharacter()) v = pl::Value::str(QString::fromUtf8(lob->readAll()));
+              else { v.k = pl::Value::Bytes; v.raw = lob->readAll(); }
+              break;
+            }
+          }
+          if (out.cols[c].type.b == pl::TypeSpec::Number && v.k == pl::Value::Str) {
+            SimDecimal d;
+            if (simDecimalParse(v.s, d)) v = pl::Value::num(d);
+          }
+          row.push_back(std::move(v));
+        }
+        out.data.push_back(std::move(row));
+      }
+      return out;
+    } catch (const EOCINativeException& e) {
+      pl::PlError pe;
+      pe.code = e.code();
+      pe.message = e.message();
+      throw pe;
+    } catch (const EDbError& e) {
+      pl::PlError pe;
+      pe.code = 3001;
+      pe.message = e.message().startsWith(QLatin1String("ORA-"))
+                       ? e.message()
+                       : QStringLiteral("ORA-03001: unimplemented feature: %1").arg(e.message());
+      throw pe;
+    }
+  }
+  bool stopRequested() override { return s_->cancelled() || s_->pastDeadline(); }
+  QString currentSchema() override { return s_->ctx().schema; }
+  void setCurrentSchema(const QString& schema) override { s_->ctx().schema = schema; }
+  QString dateFormat() override { return s_->ctx().nlsDateFormat; }
+
+  pl::StoredInfo findStored(const QString& owner, const QString& name) override {
+    pl::StoredInfo si;
+    auto look = [&](const QString& o, const QString& n) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(s_->d()->db,
+                         "SELECT OWNER, OBJECT_NAME, OBJECT_TYPE, STATUS FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 "
+                         "AND OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'TYPE', 'SYNONYM')",
+                         -1, &st, nullptr);
+      const QByteArray ob = o.toUtf8(), nb = n.toUtf8();
+      sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+      bool found = false;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        auto txt = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        si.found = found = true;
+        si.owner = txt(0);
+        si.name = txt(1);
+        si.type = txt(2);
+        si.status = txt(3);
+        if (si.type != QLatin1String("SYNONYM")) break;
+      }
+      sqlite3_finalize(st);
+      return found;
+    };
+    auto viaSynonym = [&](int depth) {
+      while (si.found && si.type == QLatin1String("SYNONYM") && depth-- > 0) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(s_->d()->db, "SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL",
+                           -1, &st, nullptr);
+        const QByteArray ob = si.owner.toUtf8(), nb = si.name.toUtf8();
+        sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+        QString o, n;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+          o = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+          n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        }
+        sqlite3_finalize(st);
+        si = pl::StoredInfo();
+        if (o.isEmpty() || !look(o, n)) return;
+      }
+    };
+    if (!owner.isEmpty()) {
+      look(owner, name);
+      viaSynonym(8);
+      return si;
+    }
+    if (look(s_->ctx().schema, name)) {
+      viaSynonym(8);
+      return si;
+    }
+    if (look(QStringLiteral("PUBLIC"), name)) viaSynonym(8);
+    return si;
+  }
+
+  QString storedSource(const QString& owner, const QString& name, const QString& type) override {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s_->d()->db, "SELECT TEXT FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = ?3 ORDER BY LINE", -1, &st, nullptr);
+    const QByteArray ob = owner.toUtf8(), nb = name.toUtf8(), tb = type.toUtf8();
+    sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    QString out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto* p = sqlite3_column_text(st, 0);
+      if (p) out += QString::fromUtf8(reinterpret_cast<const char*>(p));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  bool recompile(const QString& owner, const QString& name, const QString& type) override {
+    try {
+      exec(QStringLiteral("ALTER %1 \"%2\".\"%3\" COMPILE").arg(type, owner, name), {}, -1);
+    } catch (const pl::PlError&) {
+    }
+    return findStored(owner, name).status == QLatin1String("VALID");
+  }
+
+  std::vector<pl::SqlColumn> tableColumns(const QString& owner, const QString& table) override {
+    std::vector<pl::SqlColumn> out;
+    QString o = owner, t = table;
+    if (o.isEmpty()) {
+      o = s_->d()->ownerOf(table, t, s_->ctx().schema);
+      if (o.isEmpty()) { o = s_->ctx().schema; t = table; }
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s_->conn(), "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH "
+                                       "FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID",
+                           -1, &st, nullptr) != SQLITE_OK)
+      return out;
+    const QByteArray ob = o.toUtf8(), tb = t.toUtf8();
+    sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+      pl::SqlColumn c;
+      c.name = txt(0);
+      const QString dt = txt(1).toUpper();
+      if (dt == QLatin1String("NUMBER") || dt == QLatin1String("FLOAT")) {
+        c.type.b = pl::TypeSpec::Number;
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
+          c.type.prec = sqlite3_column_int(st, 3);
+          c.type.scale = sqlite3_column_type(st, 4) != SQLITE_NULL ? sqlite3_column_int(st, 4) : 0;
+        }
+      } else if (dt == QLatin1String("DATE")) {
+        c.type.b = pl::TypeSpec::Date;
+      } else if (dt.startsWith(QLatin1String("TIMESTAMP"))) {
+        c.type.b = pl::TypeSpec::Timestamp;
+      } else if (dt == QLatin1String("CHAR") || dt == QLatin1String("NCHAR")) {
+        c.type.b = pl::TypeSpec::Char;
+        c.type.len = sqlite3_column_int(st, 5);
+      } else if (dt == QLatin1String("RAW")) {
+        c.type.b = pl::TypeSpec::Raw;
+      } else if (dt.contains(QLatin1String("LOB")) || dt == QLatin1String("LONG")) {
+        c.type.b = pl::TypeSpec::Clob;
+      } else {
+        c.type.b = pl::TypeSpec::Varchar2;
+        c.type.len = sqlite3_column_int(st, 5) > 0 ? sqlite3_column_int(st, 5) : sqlite3_column_int(st, 2);
+      }
+      out.push_back(c);
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  bool mayExecute(const QString& owner, const QString& name) override {
+    return privs::mayAccess(s_->d(), s_->ctx().user, owner, name, QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE"));
+  }
+  void savepoint(const QString& name) override { s_->store().savepoint(name); }
+  void rollbackTo(const QString& name) override { s_->store().rollbackTo(name); }
+  pl::SessionState& state() override { return s_->plState(); }
+
+ private:
+  SimSession* s_;
+};
+
+namespace {
+
+// A value as the store keeps it, read as the column's type.
+pl::Value plValueOf(sqlite3_value* v, const pl::TypeSpec& t) {
+  if (!v) return {};
+  const int k = sqlite3_value_type(v);
+  if (k == SQLITE_NULL) return {};
+  if (t.b == pl::TypeSpec::Number || t.b == pl::TypeSpec::PlsInt) {
+    SimDecimal d;
+    if (simDecimalOf(v, d)) return pl::Value::num(d);
+    return {};
+  }
+  if (k == SQLITE_BLOB) {
+    pl::Value r;
+    r.k = pl::Value::Bytes;
+    r.raw = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    return r;
+  }
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  if (t.b == pl::TypeSpec::Date || t.b == pl::TypeSpec::Timestamp) {
+    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return dt.isValid() ? pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch()) : pl::Value();
+  }
+  if (k == SQLITE_INTEGER || k == SQLITE_FLOAT) {
+    SimDecimal d;
+    if (simDecimalOf(v, d)) return pl::Value::str(simDecimalText(d, true));
+  }
+  return pl::Value::str(text);
+}
+
+// The value written back into a column of the store.
+void bindStored(sqlite3_stmt* st, int n, const pl::Value& v) {
+  switch (v.k) {
+    case pl::Value::Null: sqlite3_bind_null(st, n); break;
+    case pl::Value::Num:
+      if (v.n.scale == 0 && v.n.mant >= std::numeric_limits<qint64>::min() && v.n.mant <= std::numeric_limits<qint64>::max()) {
+        sqlite3_bind_int64(st, n, qint64(v.n.mant));
+      } else if (simDecimalIsNative(v.n)) {
+        sqlite3_bind_double(st, n, simDecimalToDouble(v.n));
+      } else {
+        const QByteArray k = simDecimalKey(v.n);
+        sqlite3_bind_blob(st, n, k.constData(), k.size(), SQLITE_TRANSIENT);
+      }
+      break;
+    case pl::Value::Date: {
+      const QByteArray t = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_bind_text(st, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case pl::Value::Bytes: sqlite3_bind_blob(st, n, v.raw.constData(), v.raw.size(), SQLITE_TRANSIENT); break;
+    default: {
+      const QByteArray t = v.s.toUtf8();
+      sqlite3_bind_text(st, n, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+QString sqlQuoted(const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+}  // namespace
+
+std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns) {
+  std::vector<TriggerDef> out;
+  const int dot = int(target.indexOf(u'.'));
+  const QByteArray owner = target.left(dot).toUtf8(), table = target.mid(dot + 1).toUtf8();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(s_->d()->db,
+                         "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE "
+                         "FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
+                         "ORDER BY rowid",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return out;
+  sqlite3_bind_text(st, 1, owner.constData(), owner.size(), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, table.constData(), table.size(), SQLITE_TRANSIENT);
+  auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
+  struct Row {
+    TriggerDef t;
+    QString type, events, action;
+  };
+  std::vector<Row> rows;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    Row r;
+    r.t.owner = txt(0);
+    r.t.name = txt(1);
+    r.type = txt(2);
+    r.events = txt(3);
+    const QString refs = txt(4);
+    static const QRegularExpression refRe(QStringLiteral("NEW AS (\\S+) OLD AS (\\S+)"));
+    const auto m = refRe.match(refs);
+    if (m.hasMatch()) { r.t.refNew = m.captured(1).toUpper(); r.t.refOld = m.captured(2).toUpper(); }
+    r.t.when = txt(5);
+    r.t.body = txt(6);
+    r.action = txt(7);
+    rows.push_back(r);
+  }
+  sqlite3_finalize(st);
+  if (rows.empty()) return out;
+  if (event == QLatin1String("MERGE")) refuse(QStringLiteral("MERGE on a table with triggers"), sql_);
+  // the columns an UPDATE sets: names before "=" at the top level of its SET list
+  if (event == QLatin1String("UPDATE")) {
+    int depth = 0;
+    bool inSet = false;
+    QString prev;
+    for (const auto& t : lex::tokenize(text)) {
+      if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment) continue;
+      const QString w = t.text(text);
+      if (t.kind == lex::Tok::Op && w == QLatin1String("(")) ++depth;
+      if (t.kind == lex::Tok::Op && w == QLatin1String(")")) --depth;
+      if (depth == 0 && t.kind == lex::Tok::Ident && w.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) inSet = true;
+      if (depth == 0 && t.kind == lex::Tok::Ident && w.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) inSet = false;
+      if (inSet && depth == 0 && t.kind == lex::Tok::Op && w == QLatin1String("=") && !prev.isEmpty()) setColumns << prev;
+      prev = (t.kind == lex::Tok::Ident) ? w.toUpper() : t.kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : QString();
+    }
+  }
+  for (Row& r : rows) {
+    if (!r.events.split(QStringLiteral(" OR ")).contains(event)) continue;
+    if (r.type == QLatin1String("COMPOUND")) refuse(QStringLiteral("compound triggers"), sql_);
+    if (r.action == QLatin1String("CALL")) refuse(QStringLiteral("CALL triggers"), sql_);
+    if (r.type.startsWith(QLatin1String("INSTEAD"))) continue;
+    r.t.timing = r.type.startsWith(QLatin1String("BEFORE")) ? QStringLiteral("BEFORE") : QStringLiteral("AFTER");
+    r.t.row = r.type.endsWith(QLatin1String("EACH ROW"));
+    if (event == QLatin1String("UPDATE")) {
+      // UPDATE OF c1, c2: only when the statement sets one of them
+      sqlite3_stmt* cs = nullptr;
+      sqlite3_prepare_v2(s_->d()->db, "SELECT COLUMN_NAME FROM main.DBA_TRIGGER_COLS WHERE TRIGGER_OWNER = ?1 AND TRIGGER_NAME = ?2 AND COLUMN_LIST = 'YES'",
+                         -1, &cs, nullptr);
+      QStringList listed;
+      if (cs) {
+        const QByteArray o = r.t.owner.toUtf8(), n = r.t.name.toUtf8();
+        sqlite3_bind_text(cs, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(cs, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        while (sqlite3_step(cs) == SQLITE_ROW) listed << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(cs, 0)));
+        sqlite3_finalize(cs);
+      }
+      bool hit = listed.isEmpty();
+      for (const QString& c : listed) hit = hit || setColumns.contains(c);
+      if (!hit) continue;
+    }
+    out.push_back(r.t);
+  }
+  return out;
+}
+
+void SimCursor::fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
+                            const store::SessionStore::RowChange* row) {
+  if (s_->triggerDepth_ > 32) ora(36, QStringLiteral("maximum number of recursive SQL levels (50) exceeded"), -1, sql_);
+  SimPlHost host(s_);
+  const int dot = int(target.indexOf(u'.'));
+  const QString owner = target.left(dot), table = target.mid(dot + 1);
+  std::vector<pl::HostBind> binds;
+  std::vector<pl::SqlColumn> cols;
+  pl::Value newRec, oldRec;
+  if (row) {
+    cols = host.tableColumns(owner, table);
+    auto rt = std::make_shared<pl::RecordType>();
+    for (const auto& c : cols) {
+      rt->names << c.name;
+      rt->types.push_back(c.type);
+    }
+    auto empty = [&] {
+      pl::Value v;
+      v.k = pl::Value::Rec;
+      v.rec = std::make_shared<pl::Record>();
+      v.rec->type = rt;
+      v.rec->fields.resize(cols.size());
+      return v;
+    };
+    newRec = empty();
+    oldRec = empty();
+    for (size_t i = 0; i < cols.size() && i < row->old.size(); ++i) oldRec.rec->fields[i] = plValueOf(row->old[i], cols[i].type);
+    if (row->op != SQLITE_DELETE) {
+      sqlite3_stmt* st = nullptr;
+      const QString q = QStringLiteral("SELECT * FROM %1.%2 WHERE rowid = ?1").arg(sqlQuoted(owner), sqlQuoted(table));
+      const QByteArray qb = q.toUtf8();
+      if (sqlite3_prepare_v2(s_->conn(), qb.constData(), qb.size(), &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, row->rowid);
+        if (sqlite3_step(st) == SQLITE_ROW)
+          for (int i = 0; i < int(cols.size()) && i < sqlite3_column_count(st); ++i)
+            newRec.rec->fields[size_t(i)] = plValueOf(sqlite3_column_value(st, i), cols[size_t(i)].type);
+      }
+      sqlite3_finalize(st);
+    }
+    pl::HostBind nb;
+    nb.name = t.refNew;
+    nb.value = newRec.deep();
+    nb.out = true;
+    binds.push_back(nb);
+    pl::HostBind ob;
+    ob.name = t.refOld;
+    ob.value = oldRec;
+    binds.push_back(ob);
+  }
+  QString block = t.body.trimmed();
+  if (!t.when.isEmpty()) {
+    // WHEN names the rows without a colon
+    QString when;
+    int last = 0;
+    const QString w = t.when;
+    const auto toks = lex::tokenize(w);
+    for (size_t i = 0; i < toks.size(); ++i) {
+      const auto& k = toks[i];
+      if (k.kind != lex::Tok::Ident) continue;
+      const QString up = k.text(w).toUpper();
+      if ((up == t.refNew || up == t.refOld) && i + 1 < toks.size() && toks[i + 1].kind == lex::Tok::Op && toks[i + 1].text(w) == QLatin1String(".")) {
+        when += w.mid(last, k.pos - last) + u':' + up;
+        last = k.pos + k.len;
+      }
+    }
+    when += w.mid(last);
+    block = QStringLiteral("BEGIN IF ") + when + QStringLiteral(" THEN ") + block + QStringLiteral(" END IF; END;");
+  }
+  pl::TriggerRun run;
+  run.owner = t.owner;
+  run.name = t.name;
+  run.event = event;
+  run.updateColumns = setColumns;
+  const QString mutatingWas = s_->mutating_;
+  if (row) s_->mutating_ = target;
+  try {
+    pl::runTrigger(host, block, binds, run);
+  } catch (const pl::PlError& e) {
+    s_->mutating_ = mutatingWas;
+    QString text = e.message;
+    for (const QString& l : e.stack) text += u'\n' + l;
+    text += QStringLiteral("\nORA-04088: error during execution of trigger '%1.%2'").arg(t.owner, t.name);
+    throw EOCINativeException(e.code, text, -1, sql_);
+  }
+  s_->mutating_ = mutatingWas;
+  // what a BEFORE row trigger set in :NEW goes into the row
+  if (!row || t.timing != QLatin1String("BEFORE") || row->op == SQLITE_DELETE) return;
+  const pl::Value& after = binds[0].value;
+  QStringList sets;
+  std::vector<const pl::Value*> vals;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const pl::Value& a = after.rec->fields[i];
+    const pl::Value& b = newRec.rec->fields[i];
+    const bool same = (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.k == b.k && pl::compareValues(a, b, false) == 0);
+    if (same) continue;
+    sets << sqlQuoted(cols[i].name) + QStringLiteral(" = ?%1").arg(vals.size() + 1);
+    vals.push_back(&a);
+  }
+  if (sets.isEmpty()) return;
+  const QString q = QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?%4").arg(sqlQuoted(owner), sqlQuoted(table), sets.join(QStringLiteral(", "))).arg(vals.size() + 1);
+  sqlite3* db = s_->conn();
+  runNative(QStringLiteral("BEGIN"));
+  s_->store().beginCapture(true);
+  sqlite3_stmt* st = nullptr;
+  const QByteArray qb = q.toUtf8();
+  int rc = sqlite3_prepare_v2(db, qb.constData(), qb.size(), &st, nullptr);
+  if (rc == SQLITE_OK) {
+    for (size_t i = 0; i < vals.size(); ++i) bindStored(st, int(i) + 1, *vals[i]);
+    sqlite3_bind_int64(st, int(vals.size()) + 1, row->rowid);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  s_->store().endCapture();
+  if (rc != SQLITE_DONE) {
+    const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw EDbError(QStringLiteral("The stand-in server could not apply the trigger's :NEW values: %1").arg(m), EDbError::Unsupported);
+  }
+  s_->store().keep();
+  runNative(QStringLiteral("COMMIT"));
+}
+
+// A stored function called from SQL: SQLite calls this with the
+// arguments; the PL/SQL runtime runs the function in the calling session.
+void plFunctionInSql(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  auto* fn = static_cast<std::pair<SimSession*, QString>*>(sqlite3_user_data(c));
+  SimSession* s = fn->first;
+  std::vector<pl::HostBind> binds;
+  pl::HostBind r;
+  r.name = QStringLiteral("R");
+  r.out = true;
+  r.in = false;
+  binds.push_back(r);
+  QStringList marks;
+  for (int i = 0; i < argc; ++i) {
+    pl::HostBind b;
+    b.name = QStringLiteral("A%1").arg(i + 1);
+    sqlite3_value* v = argv[i];
+    const int k = sqlite3_value_type(v);
+    SimDecimal d;
+    if (k == SQLITE_NULL) {
+    } else if ((k == SQLITE_INTEGER || k == SQLITE_FLOAT || k == SQLITE_BLOB) && simDecimalOf(v, d)) {
+      b.value = pl::Value::num(d);
+    } else if (k == SQLITE_BLOB) {
+      b.value.k = pl::Value::Bytes;
+      b.value.raw = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    } else {
+      const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+      static const QRegularExpression stored(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+      if (stored.match(t).hasMatch()) {
+        const QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        b.value = pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+      } else {
+        b.value = pl::Value::str(t);
+      }
+    }
+    marks << u':' + b.name;
+    binds.push_back(b);
+  }
+  const QString block = QStringLiteral("BEGIN :R := %1(%2); END;").arg(fn->second, marks.join(QStringLiteral(", ")));
+  SimPlHost host(s);
+  ++s->inQuery_;
+  try {
+    pl::runInQuery(host, block, binds);
+  } catch (const pl::PlError& e) {
+    --s->inQuery_;
+    // the query treats NO_DATA_FOUND from a function as no value
+    if (e.code == 1403 && !e.userException) {
+      sqlite3_result_null(c);
+      return;
+    }
+    QString text = e.message;
+    // the block around the call is the stand-in's own: its line is not shown
+    for (const QString& l : e.stack)
+      if (!l.startsWith(QLatin1String("ORA-06512: at line "))) text += u'\n' + l;
+    const QByteArray m = text.toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+    return;
+  } catch (const EDbError& e) {
+    --s->inQuery_;
+    const QByteArray m = e.message().toUtf8();
+    sqlite3_result_error(c, m.constData(), m.size());
+    return;
+  }
+  --s->inQuery_;
+  const pl::Value& v = binds[0].value;
+  switch (v.k) {
+    case pl::Value::Null: sqlite3_result_null(c); break;
+    case pl::Value::Num: simDecimalResult(c, v.n); break;
+    case pl::Value::Date: {
+      const QByteArray t = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case pl::Value::Bytes: sqlite3_result_blob(c, v.raw.constData(), v.raw.size(), SQLITE_TRANSIENT); break;
+    case pl::Value::Str: {
+      const QByteArray t = v.s.toUtf8();
+      sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    default: sqlite3_result_error(c, "ORA-00902: invalid datatype", -1); break;
+  }
+}
+
+bool SimCursor::registerStoredFunction(const QString& name) {
+  SimPlHost host(s_);
+  const pl::StoredInfo si = host.findStored(QString(), name.toUpper());
+  if (!si.found || si.type != QLatin1String("FUNCTION")) return false;
+  // one per connection and name; it lives as long as the connection
+  static std::mutex keep;
+  static std::vector<std::unique_ptr<std::pair<SimSession*, QString>>> owned;
+  std::lock_guard<std::mutex> g(keep);
+  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name)));
+  const QByteArray n = name.toUtf8();
+  return sqlite3_create_function_v2(s_->conn(), n.constData(), -1, SQLITE_UTF8, owned.back().get(), plFunctionInSql, nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
+}
+
+// A block or CALL: run by the PL/SQL runtime with the caller's binds; an
+// error it does not handle reaches the client with its ORA-06512 lines.
+void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+  std::vector<pl::HostBind> hb;
+  for (const auto& b : binds) {
+    pl::HostBind h;
+    h.name = b.name.startsWith(u'"') ? b.name.mid(1, b.name.size() - 2) : b.name.toUpper();
+    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult;
+    h.out = b.dir != ParamType::ptInput;
+    h.size = b.size;
+    const QVariant& v = b.value;
+    if (h.in && !v.isNull()) {
+      switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+          h.value = pl::Value::integer(v.toLongLong());
+          break;
+        case QMetaType::Double: case QMetaType::Float: {
+          SimDecimal d;
+          simDecimalParse(QString::number(v.toDouble(), 'g', 15), d);
+          h.value = pl::Value::num(d);
+          break;
+        }
+        case QMetaType::Bool: h.value = pl::Value::boolean(v.toBool()); break;
+        case QMetaType::QDateTime: {
+          QDateTime dt = v.toDateTime();
+          h.value = pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+          break;
+        }
+        case QMetaType::QDate: h.value = pl::Value::date(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()); break;
+        case QMetaType::QByteArray: h.value.k = pl::Value::Bytes; h.value.raw = v.toByteArray(); break;
+        default: {
+          const QString s = v.toString();
+          SimDecimal d;
+          const bool numeric = b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD || b.type == FieldType::ftFloat ||
+                               b.type == FieldType::ftInteger || b.type == FieldType::ftSmallint || b.type == FieldType::ftLargeint;
+          if (numeric && simDecimalParse(s, d)) h.value = pl::Value::num(d);
+          else h.value = pl::Value::str(s);
+        }
+      }
+    }
+    hb.push_back(std::move(h));
+  }
+  SimPlHost host(s_);
+  try {
+    pl::runAnonymous(host, sql_, hb);
+  } catch (const pl::PlError& e) {
+    QString text = e.message;
+    for (const QString& l : e.stack) text += u'\n' + l;
+    throw EOCINativeException(e.code, text, -1, sql_);
+  }
+  for (size_t i = 0; i < binds.size() && i < hb.size(); ++i) {
+    drv::BindValue& b = binds[i];
+    if (b.dir == ParamType::ptInput) continue;
+    const pl::Value& v = hb[i].value;
+    switch (v.k) {
+      case pl::Value::Null: b.value = QVariant(); break;
+      case pl::Value::Num:
+        if (b.type == FieldType::ftString || b.type == FieldType::ftWideString || b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD) {
+          b.value = simDecimalText(v.n, b.type != FieldType::ftFMTBcd && b.type != FieldType::ftBCD);
+        } else if (v.n.scale == 0 && v.n.mant >= std::numeric_limits<qint64>::min() && v.n.mant <= std::numeric_limits<qint64>::max()) {
+          b.value = qlonglong(v.n.mant);
+        } else {
+          b.value = simDecimalToDouble(v.n);
+        }
+        break;
+      case pl::Value::Str: b.value = v.s; break;
+      case pl::Value::Date: b.value = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC); break;
+      case pl::Value::Bool: b.value = v.b; break;
+      case pl::Value::Bytes: b.value = v.raw; break;
+      default: b.value = QVariant(); break;
+    }
+  }
+  if (opt.autoCommit) s_->finish(true);
 }
 
 // How long a statement waits for a lock, and how it gives up.

@@ -182,6 +182,19 @@ void SessionStore::onChange(void* p, sqlite3* db, int op, const char* zDb, const
   if (!strncmp(zName, "kx$", 3) || !strncmp(zName, "sqlite_", 7)) return;
   const QString schema = QString::fromUtf8(zDb), name = QString::fromUtf8(zName);
   const int n = sqlite3_preupdate_count(db);
+  if (self->rowLog_) {
+    RowChange c;
+    c.op = op;
+    c.table = schema + u'.' + name;
+    c.rowid = op == SQLITE_DELETE ? k1 : k2;
+    if (op != SQLITE_INSERT)
+      for (int i = 0; i < n; ++i) {
+        sqlite3_value* v = nullptr;
+        sqlite3_preupdate_old(db, i, &v);
+        c.old.push_back(v ? sqlite3_value_dup(v) : nullptr);
+      }
+    self->rowLog_->push_back(std::move(c));
+  }
   if (op != SQLITE_DELETE) self->stmtKeys_[schema + u'.' + name].push_back(k2);
   if (op == SQLITE_INSERT) {
     self->imageOf(schema, name, k2, false, n);

@@ -87,6 +87,17 @@ class SessionStore {
   int sid() const { return sid_; }
   const TxState& tx() const { return tx_; }
 
+  // Rows the running statement changes, in order, while a log is given
+  // (row triggers read them): the operation (SQLite's), "SCHEMA.TABLE",
+  // the row, and its values before (copies the taker frees).
+  struct RowChange {
+    int op = 0;
+    QString table;
+    qint64 rowid = 0;
+    std::vector<sqlite3_value*> old;
+  };
+  void logRows(std::vector<RowChange>* into) { rowLog_ = into; }
+
  private:
   struct Shape {
     QStringList columns;    // the table's columns
@@ -128,6 +139,7 @@ class SessionStore {
   std::map<QString, Keys> keys_;   // by "SCHEMA.TABLE", read again after DDL
   const Keys& keysOf(const QString& schema, const QString& name);
   std::map<QString, Shape> shapes_;
+  std::vector<RowChange>* rowLog_ = nullptr;
 };
 
 // A store opened after a crash: rows of transactions that never ended get

@@ -1,0 +1,5 @@
+BEGIN
+  LOOP
+    NULL;
+  END LOOP;
+END;

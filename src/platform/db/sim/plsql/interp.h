@@ -1,0 +1,113 @@
+#pragma once
+// The stand-in's PL/SQL runtime: runs anonymous blocks and CALL, and the
+// stored procedures, functions and packages they call. SQL inside runs
+// through the server's ordinary statement path (the Host) with the
+// variables as binds.
+#include "platform/db/sim/plsql/plast.h"
+#include <map>
+
+namespace kx::db::sim::pl {
+
+struct SqlResult {
+  qint64 rows = 0;
+  std::vector<SqlColumn> cols;
+  std::vector<std::vector<Value>> data;
+};
+
+struct StoredInfo {
+  bool found = false;
+  QString owner, name, type, status;   // type: PROCEDURE, FUNCTION, PACKAGE, ...
+};
+
+// DBMS_OUTPUT's buffer of one session.
+struct OutputBuffer {
+  bool enabled = false;
+  qint64 limit = 20000;                // bytes; 0: no limit
+  QStringList lines;
+  QString partial;                     // PUT without a line end yet
+  qint64 used = 0;
+  bool readSince = false;              // a GET happened: the next PUT clears what is left
+};
+
+struct Frame;
+
+struct PackageState {
+  QString key;                         // OWNER.NAME
+  QString stamp;                       // the sources it was built from
+  std::unique_ptr<Unit> unit;
+  std::unique_ptr<Frame> frame;
+  bool initialized = false;
+};
+
+// What the runtime keeps per session between calls.
+struct SessionState {
+  SessionState();
+  ~SessionState();
+  OutputBuffer out;
+  std::map<QString, std::unique_ptr<PackageState>> packages;
+  std::map<QString, std::pair<QString, std::unique_ptr<Unit>>> units;   // stored subprograms: key -> (source, unit)
+  std::vector<std::unique_ptr<Unit>> retired;                           // replaced while they may still run
+  QString lastBacktrace;
+  int callDepth = 0;                   // calls under way (a trigger's block inside a block)
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // One statement with binds :KX1, :KX2 ... in order; a query keeps at most
+  // maxRows rows (-1: all). Raises PlError with the server's error.
+  virtual SqlResult exec(const QString& sql, const std::vector<Value>& binds, int maxRows) = 0;
+  virtual bool stopRequested() = 0;
+  virtual QString currentSchema() = 0;
+  virtual void setCurrentSchema(const QString& schema) = 0;
+  virtual QString dateFormat() = 0;
+  // A schema object by name; owner empty: the current schema, then a public synonym.
+  virtual StoredInfo findStored(const QString& owner, const QString& name) = 0;
+  virtual QString storedSource(const QString& owner, const QString& name, const QString& type) = 0;
+  // Compiles an INVALID unit again; false when it stays invalid.
+  virtual bool recompile(const QString& owner, const QString& name, const QString& type) = 0;
+  // The columns of a table or view (empty: none by that name).
+  virtual std::vector<SqlColumn> tableColumns(const QString& owner, const QString& table) = 0;
+  virtual bool mayExecute(const QString& owner, const QString& name) = 0;
+  virtual void savepoint(const QString& name) = 0;
+  virtual void rollbackTo(const QString& name) = 0;
+  virtual SessionState& state() = 0;
+};
+
+struct HostBind {
+  QString name;                        // upper case unless quoted
+  Value value;
+  bool out = false;                    // the block may change it
+  bool in = true;
+  int size = 0;                        // out text: the room the caller gave (0: unlimited)
+};
+
+// Runs an anonymous block or CALL. Host binds are read and written by name.
+// An error the block does not handle undoes the call's work and is raised
+// as PlError with its ORA-06512 lines in `stack`.
+void runAnonymous(Host& host, const QString& text, std::vector<HostBind>& binds);
+
+// A trigger's action: its block with :NEW and :OLD as record binds named
+// NEW and OLD; INSERTING, UPDATING and DELETING answer for `event`.
+struct TriggerRun {
+  QString owner, name;                 // for the ORA-06512 lines
+  QString event;                       // INSERT, UPDATE, DELETE
+  QStringList updateColumns;           // the columns an UPDATE sets
+};
+void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, const TriggerRun& t);
+// A stored function called by a SQL statement: no savepoint of its own (the
+// statement is atomic), and its errors go to the statement.
+void runInQuery(Host& host, const QString& text, std::vector<HostBind>& binds);
+
+// Every SYS package subprogram the runtime does not build in itself goes
+// through here; today each is refused naming it.
+struct BuiltinArg {
+  Value value;
+  Value* out = nullptr;                // OUT / IN OUT: where the value goes
+  TypeSpec outType;
+  QString name;                        // named notation
+};
+class Interp;
+Value callBuiltin(Interp& in, const QString& package, const QString& procedure, std::vector<BuiltinArg>& args, bool& isFunction);
+
+}  // namespace kx::db::sim::pl

@@ -1,0 +1,117 @@
+#pragma once
+// Inside of the PL/SQL runtime; not for callers.
+#include "platform/db/sim/plsql/interp.h"
+#include <QHash>
+
+namespace kx::db::sim::pl {
+
+struct CursorState {
+  bool open = false;
+  SqlResult rows;                  // fetched when opened: the query sees the data as it was then
+  size_t pos = 0;
+  qint64 count = 0;
+  bool found = false;
+  bool fetched = false;
+};
+
+// The values of one activation of a block.
+struct Frame {
+  Frame(Block* b, Frame* u, Unit* un);
+  Block* blk;
+  Frame* up;                       // the enclosing scope's frame
+  Unit* unit;                      // the unit whose text the lines are of
+  std::vector<Value> vals;
+  std::vector<CursorState> cursors;
+};
+
+struct Flow {
+  enum Kind : unsigned char { Normal, Exit, Continue, Return } kind = Normal;
+  QString label;
+  Value value;
+  bool hasValue = false;
+};
+
+// A unit being run, and the line it is at (for ORA-06512).
+struct Act {
+  Unit* unit;
+  int line;
+};
+
+class Interp {
+ public:
+  Interp(Host& h, std::vector<HostBind>* binds);
+  void runTop(const QString& text, const TriggerRun* trigger = nullptr, bool inQuery = false);
+  Host& host() { return host_; }
+  OutputBuffer& output() { return host_.state().out; }
+  const std::vector<PlError>& handling() const { return errors_; }
+
+ private:
+  friend void runAnonymous(Host&, const QString&, std::vector<HostBind>&);
+  void prepare(Block* b, const std::vector<Param>* params);
+  const Decl* lookup(Frame* f, const QString& n, int& up, Frame*& at);
+  static Frame* frameAt(Frame* f, int up);
+  TypeSpec resolveType(TypeRef& t, Frame* f);
+  TypeSpec resolveTypeDecl(TypeDecl* td, Frame* f);
+  static TypeSpec recordOf(const std::vector<SqlColumn>& cols);
+  std::vector<SqlColumn> cursorColumns(CursorDecl* cd, Frame* declFrame);
+  void compileSql(SqlText& s, Frame* f);
+  void resolveExpr(Ex* e, Frame* f);
+  void resolveName(Ex* e, Frame* f);
+  int family(Ex* e);
+  void pickOverload(Ex* e, Frame* declFrame);
+  Unit* storedUnit(const StoredInfo& si, int line, int col);
+  PackageState* package(const QString& owner, const QString& name, int line, int col, bool mustExist);
+  void checkStored(Unit* u, Ex* e);
+  void checkDecls(Block* b, Frame* f);
+  void checkSub(SubDecl* s, Frame* parent);
+  void checkBlock(Block* b, Frame* f, bool alreadyPrepared);
+  void checkStmts(std::vector<StmtP>& body, Frame* f);
+  void checkTarget(Ex* t, Frame* f);
+
+  void finishError(PlError& e);
+  QString lineOf(const Act& a) const;
+  void elaborate(Block* b, Frame& f);
+  Flow runBlock(Block* b, Frame& f, bool top);
+  void runBlockBodyOnly(Block* b, Frame& f);
+  void closeCursors(Frame& f);
+  Flow runStmts(std::vector<StmtP>& body, Frame& f);
+  Flow runStmt(Stmt* s, Frame& f);
+  Flow loopBody(Stmt* s, Frame& f, bool& stop);
+  void tick();
+  void intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, Frame& f, Stmt* s);
+  CursorState& cursorState(const Resolved& r, Frame& f);
+  void openCursor(const Resolved& r, std::vector<Arg>& args, Frame& f, CursorState& c);
+  SqlResult runSql(SqlText& s, Frame& f, int maxRows);
+  void execImmediate(Stmt* s, Frame& f);
+  [[noreturn]] void raiseResolved(const Resolved& r);
+  void initPackage(PackageState* ps);
+
+  // expressions (interpexpr.cpp)
+  Value eval(Ex* e, Frame& f);
+  Value evalName(Ex* e, Frame& f);
+  Value evalAttr(Ex* e, Frame& f);
+  Value nativeFunction(Ex* e, Frame& f);
+  Value collMethod(Ex* e, Frame& f, Value& coll);
+  Value* lvalue(Ex* e, Frame& f, TypeSpec& type);
+  void store(Ex* target, Frame& f, const Value& v);
+  Value callName(Ex* e, Frame& f, bool wantValue);
+  Value callSub(SubDecl* sd, Ex* e, Frame& f, Frame* parent);
+  Value callStdBuiltin(Ex* e, Frame& f, bool wantValue);
+  Value* element(Value& coll, const Value& key, bool create);
+
+  Host& host_;
+  std::vector<HostBind>* binds_;
+  std::vector<Act*> acts_;
+  std::vector<PlError> errors_;        // the exceptions being handled, innermost last
+  std::vector<std::unique_ptr<Frame>> retiredFrames_;
+  QHash<QString, QStringList> colCache_;
+  qint64 sqlRowcount_ = 0;
+  int sqlFound_ = -1;                  // -1: no DML yet (NULL)
+  quint64 ticks_ = 0;
+  int depth_ = 0;
+  const TriggerRun* trig_ = nullptr;
+  QString callSave_ = QStringLiteral("KX$CALL1");   // the savepoint undoing this call
+  QStringList loopLabels_;             // while checking: the loops around (their labels, "" for none)
+};
+
+}  // namespace kx::db::sim::pl
