@@ -173,6 +173,15 @@ std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
     s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
   }
   s->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
+  // scheduler jobs, chains (the rules engine's three) and credentials of his own
+  QStringList schedulerPrivs = {QStringLiteral("CREATE JOB"), QStringLiteral("CREATE RULE"), QStringLiteral("CREATE RULE SET"),
+                                QStringLiteral("CREATE EVALUATION CONTEXT")};
+  if (v12) schedulerPrivs << QStringLiteral("CREATE CREDENTIAL");
+  for (const QString& p : schedulerPrivs) {
+    QVariantMap g{{"GRANTEE", "SCOTT"}, {"PRIVILEGE", p}, {"ADMIN_OPTION", "NO"}};
+    if (v12) g.insert(QStringLiteral("COMMON"), QStringLiteral("NO"));
+    s->insertRow(QStringLiteral("DBA_SYS_PRIVS"), g);
+  }
   // only now is the store whole: a kill before here has it made again next time
   s->markStoreComplete();
   return s;

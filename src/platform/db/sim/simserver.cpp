@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/packages/builtin.h"
 #include "platform/db/sim/store/ddljournal.h"
 #include "platform/db/sim/store/storefile.h"
 #include "platform/db/sim/store/txn.h"
@@ -129,7 +130,7 @@ void Server::Impl::createDictionary() {
       present << c.name;
     }
     exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
-    mainTables.insert(t.name);
+    if (!t.name.startsWith(QLatin1String("kx$"))) mainTables.insert(t.name);   // the server's own tables are no views of users
     for (const DictForm& f : t.forms) {
       if (f.since > ver) continue;
       exec(formViewSql(f, present, t.name, ver));
@@ -419,6 +420,7 @@ void Server::Impl::reopen() {
   }
   sqlite3_finalize(st);
   upgradeDictionary();
+  pkg::seedDictionary(*this);   // packages a store of an older program lacks
   findExactNumbers();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
@@ -562,6 +564,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
+  pkg::seedDictionary(*d);   // the built-in packages as SYS objects
   d->exec(QStringLiteral("COMMIT"));
   UserDef sys;
   sys.name = QStringLiteral("SYS");

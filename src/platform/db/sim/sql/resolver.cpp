@@ -46,6 +46,7 @@ const QHash<QString, Fn>& functions() {
     add({"ADD_MONTHS", "NEXT_DAY"}, 2, 2, RDate);
     add({"LAST_DAY"}, 1, 1, RDate);
     add({"TO_TIMESTAMP"}, 1, 3, RTs);
+    add({"TO_TIMESTAMP_TZ"}, 1, 3, RTs);
     add({"HEXTORAW"}, 1, 1, RRaw);
     add({"SYS_GUID"}, 0, 0, RRaw);
     add({"NVL", "NULLIF"}, 2, 2, RArg1);

@@ -1,0 +1,786 @@
+// DBMS_SCHEDULER and DBMS_CREDENTIAL over the scheduler's dictionary tables.
+// Each call commits, as Oracle's do; the stand-in runs no job, so what would
+// start one is refused by name. Semantics and errors from the PL/SQL Packages
+// and Types Reference (DBMS_SCHEDULER, DBMS_CREDENTIAL) and the
+// Administrator's Guide (scheduler privileges).
+#include "platform/db/sim/packages/builtin.h"
+#include "platform/db/sim/packages/calendar.h"
+#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/simtimezone.h"
+#include "platform/db/dberror.h"
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace kx::db::sim::pkg {
+
+namespace {
+
+[[noreturn]] void unsupported(const QString& what) {
+  raise(3001, QStringLiteral("unimplemented feature: %1 is not supported by the stand-in server").arg(what));
+}
+
+// The dictionary on the server's connection, one transaction per call.
+class Dict {
+ public:
+  explicit Dict(Session& s) : d(s.d), s_(s) {
+    s.finish(true);   // the session's own work commits first
+    run(QStringLiteral("BEGIN"), {});
+  }
+  ~Dict() {
+    if (!done_) sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    run(QStringLiteral("COMMIT"), {});
+    done_ = true;
+  }
+  std::vector<QVariantList> run(const QString& sql, const QVariantList& args) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(d->db, q.constData(), q.size(), &st, nullptr) != SQLITE_OK)
+      throw EDbError(QStringLiteral("stand-in store: %1 in: %2").arg(QString::fromUtf8(sqlite3_errmsg(d->db)), sql.left(300)));
+    for (int i = 0; i < args.size(); ++i) {
+      const QVariant& v = args[i];
+      if (v.isNull() || !v.isValid()) sqlite3_bind_null(st, i + 1);
+      else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, i + 1, v.toLongLong());
+      else {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+      }
+    }
+    std::vector<QVariantList> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QVariantList row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_NULL) row << QVariant();
+        else if (sqlite3_column_type(st, c) == SQLITE_INTEGER) row << QVariant(qint64(sqlite3_column_int64(st, c)));
+        else row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+      }
+      out.push_back(row);
+    }
+    const QString err = QString::fromUtf8(sqlite3_errmsg(d->db));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw EDbError(QStringLiteral("stand-in store: %1 in: %2").arg(err, sql.left(300)));
+    return out;
+  }
+  QVariant value(const QString& sql, const QVariantList& args) {
+    const auto r = run(sql, args);
+    return r.empty() ? QVariant() : r[0].value(0);
+  }
+  // Inserts the columns the table has in this release.
+  void insert(const QString& table, const QVariantMap& row) {
+    if (!columns_.count(table)) {
+      QStringList cols;
+      for (const auto& r : run(QStringLiteral("SELECT name FROM main.pragma_table_info('%1')").arg(table), {})) cols << r[0].toString();
+      columns_[table] = cols;
+    }
+    QStringList names, marks;
+    QVariantList args;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      if (!columns_[table].contains(it.key())) continue;
+      names << u'"' + it.key() + u'"';
+      args << it.value();
+      marks << QStringLiteral("?%1").arg(args.size());
+    }
+    run(QStringLiteral("INSERT INTO main.\"%1\" (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), args);
+  }
+  bool hasColumn(const QString& table, const QString& col) {
+    return !run(QStringLiteral("SELECT 1 FROM main.pragma_table_info('%1') WHERE name = ?1").arg(table), {col}).empty();
+  }
+  Server::Impl* d;
+ private:
+  Session& s_;
+  bool done_ = false;
+  std::map<QString, QStringList> columns_;
+};
+
+struct Name {
+  QString owner, name;
+};
+
+// "name", "owner.name", quoted parts keep their case.
+Name parseName(const Session& s, const QString& text, const QString& defaultOwner = {}) {
+  QStringList parts;
+  QString cur;
+  bool quoted = false, wasQuoted = false;
+  for (const QChar c : text.trimmed()) {
+    if (c == u'"') { quoted = !quoted; wasQuoted = true; continue; }
+    if (c == u'.' && !quoted) { parts << (wasQuoted ? cur : cur.trimmed().toUpper()); cur.clear(); wasQuoted = false; continue; }
+    cur += c;
+  }
+  parts << (wasQuoted ? cur : cur.trimmed().toUpper());
+  if (parts.size() > 2 || parts.contains(QString()))
+    raise(27452, QStringLiteral("%1 is an invalid name for a database object.").arg(text));
+  if (parts.size() == 2) return {parts[0], parts[1]};
+  return {defaultOwner.isEmpty() ? s.ctx.schema : defaultOwner, parts[0]};
+}
+
+QStringList nameList(const QString& text) {
+  QStringList out;
+  QString cur;
+  bool quoted = false;
+  for (const QChar c : text) {
+    if (c == u'"') quoted = !quoted;
+    if (c == u',' && !quoted) { out << cur.trimmed(); cur.clear(); continue; }
+    cur += c;
+  }
+  if (!cur.trimmed().isEmpty()) out << cur.trimmed();
+  return out;
+}
+
+QString q2(const Name& n) { return QStringLiteral("\"%1\".\"%2\"").arg(n.owner, n.name); }
+[[noreturn]] void notFound(const Name& n) { raise(27476, QStringLiteral("%1 does not exist").arg(q2(n))); }
+[[noreturn]] void exists(const Name& n) { raise(27477, QStringLiteral("%1 already exists").arg(q2(n))); }
+[[noreturn]] void noPrivilege() { raise(27486, QStringLiteral("insufficient privileges")); }
+
+bool sysPriv(Session& s, const char* p) {
+  return s.ctx.user == QLatin1String("SYS") || privs::hasSystemPrivilege(s.d, s.ctx.user, QLatin1String(p));
+}
+
+// Creating in a schema: CREATE JOB in one's own (or the named privilege), CREATE ANY JOB elsewhere; only SYS in SYS.
+void mayCreate(Session& s, const Name& n, const char* own = "CREATE JOB", const char* any = "CREATE ANY JOB") {
+  if (s.ctx.user == QLatin1String("SYS")) return;
+  if (n.owner == QLatin1String("SYS")) noPrivilege();
+  if (n.owner == s.ctx.user ? !(sysPriv(s, own) || sysPriv(s, any)) : !sysPriv(s, any)) noPrivilege();
+}
+
+// Changing or dropping: one's own always, others with CREATE ANY JOB or ALTER on the object.
+void mayAlter(Session& s, const Name& n) {
+  if (s.ctx.user == QLatin1String("SYS") || n.owner == s.ctx.user) return;
+  if (n.owner == QLatin1String("SYS")) noPrivilege();
+  if (sysPriv(s, "CREATE ANY JOB") || privs::hasObjectPrivilege(s.d, s.ctx.user, n.owner, n.name, QStringLiteral("ALTER"))) return;
+  if (!privs::canSee(s.d, s.ctx.user, n.owner, n.name, QStringLiteral("JOB"))) notFound(n);
+  noPrivilege();
+}
+
+// The scheduler object kind of a name, from DBA_OBJECTS; empty when none.
+QString kindOf(Dict& t, const Name& n) {
+  return t.value(QStringLiteral("SELECT OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND SUBOBJECT_NAME IS NULL AND "
+                                "OBJECT_TYPE NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY', 'TYPE BODY', 'DATABASE LINK', 'LOB') LIMIT 1"),
+                 {n.owner, n.name}).toString();
+}
+
+void mustBeNew(Dict& t, const Name& n) {
+  if (!kindOf(t, n).isEmpty()) exists(n);
+}
+
+void addObject(Dict& t, const Name& n, const QString& type) {
+  t.d->addObject(n.owner, n.name, type);
+}
+
+void dropObject(Dict& t, const Name& n, const QString& type) {
+  t.run(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3"), {n.owner, n.name, type});
+}
+
+QString tf(bool b) { return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+// A date argument as TIMESTAMP WITH TIME ZONE text: a DATE or TIMESTAMP
+// takes the session's zone.
+QVariant tsArg(Session& s, const Value& v) {
+  if (v.isNull()) return {};
+  QString dateText, zone;
+  if (tz::split(v.text, dateText, zone)) return v.text;
+  if (v.kind == Value::Timestamp || (v.kind == Value::Text && v.text.size() >= 19 && v.text[4] == u'-'))
+    return QString(v.text + u' ' + (s.ctx.timeZone.isEmpty() ? tz::osZone() : s.ctx.timeZone));
+  raise(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+}
+
+// Wall-clock time of a stored value (without its zone) and the zone.
+bool wallOf(const QString& stored, QDateTime& wall, QString& zone) {
+  QString dateText;
+  if (!tz::split(stored, dateText, zone)) return false;
+  return simStoredDate(dateText.left(19), wall);
+}
+
+void checkRepeat(const QString& repeat) {
+  if (repeat.isEmpty()) return;
+  if (!isCalendarString(repeat)) return;   // a PL/SQL expression: checked when the job would run
+  const CalendarResult r = checkCalendar(repeat);
+  if (r.kind == CalendarResult::Invalid) raise(27465, QStringLiteral("invalid value %1 for attribute REPEAT_INTERVAL").arg(repeat));
+  if (r.kind == CalendarResult::Unsupported) unsupported(r.what);
+}
+
+// The next run of a schedule made of a start date, a repeat interval and an
+// end date, after now; the job's state with it.
+QVariant nextRun(Session& s, const QVariant& start, const QString& repeat, const QVariant& end, QString& state) {
+  state = QStringLiteral("SCHEDULED");
+  const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+  QString zone = s.ctx.timeZone.isEmpty() ? tz::osZone() : s.ctx.timeZone;
+  QDateTime startWall;
+  if (!start.isNull()) {
+    wallOf(start.toString(), startWall, zone);
+  } else {
+    simStoredDate(tz::nowIn(zone, false), startWall);
+  }
+  if (repeat.isEmpty()) {
+    qint64 at = 0;
+    if (start.isNull() || (tz::instant(start.toString(), at) && at <= nowMs)) unsupported(QStringLiteral("enabling a job that would start at once (jobs are never run)"));
+    return start;
+  }
+  if (!isCalendarString(repeat)) unsupported(QStringLiteral("a PL/SQL expression as REPEAT_INTERVAL"));
+  checkRepeat(repeat);
+  QDateTime nowWall;
+  simStoredDate(tz::atZone(nowMs, zone).left(19), nowWall);
+  const QDateTime next = nextOccurrence(repeat, startWall, nowWall.addSecs(1));
+  if (!next.isValid()) { state = QStringLiteral("COMPLETED"); return {}; }
+  const QString text = simStoredText(next) + u' ' + zone;
+  qint64 nextMs = 0, endMs = 0;
+  if (!end.isNull() && tz::instant(text, nextMs) && tz::instant(end.toString(), endMs) && nextMs > endMs) {
+    state = QStringLiteral("COMPLETED");
+    return {};
+  }
+  return text;
+}
+
+QString scheduleTypeOf(const QVariant& start, const QString& repeat, bool named, bool event) {
+  if (named) return QStringLiteral("NAMED");
+  if (event) return QStringLiteral("EVENT");
+  if (!repeat.isEmpty()) return isCalendarString(repeat) ? QStringLiteral("CALENDAR") : QStringLiteral("PLSQL");
+  return start.isNull() ? QStringLiteral("IMMEDIATE") : QStringLiteral("ONCE");
+}
+
+// A job class the job names; SYS's unless qualified.
+Name jobClass(Dict& t, Session& s, const Value& v) {
+  const Name c = parseName(s, v.isNull() ? QStringLiteral("DEFAULT_JOB_CLASS") : v.text, QStringLiteral("SYS"));
+  const auto rows = t.run(QStringLiteral("SELECT LOGGING_LEVEL FROM main.DBA_SCHEDULER_JOB_CLASSES WHERE JOB_CLASS_NAME = ?1"), {c.name});
+  if (rows.empty()) notFound(c);
+  // Oracle logs every operation on the jobs of a FULL class; the stand-in keeps no such log
+  if (rows[0].value(0).toString() == QLatin1String("FULL")) unsupported(QStringLiteral("jobs of a job class with LOGGING_LEVEL FULL"));
+  return c;
+}
+
+// Schedule fields of a job or a named schedule, then NEXT_RUN_DATE and STATE of an enabled job.
+void refreshJob(Dict& t, Session& s, const Name& job) {
+  const auto rows = t.run(QStringLiteral("SELECT ENABLED, SCHEDULE_TYPE, START_DATE, REPEAT_INTERVAL, END_DATE, SCHEDULE_OWNER, SCHEDULE_NAME "
+                                         "FROM main.DBA_SCHEDULER_JOBS WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+                          {job.owner, job.name});
+  if (rows.empty()) return;
+  const QVariantList& r = rows[0];
+  if (r[0].toString() != QLatin1String("TRUE")) {
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET STATE = 'DISABLED' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
+    return;
+  }
+  QVariant start = r[2], end = r[4];
+  QString repeat = r[3].toString();
+  const QString type = r[1].toString();
+  if (type == QLatin1String("EVENT")) {
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET STATE = 'SCHEDULED', NEXT_RUN_DATE = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
+    return;
+  }
+  if (type == QLatin1String("NAMED")) {
+    const auto sc = t.run(QStringLiteral("SELECT START_DATE, REPEAT_INTERVAL, END_DATE, SCHEDULE_TYPE FROM main.DBA_SCHEDULER_SCHEDULES WHERE OWNER = ?1 AND SCHEDULE_NAME = ?2"),
+                          {r[5], r[6]});
+    if (sc.empty()) unsupported(QStringLiteral("a window as a job's schedule"));
+    if (sc[0][3].toString() == QLatin1String("EVENT")) {
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET STATE = 'SCHEDULED', NEXT_RUN_DATE = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
+      return;
+    }
+    start = sc[0][0];
+    repeat = sc[0][1].toString();
+    end = sc[0][2];
+  }
+  QString state;
+  const QVariant next = nextRun(s, start, repeat, end, state);
+  t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET STATE = ?3, NEXT_RUN_DATE = ?4 WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+        {job.owner, job.name, state, next});
+}
+
+const QStringList kJobTypes = {QStringLiteral("PLSQL_BLOCK"), QStringLiteral("STORED_PROCEDURE"), QStringLiteral("EXECUTABLE"), QStringLiteral("CHAIN"),
+                               QStringLiteral("SQL_SCRIPT"), QStringLiteral("BACKUP_SCRIPT"), QStringLiteral("EXTERNAL_SCRIPT")};
+
+void createJob(Session& s, Args& a) {
+  const bool inline_ = !a.isNull("JOB_TYPE"), byProgram = !a.isNull("PROGRAM_NAME");
+  const bool named = !a.isNull("SCHEDULE_NAME");
+  const bool event = !a.isNull("EVENT_CONDITION") || !a.isNull("QUEUE_SPEC");
+  // the overloads: an action or a program; a named schedule or an own one
+  if (inline_ == byProgram || (named && (a.given("START_DATE") || a.given("REPEAT_INTERVAL") || a.given("END_DATE") || event)) ||
+      (event && a.given("REPEAT_INTERVAL")))
+    raise(6550, QStringLiteral("line 1, column 7:\nPLS-00306: wrong number or types of arguments in call to 'CREATE_JOB'"));
+  const Name job = parseName(s, a.text("JOB_NAME"));
+  Dict t(s);
+  QString type = a.text("JOB_TYPE").toUpper();
+  if (inline_ && !kJobTypes.contains(type)) raise(27465, QStringLiteral("invalid value %1 for attribute JOB_TYPE").arg(a.text("JOB_TYPE")));
+  mayCreate(s, job);
+  if (type == QLatin1String("EXECUTABLE") && !sysPriv(s, "CREATE EXTERNAL JOB")) noPrivilege();
+  mustBeNew(t, job);
+  Name program, schedule;
+  if (byProgram) {
+    program = parseName(s, a.text("PROGRAM_NAME"));
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_PROGRAMS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {program.owner, program.name}).empty())
+      notFound(program);
+  }
+  if (named) {
+    schedule = parseName(s, a.text("SCHEDULE_NAME"));
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_SCHEDULES WHERE OWNER = ?1 AND SCHEDULE_NAME = ?2"), {schedule.owner, schedule.name}).empty())
+      notFound(schedule);
+  }
+  const Name cls = jobClass(t, s, a["JOB_CLASS"]);
+  const QString repeat = a.text("REPEAT_INTERVAL");
+  checkRepeat(repeat);
+  const QVariant start = tsArg(s, a["START_DATE"]), end = tsArg(s, a["END_DATE"]);
+  QString queueOwner, queueName, agent;
+  if (event) {
+    const QString spec = a.text("QUEUE_SPEC");
+    const Name qn = parseName(s, spec.section(u',', 0, 0));
+    queueOwner = qn.owner;
+    queueName = qn.name;
+    agent = spec.section(u',', 1).trimmed();
+  }
+  const QString style = a.isNull("JOB_STYLE") ? QStringLiteral("REGULAR") : a.text("JOB_STYLE").toUpper();
+  if (style != QLatin1String("REGULAR")) unsupported(QStringLiteral("JOB_STYLE %1").arg(style));
+  QVariantMap row{{"OWNER", job.owner}, {"JOB_NAME", job.name}, {"JOB_STYLE", style}, {"JOB_CREATOR", s.ctx.user},
+                  {"PROGRAM_OWNER", byProgram ? QVariant(program.owner) : QVariant()}, {"PROGRAM_NAME", byProgram ? QVariant(program.name) : QVariant()},
+                  {"JOB_TYPE", inline_ ? QVariant(type) : QVariant()}, {"JOB_ACTION", inline_ ? QVariant(a.text("JOB_ACTION")) : QVariant()},
+                  {"NUMBER_OF_ARGUMENTS", inline_ ? QVariant(a.text("NUMBER_OF_ARGUMENTS").toLongLong()) : QVariant()},
+                  {"SCHEDULE_OWNER", named ? QVariant(schedule.owner) : QVariant()}, {"SCHEDULE_NAME", named ? QVariant(schedule.name) : QVariant()},
+                  {"SCHEDULE_TYPE", scheduleTypeOf(start, repeat, named, event)}, {"START_DATE", start},
+                  {"REPEAT_INTERVAL", repeat.isEmpty() ? QVariant() : QVariant(repeat)},
+                  {"EVENT_QUEUE_OWNER", event ? QVariant(queueOwner) : QVariant()}, {"EVENT_QUEUE_NAME", event ? QVariant(queueName) : QVariant()},
+                  {"EVENT_QUEUE_AGENT", agent.isEmpty() ? QVariant() : QVariant(agent)},
+                  {"EVENT_CONDITION", a.isNull("EVENT_CONDITION") ? QVariant() : QVariant(a.text("EVENT_CONDITION"))},
+                  {"END_DATE", end}, {"JOB_CLASS", cls.name}, {"ENABLED", QStringLiteral("FALSE")},
+                  {"AUTO_DROP", tf(a["AUTO_DROP"].isNull() || a.flag("AUTO_DROP"))}, {"RESTART_ON_RECOVERY", QStringLiteral("FALSE")},
+                  {"RESTART_ON_FAILURE", QStringLiteral("FALSE")}, {"STATE", QStringLiteral("DISABLED")}, {"JOB_PRIORITY", 3},
+                  {"RUN_COUNT", 0}, {"UPTIME_RUN_COUNT", 0}, {"FAILURE_COUNT", 0}, {"UPTIME_FAILURE_COUNT", 0}, {"RETRY_COUNT", 0},
+                  {"LOGGING_LEVEL", QStringLiteral("OFF")}, {"STORE_OUTPUT", QStringLiteral("TRUE")}, {"STOP_ON_WINDOW_CLOSE", QStringLiteral("FALSE")},
+                  {"INSTANCE_STICKINESS", QStringLiteral("TRUE")}, {"SYSTEM", QStringLiteral("FALSE")}, {"JOB_WEIGHT", 1},
+                  {"NUMBER_OF_DESTINATIONS", 1}, {"DEFERRED_DROP", QStringLiteral("FALSE")}, {"ALLOW_RUNS_IN_RESTRICTED_MODE", QStringLiteral("FALSE")},
+                  {"RESTARTABLE", QStringLiteral("FALSE")}, {"HAS_CONSTRAINTS", QStringLiteral("FALSE")}, {"FAIL_ON_SCRIPT_ERROR", QStringLiteral("FALSE")},
+                  {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}};
+  t.insert(QStringLiteral("DBA_SCHEDULER_JOBS"), row);
+  addObject(t, job, QStringLiteral("JOB"));
+  if (a.flag("ENABLED")) {
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'TRUE' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
+    refreshJob(t, s, job);
+  }
+  t.commit();
+}
+
+// ENABLE and DISABLE over a name list: each name in order, the first failure ends it.
+void setEnabled(Session& s, Args& a, bool on) {
+  for (const QString& item : nameList(a.text("NAME"))) {
+    Dict t(s);
+    Name n = parseName(s, item);
+    QString kind = kindOf(t, n);
+    if (kind.isEmpty() && !item.contains(u'.')) {
+      // job classes and windows live in SYS
+      const Name sys{QStringLiteral("SYS"), n.name};
+      if (!kindOf(t, sys).isEmpty()) { n = sys; kind = kindOf(t, sys); }
+    }
+    if (kind.isEmpty()) notFound(n);
+    mayAlter(s, n);
+    if (kind == QLatin1String("JOB")) {
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = ?3 WHERE OWNER = ?1 AND JOB_NAME = ?2"), {n.owner, n.name, tf(on)});
+      refreshJob(t, s, n);
+    } else if (kind == QLatin1String("PROGRAM")) {
+      if (!on && !a.flag("FORCE") &&
+          !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOBS WHERE PROGRAM_OWNER = ?1 AND PROGRAM_NAME = ?2 AND ENABLED = 'TRUE'"), {n.owner, n.name}).empty())
+        raise(27479, QStringLiteral("Cannot disable %1 because other objects depend on it").arg(q2(n)));
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_PROGRAMS SET ENABLED = ?3 WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name, tf(on)});
+    } else if (kind == QLatin1String("WINDOW")) {
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_WINDOWS SET ENABLED = ?2 WHERE WINDOW_NAME = ?1"), {n.name, tf(on)});
+    } else if (kind == QLatin1String("CREDENTIAL")) {
+      if (t.hasColumn(QStringLiteral("DBA_CREDENTIALS"), QStringLiteral("ENABLED")))
+        t.run(QStringLiteral("UPDATE main.DBA_CREDENTIALS SET ENABLED = ?3 WHERE OWNER = ?1 AND CREDENTIAL_NAME = ?2"), {n.owner, n.name, tf(on)});
+    } else {
+      unsupported(QStringLiteral("%1 of a %2").arg(on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"), kind));
+    }
+    t.commit();
+  }
+}
+
+void dropJob(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("JOB_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("JOB")) notFound(n);
+    mayAlter(s, n);
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_JOB_ARGS WHERE OWNER = ?1 AND JOB_NAME = ?2"), {n.owner, n.name});
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_JOBS WHERE OWNER = ?1 AND JOB_NAME = ?2"), {n.owner, n.name});
+    dropObject(t, n, QStringLiteral("JOB"));
+    t.commit();
+  }
+}
+
+// Attributes of a job and the column each sets.
+struct Attr { const char* name; const char* column; char kind; };   // kind: s text, n number, b boolean, d date, r repeat, u upper text
+const Attr kJobAttrs[] = {
+    {"JOB_TYPE", "JOB_TYPE", 'u'}, {"JOB_ACTION", "JOB_ACTION", 's'}, {"NUMBER_OF_ARGUMENTS", "NUMBER_OF_ARGUMENTS", 'n'},
+    {"PROGRAM_NAME", "PROGRAM_NAME", 'p'}, {"SCHEDULE_NAME", "SCHEDULE_NAME", 'c'}, {"START_DATE", "START_DATE", 'd'},
+    {"END_DATE", "END_DATE", 'd'}, {"REPEAT_INTERVAL", "REPEAT_INTERVAL", 'r'}, {"JOB_CLASS", "JOB_CLASS", 'k'},
+    {"AUTO_DROP", "AUTO_DROP", 'b'}, {"COMMENTS", "COMMENTS", 's'}, {"JOB_PRIORITY", "JOB_PRIORITY", 'n'},
+    {"MAX_RUNS", "MAX_RUNS", 'n'}, {"MAX_FAILURES", "MAX_FAILURES", 'n'}, {"LOGGING_LEVEL", "LOGGING_LEVEL", 'l'},
+    {"RESTARTABLE", "RESTARTABLE", 'b'}, {"STOP_ON_WINDOW_CLOSE", "STOP_ON_WINDOW_CLOSE", 'b'}, {"JOB_WEIGHT", "JOB_WEIGHT", 'n'},
+    {"INSTANCE_STICKINESS", "INSTANCE_STICKINESS", 'b'}, {"STORE_OUTPUT", "STORE_OUTPUT", 'b'}, {"CREDENTIAL_NAME", "CREDENTIAL_NAME", 'e'},
+    {"DESTINATION", "DESTINATION", 's'}, {"ALLOW_RUNS_IN_RESTRICTED_MODE", "ALLOW_RUNS_IN_RESTRICTED_MODE", 'b'},
+};
+
+QString loggingWord(const Value& v) {
+  static const std::pair<int, const char*> levels[] = {{32, "OFF"}, {64, "RUNS"}, {128, "FAILED RUNS"}, {256, "FULL"}};
+  for (const auto& [n, w] : levels) if (v.text == QString::number(n)) return QLatin1String(w);
+  raise(27465, QStringLiteral("invalid value %1 for attribute LOGGING_LEVEL").arg(v.text));
+}
+
+void setJobAttribute(Dict& t, Session& s, const Name& job, const QString& attr, const Value& v) {
+  const Attr* at = nullptr;
+  for (const Attr& x : kJobAttrs) if (attr == QLatin1String(x.name)) at = &x;
+  if (!at) {
+    if (attr == QLatin1String("EVENT_SPEC")) unsupported(QStringLiteral("SET_ATTRIBUTE EVENT_SPEC"));
+    raise(27469, QStringLiteral("%1 is not a valid job attribute").arg(attr));
+  }
+  QVariant val;
+  const QString col = QLatin1String(at->column);
+  switch (at->kind) {
+    case 's': val = v.isNull() ? QVariant() : QVariant(v.text); break;
+    case 'u':
+      val = v.text.toUpper();
+      if (!kJobTypes.contains(val.toString())) raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(v.text, attr));
+      break;
+    case 'n': val = v.isNull() ? QVariant() : QVariant(v.text.toLongLong()); break;
+    case 'b':
+      if (v.kind != Value::Boolean) raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(v.text, attr));
+      val = v.text;
+      break;
+    case 'd': val = tsArg(s, v); break;
+    case 'r': checkRepeat(v.text); val = v.isNull() ? QVariant() : QVariant(v.text); break;
+    case 'l': val = loggingWord(v); break;
+    case 'k': {
+      const Name c = jobClass(t, s, v);
+      val = c.name;
+      break;
+    }
+    case 'p': case 'c': case 'e': {
+      const Name n = parseName(s, v.text);
+      const char* table = at->kind == 'p' ? "DBA_SCHEDULER_PROGRAMS" : at->kind == 'c' ? "DBA_SCHEDULER_SCHEDULES" : "DBA_SCHEDULER_CREDENTIALS";
+      const char* key = at->kind == 'p' ? "PROGRAM_NAME" : at->kind == 'c' ? "SCHEDULE_NAME" : "CREDENTIAL_NAME";
+      if (t.run(QStringLiteral("SELECT 1 FROM main.%1 WHERE OWNER = ?1 AND %2 = ?2").arg(QLatin1String(table), QLatin1String(key)), {n.owner, n.name}).empty())
+        notFound(n);
+      const QString ownerCol = at->kind == 'p' ? QStringLiteral("PROGRAM_OWNER") : at->kind == 'c' ? QStringLiteral("SCHEDULE_OWNER") : QStringLiteral("CREDENTIAL_OWNER");
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET %1 = ?3 WHERE OWNER = ?1 AND JOB_NAME = ?2").arg(ownerCol), {job.owner, job.name, n.owner});
+      if (at->kind == 'p')
+        t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET JOB_TYPE = NULL, JOB_ACTION = NULL, NUMBER_OF_ARGUMENTS = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+              {job.owner, job.name});
+      if (at->kind == 'c')
+        t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET START_DATE = NULL, REPEAT_INTERVAL = NULL, END_DATE = NULL, SCHEDULE_TYPE = 'NAMED' "
+                             "WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+              {job.owner, job.name});
+      val = n.name;
+      break;
+    }
+  }
+  if (!t.hasColumn(QStringLiteral("DBA_SCHEDULER_JOBS"), col)) raise(27469, QStringLiteral("%1 is not a valid job attribute").arg(attr));
+  t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET \"%1\" = ?3 WHERE OWNER = ?1 AND JOB_NAME = ?2").arg(col), {job.owner, job.name, val});
+  if (at->kind == 'u' || at->kind == 's') {
+    if (col == QLatin1String("JOB_TYPE") || col == QLatin1String("JOB_ACTION"))
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET PROGRAM_OWNER = NULL, PROGRAM_NAME = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
+  }
+  if (at->kind == 'd' || at->kind == 'r') {
+    // the job's own schedule replaces a named one
+    const auto r = t.run(QStringLiteral("SELECT START_DATE, REPEAT_INTERVAL, SCHEDULE_TYPE FROM main.DBA_SCHEDULER_JOBS WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+                         {job.owner, job.name});
+    if (!r.empty() && r[0][2].toString() != QLatin1String("EVENT"))
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET SCHEDULE_TYPE = ?3, SCHEDULE_OWNER = NULL, SCHEDULE_NAME = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+            {job.owner, job.name, scheduleTypeOf(r[0][0], r[0][1].toString(), false, false)});
+  }
+  refreshJob(t, s, job);
+}
+
+void setAttribute(Session& s, Args& a, bool toNull) {
+  Dict t(s);
+  const Name n = parseName(s, a.text("NAME"));
+  const QString kind = kindOf(t, n);
+  if (kind.isEmpty()) notFound(n);
+  mayAlter(s, n);
+  const QString attr = a.text("ATTRIBUTE").toUpper();
+  const Value v = toNull ? Value::null() : a["VALUE"];
+  if (kind == QLatin1String("JOB")) {
+    setJobAttribute(t, s, n, attr, v);
+  } else if (kind == QLatin1String("PROGRAM")) {
+    static const std::pair<const char*, const char*> cols[] = {{"PROGRAM_TYPE", "PROGRAM_TYPE"}, {"PROGRAM_ACTION", "PROGRAM_ACTION"},
+                                                               {"NUMBER_OF_ARGUMENTS", "NUMBER_OF_ARGUMENTS"}, {"COMMENTS", "COMMENTS"}};
+    QString col;
+    for (const auto& [k, c] : cols) if (attr == QLatin1String(k)) col = QLatin1String(c);
+    if (col.isEmpty()) raise(27469, QStringLiteral("%1 is not a valid program attribute").arg(attr));
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_PROGRAMS SET \"%1\" = ?3 WHERE OWNER = ?1 AND PROGRAM_NAME = ?2").arg(col),
+          {n.owner, n.name, v.isNull() ? QVariant() : QVariant(col == QLatin1String("PROGRAM_TYPE") ? v.text.toUpper() : v.text)});
+  } else if (kind == QLatin1String("SCHEDULE")) {
+    QVariant val;
+    if (attr == QLatin1String("START_DATE") || attr == QLatin1String("END_DATE")) val = tsArg(s, v);
+    else if (attr == QLatin1String("REPEAT_INTERVAL")) { checkRepeat(v.text); val = v.isNull() ? QVariant() : QVariant(v.text); }
+    else if (attr == QLatin1String("COMMENTS")) val = v.isNull() ? QVariant() : QVariant(v.text);
+    else raise(27469, QStringLiteral("%1 is not a valid schedule attribute").arg(attr));
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_SCHEDULES SET \"%1\" = ?3 WHERE OWNER = ?1 AND SCHEDULE_NAME = ?2").arg(attr), {n.owner, n.name, val});
+    for (const auto& j : t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE SCHEDULE_OWNER = ?1 AND SCHEDULE_NAME = ?2"), {n.owner, n.name}))
+      refreshJob(t, s, {j[0].toString(), j[1].toString()});
+  } else {
+    unsupported(QStringLiteral("SET_ATTRIBUTE of a %1").arg(kind));
+  }
+  t.commit();
+}
+
+void createProgram(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("PROGRAM_NAME"));
+  Dict t(s);
+  mayCreate(s, n);
+  const QString type = a.text("PROGRAM_TYPE").toUpper();
+  if (type != QLatin1String("PLSQL_BLOCK") && type != QLatin1String("STORED_PROCEDURE") && type != QLatin1String("EXECUTABLE") &&
+      type != QLatin1String("SQL_SCRIPT") && type != QLatin1String("BACKUP_SCRIPT") && type != QLatin1String("EXTERNAL_SCRIPT"))
+    raise(27465, QStringLiteral("invalid value %1 for attribute PROGRAM_TYPE").arg(a.text("PROGRAM_TYPE")));
+  mustBeNew(t, n);
+  t.insert(QStringLiteral("DBA_SCHEDULER_PROGRAMS"),
+           {{"OWNER", n.owner}, {"PROGRAM_NAME", n.name}, {"PROGRAM_TYPE", type}, {"PROGRAM_ACTION", a.text("PROGRAM_ACTION")},
+            {"NUMBER_OF_ARGUMENTS", a.text("NUMBER_OF_ARGUMENTS").toLongLong()}, {"ENABLED", tf(a.flag("ENABLED"))},
+            {"DETACHED", QStringLiteral("FALSE")}, {"PRIORITY", 3}, {"WEIGHT", 1}, {"HAS_CONSTRAINTS", QStringLiteral("FALSE")},
+            {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
+  addObject(t, n, QStringLiteral("PROGRAM"));
+  t.commit();
+}
+
+void defineProgramArgument(Session& s, Args& a, bool hasDefault) {
+  const Name n = parseName(s, a.text("PROGRAM_NAME"));
+  Dict t(s);
+  const auto p = t.run(QStringLiteral("SELECT NUMBER_OF_ARGUMENTS FROM main.DBA_SCHEDULER_PROGRAMS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name});
+  if (p.empty()) notFound(n);
+  mayAlter(s, n);
+  const qint64 pos = a.text("ARGUMENT_POSITION").toLongLong();
+  if (pos < 1 || pos > p[0][0].toLongLong())
+    unsupported(QStringLiteral("an argument position outside the program's NUMBER_OF_ARGUMENTS"));
+  t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_PROGRAM_ARGS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2 AND ARGUMENT_POSITION = ?3"), {n.owner, n.name, pos});
+  t.insert(QStringLiteral("DBA_SCHEDULER_PROGRAM_ARGS"),
+           {{"OWNER", n.owner}, {"PROGRAM_NAME", n.name}, {"ARGUMENT_NAME", a.isNull("ARGUMENT_NAME") ? QVariant() : QVariant(a.text("ARGUMENT_NAME").toUpper())},
+            {"ARGUMENT_POSITION", pos}, {"ARGUMENT_TYPE", a.text("ARGUMENT_TYPE").toUpper()},
+            {"DEFAULT_VALUE", hasDefault && !a.isNull("DEFAULT_VALUE") ? QVariant(a.text("DEFAULT_VALUE")) : QVariant()},
+            {"OUT_ARGUMENT", tf(a.flag("OUT_ARGUMENT"))}});
+  t.commit();
+}
+
+void dropProgram(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("PROGRAM_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("PROGRAM")) notFound(n);
+    mayAlter(s, n);
+    const auto jobs = t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE PROGRAM_OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name});
+    if (!jobs.empty() && !a.flag("FORCE")) raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
+    for (const auto& j : jobs)
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'FALSE', STATE = 'DISABLED' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {j[0], j[1]});
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_PROGRAM_ARGS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name});
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_PROGRAMS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name});
+    dropObject(t, n, QStringLiteral("PROGRAM"));
+    t.commit();
+  }
+}
+
+void createSchedule(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("SCHEDULE_NAME"));
+  Dict t(s);
+  mayCreate(s, n);
+  mustBeNew(t, n);
+  const QString repeat = a.text("REPEAT_INTERVAL");
+  checkRepeat(repeat);
+  if (!repeat.isEmpty() && !isCalendarString(repeat)) unsupported(QStringLiteral("a PL/SQL expression in a named schedule"));
+  t.insert(QStringLiteral("DBA_SCHEDULER_SCHEDULES"),
+           {{"OWNER", n.owner}, {"SCHEDULE_NAME", n.name}, {"SCHEDULE_TYPE", repeat.isEmpty() ? QStringLiteral("ONCE") : QStringLiteral("CALENDAR")},
+            {"START_DATE", tsArg(s, a["START_DATE"])}, {"REPEAT_INTERVAL", repeat.isEmpty() ? QVariant() : QVariant(repeat)},
+            {"END_DATE", tsArg(s, a["END_DATE"])}, {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
+  addObject(t, n, QStringLiteral("SCHEDULE"));
+  t.commit();
+}
+
+void dropSchedule(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("SCHEDULE_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("SCHEDULE")) notFound(n);
+    mayAlter(s, n);
+    const auto jobs = t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE SCHEDULE_OWNER = ?1 AND SCHEDULE_NAME = ?2"), {n.owner, n.name});
+    if (!jobs.empty() && !a.flag("FORCE")) raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
+    for (const auto& j : jobs)
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'FALSE', STATE = 'DISABLED' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {j[0], j[1]});
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_SCHEDULES WHERE OWNER = ?1 AND SCHEDULE_NAME = ?2"), {n.owner, n.name});
+    dropObject(t, n, QStringLiteral("SCHEDULE"));
+    t.commit();
+  }
+}
+
+void createJobClass(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("JOB_CLASS_NAME"), QStringLiteral("SYS"));
+  Dict t(s);
+  if (n.owner != QLatin1String("SYS")) noPrivilege();
+  if (!sysPriv(s, "MANAGE SCHEDULER")) noPrivilege();
+  mustBeNew(t, n);
+  t.insert(QStringLiteral("DBA_SCHEDULER_JOB_CLASSES"),
+           {{"OWNER", n.owner}, {"JOB_CLASS_NAME", n.name}, {"RESOURCE_CONSUMER_GROUP", a.isNull("RESOURCE_CONSUMER_GROUP") ? QVariant() : QVariant(a.text("RESOURCE_CONSUMER_GROUP"))},
+            {"SERVICE", a.isNull("SERVICE") ? QVariant() : QVariant(a.text("SERVICE"))}, {"LOGGING_LEVEL", loggingWord(a["LOGGING_LEVEL"])},
+            {"LOG_HISTORY", a.isNull("LOG_HISTORY") ? QVariant() : QVariant(a.text("LOG_HISTORY").toLongLong())},
+            {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
+  addObject(t, n, QStringLiteral("JOB CLASS"));
+  t.commit();
+}
+
+void dropJobClass(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("JOB_CLASS_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item, QStringLiteral("SYS"));
+    if (kindOf(t, n) != QLatin1String("JOB CLASS")) notFound(n);
+    if (!sysPriv(s, "MANAGE SCHEDULER")) noPrivilege();
+    const auto jobs = t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE JOB_CLASS = ?1"), {n.name});
+    if (!jobs.empty() && !a.flag("FORCE")) raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
+    for (const auto& j : jobs)
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'FALSE', STATE = 'DISABLED', JOB_CLASS = 'DEFAULT_JOB_CLASS' WHERE OWNER = ?1 AND JOB_NAME = ?2"),
+            {j[0], j[1]});
+    t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_JOB_CLASSES WHERE JOB_CLASS_NAME = ?1"), {n.name});
+    dropObject(t, n, QStringLiteral("JOB CLASS"));
+    t.commit();
+  }
+}
+
+void createCredential(Session& s, Args& a, bool credentialPackage) {
+  const Name n = parseName(s, a.text("CREDENTIAL_NAME"));
+  Dict t(s);
+  // DBMS_CREDENTIAL asks for CREATE CREDENTIAL; the scheduler's older call for CREATE JOB
+  if (credentialPackage) mayCreate(s, n, "CREATE CREDENTIAL", "CREATE ANY CREDENTIAL");
+  else if (s.d->ver >= 12010000) {
+    if (!(sysPriv(s, "CREATE CREDENTIAL") || sysPriv(s, "CREATE JOB") || sysPriv(s, "CREATE ANY CREDENTIAL") || sysPriv(s, "CREATE ANY JOB")) ||
+        (n.owner != s.ctx.user && !sysPriv(s, "CREATE ANY CREDENTIAL") && !sysPriv(s, "CREATE ANY JOB")))
+      noPrivilege();
+  } else {
+    mayCreate(s, n);
+  }
+  mustBeNew(t, n);
+  const QVariant comments = a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"));
+  const QVariant domain = a.isNull("WINDOWS_DOMAIN") ? QVariant() : QVariant(a.text("WINDOWS_DOMAIN"));
+  t.insert(QStringLiteral("DBA_SCHEDULER_CREDENTIALS"),
+           {{"OWNER", n.owner}, {"CREDENTIAL_NAME", n.name}, {"USERNAME", a.text("USERNAME")},
+            {"DATABASE_ROLE", a.isNull("DATABASE_ROLE") ? QVariant() : QVariant(a.text("DATABASE_ROLE").toUpper())}, {"WINDOWS_DOMAIN", domain},
+            {"COMMENTS", comments}});
+  if (s.d->ver >= 12010000)
+    t.insert(QStringLiteral("DBA_CREDENTIALS"),
+             {{"OWNER", n.owner}, {"CREDENTIAL_NAME", n.name}, {"USERNAME", a.text("USERNAME")}, {"WINDOWS_DOMAIN", domain}, {"COMMENTS", comments},
+              {"ENABLED", tf(!credentialPackage || a.isNull("ENABLED") || a.flag("ENABLED"))}});
+  // the password is kept only as a verifier: nothing reads it back
+  t.insert(QStringLiteral("kx$credential_secrets"),
+           {{"OWNER", n.owner}, {"CREDENTIAL_NAME", n.name}, {"VERIFIER", simPasswordVerifier(a.text("PASSWORD"), true)}});
+  addObject(t, n, QStringLiteral("CREDENTIAL"));
+  t.commit();
+}
+
+void dropCredential(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("CREDENTIAL_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("CREDENTIAL")) notFound(n);
+    mayAlter(s, n);
+    if (!a.flag("FORCE") &&
+        !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOBS WHERE CREDENTIAL_OWNER = ?1 AND CREDENTIAL_NAME = ?2"), {n.owner, n.name}).empty())
+      raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
+    for (const char* table : {"DBA_SCHEDULER_CREDENTIALS", "kx$credential_secrets"})
+      t.run(QStringLiteral("DELETE FROM main.\"%1\" WHERE OWNER = ?1 AND CREDENTIAL_NAME = ?2").arg(QLatin1String(table)), {n.owner, n.name});
+    if (s.d->ver >= 12010000) t.run(QStringLiteral("DELETE FROM main.DBA_CREDENTIALS WHERE OWNER = ?1 AND CREDENTIAL_NAME = ?2"), {n.owner, n.name});
+    dropObject(t, n, QStringLiteral("CREDENTIAL"));
+    t.commit();
+  }
+}
+
+void stopJob(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("JOB_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("JOB")) notFound(n);
+    mayAlter(s, n);
+    // the stand-in runs no job: none is ever running
+    raise(27366, QStringLiteral("job %1 is not running").arg(q2(n)));
+  }
+}
+
+void runJob(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("JOB_NAME"))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String("JOB")) notFound(n);
+    mayAlter(s, n);
+    unsupported(QStringLiteral("DBMS_SCHEDULER.RUN_JOB (the stand-in runs no job)"));
+  }
+}
+
+Param in(const char* name, bool required = false) { return Param{QLatin1String(name), false, required, {}}; }
+Param inDef(const char* name, const Value& def) { return Param{QLatin1String(name), false, false, def}; }
+
+}  // namespace
+
+void registerScheduler() {
+  const QString S = QStringLiteral("DBMS_SCHEDULER"), C = QStringLiteral("DBMS_CREDENTIAL");
+  const Value F = Value::boolean(false), T = Value::boolean(true);
+  addConstant(S, QStringLiteral("LOGGING_OFF"), Value::of(Value::Number, QStringLiteral("32")));
+  addConstant(S, QStringLiteral("LOGGING_RUNS"), Value::of(Value::Number, QStringLiteral("64")));
+  addConstant(S, QStringLiteral("LOGGING_FAILED_RUNS"), Value::of(Value::Number, QStringLiteral("128")));
+  addConstant(S, QStringLiteral("LOGGING_FULL"), Value::of(Value::Number, QStringLiteral("256")));
+  add(S, QStringLiteral("CREATE_JOB"),
+      {in("JOB_NAME", true), in("JOB_TYPE"), in("JOB_ACTION"), inDef("NUMBER_OF_ARGUMENTS", Value::of(Value::Number, QStringLiteral("0"))),
+       in("PROGRAM_NAME"), in("SCHEDULE_NAME"), in("START_DATE"), in("REPEAT_INTERVAL"), in("END_DATE"), in("EVENT_CONDITION"), in("QUEUE_SPEC"),
+       inDef("JOB_CLASS", Value::of(Value::Text, QStringLiteral("DEFAULT_JOB_CLASS"))), inDef("ENABLED", F), inDef("AUTO_DROP", T), in("COMMENTS"),
+       in("JOB_STYLE"), in("CREDENTIAL_NAME"), in("DESTINATION_NAME")},
+      createJob);
+  add(S, QStringLiteral("ENABLE"), {in("NAME", true), in("COMMIT_SEMANTICS")}, [](Session& s, Args& a) { setEnabled(s, a, true); });
+  add(S, QStringLiteral("DISABLE"), {in("NAME", true), inDef("FORCE", F), in("COMMIT_SEMANTICS")}, [](Session& s, Args& a) { setEnabled(s, a, false); });
+  add(S, QStringLiteral("DROP_JOB"), {in("JOB_NAME", true), inDef("FORCE", F), inDef("DEFER", F), in("COMMIT_SEMANTICS")}, dropJob);
+  add(S, QStringLiteral("SET_ATTRIBUTE"), {in("NAME", true), in("ATTRIBUTE", true), in("VALUE", true), in("VALUE2")},
+      [](Session& s, Args& a) { setAttribute(s, a, false); });
+  add(S, QStringLiteral("SET_ATTRIBUTE_NULL"), {in("NAME", true), in("ATTRIBUTE", true)}, [](Session& s, Args& a) { setAttribute(s, a, true); });
+  add(S, QStringLiteral("STOP_JOB"), {in("JOB_NAME", true), inDef("FORCE", F), in("COMMIT_SEMANTICS")}, stopJob);
+  add(S, QStringLiteral("RUN_JOB"), {in("JOB_NAME", true), inDef("USE_CURRENT_SESSION", T)}, runJob);
+  add(S, QStringLiteral("CREATE_PROGRAM"),
+      {in("PROGRAM_NAME", true), in("PROGRAM_TYPE", true), in("PROGRAM_ACTION", true), inDef("NUMBER_OF_ARGUMENTS", Value::of(Value::Number, QStringLiteral("0"))),
+       inDef("ENABLED", F), in("COMMENTS")},
+      createProgram);
+  add(S, QStringLiteral("DEFINE_PROGRAM_ARGUMENT"),
+      {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION", true), in("ARGUMENT_NAME"), in("ARGUMENT_TYPE", true), in("DEFAULT_VALUE", true), inDef("OUT_ARGUMENT", F)},
+      [](Session& s, Args& a) { defineProgramArgument(s, a, true); });
+  add(S, QStringLiteral("DEFINE_PROGRAM_ARGUMENT"),
+      {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION", true), in("ARGUMENT_NAME"), in("ARGUMENT_TYPE", true), inDef("OUT_ARGUMENT", F)},
+      [](Session& s, Args& a) { defineProgramArgument(s, a, false); });
+  add(S, QStringLiteral("DROP_PROGRAM"), {in("PROGRAM_NAME", true), inDef("FORCE", F)}, dropProgram);
+  add(S, QStringLiteral("CREATE_SCHEDULE"), {in("SCHEDULE_NAME", true), in("START_DATE"), in("REPEAT_INTERVAL", true), in("END_DATE"), in("COMMENTS")},
+      createSchedule);
+  add(S, QStringLiteral("DROP_SCHEDULE"), {in("SCHEDULE_NAME", true), inDef("FORCE", F)}, dropSchedule);
+  add(S, QStringLiteral("CREATE_JOB_CLASS"),
+      {in("JOB_CLASS_NAME", true), in("RESOURCE_CONSUMER_GROUP"), in("SERVICE"), inDef("LOGGING_LEVEL", Value::of(Value::Number, QStringLiteral("64"))),
+       in("LOG_HISTORY"), in("COMMENTS")},
+      createJobClass);
+  add(S, QStringLiteral("DROP_JOB_CLASS"), {in("JOB_CLASS_NAME", true), inDef("FORCE", F)}, dropJobClass);
+  add(S, QStringLiteral("CREATE_CREDENTIAL"),
+      {in("CREDENTIAL_NAME", true), in("USERNAME", true), in("PASSWORD", true), in("DATABASE_ROLE"), in("WINDOWS_DOMAIN"), in("COMMENTS")},
+      [](Session& s, Args& a) { createCredential(s, a, false); });
+  add(S, QStringLiteral("DROP_CREDENTIAL"), {in("CREDENTIAL_NAME", true), inDef("FORCE", F)}, dropCredential);
+  add(C, QStringLiteral("CREATE_CREDENTIAL"),
+      {in("CREDENTIAL_NAME", true), in("USERNAME", true), in("PASSWORD", true), in("DATABASE_ROLE"), in("WINDOWS_DOMAIN"), in("COMMENTS"), inDef("ENABLED", T)},
+      [](Session& s, Args& a) { createCredential(s, a, true); });
+  add(C, QStringLiteral("DROP_CREDENTIAL"), {in("CREDENTIAL_NAME", true), inDef("FORCE", F)}, dropCredential);
+  add(C, QStringLiteral("ENABLE_CREDENTIAL"), {in("CREDENTIAL_NAME", true)}, [](Session& s, Args& a) {
+    std::vector<Value> v{a["CREDENTIAL_NAME"], Value::boolean(false), Value::null()};
+    static const std::vector<Param> p{in("NAME", true), in("FORCE"), in("COMMIT_SEMANTICS")};
+    Args b(p, v, {true, true, false});
+    setEnabled(s, b, true);
+  });
+  add(C, QStringLiteral("DISABLE_CREDENTIAL"), {in("CREDENTIAL_NAME", true), inDef("FORCE", F)}, [](Session& s, Args& a) {
+    std::vector<Value> v{a["CREDENTIAL_NAME"], a["FORCE"], Value::null()};
+    static const std::vector<Param> p{in("NAME", true), in("FORCE"), in("COMMIT_SEMANTICS")};
+    Args b(p, v, {true, true, false});
+    setEnabled(s, b, false);
+  });
+  // the package's other subprograms: known to Oracle, not built here
+  for (const char* name : {"ADD_EVENT_QUEUE_SUBSCRIBER", "ADD_GROUP_MEMBER", "ADD_JOB_EMAIL_NOTIFICATION", "ADD_TO_INCOMPATIBILITY", "ADD_WINDOW_GROUP_MEMBER",
+                           "ALTER_CHAIN", "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", "CREATE_CHAIN", "CREATE_DATABASE_DESTINATION",
+                           "CREATE_EVENT_SCHEDULE", "CREATE_FILE_WATCHER", "CREATE_GROUP", "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
+                           "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_CHAIN_EVENT_STEP", "DEFINE_CHAIN_RULE",
+                           "DEFINE_CHAIN_STEP", "DEFINE_METADATA_ARGUMENT", "DROP_CHAIN", "DROP_CHAIN_RULE", "DROP_CHAIN_STEP",
+                           "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_PROGRAM_ARGUMENT", "DROP_WINDOW",
+                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG", "REMOVE_GROUP_MEMBER", "RESET_JOB_ARGUMENT_VALUE",
+                           "RUN_CHAIN", "SET_JOB_ANYDATA_VALUE", "SET_JOB_ARGUMENT_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
+    const QString n = QLatin1String(name);
+    add(S, n, {in("*")},
+        [n](Session&, Args&) { unsupported(QStringLiteral("DBMS_SCHEDULER.%1").arg(n)); });
+  }
+}
+
+}  // namespace kx::db::sim::pkg

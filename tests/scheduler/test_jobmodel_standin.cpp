@@ -1,0 +1,205 @@
+// The scheduler model's statements run on the stand-in server: a job made,
+// enabled, altered, disabled and dropped, read back from ALL_SCHEDULER_JOBS,
+// and credentials. Expected values from Oracle's PL/SQL Packages and Types
+// Reference (DBMS_SCHEDULER, DBMS_CREDENTIAL: defaults, calendaring syntax),
+// Database Reference (ALL_SCHEDULER_JOBS, ALL_CREDENTIALS) and Error Messages.
+#include <gtest/gtest.h>
+
+#include "jobtesthelpers.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
+
+namespace kx {
+namespace {
+
+using db::Connection;
+using db::EOCINativeException;
+using db::Query;
+
+class SchedulerOnStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = db::sim::makeSampleServer();
+    name = QStringLiteral("SCHED_%1").arg(++counter());
+    db::sim::Server::registerDatabase(name, server);
+    logon(conn, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    version = server->settings().versionNumber();
+  }
+  void TearDown() override {
+    conn.close();
+    db::sim::Server::unregisterDatabase(name);
+  }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  void logon(Connection& c, const QString& user, const QString& pw) {
+    c.params().add(QStringLiteral("User_Name=") + user);
+    c.params().add(QStringLiteral("Password=") + pw);
+    c.params().add(QStringLiteral("Database=") + name);
+    c.params().add(QStringLiteral("AuthMode=Normal"));
+    c.open();
+  }
+  // The model's calls as the scheduler windows send them: one block.
+  int runCalls(const QString& calls, Connection* on = nullptr) {
+    Query q(on ? on : &conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("BEGIN\r\n") + calls + QStringLiteral("END;"));
+    try {
+      q.execute();
+    } catch (const EOCINativeException& e) {
+      lastError = e.message();
+      return e.code();
+    }
+    return 0;
+  }
+  int run(int kind, const TJobStructure& job) { return runCalls(jobtest::sql(kind, job, version)); }
+  QStringList row(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    if (q.eof()) return out;
+    for (int i = 0; i < q.fieldCount(); ++i) out << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+    return out;
+  }
+  QStringList job(const QString& jobName) {
+    return row(QStringLiteral("SELECT ENABLED, STATE, SCHEDULE_TYPE, JOB_CLASS, JOB_STYLE, AUTO_DROP, REPEAT_INTERVAL, "
+                              "TO_CHAR(NEXT_RUN_DATE, 'YYYY-MM-DD HH24:MI:SS TZR') FROM ALL_SCHEDULER_JOBS WHERE OWNER = 'SCOTT' AND JOB_NAME = '%1'")
+                   .arg(jobName));
+  }
+
+  std::shared_ptr<db::sim::Server> server;
+  QString name;
+  Connection conn;
+  int version = 0;
+  QString lastError;
+};
+
+TJobStructure dailyJob(const QString& jobName) {
+  TJobStructure s;
+  TJobInf j;
+  j.sSchema = QStringLiteral("SCOTT");
+  j.sObject = jobName;
+  j.wJobType = typPLSQL_BLOCK;
+  j.wAction.wActionType = actPLSQL_BLOCK;
+  j.wAction.sObject = QStringLiteral("BEGIN NULL; END;");
+  j.wRunTimeType = rttREPEAT;
+  j.sRepeat = QStringLiteral("FREQ=DAILY;BYHOUR=6");
+  // a Tuesday, 09:00 in Tokyo's offset
+  j.sStDate = QStringLiteral("TO_TIMESTAMP_TZ('2030/01/01 09:00:00 +09:00','YYYY/MM/DD HH24:MI:SS TZR')");
+  j.bAutoDrop = false;
+  s.JobInf.push_back(j);
+  return s;
+}
+
+// The whole life of a job, each step read back from ALL_SCHEDULER_JOBS.
+TEST_F(SchedulerOnStandIn, JobLifeCycle) {
+  const TJobStructure j = dailyJob(QStringLiteral("NIGHTLY"));
+  ASSERT_EQ(run(sqlCreateJob, j), 0) << lastError.toStdString();
+  // created disabled; DEFAULT_JOB_CLASS and REGULAR are CREATE_JOB's defaults; the minutes and
+  // seconds of a calendar string come from the start date
+  EXPECT_EQ(job(QStringLiteral("NIGHTLY")), QStringList({"FALSE", "DISABLED", "CALENDAR", "DEFAULT_JOB_CLASS", "REGULAR", "FALSE",
+                                                        "FREQ=DAILY;BYHOUR=6", "<null>"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'NIGHTLY'")), QStringList({"JOB"}));
+  // a second job of the name: ORA-27477
+  EXPECT_EQ(run(sqlCreateJob, j), 27477);
+  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27477: \"SCOTT\".\"NIGHTLY\" already exists"))) << lastError.toStdString();
+
+  // enabled: the first 06:00 on or after the start date, in the start date's zone
+  ASSERT_EQ(run(sqlEnable, j), 0) << lastError.toStdString();
+  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).mid(0, 2), QStringList({"TRUE", "SCHEDULED"}));
+  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).value(7), QStringLiteral("2030-01-02 06:00:00 +09:00"));
+
+  struct Alter { QString repeat; const char* next; };
+  const Alter alters[] = {
+      {QStringLiteral("FREQ=WEEKLY;BYDAY=FRI;BYHOUR=18"), "2030-01-04 18:00:00 +09:00"},        // the first Friday
+      {QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=-1;BYHOUR=23;BYMINUTE=30"), "2030-01-31 23:30:00 +09:00"},   // the month's last day
+      {QStringLiteral("FREQ=YEARLY;BYMONTH=MAR;BYMONTHDAY=10"), "2030-03-10 09:00:00 +09:00"},   // time of day from the start date
+      {QStringLiteral("FREQ=DAILY;INTERVAL=3"), "2030-01-01 09:00:00 +09:00"},                   // the start date itself matches
+      {QStringLiteral("FREQ=HOURLY;INTERVAL=5;BYMINUTE=15"), "2030-01-01 09:15:00 +09:00"},
+  };
+  for (const Alter& a : alters) {
+    ASSERT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("NIGHTLY"), jaREPEAT_INTERVAL, a.repeat)), 0)
+        << lastError.toStdString();
+    const QStringList got = job(QStringLiteral("NIGHTLY"));
+    EXPECT_EQ(got.value(6), a.repeat);
+    EXPECT_EQ(got.value(7), QString::fromUtf8(a.next)) << a.repeat.toStdString();
+  }
+  // strings the syntax rejects leave the job as it was
+  for (const char* bad : {"FREQ=DAILY;BYHOUR=24", "FREQ=DAILY;INTERVAL=0", "FREQ=DAILY;BYDAY=FUNDAY", "FREQ=DAILY;BYMONTHDAY=32"}) {
+    EXPECT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("NIGHTLY"), jaREPEAT_INTERVAL, QString::fromUtf8(bad))), 27465)
+        << bad;
+  }
+  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).value(6), QStringLiteral("FREQ=HOURLY;INTERVAL=5;BYMINUTE=15"));
+
+  ASSERT_EQ(run(sqlDisable, j), 0) << lastError.toStdString();
+  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).mid(0, 2), QStringList({"FALSE", "DISABLED"}));
+  ASSERT_EQ(run(sqlDropJob, j), 0) << lastError.toStdString();
+  EXPECT_TRUE(job(QStringLiteral("NIGHTLY")).isEmpty());
+  EXPECT_TRUE(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'NIGHTLY'")).isEmpty());
+  // now it is gone: ORA-27476
+  EXPECT_EQ(run(sqlDropJob, j), 27476);
+  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27476: \"SCOTT\".\"NIGHTLY\" does not exist"))) << lastError.toStdString();
+}
+
+// Oracle's errors where the job cannot be made, and what is never run.
+TEST_F(SchedulerOnStandIn, JobErrors) {
+  TJobStructure byProgram = dailyJob(QStringLiteral("BY_PROGRAM"));
+  byProgram.JobInf[0].wJobType = typSTORED_PROCEDURE;
+  byProgram.JobInf[0].wAction.sObject.clear();
+  byProgram.JobInf[0].sPgSchema = QStringLiteral("SCOTT");
+  byProgram.JobInf[0].sPgObject = QStringLiteral("NO_SUCH_PROGRAM");
+  EXPECT_EQ(run(sqlCreateJob, byProgram), 27476);
+  EXPECT_TRUE(lastError.contains(QStringLiteral("\"SCOTT\".\"NO_SUCH_PROGRAM\" does not exist"))) << lastError.toStdString();
+
+  // HR holds no CREATE JOB; SCOTT none on HR's schema (CREATE ANY JOB)
+  Connection hr;
+  logon(hr, QStringLiteral("HR"), QStringLiteral("HR"));
+  TJobStructure own = dailyJob(QStringLiteral("HR_JOB"));
+  own.JobInf[0].sSchema = QStringLiteral("HR");
+  EXPECT_EQ(runCalls(jobtest::sql(sqlCreateJob, own, version), &hr), 27486);
+  EXPECT_EQ(run(sqlCreateJob, own), 27486);
+
+  // a job that exists is never started by the stand-in, and none is running
+  ASSERT_EQ(run(sqlCreateJob, dailyJob(QStringLiteral("QUIET"))), 0) << lastError.toStdString();
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.STOP_JOB(job_name => 'SCOTT.QUIET');\r\n")), 27366);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.RUN_JOB(job_name => 'SCOTT.QUIET');\r\n")), 3001);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.RUN_JOB(job_name => 'SCOTT.NOT_THERE');\r\n")), 27476);
+  // a list stops at its first failing name; the names before it stay done
+  ASSERT_EQ(run(sqlCreateJob, dailyJob(QStringLiteral("SECOND"))), 0) << lastError.toStdString();
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.ENABLE(name => 'SCOTT.QUIET,SCOTT.MISSING,SCOTT.SECOND');\r\n")), 27476);
+  EXPECT_EQ(job(QStringLiteral("QUIET")).value(0), QStringLiteral("TRUE"));
+  EXPECT_EQ(job(QStringLiteral("SECOND")).value(0), QStringLiteral("FALSE"));
+}
+
+// Credentials: the password never shows, in the views or the statement log.
+TEST_F(SchedulerOnStandIn, CredentialsKeepTheirPasswordsHidden) {
+  TJobStructure s;
+  TCredentialInf c;
+  c.sSchema = QStringLiteral("SCOTT");
+  c.sObject = QStringLiteral("OS_LOGIN");
+  c.sUserName = QStringLiteral("batch");
+  c.sPassword = QStringLiteral("S3cret#pw");
+  c.bEnabled = true;
+  s.CredentialsInf.push_back(c);
+  server->clearLog();
+  ASSERT_EQ(run(sqlCreateCredentials, s), 0) << lastError.toStdString();
+  EXPECT_EQ(run(sqlCreateCredentials, s), 27477);
+  for (const auto& l : server->log()) EXPECT_FALSE(l.sql.contains(QStringLiteral("S3cret#pw"))) << l.sql.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT USERNAME FROM ALL_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")), QStringList({"batch"}));
+  if (version >= 12010000) {
+    EXPECT_EQ(row(QStringLiteral("SELECT USERNAME, ENABLED FROM ALL_CREDENTIALS WHERE OWNER = 'SCOTT' AND CREDENTIAL_NAME = 'OS_LOGIN'")),
+              QStringList({"batch", "TRUE"}));
+    ASSERT_EQ(run(sqlDisableCredential, s), 0) << lastError.toStdString();
+    EXPECT_EQ(row(QStringLiteral("SELECT ENABLED FROM ALL_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")), QStringList({"FALSE"}));
+  }
+  ASSERT_EQ(run(sqlDropCredentials, s), 0) << lastError.toStdString();
+  EXPECT_TRUE(row(QStringLiteral("SELECT USERNAME FROM ALL_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")).isEmpty());
+}
+
+}  // namespace
+}  // namespace kx
