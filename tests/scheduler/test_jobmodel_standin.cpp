@@ -201,5 +201,38 @@ TEST_F(SchedulerOnStandIn, CredentialsKeepTheirPasswordsHidden) {
   EXPECT_TRUE(row(QStringLiteral("SELECT USERNAME FROM ALL_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")).isEmpty());
 }
 
+// Every dictionary query the scheduler windows send names columns and views
+// the Database Reference documents: each runs on the stand-in, on the
+// releases whose views hold every column the model reads.
+TEST(SchedulerQueriesOnStandIn, EveryQueryRuns) {
+  for (const char* release : {"12.1.0.2.0", "19.0.0.0.0"}) {
+    db::sim::ServerSettings settings;
+    settings.version = QString::fromUtf8(release);
+    settings.versionFull = settings.version;
+    auto server = db::sim::makeSampleServer(settings);
+    const QString name = QStringLiteral("SCHEDQ_%1").arg(QString::fromUtf8(release));
+    db::sim::Server::registerDatabase(name, server);
+    Connection conn;
+    conn.params().add(QStringLiteral("User_Name=SYSTEM"));
+    conn.params().add(QStringLiteral("Password=MANAGER"));
+    conn.params().add(QStringLiteral("Database=") + name);
+    conn.params().add(QStringLiteral("AuthMode=Normal"));
+    conn.open();
+    TJobStructure job;
+    for (int kind = sqlSelListJob; kind <= sqlSelWindows; ++kind) {
+      Query q(&conn);
+      q.setSQL(jobtest::sql(kind, job, settings.versionNumber()));
+      for (int i = 0; i < q.params().count(); ++i) q.params()[i].setAsString(QStringLiteral("SCOTT"));
+      try {
+        q.open();
+      } catch (const db::EDbError& e) {
+        ADD_FAILURE() << release << " kind " << kind << ": " << e.message().toStdString() << "\n" << q.sql().toStdString();
+      }
+    }
+    conn.close();
+    db::sim::Server::unregisterDatabase(name);
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -172,6 +172,13 @@ void seedDictionary(Server::Impl& d) {
   d.addObject(QStringLiteral("SYS"), QStringLiteral("DEFAULT_JOB_CLASS"), QStringLiteral("JOB CLASS"));
   d.exec(QStringLiteral("INSERT INTO main.DBA_SCHEDULER_JOB_CLASSES (%1JOB_CLASS_NAME, LOGGING_LEVEL, COMMENTS) VALUES (%2'DEFAULT_JOB_CLASS', 'RUNS', "
                         "'The default class for jobs')").arg(v12 ? QStringLiteral("OWNER, ") : QString(), v12 ? QStringLiteral("'SYS', ") : QString()));
+  // the queues the scheduler raises its events on and watches files with
+  for (const char* q : {"SCHEDULER$_EVENT_QUEUE", "SCHEDULER_FILEWATCHER_Q"}) {
+    const QString table = QLatin1String(q) == QLatin1String("SCHEDULER$_EVENT_QUEUE") ? QStringLiteral("SCHEDULER$_EVENT_QTAB") : QStringLiteral("SCHEDULER_FILEWATCHER_QT");
+    d.addObject(QStringLiteral("SYS"), QLatin1String(q), QStringLiteral("QUEUE"));
+    d.exec(QStringLiteral("INSERT INTO main.DBA_QUEUES (OWNER, NAME, QUEUE_TABLE, QID, QUEUE_TYPE, MAX_RETRIES, RETRY_DELAY, ENQUEUE_ENABLED, DEQUEUE_ENABLED, RETENTION) "
+                          "VALUES ('SYS', '%1', '%2', %3, 'NORMAL_QUEUE', 5, 0, '  YES  ', '  YES  ', '0')").arg(QLatin1String(q), table).arg(d.nextObjectId - 1));
+  }
   struct Win { const char* name; const char* day; int hour; const char* duration; };
   static const Win wins[] = {{"MONDAY_WINDOW", "MON", 22, "+000 04:00:00"}, {"TUESDAY_WINDOW", "TUE", 22, "+000 04:00:00"},
                              {"WEDNESDAY_WINDOW", "WED", 22, "+000 04:00:00"}, {"THURSDAY_WINDOW", "THU", 22, "+000 04:00:00"},
