@@ -98,21 +98,21 @@ TJobStructure dailyJob(const QString& jobName) {
 
 // The whole life of a job, each step read back from ALL_SCHEDULER_JOBS.
 TEST_F(SchedulerOnStandIn, JobLifeCycle) {
-  const TJobStructure j = dailyJob(QStringLiteral("NIGHTLY"));
+  const TJobStructure j = dailyJob(QStringLiteral("DAILY_REPORT"));
   ASSERT_EQ(run(sqlCreateJob, j), 0) << lastError.toStdString();
   // created disabled; DEFAULT_JOB_CLASS and REGULAR are CREATE_JOB's defaults; the minutes and
   // seconds of a calendar string come from the start date
-  EXPECT_EQ(job(QStringLiteral("NIGHTLY")), QStringList({"FALSE", "DISABLED", "CALENDAR", "DEFAULT_JOB_CLASS", "REGULAR", "FALSE",
+  EXPECT_EQ(job(QStringLiteral("DAILY_REPORT")), QStringList({"FALSE", "DISABLED", "CALENDAR", "DEFAULT_JOB_CLASS", "REGULAR", "FALSE",
                                                         "FREQ=DAILY;BYHOUR=6", "<null>"}));
-  EXPECT_EQ(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'NIGHTLY'")), QStringList({"JOB"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'DAILY_REPORT'")), QStringList({"JOB"}));
   // a second job of the name: ORA-27477
   EXPECT_EQ(run(sqlCreateJob, j), 27477);
-  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27477: \"SCOTT\".\"NIGHTLY\" already exists"))) << lastError.toStdString();
+  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27477: \"SCOTT\".\"DAILY_REPORT\" already exists"))) << lastError.toStdString();
 
   // enabled: the first 06:00 on or after the start date, in the start date's zone
   ASSERT_EQ(run(sqlEnable, j), 0) << lastError.toStdString();
-  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).mid(0, 2), QStringList({"TRUE", "SCHEDULED"}));
-  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).value(7), QStringLiteral("2030-01-02 06:00:00 +09:00"));
+  EXPECT_EQ(job(QStringLiteral("DAILY_REPORT")).mid(0, 2), QStringList({"TRUE", "SCHEDULED"}));
+  EXPECT_EQ(job(QStringLiteral("DAILY_REPORT")).value(7), QStringLiteral("2030-01-02 06:00:00 +09:00"));
 
   struct Alter { QString repeat; const char* next; };
   const Alter alters[] = {
@@ -123,27 +123,27 @@ TEST_F(SchedulerOnStandIn, JobLifeCycle) {
       {QStringLiteral("FREQ=HOURLY;INTERVAL=5;BYMINUTE=15"), "2030-01-01 09:15:00 +09:00"},
   };
   for (const Alter& a : alters) {
-    ASSERT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("NIGHTLY"), jaREPEAT_INTERVAL, a.repeat)), 0)
+    ASSERT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("DAILY_REPORT"), jaREPEAT_INTERVAL, a.repeat)), 0)
         << lastError.toStdString();
-    const QStringList got = job(QStringLiteral("NIGHTLY"));
+    const QStringList got = job(QStringLiteral("DAILY_REPORT"));
     EXPECT_EQ(got.value(6), a.repeat);
     EXPECT_EQ(got.value(7), QString::fromUtf8(a.next)) << a.repeat.toStdString();
   }
   // strings the syntax rejects leave the job as it was
   for (const char* bad : {"FREQ=DAILY;BYHOUR=24", "FREQ=DAILY;INTERVAL=0", "FREQ=DAILY;BYDAY=FUNDAY", "FREQ=DAILY;BYMONTHDAY=32"}) {
-    EXPECT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("NIGHTLY"), jaREPEAT_INTERVAL, QString::fromUtf8(bad))), 27465)
+    EXPECT_EQ(runCalls(jobcall::SetAttributeString(QStringLiteral("SCOTT"), QStringLiteral("DAILY_REPORT"), jaREPEAT_INTERVAL, QString::fromUtf8(bad))), 27465)
         << bad;
   }
-  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).value(6), QStringLiteral("FREQ=HOURLY;INTERVAL=5;BYMINUTE=15"));
+  EXPECT_EQ(job(QStringLiteral("DAILY_REPORT")).value(6), QStringLiteral("FREQ=HOURLY;INTERVAL=5;BYMINUTE=15"));
 
   ASSERT_EQ(run(sqlDisable, j), 0) << lastError.toStdString();
-  EXPECT_EQ(job(QStringLiteral("NIGHTLY")).mid(0, 2), QStringList({"FALSE", "DISABLED"}));
+  EXPECT_EQ(job(QStringLiteral("DAILY_REPORT")).mid(0, 2), QStringList({"FALSE", "DISABLED"}));
   ASSERT_EQ(run(sqlDropJob, j), 0) << lastError.toStdString();
-  EXPECT_TRUE(job(QStringLiteral("NIGHTLY")).isEmpty());
-  EXPECT_TRUE(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'NIGHTLY'")).isEmpty());
+  EXPECT_TRUE(job(QStringLiteral("DAILY_REPORT")).isEmpty());
+  EXPECT_TRUE(row(QStringLiteral("SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'DAILY_REPORT'")).isEmpty());
   // now it is gone: ORA-27476
   EXPECT_EQ(run(sqlDropJob, j), 27476);
-  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27476: \"SCOTT\".\"NIGHTLY\" does not exist"))) << lastError.toStdString();
+  EXPECT_TRUE(lastError.startsWith(QStringLiteral("ORA-27476: \"SCOTT\".\"DAILY_REPORT\" does not exist"))) << lastError.toStdString();
 }
 
 // Oracle's errors where the job cannot be made, and what is never run.
@@ -199,6 +199,44 @@ TEST_F(SchedulerOnStandIn, CredentialsKeepTheirPasswordsHidden) {
   }
   ASSERT_EQ(run(sqlDropCredentials, s), 0) << lastError.toStdString();
   EXPECT_TRUE(row(QStringLiteral("SELECT USERNAME FROM ALL_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")).isEmpty());
+}
+
+// The sample's own scheduler objects, and a program's arguments: a job that
+// leaves one without a value cannot be enabled (ORA-27457).
+TEST_F(SchedulerOnStandIn, ProgramArgumentsAndTheSamplesObjects) {
+  EXPECT_EQ(row(QStringLiteral("SELECT PROGRAM_TYPE, PROGRAM_ACTION, NUMBER_OF_ARGUMENTS, ENABLED FROM ALL_SCHEDULER_PROGRAMS WHERE OWNER = 'SCOTT'")),
+            QStringList({"STORED_PROCEDURE", "SCOTT.RAISE_SAL", "2", "TRUE"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ARGUMENT_NAME), MAX(DEFAULT_VALUE) FROM ALL_SCHEDULER_PROGRAM_ARGS WHERE PROGRAM_NAME = 'RAISE_SAL_PROG'")),
+            QStringList({"2", "P_EMPNO", "7369"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT PROGRAM_NAME, SCHEDULE_NAME, SCHEDULE_TYPE, STATE FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'RAISE_SAL_JOB'")),
+            QStringList({"RAISE_SAL_PROG", "NIGHTLY", "NAMED", "DISABLED"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM ALL_SCHEDULER_CREDENTIALS WHERE OWNER = 'SCOTT'")), QStringList({"1"}));
+
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('ONE_ARG', 'STORED_PROCEDURE', 'SCOTT.RAISE_SAL', 1);\r\n"
+                                    "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'ONE_ARG', argument_position => 1,"
+                                    " argument_name => 'p_empno', argument_type => 'NUMBER');\r\n"
+                                    "DBMS_SCHEDULER.CREATE_JOB(job_name => 'ARG_JOB', program_name => 'ONE_ARG', schedule_name => 'NIGHTLY');\r\n")),
+            0) << lastError.toStdString();
+  struct Step { const char* calls; int code; };
+  const Step steps[] = {
+      {"DBMS_SCHEDULER.ENABLE('ARG_JOB');", 27457},
+      {"DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('ARG_JOB', 'NO_SUCH_ARG', '1');", 27453},
+      {"DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('ARG_JOB', 1, '7788');", 0},
+      {"DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(job_name => 'ARG_JOB', argument_name => 'P_EMPNO', argument_value => '7900');", 0},
+      {"DBMS_SCHEDULER.ENABLE('ARG_JOB');", 0},
+      // a program jobs depend on is not dropped without force
+      {"DBMS_SCHEDULER.DROP_PROGRAM('ONE_ARG');", 27479},
+  };
+  for (const Step& st : steps) EXPECT_EQ(runCalls(QString::fromUtf8(st.calls) + QStringLiteral("\r\n")), st.code) << st.calls << " " << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT ARGUMENT_NAME, ARGUMENT_POSITION, VALUE FROM ALL_SCHEDULER_JOB_ARGS WHERE JOB_NAME = 'ARG_JOB'")),
+            QStringList({"P_EMPNO", "1", "7900"}));
+  // the named schedule gives the time of day, the session's zone the zone
+  EXPECT_TRUE(row(QStringLiteral("SELECT TO_CHAR(NEXT_RUN_DATE, 'HH24:MI:SS') FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'ARG_JOB'")) ==
+              QStringList({"02:00:00"}));
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DISABLE('ARG_JOB');\r\nDBMS_SCHEDULER.RESET_JOB_ARGUMENT_VALUE('ARG_JOB', 1);\r\n")), 0)
+      << lastError.toStdString();
+  EXPECT_TRUE(row(QStringLiteral("SELECT VALUE FROM ALL_SCHEDULER_JOB_ARGS WHERE JOB_NAME = 'ARG_JOB'")).isEmpty());
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.ENABLE('ARG_JOB');\r\n")), 27457);
 }
 
 // Every dictionary query the scheduler windows send names columns and views

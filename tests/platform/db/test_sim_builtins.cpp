@@ -55,7 +55,7 @@ TEST_F(SampleDb, BuiltinCallBlocks) {
     }
     EXPECT_EQ(got, QString::fromUtf8(c.want)) << c.block;
   }
-  EXPECT_EQ(column(QStringLiteral("SELECT SCHEDULE_NAME || ' ' || REPEAT_INTERVAL FROM USER_SCHEDULER_SCHEDULES ORDER BY 1")),
+  EXPECT_EQ(column(QStringLiteral("SELECT SCHEDULE_NAME || ' ' || REPEAT_INTERVAL FROM USER_SCHEDULER_SCHEDULES WHERE SCHEDULE_NAME LIKE 'S_' ORDER BY 1")),
             QStringList({"S3 FREQ=WEEKLY"}));
 }
 

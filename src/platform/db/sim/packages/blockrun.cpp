@@ -120,6 +120,19 @@ Value valueOfBind(const QVariant& v) {
   }
 }
 
+void runAsUser(Server::Impl& d, const QString& user, const QString& block) {
+  Server::Impl::Ctx ctx;
+  ctx.user = ctx.schema = user;
+  ctx.userId = d.userIds.count(user) ? d.userIds[user] : 0;
+  Session s{&d, ctx, d.db, [](bool) {}, [](qint64) { return true; }, [] {}};
+  BlockHooks hooks;
+  hooks.bind = [](const QString&) -> QVariant* { return nullptr; };
+  hooks.evaluate = [](const QString& expr) -> Value {
+    raise(3001, QStringLiteral("unimplemented feature: the expression %1 outside a session is not supported by the stand-in server").arg(expr));
+  };
+  if (!runBuiltinBlock(s, block, hooks)) raise(3001, QStringLiteral("unimplemented feature: a PL/SQL block is not supported by the stand-in server"));
+}
+
 bool runBuiltinBlock(Session& s, const QString& sql, const BlockHooks& hooks) {
   std::vector<CallText> calls;
   if (!readBlock(sql, calls)) return false;

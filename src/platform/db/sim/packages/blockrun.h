@@ -21,6 +21,10 @@ struct BlockHooks {
 // with the calls before it done.
 bool runBuiltinBlock(Session& s, const QString& sql, const BlockHooks& hooks);
 
+// A block of literal-only calls run as the user outside any session (the
+// sample's own scheduler objects); raises what the calls raise.
+void runAsUser(Server::Impl& d, const QString& user, const QString& block);
+
 // A bound value as a procedure argument.
 Value valueOfBind(const QVariant& v);
 

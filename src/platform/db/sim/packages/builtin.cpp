@@ -78,6 +78,9 @@ QStringList procedureNames(const QString& package) {
 
 void call(Session& s, const QString& package, const QString& procedure, std::vector<CallArg>& args) {
   const auto& r = registry();
+  // the release each package came with
+  const int since = package == QLatin1String("DBMS_CREDENTIAL") ? 12010000 : package == QLatin1String("DBMS_SCHEDULER") ? 10010000 : 0;
+  if (s.d->ver < since) raise(6550, QStringLiteral("line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(package));
   const auto it = r.byName.find(package + u'.' + procedure);
   if (it == r.byName.end())
     raise(6550, QStringLiteral("line 1, column 7:\nPLS-00302: component '%1' must be declared").arg(procedure));
@@ -129,6 +132,7 @@ void call(Session& s, const QString& package, const QString& procedure, std::vec
 
 void seedDictionary(Server::Impl& d) {
   for (const QString& p : packageNames()) {
+    if ((p == QLatin1String("DBMS_CREDENTIAL") && d.ver < 12010000) || (p == QLatin1String("DBMS_SCHEDULER") && d.ver < 10010000)) continue;
     sqlite3_stmt* st = nullptr;
     const QByteArray q = QStringLiteral("SELECT 1 FROM main.DBA_OBJECTS WHERE OWNER = 'SYS' AND OBJECT_NAME = '%1' AND OBJECT_TYPE = 'PACKAGE'").arg(p).toUtf8();
     bool present = false;

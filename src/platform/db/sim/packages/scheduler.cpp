@@ -285,6 +285,8 @@ void refreshJob(Dict& t, Session& s, const Name& job) {
         {job.owner, job.name, state, next});
 }
 
+void checkArguments(Dict& t, const Name& job);
+
 const QStringList kJobTypes = {QStringLiteral("PLSQL_BLOCK"), QStringLiteral("STORED_PROCEDURE"), QStringLiteral("EXECUTABLE"), QStringLiteral("CHAIN"),
                                QStringLiteral("SQL_SCRIPT"), QStringLiteral("BACKUP_SCRIPT"), QStringLiteral("EXTERNAL_SCRIPT")};
 
@@ -350,6 +352,7 @@ void createJob(Session& s, Args& a) {
   t.insert(QStringLiteral("DBA_SCHEDULER_JOBS"), row);
   addObject(t, job, QStringLiteral("JOB"));
   if (a.flag("ENABLED")) {
+    checkArguments(t, job);
     t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'TRUE' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name});
     refreshJob(t, s, job);
   }
@@ -370,6 +373,7 @@ void setEnabled(Session& s, Args& a, bool on) {
     if (kind.isEmpty()) notFound(n);
     mayAlter(s, n);
     if (kind == QLatin1String("JOB")) {
+      if (on) checkArguments(t, n);
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = ?3 WHERE OWNER = ?1 AND JOB_NAME = ?2"), {n.owner, n.name, tf(on)});
       refreshJob(t, s, n);
     } else if (kind == QLatin1String("PROGRAM")) {
@@ -703,6 +707,78 @@ void runJob(Session& s, Args& a) {
   }
 }
 
+// The argument a call names: a position, or a name of the job's program
+// (a position given as text in positional notation is the name form).
+qint64 argumentPosition(Dict& t, Args& a, const Name& job, const char* posParam, const char* nameParam, bool programArgs) {
+  const Value& pos = a[posParam];
+  QString argName = a.isNull(nameParam) ? QString() : a.text(nameParam);
+  bool numeric = false;
+  const qint64 n = pos.text.toLongLong(&numeric);
+  if (!pos.isNull() && pos.kind != Value::Number && !numeric) argName = pos.text;
+  if (argName.isEmpty()) return n;
+  const QString upper = argName.toUpper();
+  const QVariant found = programArgs
+      ? t.value(QStringLiteral("SELECT ARGUMENT_POSITION FROM main.DBA_SCHEDULER_PROGRAM_ARGS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2 AND ARGUMENT_NAME = ?3"),
+                {job.owner, job.name, upper})
+      : t.value(QStringLiteral("SELECT A.ARGUMENT_POSITION FROM main.DBA_SCHEDULER_JOBS J JOIN main.DBA_SCHEDULER_PROGRAM_ARGS A ON A.OWNER = J.PROGRAM_OWNER "
+                               "AND A.PROGRAM_NAME = J.PROGRAM_NAME WHERE J.OWNER = ?1 AND J.JOB_NAME = ?2 AND A.ARGUMENT_NAME = ?3"),
+                {job.owner, job.name, upper});
+  if (found.isNull()) raise(27453, QStringLiteral("\"%1\" is an invalid job or program argument name.").arg(argName));
+  return found.toLongLong();
+}
+
+// How many arguments the job takes: its own count, or its program's.
+qint64 jobArgumentCount(Dict& t, const Name& job) {
+  const auto r = t.run(QStringLiteral("SELECT J.NUMBER_OF_ARGUMENTS, P.NUMBER_OF_ARGUMENTS FROM main.DBA_SCHEDULER_JOBS J LEFT JOIN main.DBA_SCHEDULER_PROGRAMS P "
+                                      "ON P.OWNER = J.PROGRAM_OWNER AND P.PROGRAM_NAME = J.PROGRAM_NAME WHERE J.OWNER = ?1 AND J.JOB_NAME = ?2"),
+                       {job.owner, job.name});
+  if (r.empty()) return 0;
+  return r[0][0].isNull() ? r[0][1].toLongLong() : r[0][0].toLongLong();
+}
+
+void setJobArgument(Session& s, Args& a, bool reset) {
+  const Name job = parseName(s, a.text("JOB_NAME"));
+  Dict t(s);
+  if (kindOf(t, job) != QLatin1String("JOB")) notFound(job);
+  mayAlter(s, job);
+  const qint64 pos = argumentPosition(t, a, job, "ARGUMENT_POSITION", "ARGUMENT_NAME", false);
+  if (pos < 1 || pos > jobArgumentCount(t, job)) unsupported(QStringLiteral("an argument position outside the job's NUMBER_OF_ARGUMENTS"));
+  t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_JOB_ARGS WHERE OWNER = ?1 AND JOB_NAME = ?2 AND ARGUMENT_POSITION = ?3"), {job.owner, job.name, pos});
+  if (!reset) {
+    const QVariant argName = t.value(QStringLiteral("SELECT A.ARGUMENT_NAME FROM main.DBA_SCHEDULER_JOBS J JOIN main.DBA_SCHEDULER_PROGRAM_ARGS A ON A.OWNER = J.PROGRAM_OWNER "
+                                                    "AND A.PROGRAM_NAME = J.PROGRAM_NAME WHERE J.OWNER = ?1 AND J.JOB_NAME = ?2 AND A.ARGUMENT_POSITION = ?3"),
+                                     {job.owner, job.name, pos});
+    t.insert(QStringLiteral("DBA_SCHEDULER_JOB_ARGS"),
+             {{"OWNER", job.owner}, {"JOB_NAME", job.name}, {"ARGUMENT_NAME", argName}, {"ARGUMENT_POSITION", pos},
+              {"VALUE", a.isNull("ARGUMENT_VALUE") ? QVariant() : QVariant(a.text("ARGUMENT_VALUE"))}, {"OUT_ARGUMENT", QStringLiteral("FALSE")}});
+  }
+  t.commit();
+}
+
+void dropProgramArgument(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("PROGRAM_NAME"));
+  Dict t(s);
+  if (kindOf(t, n) != QLatin1String("PROGRAM")) notFound(n);
+  mayAlter(s, n);
+  const qint64 pos = argumentPosition(t, a, n, "ARGUMENT_POSITION", "ARGUMENT_NAME", true);
+  t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_PROGRAM_ARGS WHERE OWNER = ?1 AND PROGRAM_NAME = ?2 AND ARGUMENT_POSITION = ?3"), {n.owner, n.name, pos});
+  t.commit();
+}
+
+// Enabling needs a value for every argument: the job's own or the program's default.
+void checkArguments(Dict& t, const Name& job) {
+  const qint64 count = jobArgumentCount(t, job);
+  for (qint64 p = 1; p <= count; ++p) {
+    const bool own = !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOB_ARGS WHERE OWNER = ?1 AND JOB_NAME = ?2 AND ARGUMENT_POSITION = ?3"),
+                            {job.owner, job.name, p}).empty();
+    const bool byDefault = !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOBS J JOIN main.DBA_SCHEDULER_PROGRAM_ARGS A ON A.OWNER = J.PROGRAM_OWNER "
+                                                 "AND A.PROGRAM_NAME = J.PROGRAM_NAME WHERE J.OWNER = ?1 AND J.JOB_NAME = ?2 AND A.ARGUMENT_POSITION = ?3 "
+                                                 "AND A.DEFAULT_VALUE IS NOT NULL"),
+                                  {job.owner, job.name, p}).empty();
+    if (!own && !byDefault) raise(27457, QStringLiteral("argument %1 of job %2 has no value").arg(p).arg(q2(job)));
+  }
+}
+
 Param in(const char* name, bool required = false) { return Param{QLatin1String(name), false, required, {}}; }
 Param inDef(const char* name, const Value& def) { return Param{QLatin1String(name), false, false, def}; }
 
@@ -740,6 +816,11 @@ void registerScheduler() {
       {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION", true), in("ARGUMENT_NAME"), in("ARGUMENT_TYPE", true), inDef("OUT_ARGUMENT", F)},
       [](Session& s, Args& a) { defineProgramArgument(s, a, false); });
   add(S, QStringLiteral("DROP_PROGRAM"), {in("PROGRAM_NAME", true), inDef("FORCE", F)}, dropProgram);
+  add(S, QStringLiteral("DROP_PROGRAM_ARGUMENT"), {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION"), in("ARGUMENT_NAME")}, dropProgramArgument);
+  add(S, QStringLiteral("SET_JOB_ARGUMENT_VALUE"), {in("JOB_NAME", true), in("ARGUMENT_POSITION"), in("ARGUMENT_VALUE"), in("ARGUMENT_NAME")},
+      [](Session& s, Args& a) { setJobArgument(s, a, false); });
+  add(S, QStringLiteral("RESET_JOB_ARGUMENT_VALUE"), {in("JOB_NAME", true), in("ARGUMENT_POSITION"), in("ARGUMENT_NAME")},
+      [](Session& s, Args& a) { setJobArgument(s, a, true); });
   add(S, QStringLiteral("CREATE_SCHEDULE"), {in("SCHEDULE_NAME", true), in("START_DATE"), in("REPEAT_INTERVAL", true), in("END_DATE"), in("COMMENTS")},
       createSchedule);
   add(S, QStringLiteral("DROP_SCHEDULE"), {in("SCHEDULE_NAME", true), inDef("FORCE", F)}, dropSchedule);
@@ -774,9 +855,9 @@ void registerScheduler() {
                            "CREATE_EVENT_SCHEDULE", "CREATE_FILE_WATCHER", "CREATE_GROUP", "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
                            "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_CHAIN_EVENT_STEP", "DEFINE_CHAIN_RULE",
                            "DEFINE_CHAIN_STEP", "DEFINE_METADATA_ARGUMENT", "DROP_CHAIN", "DROP_CHAIN_RULE", "DROP_CHAIN_STEP",
-                           "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_PROGRAM_ARGUMENT", "DROP_WINDOW",
-                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG", "REMOVE_GROUP_MEMBER", "RESET_JOB_ARGUMENT_VALUE",
-                           "RUN_CHAIN", "SET_JOB_ANYDATA_VALUE", "SET_JOB_ARGUMENT_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
+                           "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_WINDOW",
+                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG", "REMOVE_GROUP_MEMBER",
+                           "RUN_CHAIN", "SET_JOB_ANYDATA_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
     const QString n = QLatin1String(name);
     add(S, n, {in("*")},
         [n](Session&, Args&) { unsupported(QStringLiteral("DBMS_SCHEDULER.%1").arg(n)); });
