@@ -201,6 +201,100 @@ TEST_F(SchedulerOnStandIn, CredentialsKeepTheirPasswordsHidden) {
   EXPECT_TRUE(row(QStringLiteral("SELECT USERNAME FROM ALL_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'OS_LOGIN'")).isEmpty());
 }
 
+// The job alter the job editor sends when the job changes between an action
+// of its own and a program: its guard blocks null what the job still holds.
+TEST_F(SchedulerOnStandIn, JobAlterBetweenActionAndProgram) {
+  TJobStructure s = dailyJob(QStringLiteral("SWITCHER"));
+  ASSERT_EQ(run(sqlCreateJob, s), 0) << lastError.toStdString();
+  TJobInf toProgram = s.JobInf[0];
+  toProgram.wJobType = typSTORED_PROCEDURE;
+  toProgram.wAction.wActionType = actSTORED_PROCEDURE;
+  toProgram.wAction.sObject.clear();
+  toProgram.sPgSchema = QStringLiteral("SCOTT");
+  toProgram.sPgObject = QStringLiteral("RAISE_SAL_PROG");
+  toProgram.bTypeChange = toProgram.bArgInit = true;
+  toProgram.wArgument.iArgumentNum = 1;
+  toProgram.wArgument.wDetails = {{1, {}, {}, {}, QStringLiteral("7499")}};
+  TJobStructure alter;
+  alter.JobInfOld = s.JobInf;
+  alter.JobInf = {toProgram};
+  ASSERT_EQ(run(sqlAlterJob, alter), 0) << lastError.toStdString();
+  const QString cols = QStringLiteral("SELECT JOB_TYPE, JOB_ACTION, PROGRAM_OWNER, PROGRAM_NAME FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'SWITCHER'");
+  EXPECT_EQ(row(cols), QStringList({"<null>", "<null>", "SCOTT", "RAISE_SAL_PROG"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT ARGUMENT_NAME, VALUE FROM ALL_SCHEDULER_JOB_ARGS WHERE JOB_NAME = 'SWITCHER'")), QStringList({"P_EMPNO", "7499"}));
+
+  TJobInf back = s.JobInf[0];
+  back.bTypeChange = back.bActionChange = true;
+  alter.JobInfOld = {toProgram};
+  alter.JobInf = {back};
+  ASSERT_EQ(run(sqlAlterJob, alter), 0) << lastError.toStdString();
+  EXPECT_EQ(row(cols).mid(0, 1), QStringList({"PLSQL_BLOCK"}));
+  EXPECT_EQ(row(cols).mid(2), QStringList({"<null>", "<null>"}));
+
+  // a guard's SELECT INTO that finds no job: ORA-01403, and the calls before it stay done
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.SET_ATTRIBUTE('SWITCHER', 'COMMENTS', 'first');\r\n"
+                                    "DECLARE  vPgNm SYS.ALL_SCHEDULER_JOBS.PROGRAM_NAME%TYPE;\r\n   BEGIN\r\n"
+                                    "     SELECT PROGRAM_NAME INTO vPgNm FROM SYS.ALL_SCHEDULER_JOBS WHERE OWNER = 'SCOTT' AND JOB_NAME = 'GONE';\r\n"
+                                    "     IF vPgNm IS NOT NULL THEN\r\n"
+                                    "DBMS_SCHEDULER.SET_ATTRIBUTE_NULL(name => 'SCOTT.GONE', attribute => 'PROGRAM_NAME');\r\n"
+                                    "     END IF;\r\n   END;\r\n")),
+            1403);
+  EXPECT_EQ(row(QStringLiteral("SELECT COMMENTS FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'SWITCHER'")), QStringList({"first"}));
+}
+
+// A chain with its steps and rules, as the chain editor defines it.
+TEST_F(SchedulerOnStandIn, ChainStepsAndRules) {
+  TJobStructure c;
+  TChainInf chain;
+  chain.sSchema = QStringLiteral("SCOTT");
+  chain.sObject = QStringLiteral("LOAD_CHAIN");
+  chain.sComment = QStringLiteral("two steps");
+  c.ChainInf = {chain};
+  for (const char* step : {"S1", "S2"}) {
+    TChainStepInf st;
+    st.sChainSchema = QStringLiteral("SCOTT");
+    st.sChainObject = QStringLiteral("LOAD_CHAIN");
+    st.sObject = QString::fromUtf8(step);
+    st.sProgramSchema = QStringLiteral("SCOTT");
+    st.sProgramObject = QStringLiteral("RAISE_SAL_PROG");
+    st.bSkip = st.sObject == QLatin1String("S2");
+    c.ChainStepInf.push_back(st);
+  }
+  struct R { const char* name; const char* condition; const char* action; };
+  for (const R& r : {R{"", "TRUE", "START S1"}, R{"AFTER_S1", "S1 COMPLETED", "START S2"}, R{"", "S2 SUCCEEDED AND NOT S1 FAILED", "END"}}) {
+    TChainRuleInf rule;
+    rule.sChainSchema = QStringLiteral("SCOTT");
+    rule.sChainObject = QStringLiteral("LOAD_CHAIN");
+    rule.sObject = QString::fromUtf8(r.name);
+    rule.sCondition = QString::fromUtf8(r.condition);
+    rule.sAction = QString::fromUtf8(r.action);
+    c.ChainRuleInf.push_back(rule);
+  }
+  ASSERT_EQ(run(sqlCreateChain, c), 0) << lastError.toStdString();
+  ASSERT_EQ(run(sqlCreateChainStep, c), 0) << lastError.toStdString();
+  ASSERT_EQ(run(sqlCreateChainRule, c), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT NUMBER_OF_STEPS, NUMBER_OF_RULES, ENABLED, COMMENTS FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'LOAD_CHAIN'")),
+            QStringList({"2", "3", "FALSE", "two steps"}));
+  EXPECT_EQ(row(QStringLiteral("SELECT STEP_TYPE, PROGRAM_NAME, SKIP, PAUSE FROM ALL_SCHEDULER_CHAIN_STEPS WHERE STEP_NAME = 'S2'")),
+            QStringList({"PROGRAM", "RAISE_SAL_PROG", "TRUE", "FALSE"}));
+  // a rule without a name gets one of the system's
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM ALL_SCHEDULER_CHAIN_RULES WHERE CHAIN_NAME = 'LOAD_CHAIN' AND RULE_NAME LIKE 'SCHED_RULE$%'")),
+            QStringList({"2"}));
+  // a step of a program that is not there; a condition beyond the stand-in's reading
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('LOAD_CHAIN', 'S3', 'NO_PROGRAM');\r\n")), 27476);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('LOAD_CHAIN', ':S1.state = ''SUCCEEDED''', 'START S2');\r\n")), 3001);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.RUN_CHAIN('LOAD_CHAIN', 'S1');\r\n")), 3001);
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DROP_CHAIN_RULE('LOAD_CHAIN', 'AFTER_S1');\r\nDBMS_SCHEDULER.ENABLE('LOAD_CHAIN');\r\n")), 0)
+      << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT NUMBER_OF_RULES, ENABLED FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'LOAD_CHAIN'")), QStringList({"2", "TRUE"}));
+  ASSERT_EQ(run(sqlDropChain, c), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = 'LOAD_CHAIN'")), QStringList({"0"}));
+  // HR holds none of the privileges a chain needs
+  Connection hr;
+  logon(hr, QStringLiteral("HR"), QStringLiteral("HR"));
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_CHAIN('HR_CHAIN');\r\n"), &hr), 27486);
+}
+
 // The sample's own scheduler objects, and a program's arguments: a job that
 // leaves one without a value cannot be enabled (ORA-27457).
 TEST_F(SchedulerOnStandIn, ProgramArgumentsAndTheSamplesObjects) {

@@ -21,83 +21,148 @@ struct CallText {
   struct A { QString name; std::vector<W> expr; int from = 0, to = 0; };
   std::vector<A> args;
   int line = 1;
+  // a guard: the call runs only when the job's column holds a value
+  QString guardColumn, guardOwner, guardJob;
 };
 
 bool isOp(const W& w, const char* op) { return w.kind == Tok::Op && w.text == QLatin1String(op); }
 bool isWord(const W& w, const char* s) { return w.kind == Tok::Ident && w.up == QLatin1String(s); }
 
-// Reads the block into its calls; false when it holds anything else.
-bool readBlock(const QString& sql, std::vector<CallText>& calls) {
-  std::vector<W> w;
-  for (const auto& t : lex::tokenize(sql)) {
-    if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
-    const QString text = t.text(sql);
-    QString up = text;
-    if (t.kind == Tok::Ident) up = text.toUpper();
-    else if (t.kind == Tok::QIdent) up = text.mid(1, text.size() - 2);
-    w.push_back({t.kind, text, up, t.pos});
-  }
-  size_t i = 0;
-  if (i < w.size() && isWord(w[i], "DECLARE")) ++i;   // an empty declaration part
-  if (i >= w.size() || !isWord(w[i], "BEGIN")) return false;
-  ++i;
-  for (;;) {
-    if (i >= w.size()) return false;
-    if (isWord(w[i], "END")) {
-      ++i;
-      if (i < w.size() && isOp(w[i], ";")) ++i;
-      while (i < w.size() && isOp(w[i], "/")) ++i;
-      return i == w.size() && !calls.empty();
+class BlockReader {
+ public:
+  BlockReader(const QString& sql) : sql_(sql) {
+    for (const auto& t : lex::tokenize(sql)) {
+      if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
+      const QString text = t.text(sql);
+      QString up = text;
+      if (t.kind == Tok::Ident) up = text.toUpper();
+      else if (t.kind == Tok::QIdent) up = text.mid(1, text.size() - 2);
+      w_.push_back({t.kind, text, up, t.pos});
     }
-    if (isWord(w[i], "NULL") && i + 1 < w.size() && isOp(w[i + 1], ";")) { i += 2; continue; }
-    // [SYS.]PACKAGE.PROCEDURE
+  }
+
+  // Reads the block into its calls; false when it holds anything else.
+  bool read(std::vector<CallText>& calls) {
+    if (i_ < w_.size() && isWord(w_[i_], "DECLARE")) ++i_;   // an empty declaration part
+    if (!word("BEGIN")) return false;
+    for (;;) {
+      if (i_ >= w_.size()) return false;
+      if (word("END")) {
+        op(";");
+        while (op("/")) {}
+        return i_ == w_.size() && !calls.empty();
+      }
+      if (isWord(w_[i_], "NULL") && i_ + 1 < w_.size() && isOp(w_[i_ + 1], ";")) { i_ += 2; continue; }
+      CallText c;
+      if (isWord(w_[i_], "DECLARE")) {
+        if (!guard(c)) return false;
+      } else if (!call(c)) {
+        return false;
+      }
+      calls.push_back(std::move(c));
+    }
+  }
+
+ private:
+  bool word(const char* s) {
+    if (i_ < w_.size() && isWord(w_[i_], s)) { ++i_; return true; }
+    return false;
+  }
+  bool op(const char* s) {
+    if (i_ < w_.size() && isOp(w_[i_], s)) { ++i_; return true; }
+    return false;
+  }
+  bool ident(QString& out) {
+    if (i_ >= w_.size() || (w_[i_].kind != Tok::Ident && w_[i_].kind != Tok::QIdent)) return false;
+    out = w_[i_++].up;
+    return true;
+  }
+  bool literal(QString& out) {
+    if (i_ >= w_.size() || w_[i_].kind != Tok::String || !w_[i_].text.startsWith(u'\'')) return false;
+    const QString t = w_[i_++].text;
+    out = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return true;
+  }
+  // [SYS.]ALL_SCHEDULER_JOBS
+  bool jobsView() {
+    if (word("SYS") && !op(".")) return false;
+    return word("ALL_SCHEDULER_JOBS");
+  }
+
+  // [SYS.]PACKAGE.PROCEDURE[(args)];
+  bool call(CallText& c) {
+    c.line = int(sql_.left(w_[i_].pos).count(u'\n')) + 1;
     std::vector<QString> parts;
-    if (w[i].kind != Tok::Ident && w[i].kind != Tok::QIdent) return false;
-    CallText c;
-    c.line = int(sql.left(w[i].pos).count(u'\n')) + 1;
-    parts.push_back(w[i++].up);
-    while (i + 1 < w.size() && isOp(w[i], ".") && (w[i + 1].kind == Tok::Ident || w[i + 1].kind == Tok::QIdent)) {
-      parts.push_back(w[i + 1].up);
-      i += 2;
+    QString part;
+    if (!ident(part)) return false;
+    parts.push_back(part);
+    while (i_ + 1 < w_.size() && isOp(w_[i_], ".") && (w_[i_ + 1].kind == Tok::Ident || w_[i_ + 1].kind == Tok::QIdent)) {
+      parts.push_back(w_[i_ + 1].up);
+      i_ += 2;
     }
     if (parts.size() == 3 && parts[0] == QLatin1String("SYS")) parts.erase(parts.begin());
     if (parts.size() != 2 || !isPackage(parts[0])) return false;
     c.package = parts[0];
     c.procedure = parts[1];
-    if (i < w.size() && isOp(w[i], "(")) {
-      ++i;
+    if (op("(")) {
       int depth = 0;
       CallText::A a;
       bool closed = false;
-      for (; i < w.size(); ++i) {
-        if (isOp(w[i], "(")) ++depth;
-        if (isOp(w[i], ")")) {
-          if (depth == 0) { closed = true; ++i; break; }
+      for (; i_ < w_.size(); ++i_) {
+        if (isOp(w_[i_], "(")) ++depth;
+        if (isOp(w_[i_], ")")) {
+          if (depth == 0) { closed = true; ++i_; break; }
           --depth;
         }
-        if (depth == 0 && isOp(w[i], ",")) {
+        if (depth == 0 && isOp(w_[i_], ",")) {
           if (a.expr.empty()) return false;
           c.args.push_back(std::move(a));
           a = {};
           continue;
         }
-        if (depth == 0 && a.expr.empty() && a.name.isEmpty() && (w[i].kind == Tok::Ident || w[i].kind == Tok::QIdent) &&
-            i + 1 < w.size() && isOp(w[i + 1], "=>")) {
-          a.name = w[i].up;
-          ++i;
+        if (depth == 0 && a.expr.empty() && a.name.isEmpty() && (w_[i_].kind == Tok::Ident || w_[i_].kind == Tok::QIdent) &&
+            i_ + 1 < w_.size() && isOp(w_[i_ + 1], "=>")) {
+          a.name = w_[i_].up;
+          ++i_;
           continue;
         }
-        a.expr.push_back(w[i]);
+        a.expr.push_back(w_[i_]);
       }
       if (!closed) return false;
       if (!a.expr.empty()) c.args.push_back(std::move(a));
       else if (!c.args.empty() || !a.name.isEmpty()) return false;
     }
-    if (i >= w.size() || !isOp(w[i], ";")) return false;
-    ++i;
-    calls.push_back(std::move(c));
+    return op(";");
   }
-}
+
+  // DECLARE v SYS.ALL_SCHEDULER_JOBS.col%TYPE; BEGIN SELECT col INTO v FROM SYS.ALL_SCHEDULER_JOBS
+  // WHERE OWNER = '...' AND JOB_NAME = '...'; IF v IS NOT NULL THEN call; END IF; END;
+  bool guard(CallText& c) {
+    QString var, col, col2, var2, var3, owner, job;
+    if (!word("DECLARE") || !ident(var) || !jobsView() || !op(".") || !ident(col) || !op("%") || !word("TYPE") || !op(";")) return false;
+    if (!word("BEGIN") || !word("SELECT") || !ident(col2) || !word("INTO") || !ident(var2) || !word("FROM") || !jobsView()) return false;
+    if (!word("WHERE") || !word("OWNER") || !op("=") || !literal(owner) || !word("AND") || !word("JOB_NAME") || !op("=") || !literal(job) || !op(";"))
+      return false;
+    if (!word("IF") || !ident(var3) || !word("IS") || !word("NOT") || !word("NULL") || !word("THEN")) return false;
+    if (col != col2 || var != var2 || var != var3) return false;
+    static const QStringList columns = {QStringLiteral("JOB_TYPE"), QStringLiteral("JOB_ACTION"), QStringLiteral("PROGRAM_NAME"),
+                                        QStringLiteral("SCHEDULE_NAME"), QStringLiteral("REPEAT_INTERVAL"), QStringLiteral("START_DATE"),
+                                        QStringLiteral("END_DATE"), QStringLiteral("CREDENTIAL_NAME"), QStringLiteral("DESTINATION")};
+    if (!columns.contains(col)) return false;
+    if (i_ >= w_.size() || !call(c)) return false;
+    if (!word("END") || !word("IF") || !op(";") || !word("END") || !op(";")) return false;
+    c.guardColumn = col;
+    c.guardOwner = owner;
+    c.guardJob = job;
+    return true;
+  }
+
+  const QString& sql_;
+  std::vector<W> w_;
+  size_t i_ = 0;
+};
+
+bool readBlock(const QString& sql, std::vector<CallText>& calls) { return BlockReader(sql).read(calls); }
 
 QString unquote(const QString& lit) { return lit.mid(1, lit.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")); }
 
@@ -137,6 +202,14 @@ bool runBuiltinBlock(Session& s, const QString& sql, const BlockHooks& hooks) {
   std::vector<CallText> calls;
   if (!readBlock(sql, calls)) return false;
   for (CallText& c : calls) {
+    if (!c.guardColumn.isEmpty()) {
+      // SELECT ... INTO: no row is ORA-01403; a NULL skips the call
+      auto lit = [](const QString& t) -> QString { return u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\''; };
+      const QString where = QStringLiteral(" FROM SYS.ALL_SCHEDULER_JOBS WHERE OWNER = %1 AND JOB_NAME = %2)").arg(lit(c.guardOwner), lit(c.guardJob));
+      if (hooks.evaluate(QStringLiteral("(SELECT COUNT(*)") + where).text == QLatin1String("0"))
+        throw EOCINativeException(1403, QStringLiteral("ORA-01403: no data found\nORA-06512: at line %1").arg(c.line), -1, sql);
+      if (hooks.evaluate(QStringLiteral("(SELECT %1").arg(c.guardColumn) + where).isNull()) continue;
+    }
     std::vector<CallArg> args;
     for (const CallText::A& a : c.args) {
       CallArg arg;

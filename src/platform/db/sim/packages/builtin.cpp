@@ -40,6 +40,11 @@ int Args::index(const char* name) const {
 const Value& Args::operator[](const char* name) const { return v_[size_t(index(name))]; }
 Value& Args::out(const char* name) { return v_[size_t(index(name))]; }
 bool Args::given(const char* name) const { return given_[size_t(index(name))]; }
+bool Args::has(const char* name) const {
+  for (const Param& p : params_)
+    if (p.name == QLatin1String(name)) return true;
+  return false;
+}
 bool Args::flag(const char* name) const {
   const Value& v = (*this)[name];
   return v.kind == Value::Boolean && v.text == QLatin1String("TRUE");

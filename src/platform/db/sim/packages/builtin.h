@@ -36,6 +36,7 @@ class Args {
   const Value& operator[](const char* name) const;
   Value& out(const char* name);
   bool given(const char* name) const;      // written in the call (NULL counts)
+  bool has(const char* name) const;        // a parameter of this overload
   QString text(const char* name) const { return (*this)[name].text; }
   bool isNull(const char* name) const { return (*this)[name].isNull(); }
   // TRUE/FALSE; ORA-06550 style error when the value is not BOOLEAN

@@ -8,7 +8,9 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simtimezone.h"
 #include "platform/db/dberror.h"
+#include <QRegularExpression>
 #include <QVariant>
+#include <functional>
 #include <sqlite3.h>
 
 namespace kx::db::sim::pkg {
@@ -381,6 +383,8 @@ void setEnabled(Session& s, Args& a, bool on) {
           !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOBS WHERE PROGRAM_OWNER = ?1 AND PROGRAM_NAME = ?2 AND ENABLED = 'TRUE'"), {n.owner, n.name}).empty())
         raise(27479, QStringLiteral("Cannot disable %1 because other objects depend on it").arg(q2(n)));
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_PROGRAMS SET ENABLED = ?3 WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name, tf(on)});
+    } else if (kind == QLatin1String("CHAIN")) {
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_CHAINS SET ENABLED = ?3 WHERE OWNER = ?1 AND CHAIN_NAME = ?2"), {n.owner, n.name, tf(on)});
     } else if (kind == QLatin1String("WINDOW")) {
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_WINDOWS SET ENABLED = ?2 WHERE WINDOW_NAME = ?1"), {n.name, tf(on)});
     } else if (kind == QLatin1String("CREDENTIAL")) {
@@ -434,7 +438,14 @@ void setJobAttribute(Dict& t, Session& s, const Name& job, const QString& attr, 
   }
   QVariant val;
   const QString col = QLatin1String(at->column);
-  switch (at->kind) {
+  if (v.isNull() && at->kind == 'b') unsupported(QStringLiteral("SET_ATTRIBUTE_NULL of %1").arg(attr));
+  if (v.isNull() && at->kind != 'k' && at->kind != 'l') {
+    // the attribute emptied: a program or schedule name leaves its owner too
+    if (at->kind == 'p' || at->kind == 'c' || at->kind == 'e') {
+      const QString ownerCol = at->kind == 'p' ? QStringLiteral("PROGRAM_OWNER") : at->kind == 'c' ? QStringLiteral("SCHEDULE_OWNER") : QStringLiteral("CREDENTIAL_OWNER");
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET %1 = NULL WHERE OWNER = ?1 AND JOB_NAME = ?2").arg(ownerCol), {job.owner, job.name});
+    }
+  } else switch (at->kind) {
     case 's': val = v.isNull() ? QVariant() : QVariant(v.text); break;
     case 'u':
       val = v.text.toUpper();
@@ -447,9 +458,9 @@ void setJobAttribute(Dict& t, Session& s, const Name& job, const QString& attr, 
       break;
     case 'd': val = tsArg(s, v); break;
     case 'r': checkRepeat(v.text); val = v.isNull() ? QVariant() : QVariant(v.text); break;
-    case 'l': val = loggingWord(v); break;
+    case 'l': val = v.isNull() ? QStringLiteral("OFF") : loggingWord(v); break;
     case 'k': {
-      const Name c = jobClass(t, s, v);
+      const Name c = jobClass(t, s, v.isNull() ? Value::of(Value::Text, QStringLiteral("DEFAULT_JOB_CLASS")) : v);
       val = c.name;
       break;
     }
@@ -779,6 +790,219 @@ void checkArguments(Dict& t, const Name& job) {
   }
 }
 
+// ---- chains
+
+// Chains take the rules engine's privileges beside CREATE JOB (Administrator's Guide, chain tasks).
+void mayCreateChain(Session& s, const Name& n) {
+  mayCreate(s, n);
+  if (s.ctx.user == QLatin1String("SYS") || n.owner != s.ctx.user) return;
+  for (const char* p : {"CREATE RULE", "CREATE RULE SET", "CREATE EVALUATION CONTEXT"})
+    if (!sysPriv(s, p)) noPrivilege();
+}
+
+Name existingChain(Dict& t, Session& s, const QString& text) {
+  const Name n = parseName(s, text);
+  if (kindOf(t, n) != QLatin1String("CHAIN")) notFound(n);
+  mayAlter(s, n);
+  return n;
+}
+
+void countChain(Dict& t, const Name& c) {
+  t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_CHAINS SET NUMBER_OF_RULES = (SELECT COUNT(*) FROM main.DBA_SCHEDULER_CHAIN_RULES R WHERE R.OWNER = ?1 AND R.CHAIN_NAME = ?2), "
+                       "NUMBER_OF_STEPS = (SELECT COUNT(*) FROM main.DBA_SCHEDULER_CHAIN_STEPS S WHERE S.OWNER = ?1 AND S.CHAIN_NAME = ?2) WHERE OWNER = ?1 AND CHAIN_NAME = ?2"),
+        {c.owner, c.name});
+}
+
+qint64 nextSequence(Dict& t, const char* what) {
+  t.run(QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"kx$scheduler_seq\" (NAME TEXT PRIMARY KEY, N INTEGER)"), {});
+  t.run(QStringLiteral("INSERT OR IGNORE INTO main.\"kx$scheduler_seq\" VALUES (?1, 0)"), {QLatin1String(what)});
+  t.run(QStringLiteral("UPDATE main.\"kx$scheduler_seq\" SET N = N + 1 WHERE NAME = ?1"), {QLatin1String(what)});
+  return t.value(QStringLiteral("SELECT N FROM main.\"kx$scheduler_seq\" WHERE NAME = ?1"), {QLatin1String(what)}).toLongLong();
+}
+
+void createChain(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("CHAIN_NAME"));
+  Dict t(s);
+  mayCreateChain(s, n);
+  mustBeNew(t, n);
+  if (!a.isNull("RULE_SET_NAME")) unsupported(QStringLiteral("a chain on a rule set of one's own"));
+  if (!a.isNull("EVALUATION_INTERVAL")) unsupported(QStringLiteral("a chain's EVALUATION_INTERVAL"));
+  t.insert(QStringLiteral("DBA_SCHEDULER_CHAINS"),
+           {{"OWNER", n.owner}, {"CHAIN_NAME", n.name}, {"RULE_SET_OWNER", n.owner},
+            {"RULE_SET_NAME", QStringLiteral("SCHED_RULESET$%1").arg(nextSequence(t, "RULESET"))}, {"NUMBER_OF_RULES", 0}, {"NUMBER_OF_STEPS", 0},
+            {"ENABLED", QStringLiteral("FALSE")}, {"USER_RULE_SET", QStringLiteral("FALSE")},
+            {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
+  addObject(t, n, QStringLiteral("CHAIN"));
+  t.commit();
+}
+
+void defineChainStep(Session& s, Args& a, bool event) {
+  Dict t(s);
+  const Name c = existingChain(t, s, a.text("CHAIN_NAME"));
+  const QString step = parseName(s, a.text("STEP_NAME")).name;
+  QVariantMap row{{"OWNER", c.owner}, {"CHAIN_NAME", c.name}, {"STEP_NAME", step}, {"SKIP", QStringLiteral("FALSE")}, {"PAUSE", QStringLiteral("FALSE")},
+                  {"PAUSE_BEFORE", QStringLiteral("FALSE")}, {"RESTART_ON_RECOVERY", QStringLiteral("FALSE")}, {"RESTART_ON_FAILURE", QStringLiteral("FALSE")}};
+  if (a.has("TIMEOUT") && !a.isNull("TIMEOUT")) unsupported(QStringLiteral("a chain step's TIMEOUT"));
+  if (!event) {
+    // a program or another chain
+    const Name p = parseName(s, a.text("PROGRAM_NAME"));
+    const QString kind = kindOf(t, p);
+    if (kind != QLatin1String("PROGRAM") && kind != QLatin1String("CHAIN")) notFound(p);
+    row.insert(QStringLiteral("PROGRAM_OWNER"), p.owner);
+    row.insert(QStringLiteral("PROGRAM_NAME"), p.name);
+    row.insert(QStringLiteral("STEP_TYPE"), kind == QLatin1String("CHAIN") ? QStringLiteral("SUBCHAIN") : QStringLiteral("PROGRAM"));
+  } else if (a.has("EVENT_SCHEDULE_NAME")) {
+    const Name e = parseName(s, a.text("EVENT_SCHEDULE_NAME"));
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_SCHEDULES WHERE OWNER = ?1 AND SCHEDULE_NAME = ?2 AND SCHEDULE_TYPE = 'EVENT'"), {e.owner, e.name}).empty())
+      notFound(e);
+    row.insert(QStringLiteral("EVENT_SCHEDULE_OWNER"), e.owner);
+    row.insert(QStringLiteral("EVENT_SCHEDULE_NAME"), e.name);
+    row.insert(QStringLiteral("STEP_TYPE"), QStringLiteral("EVENT_SCHEDULE"));
+  } else {
+    const QString spec = a.text("QUEUE_SPEC");
+    const Name q = parseName(s, spec.section(u',', 0, 0));
+    row.insert(QStringLiteral("EVENT_QUEUE_OWNER"), q.owner);
+    row.insert(QStringLiteral("EVENT_QUEUE_NAME"), q.name);
+    if (!spec.section(u',', 1).trimmed().isEmpty()) row.insert(QStringLiteral("EVENT_QUEUE_AGENT"), spec.section(u',', 1).trimmed());
+    row.insert(QStringLiteral("EVENT_CONDITION"), a.text("EVENT_CONDITION"));
+    row.insert(QStringLiteral("STEP_TYPE"), QStringLiteral("INLINE_EVENT"));
+  }
+  // a step defined again is replaced
+  t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_CHAIN_STEPS WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND STEP_NAME = ?3"), {c.owner, c.name, step});
+  t.insert(QStringLiteral("DBA_SCHEDULER_CHAIN_STEPS"), row);
+  countChain(t, c);
+  t.commit();
+}
+
+// The conditions and actions of the chain rule syntax the stand-in reads:
+// step states with AND, OR, NOT and parentheses; START, STOP and END.
+bool simpleCondition(const QString& text) {
+  QStringList w;
+  static const QRegularExpression tok(QStringLiteral("\\s*([A-Za-z_$#][A-Za-z0-9_$#]*|\\(|\\)|\\d+|<>|!=|>=|<=|=|<|>)"));
+  int at = 0;
+  while (at < text.size()) {
+    const auto m = tok.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch()) {
+      if (text.mid(at).trimmed().isEmpty()) break;
+      return false;
+    }
+    w << m.captured(1).toUpper();
+    at = int(m.capturedEnd());
+  }
+  static const QStringList states = {QStringLiteral("SUCCEEDED"), QStringLiteral("FAILED"), QStringLiteral("STOPPED"), QStringLiteral("COMPLETED")};
+  int i = 0;
+  std::function<bool()> cond, term;
+  term = [&]() -> bool {
+    if (i < w.size() && w[i] == QLatin1String("NOT")) { ++i; return term(); }
+    if (i < w.size() && w[i] == QLatin1String("(")) { ++i; if (!cond() || i >= w.size() || w[i] != QLatin1String(")")) return false; ++i; return true; }
+    if (i < w.size() && (w[i] == QLatin1String("TRUE") || w[i] == QLatin1String("FALSE"))) { ++i; return true; }
+    if (i + 1 >= w.size() || !w[i][0].isLetter()) return false;
+    ++i;
+    if (w[i] == QLatin1String("NOT")) ++i;
+    if (i < w.size() && states.contains(w[i])) { ++i; return true; }
+    if (i + 2 < w.size() + 0 && w[i] == QLatin1String("ERROR_CODE") && !w[i + 1][0].isLetterOrNumber() && w[i + 2][0].isDigit()) { i += 3; return true; }
+    return false;
+  };
+  cond = [&]() -> bool {
+    if (!term()) return false;
+    while (i < w.size() && (w[i] == QLatin1String("AND") || w[i] == QLatin1String("OR"))) { ++i; if (!term()) return false; }
+    return true;
+  };
+  return cond() && i == w.size();
+}
+
+bool simpleAction(const QString& text) {
+  static const QRegularExpression startStop(QStringLiteral("^\\s*(START|STOP)\\s+[A-Za-z_$#][A-Za-z0-9_$#]*(\\s*,\\s*[A-Za-z_$#][A-Za-z0-9_$#]*)*\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression end(QStringLiteral("^\\s*END(\\s+\\d+)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+  return startStop.match(text).hasMatch() || end.match(text).hasMatch();
+}
+
+void defineChainRule(Session& s, Args& a) {
+  Dict t(s);
+  const Name c = existingChain(t, s, a.text("CHAIN_NAME"));
+  if (!simpleCondition(a.text("CONDITION"))) unsupported(QStringLiteral("the chain condition %1").arg(a.text("CONDITION")));
+  if (!simpleAction(a.text("ACTION"))) unsupported(QStringLiteral("the chain action %1").arg(a.text("ACTION")));
+  const QString rule = a.isNull("RULE_NAME") ? QStringLiteral("SCHED_RULE$%1").arg(nextSequence(t, "RULE")) : parseName(s, a.text("RULE_NAME")).name;
+  t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_CHAIN_RULES WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND RULE_NAME = ?3"), {c.owner, c.name, rule});
+  t.insert(QStringLiteral("DBA_SCHEDULER_CHAIN_RULES"),
+           {{"OWNER", c.owner}, {"CHAIN_NAME", c.name}, {"RULE_OWNER", c.owner}, {"RULE_NAME", rule}, {"CONDITION", a.text("CONDITION")},
+            {"ACTION", a.text("ACTION")}, {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
+  countChain(t, c);
+  t.commit();
+}
+
+void dropChainPart(Session& s, Args& a, bool rule) {
+  Dict t(s);
+  const Name c = existingChain(t, s, a.text("CHAIN_NAME"));
+  const QString part = parseName(s, a.text(rule ? "RULE_NAME" : "STEP_NAME")).name;
+  const char* table = rule ? "DBA_SCHEDULER_CHAIN_RULES" : "DBA_SCHEDULER_CHAIN_STEPS";
+  const char* key = rule ? "RULE_NAME" : "STEP_NAME";
+  if (t.run(QStringLiteral("SELECT 1 FROM main.%1 WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND %2 = ?3").arg(QLatin1String(table), QLatin1String(key)),
+            {c.owner, c.name, part}).empty())
+    notFound({c.owner, part});
+  t.run(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND %2 = ?3").arg(QLatin1String(table), QLatin1String(key)), {c.owner, c.name, part});
+  countChain(t, c);
+  t.commit();
+}
+
+void dropChain(Session& s, Args& a) {
+  for (const QString& item : nameList(a.text("CHAIN_NAME"))) {
+    Dict t(s);
+    const Name c = existingChain(t, s, item);
+    const auto jobs = t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE JOB_TYPE = 'CHAIN' AND (JOB_ACTION = ?2 OR JOB_ACTION = ?1 || '.' || ?2)"),
+                            {c.owner, c.name});
+    if (!jobs.empty() && !a.flag("FORCE")) raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(c)));
+    for (const auto& j : jobs)
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = 'FALSE', STATE = 'DISABLED' WHERE OWNER = ?1 AND JOB_NAME = ?2"), {j[0], j[1]});
+    for (const char* table : {"DBA_SCHEDULER_CHAIN_RULES", "DBA_SCHEDULER_CHAIN_STEPS", "DBA_SCHEDULER_CHAINS"})
+      t.run(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND CHAIN_NAME = ?2").arg(QLatin1String(table)), {c.owner, c.name});
+    dropObject(t, c, QStringLiteral("CHAIN"));
+    t.commit();
+  }
+}
+
+void alterChain(Session& s, Args& a) {
+  Dict t(s);
+  const Name c = existingChain(t, s, a.text("CHAIN_NAME"));
+  const QString attr = a.text("ATTRIBUTE").toUpper();
+  static const QStringList flags = {QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"), QStringLiteral("RESTART_ON_RECOVERY"),
+                                    QStringLiteral("RESTART_ON_FAILURE")};
+  QVariant val;
+  QString col = attr;
+  if (flags.contains(attr)) {
+    if (a["VALUE"].kind != Value::Boolean) raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(a.text("VALUE"), attr));
+    val = a.text("VALUE");
+  } else if (attr == QLatin1String("CREDENTIAL_NAME") || attr == QLatin1String("DESTINATION_NAME")) {
+    const Value& v = a.given("CHAR_VALUE") ? a["CHAR_VALUE"] : a["VALUE"];
+    val = v.isNull() ? QVariant() : QVariant(v.text);
+    col = attr == QLatin1String("DESTINATION_NAME") ? QStringLiteral("DESTINATION") : attr;
+    if (attr == QLatin1String("CREDENTIAL_NAME") && !v.isNull()) {
+      const Name cr = parseName(s, v.text);
+      if (kindOf(t, cr) != QLatin1String("CREDENTIAL")) notFound(cr);
+      t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_CHAIN_STEPS SET CREDENTIAL_OWNER = ?4 WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND STEP_NAME = ?3"),
+            {c.owner, c.name, parseName(s, a.text("STEP_NAME")).name, cr.owner});
+      val = cr.name;
+    }
+  } else {
+    raise(27469, QStringLiteral("%1 is not a valid chain step attribute").arg(attr));
+  }
+  for (const QString& stepText : nameList(a.text("STEP_NAME"))) {
+    const QString step = parseName(s, stepText).name;
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_CHAIN_STEPS WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND STEP_NAME = ?3"), {c.owner, c.name, step}).empty())
+      notFound({c.owner, step});
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_CHAIN_STEPS SET \"%1\" = ?4 WHERE OWNER = ?1 AND CHAIN_NAME = ?2 AND STEP_NAME = ?3").arg(col),
+          {c.owner, c.name, step, val});
+  }
+  t.commit();
+}
+
+void runChain(Session& s, Args& a) {
+  Dict t(s);
+  existingChain(t, s, a.text("CHAIN_NAME"));
+  unsupported(QStringLiteral("DBMS_SCHEDULER.RUN_CHAIN (the stand-in runs no job)"));
+}
+
 Param in(const char* name, bool required = false) { return Param{QLatin1String(name), false, required, {}}; }
 Param inDef(const char* name, const Value& def) { return Param{QLatin1String(name), false, false, def}; }
 
@@ -816,6 +1040,24 @@ void registerScheduler() {
       {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION", true), in("ARGUMENT_NAME"), in("ARGUMENT_TYPE", true), inDef("OUT_ARGUMENT", F)},
       [](Session& s, Args& a) { defineProgramArgument(s, a, false); });
   add(S, QStringLiteral("DROP_PROGRAM"), {in("PROGRAM_NAME", true), inDef("FORCE", F)}, dropProgram);
+  add(S, QStringLiteral("CREATE_CHAIN"), {in("CHAIN_NAME", true), in("RULE_SET_NAME"), in("EVALUATION_INTERVAL"), in("COMMENTS")}, createChain);
+  add(S, QStringLiteral("DEFINE_CHAIN_STEP"), {in("CHAIN_NAME", true), in("STEP_NAME", true), in("PROGRAM_NAME", true)},
+      [](Session& s, Args& a) { defineChainStep(s, a, false); });
+  add(S, QStringLiteral("DEFINE_CHAIN_EVENT_STEP"), {in("CHAIN_NAME", true), in("STEP_NAME", true), in("EVENT_SCHEDULE_NAME", true), in("TIMEOUT")},
+      [](Session& s, Args& a) { defineChainStep(s, a, true); });
+  add(S, QStringLiteral("DEFINE_CHAIN_EVENT_STEP"),
+      {in("CHAIN_NAME", true), in("STEP_NAME", true), in("EVENT_CONDITION", true), in("QUEUE_SPEC", true), in("TIMEOUT")},
+      [](Session& s, Args& a) { defineChainStep(s, a, true); });
+  add(S, QStringLiteral("DEFINE_CHAIN_RULE"), {in("CHAIN_NAME", true), in("CONDITION", true), in("ACTION", true), in("RULE_NAME"), in("COMMENTS")},
+      defineChainRule);
+  add(S, QStringLiteral("DROP_CHAIN_RULE"), {in("CHAIN_NAME", true), in("RULE_NAME", true), inDef("FORCE", F)},
+      [](Session& s, Args& a) { dropChainPart(s, a, true); });
+  add(S, QStringLiteral("DROP_CHAIN_STEP"), {in("CHAIN_NAME", true), in("STEP_NAME", true), inDef("FORCE", F)},
+      [](Session& s, Args& a) { dropChainPart(s, a, false); });
+  add(S, QStringLiteral("DROP_CHAIN"), {in("CHAIN_NAME", true), inDef("FORCE", F)}, dropChain);
+  add(S, QStringLiteral("ALTER_CHAIN"), {in("CHAIN_NAME", true), in("STEP_NAME", true), in("ATTRIBUTE", true), in("VALUE")}, alterChain);
+  add(S, QStringLiteral("ALTER_CHAIN"), {in("CHAIN_NAME", true), in("STEP_NAME", true), in("ATTRIBUTE", true), in("CHAR_VALUE")}, alterChain);
+  add(S, QStringLiteral("RUN_CHAIN"), {in("CHAIN_NAME", true), in("START_STEPS"), in("JOB_NAME"), in("STEP_STATE_LIST")}, runChain);
   add(S, QStringLiteral("DROP_PROGRAM_ARGUMENT"), {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION"), in("ARGUMENT_NAME")}, dropProgramArgument);
   add(S, QStringLiteral("SET_JOB_ARGUMENT_VALUE"), {in("JOB_NAME", true), in("ARGUMENT_POSITION"), in("ARGUMENT_VALUE"), in("ARGUMENT_NAME")},
       [](Session& s, Args& a) { setJobArgument(s, a, false); });
@@ -851,13 +1093,11 @@ void registerScheduler() {
   });
   // the package's other subprograms: known to Oracle, not built here
   for (const char* name : {"ADD_EVENT_QUEUE_SUBSCRIBER", "ADD_GROUP_MEMBER", "ADD_JOB_EMAIL_NOTIFICATION", "ADD_TO_INCOMPATIBILITY", "ADD_WINDOW_GROUP_MEMBER",
-                           "ALTER_CHAIN", "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", "CREATE_CHAIN", "CREATE_DATABASE_DESTINATION",
+                           "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", "CREATE_DATABASE_DESTINATION",
                            "CREATE_EVENT_SCHEDULE", "CREATE_FILE_WATCHER", "CREATE_GROUP", "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
-                           "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_CHAIN_EVENT_STEP", "DEFINE_CHAIN_RULE",
-                           "DEFINE_CHAIN_STEP", "DEFINE_METADATA_ARGUMENT", "DROP_CHAIN", "DROP_CHAIN_RULE", "DROP_CHAIN_STEP",
-                           "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_WINDOW",
+                           "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_METADATA_ARGUMENT", "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_WINDOW",
                            "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG", "REMOVE_GROUP_MEMBER",
-                           "RUN_CHAIN", "SET_JOB_ANYDATA_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
+                           "SET_JOB_ANYDATA_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
     const QString n = QLatin1String(name);
     add(S, n, {in("*")},
         [n](Session&, Args&) { unsupported(QStringLiteral("DBMS_SCHEDULER.%1").arg(n)); });
