@@ -295,6 +295,72 @@ TEST_F(SchedulerOnStandIn, ChainStepsAndRules) {
   EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_CHAIN('HR_CHAIN');\r\n"), &hr), 27486);
 }
 
+// File watchers with their event schedules, destinations and groups; external
+// destinations exist only as an agent registers, so the test seeds one.
+TEST_F(SchedulerOnStandIn, FileWatchersDestinationsAndGroups) {
+  server->insertRow(QStringLiteral("DBA_SCHEDULER_EXTERNAL_DESTS"),
+                    {{"OWNER", "SYS"}, {"DESTINATION_NAME", "AGENT1"}, {"HOSTNAME", "host1"}, {"PORT", 1500}, {"ENABLED", "TRUE"}});
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_CREDENTIAL.CREATE_CREDENTIAL('OS_CRED', 'batch', 'pw');\r\n")), 0) << lastError.toStdString();
+  TJobStructure s;
+  TFileWatcherInf fw;
+  fw.sSchema = QStringLiteral("SCOTT");
+  fw.sObject = QStringLiteral("FW1");
+  fw.sDirPath = QStringLiteral("/data/in");
+  fw.sFile = QStringLiteral("*.csv");
+  fw.sCreSchema = QStringLiteral("SCOTT");
+  fw.sCreObject = QStringLiteral("OS_CRED");
+  fw.iFileMinSize = 10;
+  fw.sFilePeriod = QStringLiteral("0 00:10:00");
+  fw.bEnabled = true;
+  s.FileWatcherInf = {fw};
+  ASSERT_EQ(run(sqlCreateFileWatcher, s), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT DIRECTORY_PATH, FILE_NAME, CREDENTIAL_NAME, MIN_FILE_SIZE, STEADY_STATE_DURATION, ENABLED "
+                               "FROM ALL_SCHEDULER_FILE_WATCHERS WHERE FILE_WATCHER_NAME = 'FW1'")),
+            QStringList({"/data/in", "*.csv", "OS_CRED", "10", "+000 00:10:00", "TRUE"}));
+  // a file watcher's schedule is an EVENT schedule naming it
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_EVENT_SCHEDULE(schedule_name => 'FW_SCHED', queue_spec => 'FW1');\r\n")), 0)
+      << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT SCHEDULE_TYPE, FILE_WATCHER_OWNER, FILE_WATCHER_NAME FROM ALL_SCHEDULER_SCHEDULES WHERE SCHEDULE_NAME = 'FW_SCHED'")),
+            QStringList({"EVENT", "SCOTT", "FW1"}));
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DROP_FILE_WATCHER('FW1');\r\n")), 27479);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DROP_SCHEDULE('FW_SCHED');\r\nDBMS_SCHEDULER.DROP_FILE_WATCHER('FW1');\r\n")), 0) << lastError.toStdString();
+
+  TDBConnectInf dest;
+  dest.sSchema = QStringLiteral("SCOTT");
+  dest.sObject = QStringLiteral("REMOTE_DB");
+  dest.sAgtObject = QStringLiteral("AGENT1");
+  dest.sConnect = QStringLiteral("ORCL");
+  dest.bEnabled = true;
+  s.FileWatcherInf.clear();   // the enable that follows names what the structure holds
+  s.DBConnectInf = {dest};
+  ASSERT_EQ(run(sqlCreateDBConnect, s), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT CONNECT_INFO, AGENT, ENABLED FROM ALL_SCHEDULER_DB_DESTS WHERE DESTINATION_NAME = 'REMOTE_DB'")),
+            QStringList({"ORCL", "AGENT1", "TRUE"}));
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_DATABASE_DESTINATION('OTHER_DB', 'NO_AGENT', 'ORCL');\r\n")), 27476);
+
+  TGroupInf g;
+  g.sSchema = QStringLiteral("SCOTT");
+  g.sObject = QStringLiteral("HOSTS");
+  g.sGroupType = QStringLiteral("EXTERNAL_DEST");
+  g.bEnabled = true;
+  g.wMemberInf.iMemberNum = 2;
+  g.wMemberInf.wDetails.resize(2);
+  g.wMemberInf.wDetails[0].sObject = QStringLiteral("LOCAL");
+  g.wMemberInf.wDetails[1].sCreSchema = QStringLiteral("SCOTT");
+  g.wMemberInf.wDetails[1].sCreObject = QStringLiteral("OS_CRED");
+  g.wMemberInf.wDetails[1].sObject = QStringLiteral("AGENT1");
+  s.DBConnectInf.clear();
+  s.GroupInf = {g};
+  ASSERT_EQ(run(sqlCreateGroup, s), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT GROUP_TYPE, NUMBER_OF_MEMBERS, ENABLED FROM ALL_SCHEDULER_GROUPS WHERE GROUP_NAME = 'HOSTS'")),
+            QStringList({"EXTERNAL_DEST", "2", "TRUE"}));
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.ADD_GROUP_MEMBER('HOSTS', 'NO_AGENT');\r\n")), 27476);
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('HOSTS', 'LOCAL');\r\n")), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT NUMBER_OF_MEMBERS FROM ALL_SCHEDULER_GROUPS WHERE GROUP_NAME = 'HOSTS'")), QStringList({"1"}));
+  // window groups belong to SYS and take MANAGE SCHEDULER, which SCOTT lacks
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_GROUP('WEEKDAYS', 'WINDOW', 'MONDAY_WINDOW');\r\n")), 27486);
+}
+
 // The sample's own scheduler objects, and a program's arguments: a job that
 // leaves one without a value cannot be enabled (ORA-27457).
 TEST_F(SchedulerOnStandIn, ProgramArgumentsAndTheSamplesObjects) {

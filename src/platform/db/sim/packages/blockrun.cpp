@@ -2,6 +2,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace kx::db::sim::pkg {
 
@@ -230,6 +231,18 @@ bool runBuiltinBlock(Session& s, const QString& sql, const BlockHooks& hooks) {
         QVariant* v = hooks.bind(name);
         arg.value = v ? valueOfBind(*v) : Value::null();
         arg.bind = name;
+      } else if (e.size() == 5 && isWord(e[0], "INTERVAL") && e[1].kind == Tok::String && isWord(e[2], "DAY") && isWord(e[3], "TO") &&
+                 isWord(e[4], "SECOND")) {
+        // 'D HH:MI:SS' as a DAY(3) TO SECOND(0) value shows: +DDD HH:MI:SS
+        static const QRegularExpression ds(QStringLiteral("^\\s*(\\d{1,3})\\s+(\\d{1,2}):(\\d{1,2}):(\\d{1,2})\\s*$"));
+        const auto m = ds.match(unquote(e[1].text));
+        if (!m.hasMatch() || m.captured(2).toInt() > 23 || m.captured(3).toInt() > 59 || m.captured(4).toInt() > 59)
+          raise(3001, QStringLiteral("unimplemented feature: the interval literal %1 is not supported by the stand-in server").arg(e[1].text));
+        arg.value = Value::of(Value::Interval, QStringLiteral("+%1 %2:%3:%4")
+                                                   .arg(m.captured(1).toInt(), 3, 10, QLatin1Char('0'))
+                                                   .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+                                                   .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'))
+                                                   .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0')));
       } else if (e.size() == 3 && e[0].kind == Tok::Ident && isOp(e[1], ".") && e[2].kind == Tok::Ident &&
                  constant(e[0].up, e[2].up, arg.value)) {
         // a constant of a package

@@ -383,6 +383,12 @@ void setEnabled(Session& s, Args& a, bool on) {
           !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_JOBS WHERE PROGRAM_OWNER = ?1 AND PROGRAM_NAME = ?2 AND ENABLED = 'TRUE'"), {n.owner, n.name}).empty())
         raise(27479, QStringLiteral("Cannot disable %1 because other objects depend on it").arg(q2(n)));
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_PROGRAMS SET ENABLED = ?3 WHERE OWNER = ?1 AND PROGRAM_NAME = ?2"), {n.owner, n.name, tf(on)});
+    } else if (kind == QLatin1String("FILE WATCHER") || kind == QLatin1String("DESTINATION") || kind == QLatin1String("SCHEDULER GROUP")) {
+      const QString table = kind == QLatin1String("FILE WATCHER") ? QStringLiteral("DBA_SCHEDULER_FILE_WATCHERS")
+                            : kind == QLatin1String("DESTINATION") ? QStringLiteral("DBA_SCHEDULER_DB_DESTS") : QStringLiteral("DBA_SCHEDULER_GROUPS");
+      const QString key = kind == QLatin1String("FILE WATCHER") ? QStringLiteral("FILE_WATCHER_NAME")
+                          : kind == QLatin1String("DESTINATION") ? QStringLiteral("DESTINATION_NAME") : QStringLiteral("GROUP_NAME");
+      t.run(QStringLiteral("UPDATE main.%1 SET ENABLED = ?3 WHERE OWNER = ?1 AND %2 = ?2").arg(table, key), {n.owner, n.name, tf(on)});
     } else if (kind == QLatin1String("CHAIN")) {
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_CHAINS SET ENABLED = ?3 WHERE OWNER = ?1 AND CHAIN_NAME = ?2"), {n.owner, n.name, tf(on)});
     } else if (kind == QLatin1String("WINDOW")) {
@@ -1003,6 +1009,179 @@ void runChain(Session& s, Args& a) {
   unsupported(QStringLiteral("DBMS_SCHEDULER.RUN_CHAIN (the stand-in runs no job)"));
 }
 
+// ---- file watchers, destinations, groups, event schedules
+
+QVariant textOrNull(const Args& a, const char* p) { return a.has(p) && !a.isNull(p) ? QVariant(a.text(p)) : QVariant(); }
+
+Name existingCredential(Dict& t, Session& s, const QString& text) {
+  const Name c = parseName(s, text);
+  if (kindOf(t, c) != QLatin1String("CREDENTIAL")) notFound(c);
+  return c;
+}
+
+void createFileWatcher(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("FILE_WATCHER_NAME"));
+  Dict t(s);
+  mayCreate(s, n);
+  mustBeNew(t, n);
+  const Name cred = existingCredential(t, s, a.text("CREDENTIAL_NAME"));
+  QVariant destOwner, dest;
+  if (!a.isNull("DESTINATION")) {
+    // an agent's external destination; none registers with the stand-in unless seeded
+    const QString d = a.text("DESTINATION").toUpper();
+    const auto r = t.run(QStringLiteral("SELECT DESTINATION_NAME FROM main.DBA_SCHEDULER_EXTERNAL_DESTS WHERE DESTINATION_NAME = ?1"), {d.section(u'.', -1)});
+    if (r.empty()) notFound({QStringLiteral("SYS"), d.section(u'.', -1)});
+    destOwner = QStringLiteral("SYS");
+    dest = d.section(u'.', -1);
+  }
+  t.insert(QStringLiteral("DBA_SCHEDULER_FILE_WATCHERS"),
+           {{"OWNER", n.owner}, {"FILE_WATCHER_NAME", n.name}, {"ENABLED", tf(a.isNull("ENABLED") || a.flag("ENABLED"))}, {"DESTINATION_OWNER", destOwner},
+            {"DESTINATION", dest}, {"DIRECTORY_PATH", a.text("DIRECTORY_PATH")}, {"FILE_NAME", a.text("FILE_NAME")}, {"CREDENTIAL_OWNER", cred.owner},
+            {"CREDENTIAL_NAME", cred.name}, {"MIN_FILE_SIZE", a.isNull("MIN_FILE_SIZE") ? QVariant(0) : QVariant(a.text("MIN_FILE_SIZE").toLongLong())},
+            {"STEADY_STATE_DURATION", textOrNull(a, "STEADY_STATE_DURATION")}, {"COMMENTS", textOrNull(a, "COMMENTS")}});
+  addObject(t, n, QStringLiteral("FILE WATCHER"));
+  t.commit();
+}
+
+// Drops an object of a simple table; ORA-27479 while schedules or jobs name it (without force).
+void dropSimpleObject(Session& s, Args& a, const char* param, const char* kind, const char* table, const char* key, const QString& dependents) {
+  for (const QString& item : nameList(a.text(param))) {
+    Dict t(s);
+    const Name n = parseName(s, item);
+    if (kindOf(t, n) != QLatin1String(kind)) notFound(n);
+    mayAlter(s, n);
+    if (!dependents.isEmpty() && !(a.has("FORCE") && a.flag("FORCE")) && !t.run(dependents, {n.owner, n.name}).empty())
+      raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
+    t.run(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND %2 = ?2").arg(QLatin1String(table), QLatin1String(key)), {n.owner, n.name});
+    if (QLatin1String(kind) == QLatin1String("SCHEDULER GROUP"))
+      t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_GROUP_MEMBERS WHERE OWNER = ?1 AND GROUP_NAME = ?2"), {n.owner, n.name});
+    dropObject(t, n, QLatin1String(kind));
+    t.commit();
+  }
+}
+
+void createDatabaseDestination(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("DESTINATION_NAME"));
+  Dict t(s);
+  mayCreate(s, n);
+  mustBeNew(t, n);
+  const QString agent = a.text("AGENT").toUpper().section(u'.', -1);
+  if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_EXTERNAL_DESTS WHERE DESTINATION_NAME = ?1"), {agent}).empty())
+    notFound({QStringLiteral("SYS"), agent});
+  t.insert(QStringLiteral("DBA_SCHEDULER_DB_DESTS"),
+           {{"OWNER", n.owner}, {"DESTINATION_NAME", n.name}, {"CONNECT_INFO", textOrNull(a, "TNS_NAME")}, {"AGENT", agent},
+            {"ENABLED", QStringLiteral("TRUE")}, {"REFS_ENABLED", QStringLiteral("TRUE")}, {"COMMENTS", textOrNull(a, "COMMENTS")}});
+  addObject(t, n, QStringLiteral("DESTINATION"));
+  t.commit();
+}
+
+// A group member must exist as what the group holds: 'LOCAL', a destination with
+// an optional 'credential@' before it, or a window.
+QString groupMember(Dict& t, Session& s, const QString& type, const QString& text) {
+  const QString m = text.trimmed();
+  if (type == QLatin1String("WINDOW")) {
+    const Name w = parseName(s, m, QStringLiteral("SYS"));
+    if (kindOf(t, {QStringLiteral("SYS"), w.name}) != QLatin1String("WINDOW")) notFound({QStringLiteral("SYS"), w.name});
+    return QStringLiteral("SYS.") + w.name;
+  }
+  if (m.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) return QStringLiteral("LOCAL");
+  const QString cred = m.contains(u'@') ? m.section(u'@', 0, 0) : QString();
+  const QString dest = m.section(u'@', -1);
+  QString out;
+  if (!cred.isEmpty()) {
+    const Name c = existingCredential(t, s, cred);
+    out = c.owner + u'.' + c.name + u'@';
+  }
+  if (type == QLatin1String("DB_DEST")) {
+    const Name d = parseName(s, dest);
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_DB_DESTS WHERE OWNER = ?1 AND DESTINATION_NAME = ?2"), {d.owner, d.name}).empty()) notFound(d);
+    return out + d.owner + u'.' + d.name;
+  }
+  const QString d = dest.toUpper().section(u'.', -1);
+  if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_EXTERNAL_DESTS WHERE DESTINATION_NAME = ?1"), {d}).empty()) notFound({QStringLiteral("SYS"), d});
+  return out + d;
+}
+
+void countGroup(Dict& t, const Name& g) {
+  t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_GROUPS SET NUMBER_OF_MEMBERS = (SELECT COUNT(*) FROM main.DBA_SCHEDULER_GROUP_MEMBERS M "
+                       "WHERE M.OWNER = ?1 AND M.GROUP_NAME = ?2) WHERE OWNER = ?1 AND GROUP_NAME = ?2"),
+        {g.owner, g.name});
+}
+
+void createGroup(Session& s, Args& a) {
+  const QString type = a.text("GROUP_TYPE").toUpper();
+  if (type != QLatin1String("WINDOW") && type != QLatin1String("DB_DEST") && type != QLatin1String("EXTERNAL_DEST"))
+    raise(27465, QStringLiteral("invalid value %1 for attribute GROUP_TYPE").arg(a.text("GROUP_TYPE")));
+  const bool window = type == QLatin1String("WINDOW");
+  const Name n = parseName(s, a.text("GROUP_NAME"), window ? QStringLiteral("SYS") : QString());
+  Dict t(s);
+  // window groups live in SYS and take MANAGE SCHEDULER
+  if (window) {
+    if (n.owner != QLatin1String("SYS") || !sysPriv(s, "MANAGE SCHEDULER")) noPrivilege();
+  } else {
+    mayCreate(s, n);
+  }
+  mustBeNew(t, n);
+  t.insert(QStringLiteral("DBA_SCHEDULER_GROUPS"), {{"OWNER", n.owner}, {"GROUP_NAME", n.name}, {"GROUP_TYPE", type}, {"ENABLED", QStringLiteral("TRUE")},
+                                                    {"NUMBER_OF_MEMBERS", 0}, {"COMMENTS", textOrNull(a, "COMMENTS")}});
+  if (!a.isNull("MEMBER"))
+    for (const QString& m : nameList(a.text("MEMBER")))
+      t.insert(QStringLiteral("DBA_SCHEDULER_GROUP_MEMBERS"), {{"OWNER", n.owner}, {"GROUP_NAME", n.name}, {"MEMBER_NAME", groupMember(t, s, type, m)}});
+  countGroup(t, n);
+  addObject(t, n, QStringLiteral("SCHEDULER GROUP"));
+  t.commit();
+}
+
+void changeGroupMembers(Session& s, Args& a, bool add) {
+  Dict t(s);
+  Name n = parseName(s, a.text("GROUP_NAME"));
+  if (kindOf(t, n) != QLatin1String("SCHEDULER GROUP") && !a.text("GROUP_NAME").contains(u'.') &&
+      kindOf(t, {QStringLiteral("SYS"), n.name}) == QLatin1String("SCHEDULER GROUP"))
+    n.owner = QStringLiteral("SYS");
+  if (kindOf(t, n) != QLatin1String("SCHEDULER GROUP")) notFound(n);
+  mayAlter(s, n);
+  const QString type = t.value(QStringLiteral("SELECT GROUP_TYPE FROM main.DBA_SCHEDULER_GROUPS WHERE OWNER = ?1 AND GROUP_NAME = ?2"), {n.owner, n.name}).toString();
+  for (const QString& m : nameList(a.text("MEMBER"))) {
+    const QString member = groupMember(t, s, type, m);
+    const bool present = !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_GROUP_MEMBERS WHERE OWNER = ?1 AND GROUP_NAME = ?2 AND MEMBER_NAME = ?3"),
+                                {n.owner, n.name, member}).empty();
+    if (add && !present)
+      t.insert(QStringLiteral("DBA_SCHEDULER_GROUP_MEMBERS"), {{"OWNER", n.owner}, {"GROUP_NAME", n.name}, {"MEMBER_NAME", member}});
+    if (!add) {
+      if (!present) notFound({n.owner, member});
+      t.run(QStringLiteral("DELETE FROM main.DBA_SCHEDULER_GROUP_MEMBERS WHERE OWNER = ?1 AND GROUP_NAME = ?2 AND MEMBER_NAME = ?3"), {n.owner, n.name, member});
+    }
+  }
+  countGroup(t, n);
+  t.commit();
+}
+
+void createEventSchedule(Session& s, Args& a) {
+  const Name n = parseName(s, a.text("SCHEDULE_NAME"));
+  Dict t(s);
+  mayCreate(s, n);
+  mustBeNew(t, n);
+  const QString spec = a.text("QUEUE_SPEC");
+  QVariantMap row{{"OWNER", n.owner}, {"SCHEDULE_NAME", n.name}, {"SCHEDULE_TYPE", QStringLiteral("EVENT")}, {"START_DATE", tsArg(s, a["START_DATE"])},
+                  {"END_DATE", tsArg(s, a["END_DATE"])}, {"EVENT_CONDITION", textOrNull(a, "EVENT_CONDITION")}, {"COMMENTS", textOrNull(a, "COMMENTS")}};
+  const Name first = parseName(s, spec.section(u',', 0, 0));
+  if (!spec.contains(u',') && kindOf(t, first) == QLatin1String("FILE WATCHER")) {
+    // a file watcher's schedule waits on the scheduler's own queue
+    row.insert(QStringLiteral("FILE_WATCHER_OWNER"), first.owner);
+    row.insert(QStringLiteral("FILE_WATCHER_NAME"), first.name);
+    row.insert(QStringLiteral("EVENT_QUEUE_OWNER"), QStringLiteral("SYS"));
+    row.insert(QStringLiteral("EVENT_QUEUE_NAME"), QStringLiteral("SCHEDULER_FILEWATCHER_Q"));
+  } else {
+    row.insert(QStringLiteral("EVENT_QUEUE_OWNER"), first.owner);
+    row.insert(QStringLiteral("EVENT_QUEUE_NAME"), first.name);
+    const QString agent = spec.section(u',', 1).trimmed();
+    if (!agent.isEmpty()) row.insert(QStringLiteral("EVENT_QUEUE_AGENT"), agent.toUpper());
+  }
+  t.insert(QStringLiteral("DBA_SCHEDULER_SCHEDULES"), row);
+  addObject(t, n, QStringLiteral("SCHEDULE"));
+  t.commit();
+}
+
 Param in(const char* name, bool required = false) { return Param{QLatin1String(name), false, required, {}}; }
 Param inDef(const char* name, const Value& def) { return Param{QLatin1String(name), false, false, def}; }
 
@@ -1040,6 +1219,28 @@ void registerScheduler() {
       {in("PROGRAM_NAME", true), in("ARGUMENT_POSITION", true), in("ARGUMENT_NAME"), in("ARGUMENT_TYPE", true), inDef("OUT_ARGUMENT", F)},
       [](Session& s, Args& a) { defineProgramArgument(s, a, false); });
   add(S, QStringLiteral("DROP_PROGRAM"), {in("PROGRAM_NAME", true), inDef("FORCE", F)}, dropProgram);
+  add(S, QStringLiteral("CREATE_FILE_WATCHER"),
+      {in("FILE_WATCHER_NAME", true), in("DIRECTORY_PATH", true), in("FILE_NAME", true), in("CREDENTIAL_NAME", true), in("DESTINATION"),
+       inDef("MIN_FILE_SIZE", Value::of(Value::Number, QStringLiteral("0"))), in("STEADY_STATE_DURATION"), in("COMMENTS"), inDef("ENABLED", T)},
+      createFileWatcher);
+  add(S, QStringLiteral("DROP_FILE_WATCHER"), {in("FILE_WATCHER_NAME", true), inDef("FORCE", F)}, [](Session& s, Args& a) {
+    dropSimpleObject(s, a, "FILE_WATCHER_NAME", "FILE WATCHER", "DBA_SCHEDULER_FILE_WATCHERS", "FILE_WATCHER_NAME",
+                     QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_SCHEDULES WHERE FILE_WATCHER_OWNER = ?1 AND FILE_WATCHER_NAME = ?2 UNION ALL "
+                                    "SELECT 1 FROM main.DBA_SCHEDULER_JOBS WHERE FILE_WATCHER_OWNER = ?1 AND FILE_WATCHER_NAME = ?2"));
+  });
+  add(S, QStringLiteral("CREATE_DATABASE_DESTINATION"), {in("DESTINATION_NAME", true), in("AGENT", true), in("TNS_NAME", true), in("COMMENTS")},
+      createDatabaseDestination);
+  add(S, QStringLiteral("DROP_DATABASE_DESTINATION"), {in("DESTINATION_NAME", true)}, [](Session& s, Args& a) {
+    dropSimpleObject(s, a, "DESTINATION_NAME", "DESTINATION", "DBA_SCHEDULER_DB_DESTS", "DESTINATION_NAME", {});
+  });
+  add(S, QStringLiteral("CREATE_GROUP"), {in("GROUP_NAME", true), in("GROUP_TYPE", true), in("MEMBER"), in("COMMENTS")}, createGroup);
+  add(S, QStringLiteral("ADD_GROUP_MEMBER"), {in("GROUP_NAME", true), in("MEMBER", true)}, [](Session& s, Args& a) { changeGroupMembers(s, a, true); });
+  add(S, QStringLiteral("REMOVE_GROUP_MEMBER"), {in("GROUP_NAME", true), in("MEMBER", true)}, [](Session& s, Args& a) { changeGroupMembers(s, a, false); });
+  add(S, QStringLiteral("DROP_GROUP"), {in("GROUP_NAME", true), inDef("FORCE", F)}, [](Session& s, Args& a) {
+    dropSimpleObject(s, a, "GROUP_NAME", "SCHEDULER GROUP", "DBA_SCHEDULER_GROUPS", "GROUP_NAME", {});
+  });
+  add(S, QStringLiteral("CREATE_EVENT_SCHEDULE"),
+      {in("SCHEDULE_NAME", true), in("START_DATE"), in("EVENT_CONDITION"), in("QUEUE_SPEC", true), in("END_DATE"), in("COMMENTS")}, createEventSchedule);
   add(S, QStringLiteral("CREATE_CHAIN"), {in("CHAIN_NAME", true), in("RULE_SET_NAME"), in("EVALUATION_INTERVAL"), in("COMMENTS")}, createChain);
   add(S, QStringLiteral("DEFINE_CHAIN_STEP"), {in("CHAIN_NAME", true), in("STEP_NAME", true), in("PROGRAM_NAME", true)},
       [](Session& s, Args& a) { defineChainStep(s, a, false); });
@@ -1092,11 +1293,11 @@ void registerScheduler() {
     setEnabled(s, b, false);
   });
   // the package's other subprograms: known to Oracle, not built here
-  for (const char* name : {"ADD_EVENT_QUEUE_SUBSCRIBER", "ADD_GROUP_MEMBER", "ADD_JOB_EMAIL_NOTIFICATION", "ADD_TO_INCOMPATIBILITY", "ADD_WINDOW_GROUP_MEMBER",
-                           "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", "CREATE_DATABASE_DESTINATION",
-                           "CREATE_EVENT_SCHEDULE", "CREATE_FILE_WATCHER", "CREATE_GROUP", "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
-                           "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_METADATA_ARGUMENT", "DROP_DATABASE_DESTINATION", "DROP_FILE_WATCHER", "DROP_GROUP", "DROP_WINDOW",
-                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG", "REMOVE_GROUP_MEMBER",
+  for (const char* name : {"ADD_EVENT_QUEUE_SUBSCRIBER", "ADD_JOB_EMAIL_NOTIFICATION", "ADD_TO_INCOMPATIBILITY", "ADD_WINDOW_GROUP_MEMBER",
+                           "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", 
+                           "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
+                           "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_METADATA_ARGUMENT", "DROP_WINDOW",
+                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG",
                            "SET_JOB_ANYDATA_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
     const QString n = QLatin1String(name);
     add(S, n, {in("*")},
