@@ -361,6 +361,59 @@ TEST_F(SchedulerOnStandIn, FileWatchersDestinationsAndGroups) {
   EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_GROUP('WEEKDAYS', 'WINDOW', 'MONDAY_WINDOW');\r\n")), 27486);
 }
 
+// Job classes are SYS's and MANAGE SCHEDULER's (SYSTEM holds it through DBA);
+// a class with jobs in it is not dropped without force.
+TEST_F(SchedulerOnStandIn, JobClassesAndCredentialChanges) {
+  TJobStructure s;
+  TJobClassInf cls;
+  cls.sObject = QStringLiteral("BATCH_CLASS");
+  cls.wLogLevel = lvLOGGING_FAILED_RUNS;
+  cls.iLogHistory = 30;
+  cls.sComment = QStringLiteral("batch");
+  s.JobClassInf = {cls};
+  EXPECT_EQ(run(sqlCreateJobCls, s), 27486);   // SCOTT
+  Connection system;
+  logon(system, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  ASSERT_EQ(runCalls(jobtest::sql(sqlCreateJobCls, s, version), &system), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT OWNER, LOGGING_LEVEL, LOG_HISTORY, COMMENTS FROM ALL_SCHEDULER_JOB_CLASSES WHERE JOB_CLASS_NAME = 'BATCH_CLASS'")),
+            QStringList({"SYS", "FAILED RUNS", "30", "batch"}));
+  TJobClassInf changed = cls;
+  changed.wLogLevel = lvLOGGING_RUNS;
+  changed.iLogHistory = 7;
+  s.JobClassInfOld = {cls};
+  s.JobClassInf = {changed};
+  ASSERT_EQ(runCalls(jobtest::sql(sqlAlterJobCls, s, version), &system), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT LOGGING_LEVEL, LOG_HISTORY FROM ALL_SCHEDULER_JOB_CLASSES WHERE JOB_CLASS_NAME = 'BATCH_CLASS'")),
+            QStringList({"RUNS", "7"}));
+  TJobStructure j = dailyJob(QStringLiteral("IN_CLASS"));
+  j.JobInf[0].sClsObject = QStringLiteral("BATCH_CLASS");
+  ASSERT_EQ(run(sqlCreateJob, j), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT JOB_CLASS FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'IN_CLASS'")), QStringList({"BATCH_CLASS"}));
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.DROP_JOB_CLASS('BATCH_CLASS');\r\n"), &system), 27479);
+
+  // a credential's user name and password changed: the password never reaches the log
+  if (version < 12010002) return;
+  TCredentialInf c;
+  c.sSchema = QStringLiteral("SCOTT");
+  c.sObject = QStringLiteral("CHANGING");
+  c.sUserName = QStringLiteral("before");
+  c.sPassword = QStringLiteral("Old#pw1");
+  TJobStructure cs;
+  cs.CredentialsInf = {c};
+  ASSERT_EQ(run(sqlCreateCredentials, cs), 0) << lastError.toStdString();
+  TCredentialInf c2 = c;
+  c2.sUserName = QStringLiteral("after");
+  c2.sPassword = QStringLiteral("New#pw2");
+  cs.CredentialsInfOld = {c};
+  cs.CredentialsInf = {c2};
+  server->clearLog();
+  ASSERT_EQ(run(sqlAlterCredentials, cs), 0) << lastError.toStdString();
+  for (const auto& l : server->log()) EXPECT_FALSE(l.sql.contains(QStringLiteral("New#pw2"))) << l.sql.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT C.USERNAME, S.USERNAME FROM ALL_CREDENTIALS C JOIN ALL_SCHEDULER_CREDENTIALS S ON S.OWNER = C.OWNER "
+                               "AND S.CREDENTIAL_NAME = C.CREDENTIAL_NAME WHERE C.CREDENTIAL_NAME = 'CHANGING'")),
+            QStringList({"after", "after"}));
+}
+
 // The sample's own scheduler objects, and a program's arguments: a job that
 // leaves one without a value cannot be enabled (ORA-27457).
 TEST_F(SchedulerOnStandIn, ProgramArgumentsAndTheSamplesObjects) {

@@ -288,6 +288,7 @@ void refreshJob(Dict& t, Session& s, const Name& job) {
 }
 
 void checkArguments(Dict& t, const Name& job);
+Name existingCredential(Dict& t, Session& s, const QString& text);
 
 const QStringList kJobTypes = {QStringLiteral("PLSQL_BLOCK"), QStringLiteral("STORED_PROCEDURE"), QStringLiteral("EXECUTABLE"), QStringLiteral("CHAIN"),
                                QStringLiteral("SQL_SCRIPT"), QStringLiteral("BACKUP_SCRIPT"), QStringLiteral("EXTERNAL_SCRIPT")};
@@ -506,12 +507,73 @@ void setJobAttribute(Dict& t, Session& s, const Name& job, const QString& attr, 
   refreshJob(t, s, job);
 }
 
+// Attributes of the other scheduler objects: the column each sets.
+void setOtherAttribute(Dict& t, Session& s, const Name& n, const QString& kind, const QString& attr, const Value& v) {
+  struct Target { const char* kind; const char* table; const char* key; const char* attrs; };
+  static const Target targets[] = {
+      {"JOB CLASS", "DBA_SCHEDULER_JOB_CLASSES", "JOB_CLASS_NAME", "RESOURCE_CONSUMER_GROUP SERVICE LOGGING_LEVEL LOG_HISTORY COMMENTS"},
+      {"CREDENTIAL", "DBA_SCHEDULER_CREDENTIALS", "CREDENTIAL_NAME", "USERNAME PASSWORD DATABASE_ROLE WINDOWS_DOMAIN COMMENTS"},
+      {"FILE WATCHER", "DBA_SCHEDULER_FILE_WATCHERS", "FILE_WATCHER_NAME", "DIRECTORY_PATH FILE_NAME CREDENTIAL_NAME DESTINATION MIN_FILE_SIZE STEADY_STATE_DURATION COMMENTS"},
+      {"DESTINATION", "DBA_SCHEDULER_DB_DESTS", "DESTINATION_NAME", "AGENT CONNECT_INFO COMMENTS"},
+      {"SCHEDULER GROUP", "DBA_SCHEDULER_GROUPS", "GROUP_NAME", "COMMENTS"},
+      {"CHAIN", "DBA_SCHEDULER_CHAINS", "CHAIN_NAME", "COMMENTS"},
+  };
+  const Target* tg = nullptr;
+  for (const Target& x : targets) if (kind == QLatin1String(x.kind)) tg = &x;
+  if (!tg) unsupported(QStringLiteral("SET_ATTRIBUTE of a %1").arg(kind));
+  if (!QString::fromLatin1(tg->attrs).split(u' ').contains(attr))
+    raise(27469, QStringLiteral("%1 is not a valid %2 attribute").arg(attr, kind.toLower()));
+  if (kind == QLatin1String("JOB CLASS") && !sysPriv(s, "MANAGE SCHEDULER")) noPrivilege();
+  const bool classes = kind == QLatin1String("JOB CLASS");
+  auto update = [&](const QString& table, const QString& col, const QVariant& val) {
+    if (!t.hasColumn(table, col)) return;
+    if (classes) t.run(QStringLiteral("UPDATE main.%1 SET \"%2\" = ?2 WHERE JOB_CLASS_NAME = ?1").arg(table, col), {n.name, val});
+    else t.run(QStringLiteral("UPDATE main.%1 SET \"%2\" = ?3 WHERE OWNER = ?1 AND %3 = ?2").arg(table, col, QLatin1String(tg->key)), {n.owner, n.name, val});
+  };
+  const QVariant text = v.isNull() ? QVariant() : QVariant(v.text);
+  const QString table = QLatin1String(tg->table);
+  if (attr == QLatin1String("PASSWORD")) {
+    // kept only as a verifier, as at its creation
+    t.run(QStringLiteral("UPDATE main.\"kx$credential_secrets\" SET VERIFIER = ?3 WHERE OWNER = ?1 AND CREDENTIAL_NAME = ?2"),
+          {n.owner, n.name, simPasswordVerifier(v.text, true)});
+  } else if (attr == QLatin1String("LOGGING_LEVEL")) {
+    update(table, attr, v.isNull() ? QStringLiteral("OFF") : loggingWord(v));
+  } else if (attr == QLatin1String("LOG_HISTORY") || attr == QLatin1String("MIN_FILE_SIZE")) {
+    update(table, attr, v.isNull() ? QVariant() : QVariant(v.text.toLongLong()));
+  } else if (attr == QLatin1String("DATABASE_ROLE")) {
+    update(table, attr, v.isNull() ? QVariant() : QVariant(v.text.toUpper()));
+  } else if (attr == QLatin1String("CREDENTIAL_NAME") && !v.isNull()) {
+    const Name c = existingCredential(t, s, v.text);
+    update(table, QStringLiteral("CREDENTIAL_OWNER"), c.owner);
+    update(table, attr, c.name);
+  } else if (attr == QLatin1String("AGENT") && !v.isNull()) {
+    const QString agent = v.text.toUpper().section(u'.', -1);
+    if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_EXTERNAL_DESTS WHERE DESTINATION_NAME = ?1"), {agent}).empty())
+      notFound({QStringLiteral("SYS"), agent});
+    update(table, attr, agent);
+  } else {
+    update(table, attr, text);
+    // the credential's other view
+    if (kind == QLatin1String("CREDENTIAL")) update(QStringLiteral("DBA_CREDENTIALS"), attr, text);
+  }
+}
+
 void setAttribute(Session& s, Args& a, bool toNull) {
   Dict t(s);
-  const Name n = parseName(s, a.text("NAME"));
-  const QString kind = kindOf(t, n);
+  Name n = parseName(s, a.text("NAME"));
+  QString kind = kindOf(t, n);
+  if (kind.isEmpty() && !a.text("NAME").contains(u'.') && !kindOf(t, {QStringLiteral("SYS"), n.name}).isEmpty()) {
+    // job classes and windows live in SYS
+    n.owner = QStringLiteral("SYS");
+    kind = kindOf(t, n);
+  }
   if (kind.isEmpty()) notFound(n);
-  mayAlter(s, n);
+  // SYS's classes and windows are MANAGE SCHEDULER's
+  if (kind == QLatin1String("JOB CLASS") || kind == QLatin1String("WINDOW")) {
+    if (!sysPriv(s, "MANAGE SCHEDULER")) noPrivilege();
+  } else {
+    mayAlter(s, n);
+  }
   const QString attr = a.text("ATTRIBUTE").toUpper();
   const Value v = toNull ? Value::null() : a["VALUE"];
   if (kind == QLatin1String("JOB")) {
@@ -534,8 +596,16 @@ void setAttribute(Session& s, Args& a, bool toNull) {
     for (const auto& j : t.run(QStringLiteral("SELECT OWNER, JOB_NAME FROM main.DBA_SCHEDULER_JOBS WHERE SCHEDULE_OWNER = ?1 AND SCHEDULE_NAME = ?2"), {n.owner, n.name}))
       refreshJob(t, s, {j[0].toString(), j[1].toString()});
   } else {
-    unsupported(QStringLiteral("SET_ATTRIBUTE of a %1").arg(kind));
+    setOtherAttribute(t, s, n, kind, attr, v);
   }
+  t.commit();
+}
+
+void updateCredential(Session& s, Args& a) {
+  Dict t(s);
+  const Name n = existingCredential(t, s, a.text("CREDENTIAL_NAME"));
+  mayAlter(s, n);
+  setOtherAttribute(t, s, n, QStringLiteral("CREDENTIAL"), a.text("ATTRIBUTE").toUpper(), a["VALUE"]);
   t.commit();
 }
 
@@ -1279,6 +1349,7 @@ void registerScheduler() {
   add(C, QStringLiteral("CREATE_CREDENTIAL"),
       {in("CREDENTIAL_NAME", true), in("USERNAME", true), in("PASSWORD", true), in("DATABASE_ROLE"), in("WINDOWS_DOMAIN"), in("COMMENTS"), inDef("ENABLED", T)},
       [](Session& s, Args& a) { createCredential(s, a, true); });
+  add(C, QStringLiteral("UPDATE_CREDENTIAL"), {in("CREDENTIAL_NAME", true), in("ATTRIBUTE", true), in("VALUE", true)}, updateCredential);
   add(C, QStringLiteral("DROP_CREDENTIAL"), {in("CREDENTIAL_NAME", true), inDef("FORCE", F)}, dropCredential);
   add(C, QStringLiteral("ENABLE_CREDENTIAL"), {in("CREDENTIAL_NAME", true)}, [](Session& s, Args& a) {
     std::vector<Value> v{a["CREDENTIAL_NAME"], Value::boolean(false), Value::null()};
