@@ -414,6 +414,30 @@ TEST_F(SchedulerOnStandIn, JobClassesAndCredentialChanges) {
             QStringList({"after", "after"}));
 }
 
+// The stand-in runs no job, so a running chain exists only as a test seeds
+// it: its steps' flags change, starting steps (STATE) and stopping it are
+// refused, and a job that runs nothing is not running.
+TEST_F(SchedulerOnStandIn, RunningChainsAreSeeded) {
+  ASSERT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.CREATE_JOB(job_name => 'CHAIN_JOB', job_type => 'CHAIN', job_action => 'SCOTT.LOAD');\r\n")), 0)
+      << lastError.toStdString();
+  TChainStepsInf steps(1);
+  steps[0].sJobSchema = QStringLiteral("SCOTT");
+  steps[0].sJobObject = QStringLiteral("CHAIN_JOB");
+  steps[0].sObject = QStringLiteral("S1");
+  const QString skip = jobcall::AlterRunningChainAttribute(steps, jaSKIP, QStringLiteral("TRUE"), false);
+  EXPECT_EQ(runCalls(skip), 27366);
+  for (const char* step : {"S1", "S2"})
+    server->insertRow(QStringLiteral("DBA_SCHEDULER_RUNNING_CHAINS"),
+                      {{"OWNER", "SCOTT"}, {"JOB_NAME", "CHAIN_JOB"}, {"CHAIN_OWNER", "SCOTT"}, {"CHAIN_NAME", "LOAD"}, {"STEP_NAME", step},
+                       {"STATE", "NOT_STARTED"}, {"SKIP", "FALSE"}, {"PAUSE", "FALSE"}});
+  ASSERT_EQ(runCalls(skip), 0) << lastError.toStdString();
+  EXPECT_EQ(row(QStringLiteral("SELECT LISTAGG(STEP_NAME || '=' || SKIP, ',') WITHIN GROUP (ORDER BY STEP_NAME) FROM ALL_SCHEDULER_RUNNING_CHAINS "
+                               "WHERE JOB_NAME = 'CHAIN_JOB'")),
+            QStringList({"S1=TRUE,S2=FALSE"}));
+  EXPECT_EQ(runCalls(jobcall::AlterRunningChainAttribute(steps, jaSTATE, QStringLiteral("SUCCEEDED"), true)), 3001);
+  EXPECT_EQ(runCalls(QStringLiteral("DBMS_SCHEDULER.STOP_JOB('SCOTT.CHAIN_JOB.S1');\r\n")), 3001);
+}
+
 // The sample's own scheduler objects, and a program's arguments: a job that
 // leaves one without a value cannot be enabled (ORA-27457).
 TEST_F(SchedulerOnStandIn, ProgramArgumentsAndTheSamplesObjects) {

@@ -78,6 +78,12 @@ TEST_F(SampleDb, TimestampWithTimeZoneMasks) {
       {QStringLiteral("SELECT TO_CHAR(TO_TIMESTAMP_TZ('2024-01-02 03:04:05 Nowhere/City', 'YYYY-MM-DD HH24:MI:SS TZR')) FROM DUAL"), "<ORA-01882>"},
       // a DATE has no zone to write
       {QStringLiteral("SELECT TO_CHAR(SYSDATE, 'TZR') FROM DUAL"), "<ORA-01821>"},
+      // EXTRACT answers in UTC for a value with a zone, and gives the zone's own fields
+      {QStringLiteral("SELECT EXTRACT(HOUR FROM %1) || ' ' || EXTRACT(DAY FROM %1) FROM DUAL").arg(ts), "18 1"},
+      {QStringLiteral("SELECT EXTRACT(TIMEZONE_HOUR FROM %1) || ':' || EXTRACT(TIMEZONE_MINUTE FROM %1) FROM DUAL").arg(ts), "9:0"},
+      {QStringLiteral("SELECT EXTRACT(TIMEZONE_REGION FROM TO_TIMESTAMP_TZ('1999-01-01 10:00:00 -08:00', 'YYYY-MM-DD HH24:MI:SS TZH:TZM')) FROM DUAL"),
+       "UNKNOWN"},
+      {QStringLiteral("SELECT EXTRACT(TIMEZONE_HOUR FROM SYSDATE) FROM DUAL"), "<ORA-30076>"},
   };
   for (const Case& c : cases) {
     QString got;

@@ -773,15 +773,48 @@ void dropCredential(Session& s, Args& a) {
   }
 }
 
+// 'owner.job' or 'owner.job.step' (a running chain's step): the job's name.
+Name jobOfItem(const Session& s, const QString& item) {
+  const QStringList parts = item.split(u'.');
+  return parseName(s, parts.size() == 3 ? parts.mid(0, 2).join(u'.') : item);
+}
+
+bool chainRunning(Dict& t, const Name& job) {
+  return !t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_RUNNING_CHAINS WHERE OWNER = ?1 AND JOB_NAME = ?2"), {job.owner, job.name}).empty();
+}
+
 void stopJob(Session& s, Args& a) {
   for (const QString& item : nameList(a.text("JOB_NAME"))) {
     Dict t(s);
-    const Name n = parseName(s, item);
+    const Name n = jobOfItem(s, item);
     if (kindOf(t, n) != QLatin1String("JOB")) notFound(n);
     mayAlter(s, n);
-    // the stand-in runs no job: none is ever running
+    // the stand-in runs no job: only a chain seeded as running is one, and stopping it is Oracle's work
+    if (chainRunning(t, n)) unsupported(QStringLiteral("DBMS_SCHEDULER.STOP_JOB of a running chain"));
     raise(27366, QStringLiteral("job %1 is not running").arg(q2(n)));
   }
+}
+
+// ALTER_RUNNING_CHAIN: the flags of the running chain's steps; STATE would start steps.
+void alterRunningChain(Session& s, Args& a) {
+  Dict t(s);
+  const Name job = jobOfItem(s, a.text("JOB_NAME"));
+  if (kindOf(t, job) != QLatin1String("JOB")) notFound(job);
+  mayAlter(s, job);
+  if (!chainRunning(t, job)) raise(27366, QStringLiteral("job %1 is not running").arg(q2(job)));
+  const QString attr = a.text("ATTRIBUTE").toUpper();
+  if (attr == QLatin1String("STATE")) unsupported(QStringLiteral("ALTER_RUNNING_CHAIN of a step's STATE"));
+  static const QStringList flags = {QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"), QStringLiteral("RESTART_ON_RECOVERY"),
+                                    QStringLiteral("RESTART_ON_FAILURE")};
+  if (!flags.contains(attr)) raise(27469, QStringLiteral("%1 is not a valid chain step attribute").arg(attr));
+  if (a["VALUE"].kind != Value::Boolean) raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(a.text("VALUE"), attr));
+  for (const QString& stepText : nameList(a.text("STEP_NAME"))) {
+    const QString step = parseName(s, stepText).name;
+    const bool all = step == QLatin1String("ALL");
+    t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_RUNNING_CHAINS SET \"%1\" = ?4 WHERE OWNER = ?1 AND JOB_NAME = ?2 AND (?3 OR STEP_NAME = ?5)").arg(attr),
+          {job.owner, job.name, all ? 1 : 0, a.text("VALUE"), step});
+  }
+  t.commit();
 }
 
 void runJob(Session& s, Args& a) {
@@ -1277,6 +1310,12 @@ void registerScheduler() {
       [](Session& s, Args& a) { setAttribute(s, a, false); });
   add(S, QStringLiteral("SET_ATTRIBUTE_NULL"), {in("NAME", true), in("ATTRIBUTE", true)}, [](Session& s, Args& a) { setAttribute(s, a, true); });
   add(S, QStringLiteral("STOP_JOB"), {in("JOB_NAME", true), inDef("FORCE", F), in("COMMIT_SEMANTICS")}, stopJob);
+  add(S, QStringLiteral("ALTER_RUNNING_CHAIN"), {in("JOB_NAME", true), in("STEP_NAME", true), in("ATTRIBUTE", true), in("VALUE")}, alterRunningChain);
+  add(S, QStringLiteral("ALTER_RUNNING_CHAIN"), {in("JOB_NAME", true), in("STEP_NAME", true), in("ATTRIBUTE", true), in("CHAR_VALUE")},
+      [](Session& s, Args& a) {
+        if (a.text("ATTRIBUTE").toUpper() == QLatin1String("STATE")) unsupported(QStringLiteral("ALTER_RUNNING_CHAIN of a step's STATE"));
+        raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(a.text("CHAR_VALUE"), a.text("ATTRIBUTE")));
+      });
   add(S, QStringLiteral("RUN_JOB"), {in("JOB_NAME", true), inDef("USE_CURRENT_SESSION", T)}, runJob);
   add(S, QStringLiteral("CREATE_PROGRAM"),
       {in("PROGRAM_NAME", true), in("PROGRAM_TYPE", true), in("PROGRAM_ACTION", true), inDef("NUMBER_OF_ARGUMENTS", Value::of(Value::Number, QStringLiteral("0"))),
@@ -1365,7 +1404,7 @@ void registerScheduler() {
   });
   // the package's other subprograms: known to Oracle, not built here
   for (const char* name : {"ADD_EVENT_QUEUE_SUBSCRIBER", "ADD_JOB_EMAIL_NOTIFICATION", "ADD_TO_INCOMPATIBILITY", "ADD_WINDOW_GROUP_MEMBER",
-                           "ALTER_RUNNING_CHAIN", "CLOSE_WINDOW", "COPY_JOB", 
+                           "CLOSE_WINDOW", "COPY_JOB", 
                            "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
                            "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_METADATA_ARGUMENT", "DROP_WINDOW",
                            "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG",

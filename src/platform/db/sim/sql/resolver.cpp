@@ -921,6 +921,10 @@ class Resolver {
         if (e.args[0]->type.known() && !e.args[0]->type.isDatetime() && e.args[0]->type.kind != Type::Interval)
           inconsistent(Type::of(Type::Date), e.args[0]->type, e.pos);
         e.type = Type::of(Type::Number);
+        if (e.text == QLatin1String("TIMEZONE_REGION") || e.text == QLatin1String("TIMEZONE_ABBR")) {
+          e.type = Type::of(Type::Varchar2);
+          e.type.length = 64;
+        }
         return;
       case EK::Trim:
         for (auto& a : e.args) expr(*a, sc, cl);
