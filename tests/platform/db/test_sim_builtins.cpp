@@ -94,3 +94,25 @@ TEST_F(SampleDb, SleepEndsOnCancel) {
   // the session goes on
   EXPECT_EQ(one(QStringLiteral("SELECT DUMMY FROM DUAL")), QStringLiteral("X"));
 }
+
+// A password bound to the call is kept out of the log as one written in it.
+TEST_F(SampleDb, BoundCredentialPasswordIsMasked) {
+  if (server->settings().versionNumber() < 12010000) GTEST_SKIP() << "DBMS_CREDENTIAL";
+  server->clearLog();
+  Query q(&conn);
+  q.setSQL(QStringLiteral("BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'BOUND', username => :U, password => :PW); END;"));
+  q.paramByName(QStringLiteral("U")).setAsString(QStringLiteral("batch"));
+  q.paramByName(QStringLiteral("PW")).setAsString(QStringLiteral("Bound#Secret9"));
+  q.execute();
+  bool seen = false;
+  for (const auto& l : server->log()) {
+    if (!l.sql.contains(QLatin1String("BOUND"))) continue;
+    seen = true;
+    for (const auto& b : l.binds) {
+      EXPECT_NE(b.second, QStringLiteral("Bound#Secret9")) << b.first.toStdString();
+      if (b.first.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) EXPECT_EQ(b.second, QStringLiteral("batch"));
+    }
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(one(QStringLiteral("SELECT USERNAME FROM USER_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'BOUND'")), QStringLiteral("batch"));
+}

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -383,6 +384,13 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
 }
 
 void Server::Impl::addLog(LoggedStatement l) {
+  // a password bound to a call (password => :pw) is as secret as one written in it
+  static const QRegularExpression boundPassword(QStringLiteral("\\bPASSWORD\\s*=>\\s*:(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+  for (auto it = boundPassword.globalMatch(l.sql); it.hasNext();) {
+    const QString name = it.next().captured(1);
+    for (auto& b : l.binds)
+      if (b.first.compare(name, Qt::CaseInsensitive) == 0) b.second = QStringLiteral("********");
+  }
   l.sql = maskPasswords(l.sql);
   log.push_back(std::move(l));
   logIds.push_back(nextLogId++);
