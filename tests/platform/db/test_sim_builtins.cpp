@@ -116,3 +116,28 @@ TEST_F(SampleDb, BoundCredentialPasswordIsMasked) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(one(QStringLiteral("SELECT USERNAME FROM USER_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'BOUND'")), QStringLiteral("batch"));
 }
+
+// An OUT parameter reaches its bind: DBMS_SCHEDULER.EVALUATE_CALENDAR_STRING
+// gives the first run strictly after return_date_after, in the start date's zone.
+TEST_F(SampleDb, BuiltinOutParameterReachesItsBind) {
+  struct Case { const char* after; const char* want; };
+  const Case cases[] = {
+      {"2030-01-01 09:00:00 +09:00", "2030-01-02 06:00:00 +09:00"},
+      {"2030-01-02 06:00:00 +09:00", "2030-01-03 06:00:00 +09:00"},
+      {"2030-01-02 20:59:59 +00:00", "2030-01-03 06:00:00 +09:00"},   // 05:59:59 in Tokyo
+  };
+  for (const Case& c : cases) {
+    Query q(&conn);
+    q.setSQL(QStringLiteral("BEGIN DBMS_SCHEDULER.EVALUATE_CALENDAR_STRING('FREQ=DAILY;BYHOUR=6', "
+                            "TO_TIMESTAMP_TZ('2030-01-01 09:00:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+                            "TO_TIMESTAMP_TZ(:AFTER, 'YYYY-MM-DD HH24:MI:SS TZR'), :NEXT); END;"));
+    q.paramByName(QStringLiteral("AFTER")).setAsString(QString::fromUtf8(c.after));
+    q.paramByName(QStringLiteral("NEXT")).setParamType(ParamType::ptOutput);
+    q.paramByName(QStringLiteral("NEXT")).setDataType(FieldType::ftWideString);
+    q.paramByName(QStringLiteral("NEXT")).setSize(64);
+    q.execute();
+    EXPECT_EQ(q.paramByName(QStringLiteral("NEXT")).asString(), QString::fromUtf8(c.want)) << c.after;
+  }
+  // an OUT parameter takes a variable, not a value
+  EXPECT_EQ(errorOf(QStringLiteral("BEGIN DBMS_SCHEDULER.EVALUATE_CALENDAR_STRING('FREQ=DAILY', SYSTIMESTAMP, SYSTIMESTAMP, NULL); END;")), 6550);
+}

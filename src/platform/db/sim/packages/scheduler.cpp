@@ -1285,6 +1285,26 @@ void createEventSchedule(Session& s, Args& a) {
   t.commit();
 }
 
+// EVALUATE_CALENDAR_STRING: the first occurrence after return_date_after
+// (else now), counted from the start date, in the start date's zone.
+void evaluateCalendarString(Session& s, Args& a) {
+  const QString cal = a.text("CALENDAR_STRING");
+  if (!isCalendarString(cal)) raise(27465, QStringLiteral("invalid value %1 for attribute REPEAT_INTERVAL").arg(cal));
+  checkRepeat(cal);
+  const QVariant start = tsArg(s, a["START_DATE"]);
+  QString zone = s.ctx.timeZone.isEmpty() ? tz::osZone() : s.ctx.timeZone;
+  QDateTime startWall;
+  if (start.isNull()) simStoredDate(tz::nowIn(zone, false), startWall);
+  else wallOf(start.toString(), startWall, zone);
+  qint64 afterMs = QDateTime::currentMSecsSinceEpoch();
+  const QVariant after = tsArg(s, a["RETURN_DATE_AFTER"]);
+  if (!after.isNull()) tz::instant(after.toString(), afterMs);
+  QDateTime afterWall;
+  simStoredDate(tz::atZone(afterMs, zone).left(19), afterWall);
+  const QDateTime next = nextOccurrence(cal, startWall, afterWall.addSecs(1));
+  a.out("NEXT_RUN_DATE") = next.isValid() ? Value::of(Value::TimestampTz, simStoredText(next) + u' ' + zone) : Value::null();
+}
+
 Param in(const char* name, bool required = false) { return Param{QLatin1String(name), false, required, {}}; }
 Param inDef(const char* name, const Value& def) { return Param{QLatin1String(name), false, false, def}; }
 
@@ -1316,6 +1336,9 @@ void registerScheduler() {
         if (a.text("ATTRIBUTE").toUpper() == QLatin1String("STATE")) unsupported(QStringLiteral("ALTER_RUNNING_CHAIN of a step's STATE"));
         raise(27465, QStringLiteral("invalid value %1 for attribute %2").arg(a.text("CHAR_VALUE"), a.text("ATTRIBUTE")));
       });
+  add(S, QStringLiteral("EVALUATE_CALENDAR_STRING"),
+      {in("CALENDAR_STRING", true), in("START_DATE", true), in("RETURN_DATE_AFTER", true), Param{QStringLiteral("NEXT_RUN_DATE"), true, true, {}}},
+      evaluateCalendarString);
   add(S, QStringLiteral("RUN_JOB"), {in("JOB_NAME", true), inDef("USE_CURRENT_SESSION", T)}, runJob);
   add(S, QStringLiteral("CREATE_PROGRAM"),
       {in("PROGRAM_NAME", true), in("PROGRAM_TYPE", true), in("PROGRAM_ACTION", true), inDef("NUMBER_OF_ARGUMENTS", Value::of(Value::Number, QStringLiteral("0"))),
@@ -1407,7 +1430,7 @@ void registerScheduler() {
                            "CLOSE_WINDOW", "COPY_JOB", 
                            "CREATE_INCOMPATIBILITY", "CREATE_JOBS", "CREATE_RESOURCE",
                            "CREATE_WINDOW", "CREATE_WINDOW_GROUP", "DEFINE_ANYDATA_ARGUMENT", "DEFINE_METADATA_ARGUMENT", "DROP_WINDOW",
-                           "EVALUATE_CALENDAR_STRING", "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG",
+                           "GET_ATTRIBUTE", "OPEN_WINDOW", "PURGE_LOG",
                            "SET_JOB_ANYDATA_VALUE", "SET_SCHEDULER_ATTRIBUTE"}) {
     const QString n = QLatin1String(name);
     add(S, n, {in("*")},
