@@ -273,6 +273,46 @@ QString maskText(const QString& sql, int depth) {
       if (word(last + 1, "REPLACE") && last + 2 < sig.size()) operand(last + 2);
     }
   }
+  // A call's argument: its tokens up to the list's next comma or its end.
+  auto argument = [&](size_t j) {
+    int depth = 0;
+    size_t last = j;
+    for (size_t m = j; m < sig.size(); ++m) {
+      if (op(m, "(")) ++depth;
+      if (op(m, ")") && depth-- == 0) break;
+      if ((op(m, ",") || op(m, ";")) && depth == 0) break;
+      last = m;
+    }
+    if (last < j || j >= sig.size()) return;
+    masks.push_back({sig[j]->pos, sig[last]->pos + sig[last]->len - sig[j]->pos, kMaskText});
+  };
+  auto isPasswordLiteral = [&](size_t k) {
+    return k < sig.size() && sig[k]->kind == Tok::String && sig[k]->text(sql).compare(QLatin1String("'PASSWORD'"), Qt::CaseInsensitive) == 0;
+  };
+  for (size_t i = 0; i < sig.size(); ++i) {
+    // password => value, in any call (the scheduler's credentials)
+    if (word(i, "PASSWORD") && op(i + 1, "=>")) argument(i + 2);
+    // SET_ATTRIBUTE / UPDATE_CREDENTIAL of 'PASSWORD': the value after it
+    if (isPasswordLiteral(i) && i > 0 && (op(i - 1, "=>") || op(i - 1, ","))) {
+      size_t j = i + 1;
+      if (!op(j, ",")) continue;
+      ++j;
+      if (j + 1 < sig.size() && sig[j]->kind == Tok::Ident && op(j + 1, "=>")) j += 2;
+      argument(j);
+    }
+    // CREATE_CREDENTIAL(name, user, password, ...) in positional notation
+    if (word(i, "CREATE_CREDENTIAL") && op(i + 1, "(")) {
+      size_t j = i + 2;
+      int depth = 0, arg = 0;
+      for (; j < sig.size(); ++j) {
+        if (op(j, "(")) ++depth;
+        if (op(j, ")") && depth-- == 0) break;
+        if (depth == 0 && op(j, ",")) { ++arg; continue; }
+        if (depth == 0 && op(j + 1, "=>")) break;   // named from here on
+        if (arg == 2 && depth == 0 && (op(j - 1, ","))) { argument(j); break; }
+      }
+    }
+  }
   // CONN[ECT] user/password[@db]: a SQL*Plus command at the start of any line.
   for (size_t i = 0; i < sig.size(); ++i) {
     if (!word(i, "CONNECT") && !word(i, "CONN")) continue;

@@ -170,6 +170,15 @@ TEST(MaskPasswords, ScriptsAndDynamicStatements) {
       {"SET ECHO ON\r\n  conn u/p-1\r\nSELECT 1 FROM DUAL;", "SET ECHO ON\r\n  conn u/********\r\nSELECT 1 FROM DUAL;"},
       {"SELECT 'x' FROM DUAL WHERE 'CONNECT u/p' IS NOT NULL", "SELECT 'x' FROM DUAL WHERE 'CONNECT u/********' IS NOT NULL"},
       {"SELECT 'IDENTIFIED BY x' || 'a' FROM DUAL", "SELECT 'IDENTIFIED BY ********' || 'a' FROM DUAL"},
+      // scheduler credentials: named, positional, and the PASSWORD attribute
+      {"BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'C', username => 'u', password => 'p,w', enabled => TRUE); END;",
+       "BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'C', username => 'u', password => ********, enabled => TRUE); END;"},
+      {"BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL('C', 'u', 'pw' || :x, 'SYSDBA'); END;",
+       "BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL('C', 'u', ********, 'SYSDBA'); END;"},
+      {"DBMS_CREDENTIAL.UPDATE_CREDENTIAL(credential_name => 'C', attribute => 'PASSWORD', value => 'pw');",
+       "DBMS_CREDENTIAL.UPDATE_CREDENTIAL(credential_name => 'C', attribute => 'PASSWORD', value => ********);"},
+      {"DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'password', 'pw')", "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'password', ********)"},
+      {"DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'USERNAME', 'scott')", "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'USERNAME', 'scott')"},
   };
   for (const Case& k : cases) EXPECT_EQ(maskPasswords(QString::fromUtf8(k.in)), QString::fromUtf8(k.out)) << k.in;
 }

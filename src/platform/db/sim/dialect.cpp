@@ -227,7 +227,9 @@ struct Tx {
         Ns& k = ns[i + 1].kids;
         if (k.size() < 3 || k[0].group || k[0].kind != Tok::Ident || !kw(k[1], "FROM")) fail(QStringLiteral("EXTRACT"));
         static const QSet<QString> fields = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
-                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND"),
+                                             QStringLiteral("TIMEZONE_HOUR"), QStringLiteral("TIMEZONE_MINUTE"),
+                                             QStringLiteral("TIMEZONE_REGION"), QStringLiteral("TIMEZONE_ABBR")};
         if (!fields.contains(k[0].text)) fail(QStringLiteral("EXTRACT(%1 FROM ...)").arg(k[0].text));
         Ns args{mk(Tok::String, u'\'' + k[0].text + u'\''), opn(QStringLiteral(","))};
         args.insert(args.end(), k.begin() + 2, k.end());
@@ -240,8 +242,16 @@ struct Tx {
       if (n.kind == Tok::Ident && !afterDot && !beforeDot && !beforeCall) {
         if (n.text == QLatin1String("USER")) { out.push_back(ident(QStringLiteral("kx_user"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("SYSDATE")) { out.push_back(ident(QStringLiteral("kx_sysdate"))); out.push_back(grp({})); continue; }
-        if (n.text == QLatin1String("SYSTIMESTAMP") || n.text == QLatin1String("CURRENT_TIMESTAMP")) {
+        if (n.text == QLatin1String("SYSTIMESTAMP")) {
           out.push_back(ident(QStringLiteral("kx_systimestamp"))); out.push_back(grp({})); continue;
+        }
+        // the session's clock and zones
+        static const QHash<QString, QString> sessionClock = {
+            {QStringLiteral("CURRENT_DATE"), QStringLiteral("kx_current_date")}, {QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("kx_current_timestamp")},
+            {QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("kx_localtimestamp")}, {QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("kx_sessiontimezone")},
+            {QStringLiteral("DBTIMEZONE"), QStringLiteral("kx_dbtimezone")}};
+        if (const auto it = sessionClock.constFind(n.text); it != sessionClock.constEnd()) {
+          out.push_back(ident(it.value())); out.push_back(grp({})); continue;
         }
         if (n.text == QLatin1String("UID")) { out.push_back(ident(QStringLiteral("kx_uid"))); out.push_back(grp({})); continue; }
         if (n.text == QLatin1String("MINUS")) { out.push_back(ident(QStringLiteral("EXCEPT"))); continue; }
@@ -1261,7 +1271,7 @@ struct Tx {
       if (chars.contains(f)) return QStringLiteral("VARCHAR2");
       if (nums.contains(f)) return QStringLiteral("NUMBER");
       if (dates.contains(f)) return QStringLiteral("DATE");
-      if (f == QLatin1String("TO_TIMESTAMP")) return QStringLiteral("TIMESTAMP");
+      if (f == QLatin1String("TO_TIMESTAMP") || f == QLatin1String("TO_TIMESTAMP_TZ")) return QStringLiteral("TIMESTAMP");
       if (f == QLatin1String("NULLIF") || f == QLatin1String("NVL") || f == QLatin1String("COALESCE")) {
         Ns first;
         for (const N& a : item[1].kids) { if (op(a, ",")) break; first.push_back(a); }
@@ -1299,7 +1309,8 @@ struct Tx {
           }
         }
         static const QSet<QString> rewritten = {QStringLiteral("USER"), QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"),
-                                                QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("UID"), QStringLiteral("LEVEL"),
+                                                QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_DATE"), QStringLiteral("LOCALTIMESTAMP"),
+                                                QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("DBTIMEZONE"), QStringLiteral("UID"), QStringLiteral("LEVEL"),
                                                 QStringLiteral("CONNECT_BY_ISLEAF"), QStringLiteral("CONNECT_BY_ISCYCLE")};
         if (k == 1 && !item[0].group && item[0].kind == Tok::Ident && rewritten.contains(item[0].text)) plain = false;
         QString seqName;

@@ -2,7 +2,9 @@
 // with constraints, indexes, comments and rows, and one object of each kind
 // the object list shows.
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/packages/blockrun.h"
 #include <QDateTime>
+#include <QUuid>
 
 namespace kx::db::sim {
 
@@ -173,6 +175,36 @@ std::shared_ptr<Server> makeSampleServer(const ServerSettings& settings) {
     s->insertRow(QStringLiteral("DBA_TAB_PRIVS"), g);
   }
   s->grantRole(QStringLiteral("SCOTT"), QStringLiteral("SELECT_CATALOG_ROLE"));
+  // scheduler jobs, chains (the rules engine's three) and credentials of his own
+  QStringList schedulerPrivs = {QStringLiteral("CREATE JOB"), QStringLiteral("CREATE RULE"), QStringLiteral("CREATE RULE SET"),
+                                QStringLiteral("CREATE EVALUATION CONTEXT")};
+  if (v12) schedulerPrivs << QStringLiteral("CREATE CREDENTIAL");
+  for (const QString& p : schedulerPrivs) {
+    QVariantMap g{{"GRANTEE", "SCOTT"}, {"PRIVILEGE", p}, {"ADMIN_OPTION", "NO"}};
+    if (v12) g.insert(QStringLiteral("COMMON"), QStringLiteral("NO"));
+    s->insertRow(QStringLiteral("DBA_SYS_PRIVS"), g);
+  }
+  // one of each scheduler object of his own, so that no tab of the scheduler opens empty;
+  // the job stays disabled (the stand-in runs none) and the credential's password is random
+  if (s->settings().versionNumber() >= 10010000) {
+    QString calls = QStringLiteral(
+        "BEGIN\n"
+        "DBMS_SCHEDULER.CREATE_PROGRAM(program_name => 'RAISE_SAL_PROG', program_type => 'STORED_PROCEDURE', program_action => 'SCOTT.RAISE_SAL',"
+        " number_of_arguments => 2, comments => 'Raises one salary');\n"
+        "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RAISE_SAL_PROG', argument_position => 1, argument_name => 'P_EMPNO',"
+        " argument_type => 'NUMBER', default_value => '7369');\n"
+        "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RAISE_SAL_PROG', argument_position => 2, argument_name => 'P_PCT',"
+        " argument_type => 'NUMBER', default_value => '10');\n"
+        "DBMS_SCHEDULER.ENABLE(name => 'RAISE_SAL_PROG');\n"
+        "DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'NIGHTLY', repeat_interval => 'FREQ=DAILY;BYHOUR=2;BYMINUTE=0;BYSECOND=0',"
+        " comments => 'Every night at two');\n"
+        "DBMS_SCHEDULER.CREATE_JOB(job_name => 'RAISE_SAL_JOB', program_name => 'RAISE_SAL_PROG', schedule_name => 'NIGHTLY', enabled => FALSE,"
+        " auto_drop => FALSE, comments => 'Nightly raise');\n");
+    if (s->settings().versionNumber() >= 11010000)
+      calls += QStringLiteral("%1.CREATE_CREDENTIAL(credential_name => 'SCOTT_OS', username => 'scott', password => '%2');\n")
+                   .arg(v12 ? QStringLiteral("DBMS_CREDENTIAL") : QStringLiteral("DBMS_SCHEDULER"), QUuid::createUuid().toString(QUuid::Id128));
+    pkg::runAsUser(*s->impl(), QStringLiteral("SCOTT"), calls + QStringLiteral("END;"));
+  }
   // only now is the store whole: a kill before here has it made again next time
   s->markStoreComplete();
   return s;

@@ -9,6 +9,8 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include "platform/db/sim/plsql/interp.h"
+#include "platform/db/sim/simtimezone.h"
+#include "platform/db/sim/packages/blockrun.h"
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/store/lockstmt.h"
@@ -197,6 +199,9 @@ class SimCursor : public drv::Cursor {
     int code = 0;      // 54: NOWAIT, 30006: WAIT n, 0: the stand-in's own limit
   };
   WaitRule defaultWait() const;
+  // A block of calls to built-in procedures only (packages/blockrun.h); false when it is not one.
+  bool runBuiltins(std::unique_lock<std::recursive_mutex>& g, std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
+  bool quiet_ = false;   // an expression such a block evaluates: not a statement of its own in the log
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
   void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
@@ -244,6 +249,7 @@ class SimSession : public drv::Session {
     ctx.userId = d->userIds.count(user) ? d->userIds[user] : 0;
     ctx.sid = d->nextSid++;
     ctx.sysdba = sysdba;
+    ctx.timeZone = tz::osZone();   // the client's zone, as a session starts
     gen_ = d->generation;
     conn_ = d->openConnection(&fns_);
     // a statement stops when its call is cancelled or runs past its timeout
@@ -619,7 +625,17 @@ void applyAlterSession(SimSession* s, const QString& sql) {
   if (!stmt::parseAlterSession(sql, sets, what)) refuse(what, sql);
   Server::Impl* d = s->d();
   for (const auto& st : sets) {
-    if (st.name == QLatin1String("NLS_DATE_FORMAT") || st.name == QLatin1String("CURRENT_SCHEMA")) continue;
+    if (st.name == QLatin1String("NLS_DATE_FORMAT") || st.name == QLatin1String("CURRENT_SCHEMA") ||
+        st.name == QLatin1String("NLS_TIMESTAMP_FORMAT") || st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT"))
+      continue;
+    if (st.name == QLatin1String("TIME_ZONE")) {
+      // LOCAL, DBTIMEZONE, an offset or a region
+      QString z;
+      if (st.value == QLatin1String("LOCAL") || st.value == QLatin1String("DBTIMEZONE") || tz::normalizeZone(st.value, z)) continue;
+      const bool offset = st.value.startsWith(u'+') || st.value.startsWith(u'-');
+      if (offset) ora(1874, QStringLiteral("time zone hour must be between -15 and 15"), -1, sql);
+      ora(1882, QStringLiteral("timezone region not found"), -1, sql);
+    }
     if (st.name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
       if (st.value.compare(QLatin1String("BYTE"), Qt::CaseInsensitive) != 0 && st.value.compare(QLatin1String("CHAR"), Qt::CaseInsensitive) != 0)
         ora(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"), -1, sql);
@@ -641,6 +657,13 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     if (st.name == QLatin1String("NLS_DATE_FORMAT")) c.nlsDateFormat = st.value;
     else if (st.name == QLatin1String("NLS_LENGTH_SEMANTICS")) c.nlsLengthSemantics = st.value.toUpper();
     else if (st.name == QLatin1String("CURRENT_SCHEMA")) c.schema = st.value;
+    else if (st.name == QLatin1String("NLS_TIMESTAMP_FORMAT")) c.nlsTimestampFormat = st.value;
+    else if (st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT")) c.nlsTimestampTzFormat = st.value;
+    else if (st.name == QLatin1String("TIME_ZONE")) {
+      if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
+      else if (st.value == QLatin1String("DBTIMEZONE")) c.timeZone = d->dbTimeZone.isEmpty() ? tz::osZone() : d->dbTimeZone;
+      else tz::normalizeZone(st.value, c.timeZone);
+    }
   }
 }
 
@@ -658,7 +681,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
   SimSession::CallScope callScope(*s_, opt.timeoutMs);
-  const quint64 entryId = s_->log(sql_, kind_, binds);
+  const quint64 entryId = quiet_ ? 0 : s_->log(sql_, kind_, binds);
   auto entry = [d, entryId]() -> LoggedStatement* {
     for (size_t i = d->logIds.size(); i-- > 0;)
       if (d->logIds[i] == entryId) return &d->log[i];
@@ -718,7 +741,9 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
     }
     if (cls.verb == stmt::Verb::Plsql) {
-      runPlsql(binds, opt);
+      // blocks made only of calls to the built-in packages (the scheduler's)
+      // run on their own; everything else goes to the interpreter
+      if (!runBuiltins(g, binds, opt)) runPlsql(binds, opt);
       return res;
     }
     switch (cls.verb) {
@@ -1756,6 +1781,36 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     }
   }
   if (opt.autoCommit) s_->finish(true);
+bool SimCursor::runBuiltins(std::unique_lock<std::recursive_mutex>& g, std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+  pkg::Session ps{s_->d(), s_->ctx(), s_->conn(), [this](bool commit) { s_->finish(commit); },
+                  [this, &g](qint64 ms) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                    while (!s_->cancelled() && std::chrono::steady_clock::now() < until) s_->d()->locks.changed.wait_until(g, until);
+                    return !s_->cancelled();
+                  },
+                  [this] { ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_); }};
+  pkg::BlockHooks hooks;
+  hooks.bind = [&binds](const QString& name) -> QVariant* {
+    for (auto& b : binds)
+      if (b.name.compare(name, Qt::CaseInsensitive) == 0) return &b.value;
+    return nullptr;
+  };
+  hooks.evaluate = [this, &binds, &opt](const QString& expr) -> pkg::Value {
+    SimCursor c(s_);
+    c.quiet_ = true;
+    c.prepare(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM DUAL"));
+    std::vector<drv::BindValue> used = binds;
+    c.execute(used, opt);
+    if (!c.stmt_ || !c.pending_ || sqlite3_column_type(c.stmt_, 0) == SQLITE_NULL) return pkg::Value::null();
+    const QString t = c.cols_.empty() ? QString() : c.cols_[0].oraType;
+    if (simIsNumberValue(sqlite3_column_value(c.stmt_, 0))) return pkg::Value::of(pkg::Value::Number, simNumberText(sqlite3_column_value(c.stmt_, 0)));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(c.stmt_, 0)));
+    QString dateText, zone;
+    if (tz::split(text, dateText, zone)) return pkg::Value::of(pkg::Value::TimestampTz, text);
+    if (t == QLatin1String("DATE") || t == QLatin1String("TIMESTAMP")) return pkg::Value::of(pkg::Value::Timestamp, text);
+    return pkg::Value::of(sqlite3_column_type(c.stmt_, 0) == SQLITE_TEXT ? pkg::Value::Text : pkg::Value::Number, text);
+  };
+  return pkg::runBuiltinBlock(ps, sql_, hooks);
 }
 
 // How long a statement waits for a lock, and how it gives up.

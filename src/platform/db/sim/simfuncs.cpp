@@ -2,8 +2,10 @@
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/simtimezone.h"
 #include "platform/db/dbtypes.h"
 #include <QDateTime>
+#include <QTimeZone>
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>
@@ -108,7 +110,7 @@ struct SimFormatUpper {
 // TO_CHAR(date, format) with Oracle's datetime format elements. Text
 // elements take the case of the model ("MONTH", "Month", "month"); FM
 // switches off padding. An element Oracle does not know is ORA-01821.
-QString formatDate(const QDateTime& d, const QString& fmt, QString* error = nullptr, const QString& fraction = {}) {
+QString formatDate(const QDateTime& d, const QString& fmt, QString* error = nullptr, const QString& fraction = {}, const QString* zone = nullptr) {
   static const char* monthNames[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
   static const char* dayNames[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
   static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
@@ -159,6 +161,18 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
     } else if (QStringLiteral("-/,.;: ").contains(ch)) { out += fmt[i]; ++i; }
     else if (take("FM")) fm = !fm;
     else if (take("FX")) {}
+    else if (zone && (take("TZH") || take("TZM") || take("TZR") || take("TZD"))) {
+      // the zone of a TIMESTAMP WITH TIME ZONE: its offset at that time, or its region
+      const QString e = f.mid(at, 3);
+      const QDateTime wall(dt, tm, Qt::UTC);
+      const int off = tz::offsetForLocal(*zone, wall);
+      const QString offText = tz::offsetText(off);
+      if (e == QLatin1String("TZH")) out += offText.left(3);
+      else if (e == QLatin1String("TZM")) out += offText.mid(4, 2);
+      else if (e == QLatin1String("TZR")) out += zone->startsWith(u'+') || zone->startsWith(u'-') ? *zone : zone->toUpper();
+      else if (!zone->startsWith(u'+') && !zone->startsWith(u'-'))
+        out += QTimeZone(zone->toLatin1()).abbreviation(wall.addSecs(-off));
+    }
     else if (take("SYYYY") || take("YYYY") || take("RRRR")) putNum(dt.year(), 4);
     else if (take("Y,YYY")) out += QStringLiteral("%1,%2").arg(dt.year() / 1000).arg(dt.year() % 1000, 3, 10, QLatin1Char('0'));
     else if (take("IYYY")) { int y = 0; dt.weekNumber(&y); putNum(y, 4); }
@@ -206,7 +220,8 @@ QString formatDate(const QDateTime& d, const QString& fmt, QString* error = null
 
 // Text -> date by a format model. On failure the error is Oracle's message
 // for it (ORA-01858 where a digit was due, else ORA-01861).
-bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr, QString* fraction = nullptr) {
+bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* error = nullptr, QString* fraction = nullptr,
+               QString* zone = nullptr) {
   auto failWith = [error](const char* msg) {
     if (error) *error = QString::fromLatin1(msg);
     return false;
@@ -215,6 +230,7 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   static const char* mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   int Y = 1, M = 1, D = 1, h = 0, m = 0, sec = 0;
   bool pm = false, ampm = false;
+  QString tzh, tzm, tzr;
   static thread_local SimFormatUpper upperModel;
   const QString& f = upperModel.of(fmt);
   const QString u = s.toUpper();
@@ -268,6 +284,34 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
       ++j;
     }
     else if (take("AM") || take("PM")) { pm = u.mid(j, 2) == QLatin1String("PM"); j += 2; ampm = true; }
+    else if (take("TZH") || take("TZM") || take("TZR") || take("TZD")) {
+      // TO_TIMESTAMP_TZ only: the zone as an offset or a region name
+      if (!zone) return failWith("ORA-01821: date format not recognized");
+      const QString e = f.mid(i - 3, 3);
+      int k = j;
+      if (e == QLatin1String("TZH")) {
+        if (k < u.size() && (u[k] == u'+' || u[k] == u'-')) ++k;
+        while (k < u.size() && k - j < 3 && u[k].isDigit()) ++k;
+        tzh = s.mid(j, k - j);
+        if (tzh.isEmpty() || !tzh.back().isDigit()) ok = false;
+      } else if (e == QLatin1String("TZM")) {
+        while (k < u.size() && k - j < 2 && u[k].isDigit()) ++k;
+        tzm = s.mid(j, k - j);
+        if (tzm.isEmpty()) ok = false;
+      } else if (e == QLatin1String("TZR")) {
+        if (k < u.size() && (u[k] == u'+' || u[k] == u'-')) {
+          ++k;
+          while (k < u.size() && (u[k].isDigit() || u[k] == u':')) ++k;
+        } else {
+          while (k < u.size() && (u[k].isLetterOrNumber() || u[k] == u'/' || u[k] == u'_' || u[k] == u'-' || u[k] == u'+')) ++k;
+        }
+        tzr = s.mid(j, k - j);
+        if (tzr.isEmpty()) ok = false;
+      } else {
+        while (k < u.size() && u[k].isLetter()) ++k;
+      }
+      j = k;
+    }
     else if (take("FM")) {}
     else { ++i; if (j < u.size()) ++j; }
     if (!ok) return failWith(nonNumeric ? "ORA-01858: a non-numeric character was found where a numeric was expected"
@@ -277,6 +321,18 @@ bool parseDate(const QString& s, const QString& fmt, QDateTime& out, QString* er
   if (ampm) h = h % 12 + (pm ? 12 : 0);
   if (j < u.size() && !QStringView(u).mid(j).trimmed().isEmpty()) return failWith("ORA-01830: date format picture ends before converting entire input string");
   if (!QDate::isValid(Y, M, D)) return failWith("ORA-01839: date not valid for month specified");
+  if (zone) {
+    zone->clear();
+    QString given = tzr;
+    if (given.isEmpty() && !tzh.isEmpty()) {
+      const QString hh = tzh.startsWith(u'+') || tzh.startsWith(u'-') ? tzh : u'+' + tzh;
+      given = hh + u':' + (tzm.isEmpty() ? QStringLiteral("00") : tzm);
+    }
+    if (!given.isEmpty() && !tz::normalizeZone(given, *zone)) {
+      const bool offset = given.startsWith(u'+') || given.startsWith(u'-');
+      return failWith(offset ? "ORA-01874: time zone hour must be between -15 and 15" : "ORA-01882: timezone region not found");
+    }
+  }
   out = QDateTime(QDate(Y, M, D), QTime(h, m, sec), Qt::UTC);
   return out.isValid() || failWith(noMatch);
 }
@@ -310,6 +366,16 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
     return;
   }
   const QString s = text(v[0]);
+  QString dateText, zone;
+  if (tz::split(s, dateText, zone) && looksStoredDate(dateText)) {
+    // TIMESTAMP WITH TIME ZONE: without a model, NLS_TIMESTAMP_TZ_FORMAT
+    QString err;
+    const QString out = formatDate(parseStored(dateText), n < 2 ? fnd(c)->ctx.nlsTimestampTzFormat : text(v[1]), &err,
+                                   dateText.size() > 20 ? dateText.mid(20) : QString(), &zone);
+    if (!err.isEmpty()) { const QByteArray b = err.toUtf8(); sqlite3_result_error(c, b.constData(), b.size()); return; }
+    resultText(c, out);
+    return;
+  }
   if (!looksStoredDate(s)) {
     if (n < 2) { resultText(c, s); return; }
     // a character value with a number format: the number it holds
@@ -367,12 +433,43 @@ void fnToTimestamp(sqlite3_context* c, int n, sqlite3_value** v) {
   resultText(c, simStoredText(d) + (fraction.isEmpty() ? QString() : u'.' + fraction));
 }
 
-// SYSTIMESTAMP: the time with its milliseconds
+// SYSTIMESTAMP: the server system's time with its milliseconds and zone
 void fnSystimestamp(sqlite3_context* c, int, sqlite3_value**) {
-  const QDateTime now = QDateTime::currentDateTime();
-  QString ms = QString::number(now.time().msec()).rightJustified(3, u'0');
-  while (ms.endsWith(u'0')) ms.chop(1);
-  resultText(c, simStoredText(now) + (ms.isEmpty() ? QString() : u'.' + ms));
+  const QString zone = tz::osZone();
+  resultText(c, tz::nowIn(zone, true) + u' ' + zone);
+}
+
+QString sessionZone(sqlite3_context* c) {
+  const QString& z = fnd(c)->ctx.timeZone;
+  return z.isEmpty() ? tz::osZone() : z;
+}
+// CURRENT_DATE: the date and time in the session's zone
+void fnCurrentDate(sqlite3_context* c, int, sqlite3_value**) { resultText(c, tz::nowIn(sessionZone(c), false)); }
+// CURRENT_TIMESTAMP: the same with the fraction and the session's zone
+void fnCurrentTimestamp(sqlite3_context* c, int, sqlite3_value**) {
+  const QString zone = sessionZone(c);
+  resultText(c, tz::nowIn(zone, true) + u' ' + zone);
+}
+// LOCALTIMESTAMP: the session's wall clock, no zone
+void fnLocalTimestamp(sqlite3_context* c, int, sqlite3_value**) { resultText(c, tz::nowIn(sessionZone(c), true)); }
+void fnSessionTimeZone(sqlite3_context* c, int, sqlite3_value**) { resultText(c, sessionZone(c)); }
+void fnDbTimeZone(sqlite3_context* c, int, sqlite3_value**) {
+  const QString& z = srv(c)->dbTimeZone;
+  resultText(c, z.isEmpty() ? tz::osZone() : z);
+}
+
+// TO_TIMESTAMP_TZ: the text's zone, else the session's
+void fnToTimestampTz(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  QDateTime d;
+  QString err, fraction, zone;
+  if (!parseDate(text(v[0]), n >= 2 ? text(v[1]) : fnd(c)->ctx.nlsTimestampTzFormat, d, &err, &fraction, &zone)) {
+    const QByteArray msg = (err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err).toUtf8();
+    sqlite3_result_error(c, msg.constData(), msg.size());
+    return;
+  }
+  if (zone.isEmpty()) zone = sessionZone(c);
+  resultText(c, simStoredText(d) + (fraction.isEmpty() ? QString() : u'.' + fraction) + u' ' + zone);
 }
 
 void fnToNumber(sqlite3_context* c, int, sqlite3_value** v) {
@@ -565,6 +662,9 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
       {"TO_CHAR", 1, fnToChar, true}, {"TO_CHAR", 2, fnToChar, true}, {"TO_CHAR", 3, fnToChar, true},
       {"TO_DATE", 1, fnToDate, true}, {"TO_DATE", 2, fnToDate, true}, {"TO_DATE", 3, fnToDate, true},
       {"TO_TIMESTAMP", 1, fnToTimestamp, true}, {"TO_TIMESTAMP", 2, fnToTimestamp, true}, {"kx_systimestamp", 0, fnSystimestamp, false},
+      {"kx_current_date", 0, fnCurrentDate, false}, {"kx_current_timestamp", 0, fnCurrentTimestamp, false},
+      {"kx_localtimestamp", 0, fnLocalTimestamp, false}, {"kx_sessiontimezone", 0, fnSessionTimeZone, false},
+      {"kx_dbtimezone", 0, fnDbTimeZone, false}, {"TO_TIMESTAMP_TZ", 1, fnToTimestampTz, true}, {"TO_TIMESTAMP_TZ", 2, fnToTimestampTz, true},
       {"TO_NUMBER", 1, fnToNumber, true}, {"TO_NUMBER", 2, fnToNumber, true},
       {"SUBSTR", 2, fnSubstrC, true}, {"SUBSTR", 3, fnSubstrC, true},
       {"SUBSTRB", 2, fnSubstrB, true}, {"SUBSTRB", 3, fnSubstrB, true},

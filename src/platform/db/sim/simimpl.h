@@ -46,6 +46,9 @@ struct Server::Impl {
     QString schema;                  // CURRENT_SCHEMA
     QString nlsDateFormat = QStringLiteral("DD-MON-RR");
     QString nlsLengthSemantics = QStringLiteral("BYTE");
+    QString nlsTimestampFormat = QStringLiteral("DD-MON-RR HH.MI.SSXFF AM");
+    QString nlsTimestampTzFormat = QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR");
+    QString timeZone;                // SESSIONTIMEZONE; empty: the system's zone
   };
   // What the SQL functions of one connection need.
   struct FnData {
@@ -55,6 +58,7 @@ struct Server::Impl {
   };
   FnData serverFns;
 
+  QString dbTimeZone;                // DBTIMEZONE; empty: the system's zone
   qint64 nextObjectId = 70000;
   struct Script {
     int id;

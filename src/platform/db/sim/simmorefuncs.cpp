@@ -4,6 +4,8 @@
 // AL32UTF8, HEXTORAW/RAWTOHEX, the REGEXP_ family, USERENV, and LPAD/RPAD
 // by display width.
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/simtimezone.h"
+#include <QTimeZone>
 #include "platform/db/sim/simnumber.h"
 #include <QDateTime>
 #include <QRegularExpression>
@@ -190,6 +192,33 @@ void fnNextDay(sqlite3_context* c, int, sqlite3_value** v) {
 // EXTRACT(field FROM date): YEAR, MONTH, DAY, HOUR, MINUTE, SECOND
 void fnExtract(sqlite3_context* c, int, sqlite3_value** v) {
   if (moreNull(v[1])) { sqlite3_result_null(c); return; }
+  const QString field = moreText(v[0]);
+  QString dateText, zone;
+  if (!moreNum(v[1]) && tz::split(moreText(v[1]), dateText, zone)) {
+    // a value with a zone answers in UTC; its zone's fields from the zone
+    qint64 ms = 0;
+    QDateTime wall;
+    if (!tz::instant(moreText(v[1]), ms) || !simStoredDate(dateText.left(19), wall)) {
+      moreError(c, QStringLiteral("ORA-30076: invalid extract field for extract source"));
+      return;
+    }
+    const bool offset = zone.startsWith(u'+') || zone.startsWith(u'-');
+    if (field == QLatin1String("TIMEZONE_REGION")) { moreResultText(c, offset ? QStringLiteral("UNKNOWN") : zone); return; }
+    if (field == QLatin1String("TIMEZONE_ABBR")) {
+      moreResultText(c, offset ? QStringLiteral("UNK") : QTimeZone(zone.toLatin1()).abbreviation(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)));
+      return;
+    }
+    const int off = tz::offsetForLocal(zone, wall);
+    if (field == QLatin1String("TIMEZONE_HOUR")) { sqlite3_result_int64(c, off / 3600); return; }
+    if (field == QLatin1String("TIMEZONE_MINUTE")) { sqlite3_result_int64(c, (off % 3600) / 60); return; }
+    const QDateTime u = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    qint64 r = field == QLatin1String("YEAR") ? u.date().year() : field == QLatin1String("MONTH") ? u.date().month()
+               : field == QLatin1String("DAY") ? u.date().day() : field == QLatin1String("HOUR") ? u.time().hour()
+               : field == QLatin1String("MINUTE") ? u.time().minute() : u.time().second();
+    sqlite3_result_int64(c, r);
+    return;
+  }
+  if (field.startsWith(QLatin1String("TIMEZONE_"))) { moreError(c, QStringLiteral("ORA-30076: invalid extract field for extract source")); return; }
   QDateTime d;
   if (moreNum(v[1]) || !moreDate(v[1], d)) { moreError(c, QStringLiteral("ORA-30076: invalid extract field for extract source")); return; }
   const QString f = moreText(v[0]);

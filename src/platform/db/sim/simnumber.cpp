@@ -100,6 +100,17 @@ bool isStoredDate(sqlite3_value* v, QDateTime& out) {
   return simStoredDate(s, out);
 }
 
+// A TIMESTAMP (with its fraction, and its zone) plus or minus days is a
+// DATE: the wall-clock time without fraction or zone.
+bool isStoredTimestamp(sqlite3_value* v, QDateTime& out) {
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+  const int n = sqlite3_value_bytes(v);
+  if (n <= 19) return false;
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || (p[19] != '.' && p[19] != ' ')) return false;
+  return simStoredDate(QString::fromLatin1(p, 19), out);
+}
+
 void errorOut(sqlite3_context* c, const char* msg) { sqlite3_result_error(c, msg, -1); }
 
 bool operand(sqlite3_context* c, sqlite3_value* v, SimDecimal& d) {
@@ -142,12 +153,14 @@ void fnAddSub(sqlite3_context* c, int, sqlite3_value** v, bool add) {
     simDecimalResult(c, simDecimalDiv(SimDecimal{secs, 0}, SimDecimal{86400, 0}));
     return;
   }
-  if (date0 || date1) {
+  const bool ts0 = !date0 && !date1 && isStoredTimestamp(v[0], d0);
+  const bool ts1 = !date0 && !date1 && !ts0 && add && isStoredTimestamp(v[1], d1);
+  if (date0 || date1 || ts0 || ts1) {
     if (date1 && !add) { errorOut(c, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"); return; }
     SimDecimal n;
-    if (!operand(c, date0 ? v[1] : v[0], n)) return;
+    if (!operand(c, date0 || ts0 ? v[1] : v[0], n)) return;
     const qint64 secs = daysToSeconds(n);
-    dateResult(c, (date0 ? d0 : d1).addSecs(add ? secs : -secs));
+    dateResult(c, (date0 || ts0 ? d0 : d1).addSecs(add ? secs : -secs));
     return;
   }
   SimDecimal a, b;

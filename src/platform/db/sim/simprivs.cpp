@@ -188,6 +188,7 @@ QStringList privAnyToSee(const QString& type) {
   if (t == QLatin1String("TRIGGER")) return {QStringLiteral("CREATE ANY TRIGGER"), QStringLiteral("ALTER ANY TRIGGER")};
   if (t == QLatin1String("DIRECTORY")) return {QStringLiteral("CREATE ANY DIRECTORY"), QStringLiteral("DROP ANY DIRECTORY")};
   if (t == QLatin1String("DATABASE LINK")) return {};
+  if (t == QLatin1String("JOB")) return {QStringLiteral("CREATE ANY JOB")};
   if (t == QLatin1String("SYNONYM")) return {QStringLiteral("CREATE ANY SYNONYM"), QStringLiteral("DROP ANY SYNONYM"), QStringLiteral("SELECT ANY TABLE")};
   return {QStringLiteral("SELECT ANY TABLE"), QStringLiteral("READ ANY TABLE"), QStringLiteral("INSERT ANY TABLE"), QStringLiteral("UPDATE ANY TABLE"),
           QStringLiteral("DELETE ANY TABLE"), QStringLiteral("ALTER ANY TABLE"), QStringLiteral("DROP ANY TABLE"), QStringLiteral("CREATE ANY INDEX"),
@@ -590,6 +591,14 @@ QString viewFilter(const QString& form, const QStringList& columns) {
     return QStringLiteral("(GRANTOR = kx_user() OR OWNER = kx_user() OR GRANTEE = kx_user())");
   if (!form.startsWith(QLatin1String("ALL_")) || form == QLatin1String("ALL_USERS")) return {};
   auto has = [&](const char* c) { return columns.contains(QLatin1String(c)); };
+  // scheduler objects: the user's own, those with a privilege on them, all with CREATE ANY JOB;
+  // SYS's job classes and windows for everyone
+  if (form.startsWith(QLatin1String("ALL_SCHEDULER_")) || form == QLatin1String("ALL_CREDENTIALS")) {
+    if (form == QLatin1String("ALL_SCHEDULER_JOB_CLASSES") || form == QLatin1String("ALL_SCHEDULER_WINDOWS") || !has("OWNER")) return {};
+    for (const char* n : {"JOB_NAME", "PROGRAM_NAME", "SCHEDULE_NAME", "CREDENTIAL_NAME", "CHAIN_NAME", "FILE_WATCHER_NAME", "DESTINATION_NAME", "GROUP_NAME"})
+      if (has(n)) return QStringLiteral("kx_sees(OWNER, %1, 'JOB')").arg(QLatin1String(n));
+    return QStringLiteral("OWNER = kx_user()");
+  }
   // objects that belong to a table show with the table
   if (has("TABLE_OWNER") && has("TABLE_NAME")) {
     const QString t = QStringLiteral("kx_sees(TABLE_OWNER, TABLE_NAME, 'TABLE')");

@@ -5,6 +5,7 @@
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/packages/builtin.h"
 #include "platform/db/sim/store/ddljournal.h"
 #include "platform/db/sim/store/storefile.h"
 #include "platform/db/sim/store/txn.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,7 +131,7 @@ void Server::Impl::createDictionary() {
       present << c.name;
     }
     exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", "))));
-    mainTables.insert(t.name);
+    if (!t.name.startsWith(QLatin1String("kx$"))) mainTables.insert(t.name);   // the server's own tables are no views of users
     for (const DictForm& f : t.forms) {
       if (f.since > ver) continue;
       exec(formViewSql(f, present, t.name, ver));
@@ -382,6 +384,13 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
 }
 
 void Server::Impl::addLog(LoggedStatement l) {
+  // a password bound to a call (password => :pw) is as secret as one written in it
+  static const QRegularExpression boundPassword(QStringLiteral("\\bPASSWORD\\s*=>\\s*:(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+  for (auto it = boundPassword.globalMatch(l.sql); it.hasNext();) {
+    const QString name = it.next().captured(1);
+    for (auto& b : l.binds)
+      if (b.first.compare(name, Qt::CaseInsensitive) == 0) b.second = QStringLiteral("********");
+  }
   l.sql = maskPasswords(l.sql);
   log.push_back(std::move(l));
   logIds.push_back(nextLogId++);
@@ -419,6 +428,7 @@ void Server::Impl::reopen() {
   }
   sqlite3_finalize(st);
   upgradeDictionary();
+  pkg::seedDictionary(*this);   // packages a store of an older program lacks
   findExactNumbers();
   sqlite3_prepare_v2(db, "SELECT MAX(OBJECT_ID) FROM main.DBA_OBJECTS", -1, &st, nullptr);
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
@@ -562,6 +572,7 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   d->exec(QStringLiteral("CREATE TABLE main.\"kx$users\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT, DBA INTEGER, SYSDBA INTEGER, ID INTEGER)"));
   d->exec(QStringLiteral("BEGIN"));
   d->createDictionary();
+  pkg::seedDictionary(*d);   // the built-in packages as SYS objects
   d->exec(QStringLiteral("COMMIT"));
   UserDef sys;
   sys.name = QStringLiteral("SYS");

@@ -13,7 +13,7 @@ const QSet<QString>& storeFunctions() {
       QStringLiteral("ABS"), QStringLiteral("SIGN"), QStringLiteral("CEIL"), QStringLiteral("FLOOR"), QStringLiteral("POWER"),
       QStringLiteral("SQRT"), QStringLiteral("EXP"), QStringLiteral("LN"), QStringLiteral("LOG"), QStringLiteral("MOD"),
       QStringLiteral("TRUNC"), QStringLiteral("ROUND"), QStringLiteral("TO_CHAR"), QStringLiteral("TO_DATE"), QStringLiteral("TO_NUMBER"),
-      QStringLiteral("TO_TIMESTAMP"), QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRB"), QStringLiteral("LENGTH"), QStringLiteral("LENGTHB"),
+      QStringLiteral("TO_TIMESTAMP"), QStringLiteral("TO_TIMESTAMP_TZ"), QStringLiteral("SUBSTR"), QStringLiteral("SUBSTRB"), QStringLiteral("LENGTH"), QStringLiteral("LENGTHB"),
       QStringLiteral("INSTR"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("INITCAP"), QStringLiteral("UPPER"),
       QStringLiteral("LOWER"), QStringLiteral("REPLACE"), QStringLiteral("ASCII"), QStringLiteral("CHR"), QStringLiteral("LTRIM"),
       QStringLiteral("RTRIM"), QStringLiteral("ADD_MONTHS"), QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("LAST_DAY"),
@@ -242,7 +242,12 @@ class Gen {
           if (e.pseudo == QLatin1String("SYSDATE")) return QStringLiteral("kx_sysdate()");
           if (e.pseudo == QLatin1String("USER")) return QStringLiteral("kx_user()");
           if (e.pseudo == QLatin1String("UID")) return QStringLiteral("kx_uid()");
-          if (e.pseudo == QLatin1String("SYSTIMESTAMP") || e.pseudo == QLatin1String("CURRENT_TIMESTAMP")) return QStringLiteral("kx_systimestamp()");
+          if (e.pseudo == QLatin1String("SYSTIMESTAMP")) return QStringLiteral("kx_systimestamp()");
+          if (e.pseudo == QLatin1String("CURRENT_TIMESTAMP")) return QStringLiteral("kx_current_timestamp()");
+          if (e.pseudo == QLatin1String("CURRENT_DATE")) return QStringLiteral("kx_current_date()");
+          if (e.pseudo == QLatin1String("LOCALTIMESTAMP")) return QStringLiteral("kx_localtimestamp()");
+          if (e.pseudo == QLatin1String("SESSIONTIMEZONE")) return QStringLiteral("kx_sessiontimezone()");
+          if (e.pseudo == QLatin1String("DBTIMEZONE")) return QStringLiteral("kx_dbtimezone()");
           notMine(e.pseudo);
         }
         if (!e.ref || e.column.isEmpty()) notMine(QStringLiteral("a column of unknown table"));

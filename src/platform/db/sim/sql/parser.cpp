@@ -849,7 +849,9 @@ class Parser {
         if (cur().kind != Tok::Ident) err(905, QStringLiteral("missing keyword"), cur().pos);
         e->text = cur().text;
         static const QSet<QString> fields = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
-                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND"),
+                                             QStringLiteral("TIMEZONE_HOUR"), QStringLiteral("TIMEZONE_MINUTE"),
+                                             QStringLiteral("TIMEZONE_REGION"), QStringLiteral("TIMEZONE_ABBR")};
         if (!fields.contains(e->text)) refuse(QStringLiteral("EXTRACT(%1 FROM ...)").arg(e->text));
         ++i_;
         expectKw("FROM", 923, "FROM keyword not found where expected");

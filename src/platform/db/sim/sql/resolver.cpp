@@ -46,6 +46,7 @@ const QHash<QString, Fn>& functions() {
     add({"ADD_MONTHS", "NEXT_DAY"}, 2, 2, RDate);
     add({"LAST_DAY"}, 1, 1, RDate);
     add({"TO_TIMESTAMP"}, 1, 3, RTs);
+    add({"TO_TIMESTAMP_TZ"}, 1, 3, RTs);
     add({"HEXTORAW"}, 1, 1, RRaw);
     add({"SYS_GUID"}, 0, 0, RRaw);
     add({"NVL", "NULLIF"}, 2, 2, RArg1);
@@ -920,6 +921,10 @@ class Resolver {
         if (e.args[0]->type.known() && !e.args[0]->type.isDatetime() && e.args[0]->type.kind != Type::Interval)
           inconsistent(Type::of(Type::Date), e.args[0]->type, e.pos);
         e.type = Type::of(Type::Number);
+        if (e.text == QLatin1String("TIMEZONE_REGION") || e.text == QLatin1String("TIMEZONE_ABBR")) {
+          e.type = Type::of(Type::Varchar2);
+          e.type.length = 64;
+        }
         return;
       case EK::Trim:
         for (auto& a : e.args) expr(*a, sc, cl);
