@@ -92,6 +92,7 @@ TEST(MacroFile, KeysAndTheirCodes) {
 
 struct MacroFixture : ::testing::Test {
   TkxMacroList list;
+  TkxMacroList other;  // outlives the editors that point at it
   TkxMemo first, second;
   QTemporaryDir dir;
   void SetUp() override {
@@ -121,7 +122,6 @@ TEST_F(MacroFixture, RecordSaveLoadConfirmAndPlayInAnotherEditor) {
   EXPECT_TRUE(file.startsWith("\"48384\",\"65\",\"1966081\",\"0\",\"0\",\"0\"\r\n\"48386\",\"97\","));
 
   // A new macro replaces the recorded one.
-  TkxMacroList other;
   second.MacroList = &other;
   ASSERT_TRUE(second.LoadMacroFile(path));
   EXPECT_EQ(other.Events(), list.Events());

@@ -1781,6 +1781,8 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     }
   }
   if (opt.autoCommit) s_->finish(true);
+}
+
 bool SimCursor::runBuiltins(std::unique_lock<std::recursive_mutex>& g, std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   pkg::Session ps{s_->d(), s_->ctx(), s_->conn(), [this](bool commit) { s_->finish(commit); },
                   [this, &g](qint64 ms) {
