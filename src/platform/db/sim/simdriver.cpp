@@ -243,6 +243,19 @@ class SimSession : public drv::Session {
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
                 .arg(ctx.sid).arg(ctx.userId).arg(QString(user).replace(u'\'', QStringLiteral("''")),
                                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    // what the instance's views show of the session, and what kills it
+    live_.sid = ctx.sid;
+    live_.stats.logons = 1;
+    live_.inCall = [this] { return calls_.load() > 0; };
+    live_.endTransaction = [this] {
+      try {
+        finish(false);
+      } catch (...) {
+        this->d()->locks.releaseAll(fns_.ctx.sid);
+      }
+    };
+    live_.interrupt = [this] { this->d()->locks.changed.notify_all(); };
+    d->live.sessions[ctx.sid] = &live_;
   }
   ~SimSession() override {
     Server::Impl* d = srv_->impl();
@@ -261,24 +274,29 @@ class SimSession : public drv::Session {
     store_.reset();
     sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
-      d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(fns_.ctx.sid));
+      instance::sessionGone(d, fns_.ctx.sid);
     } catch (...) {
+      d->live.sessions.erase(fns_.ctx.sid);
     }
   }
   std::unique_ptr<drv::Cursor> newCursor() override { return std::make_unique<SimCursor>(this); }
   void commit() override {
     auto g = enter();
+    ++live_.stats.userCalls;
+    ++live_.stats.userCommits;
     finish(true);
     log(QStringLiteral("COMMIT"), StatementKind::skOther, {});
   }
   void rollback() override {
     auto g = enter();
+    ++live_.stats.userCalls;
+    ++live_.stats.userRollbacks;
     finish(false);
     log(QStringLiteral("ROLLBACK"), StatementKind::skOther, {});
   }
   bool ping() override {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
-    return gen_ == d()->generation;
+    return gen_ == d()->generation && !live_.killed;
   }
   // From another thread: the running statement stops (ORA-01013), and so
   // does a wait for a locked row. Outside a call there is nothing to stop.
@@ -322,8 +340,29 @@ class SimSession : public drv::Session {
   std::unique_lock<std::recursive_mutex> enter() {
     std::unique_lock<std::recursive_mutex> g(d()->mu);
     if (gen_ != d()->generation) ora(3113, QStringLiteral("end-of-file on communication channel"));
+    if (live_.killed) {
+      // killed while between calls: the next call learns it, later ones find no session
+      if (killReported_) ora(1012, QStringLiteral("not logged on"));
+      killReported_ = true;
+      try {
+        instance::sessionGone(d(), fns_.ctx.sid);
+      } catch (...) {
+      }
+      ora(28, QStringLiteral("your session has been killed"));
+    }
     d()->attachMissing(conn_, attached_);
     return g;
+  }
+  instance::LiveSession& live() { return live_; }
+  // Killed while its call waited: the transaction goes, the call ends with ORA-00028.
+  [[noreturn]] void killedInCall(const QString& sql) {
+    live_.endTransaction();
+    killReported_ = true;
+    try {
+      instance::sessionGone(d(), fns_.ctx.sid);
+    } catch (...) {
+    }
+    ora(28, QStringLiteral("your session has been killed"), -1, sql);
   }
   // Returns the entry's id: the ring may drop it while a statement waits.
   quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
@@ -377,6 +416,8 @@ class SimSession : public drv::Session {
   int attached_ = 0;
   int gen_ = 0;
   std::unique_ptr<store::SessionStore> store_;
+  instance::LiveSession live_;
+  bool killReported_ = false;
 };
 
 // "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
@@ -633,6 +674,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
   SimSession::CallScope callScope(*s_, opt.timeoutMs);
+  {
+    instance::LiveSession& live = s_->live();
+    ++live.stats.userCalls;
+    ++live.stats.executes;
+    ++live.stats.parses;
+    live.command = instance::commandType(sql_);
+    live.sqlText = sql_;
+  }
   const quint64 entryId = s_->log(sql_, kind_, binds);
   auto entry = [d, entryId]() -> LoggedStatement* {
     for (size_t i = d->logIds.size(); i-- > 0;)
@@ -704,12 +753,16 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           setTransaction();
           return res;
         }
+        if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }
       case stmt::Verb::AlterSession: applyAlterSession(s_, sql_); return res;
-      case stmt::Verb::Commit: s_->finish(true); return res;
+      case stmt::Verb::Commit:
+        ++s_->live().stats.userCommits;
+        s_->finish(true);
+        return res;
       case stmt::Verb::Rollback: case stmt::Verb::Savepoint: {
         QStringList words;
         for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
@@ -723,6 +776,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (!s_->store().rollbackTo(sp))
             ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
         } else {
+          ++s_->live().stats.userRollbacks;
           s_->finish(false);
         }
         return res;
@@ -816,6 +870,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
+    // the views of live state the statement reads show the instance as it is now
+    instance::refreshViews(d, tr.sql);
     const QByteArray utf = tr.sql.toUtf8();
     for (int attempt = 0;; ++attempt) {
       // what the statement reads and changes, against the session user's privileges
@@ -964,11 +1020,14 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
     // one that came earlier for the same holder goes first, as Oracle's queue has it
     if (!holder && L.earlierWaiter(me)) holder = L.waits[me].holder;
     if (!holder) return;
+    if (s_->live().killed) s_->killedInCall(sql_);
     if (s_->cancelled()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
     const auto w = L.waits.find(me);
     if (w != L.waits.end() && w->second.victim) ora(60, QStringLiteral("deadlock detected while waiting for resource"), -1, sql_);
     const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
-    if (waited >= rule.limitMs) {
+    // no limit of the stand-in's own: the wait lasts until the holder ends or the call is cancelled
+    const bool limited = rule.code != 0 || rule.limitMs > 0;
+    if (limited && waited >= rule.limitMs) {
       if (rule.code == 54) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
       if (rule.code == 30006) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
       refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(rule.limitMs).arg(holder), sql_);
@@ -977,13 +1036,17 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
     if (!wt.sinceMs) {
       wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
       wt.seq = L.nextWait++;
+      if (tmMode == 0) {
+        ++d->live.rowLockWaits;
+        ++d->live.rowLockWaitsBy[table];
+      }
     }
     wt.holder = holder;
     wt.table = table;
     wt.tmMode = tmMode;
     L.closesCycle(me, holder);
     if (L.waits[me].victim) continue;
-    L.changed.wait_for(g, std::chrono::milliseconds(std::clamp<qint64>(rule.limitMs - waited, 1, 100)));
+    L.changed.wait_for(g, std::chrono::milliseconds(limited ? std::clamp<qint64>(rule.limitMs - waited, 1, 100) : 100));
   }
 }
 
@@ -1239,6 +1302,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
   auto g = s_->enter();
   privs::SessionScope privScope(s_->d(), s_->ctx());
   SimSession::CallScope callScope(*s_, timeoutMs_);
+  ++s_->live().stats.userCalls;
   const int n = int(cols_.size());
   while (got < maxRows) {
     if (!pending_) {

@@ -35,8 +35,10 @@ struct ServerSettings {
   // The statement log keeps the last this many statements.
   int statementLogLimit = 10000;
   // How long a statement waits for a row another session has locked
-  // before it gives up (FOR UPDATE WAIT n waits n seconds instead).
-  int lockWaitMs = 2000;
+  // before it gives up (FOR UPDATE WAIT n waits n seconds instead); 0:
+  // as on Oracle, until the holder ends its transaction or the call is
+  // cancelled.
+  int lockWaitMs = 0;
   // Folder of the store; empty: a temporary folder removed with the server.
   // A folder that already holds a store is opened as it is.
   QString storeFolder;
