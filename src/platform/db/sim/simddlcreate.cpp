@@ -837,9 +837,9 @@ bool tableStatement(Work& w, Reader& r) {
       QString schema, name;
       r.qualified(schema, name);
       const QString owner = schema.isEmpty() ? w.schema() : schema;
-      // the most recently dropped object of the name
+      // by its recycle-bin name that object; by the original name the one in the bin longest
       const auto row = w.rows(QStringLiteral("SELECT OBJECT_NAME, BASE_OBJECT FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND TYPE = ?2 AND "
-                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY DROPTIME DESC LIMIT 1"),
+                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY OBJECT_NAME = ?3 DESC, DROPTIME, OBJECT_NAME LIMIT 1"),
                               {owner, type, name});
       if (row.empty()) oraError(38307, QStringLiteral("object not in RECYCLE BIN"));
       if (type == QLatin1String("TABLE"))

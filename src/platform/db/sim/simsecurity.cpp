@@ -981,6 +981,7 @@ class SecDdl {
     int autoextend = -1;   // 0 off, 1 on
     qint64 next = 8192, maxBytes = -1;
     QString status;        // ONLINE, OFFLINE
+    bool forDrop = false;  // OFFLINE FOR DROP
   };
   bool fileChange(FileChange& c);
   void applyFileChange(const QString& file, bool temp, const FileChange& c);
@@ -1115,6 +1116,13 @@ void SecDdl::grantSystem(const QStringList& itemsIn, const std::vector<int>& at,
            privs::hasRoleWithAdmin(d_, user_, it.name);
     if (!ok) privs::raiseInsufficientPrivileges(sql());
   }
+  // privileges a role cannot hold
+  if (!revoke)
+    for (const QString& g : to)
+      if (roleExists(g))
+        for (const Item& it : items)
+          if (it.kind == Item::Admin || it.name == QLatin1String("UNLIMITED TABLESPACE"))
+            secOra(1931, QStringLiteral("cannot grant %1 to a role").arg(it.name), sql());
   SecTxn txn(d_);
   for (const QString& g : to) {
     for (const Item& it : items) {
@@ -1573,6 +1581,9 @@ void SecDdl::alterUser() {
   // changing one's own password with REPLACE proves the old one
   if (o.hasOldPassword && name == user_ && !simPasswordMatches(u.password, o.oldPassword))
     secOra(28008, QStringLiteral("invalid old password"), sql());
+  // only a password can expire: not for external, global or no-authentication users
+  if (o.expire && (o.external || o.global || o.noAuth || (!o.hasPassword && u.password.isEmpty() && name != QLatin1String("SYS"))))
+    secOra(28010, QStringLiteral("cannot expire external users, global users, or users with no authentication method"), sql());
   SecTxn txn(d_);
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   if (o.hasPassword) {
@@ -2066,11 +2077,18 @@ void SecDdl::alterDatabaseFile() {
   FileChange c;
   if (!fileChange(c)) {
     if (w_.eat("ONLINE")) c.status = QStringLiteral("ONLINE");
-    else if (w_.eat("OFFLINE")) { c.status = QStringLiteral("OFFLINE"); w_.eat("DROP"); }
+    else if (w_.eat("OFFLINE")) {
+      c.status = QStringLiteral("OFFLINE");
+      c.forDrop = w_.eat("FOR") ? (w_.need("DROP"), true) : w_.eat("DROP");
+    }
     else secOra(3001, QStringLiteral("unimplemented feature: this clause of ALTER DATABASE is not supported by the stand-in server"), sql(), w_.pos());
   }
   w_.done();
   privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER DATABASE"), sql());
+  // a data file goes offline without FOR DROP only when media recovery can bring it back
+  if (!temp && c.status == QLatin1String("OFFLINE") && !c.forDrop &&
+      !db_.any("SELECT 1 FROM main.V$DATABASE WHERE LOG_MODE = 'ARCHIVELOG'", {}))
+    secOra(1145, QStringLiteral("offline immediate disallowed unless media recovery enabled"), sql());
   SecTxn txn(d_);
   for (const QString& f : files) applyFileChange(f, temp, c);
   txn.commit();

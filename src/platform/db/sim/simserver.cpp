@@ -148,16 +148,27 @@ void Server::Impl::createDictionary() {
            .arg(v18 ? QStringLiteral(", VERSION_LEGACY, VERSION_FULL") : QString(), lit(settings.instanceName), lit(settings.hostName),
                 lit(settings.version), lit(now),
                 v18 ? u", " + lit(settings.version) + u", " + lit(settings.versionFull) : QString()));
+  // the release in the banner is the base version; from 18c the full one follows on a second line
   const QString banner = QStringLiteral("Oracle Database %1 Enterprise Edition Release %2 - Production")
                              .arg(settings.version.section(u'.', 0, 0) + (ver >= 18000000 ? QStringLiteral("c") : (ver >= 12000000 ? QStringLiteral("c") : QStringLiteral("g"))),
-                                  shown);
+                                  settings.version);
+  Q_UNUSED(shown);
   exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES (%2, %3%4, 'Production')")
            .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(),
                 lit(QStringLiteral("Oracle Database %1 Enterprise Edition ").arg(settings.version.section(u'.', 0, 0))),
                 lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
   exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES ('PL/SQL ', %2%3, 'Production')")
            .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(), lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
-  exec(QStringLiteral("INSERT INTO V$VERSION (\"BANNER\") VALUES (%1)").arg(lit(banner)));
+  if (v18) {
+    exec(QStringLiteral("INSERT INTO V$VERSION (BANNER, BANNER_FULL, BANNER_LEGACY, CON_ID) VALUES (%1, %2, %1, 0)")
+             .arg(lit(banner), lit(banner + QStringLiteral("\nVersion ") + settings.versionFull)));
+  } else {
+    // before 18c a row per component
+    const QString& v = settings.version;
+    for (const QString& row : {banner, QStringLiteral("PL/SQL Release %1 - Production").arg(v), QStringLiteral("CORE\t%1\tProduction").arg(v),
+                               QStringLiteral("TNS for Linux: Version %1 - Production").arg(v), QStringLiteral("NLSRTL Version %1 - Production").arg(v)})
+      exec(QStringLiteral("INSERT INTO V$VERSION (BANNER%1) VALUES (%2%3)").arg(v12 ? QStringLiteral(", CON_ID") : QString(), lit(row), v12 ? QStringLiteral(", 0") : QString()));
+  }
   const bool cdb = v12 && settings.kind != DbKind::Ordinary;
   const qint64 dbid = 1234567890, pdbUid = 987654321;
   if (v12) {

@@ -383,6 +383,11 @@ void refreshViews(Server::Impl* d, const QString& sql) {
 }
 
 void addBackgroundSessions(Server::Impl* d) {
+  // SYS's object table, as far as the lock monitors read it: numbers and names as DBA_OBJECTS and DBA_USERS give them
+  d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"OBJ$\""));
+  d->exec(QStringLiteral("CREATE VIEW main.\"OBJ$\" AS SELECT O.OBJECT_ID AS \"OBJ#\", O.DATA_OBJECT_ID AS \"DATAOBJ#\", U.USER_ID AS \"OWNER#\", "
+                         "O.OBJECT_NAME AS NAME, O.SUBOBJECT_NAME AS SUBNAME FROM main.DBA_OBJECTS O JOIN main.DBA_USERS U ON U.USERNAME = O.OWNER"));
+  d->mainTables.insert(QStringLiteral("OBJ$"));
   // a few of the instance's background processes, each with its session
   static const char* const procs[] = {"PMON", "PSP0", "DBW0", "LGWR", "CKPT", "SMON", "RECO"};
   int sid = 1;

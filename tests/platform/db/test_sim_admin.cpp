@@ -1,0 +1,152 @@
+// Administration statements of the stand-in whose answers must be Oracle's:
+// purging the recycle bin by original name (SQL Language Reference, PURGE),
+// taking a data file offline without media recovery (ORA-01145), expiring
+// a user without a password (ORA-28010), privileges a role cannot hold
+// (ORA-01931), V$VERSION by release (Database Reference, V$VERSION) and the
+// lock list over SYS.OBJ$.
+#include "simfixture.h"
+#include <QThread>
+
+using namespace kx::db;
+
+namespace {
+
+class AdminDb : public ::testing::Test {
+ protected:
+  void start(const sim::ServerSettings& s = {}) {
+    server = sim::makeSampleServer(s);
+    name = QStringLiteral("ADM_%1").arg(++counter());
+    sim::Server::registerDatabase(name, server);
+    test::logonTo(conn, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  }
+  void TearDown() override {
+    conn.close();
+    sim::Server::unregisterDatabase(name);
+  }
+  static int& counter() { static int n = 0; return n; }
+  int errorOf(const QString& sql) {
+    try {
+      Query q(&conn);
+      q.setExpansion(false);
+      q.setSQL(sql);
+      q.execute();
+    } catch (const EOCINativeException& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  QStringList rows(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QStringLiteral("(null)") : q.field(i).asString());
+      out << f.join(u'|');
+    }
+    return out;
+  }
+
+  std::shared_ptr<sim::Server> server;
+  QString name;
+  Connection conn;
+};
+
+TEST_F(AdminDb, StatementsAndTheirErrors) {
+  start();
+  const QString file = rows(QStringLiteral("SELECT FILE_NAME FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS'")).value(0);
+  ASSERT_FALSE(file.isEmpty());
+  const struct {
+    QString sql;
+    int code;
+  } cases[] = {
+      // the sample runs in NOARCHIVELOG mode: OFFLINE only FOR DROP
+      {QStringLiteral("ALTER DATABASE DATAFILE '%1' OFFLINE").arg(file), 1145},
+      {QStringLiteral("ALTER DATABASE DATAFILE '%1' OFFLINE FOR DROP").arg(file), 0},
+      {QStringLiteral("CREATE USER U_EXT IDENTIFIED EXTERNALLY"), 0},
+      {QStringLiteral("ALTER USER U_EXT PASSWORD EXPIRE"), 28010},
+      {QStringLiteral("CREATE USER U_PW IDENTIFIED BY secret1"), 0},
+      {QStringLiteral("ALTER USER U_PW PASSWORD EXPIRE"), 0},
+      {QStringLiteral("CREATE ROLE R_QUOTA"), 0},
+      {QStringLiteral("GRANT UNLIMITED TABLESPACE TO R_QUOTA"), 1931},
+      {QStringLiteral("GRANT CREATE SESSION, UNLIMITED TABLESPACE TO R_QUOTA"), 1931},
+      {QStringLiteral("GRANT UNLIMITED TABLESPACE TO U_PW"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.toStdString());
+    EXPECT_EQ(errorOf(c.sql), c.code);
+  }
+  // a statement that failed changed nothing
+  EXPECT_EQ(rows(QStringLiteral("SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME IN ('U_EXT', 'U_PW') ORDER BY USERNAME")),
+            (QStringList{"OPEN", "EXPIRED"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R_QUOTA'")), QStringList{"0"});
+}
+
+TEST_F(AdminDb, PurgeByOriginalNameTakesTheOldestCopy) {
+  start();
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.T1 (A NUMBER)")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.T1")), 0);
+  const QString older = rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1'")).value(0);
+  QThread::msleep(1100);   // the drop times differ by a second at least
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.T1 (A NUMBER, B NUMBER)")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.T1")), 0);
+  const QString newer = rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1' AND OBJECT_NAME <> '%1'")
+                                 .arg(older)).value(0);
+  ASSERT_FALSE(newer.isEmpty());
+  EXPECT_EQ(errorOf(QStringLiteral("PURGE TABLE SCOTT.T1")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1'")), QStringList{newer});
+}
+
+// From 18c one row with the two-line banner; before, a row per component.
+TEST_F(AdminDb, VersionBannerFrom18c) {
+  start();
+  EXPECT_EQ(rows(QStringLiteral("SELECT BANNER, BANNER_FULL, BANNER_LEGACY, CON_ID FROM V$VERSION")),
+            QStringList{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production|"
+                        "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production\nVersion 19.3.0.0.0|"
+                        "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production|0"});
+}
+
+TEST_F(AdminDb, VersionBannerBefore18c) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("11.2.0.4.0");
+  s.versionFull = s.version;
+  start(s);
+  const QStringList banner = rows(QStringLiteral("SELECT BANNER FROM V$VERSION"));
+  ASSERT_EQ(banner.size(), 5);
+  EXPECT_EQ(banner[0], QStringLiteral("Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - Production"));
+  EXPECT_EQ(banner[1], QStringLiteral("PL/SQL Release 11.2.0.4.0 - Production"));
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT BANNER_FULL FROM V$VERSION")), 904);
+}
+
+TEST_F(AdminDb, TheLockListReadsObjectNamesFromObj) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  scott.setAutoCommit(false);
+  {
+    Query q(&scott);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 40"));
+    q.execute();
+  }
+  const QString sid = [&] {
+    Query q(&scott);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    q.open();
+    return q.field(0).asString();
+  }();
+  // the session monitor's lock list: every lock of the session with its object for TM locks
+  const QStringList locks = rows(QStringLiteral(
+      "SELECT A.SID, C.USERNAME, DECODE(A.TYPE, 'TM', B1.NAME, ''), DECODE(A.TYPE, 'TM', B2.USERNAME, ''), "
+      "DECODE(A.LMODE, 1, 'NULL', 2, 'RS', 3, 'RX', 4, 'S', 5, 'SRX', 6, 'X', ''), A.BLOCK "
+      "FROM V$LOCK A, SYS.OBJ$ B1, DBA_USERS B2, V$SESSION C WHERE A.ID1 = B1.OBJ#(+) AND B1.OWNER# = B2.USER_ID(+) AND A.SID = C.SID "
+      "AND A.SID = %1 ORDER BY A.TYPE").arg(sid));
+  EXPECT_EQ(locks, (QStringList{sid + "|SCOTT|DEPT|SCOTT|RX|0", sid + "|SCOTT|(null)|(null)|X|0"}));
+  scott.rollback();
+  scott.close();
+}
+
+}  // namespace
