@@ -34,8 +34,9 @@ void logon(Connection& c, const char* user, const char* pw) {
 }
 
 Busy& busy() {
-  static Busy b = [] {
-    Busy x;
+  static Busy* b = [] {
+    auto* p = new Busy;
+    Busy& x = *p;
     x.srv = sim::makeSampleServer();
     for (int t = 1; t <= kTables; ++t) {
       sim::TableDef d;
@@ -62,9 +63,9 @@ Busy& busy() {
       x.users.push_back(std::move(c));
     }
     logon(x.dba, "SYSTEM", "MANAGER");
-    return x;
+    return p;
   }();
-  return b;
+  return *b;
 }
 
 // Runs the query and reads every row; the number of rows.

@@ -150,3 +150,44 @@ TEST_F(AdminDb, TheLockListReadsObjectNamesFromObj) {
 }
 
 }  // namespace
+
+namespace {
+
+// ALL_DEPENDENCIES: a view on what its query names, a synonym on its object,
+// a trigger on its table, a package body on its package and what its code
+// names, every stored unit on SYS.STANDARD (Database Reference, ALL_DEPENDENCIES).
+TEST_F(AdminDb, DependenciesOfTheSampleAndOfDdl) {
+  start();
+  const struct {
+    const char* object;
+    const char* expect;
+  } cases[] = {
+      {"'EMP_DEPT_V'", "EMP_DEPT_V|VIEW|SCOTT|DEPT|TABLE;EMP_DEPT_V|VIEW|SCOTT|EMP|TABLE"},
+      {"'EMPLOYEE'", "EMPLOYEE|SYNONYM|SCOTT|EMP|TABLE"},
+      {"'EMP_BIU'", "EMP_BIU|TRIGGER|SCOTT|EMP|TABLE;EMP_BIU|TRIGGER|SYS|STANDARD|PACKAGE"},
+      {"'EMP_PKG'", "EMP_PKG|PACKAGE|SYS|STANDARD|PACKAGE;"
+                    "EMP_PKG|PACKAGE BODY|SCOTT|EMP|TABLE;EMP_PKG|PACKAGE BODY|SCOTT|EMP_PKG|PACKAGE;EMP_PKG|PACKAGE BODY|SYS|STANDARD|PACKAGE"},
+      // made by DDL: joins, a schema-qualified name, a public synonym
+      {"'V_JOIN'", "V_JOIN|VIEW|PUBLIC|DEPARTMENTS_ALL|SYNONYM;V_JOIN|VIEW|SCOTT|EMP|TABLE;V_JOIN|VIEW|SCOTT|EMP_DEPT_V|VIEW"},
+      {"'S_VIEW'", "S_VIEW|SYNONYM|SCOTT|V_JOIN|VIEW"},
+  };
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE VIEW SCOTT.V_JOIN AS SELECT E.ENAME, D.DNAME, V.EMPNO FROM SCOTT.EMP E "
+                                   "JOIN DEPARTMENTS_ALL D ON D.DEPTNO = E.DEPTNO, SCOTT.EMP_DEPT_V V WHERE V.EMPNO = E.EMPNO")),
+            0);
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE SYNONYM SCOTT.S_VIEW FOR SCOTT.V_JOIN")), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, TYPE, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM ALL_DEPENDENCIES "
+                                  "WHERE OWNER = 'SCOTT' AND NAME = %1 ORDER BY TYPE, REFERENCED_OWNER, REFERENCED_NAME")
+                       .arg(QLatin1String(c.object)))
+                  .join(u';'),
+              QString::fromUtf8(c.expect));
+  }
+  // a dropped object takes its rows; what depended on it becomes INVALID
+  ASSERT_EQ(errorOf(QStringLiteral("DROP SYNONYM SCOTT.S_VIEW")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ALL_DEPENDENCIES WHERE OWNER = 'SCOTT' AND NAME = 'S_VIEW'")), QStringList{"0"});
+  ASSERT_EQ(errorOf(QStringLiteral("DROP VIEW SCOTT.EMP_DEPT_V")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'V_JOIN'")), QStringList{"INVALID"});
+}
+
+}  // namespace

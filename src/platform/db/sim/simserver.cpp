@@ -1,3 +1,4 @@
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -891,6 +892,7 @@ void Server::addView(const QString& owner, const QString& name, const QString& s
   d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
                          "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
               .arg(lit(owner), lit(name)));
+  instance::viewDependencies(d.get(), owner, name, selectText);
 }
 
 void Server::addSequence(const QString& owner, const QString& name, qint64 minValue, const QString& maxValue, qint64 incrementBy,
@@ -912,6 +914,7 @@ void Server::addSynonym(const QString& owner, const QString& name, const QString
   d->addObject(owner, name, QStringLiteral("SYNONYM"));
   d->exec(QStringLiteral("INSERT INTO DBA_SYNONYMS (\"OWNER\", \"SYNONYM_NAME\", \"TABLE_OWNER\", \"TABLE_NAME\", \"DB_LINK\") VALUES (%1, %2, %3, %4, %5)")
               .arg(lit(owner), lit(name), lit(tableOwner), lit(tableName), dbLink.isEmpty() ? QStringLiteral("NULL") : lit(dbLink)));
+  if (dbLink.isEmpty()) instance::synonymDependency(d.get(), owner, name, tableOwner, tableName);
 }
 
 void Server::addSource(const QString& owner, const QString& name, const QString& type, const QString& text, bool valid) {
@@ -922,6 +925,7 @@ void Server::addSource(const QString& owner, const QString& name, const QString&
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, %3, %4, %5)")
                 .arg(lit(owner), lit(name), lit(type)).arg(i + 1).arg(lit(lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString()))));
   if (!valid) recordUnitErrors(d.get(), owner, name, type, text);
+  instance::unitDependencies(d.get(), owner, name, type, text);
   if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE"))
     d->exec(QStringLiteral("INSERT INTO DBA_PROCEDURES (OWNER, OBJECT_NAME, AGGREGATE, PIPELINED, PARALLEL, INTERFACE, DETERMINISTIC, AUTHID%1) "
                            "VALUES (%2, %3, 'NO', 'NO', 'NO', 'NO', 'NO', 'DEFINER'%4)")
@@ -943,6 +947,7 @@ void Server::addTrigger(const QString& owner, const QString& name, const QString
   for (int i = 0; i < lines.size(); ++i)
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, 'TRIGGER', %3, %4)")
                 .arg(lit(owner), lit(name)).arg(i + 1).arg(lit(lines[i] + QStringLiteral("\n"))));
+  instance::triggerDependency(d.get(), owner, name, owner, table);
 }
 
 void Server::addDbLink(const QString& owner, const QString& name, const QString& user, const QString& host) {
