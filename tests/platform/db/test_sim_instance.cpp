@@ -228,3 +228,55 @@ TEST_F(LiveInstance, CountedStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Global temporary tables (SQL Language Reference, CREATE TABLE: GLOBAL
+// TEMPORARY, ON COMMIT): each session sees only its own rows; DELETE ROWS
+// ends them at each commit, PRESERVE ROWS with the session; the rows of
+// CREATE ... AS belong to the creating session; DDL on a table a session has
+// rows in gives ORA-14452; TRUNCATE removes only the session's rows.
+TEST_F(LiveInstance, GlobalTemporaryTablesKeepRowsPerSession) {
+  Connection& s1 = holder;
+  Connection& s2 = waiter;
+  const struct {
+    Connection* c;
+    const char* sql;
+    const char* expect;
+  } steps[] = {
+      {&s1, "CREATE GLOBAL TEMPORARY TABLE GT_D (A NUMBER) ON COMMIT DELETE ROWS", "ok"},
+      {&s1, "CREATE GLOBAL TEMPORARY TABLE GT_P ON COMMIT PRESERVE ROWS AS SELECT EMPNO FROM EMP WHERE DEPTNO = 10", "ok"},
+      {&s1, "SELECT TABLE_NAME, TEMPORARY, DURATION FROM USER_TABLES WHERE TABLE_NAME LIKE 'GT%' ORDER BY 1", "GT_D|Y|SYS$TRANSACTION;GT_P|Y|SYS$SESSION"},
+      {&s1, "INSERT INTO GT_D VALUES (1)", "ok 1"},
+      {&s2, "INSERT INTO GT_D SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL", "ok 2"},
+      {&s1, "SELECT A FROM GT_D", "1"},
+      {&s2, "SELECT A FROM GT_D ORDER BY A", "2;3"},
+      {&s2, "UPDATE GT_D SET A = A * 10", "ok 2"},
+      {&s1, "SELECT A FROM GT_D", "1"},
+      // s2's DDL commits its own transaction first: its rows go, s1's keep the table in use
+      {&s2, "DROP TABLE GT_D", "ORA-14452"},
+      {&s2, "SELECT COUNT(*) FROM GT_D", "0"},
+      {&s1, "COMMIT", "ok"},
+      {&s1, "SELECT COUNT(*) FROM GT_D", "0"},
+      {&s1, "SELECT COUNT(*) FROM GT_P", "3"},
+      {&s2, "SELECT COUNT(*) FROM GT_P", "0"},
+      {&s1, "INSERT INTO GT_P VALUES (1)", "ok 1"},
+      {&s1, "ROLLBACK", "ok"},
+      {&s1, "SELECT COUNT(*) FROM GT_P", "3"},
+      {&s1, "INSERT INTO GT_P VALUES (2)", "ok 1"},
+      {&s1, "COMMIT", "ok"},
+      {&s1, "SELECT COUNT(*) FROM GT_P", "4"},
+      {&s2, "DROP TABLE GT_P", "ORA-14452"},
+      {&s1, "TRUNCATE TABLE GT_P", "ok"},
+      {&s1, "SELECT COUNT(*) FROM GT_P", "0"},
+      {&s2, "DROP TABLE GT_P", "ok"},
+      {&s2, "DROP TABLE GT_D", "ok"},
+      {&s1, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'GT%'", "0"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(outcome(*st.c, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
+  }
+}
+
+}  // namespace

@@ -51,6 +51,7 @@ void simReloadChangedSchemas(sqlite3* db) {
     sqlite3_exec(db, q.constData(), nullptr, nullptr, nullptr);
   }
 }
+QString sqlQuote(const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 std::map<QString, std::shared_ptr<Server>>& databases() { static std::map<QString, std::shared_ptr<Server>> m; return m; }
 
 [[noreturn]] void ora(int code, const QString& text, int offset = -1, const QString& sql = {}) {
@@ -255,6 +256,20 @@ class SimSession : public drv::Session {
       }
     };
     live_.interrupt = [this] { this->d()->locks.changed.notify_all(); };
+    live_.holdsTempRows = [this](const QString& key) {
+      if (!tempMade_.count(key)) return false;
+      const QString sql = QStringLiteral("SELECT 1 FROM temp.%1 LIMIT 1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_stmt* st = nullptr;
+      bool rows = false;
+      if (sqlite3_prepare_v2(conn_, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) rows = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+      return rows;
+    };
+    live_.truncateTemp = [this](const QString& key) {
+      if (!tempMade_.count(key)) return;
+      const QString sql = QStringLiteral("DELETE FROM temp.%1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_exec(conn_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
     d->live.sessions[ctx.sid] = &live_;
   }
   ~SimSession() override {
@@ -397,6 +412,26 @@ class SimSession : public drv::Session {
     }
     if (commit) store_->commit();
     else store_->rollback();
+    // the rows of ON COMMIT DELETE ROWS tables end with the transaction
+    for (const auto& [key, gen] : tempMade_) {
+      const auto t = d()->live.tempTables.find(key);
+      if (t == d()->live.tempTables.end() || t->second.preserveRows) continue;
+      const QString sql = QStringLiteral("DELETE FROM temp.%1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_exec(conn_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+  }
+  // A statement names global temporary tables: it reads and changes the session's own rows.
+  QString mapTempTables(const QString& sql) {
+    if (d()->live.tempTables.empty()) return sql;
+    QString out = sql;
+    for (const auto& [key, t] : d()->live.tempTables) {
+      const QString owner = key.section(u'.', 0, 0), table = key.section(u'.', 1);
+      const QString quoted = sqlQuote(owner) + u'.' + sqlQuote(table);
+      if (!out.contains(quoted)) continue;
+      if (!instance::ensureTempCopy(d(), conn_, fns_.ctx.sid, key, tempMade_[key])) continue;
+      out.replace(quoted, QStringLiteral("temp.") + sqlQuote(instance::tempCopyName(fns_.ctx.sid, owner, table)));
+    }
+    return out;
   }
   store::SessionStore& store() { return *store_; }
 
@@ -418,6 +453,7 @@ class SimSession : public drv::Session {
   std::unique_ptr<store::SessionStore> store_;
   instance::LiveSession live_;
   bool killReported_ = false;
+  std::map<QString, quint64> tempMade_;   // global temporary tables with rows on this connection, by "OWNER.TABLE"
 };
 
 // "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
@@ -868,6 +904,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
       }
     }
+    tr.sql = s_->mapTempTables(tr.sql);
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
     // the views of live state the statement reads show the instance as it is now

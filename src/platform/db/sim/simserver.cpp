@@ -189,7 +189,7 @@ void Server::Impl::createDictionary() {
   exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
                       "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
   privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile, tablespaces, parameters
-  instance::addBackgroundSessions(this);
+  instance::startInstance(this);
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
@@ -437,7 +437,7 @@ void Server::Impl::reopen() {
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
-  instance::addBackgroundSessions(this);
+  instance::startInstance(this);
 }
 
 // A reopened store may hold NUMBER values only the exact form keeps (a BLOB

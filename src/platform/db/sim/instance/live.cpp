@@ -382,7 +382,17 @@ void refreshViews(Server::Impl* d, const QString& sql) {
   }
 }
 
-void addBackgroundSessions(Server::Impl* d) {
+void startInstance(Server::Impl* d) {
+  // the global temporary tables of the store
+  d->live.tempTables.clear();
+  {
+    LiveStmt t(d->db, "SELECT OWNER, TABLE_NAME, DURATION FROM main.DBA_TABLES WHERE TEMPORARY = 'Y'");
+    while (t.step()) {
+      TempTable& x = d->live.tempTables[t.text(0) + u'.' + t.text(1)];
+      x.preserveRows = t.text(2) == QLatin1String("SYS$SESSION");
+      x.gen = ++d->live.tempGen;
+    }
+  }
   // SYS's object table, as far as the lock monitors read it: numbers and names as DBA_OBJECTS and DBA_USERS give them
   d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"OBJ$\""));
   d->exec(QStringLiteral("CREATE VIEW main.\"OBJ$\" AS SELECT O.OBJECT_ID AS \"OBJ#\", O.DATA_OBJECT_ID AS \"DATAOBJ#\", U.USER_ID AS \"OWNER#\", "

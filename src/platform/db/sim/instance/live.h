@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 
+struct sqlite3;
+
 namespace kx::db::sim::instance {
 
 // What the stand-in counts of a session, by V$STATNAME's names.
@@ -37,6 +39,16 @@ struct LiveSession {
   bool killed = false;                   // marked by ALTER SYSTEM KILL SESSION
   Counters stats;
   int cursorsOpen = 0;                   // opened cursors current
+  std::function<bool(const QString&)> holdsTempRows;   // rows of "OWNER.TABLE", a global temporary table
+  std::function<void(const QString&)> truncateTemp;    // its rows of that table go (TRUNCATE)
+};
+
+// A global temporary table: the definition lives in the owner's schema,
+// each session's rows in a table of its own connection.
+struct TempTable {
+  bool preserveRows = false;   // ON COMMIT PRESERVE ROWS (else DELETE ROWS)
+  quint64 gen = 0;             // moves when the table is made again
+  int seedSid = 0;             // the session whose CREATE ... AS rows wait in the definition
 };
 
 struct State {
@@ -44,18 +56,34 @@ struct State {
   Counters ended;                        // the counts of sessions that have ended
   qint64 rowLockWaits = 0;               // waits for a row another transaction holds
   std::map<QString, qint64> rowLockWaitsBy;   // the same by "OWNER.TABLE"
+  std::map<QString, TempTable> tempTables;    // by "OWNER.TABLE"
+  quint64 tempGen = 0;
 };
 
 // V$SESSION.COMMAND of a statement (0 when Oracle's list has no number for it).
 int commandType(const QString& sql);
 // Writes the live views the statement names again from the instance's state.
 void refreshViews(Server::Impl* d, const QString& sql);
-// The background processes' sessions (V$SESSION rows with TYPE BACKGROUND).
-void addBackgroundSessions(Server::Impl* d);
+// The instance starts (a new store or one opened again): the background
+// processes' sessions (V$SESSION rows with TYPE BACKGROUND), SYS.OBJ$, the
+// global temporary tables.
+void startInstance(Server::Impl* d);
 // ALTER SYSTEM the stand-in runs; false when it is a form it does not.
 // `self` is the SID of the session running it.
 bool alterSystem(Server::Impl* d, const QString& user, int self, const QString& sql);
 // A session leaves V$SESSION (its end, or its kill reported to it).
 void sessionGone(Server::Impl* d, int sid);
+
+// Global temporary tables (instance/temptables.cpp).
+void tempTableCreated(Server::Impl* d, const QString& owner, const QString& table, bool preserveRows, int creatorSid);
+void tempTableDropped(Server::Impl* d, const QString& owner, const QString& table);
+// ORA-14452 while a session has rows in the table.
+void requireTempTableFree(Server::Impl* d, const QString& owner, const QString& table);
+bool isTempTable(Server::Impl* d, const QString& owner, const QString& table);
+// The name of a session's own rows of a table on its connection.
+QString tempCopyName(int sid, const QString& owner, const QString& table);
+// Makes the session's table of rows on its connection when missing (or of an
+// older definition); false when the definition cannot be read.
+bool ensureTempCopy(Server::Impl* d, sqlite3* conn, int sid, const QString& key, quint64& madeGen);
 
 }  // namespace kx::db::sim::instance
