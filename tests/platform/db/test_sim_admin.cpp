@@ -191,3 +191,59 @@ TEST_F(AdminDb, DependenciesOfTheSampleAndOfDdl) {
 }
 
 }  // namespace
+
+namespace {
+
+QString codeOf(Connection& c, const QString& sql) {
+  try {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) q.open();
+    else q.execute();
+  } catch (const EOCINativeException& e) {
+    return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
+  }
+  return QStringLiteral("ok");
+}
+
+// Creating in one's own schema needs the CREATE privilege of the kind (SQL
+// Language Reference, "Prerequisites" of CREATE TABLE, VIEW, SYNONYM,
+// SEQUENCE); the sample's SCOTT holds CONNECT and RESOURCE, which give no
+// CREATE VIEW or CREATE SYNONYM. A view whose table was dropped has errors
+// when queried (ORA-04063).
+TEST_F(AdminDb, CreatingInOnesOwnSchemaNeedsThePrivilege) {
+  start();
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE USER U_MIN IDENTIFIED BY minpw1")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("GRANT CREATE SESSION TO U_MIN")), 0);
+  Connection scott, minimal;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  test::logonTo(minimal, name, QStringLiteral("U_MIN"), QStringLiteral("minpw1"));
+  const struct {
+    Connection* c;
+    const char* sql;
+    const char* expect;
+  } steps[] = {
+      {&minimal, "CREATE TABLE T0 (A NUMBER)", "ORA-01031"},
+      {&minimal, "CREATE SEQUENCE S0", "ORA-01031"},
+      {&scott, "CREATE TABLE T9 (A NUMBER)", "ok"},
+      {&scott, "CREATE VIEW V9 AS SELECT A FROM T9", "ORA-01031"},
+      {&scott, "CREATE SYNONYM SYN9 FOR T9", "ORA-01031"},
+      {&conn, "GRANT CREATE VIEW, CREATE SYNONYM TO SCOTT", "ok"},
+      {&scott, "CREATE VIEW V9 AS SELECT A FROM T9", "ok"},
+      {&scott, "CREATE SYNONYM SYN9 FOR T9", "ok"},
+      {&scott, "SELECT A FROM V9", "ok"},
+      {&scott, "DROP TABLE T9", "ok"},
+      {&scott, "SELECT A FROM V9", "ORA-04063"},
+      // dropping one's own objects needs nothing more
+      {&scott, "DROP VIEW V9", "ok"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(codeOf(*st.c, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
+  }
+  scott.close();
+  minimal.close();
+}
+
+}  // namespace

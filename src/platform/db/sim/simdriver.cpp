@@ -3,6 +3,7 @@
 #include "platform/db/driver.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
@@ -492,6 +493,22 @@ void SimCursor::fail(int rc) {
     throw EOCINativeException(code, msg, -1, sql_);
   }
   if (msg.startsWith(QLatin1String("no such table: "))) {
+    // a view whose query no longer compiles (a table of it was dropped) has errors
+    for (const QString& ref : instance::queryReferences(sql_)) {
+      const QString owner = ref.contains(u'.') ? ref.section(u'.', 0, 0) : s_->ctx().schema;
+      const QString name = ref.contains(u'.') ? ref.section(u'.', 1) : ref;
+      sqlite3_stmt* st = nullptr;
+      bool invalid = false;
+      if (sqlite3_prepare_v2(s_->conn(), "SELECT 1 FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW' AND STATUS = 'INVALID'",
+                             -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+        sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        invalid = sqlite3_step(st) == SQLITE_ROW;
+      }
+      sqlite3_finalize(st);
+      if (invalid) ora(4063, QStringLiteral("view \"%1.%2\" has errors").arg(owner, name), -1, sql_);
+    }
     const QString t = msg.mid(15).section(u'.', -1);
     ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, t), sql_);
   }
