@@ -247,3 +247,24 @@ TEST_F(AdminDb, CreatingInOnesOwnSchemaNeedsThePrivilege) {
 }
 
 }  // namespace
+
+namespace {
+
+// SYSTEM_PRIVILEGE_MAP names every system privilege, the administrative ones
+// with them, for every user (Database Reference, SYSTEM_PRIVILEGE_MAP).
+TEST_F(AdminDb, SystemPrivilegeMap) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&scott);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT NAME, PROPERTY FROM SYSTEM_PRIVILEGE_MAP WHERE NAME IN ('CREATE SESSION', 'UNLIMITED TABLESPACE', 'SYSDBA', 'SYSKM') ORDER BY NAME"));
+  q.open();
+  QStringList got;
+  for (; !q.eof(); q.next()) got << q.field(0).asString() + u'|' + q.field(1).asString();
+  EXPECT_EQ(got, (QStringList{"CREATE SESSION|0", "SYSDBA|0", "SYSKM|0", "UNLIMITED TABLESPACE|0"}));
+  q.close();
+  scott.close();
+}
+
+}  // namespace

@@ -189,6 +189,18 @@ TEST_F(LiveInstance, ALockWaitLastsUntilTheHolderEnds) {
   EXPECT_EQ(outcome(holder, QStringLiteral("COMMIT")), QStringLiteral("ok"));
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(pending.get(), QStringLiteral("ok 1"));
+  // the wait is counted: the instance's wait event (V$SYSTEM_EVENT, as the load test totals the
+  // enqueue events) and the table's segment statistic (V$SEGMENT_STATISTICS 'row lock waits')
+  EXPECT_EQ(sys(QStringLiteral("SELECT SUM(TOTAL_WAITS) FROM V$SYSTEM_EVENT E, V$EVENT_NAME N WHERE E.EVENT = N.NAME AND N.NAME IN "
+                               "('enq: PW - flush prewarm buffers', 'enq: RO - contention', 'enq: RO - fast object reuse', "
+                               "'enq: KO - fast object checkpoint', 'enq: TM - contention', 'enq: TX - row lock contention')")),
+            QStringLiteral("1"));
+  // TIME_WAITED in hundredths of a second: the wait lasted more than 2.5 s
+  EXPECT_EQ(sys(QStringLiteral("SELECT WAIT_CLASS FROM V$SYSTEM_EVENT WHERE EVENT = 'enq: TX - row lock contention' AND TIME_WAITED >= 250")),
+            QStringLiteral("Application"));
+  EXPECT_EQ(sys(QStringLiteral("SELECT OBJECT_TYPE, VALUE FROM V$SEGMENT_STATISTICS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'EMP' "
+                               "AND STATISTIC_NAME = 'row lock waits'")),
+            QStringLiteral("TABLE|1"));
 }
 
 TEST_F(LiveInstance, CountedStatistics) {
@@ -277,6 +289,54 @@ TEST_F(LiveInstance, GlobalTemporaryTablesKeepRowsPerSession) {
     SCOPED_TRACE(st.sql);
     EXPECT_EQ(outcome(*st.c, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared SQL area and a session's cursors as the Reference describes
+// them: V$SQL counts executions and parse calls of each statement, with the
+// command type and the parsing schema; V$OPEN_CURSOR lists a session's
+// cursors with the first 60 characters; V$SQLTEXT gives the text in pieces
+// of 64 bytes in PIECE order; V$ACCESS the objects the session's cursors use.
+TEST_F(LiveInstance, SharedSqlAndTheSessionsCursors) {
+  const QString q = QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7839");
+  ASSERT_EQ(outcome(holder, q), QStringLiteral("KING"));
+  ASSERT_EQ(outcome(holder, q), QStringLiteral("KING"));
+  ASSERT_EQ(outcome(holder, QStringLiteral("UPDATE DEPT SET LOC = LOC WHERE DEPTNO = 10")), QStringLiteral("ok 1"));
+  // a text longer than one piece, with a three-byte character across the 64th byte
+  const QString longText = QStringLiteral("SELECT COUNT(*) FROM EMP WHERE ENAME <> '%1東京' AND JOB IS NOT NULL").arg(QString(60 - 38, u'X'));
+  ASSERT_EQ(outcome(holder, longText), QStringLiteral("14"));
+  const struct {
+    QString sql;
+    QString expect;
+  } cases[] = {
+      {QStringLiteral("SELECT EXECUTIONS, PARSE_CALLS, COMMAND_TYPE, PARSING_SCHEMA_NAME FROM V$SQL WHERE SQL_TEXT = '%1'").arg(q), QStringLiteral("2|2|3|SCOTT")},
+      {QStringLiteral("SELECT COMMAND_TYPE, VERSION_COUNT FROM V$SQLAREA WHERE SQL_TEXT LIKE 'UPDATE DEPT SET LOC%'"), QStringLiteral("6|1")},
+      {QStringLiteral("SELECT COUNT(*) FROM V$OPEN_CURSOR C, V$SQL S WHERE C.SID = :A AND C.SQL_ID = S.SQL_ID AND C.HASH_VALUE = S.HASH_VALUE "
+                      "AND C.ADDRESS = S.ADDRESS AND S.SQL_TEXT = '%1' AND C.SQL_TEXT = '%2'").arg(q, q.left(60)),
+       QStringLiteral("1")},
+      {QStringLiteral("SELECT COUNT(*) FROM V$OPEN_CURSOR WHERE SID = :A AND SQL_TEXT = '%1'").arg(QString(longText.left(60)).replace(u'\'', QStringLiteral("''"))), QStringLiteral("1")},
+      {QStringLiteral("SELECT OWNER, OBJECT, TYPE FROM V$ACCESS WHERE SID = :A AND OBJECT IN ('EMP', 'DEPT') ORDER BY OBJECT"),
+       QStringLiteral("SCOTT|DEPT|TABLE;SCOTT|EMP|TABLE")},
+      {QStringLiteral("SELECT COUNT(*), MAX(LENGTHB(T.SQL_TEXT)) FROM V$SQLTEXT T, V$SQL S WHERE T.ADDRESS = S.ADDRESS AND T.HASH_VALUE = S.HASH_VALUE "
+                      "AND S.SQL_TEXT LIKE 'SELECT COUNT(*) FROM EMP WHERE ENAME <> ''XX%'"),
+       QStringLiteral("2|63")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.toStdString());
+    EXPECT_EQ(sys(c.sql), c.expect);
+  }
+  // the pieces put together in PIECE order are the statement
+  Query pieces(&admin);
+  pieces.setExpansion(false);
+  pieces.setSQL(QStringLiteral("SELECT T.SQL_TEXT FROM V$SQLTEXT T, V$SQL S WHERE T.SQL_ID = S.SQL_ID AND S.SQL_TEXT LIKE 'SELECT COUNT(*) FROM EMP WHERE ENAME%' "
+                               "ORDER BY T.PIECE"));
+  pieces.open();
+  QString joined;
+  for (; !pieces.eof(); pieces.next()) joined += pieces.field(0).asString();
+  EXPECT_EQ(joined, longText);
 }
 
 }  // namespace

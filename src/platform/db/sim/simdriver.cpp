@@ -734,6 +734,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     ++live.stats.parses;
     live.command = instance::commandType(sql_);
     live.sqlText = sql_;
+    instance::statementRun(d, live, sql_, s_->ctx().userId, s_->ctx().schema);
   }
   const quint64 entryId = s_->log(sql_, kind_, binds);
   auto entry = [d, entryId]() -> LoggedStatement* {
@@ -1063,12 +1064,21 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
   const int me = s_->ctx().sid;
   const qint64 started = QDateTime::currentMSecsSinceEpoch();
   struct Leave {
-    store::LockState& l;
+    Server::Impl* d;
     int sid;
     ~Leave() {
-      if (l.waits.erase(sid)) l.changed.notify_all();
+      store::LockState& l = d->locks;
+      const auto w = l.waits.find(sid);
+      if (w == l.waits.end()) return;
+      // the time waited, for V$SYSTEM_EVENT
+      if (w->second.sinceMs) {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch() - w->second.sinceMs;
+        (w->second.tmMode ? d->live.tableLockWaitMs : d->live.rowLockWaitMs) += ms;
+      }
+      l.waits.erase(w);
+      l.changed.notify_all();
     }
-  } leave{L, me};
+  } leave{d, me};
   for (;;) {
     int holder = holderNow();
     // one that came earlier for the same holder goes first, as Oracle's queue has it
@@ -1093,6 +1103,8 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
       if (tmMode == 0) {
         ++d->live.rowLockWaits;
         ++d->live.rowLockWaitsBy[table];
+      } else {
+        ++d->live.tableLockWaits;
       }
     }
     wt.holder = holder;

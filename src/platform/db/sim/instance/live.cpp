@@ -5,7 +5,10 @@
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/store/locks.h"
+#include "platform/db/sim/instance/dependencies.h"
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <cstring>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -80,6 +83,145 @@ TABLE V$LOCKED_OBJECT
   PROCESS VARCHAR2(24)
   LOCKED_MODE NUMBER
   CON_ID NUMBER @12010000
+TABLE V$EVENT_NAME
+  EVENT# NUMBER
+  EVENT_ID NUMBER @10010000
+  NAME VARCHAR2(64)
+  PARAMETER1 VARCHAR2(64)
+  PARAMETER2 VARCHAR2(64)
+  PARAMETER3 VARCHAR2(64)
+  WAIT_CLASS_ID NUMBER @10010000
+  WAIT_CLASS# NUMBER @10010000
+  WAIT_CLASS VARCHAR2(64) @10010000
+  CON_ID NUMBER @12010000
+TABLE V$SYSTEM_EVENT
+  EVENT VARCHAR2(64)
+  TOTAL_WAITS NUMBER
+  TOTAL_TIMEOUTS NUMBER
+  TIME_WAITED NUMBER
+  AVERAGE_WAIT NUMBER
+  TIME_WAITED_MICRO NUMBER @10010000
+  EVENT_ID NUMBER @10010000
+  WAIT_CLASS_ID NUMBER @10010000
+  WAIT_CLASS# NUMBER @10010000
+  WAIT_CLASS VARCHAR2(64) @10010000
+  CON_ID NUMBER @12010000
+TABLE V$SEGMENT_STATISTICS
+  OWNER VARCHAR2(128)
+  OBJECT_NAME VARCHAR2(128)
+  SUBOBJECT_NAME VARCHAR2(128)
+  TABLESPACE_NAME VARCHAR2(30)
+  TS# NUMBER
+  OBJ# NUMBER
+  DATAOBJ# NUMBER
+  OBJECT_TYPE VARCHAR2(18)
+  STATISTIC_NAME VARCHAR2(64)
+  STATISTIC# NUMBER
+  VALUE NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$SQL
+  SQL_TEXT VARCHAR2(1000)
+  SQL_FULLTEXT CLOB @10010000
+  SQL_ID VARCHAR2(13) @10010000
+  SHARABLE_MEM NUMBER
+  PERSISTENT_MEM NUMBER
+  RUNTIME_MEM NUMBER
+  SORTS NUMBER
+  LOADED_VERSIONS NUMBER
+  OPEN_VERSIONS NUMBER
+  USERS_OPENING NUMBER
+  FETCHES NUMBER
+  EXECUTIONS NUMBER
+  USERS_EXECUTING NUMBER
+  LOADS NUMBER
+  FIRST_LOAD_TIME VARCHAR2(19)
+  INVALIDATIONS NUMBER
+  PARSE_CALLS NUMBER
+  DISK_READS NUMBER
+  BUFFER_GETS NUMBER
+  ROWS_PROCESSED NUMBER
+  COMMAND_TYPE NUMBER
+  OPTIMIZER_MODE VARCHAR2(10)
+  OPTIMIZER_COST NUMBER
+  PARSING_USER_ID NUMBER
+  PARSING_SCHEMA_ID NUMBER
+  PARSING_SCHEMA_NAME VARCHAR2(128) @10010000
+  ADDRESS RAW(8)
+  HASH_VALUE NUMBER
+  PLAN_HASH_VALUE NUMBER
+  CHILD_NUMBER NUMBER
+  MODULE VARCHAR2(64)
+  ACTION VARCHAR2(64)
+  CPU_TIME NUMBER
+  ELAPSED_TIME NUMBER
+  LAST_LOAD_TIME VARCHAR2(19)
+  LAST_ACTIVE_TIME DATE @10010000
+  CON_ID NUMBER @12010000
+TABLE V$SQLAREA
+  SQL_TEXT VARCHAR2(1000)
+  SQL_FULLTEXT CLOB @10010000
+  SQL_ID VARCHAR2(13) @10010000
+  SHARABLE_MEM NUMBER
+  PERSISTENT_MEM NUMBER
+  RUNTIME_MEM NUMBER
+  SORTS NUMBER
+  VERSION_COUNT NUMBER
+  LOADED_VERSIONS NUMBER
+  OPEN_VERSIONS NUMBER
+  USERS_OPENING NUMBER
+  FETCHES NUMBER
+  EXECUTIONS NUMBER
+  USERS_EXECUTING NUMBER
+  LOADS NUMBER
+  FIRST_LOAD_TIME VARCHAR2(19)
+  INVALIDATIONS NUMBER
+  PARSE_CALLS NUMBER
+  DISK_READS NUMBER
+  BUFFER_GETS NUMBER
+  ROWS_PROCESSED NUMBER
+  COMMAND_TYPE NUMBER
+  OPTIMIZER_MODE VARCHAR2(10)
+  PARSING_USER_ID NUMBER
+  PARSING_SCHEMA_ID NUMBER
+  PARSING_SCHEMA_NAME VARCHAR2(128) @10010000
+  ADDRESS RAW(8)
+  HASH_VALUE NUMBER
+  PLAN_HASH_VALUE NUMBER
+  MODULE VARCHAR2(64)
+  ACTION VARCHAR2(64)
+  CPU_TIME NUMBER
+  ELAPSED_TIME NUMBER
+  LAST_LOAD_TIME DATE @10010000
+  LAST_ACTIVE_TIME DATE @10010000
+  CON_ID NUMBER @12010000
+TABLE V$SQLTEXT
+  ADDRESS RAW(8)
+  HASH_VALUE NUMBER
+  SQL_ID VARCHAR2(13) @10010000
+  COMMAND_TYPE NUMBER
+  PIECE NUMBER
+  SQL_TEXT VARCHAR2(64)
+  CON_ID NUMBER @12010000
+TABLE V$OPEN_CURSOR
+  SADDR RAW(8)
+  SID NUMBER
+  USER_NAME VARCHAR2(128)
+  ADDRESS RAW(8)
+  HASH_VALUE NUMBER
+  SQL_ID VARCHAR2(13) @10010000
+  SQL_TEXT VARCHAR2(60)
+  LAST_SQL_ACTIVE_TIME DATE @11010000
+  CURSOR_TYPE VARCHAR2(64) @11020000
+  CON_ID NUMBER @12010000
+TABLE V$ACCESS
+  SID NUMBER
+  OWNER VARCHAR2(64)
+  OBJECT VARCHAR2(1000)
+  TYPE VARCHAR2(24)
+  CON_ID NUMBER @12010000
+TABLE SYSTEM_PRIVILEGE_MAP
+  NAME VARCHAR2(40) NOT NULL
+  PROPERTY NUMBER NOT NULL
 TABLE V$SYSSTAT
   STATISTIC# NUMBER
   NAME VARCHAR2(64)
@@ -319,7 +461,308 @@ void liveRefreshSysstat(Server::Impl* d) {
   }
 }
 
+// The wait events the stand-in knows: the enqueues the performance windows
+// total, and the idle waits of its sessions. Only events waited for show in
+// V$SYSTEM_EVENT.
+struct LiveEvent {
+  const char* name;
+  const char* p1;
+  const char* p2;
+  const char* p3;
+  const char* waitClass;
+};
+const LiveEvent kLiveEvents[] = {
+    {"enq: TX - row lock contention", "name|mode", "usn<<16 | slot", "sequence", "Application"},
+    {"enq: TM - contention", "name|mode", "object #", "table/partition", "Application"},
+    {"enq: RO - contention", "name|mode", "2", "0", "Application"},
+    {"enq: RO - fast object reuse", "name|mode", "2", "0", "Application"},
+    {"enq: KO - fast object checkpoint", "name|mode", "2", "0", "Application"},
+    {"enq: PW - flush prewarm buffers", "name|mode", "0", "0", "Application"},
+    {"SQL*Net message to client", "driver id", "#bytes", "", "Network"},
+    {"SQL*Net message from client", "driver id", "#bytes", "", "Idle"},
+    {"rdbms ipc message", "timeout", "", "", "Idle"},
+};
+
+qint64 liveWaitClassId(const QString& c) { return qHash(c) & 0x7fffffff; }
+int liveWaitClassNo(const QString& c) {
+  return c == QLatin1String("Application") ? 1 : c == QLatin1String("Network") ? 7 : c == QLatin1String("Idle") ? 6 : 0;
+}
+
+void liveRefreshSystemEvents(Server::Impl* d) {
+  d->exec(QStringLiteral("DELETE FROM main.V$SYSTEM_EVENT"));
+  const bool v10 = d->ver >= 10010000, v12 = d->ver >= 12010000;
+  LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SYSTEM_EVENT (EVENT, TOTAL_WAITS, TOTAL_TIMEOUTS, TIME_WAITED, AVERAGE_WAIT, TIME_WAITED_MICRO, "
+                            "EVENT_ID, WAIT_CLASS_ID, \"WAIT_CLASS#\", WAIT_CLASS, CON_ID) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0)"
+                    : v10 ? "INSERT INTO main.V$SYSTEM_EVENT (EVENT, TOTAL_WAITS, TOTAL_TIMEOUTS, TIME_WAITED, AVERAGE_WAIT, TIME_WAITED_MICRO, "
+                            "EVENT_ID, WAIT_CLASS_ID, \"WAIT_CLASS#\", WAIT_CLASS) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
+                          : "INSERT INTO main.V$SYSTEM_EVENT (EVENT, TOTAL_WAITS, TOTAL_TIMEOUTS, TIME_WAITED, AVERAGE_WAIT) VALUES (?1, ?2, 0, ?3, ?4)");
+  auto add = [&](const LiveEvent& e, qint64 waits, qint64 waitedMs) {
+    if (waits <= 0) return;
+    const QString name = QLatin1String(e.name), cls = QLatin1String(e.waitClass);
+    // TIME_WAITED and AVERAGE_WAIT in hundredths of a second
+    ins.t(1, name).i(2, waits).i(3, waitedMs / 10).i(4, waitedMs / 10 / waits);
+    if (v10) ins.i(5, waitedMs * 1000).i(6, qHash(name) & 0x7fffffff).i(7, liveWaitClassId(cls)).i(8, liveWaitClassNo(cls)).t(9, cls);
+    ins.run();
+  };
+  add(kLiveEvents[0], d->live.rowLockWaits, d->live.rowLockWaitMs);
+  add(kLiveEvents[1], d->live.tableLockWaits, d->live.tableLockWaitMs);
+}
+
+void liveRefreshSegmentStatistics(Server::Impl* d) {
+  d->exec(QStringLiteral("DELETE FROM main.V$SEGMENT_STATISTICS"));
+  static const char* const names[] = {"logical reads", "buffer busy waits", "db block changes", "physical reads", "physical writes",
+                                      "physical reads direct", "physical writes direct", "ITL waits", "row lock waits", "space used",
+                                      "space allocated", "segment scans"};
+  const bool v12 = d->ver >= 12010000;
+  // every table and index with storage (not temporary, not external), with its space where a segment is recorded
+  LiveStmt segs(d->db, "SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME), O.OBJECT_TYPE, "
+                       "O.OBJECT_ID, O.DATA_OBJECT_ID, (SELECT \"TS#\" FROM main.V$TABLESPACE V WHERE V.NAME = COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME)), "
+                       "(SELECT SUM(S.BYTES) FROM main.DBA_SEGMENTS S WHERE S.OWNER = O.OWNER AND S.SEGMENT_NAME = O.OBJECT_NAME "
+                       "AND S.SEGMENT_TYPE = O.OBJECT_TYPE) FROM main.DBA_OBJECTS O "
+                       "LEFT JOIN main.DBA_TABLES T ON O.OBJECT_TYPE = 'TABLE' AND T.OWNER = O.OWNER AND T.TABLE_NAME = O.OBJECT_NAME "
+                       "LEFT JOIN main.DBA_INDEXES I ON O.OBJECT_TYPE = 'INDEX' AND I.OWNER = O.OWNER AND I.INDEX_NAME = O.OBJECT_NAME "
+                       "WHERE O.OBJECT_TYPE IN ('TABLE', 'INDEX') AND O.SUBOBJECT_NAME IS NULL AND COALESCE(O.TEMPORARY, 'N') = 'N' "
+                       "AND COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME) IS NOT NULL");
+  LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
+                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)"
+                          : "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
+                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  while (segs.step()) {
+    const QString owner = segs.text(0), name = segs.text(1), type = segs.text(4);
+    int n = 0;
+    for (const char* st : names) {
+      const QString stat = QLatin1String(st);
+      qint64 value = 0;
+      if (stat == QLatin1String("row lock waits") && type == QLatin1String("TABLE")) {
+        const auto w = d->live.rowLockWaitsBy.find(owner + u'.' + name);
+        if (w != d->live.rowLockWaitsBy.end()) value = w->second;
+      } else if (stat == QLatin1String("space allocated")) {
+        value = segs.int64(8);
+      }
+      ins.t(1, owner).t(2, name).t(3, segs.text(2)).t(4, segs.text(3)).i(5, segs.int64(7)).i(6, segs.int64(5)).i(7, segs.int64(6)).t(8, type);
+      ins.t(9, stat).i(10, n++).i(11, value);
+      ins.run();
+    }
+  }
+}
+
+// Optional columns of a view by the release they came in.
+QString liveCols(Server::Impl* d, const QStringList& always, const std::vector<std::pair<const char*, int>>& later) {
+  QStringList c = always;
+  for (const auto& [name, since] : later)
+    if (d->ver >= since) c << QLatin1String(name);
+  return c.join(QStringLiteral(", "));
+}
+
+void liveRefreshSqlArea(Server::Impl* d, bool sql, bool area, bool text) {
+  if (sql) d->exec(QStringLiteral("DELETE FROM main.V$SQL"));
+  if (area) d->exec(QStringLiteral("DELETE FROM main.V$SQLAREA"));
+  if (text) d->exec(QStringLiteral("DELETE FROM main.V$SQLTEXT"));
+  // sessions with the statement open now
+  std::map<QString, int> opening;
+  for (const auto& [sid, s] : d->live.sessions)
+    for (const QString& c : s->cursors) ++opening[c];
+  const QStringList common = {QStringLiteral("SQL_TEXT"), QStringLiteral("SHARABLE_MEM"), QStringLiteral("PERSISTENT_MEM"), QStringLiteral("RUNTIME_MEM"),
+                              QStringLiteral("SORTS"), QStringLiteral("LOADED_VERSIONS"), QStringLiteral("OPEN_VERSIONS"), QStringLiteral("USERS_OPENING"),
+                              QStringLiteral("FETCHES"), QStringLiteral("EXECUTIONS"), QStringLiteral("USERS_EXECUTING"), QStringLiteral("LOADS"),
+                              QStringLiteral("FIRST_LOAD_TIME"), QStringLiteral("INVALIDATIONS"), QStringLiteral("PARSE_CALLS"), QStringLiteral("DISK_READS"),
+                              QStringLiteral("BUFFER_GETS"), QStringLiteral("ROWS_PROCESSED"), QStringLiteral("COMMAND_TYPE"), QStringLiteral("OPTIMIZER_MODE"),
+                              QStringLiteral("PARSING_USER_ID"), QStringLiteral("PARSING_SCHEMA_ID"), QStringLiteral("ADDRESS"), QStringLiteral("HASH_VALUE"),
+                              QStringLiteral("PLAN_HASH_VALUE"), QStringLiteral("CPU_TIME"), QStringLiteral("ELAPSED_TIME")};
+  const std::vector<std::pair<const char*, int>> later = {{"SQL_FULLTEXT", 10010000}, {"SQL_ID", 10010000}, {"PARSING_SCHEMA_NAME", 10010000},
+                                                          {"LAST_ACTIVE_TIME", 10010000}, {"CON_ID", 12010000}};
+  auto insertSql = [&](const char* view, const QStringList& extra) -> QString {
+    QStringList cols = common + extra;
+    QStringList ph;
+    const QString all = liveCols(d, cols, later);
+    for (int i = 0; i < all.count(u',') + 1; ++i) ph << QStringLiteral("?%1").arg(i + 1);
+    return QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)").arg(QLatin1String(view), all, ph.join(QStringLiteral(", ")));
+  };
+  const QString sqlIns = insertSql("V$SQL", {QStringLiteral("CHILD_NUMBER"), QStringLiteral("LAST_LOAD_TIME")});
+  const QString areaIns = insertSql("V$SQLAREA", {QStringLiteral("VERSION_COUNT")});
+  std::unique_ptr<LiveStmt> si, ai;
+  if (sql) si = std::make_unique<LiveStmt>(d->db, sqlIns.toUtf8().constData());
+  if (area) ai = std::make_unique<LiveStmt>(d->db, areaIns.toUtf8().constData());
+  std::unique_ptr<LiveStmt> ti;
+  if (text)
+    ti = std::make_unique<LiveStmt>(d->db, (QStringLiteral("INSERT INTO main.V$SQLTEXT (%1) VALUES (?1, ?2, ?3, ?4, ?5%2)")
+                                               .arg(liveCols(d, {QStringLiteral("ADDRESS"), QStringLiteral("HASH_VALUE"), QStringLiteral("COMMAND_TYPE"),
+                                                                 QStringLiteral("PIECE"), QStringLiteral("SQL_TEXT")},
+                                                             {{"SQL_ID", 10010000}, {"CON_ID", 12010000}}),
+                                                    QString(d->ver >= 10010000 ? QStringLiteral(", ?6") : QString()) +
+                                                        (d->ver >= 12010000 ? QStringLiteral(", 0") : QString())))
+                                                  .toUtf8()
+                                                  .constData());
+  for (const auto& [txt, e] : d->live.sqlArea) {
+    auto fill = [&](LiveStmt& st, const QVariantList& extra) {
+      int n = 1;
+      st.t(n++, txt.left(1000)).i(n++, 12000 + txt.size()).i(n++, 4000).i(n++, 8000).i(n++, 0).i(n++, 1);
+      const int open = opening.count(txt) ? opening[txt] : 0;
+      st.i(n++, open > 0 ? 1 : 0).i(n++, open).i(n++, 0).i(n++, e.executions).i(n++, 0).i(n++, 1).t(n++, e.firstLoad).i(n++, 0);
+      st.i(n++, e.parseCalls).i(n++, 0).i(n++, 0).i(n++, 0).i(n++, e.commandType).t(n++, QStringLiteral("ALL_ROWS"));
+      st.i(n++, e.parsingUserId).i(n++, e.parsingUserId).addr(n++, e.address).i(n++, e.hash).i(n++, 0).i(n++, 0).i(n++, 0);
+      for (const QVariant& v : extra) {
+        if (v.typeId() == QMetaType::QString) st.t(n++, v.toString());
+        else st.i(n++, v.toLongLong());
+      }
+      if (d->ver >= 10010000) {
+        st.t(n++, txt).t(n++, e.sqlId).t(n++, e.parsingSchema);
+        st.t(n++, QDateTime::fromMSecsSinceEpoch(e.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+      }
+      if (d->ver >= 12010000) st.i(n++, 0);
+      st.run();
+    };
+    if (si) fill(*si, {qint64(0), e.firstLoad});
+    if (ai) fill(*ai, {qint64(1)});
+    if (ti) {
+      // 64-byte pieces; a character is never split between two
+      const QByteArray all = txt.toUtf8();
+      int piece = 0, at = 0;
+      while (at < all.size()) {
+        int end = std::min<int>(at + 64, all.size());
+        while (end < all.size() && end > at && (uchar(all[end]) & 0xC0) == 0x80) --end;
+        ti->addr(1, e.address).i(2, e.hash).i(3, e.commandType).i(4, piece++).t(5, QString::fromUtf8(all.mid(at, end - at)));
+        if (d->ver >= 10010000) ti->t(6, e.sqlId);
+        ti->run();
+        at = end;
+      }
+    }
+  }
+}
+
+// The objects a statement names: what it reads, and the table it changes.
+QStringList liveStatementObjects(const QString& sql) {
+  QStringList refs = queryReferences(sql);
+  static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|MERGE\\s+INTO)\\s+((?:\"[^\"]+\"|\\w+)(?:\\s*\\.\\s*(?:\"[^\"]+\"|\\w+))?)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const auto m = target.match(sql);
+  if (m.hasMatch()) {
+    QStringList parts;
+    for (QString p : m.captured(1).split(u'.')) {
+      p = p.trimmed();
+      parts << (p.startsWith(u'"') ? p.mid(1, p.size() - 2) : p.toUpper());
+    }
+    const QString t = parts.join(u'.');
+    if (!refs.contains(t)) refs.prepend(t);
+  }
+  return refs;
+}
+
+void liveRefreshCursors(Server::Impl* d, bool cursors, bool access) {
+  if (cursors) d->exec(QStringLiteral("DELETE FROM main.V$OPEN_CURSOR"));
+  if (access) d->exec(QStringLiteral("DELETE FROM main.V$ACCESS"));
+  std::unique_ptr<LiveStmt> ci, ai;
+  if (cursors) {
+    const QString cols = liveCols(d, {QStringLiteral("SADDR"), QStringLiteral("SID"), QStringLiteral("USER_NAME"), QStringLiteral("ADDRESS"),
+                                      QStringLiteral("HASH_VALUE"), QStringLiteral("SQL_TEXT")},
+                                  {{"SQL_ID", 10010000}, {"LAST_SQL_ACTIVE_TIME", 11010000}, {"CURSOR_TYPE", 11020000}, {"CON_ID", 12010000}});
+    QStringList ph;
+    for (int i = 0; i <= cols.count(u','); ++i) ph << QStringLiteral("?%1").arg(i + 1);
+    ci = std::make_unique<LiveStmt>(d->db, QStringLiteral("INSERT INTO main.V$OPEN_CURSOR (%1) VALUES (%2)").arg(cols, ph.join(QStringLiteral(", "))).toUtf8().constData());
+  }
+  if (access)
+    ai = std::make_unique<LiveStmt>(d->db, d->ver >= 12010000 ? "INSERT INTO main.V$ACCESS (SID, OWNER, OBJECT, TYPE, CON_ID) SELECT ?1, ?2, ?3, ?4, 0 "
+                                                                "WHERE NOT EXISTS (SELECT 1 FROM main.V$ACCESS WHERE SID = ?1 AND OWNER = ?2 AND OBJECT = ?3)"
+                                                              : "INSERT INTO main.V$ACCESS (SID, OWNER, OBJECT, TYPE) SELECT ?1, ?2, ?3, ?4 "
+                                                                "WHERE NOT EXISTS (SELECT 1 FROM main.V$ACCESS WHERE SID = ?1 AND OWNER = ?2 AND OBJECT = ?3)");
+  LiveStmt user(d->db, "SELECT USERNAME, SCHEMANAME FROM main.V$SESSION WHERE SID = ?1");
+  LiveStmt kind(d->db, "SELECT OBJECT_TYPE FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND SUBOBJECT_NAME IS NULL AND OBJECT_TYPE IN "
+                       "('TABLE', 'VIEW', 'SYNONYM', 'SEQUENCE', 'PROCEDURE', 'FUNCTION', 'PACKAGE', 'TYPE') "
+                       "ORDER BY CASE OBJECT_TYPE WHEN 'TABLE' THEN 0 WHEN 'VIEW' THEN 1 ELSE 2 END LIMIT 1");
+  for (const auto& [sid, s] : d->live.sessions) {
+    user.i(1, sid);
+    const bool found = user.step();
+    const QString name = found ? user.text(0) : QString(), schema = found ? user.text(1) : QString();
+    user.reset();
+    for (const QString& c : s->cursors) {
+      const auto e = d->live.sqlArea.find(c);
+      if (e == d->live.sqlArea.end()) continue;
+      if (ci) {
+        int n = 1;
+        ci->addr(n++, liveSessionAddr(sid)).i(n++, sid).t(n++, name).addr(n++, e->second.address).i(n++, e->second.hash).t(n++, c.left(60));
+        if (d->ver >= 10010000) ci->t(n++, e->second.sqlId);
+        if (d->ver >= 11010000) ci->t(n++, QDateTime::fromMSecsSinceEpoch(e->second.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (d->ver >= 11020000) ci->t(n++, c == s->cursors.last() ? QStringLiteral("OPEN") : QStringLiteral("SESSION CURSOR CACHED"));
+        if (d->ver >= 12010000) ci->i(n++, 0);
+        ci->run();
+      }
+      if (ai) {
+        for (const QString& ref : liveStatementObjects(c)) {
+          QString owner = ref.contains(u'.') ? ref.section(u'.', 0, 0) : schema;
+          const QString object = ref.contains(u'.') ? ref.section(u'.', 1) : ref;
+          kind.t(1, owner).t(2, object);
+          QString type = kind.step() ? kind.text(0) : QString();
+          kind.reset();
+          if (type.isEmpty() && !ref.contains(u'.')) {
+            owner = QStringLiteral("PUBLIC");
+            kind.t(1, owner).t(2, object);
+            type = kind.step() ? kind.text(0) : QString();
+            kind.reset();
+          }
+          if (type.isEmpty()) continue;
+          ai->i(1, sid).t(2, owner).t(3, object).t(4, type);
+          ai->run();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
+
+QString sqlIdOf(const QString& sql, quint32* hash) {
+  // the last eight bytes of the MD5 of the text and a zero byte, as two
+  // little-endian words, written in base 32
+  QByteArray bytes = sql.toUtf8();
+  bytes.append('\0');
+  const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+  auto word = [&](int at) {
+    return quint32(uchar(md5[at])) | quint32(uchar(md5[at + 1])) << 8 | quint32(uchar(md5[at + 2])) << 16 | quint32(uchar(md5[at + 3])) << 24;
+  };
+  const quint32 hi = word(8), lo = word(12);
+  if (hash) *hash = lo;
+  quint64 n = (quint64(hi) << 32) | lo;
+  static const char alphabet[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+  QString out(13, u'0');
+  for (int i = 12; i >= 0; --i) {
+    out[i] = QLatin1Char(alphabet[n & 31]);
+    n >>= 5;
+  }
+  return out;
+}
+
+void statementRun(Server::Impl* d, LiveSession& s, const QString& sql, qint64 userId, const QString& schema) {
+  constexpr size_t kAreaSize = 5000;      // statements the shared area keeps
+  constexpr int kSessionCursors = 50;     // session_cached_cursors
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  auto it = d->live.sqlArea.find(sql);
+  if (it == d->live.sqlArea.end()) {
+    if (d->live.sqlArea.size() >= kAreaSize && !d->live.sqlByUse.empty()) {
+      // the statement unused longest leaves the area
+      d->live.sqlArea.erase(d->live.sqlByUse.begin()->second);
+      d->live.sqlByUse.erase(d->live.sqlByUse.begin());
+    }
+    SharedSql e;
+    e.sqlId = sqlIdOf(sql, &e.hash);
+    e.address = 0x4C000000LL + qint64(++d->live.sqlOrder) * 0x40;
+    e.commandType = commandType(sql);
+    e.parsingUserId = userId;
+    e.parsingSchema = schema;
+    e.firstLoad = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss"));
+    it = d->live.sqlArea.emplace(sql, e).first;
+  }
+  ++it->second.executions;
+  ++it->second.parseCalls;
+  it->second.lastActiveMs = now;
+  if (it->second.order) d->live.sqlByUse.erase(it->second.order);
+  it->second.order = ++d->live.sqlOrder;
+  d->live.sqlByUse.emplace(it->second.order, sql);
+  s.cursors.removeAll(sql);
+  s.cursors << sql;
+  if (s.cursors.size() > kSessionCursors) s.cursors.removeFirst();
+  s.cursorsOpen = int(s.cursors.size());
+  ++s.stats.cursorsOpened;
+}
 
 int commandType(const QString& sql) {
   const auto toks = lex::tokenize(sql);
@@ -365,7 +808,14 @@ void refreshViews(Server::Impl* d, const QString& sql) {
   const bool locked = liveNames(sql, "V$LOCKED_OBJECT");
   const bool sesstat = liveNames(sql, "V$SESSTAT") || liveNames(sql, "V$MYSTAT");
   const bool sysstat = liveNames(sql, "V$SYSSTAT");
-  if (!(session || lock || tx || locked || sesstat || sysstat)) return;
+  const bool events = liveNames(sql, "V$SYSTEM_EVENT");
+  const bool segments = liveNames(sql, "V$SEGMENT_STATISTICS");
+  const bool vsql = sql.contains(QRegularExpression(QStringLiteral("V\\$SQL\\b"), QRegularExpression::CaseInsensitiveOption));
+  const bool area = liveNames(sql, "V$SQLAREA");
+  const bool text = liveNames(sql, "V$SQLTEXT");
+  const bool cursors = liveNames(sql, "V$OPEN_CURSOR");
+  const bool access = liveNames(sql, "V$ACCESS");
+  if (!(session || lock || tx || locked || sesstat || sysstat || events || segments || vsql || area || text || cursors || access)) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   d->exec(QStringLiteral("BEGIN"));
   try {
@@ -375,6 +825,10 @@ void refreshViews(Server::Impl* d, const QString& sql) {
     if (locked) liveRefreshLockedObjects(d);
     if (sesstat) liveRefreshSesstat(d);
     if (sysstat) liveRefreshSysstat(d);
+    if (events) liveRefreshSystemEvents(d);
+    if (segments) liveRefreshSegmentStatistics(d);
+    if (vsql || area || text) liveRefreshSqlArea(d, vsql, area, text);
+    if (cursors || access) liveRefreshCursors(d, cursors, access);
     d->exec(QStringLiteral("COMMIT"));
   } catch (...) {
     sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -383,6 +837,31 @@ void refreshViews(Server::Impl* d, const QString& sql) {
 }
 
 void startInstance(Server::Impl* d) {
+  // the system privileges by name (the DBA role is created with each) and the administrative ones
+  d->exec(QStringLiteral("DELETE FROM main.SYSTEM_PRIVILEGE_MAP"));
+  d->exec(QStringLiteral("INSERT INTO main.SYSTEM_PRIVILEGE_MAP (NAME, PROPERTY) SELECT DISTINCT PRIVILEGE, 0 FROM main.DBA_SYS_PRIVS WHERE GRANTEE = 'DBA'"));
+  for (const char* admin : {"SYSDBA", "SYSOPER", "SYSBACKUP", "SYSDG", "SYSKM"}) {
+    const bool from12 = strcmp(admin, "SYSDBA") != 0 && strcmp(admin, "SYSOPER") != 0;
+    if (from12 && d->ver < 12010000) continue;
+    d->exec(QStringLiteral("INSERT INTO main.SYSTEM_PRIVILEGE_MAP (NAME, PROPERTY) VALUES ('%1', 0)").arg(QLatin1String(admin)));
+  }
+  // the wait events by name
+  d->exec(QStringLiteral("DELETE FROM main.V$EVENT_NAME"));
+  {
+    const bool v10 = d->ver >= 10010000, v12 = d->ver >= 12010000;
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$EVENT_NAME (\"EVENT#\", EVENT_ID, NAME, PARAMETER1, PARAMETER2, PARAMETER3, WAIT_CLASS_ID, "
+                              "\"WAIT_CLASS#\", WAIT_CLASS, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0)"
+                      : v10 ? "INSERT INTO main.V$EVENT_NAME (\"EVENT#\", EVENT_ID, NAME, PARAMETER1, PARAMETER2, PARAMETER3, WAIT_CLASS_ID, "
+                              "\"WAIT_CLASS#\", WAIT_CLASS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
+                            : "INSERT INTO main.V$EVENT_NAME (\"EVENT#\", NAME, PARAMETER1, PARAMETER2, PARAMETER3) VALUES (?1, ?3, ?4, ?5, ?6)");
+    int n = 0;
+    for (const LiveEvent& e : kLiveEvents) {
+      const QString cls = QLatin1String(e.waitClass);
+      ins.i(1, n++).i(2, qHash(QLatin1String(e.name)) & 0x7fffffff).t(3, QLatin1String(e.name)).t(4, QLatin1String(e.p1)).t(5, QLatin1String(e.p2));
+      ins.t(6, QLatin1String(e.p3)).i(7, liveWaitClassId(cls)).i(8, liveWaitClassNo(cls)).t(9, cls);
+      ins.run();
+    }
+  }
   // the global temporary tables of the store
   d->live.tempTables.clear();
   {

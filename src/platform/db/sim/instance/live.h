@@ -39,6 +39,7 @@ struct LiveSession {
   bool killed = false;                   // marked by ALTER SYSTEM KILL SESSION
   Counters stats;
   int cursorsOpen = 0;                   // opened cursors current
+  QStringList cursors;                   // texts of its open and cached cursors, the newest last
   std::function<bool(const QString&)> holdsTempRows;   // rows of "OWNER.TABLE", a global temporary table
   std::function<void(const QString&)> truncateTemp;    // its rows of that table go (TRUNCATE)
 };
@@ -51,17 +52,43 @@ struct TempTable {
   int seedSid = 0;             // the session whose CREATE ... AS rows wait in the definition
 };
 
+// A statement of the shared SQL area (V$SQL, V$SQLAREA, V$SQLTEXT).
+struct SharedSql {
+  QString sqlId;
+  quint32 hash = 0;
+  qint64 address = 0;
+  int commandType = 0;
+  qint64 executions = 0;
+  qint64 parseCalls = 0;
+  qint64 parsingUserId = 0;
+  QString parsingSchema;
+  QString firstLoad;                     // YYYY-MM-DD/HH24:MI:SS
+  qint64 lastActiveMs = 0;
+  quint64 order = 0;                     // the oldest goes first when the area is full
+};
+
 struct State {
   std::map<int, LiveSession*> sessions;  // by SID
   Counters ended;                        // the counts of sessions that have ended
   qint64 rowLockWaits = 0;               // waits for a row another transaction holds
+  qint64 rowLockWaitMs = 0;
+  qint64 tableLockWaits = 0;             // waits for a table lock
+  qint64 tableLockWaitMs = 0;
   std::map<QString, qint64> rowLockWaitsBy;   // the same by "OWNER.TABLE"
   std::map<QString, TempTable> tempTables;    // by "OWNER.TABLE"
+  std::map<QString, SharedSql> sqlArea;       // by statement text
+  std::map<quint64, QString> sqlByUse;        // the same by last use, the oldest first
+  quint64 sqlOrder = 0;
   quint64 tempGen = 0;
 };
 
 // V$SESSION.COMMAND of a statement (0 when Oracle's list has no number for it).
 int commandType(const QString& sql);
+// A session parses and runs a statement: the shared SQL area and the
+// session's cursors learn it.
+void statementRun(Server::Impl* d, LiveSession& s, const QString& sql, qint64 userId, const QString& schema);
+// Oracle's SQL_ID and hash value of a statement's text.
+QString sqlIdOf(const QString& sql, quint32* hash = nullptr);
 // Writes the live views the statement names again from the instance's state.
 void refreshViews(Server::Impl* d, const QString& sql);
 // The instance starts (a new store or one opened again): the background
