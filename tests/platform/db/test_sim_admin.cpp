@@ -268,3 +268,48 @@ TEST_F(AdminDb, SystemPrivilegeMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// ALTER SYSTEM SET (SQL Language Reference, ALTER SYSTEM; Database Reference,
+// V$PARAMETER, V$SYSTEM_PARAMETER, V$SPPARAMETER): a static parameter changes
+// only in the parameter file (ORA-02095 otherwise), a deferred one only with
+// DEFERRED (ORA-02096) and then for new sessions; SCOPE = MEMORY leaves the
+// file alone, SPFILE the running instance.
+TEST_F(AdminDb, AlterSystemSetByScope) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  const struct {
+    Connection* c;
+    const char* sql;
+    const char* expect;
+  } steps[] = {
+      {&scott, "ALTER SYSTEM SET SQL_TRACE = FALSE", "ORA-01031"},
+      {&conn, "ALTER SYSTEM SET NO_SUCH_PARAMETER = 1", "ORA-02065"},
+      {&conn, "ALTER SYSTEM SET SQL_TRACE = MAYBE", "ORA-00096"},
+      {&conn, "ALTER SYSTEM SET SQL_TRACE = TRUE", "ok"},
+      {&conn, "SELECT P.VALUE, P.ISMODIFIED, S.VALUE, S.ISMODIFIED, F.VALUE, F.ISSPECIFIED FROM V$PARAMETER P, V$SYSTEM_PARAMETER S, V$SPPARAMETER F "
+              "WHERE P.NAME = 'sql_trace' AND S.NAME = P.NAME AND F.NAME = P.NAME",
+       "TRUE|SYSTEM_MOD|TRUE|MODIFIED|TRUE|TRUE"},
+      {&conn, "ALTER SYSTEM SET PROCESSES = 500", "ORA-02095"},
+      {&conn, "ALTER SYSTEM SET PROCESSES = 500 SCOPE = SPFILE", "ok"},
+      {&conn, "SELECT P.VALUE, F.VALUE FROM V$PARAMETER P, V$SPPARAMETER F WHERE P.NAME = 'processes' AND F.NAME = P.NAME", "300|500"},
+      {&conn, "ALTER SYSTEM SET SORT_AREA_SIZE = 131072", "ORA-02096"},
+      {&conn, "ALTER SYSTEM SET SORT_AREA_SIZE = 131072 DEFERRED", "ok"},
+      {&conn, "SELECT P.VALUE, S.VALUE FROM V$PARAMETER P, V$SYSTEM_PARAMETER S WHERE P.NAME = 'sort_area_size' AND S.NAME = P.NAME", "65536|131072"},
+      {&conn, "ALTER SYSTEM SET SHARED_POOL_SIZE = 300M SCOPE = MEMORY", "ok"},
+      {&conn, "SELECT P.VALUE, F.ISSPECIFIED FROM V$PARAMETER P, V$SPPARAMETER F WHERE P.NAME = 'shared_pool_size' AND F.NAME = P.NAME",
+       "314572800|FALSE"},
+      {&conn, "ALTER SYSTEM SWITCH LOGFILE", "ORA-03001"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    const QString sql = QString::fromUtf8(st.sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) EXPECT_EQ(rows(sql).join(u';'), QString::fromUtf8(st.expect));
+    else EXPECT_EQ(codeOf(*st.c, sql), QString::fromUtf8(st.expect));
+  }
+  scott.close();
+}
+
+}  // namespace

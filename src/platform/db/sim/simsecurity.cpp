@@ -551,6 +551,22 @@ std::vector<SecParam> secServerParameters(Server::Impl* d) {
     p.push_back({"memory_target", 6, QStringLiteral("0"), "Target size of Oracle SGA and PGA memory", false, "IMMEDIATE"});
     p.push_back({"sec_case_sensitive_logon", 1, st.caseSensitiveLogon ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "case sensitive password enabled for logon", false, "IMMEDIATE"});
   }
+  // memory pools, tracing and the parameters the administration windows read
+  p.push_back({"sql_trace", 1, QStringLiteral("FALSE"), "enable SQL trace", true, "IMMEDIATE"});
+  p.push_back({"shared_pool_size", 6, QStringLiteral("0"), "size in bytes of shared pool", false, "IMMEDIATE"});
+  p.push_back({"db_cache_size", 6, QStringLiteral("0"), "Size of DEFAULT buffer pool for standard block size buffers", false, "IMMEDIATE"});
+  p.push_back({"large_pool_size", 6, QStringLiteral("0"), "size in bytes of large pool", false, "IMMEDIATE"});
+  p.push_back({"java_pool_size", 6, QStringLiteral("0"), "size in bytes of java pool", false, "IMMEDIATE"});
+  p.push_back({"sga_max_size", 6, QStringLiteral("1610612736"), "max total SGA size", false, "FALSE"});
+  p.push_back({"sort_area_size", 3, QStringLiteral("65536"), "size of in-memory sort work area", true, "DEFERRED"});
+  p.push_back({"db_cache_advice", 2, QStringLiteral("ON"), "Buffer cache sizing advisory", false, "IMMEDIATE"});
+  p.push_back({"os_authent_prefix", 2, QStringLiteral("OPS$"), "prefix for auto-logon accounts", false, "FALSE"});
+  p.push_back({"db_create_file_dest", 2, QString(), "default database location", true, "IMMEDIATE"});
+  if (v >= 11010000) {
+    p.push_back({"memory_max_target", 6, QStringLiteral("0"), "Max size for Memory Target", false, "FALSE"});
+    p.push_back({"plscope_settings", 2, QStringLiteral("IDENTIFIERS:NONE"), "plscope_settings controls the compile time collection, cross reference, and storage of PL/SQL source code identifier data", true, "IMMEDIATE"});
+  }
+  if (v >= 12010002) p.push_back({"inmemory_size", 6, QStringLiteral("0"), "size in bytes of in-memory area", false, "IMMEDIATE"});
   if (v < 19000000) p.push_back({"O7_DICTIONARY_ACCESSIBILITY", 1, QStringLiteral("FALSE"), "Version 7 Dictionary Accessibility Support", false, "FALSE"});
   p.push_back({"sql92_security", 1, v >= 12020000 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "require select privilege for searched update/delete", false, "FALSE"});
   if (v >= 12010000) {

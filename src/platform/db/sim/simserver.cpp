@@ -634,6 +634,14 @@ void Server::addUser(const UserDef& u) {
   if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
 }
 
+void Server::grantSystemPrivilege(const QString& grantee, const QString& privilege) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(QStringLiteral("INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION) SELECT %1, %2, 'NO' WHERE NOT EXISTS "
+                         "(SELECT 1 FROM main.DBA_SYS_PRIVS WHERE GRANTEE = %1 AND PRIVILEGE = %2)")
+              .arg(lit(grantee), lit(privilege)));
+  privs::grantsChanged(d.get());
+}
+
 void Server::grantRole(const QString& user, const QString& role, bool adminOption) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->exec(QStringLiteral("INSERT INTO DBA_ROLE_PRIVS (\"GRANTEE\", \"GRANTED_ROLE\", \"ADMIN_OPTION\", \"DEFAULT_ROLE\") VALUES (%1, %2, %3, 'YES')")

@@ -174,6 +174,8 @@ class Server {
   // Building the schema. Dictionary rows follow from the definitions.
   void addUser(const UserDef& u);
   void grantRole(const QString& user, const QString& role, bool adminOption = false);
+  // GRANT privilege TO grantee, as a DBA would (a system privilege already held stays as it is).
+  void grantSystemPrivilege(const QString& grantee, const QString& privilege);
   void addTable(const TableDef& t);
   void addView(const QString& owner, const QString& name, const QString& selectText, const QString& comment = {});
   void addSequence(const QString& owner, const QString& name, qint64 minValue = 1, const QString& maxValue = QStringLiteral("9999999999999999999999999999"),

@@ -219,6 +219,16 @@ TABLE V$ACCESS
   OBJECT VARCHAR2(1000)
   TYPE VARCHAR2(24)
   CON_ID NUMBER @12010000
+TABLE V$SPPARAMETER
+  SID VARCHAR2(80)
+  NAME VARCHAR2(80)
+  TYPE VARCHAR2(11)
+  VALUE VARCHAR2(255)
+  DISPLAY_VALUE VARCHAR2(255)
+  ISSPECIFIED VARCHAR2(6)
+  ORDINAL NUMBER
+  UPDATE_COMMENT VARCHAR2(255)
+  CON_ID NUMBER @12010000
 TABLE SYSTEM_PRIVILEGE_MAP
   NAME VARCHAR2(40) NOT NULL
   PROPERTY NUMBER NOT NULL
@@ -837,6 +847,7 @@ void refreshViews(Server::Impl* d, const QString& sql) {
 }
 
 void startInstance(Server::Impl* d) {
+  fillParameterFile(d);
   // the system privileges by name (the DBA role is created with each) and the administrative ones
   d->exec(QStringLiteral("DELETE FROM main.SYSTEM_PRIVILEGE_MAP"));
   d->exec(QStringLiteral("INSERT INTO main.SYSTEM_PRIVILEGE_MAP (NAME, PROPERTY) SELECT DISTINCT PRIVILEGE, 0 FROM main.DBA_SYS_PRIVS WHERE GRANTEE = 'DBA'"));
@@ -914,6 +925,7 @@ void sessionGone(Server::Impl* d, int sid) {
 }
 
 bool alterSystem(Server::Impl* d, const QString& user, int self, const QString& sql) {
+  if (alterSystemSet(d, user, sql)) return true;
   static const QRegularExpression kill(QStringLiteral("^\\s*ALTER\\s+SYSTEM\\s+KILL\\s+SESSION\\s+'([^']*)'\\s*(IMMEDIATE|NOREPLAY|FORCE)?\\s*;?\\s*$"),
                                        QRegularExpression::CaseInsensitiveOption);
   const auto m = kill.match(sql);

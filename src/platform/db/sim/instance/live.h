@@ -98,6 +98,10 @@ void startInstance(Server::Impl* d);
 // ALTER SYSTEM the stand-in runs; false when it is a form it does not.
 // `self` is the SID of the session running it.
 bool alterSystem(Server::Impl* d, const QString& user, int self, const QString& sql);
+// ALTER SYSTEM SET of one value (instance/parameters.cpp); false for other forms.
+bool alterSystemSet(Server::Impl* d, const QString& user, const QString& sql);
+// V$SPPARAMETER of a new store: every parameter, none specified.
+void fillParameterFile(Server::Impl* d);
 // A session leaves V$SESSION (its end, or its kill reported to it).
 void sessionGone(Server::Impl* d, int sid);
 
