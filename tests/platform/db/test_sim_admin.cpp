@@ -313,3 +313,41 @@ TEST_F(AdminDb, AlterSystemSetByScope) {
 }
 
 }  // namespace
+
+namespace {
+
+// Memory views of an idle instance (Database Reference: V$SGA's four rows
+// within sga_target, V$SGASTAT's pools with their free memory, V$PGASTAT's
+// 'aggregate PGA target parameter' equal to pga_aggregate_target); the
+// advisories have their columns and no rows.
+TEST_F(AdminDb, MemoryViewsFollowTheParameters) {
+  start();
+  const qint64 sgaTarget = rows(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sga_target'")).value(0).toLongLong();
+  ASSERT_GT(sgaTarget, 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM V$SGA ORDER BY NAME")),
+            (QStringList{"Database Buffers", "Fixed Size", "Redo Buffers", "Variable Size"}));
+  EXPECT_LE(rows(QStringLiteral("SELECT SUM(VALUE) FROM V$SGA")).value(0).toLongLong(), sgaTarget);
+  EXPECT_EQ(rows(QStringLiteral("SELECT POOL FROM V$SGASTAT WHERE NAME = 'free memory' ORDER BY POOL")),
+            (QStringList{"java pool", "large pool", "shared pool"}));
+  const struct {
+    const char* sql;
+    const char* expect;
+  } cases[] = {
+      {"SELECT VALUE, UNIT FROM V$PGASTAT WHERE NAME = 'aggregate PGA target parameter'", "536870912|bytes"},
+      {"ALTER SYSTEM SET PGA_AGGREGATE_TARGET = 1G", "ok"},
+      {"SELECT VALUE FROM V$PGASTAT WHERE NAME = 'aggregate PGA target parameter'", "1073741824"},
+      {"SELECT COUNT(*) FROM V$LIBRARYCACHE WHERE NAMESPACE = 'SQL AREA' AND PINS > 0", "1"},
+      {"SELECT COUNT(*) FROM V$ROWCACHE WHERE PARAMETER = 'dc_objects'", "1"},
+      {"SELECT COUNT(SHARED_POOL_SIZE_FOR_ESTIMATE) FROM V$SHARED_POOL_ADVICE", "0"},
+      {"SELECT COUNT(SIZE_FOR_ESTIMATE) FROM V$DB_CACHE_ADVICE", "0"},
+      {"SELECT COUNT(PGA_TARGET_FOR_ESTIMATE) FROM V$PGA_TARGET_ADVICE", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QString sql = QString::fromUtf8(c.sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) EXPECT_EQ(rows(sql).join(u';'), QString::fromUtf8(c.expect));
+    else EXPECT_EQ(codeOf(conn, sql), QString::fromUtf8(c.expect));
+  }
+}
+
+}  // namespace

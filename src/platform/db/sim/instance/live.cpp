@@ -8,7 +8,9 @@
 #include "platform/db/sim/instance/dependencies.h"
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -229,6 +231,91 @@ TABLE V$SPPARAMETER
   ORDINAL NUMBER
   UPDATE_COMMENT VARCHAR2(255)
   CON_ID NUMBER @12010000
+TABLE V$SGA
+  NAME VARCHAR2(20)
+  VALUE NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$SGASTAT
+  POOL VARCHAR2(26)
+  NAME VARCHAR2(26)
+  BYTES NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$PGASTAT
+  NAME VARCHAR2(64)
+  VALUE NUMBER
+  UNIT VARCHAR2(12)
+  CON_ID NUMBER @12010000
+TABLE V$LIBRARYCACHE
+  NAMESPACE VARCHAR2(64)
+  GETS NUMBER
+  GETHITS NUMBER
+  GETHITRATIO NUMBER
+  PINS NUMBER
+  PINHITS NUMBER
+  PINHITRATIO NUMBER
+  RELOADS NUMBER
+  INVALIDATIONS NUMBER
+  DLM_LOCK_REQUESTS NUMBER
+  DLM_PIN_REQUESTS NUMBER
+  DLM_PIN_RELEASES NUMBER
+  DLM_INVALIDATION_REQUESTS NUMBER
+  DLM_INVALIDATIONS NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$ROWCACHE
+  CACHE# NUMBER
+  TYPE VARCHAR2(11)
+  SUBORDINATE# NUMBER
+  PARAMETER VARCHAR2(32)
+  COUNT NUMBER
+  USAGE NUMBER
+  FIXED NUMBER
+  GETS NUMBER
+  GETMISSES NUMBER
+  SCANS NUMBER
+  SCANMISSES NUMBER
+  SCANCOMPLETES NUMBER
+  MODIFICATIONS NUMBER
+  FLUSHES NUMBER
+  DLM_REQUESTS NUMBER
+  DLM_CONFLICTS NUMBER
+  DLM_RELEASES NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$SHARED_POOL_ADVICE
+  SHARED_POOL_SIZE_FOR_ESTIMATE NUMBER
+  SHARED_POOL_SIZE_FACTOR NUMBER
+  ESTD_LC_SIZE NUMBER
+  ESTD_LC_MEMORY_OBJECTS NUMBER
+  ESTD_LC_TIME_SAVED NUMBER
+  ESTD_LC_TIME_SAVED_FACTOR NUMBER
+  ESTD_LC_LOAD_TIME NUMBER @10020000
+  ESTD_LC_LOAD_TIME_FACTOR NUMBER @10020000
+  ESTD_LC_MEMORY_OBJECT_HITS NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$DB_CACHE_ADVICE
+  ID NUMBER
+  NAME VARCHAR2(20)
+  BLOCK_SIZE NUMBER
+  ADVICE_STATUS VARCHAR2(3)
+  SIZE_FOR_ESTIMATE NUMBER
+  SIZE_FACTOR NUMBER
+  BUFFERS_FOR_ESTIMATE NUMBER
+  ESTD_PHYSICAL_READ_FACTOR NUMBER
+  ESTD_PHYSICAL_READS NUMBER
+  ESTD_PHYSICAL_READ_TIME NUMBER @10010000
+  ESTD_PCT_OF_DB_TIME_FOR_READS NUMBER @10010000
+  ESTD_CLUSTER_READS NUMBER @10010000
+  ESTD_CLUSTER_READ_TIME NUMBER @10010000
+  CON_ID NUMBER @12010000
+TABLE V$PGA_TARGET_ADVICE
+  PGA_TARGET_FOR_ESTIMATE NUMBER
+  PGA_TARGET_FACTOR NUMBER
+  ADVICE_STATUS VARCHAR2(3)
+  BYTES_PROCESSED NUMBER
+  ESTD_TIME NUMBER @11010000
+  ESTD_EXTRA_BYTES_RW NUMBER
+  ESTD_PGA_CACHE_HIT_PERCENTAGE NUMBER
+  ESTD_OVERALLOC_COUNT NUMBER
+  CON_ID NUMBER @12010000
 TABLE SYSTEM_PRIVILEGE_MAP
   NAME VARCHAR2(40) NOT NULL
   PROPERTY NUMBER NOT NULL
@@ -274,11 +361,16 @@ class LiveStmt {
     return *this;
   }
   LiveStmt& null(int n) { sqlite3_bind_null(st_, n); return *this; }
+  // The same at the next parameter, counting from 1 after each run.
+  LiveStmt& ni(qint64 v) { return i(next_++, v); }
+  LiveStmt& nt(const QString& v) { return t(next_++, v); }
+  LiveStmt& naddr(qint64 v) { return addr(next_++, v); }
   bool step() { return sqlite3_step(st_) == SQLITE_ROW; }
   void run() {
     sqlite3_step(st_);
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
+    next_ = 1;
   }
   qint64 int64(int c) const { return sqlite3_column_int64(st_, c); }
   QString text(int c) const {
@@ -289,6 +381,7 @@ class LiveStmt {
 
  private:
   sqlite3_stmt* st_ = nullptr;
+  int next_ = 1;
 };
 
 // Addresses of the state objects the views join on.
@@ -605,21 +698,20 @@ void liveRefreshSqlArea(Server::Impl* d, bool sql, bool area, bool text) {
                                                   .constData());
   for (const auto& [txt, e] : d->live.sqlArea) {
     auto fill = [&](LiveStmt& st, const QVariantList& extra) {
-      int n = 1;
-      st.t(n++, txt.left(1000)).i(n++, 12000 + txt.size()).i(n++, 4000).i(n++, 8000).i(n++, 0).i(n++, 1);
+      st.nt(txt.left(1000)).ni(12000 + txt.size()).ni(4000).ni(8000).ni(0).ni(1);
       const int open = opening.count(txt) ? opening[txt] : 0;
-      st.i(n++, open > 0 ? 1 : 0).i(n++, open).i(n++, 0).i(n++, e.executions).i(n++, 0).i(n++, 1).t(n++, e.firstLoad).i(n++, 0);
-      st.i(n++, e.parseCalls).i(n++, 0).i(n++, 0).i(n++, 0).i(n++, e.commandType).t(n++, QStringLiteral("ALL_ROWS"));
-      st.i(n++, e.parsingUserId).i(n++, e.parsingUserId).addr(n++, e.address).i(n++, e.hash).i(n++, 0).i(n++, 0).i(n++, 0);
+      st.ni(open > 0 ? 1 : 0).ni(open).ni(0).ni(e.executions).ni(0).ni(1).nt(e.firstLoad).ni(0);
+      st.ni(e.parseCalls).ni(0).ni(0).ni(0).ni(e.commandType).nt(QStringLiteral("ALL_ROWS"));
+      st.ni(e.parsingUserId).ni(e.parsingUserId).naddr(e.address).ni(e.hash).ni(0).ni(0).ni(0);
       for (const QVariant& v : extra) {
-        if (v.typeId() == QMetaType::QString) st.t(n++, v.toString());
-        else st.i(n++, v.toLongLong());
+        if (v.typeId() == QMetaType::QString) st.nt(v.toString());
+        else st.ni(v.toLongLong());
       }
       if (d->ver >= 10010000) {
-        st.t(n++, txt).t(n++, e.sqlId).t(n++, e.parsingSchema);
-        st.t(n++, QDateTime::fromMSecsSinceEpoch(e.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        st.nt(txt).nt(e.sqlId).nt(e.parsingSchema);
+        st.nt(QDateTime::fromMSecsSinceEpoch(e.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
       }
-      if (d->ver >= 12010000) st.i(n++, 0);
+      if (d->ver >= 12010000) st.ni(0);
       st.run();
     };
     if (si) fill(*si, {qint64(0), e.firstLoad});
@@ -688,12 +780,11 @@ void liveRefreshCursors(Server::Impl* d, bool cursors, bool access) {
       const auto e = d->live.sqlArea.find(c);
       if (e == d->live.sqlArea.end()) continue;
       if (ci) {
-        int n = 1;
-        ci->addr(n++, liveSessionAddr(sid)).i(n++, sid).t(n++, name).addr(n++, e->second.address).i(n++, e->second.hash).t(n++, c.left(60));
-        if (d->ver >= 10010000) ci->t(n++, e->second.sqlId);
-        if (d->ver >= 11010000) ci->t(n++, QDateTime::fromMSecsSinceEpoch(e->second.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        if (d->ver >= 11020000) ci->t(n++, c == s->cursors.last() ? QStringLiteral("OPEN") : QStringLiteral("SESSION CURSOR CACHED"));
-        if (d->ver >= 12010000) ci->i(n++, 0);
+        ci->naddr(liveSessionAddr(sid)).ni(sid).nt(name).naddr(e->second.address).ni(e->second.hash).nt(c.left(60));
+        if (d->ver >= 10010000) ci->nt(e->second.sqlId);
+        if (d->ver >= 11010000) ci->nt(QDateTime::fromMSecsSinceEpoch(e->second.lastActiveMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (d->ver >= 11020000) ci->nt(c == s->cursors.last() ? QStringLiteral("OPEN") : QStringLiteral("SESSION CURSOR CACHED"));
+        if (d->ver >= 12010000) ci->ni(0);
         ci->run();
       }
       if (ai) {
@@ -714,6 +805,124 @@ void liveRefreshCursors(Server::Impl* d, bool cursors, bool access) {
           ai->run();
         }
       }
+    }
+  }
+}
+
+// A parameter's value as the instance runs with it.
+qint64 liveParameter(Server::Impl* d, const char* name, qint64 fallback) {
+  LiveStmt st(d->db, "SELECT VALUE FROM main.V$SYSTEM_PARAMETER WHERE NAME = ?1");
+  st.t(1, QLatin1String(name));
+  bool ok = false;
+  const qint64 v = st.step() ? st.text(0).toLongLong(&ok) : 0;
+  return ok ? v : fallback;
+}
+
+// The memory of an idle instance of the server's settings: the SGA within
+// sga_target in 16 MB granules, its pools' free memory, the PGA target.
+void liveRefreshMemory(Server::Impl* d, bool sga, bool sgastat, bool pga) {
+  const bool v12 = d->ver >= 12010000;
+  const qint64 granule = 16LL << 20;
+  const qint64 target = liveParameter(d, "sga_target", 1610612736);
+  const qint64 fixed = 8897416, redo = 7880704;
+  const qint64 large = std::max<qint64>(liveParameter(d, "large_pool_size", 0), granule);
+  const qint64 java = std::max<qint64>(liveParameter(d, "java_pool_size", 0), granule);
+  const qint64 shared = std::max<qint64>(liveParameter(d, "shared_pool_size", 0), 24 * granule);
+  const qint64 variable = shared + large + java;
+  const qint64 buffers = std::max<qint64>((target - fixed - redo - variable) / granule * granule, granule);
+  if (sga) {
+    d->exec(QStringLiteral("DELETE FROM main.V$SGA"));
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SGA (NAME, VALUE, CON_ID) VALUES (?1, ?2, 0)" : "INSERT INTO main.V$SGA (NAME, VALUE) VALUES (?1, ?2)");
+    for (const auto& [n, v] : std::vector<std::pair<const char*, qint64>>{
+             {"Fixed Size", fixed}, {"Variable Size", variable}, {"Database Buffers", buffers}, {"Redo Buffers", redo}}) {
+      ins.t(1, QLatin1String(n)).i(2, v);
+      ins.run();
+    }
+  }
+  if (sgastat) {
+    d->exec(QStringLiteral("DELETE FROM main.V$SGASTAT"));
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SGASTAT (POOL, NAME, BYTES, CON_ID) VALUES (?1, ?2, ?3, 0)"
+                            : "INSERT INTO main.V$SGASTAT (POOL, NAME, BYTES) VALUES (?1, ?2, ?3)");
+    const qint64 used = 2 * granule + 8 * (1LL << 20) + 6 * granule;   // library cache, row cache, SQL area
+    const std::vector<std::tuple<const char*, const char*, qint64>> rows = {
+        {nullptr, "fixed_sga", fixed}, {nullptr, "buffer_cache", buffers}, {nullptr, "log_buffer", redo},
+        {"shared pool", "library cache", 2 * granule}, {"shared pool", "row cache", 8LL << 20}, {"shared pool", "SQLA", 6 * granule},
+        {"shared pool", "free memory", shared - used}, {"large pool", "free memory", large}, {"java pool", "free memory", java}};
+    for (const auto& [pool, n, v] : rows) {
+      if (pool) ins.t(1, QLatin1String(pool));
+      else ins.null(1);
+      ins.t(2, QLatin1String(n)).i(3, v);
+      ins.run();
+    }
+  }
+  if (pga) {
+    d->exec(QStringLiteral("DELETE FROM main.V$PGASTAT"));
+    const qint64 pgaTarget = liveParameter(d, "pga_aggregate_target", 536870912);
+    const qint64 processes = qint64(d->live.sessions.size()) + 7;   // and the background processes
+    const qint64 inuse = processes * 2 * (1LL << 20), allocated = processes * 3 * (1LL << 20);
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$PGASTAT (NAME, VALUE, UNIT, CON_ID) VALUES (?1, ?2, ?3, 0)"
+                            : "INSERT INTO main.V$PGASTAT (NAME, VALUE, UNIT) VALUES (?1, ?2, ?3)");
+    const std::vector<std::tuple<const char*, qint64, const char*>> rows = {
+        {"aggregate PGA target parameter", pgaTarget, "bytes"},
+        {"aggregate PGA auto target", pgaTarget - allocated, "bytes"},
+        {"global memory bound", std::min<qint64>(pgaTarget / 5, 1LL << 30), "bytes"},
+        {"total PGA inuse", inuse, "bytes"},
+        {"total PGA allocated", allocated, "bytes"},
+        {"maximum PGA allocated", allocated, "bytes"},
+        {"total freeable PGA memory", 0, "bytes"},
+        {"process count", processes, nullptr},
+        {"max processes count", processes, nullptr},
+        {"PGA memory freed back to OS", 0, "bytes"},
+        {"total PGA used for auto workareas", 0, "bytes"},
+        {"over allocation count", 0, nullptr},
+        {"bytes processed", 0, "bytes"},
+        {"extra bytes read/written", 0, "bytes"},
+        {"cache hit percentage", 100, "percent"}};
+    for (const auto& [n, v, unit] : rows) {
+      ins.t(1, QLatin1String(n)).i(2, v);
+      if (unit) ins.t(3, QLatin1String(unit));
+      else ins.null(3);
+      ins.run();
+    }
+  }
+}
+
+// The library cache by namespace: the SQL area's pins are the statements run,
+// the rest of an idle instance; the row cache's caches, none missed.
+void liveRefreshCaches(Server::Impl* d, bool library, bool rows) {
+  const bool v12 = d->ver >= 12010000;
+  if (library) {
+    d->exec(QStringLiteral("DELETE FROM main.V$LIBRARYCACHE"));
+    qint64 pins = 0;
+    for (const auto& [t, e] : d->live.sqlArea) pins += e.executions;
+    const qint64 misses = qint64(d->live.sqlArea.size());
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$LIBRARYCACHE (NAMESPACE, GETS, GETHITS, GETHITRATIO, PINS, PINHITS, PINHITRATIO, RELOADS, INVALIDATIONS, "
+                              "DLM_LOCK_REQUESTS, DLM_PIN_REQUESTS, DLM_PIN_RELEASES, DLM_INVALIDATION_REQUESTS, DLM_INVALIDATIONS, CON_ID) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, 0, 0, 0, 0, 0, 0)"
+                            : "INSERT INTO main.V$LIBRARYCACHE (NAMESPACE, GETS, GETHITS, GETHITRATIO, PINS, PINHITS, PINHITRATIO, RELOADS, INVALIDATIONS, "
+                              "DLM_LOCK_REQUESTS, DLM_PIN_REQUESTS, DLM_PIN_RELEASES, DLM_INVALIDATION_REQUESTS, DLM_INVALIDATIONS) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0, 0, 0, 0, 0, 0)");
+    for (const char* ns : {"SQL AREA", "TABLE/PROCEDURE", "BODY", "TRIGGER", "INDEX", "CLUSTER", "DIRECTORY", "QUEUE", "RULESET"}) {
+      const bool area = !strcmp(ns, "SQL AREA");
+      const qint64 p = area ? pins : 0, hits = area ? std::max<qint64>(pins - misses, 0) : 0;
+      ins.t(1, QLatin1String(ns)).i(2, p).i(3, hits).t(4, p ? QString::number(double(hits) / double(p), 'g', 10) : QStringLiteral("1"));
+      ins.i(5, p).i(6, hits).t(7, p ? QString::number(double(hits) / double(p), 'g', 10) : QStringLiteral("1"));
+      ins.run();
+    }
+  }
+  if (rows) {
+    d->exec(QStringLiteral("DELETE FROM main.V$ROWCACHE"));
+    LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$ROWCACHE (\"CACHE#\", TYPE, PARAMETER, COUNT, USAGE, FIXED, GETS, GETMISSES, SCANS, SCANMISSES, "
+                              "SCANCOMPLETES, MODIFICATIONS, FLUSHES, DLM_REQUESTS, DLM_CONFLICTS, DLM_RELEASES, CON_ID) "
+                              "VALUES (?1, 'PARENT', ?2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"
+                            : "INSERT INTO main.V$ROWCACHE (\"CACHE#\", TYPE, PARAMETER, COUNT, USAGE, FIXED, GETS, GETMISSES, SCANS, SCANMISSES, "
+                              "SCANCOMPLETES, MODIFICATIONS, FLUSHES, DLM_REQUESTS, DLM_CONFLICTS, DLM_RELEASES) "
+                              "VALUES (?1, 'PARENT', ?2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    int n = 0;
+    for (const char* c : {"dc_tablespaces", "dc_free_extents", "dc_segments", "dc_rollback_segments", "dc_used_extents", "dc_sequences",
+                          "dc_objects", "dc_users", "dc_histogram_defs", "dc_profiles", "dc_global_oids", "dc_table_scns"}) {
+      ins.i(1, n++).t(2, QLatin1String(c));
+      ins.run();
     }
   }
 }
@@ -825,7 +1034,14 @@ void refreshViews(Server::Impl* d, const QString& sql) {
   const bool text = liveNames(sql, "V$SQLTEXT");
   const bool cursors = liveNames(sql, "V$OPEN_CURSOR");
   const bool access = liveNames(sql, "V$ACCESS");
-  if (!(session || lock || tx || locked || sesstat || sysstat || events || segments || vsql || area || text || cursors || access)) return;
+  const bool sga = sql.contains(QRegularExpression(QStringLiteral("V\\$SGA\\b"), QRegularExpression::CaseInsensitiveOption));
+  const bool sgastat = liveNames(sql, "V$SGASTAT");
+  const bool pga = liveNames(sql, "V$PGASTAT");
+  const bool library = liveNames(sql, "V$LIBRARYCACHE");
+  const bool rowcache = liveNames(sql, "V$ROWCACHE");
+  if (!(session || lock || tx || locked || sesstat || sysstat || events || segments || vsql || area || text || cursors || access || sga || sgastat ||
+        pga || library || rowcache))
+    return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   d->exec(QStringLiteral("BEGIN"));
   try {
@@ -839,6 +1055,8 @@ void refreshViews(Server::Impl* d, const QString& sql) {
     if (segments) liveRefreshSegmentStatistics(d);
     if (vsql || area || text) liveRefreshSqlArea(d, vsql, area, text);
     if (cursors || access) liveRefreshCursors(d, cursors, access);
+    if (sga || sgastat || pga) liveRefreshMemory(d, sga, sgastat, pga);
+    if (library || rowcache) liveRefreshCaches(d, library, rowcache);
     d->exec(QStringLiteral("COMMIT"));
   } catch (...) {
     sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
