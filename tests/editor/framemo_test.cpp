@@ -160,6 +160,8 @@ class Framemo : public test::ObjListFixture {
   void SetUp() override {
     ObjListFixture::SetUp();
     server = db::sim::makeSampleServer();
+    // the tests create views in SCOTT's schema, as a DBA lets a developer
+    server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE VIEW"));
     db::sim::Server::registerDatabase(kDb, server);
     obj = LogonAs({"SCOTT", "TIGER", kDb});
     ASSERT_NE(obj, nullptr);

@@ -30,6 +30,9 @@ class ObjEdFixture : public ObjListFixture {
     obj = LogonAs({"SCOTT", "TIGER", "<SAMPLE>"});
     ASSERT_NE(obj, nullptr);
     server = db::sim::Server::sample();
+    // the kinds of object the editors create in SCOTT's schema beyond what CONNECT and RESOURCE give
+    for (const char* p : {"CREATE VIEW", "CREATE SYNONYM", "CREATE MATERIALIZED VIEW"})
+      server->grantSystemPrivilege(QStringLiteral("SCOTT"), QLatin1String(p));
     server->clearLog();
   }
   void TearDown() override {

@@ -100,8 +100,9 @@ TEST_F(CrossDeps, DepthLimitsDifferByOneBetweenTheTrees) {
 
 TEST_F(CrossDeps, KindButtonsHideNodesAndWhatLiesBelowThem) {
   EXPECT_EQ(referenced("EMP_DEPT_V", otView, 3, {otTable}), QStringList{"SCOTT.EMP_DEPT_V"});
+  // the synonym EMPLOYEE depends on its table as the view and the units do
   EXPECT_EQ(referencing("EMP", otTable, 3, {otPackage}),
-            (QStringList{"SCOTT.EMP", "\tSCOTT.EMP_BIU", "\tSCOTT.EMP_DEPT_V", "\tSCOTT.RAISE_SAL"}));
+            (QStringList{"SCOTT.EMP", "\tSCOTT.EMPLOYEE", "\tSCOTT.EMP_BIU", "\tSCOTT.EMP_DEPT_V", "\tSCOTT.RAISE_SAL"}));
 }
 
 TEST_F(CrossDeps, FrameFillsBothTreesAndOpensANode) {

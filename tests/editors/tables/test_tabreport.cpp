@@ -206,7 +206,8 @@ TEST_F(TabReportFiles, EmpAndDeptWrittenAndReadBackCellByCell) {
   QMap<QString, xlsx::CellValue> dept = xlsx::ReadSheet(deptFile);
   EXPECT_EQ(text(dept, "B2"), "DEPT");
   EXPECT_EQ(text(dept, "B3"), "部門");
-  EXPECT_EQ(text(dept, "E3"), "SCOTT.DEPT\n　SCOTT.EMP_DEPT_V");
+  // what depends on DEPT: the public synonym, the view and the function that reads it
+  EXPECT_EQ(text(dept, "E3"), "SCOTT.DEPT\n　PUBLIC.DEPARTMENTS_ALL\n　SCOTT.EMP_DEPT_V\n　SCOTT.GET_DNAME");
   EXPECT_EQ(text(dept, "B5"), "DEPTNO");
   EXPECT_EQ(text(dept, "B7"), "DNAME");
   EXPECT_EQ(text(dept, "B9"), "LOC");

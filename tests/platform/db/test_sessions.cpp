@@ -23,7 +23,7 @@ TEST_F(Sessions, EachConnectionHasItsOwnSession) {
   EXPECT_EQ(server->sessionCount(), 1);
   // V$SESSION needs a dictionary privilege, as on the server
   server->insertRow(QStringLiteral("DBA_SYS_PRIVS"), {{"GRANTEE", "SCOTT"}, {"PRIVILEGE", "SELECT ANY DICTIONARY"}, {"ADMIN_OPTION", "NO"}});
-  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM V$SESSION")), QStringLiteral("1"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE TYPE = 'USER'")), QStringLiteral("1"));
 }
 
 TEST_F(Sessions, WorkerThreadsWithTheirOwnConnections) {

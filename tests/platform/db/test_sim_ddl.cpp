@@ -12,6 +12,11 @@ namespace {
 
 class Ddl : public SampleDb {
  protected:
+  void SetUp() override {
+    SampleDb::SetUp();
+    // the kinds of object the tests create in SCOTT's schema beyond what CONNECT and RESOURCE give
+    for (const char* p : {"CREATE VIEW", "CREATE SYNONYM", "CREATE MATERIALIZED VIEW"}) server->grantSystemPrivilege(QStringLiteral("SCOTT"), QLatin1String(p));
+  }
   // System privileges SCOTT's roles do not give, granted by a DBA as Oracle needs.
   void grantToScott(const QString& privileges) {
     Connection dba;

@@ -19,6 +19,10 @@ struct NumberCase {
 
 class Numbers : public SampleDb {
  protected:
+  void SetUp() override {
+    SampleDb::SetUp();
+    server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE VIEW"));
+  }
   QString rows(const QString& sql) {
     Query q(&conn);
     q.setExpansion(false);

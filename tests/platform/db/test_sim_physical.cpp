@@ -13,6 +13,7 @@ class Physical : public SampleDb {
  protected:
   void SetUp() override {
     SampleDb::SetUp();
+    server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE MATERIALIZED VIEW"));
     for (const char* s : {"CREATE TABLE PT (ID NUMBER PRIMARY KEY, N VARCHAR2(10))", "CREATE INDEX PT_N ON PT (N)"}) run(QString::fromUtf8(s));
   }
   QString row(const QString& sql) {

@@ -786,6 +786,10 @@ TABLE V$SESSION
   STATE VARCHAR2(19)
   SERVICE_NAME VARCHAR2(64)
   CON_ID NUMBER @12010000
+  BLOCKING_SESSION_STATUS VARCHAR2(11) @10010000
+  BLOCKING_SESSION NUMBER @10010000
+  ROW_WAIT_OBJ# NUMBER
+  LAST_CALL_ET NUMBER
 TABLE V$VERSION
   BANNER VARCHAR2(80)
   BANNER_FULL VARCHAR2(160) @18000000
@@ -834,7 +838,7 @@ static std::vector<DictTable> parse() {
   // the views of each area of the server live beside the code that fills them
   const QStringList lines = QString(QString::fromUtf8(kSchema) + u'\n' + QString::fromUtf8(kDictTableDdl) + u'\n' +
                              QString::fromUtf8(kDictSecurity) + u'\n' + QString::fromUtf8(kDictPlsql) + u'\n' +
-                             QString::fromUtf8(kDictScheduler)).split(u'\n');
+                             QString::fromUtf8(kDictScheduler) + u'\n' + QString::fromUtf8(kDictInstance)).split(u'\n');
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (line.isEmpty()) continue;

@@ -1,4 +1,5 @@
 // ALTER TABLE and the index statements.
+#include "platform/db/sim/instance/live.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QRegularExpression>
@@ -445,6 +446,7 @@ bool alterTableStatement(Work& w, Reader& r) {
   AlterTarget t{tableOwnerFor(w, schema, name), name};
   if (!w.isTable(t.owner, t.table)) oraError(942, QStringLiteral("table or view does not exist"));
   requireDdlPrivilege(w, t.owner, t.table, QStringLiteral("ALTER ANY TABLE"), QStringLiteral("ALTER"), true);
+  instance::requireTempTableFree(w.d, t.owner, t.table);
   if (w.exists(QStringLiteral("SELECT 1 FROM main.DBA_EXTERNAL_TABLES WHERE OWNER = ?1 AND TABLE_NAME = ?2"), {t.owner, t.table})) {
     if (r.take("RENAME")) {
       r.need("TO");

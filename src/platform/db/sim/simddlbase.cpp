@@ -1,5 +1,6 @@
 // Reading DDL statements and running one statement's store and dictionary
 // work in a transaction of the server's connection.
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simddlimpl.h"
 #include "platform/db/sim/store/ddljournal.h"
@@ -299,6 +300,7 @@ QString Work::objectType(const QString& owner, const QString& name) {
 
 void Work::dropObject(const QString& owner, const QString& name, const QString& type) {
   plsqlObjectDropped(d, owner, name, type);
+  instance::dependenciesDropped(d, owner, name, type);
   exec(QStringLiteral("DELETE FROM main.DBA_OBJECTS WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = %3")
            .arg(quoteText(owner), quoteText(name), quoteText(type)));
 }

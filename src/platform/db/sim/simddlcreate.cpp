@@ -1,5 +1,6 @@
 // CREATE TABLE, DROP TABLE, RENAME, TRUNCATE and COMMENT: dictionary rows as
 // Oracle writes them, and the store following.
+#include "platform/db/sim/instance/live.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simddlimpl.h"
 #include <QDateTime>
@@ -465,6 +466,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
     if (w.exists(QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(quoteName(owner), quoteName(table)))) immediate = true;
   }
   if (immediate) writeSegmentRows(w, owner, table);
+  if (temporary) instance::tempTableCreated(w.d, owner, table, duration == QLatin1String("SYS$SESSION"), w.call.ctx.sid);
 }
 
 // DROP TABLE [schema.]t [CASCADE CONSTRAINTS] [PURGE]
@@ -473,6 +475,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   r.qualified(schema, table);
   const QString owner = tableOwnerFor(w, schema, table);
   requireDdlPrivilege(w, owner, table, QStringLiteral("DROP ANY TABLE"), {}, true);
+  instance::requireTempTableFree(w.d, owner, table);
   bool cascade = false, purge = false;
   while (!r.atEnd()) {
     if (r.take("CASCADE")) { r.need("CONSTRAINTS"); cascade = true; }
@@ -542,6 +545,7 @@ void simcreateDropTable(Work& w, Reader& r) {
   const bool storedAsView = w.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?1").arg(quoteName(owner)), {table});
   w.exec(QStringLiteral("DROP %1 IF EXISTS %2.%3").arg(storedAsView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteName(owner), quoteName(table)));
   for (const auto& [co, ct] : rebuilt) rebuildTable(w, co, ct);
+  if (instance::isTempTable(w.d, owner, table)) instance::tempTableDropped(w.d, owner, table);
 }
 
 // RENAME a TO b (own objects), and ALTER TABLE a RENAME TO b
@@ -815,6 +819,11 @@ bool tableStatement(Work& w, Reader& r) {
                                 "AND NOT (C.OWNER = ?1 AND C.TABLE_NAME = ?2)"),
                  {owner, table}))
       oraError(2266, QStringLiteral("unique/primary keys in table referenced by enabled foreign keys"));
+    // a temporary table loses the session's own rows only
+    if (instance::isTempTable(w.d, owner, table)) {
+      const auto s = w.d->live.sessions.find(w.call.ctx.sid);
+      if (s != w.d->live.sessions.end() && s->second->truncateTemp) s->second->truncateTemp(owner + u'.' + table);
+    }
     w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(table)));
     w.rows(QStringLiteral("UPDATE main.DBA_OBJECTS SET LAST_DDL_TIME = ?3 WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'TABLE'"),
            {owner, table, w.now()});
@@ -837,9 +846,9 @@ bool tableStatement(Work& w, Reader& r) {
       QString schema, name;
       r.qualified(schema, name);
       const QString owner = schema.isEmpty() ? w.schema() : schema;
-      // the most recently dropped object of the name
+      // by its recycle-bin name that object; by the original name the one in the bin longest
       const auto row = w.rows(QStringLiteral("SELECT OBJECT_NAME, BASE_OBJECT FROM main.DBA_RECYCLEBIN WHERE OWNER = ?1 AND TYPE = ?2 AND "
-                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY DROPTIME DESC LIMIT 1"),
+                                             "(ORIGINAL_NAME = ?3 OR OBJECT_NAME = ?3) ORDER BY OBJECT_NAME = ?3 DESC, DROPTIME, OBJECT_NAME LIMIT 1"),
                               {owner, type, name});
       if (row.empty()) oraError(38307, QStringLiteral("object not in RECYCLE BIN"));
       if (type == QLatin1String("TABLE"))

@@ -1,5 +1,6 @@
 // Views, sequences, synonyms, database links, directories, libraries,
 // materialized views and their logs, and clusters.
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simddlimpl.h"
@@ -152,6 +153,7 @@ void simobjCreateView(Work& w, Reader& r, bool replace, bool force) {
   }
   w.newObject(owner, name, QStringLiteral("VIEW"), valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_VIEWS (OWNER, VIEW_NAME, TEXT_LENGTH, TEXT) VALUES (?1, ?2, ?3, ?4)"), {owner, name, int(text.size()), text});
+  instance::viewDependencies(w.d, owner, name, text);
   if (w.ver() >= 11010000)
     w.rows(QStringLiteral("UPDATE main.DBA_VIEWS SET EDITIONING_VIEW = 'N', READ_ONLY = ?3 WHERE OWNER = ?1 AND VIEW_NAME = ?2"),
            {owner, name, option == QLatin1String("READ ONLY") ? QStringLiteral("Y") : QStringLiteral("N")});
@@ -217,6 +219,7 @@ void simobjCreateSynonym(Work& w, Reader& r, bool replace, bool isPublic) {
   w.newObject(owner, name, QStringLiteral("SYNONYM"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_SYNONYMS (OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES (?1, ?2, ?3, ?4, ?5)"),
          {owner, name, tschema.isEmpty() ? (link.isEmpty() ? w.schema() : QVariant()) : QVariant(tschema), target, link.isEmpty() ? QVariant() : QVariant(link)});
+  if (link.isEmpty()) instance::synonymDependency(w.d, owner, name, tschema.isEmpty() ? w.schema() : tschema, target);
 }
 
 void simobjDropSynonym(Work& w, Reader& r, bool isPublic) {
@@ -406,6 +409,7 @@ void simobjCreateMview(Work& w, Reader& r) {
   applyPhysical(w, QStringLiteral("DBA_TABLES"), QStringLiteral("OWNER = ?1 AND TABLE_NAME = ?2"), {owner, name}, phys);
   if (build == QLatin1String("DEFERRED")) w.exec(QStringLiteral("DELETE FROM %1.%2").arg(quoteName(owner), quoteName(name)));
   w.newObject(owner, name, QStringLiteral("MATERIALIZED VIEW"));
+  instance::viewDependencies(w.d, owner, name, query, QStringLiteral("MATERIALIZED VIEW"));
   w.rows(QStringLiteral("INSERT INTO main.DBA_MVIEWS (OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, QUERY_LEN, UPDATABLE, REWRITE_ENABLED, REWRITE_CAPABILITY, "
                         "REFRESH_MODE, REFRESH_METHOD, BUILD_MODE, FAST_REFRESHABLE, LAST_REFRESH_TYPE, LAST_REFRESH_DATE, STALENESS, COMPILE_STATE, "
                         "USE_NO_INDEX) VALUES (?1, ?2, ?2, ?3, ?4, ?12, ?5, 'GENERAL', ?6, ?7, ?8, 'NO', ?9, ?10, ?11, 'VALID', ?13)"),

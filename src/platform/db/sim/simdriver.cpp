@@ -3,6 +3,7 @@
 #include "platform/db/driver.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
@@ -54,6 +55,7 @@ void simReloadChangedSchemas(sqlite3* db) {
     sqlite3_exec(db, q.constData(), nullptr, nullptr, nullptr);
   }
 }
+QString sqlQuote(const QString& n) { return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 std::map<QString, std::shared_ptr<Server>>& databases() { static std::map<QString, std::shared_ptr<Server>> m; return m; }
 
 [[noreturn]] void ora(int code, const QString& text, int offset = -1, const QString& sql = {}) {
@@ -262,6 +264,33 @@ class SimSession : public drv::Session {
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
                 .arg(ctx.sid).arg(ctx.userId).arg(QString(user).replace(u'\'', QStringLiteral("''")),
                                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    // what the instance's views show of the session, and what kills it
+    live_.sid = ctx.sid;
+    live_.stats.logons = 1;
+    live_.inCall = [this] { return calls_.load() > 0; };
+    live_.endTransaction = [this] {
+      try {
+        finish(false);
+      } catch (...) {
+        this->d()->locks.releaseAll(fns_.ctx.sid);
+      }
+    };
+    live_.interrupt = [this] { this->d()->locks.changed.notify_all(); };
+    live_.holdsTempRows = [this](const QString& key) {
+      if (!tempMade_.count(key)) return false;
+      const QString sql = QStringLiteral("SELECT 1 FROM temp.%1 LIMIT 1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_stmt* st = nullptr;
+      bool rows = false;
+      if (sqlite3_prepare_v2(conn_, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) rows = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+      return rows;
+    };
+    live_.truncateTemp = [this](const QString& key) {
+      if (!tempMade_.count(key)) return;
+      const QString sql = QStringLiteral("DELETE FROM temp.%1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_exec(conn_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    d->live.sessions[ctx.sid] = &live_;
   }
   ~SimSession() override {
     Server::Impl* d = srv_->impl();
@@ -280,24 +309,29 @@ class SimSession : public drv::Session {
     store_.reset();
     sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
-      d->exec(QStringLiteral("DELETE FROM V$SESSION WHERE SID = %1").arg(fns_.ctx.sid));
+      instance::sessionGone(d, fns_.ctx.sid);
     } catch (...) {
+      d->live.sessions.erase(fns_.ctx.sid);
     }
   }
   std::unique_ptr<drv::Cursor> newCursor() override { return std::make_unique<SimCursor>(this); }
   void commit() override {
     auto g = enter();
+    ++live_.stats.userCalls;
+    ++live_.stats.userCommits;
     finish(true);
     log(QStringLiteral("COMMIT"), StatementKind::skOther, {});
   }
   void rollback() override {
     auto g = enter();
+    ++live_.stats.userCalls;
+    ++live_.stats.userRollbacks;
     finish(false);
     log(QStringLiteral("ROLLBACK"), StatementKind::skOther, {});
   }
   bool ping() override {
     std::lock_guard<std::recursive_mutex> g(d()->mu);
-    return gen_ == d()->generation;
+    return gen_ == d()->generation && !live_.killed;
   }
   // From another thread: the running statement stops (ORA-01013), and so
   // does a wait for a locked row. Outside a call there is nothing to stop.
@@ -341,8 +375,29 @@ class SimSession : public drv::Session {
   std::unique_lock<std::recursive_mutex> enter() {
     std::unique_lock<std::recursive_mutex> g(d()->mu);
     if (gen_ != d()->generation) ora(3113, QStringLiteral("end-of-file on communication channel"));
+    if (live_.killed) {
+      // killed while between calls: the next call learns it, later ones find no session
+      if (killReported_) ora(1012, QStringLiteral("not logged on"));
+      killReported_ = true;
+      try {
+        instance::sessionGone(d(), fns_.ctx.sid);
+      } catch (...) {
+      }
+      ora(28, QStringLiteral("your session has been killed"));
+    }
     d()->attachMissing(conn_, attached_);
     return g;
+  }
+  instance::LiveSession& live() { return live_; }
+  // Killed while its call waited: the transaction goes, the call ends with ORA-00028.
+  [[noreturn]] void killedInCall(const QString& sql) {
+    live_.endTransaction();
+    killReported_ = true;
+    try {
+      instance::sessionGone(d(), fns_.ctx.sid);
+    } catch (...) {
+    }
+    ora(28, QStringLiteral("your session has been killed"), -1, sql);
   }
   // Returns the entry's id: the ring may drop it while a statement waits.
   quint64 log(const QString& sql, StatementKind k, const std::vector<drv::BindValue>& binds) {
@@ -378,6 +433,26 @@ class SimSession : public drv::Session {
     }
     if (commit) store_->commit();
     else store_->rollback();
+    // the rows of ON COMMIT DELETE ROWS tables end with the transaction
+    for (const auto& [key, gen] : tempMade_) {
+      const auto t = d()->live.tempTables.find(key);
+      if (t == d()->live.tempTables.end() || t->second.preserveRows) continue;
+      const QString sql = QStringLiteral("DELETE FROM temp.%1").arg(sqlQuote(instance::tempCopyName(fns_.ctx.sid, key.section(u'.', 0, 0), key.section(u'.', 1))));
+      sqlite3_exec(conn_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+  }
+  // A statement names global temporary tables: it reads and changes the session's own rows.
+  QString mapTempTables(const QString& sql) {
+    if (d()->live.tempTables.empty()) return sql;
+    QString out = sql;
+    for (const auto& [key, t] : d()->live.tempTables) {
+      const QString owner = key.section(u'.', 0, 0), table = key.section(u'.', 1);
+      const QString quoted = sqlQuote(owner) + u'.' + sqlQuote(table);
+      if (!out.contains(quoted)) continue;
+      if (!instance::ensureTempCopy(d(), conn_, fns_.ctx.sid, key, tempMade_[key])) continue;
+      out.replace(quoted, QStringLiteral("temp.") + sqlQuote(instance::tempCopyName(fns_.ctx.sid, owner, table)));
+    }
+    return out;
   }
   store::SessionStore& store() { return *store_; }
   // What PL/SQL keeps in this session: package state, DBMS_OUTPUT's buffer.
@@ -408,6 +483,9 @@ class SimSession : public drv::Session {
   int gen_ = 0;
   std::unique_ptr<store::SessionStore> store_;
   std::unique_ptr<pl::SessionState> pl_;
+  instance::LiveSession live_;
+  bool killReported_ = false;
+  std::map<QString, quint64> tempMade_;   // global temporary tables with rows on this connection, by "OWNER.TABLE"
 };
 
 // "SCHEMA.TABLE" a translated INSERT, UPDATE, DELETE or MERGE changes.
@@ -446,6 +524,22 @@ void SimCursor::fail(int rc) {
     throw EOCINativeException(code, msg, -1, sql_);
   }
   if (msg.startsWith(QLatin1String("no such table: "))) {
+    // a view whose query no longer compiles (a table of it was dropped) has errors
+    for (const QString& ref : instance::queryReferences(sql_)) {
+      const QString owner = ref.contains(u'.') ? ref.section(u'.', 0, 0) : s_->ctx().schema;
+      const QString name = ref.contains(u'.') ? ref.section(u'.', 1) : ref;
+      sqlite3_stmt* st = nullptr;
+      bool invalid = false;
+      if (sqlite3_prepare_v2(s_->conn(), "SELECT 1 FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'VIEW' AND STATUS = 'INVALID'",
+                             -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+        sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        invalid = sqlite3_step(st) == SQLITE_ROW;
+      }
+      sqlite3_finalize(st);
+      if (invalid) ora(4063, QStringLiteral("view \"%1.%2\" has errors").arg(owner, name), -1, sql_);
+    }
     const QString t = msg.mid(15).section(u'.', -1);
     ora(942, QStringLiteral("table or view does not exist"), offsetOf(sql_, t), sql_);
   }
@@ -681,6 +775,16 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   deferLobs_ = opt.deferLobs;
   timeoutMs_ = opt.timeoutMs;
   SimSession::CallScope callScope(*s_, opt.timeoutMs);
+  if (!quiet_) {
+    // statements a PL/SQL unit runs are the unit's, not the session's own
+    instance::LiveSession& live = s_->live();
+    ++live.stats.userCalls;
+    ++live.stats.executes;
+    ++live.stats.parses;
+    live.command = instance::commandType(sql_);
+    live.sqlText = sql_;
+    instance::statementRun(d, live, sql_, s_->ctx().userId, s_->ctx().schema);
+  }
   const quint64 entryId = quiet_ ? 0 : s_->log(sql_, kind_, binds);
   auto entry = [d, entryId]() -> LoggedStatement* {
     for (size_t i = d->logIds.size(); i-- > 0;)
@@ -758,12 +862,16 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           setTransaction();
           return res;
         }
+        if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }
       case stmt::Verb::AlterSession: applyAlterSession(s_, sql_); return res;
-      case stmt::Verb::Commit: s_->finish(true); return res;
+      case stmt::Verb::Commit:
+        ++s_->live().stats.userCommits;
+        s_->finish(true);
+        return res;
       case stmt::Verb::Rollback: case stmt::Verb::Savepoint: {
         QStringList words;
         for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
@@ -777,6 +885,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (!s_->store().rollbackTo(sp))
             ora(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(sp), -1, sql_);
         } else {
+          ++s_->live().stats.userRollbacks;
           s_->finish(false);
         }
         return res;
@@ -868,8 +977,11 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
       }
     }
+    tr.sql = s_->mapTempTables(tr.sql);
     translated_ = tr.sql;
     columnTypes_ = tr.columnTypes;
+    // the views of live state the statement reads show the instance as it is now
+    instance::refreshViews(d, tr.sql);
     const QByteArray utf = tr.sql.toUtf8();
     for (int attempt = 0;; ++attempt) {
       // what the statement reads and changes, against the session user's privileges
@@ -1830,22 +1942,34 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
   const int me = s_->ctx().sid;
   const qint64 started = QDateTime::currentMSecsSinceEpoch();
   struct Leave {
-    store::LockState& l;
+    Server::Impl* d;
     int sid;
     ~Leave() {
-      if (l.waits.erase(sid)) l.changed.notify_all();
+      store::LockState& l = d->locks;
+      const auto w = l.waits.find(sid);
+      if (w == l.waits.end()) return;
+      // the time waited, for V$SYSTEM_EVENT
+      if (w->second.sinceMs) {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch() - w->second.sinceMs;
+        (w->second.tmMode ? d->live.tableLockWaitMs : d->live.rowLockWaitMs) += ms;
+      }
+      l.waits.erase(w);
+      l.changed.notify_all();
     }
-  } leave{L, me};
+  } leave{d, me};
   for (;;) {
     int holder = holderNow();
     // one that came earlier for the same holder goes first, as Oracle's queue has it
     if (!holder && L.earlierWaiter(me)) holder = L.waits[me].holder;
     if (!holder) return;
+    if (s_->live().killed) s_->killedInCall(sql_);
     if (s_->cancelled()) ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
     const auto w = L.waits.find(me);
     if (w != L.waits.end() && w->second.victim) ora(60, QStringLiteral("deadlock detected while waiting for resource"), -1, sql_);
     const qint64 waited = QDateTime::currentMSecsSinceEpoch() - started;
-    if (waited >= rule.limitMs) {
+    // no limit of the stand-in's own: the wait lasts until the holder ends or the call is cancelled
+    const bool limited = rule.code != 0 || rule.limitMs > 0;
+    if (limited && waited >= rule.limitMs) {
       if (rule.code == 54) ora(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"), -1, sql_);
       if (rule.code == 30006) ora(30006, QStringLiteral("resource busy; acquire with WAIT timeout expired"), -1, sql_);
       refuse(QStringLiteral("waiting more than %1 ms for a row locked by session %2").arg(rule.limitMs).arg(holder), sql_);
@@ -1854,13 +1978,19 @@ void SimCursor::waitUntilFree(std::unique_lock<std::recursive_mutex>& g, const s
     if (!wt.sinceMs) {
       wt.sinceMs = QDateTime::currentMSecsSinceEpoch();
       wt.seq = L.nextWait++;
+      if (tmMode == 0) {
+        ++d->live.rowLockWaits;
+        ++d->live.rowLockWaitsBy[table];
+      } else {
+        ++d->live.tableLockWaits;
+      }
     }
     wt.holder = holder;
     wt.table = table;
     wt.tmMode = tmMode;
     L.closesCycle(me, holder);
     if (L.waits[me].victim) continue;
-    L.changed.wait_for(g, std::chrono::milliseconds(std::clamp<qint64>(rule.limitMs - waited, 1, 100)));
+    L.changed.wait_for(g, std::chrono::milliseconds(limited ? std::clamp<qint64>(rule.limitMs - waited, 1, 100) : 100));
   }
 }
 
@@ -2116,6 +2246,7 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
   auto g = s_->enter();
   privs::SessionScope privScope(s_->d(), s_->ctx());
   SimSession::CallScope callScope(*s_, timeoutMs_);
+  ++s_->live().stats.userCalls;
   const int n = int(cols_.size());
   while (got < maxRows) {
     if (!pending_) {

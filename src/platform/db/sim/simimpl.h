@@ -3,6 +3,7 @@
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/dialect.h"
 #include "platform/db/sim/store/locks.h"
+#include "platform/db/sim/instance/live.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -76,6 +77,8 @@ struct Server::Impl {
   int generation = 0;
   // Locks of open transactions, and who waits for whom (store/locks.h).
   store::LockState locks;
+  // The sessions as the instance's views show them (instance/live.h).
+  instance::State live;
   // Moves with every DDL: what sessions know of the tables' columns is stale.
   quint64 storeEpoch = 1;
   // Sequence values handed out (sequences do not roll back).

@@ -551,6 +551,22 @@ std::vector<SecParam> secServerParameters(Server::Impl* d) {
     p.push_back({"memory_target", 6, QStringLiteral("0"), "Target size of Oracle SGA and PGA memory", false, "IMMEDIATE"});
     p.push_back({"sec_case_sensitive_logon", 1, st.caseSensitiveLogon ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "case sensitive password enabled for logon", false, "IMMEDIATE"});
   }
+  // memory pools, tracing and the parameters the administration windows read
+  p.push_back({"sql_trace", 1, QStringLiteral("FALSE"), "enable SQL trace", true, "IMMEDIATE"});
+  p.push_back({"shared_pool_size", 6, QStringLiteral("0"), "size in bytes of shared pool", false, "IMMEDIATE"});
+  p.push_back({"db_cache_size", 6, QStringLiteral("0"), "Size of DEFAULT buffer pool for standard block size buffers", false, "IMMEDIATE"});
+  p.push_back({"large_pool_size", 6, QStringLiteral("0"), "size in bytes of large pool", false, "IMMEDIATE"});
+  p.push_back({"java_pool_size", 6, QStringLiteral("0"), "size in bytes of java pool", false, "IMMEDIATE"});
+  p.push_back({"sga_max_size", 6, QStringLiteral("1610612736"), "max total SGA size", false, "FALSE"});
+  p.push_back({"sort_area_size", 3, QStringLiteral("65536"), "size of in-memory sort work area", true, "DEFERRED"});
+  p.push_back({"db_cache_advice", 2, QStringLiteral("ON"), "Buffer cache sizing advisory", false, "IMMEDIATE"});
+  p.push_back({"os_authent_prefix", 2, QStringLiteral("OPS$"), "prefix for auto-logon accounts", false, "FALSE"});
+  p.push_back({"db_create_file_dest", 2, QString(), "default database location", true, "IMMEDIATE"});
+  if (v >= 11010000) {
+    p.push_back({"memory_max_target", 6, QStringLiteral("0"), "Max size for Memory Target", false, "FALSE"});
+    p.push_back({"plscope_settings", 2, QStringLiteral("IDENTIFIERS:NONE"), "plscope_settings controls the compile time collection, cross reference, and storage of PL/SQL source code identifier data", true, "IMMEDIATE"});
+  }
+  if (v >= 12010002) p.push_back({"inmemory_size", 6, QStringLiteral("0"), "size in bytes of in-memory area", false, "IMMEDIATE"});
   if (v < 19000000) p.push_back({"O7_DICTIONARY_ACCESSIBILITY", 1, QStringLiteral("FALSE"), "Version 7 Dictionary Accessibility Support", false, "FALSE"});
   p.push_back({"sql92_security", 1, v >= 12020000 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "require select privilege for searched update/delete", false, "FALSE"});
   if (v >= 12010000) {
@@ -981,6 +997,7 @@ class SecDdl {
     int autoextend = -1;   // 0 off, 1 on
     qint64 next = 8192, maxBytes = -1;
     QString status;        // ONLINE, OFFLINE
+    bool forDrop = false;  // OFFLINE FOR DROP
   };
   bool fileChange(FileChange& c);
   void applyFileChange(const QString& file, bool temp, const FileChange& c);
@@ -1115,6 +1132,13 @@ void SecDdl::grantSystem(const QStringList& itemsIn, const std::vector<int>& at,
            privs::hasRoleWithAdmin(d_, user_, it.name);
     if (!ok) privs::raiseInsufficientPrivileges(sql());
   }
+  // privileges a role cannot hold
+  if (!revoke)
+    for (const QString& g : to)
+      if (roleExists(g))
+        for (const Item& it : items)
+          if (it.kind == Item::Admin || it.name == QLatin1String("UNLIMITED TABLESPACE"))
+            secOra(1931, QStringLiteral("cannot grant %1 to a role").arg(it.name), sql());
   SecTxn txn(d_);
   for (const QString& g : to) {
     for (const Item& it : items) {
@@ -1573,6 +1597,9 @@ void SecDdl::alterUser() {
   // changing one's own password with REPLACE proves the old one
   if (o.hasOldPassword && name == user_ && !simPasswordMatches(u.password, o.oldPassword))
     secOra(28008, QStringLiteral("invalid old password"), sql());
+  // only a password can expire: not for external, global or no-authentication users
+  if (o.expire && (o.external || o.global || o.noAuth || (!o.hasPassword && u.password.isEmpty() && name != QLatin1String("SYS"))))
+    secOra(28010, QStringLiteral("cannot expire external users, global users, or users with no authentication method"), sql());
   SecTxn txn(d_);
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   if (o.hasPassword) {
@@ -2066,11 +2093,18 @@ void SecDdl::alterDatabaseFile() {
   FileChange c;
   if (!fileChange(c)) {
     if (w_.eat("ONLINE")) c.status = QStringLiteral("ONLINE");
-    else if (w_.eat("OFFLINE")) { c.status = QStringLiteral("OFFLINE"); w_.eat("DROP"); }
+    else if (w_.eat("OFFLINE")) {
+      c.status = QStringLiteral("OFFLINE");
+      c.forDrop = w_.eat("FOR") ? (w_.need("DROP"), true) : w_.eat("DROP");
+    }
     else secOra(3001, QStringLiteral("unimplemented feature: this clause of ALTER DATABASE is not supported by the stand-in server"), sql(), w_.pos());
   }
   w_.done();
   privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER DATABASE"), sql());
+  // a data file goes offline without FOR DROP only when media recovery can bring it back
+  if (!temp && c.status == QLatin1String("OFFLINE") && !c.forDrop &&
+      !db_.any("SELECT 1 FROM main.V$DATABASE WHERE LOG_MODE = 'ARCHIVELOG'", {}))
+    secOra(1145, QStringLiteral("offline immediate disallowed unless media recovery enabled"), sql());
   SecTxn txn(d_);
   for (const QString& f : files) applyFileChange(f, temp, c);
   txn.commit();

@@ -1,3 +1,4 @@
+#include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -150,16 +151,27 @@ void Server::Impl::createDictionary() {
            .arg(v18 ? QStringLiteral(", VERSION_LEGACY, VERSION_FULL") : QString(), lit(settings.instanceName), lit(settings.hostName),
                 lit(settings.version), lit(now),
                 v18 ? u", " + lit(settings.version) + u", " + lit(settings.versionFull) : QString()));
+  // the release in the banner is the base version; from 18c the full one follows on a second line
   const QString banner = QStringLiteral("Oracle Database %1 Enterprise Edition Release %2 - Production")
                              .arg(settings.version.section(u'.', 0, 0) + (ver >= 18000000 ? QStringLiteral("c") : (ver >= 12000000 ? QStringLiteral("c") : QStringLiteral("g"))),
-                                  shown);
+                                  settings.version);
+  Q_UNUSED(shown);
   exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES (%2, %3%4, 'Production')")
            .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(),
                 lit(QStringLiteral("Oracle Database %1 Enterprise Edition ").arg(settings.version.section(u'.', 0, 0))),
                 lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
   exec(QStringLiteral("INSERT INTO PRODUCT_COMPONENT_VERSION (PRODUCT, VERSION%1, STATUS) VALUES ('PL/SQL ', %2%3, 'Production')")
            .arg(v18 ? QStringLiteral(", VERSION_FULL") : QString(), lit(settings.version), v18 ? u", " + lit(settings.versionFull) : QString()));
-  exec(QStringLiteral("INSERT INTO V$VERSION (\"BANNER\") VALUES (%1)").arg(lit(banner)));
+  if (v18) {
+    exec(QStringLiteral("INSERT INTO V$VERSION (BANNER, BANNER_FULL, BANNER_LEGACY, CON_ID) VALUES (%1, %2, %1, 0)")
+             .arg(lit(banner), lit(banner + QStringLiteral("\nVersion ") + settings.versionFull)));
+  } else {
+    // before 18c a row per component
+    const QString& v = settings.version;
+    for (const QString& row : {banner, QStringLiteral("PL/SQL Release %1 - Production").arg(v), QStringLiteral("CORE\t%1\tProduction").arg(v),
+                               QStringLiteral("TNS for Linux: Version %1 - Production").arg(v), QStringLiteral("NLSRTL Version %1 - Production").arg(v)})
+      exec(QStringLiteral("INSERT INTO V$VERSION (BANNER%1) VALUES (%2%3)").arg(v12 ? QStringLiteral(", CON_ID") : QString(), lit(row), v12 ? QStringLiteral(", 0") : QString()));
+  }
   const bool cdb = v12 && settings.kind != DbKind::Ordinary;
   const qint64 dbid = 1234567890, pdbUid = 987654321;
   if (v12) {
@@ -179,6 +191,7 @@ void Server::Impl::createDictionary() {
   exec(QStringLiteral("INSERT INTO NLS_DATABASE_PARAMETERS VALUES ('NLS_CHARACTERSET', %1), ('NLS_NCHAR_CHARACTERSET', %2), "
                       "('NLS_LANGUAGE', 'AMERICAN'), ('NLS_DATE_FORMAT', 'DD-MON-RR')").arg(lit(settings.charset), lit(settings.ncharset)));
   privs::seedDictionary(this);   // roles, their privileges, the DEFAULT profile, tablespaces, parameters
+  instance::startInstance(this);
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
 }
@@ -434,6 +447,7 @@ void Server::Impl::reopen() {
   if (sqlite3_step(st) == SQLITE_ROW) nextObjectId = std::max<qint64>(nextObjectId, sqlite3_column_int64(st, 0) + 1000);
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
+  instance::startInstance(this);
 }
 
 // A reopened store may hold NUMBER values only the exact form keeps (a BLOB
@@ -629,6 +643,14 @@ void Server::addUser(const UserDef& u) {
   grantRole(name, QStringLiteral("CONNECT"));
   grantRole(name, QStringLiteral("RESOURCE"));
   if (u.dba) grantRole(name, QStringLiteral("DBA"), true);
+}
+
+void Server::grantSystemPrivilege(const QString& grantee, const QString& privilege) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->exec(QStringLiteral("INSERT INTO main.DBA_SYS_PRIVS (GRANTEE, PRIVILEGE, ADMIN_OPTION) SELECT %1, %2, 'NO' WHERE NOT EXISTS "
+                         "(SELECT 1 FROM main.DBA_SYS_PRIVS WHERE GRANTEE = %1 AND PRIVILEGE = %2)")
+              .arg(lit(grantee), lit(privilege)));
+  privs::grantsChanged(d.get());
 }
 
 void Server::grantRole(const QString& user, const QString& role, bool adminOption) {
@@ -889,6 +911,7 @@ void Server::addView(const QString& owner, const QString& name, const QString& s
   d->exec(QStringLiteral("INSERT INTO DBA_COL_COMMENTS (\"OWNER\", \"TABLE_NAME\", \"COLUMN_NAME\") "
                          "SELECT OWNER, TABLE_NAME, COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = %1 AND TABLE_NAME = %2")
               .arg(lit(owner), lit(name)));
+  instance::viewDependencies(d.get(), owner, name, selectText);
 }
 
 void Server::addSequence(const QString& owner, const QString& name, qint64 minValue, const QString& maxValue, qint64 incrementBy,
@@ -910,6 +933,7 @@ void Server::addSynonym(const QString& owner, const QString& name, const QString
   d->addObject(owner, name, QStringLiteral("SYNONYM"));
   d->exec(QStringLiteral("INSERT INTO DBA_SYNONYMS (\"OWNER\", \"SYNONYM_NAME\", \"TABLE_OWNER\", \"TABLE_NAME\", \"DB_LINK\") VALUES (%1, %2, %3, %4, %5)")
               .arg(lit(owner), lit(name), lit(tableOwner), lit(tableName), dbLink.isEmpty() ? QStringLiteral("NULL") : lit(dbLink)));
+  if (dbLink.isEmpty()) instance::synonymDependency(d.get(), owner, name, tableOwner, tableName);
 }
 
 void Server::addSource(const QString& owner, const QString& name, const QString& type, const QString& text, bool valid) {
@@ -920,6 +944,7 @@ void Server::addSource(const QString& owner, const QString& name, const QString&
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, %3, %4, %5)")
                 .arg(lit(owner), lit(name), lit(type)).arg(i + 1).arg(lit(lines[i] + (i + 1 < lines.size() ? QStringLiteral("\n") : QString()))));
   if (!valid) recordUnitErrors(d.get(), owner, name, type, text);
+  instance::unitDependencies(d.get(), owner, name, type, text);
   if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE"))
     d->exec(QStringLiteral("INSERT INTO DBA_PROCEDURES (OWNER, OBJECT_NAME, AGGREGATE, PIPELINED, PARALLEL, INTERFACE, DETERMINISTIC, AUTHID%1) "
                            "VALUES (%2, %3, 'NO', 'NO', 'NO', 'NO', 'NO', 'DEFINER'%4)")
@@ -941,6 +966,7 @@ void Server::addTrigger(const QString& owner, const QString& name, const QString
   for (int i = 0; i < lines.size(); ++i)
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, 'TRIGGER', %3, %4)")
                 .arg(lit(owner), lit(name)).arg(i + 1).arg(lit(lines[i] + QStringLiteral("\n"))));
+  instance::triggerDependency(d.get(), owner, name, owner, table);
 }
 
 void Server::addDbLink(const QString& owner, const QString& name, const QString& user, const QString& host) {

@@ -35,8 +35,10 @@ struct ServerSettings {
   // The statement log keeps the last this many statements.
   int statementLogLimit = 10000;
   // How long a statement waits for a row another session has locked
-  // before it gives up (FOR UPDATE WAIT n waits n seconds instead).
-  int lockWaitMs = 2000;
+  // before it gives up (FOR UPDATE WAIT n waits n seconds instead); 0:
+  // as on Oracle, until the holder ends its transaction or the call is
+  // cancelled.
+  int lockWaitMs = 0;
   // Folder of the store; empty: a temporary folder removed with the server.
   // A folder that already holds a store is opened as it is.
   QString storeFolder;
@@ -172,6 +174,8 @@ class Server {
   // Building the schema. Dictionary rows follow from the definitions.
   void addUser(const UserDef& u);
   void grantRole(const QString& user, const QString& role, bool adminOption = false);
+  // GRANT privilege TO grantee, as a DBA would (a system privilege already held stays as it is).
+  void grantSystemPrivilege(const QString& grantee, const QString& privilege);
   void addTable(const TableDef& t);
   void addView(const QString& owner, const QString& name, const QString& selectText, const QString& comment = {});
   void addSequence(const QString& owner, const QString& name, qint64 minValue = 1, const QString& maxValue = QStringLiteral("9999999999999999999999999999"),

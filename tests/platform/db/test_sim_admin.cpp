@@ -1,0 +1,353 @@
+// Administration statements of the stand-in whose answers must be Oracle's:
+// purging the recycle bin by original name (SQL Language Reference, PURGE),
+// taking a data file offline without media recovery (ORA-01145), expiring
+// a user without a password (ORA-28010), privileges a role cannot hold
+// (ORA-01931), V$VERSION by release (Database Reference, V$VERSION) and the
+// lock list over SYS.OBJ$.
+#include "simfixture.h"
+#include <QThread>
+
+using namespace kx::db;
+
+namespace {
+
+class AdminDb : public ::testing::Test {
+ protected:
+  void start(const sim::ServerSettings& s = {}) {
+    server = sim::makeSampleServer(s);
+    name = QStringLiteral("ADM_%1").arg(++counter());
+    sim::Server::registerDatabase(name, server);
+    test::logonTo(conn, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  }
+  void TearDown() override {
+    conn.close();
+    sim::Server::unregisterDatabase(name);
+  }
+  static int& counter() { static int n = 0; return n; }
+  int errorOf(const QString& sql) {
+    try {
+      Query q(&conn);
+      q.setExpansion(false);
+      q.setSQL(sql);
+      q.execute();
+    } catch (const EOCINativeException& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  QStringList rows(const QString& sql) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QStringLiteral("(null)") : q.field(i).asString());
+      out << f.join(u'|');
+    }
+    return out;
+  }
+
+  std::shared_ptr<sim::Server> server;
+  QString name;
+  Connection conn;
+};
+
+TEST_F(AdminDb, StatementsAndTheirErrors) {
+  start();
+  const QString file = rows(QStringLiteral("SELECT FILE_NAME FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'USERS'")).value(0);
+  ASSERT_FALSE(file.isEmpty());
+  const struct {
+    QString sql;
+    int code;
+  } cases[] = {
+      // the sample runs in NOARCHIVELOG mode: OFFLINE only FOR DROP
+      {QStringLiteral("ALTER DATABASE DATAFILE '%1' OFFLINE").arg(file), 1145},
+      {QStringLiteral("ALTER DATABASE DATAFILE '%1' OFFLINE FOR DROP").arg(file), 0},
+      {QStringLiteral("CREATE USER U_EXT IDENTIFIED EXTERNALLY"), 0},
+      {QStringLiteral("ALTER USER U_EXT PASSWORD EXPIRE"), 28010},
+      {QStringLiteral("CREATE USER U_PW IDENTIFIED BY secret1"), 0},
+      {QStringLiteral("ALTER USER U_PW PASSWORD EXPIRE"), 0},
+      {QStringLiteral("CREATE ROLE R_QUOTA"), 0},
+      {QStringLiteral("GRANT UNLIMITED TABLESPACE TO R_QUOTA"), 1931},
+      {QStringLiteral("GRANT CREATE SESSION, UNLIMITED TABLESPACE TO R_QUOTA"), 1931},
+      {QStringLiteral("GRANT UNLIMITED TABLESPACE TO U_PW"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.toStdString());
+    EXPECT_EQ(errorOf(c.sql), c.code);
+  }
+  // a statement that failed changed nothing
+  EXPECT_EQ(rows(QStringLiteral("SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME IN ('U_EXT', 'U_PW') ORDER BY USERNAME")),
+            (QStringList{"OPEN", "EXPIRED"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R_QUOTA'")), QStringList{"0"});
+}
+
+TEST_F(AdminDb, PurgeByOriginalNameTakesTheOldestCopy) {
+  start();
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.T1 (A NUMBER)")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.T1")), 0);
+  const QString older = rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1'")).value(0);
+  QThread::msleep(1100);   // the drop times differ by a second at least
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.T1 (A NUMBER, B NUMBER)")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.T1")), 0);
+  const QString newer = rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1' AND OBJECT_NAME <> '%1'")
+                                 .arg(older)).value(0);
+  ASSERT_FALSE(newer.isEmpty());
+  EXPECT_EQ(errorOf(QStringLiteral("PURGE TABLE SCOTT.T1")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'T1'")), QStringList{newer});
+}
+
+// From 18c one row with the two-line banner; before, a row per component.
+TEST_F(AdminDb, VersionBannerFrom18c) {
+  start();
+  EXPECT_EQ(rows(QStringLiteral("SELECT BANNER, BANNER_FULL, BANNER_LEGACY, CON_ID FROM V$VERSION")),
+            QStringList{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production|"
+                        "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production\nVersion 19.3.0.0.0|"
+                        "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production|0"});
+}
+
+TEST_F(AdminDb, VersionBannerBefore18c) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("11.2.0.4.0");
+  s.versionFull = s.version;
+  start(s);
+  const QStringList banner = rows(QStringLiteral("SELECT BANNER FROM V$VERSION"));
+  ASSERT_EQ(banner.size(), 5);
+  EXPECT_EQ(banner[0], QStringLiteral("Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - Production"));
+  EXPECT_EQ(banner[1], QStringLiteral("PL/SQL Release 11.2.0.4.0 - Production"));
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT BANNER_FULL FROM V$VERSION")), 904);
+}
+
+TEST_F(AdminDb, TheLockListReadsObjectNamesFromObj) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  scott.setAutoCommit(false);
+  {
+    Query q(&scott);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 40"));
+    q.execute();
+  }
+  const QString sid = [&] {
+    Query q(&scott);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    q.open();
+    return q.field(0).asString();
+  }();
+  // the session monitor's lock list: every lock of the session with its object for TM locks
+  const QStringList locks = rows(QStringLiteral(
+      "SELECT A.SID, C.USERNAME, DECODE(A.TYPE, 'TM', B1.NAME, ''), DECODE(A.TYPE, 'TM', B2.USERNAME, ''), "
+      "DECODE(A.LMODE, 1, 'NULL', 2, 'RS', 3, 'RX', 4, 'S', 5, 'SRX', 6, 'X', ''), A.BLOCK "
+      "FROM V$LOCK A, SYS.OBJ$ B1, DBA_USERS B2, V$SESSION C WHERE A.ID1 = B1.OBJ#(+) AND B1.OWNER# = B2.USER_ID(+) AND A.SID = C.SID "
+      "AND A.SID = %1 ORDER BY A.TYPE").arg(sid));
+  EXPECT_EQ(locks, (QStringList{sid + "|SCOTT|DEPT|SCOTT|RX|0", sid + "|SCOTT|(null)|(null)|X|0"}));
+  scott.rollback();
+  scott.close();
+}
+
+}  // namespace
+
+namespace {
+
+// ALL_DEPENDENCIES: a view on what its query names, a synonym on its object,
+// a trigger on its table, a package body on its package and what its code
+// names, every stored unit on SYS.STANDARD (Database Reference, ALL_DEPENDENCIES).
+TEST_F(AdminDb, DependenciesOfTheSampleAndOfDdl) {
+  start();
+  const struct {
+    const char* object;
+    const char* expect;
+  } cases[] = {
+      {"'EMP_DEPT_V'", "EMP_DEPT_V|VIEW|SCOTT|DEPT|TABLE;EMP_DEPT_V|VIEW|SCOTT|EMP|TABLE"},
+      {"'EMPLOYEE'", "EMPLOYEE|SYNONYM|SCOTT|EMP|TABLE"},
+      {"'EMP_BIU'", "EMP_BIU|TRIGGER|SCOTT|EMP|TABLE;EMP_BIU|TRIGGER|SYS|STANDARD|PACKAGE"},
+      {"'EMP_PKG'", "EMP_PKG|PACKAGE|SYS|STANDARD|PACKAGE;"
+                    "EMP_PKG|PACKAGE BODY|SCOTT|EMP|TABLE;EMP_PKG|PACKAGE BODY|SCOTT|EMP_PKG|PACKAGE;EMP_PKG|PACKAGE BODY|SYS|STANDARD|PACKAGE"},
+      // made by DDL: joins, a schema-qualified name, a public synonym
+      {"'V_JOIN'", "V_JOIN|VIEW|PUBLIC|DEPARTMENTS_ALL|SYNONYM;V_JOIN|VIEW|SCOTT|EMP|TABLE;V_JOIN|VIEW|SCOTT|EMP_DEPT_V|VIEW"},
+      {"'S_VIEW'", "S_VIEW|SYNONYM|SCOTT|V_JOIN|VIEW"},
+  };
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE VIEW SCOTT.V_JOIN AS SELECT E.ENAME, D.DNAME, V.EMPNO FROM SCOTT.EMP E "
+                                   "JOIN DEPARTMENTS_ALL D ON D.DEPTNO = E.DEPTNO, SCOTT.EMP_DEPT_V V WHERE V.EMPNO = E.EMPNO")),
+            0);
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE SYNONYM SCOTT.S_VIEW FOR SCOTT.V_JOIN")), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, TYPE, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM ALL_DEPENDENCIES "
+                                  "WHERE OWNER = 'SCOTT' AND NAME = %1 ORDER BY TYPE, REFERENCED_OWNER, REFERENCED_NAME")
+                       .arg(QLatin1String(c.object)))
+                  .join(u';'),
+              QString::fromUtf8(c.expect));
+  }
+  // a dropped object takes its rows; what depended on it becomes INVALID
+  ASSERT_EQ(errorOf(QStringLiteral("DROP SYNONYM SCOTT.S_VIEW")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ALL_DEPENDENCIES WHERE OWNER = 'SCOTT' AND NAME = 'S_VIEW'")), QStringList{"0"});
+  ASSERT_EQ(errorOf(QStringLiteral("DROP VIEW SCOTT.EMP_DEPT_V")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'V_JOIN'")), QStringList{"INVALID"});
+}
+
+}  // namespace
+
+namespace {
+
+QString codeOf(Connection& c, const QString& sql) {
+  try {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) q.open();
+    else q.execute();
+  } catch (const EOCINativeException& e) {
+    return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
+  }
+  return QStringLiteral("ok");
+}
+
+// Creating in one's own schema needs the CREATE privilege of the kind (SQL
+// Language Reference, "Prerequisites" of CREATE TABLE, VIEW, SYNONYM,
+// SEQUENCE); the sample's SCOTT holds CONNECT and RESOURCE, which give no
+// CREATE VIEW or CREATE SYNONYM. A view whose table was dropped has errors
+// when queried (ORA-04063).
+TEST_F(AdminDb, CreatingInOnesOwnSchemaNeedsThePrivilege) {
+  start();
+  ASSERT_EQ(errorOf(QStringLiteral("CREATE USER U_MIN IDENTIFIED BY minpw1")), 0);
+  ASSERT_EQ(errorOf(QStringLiteral("GRANT CREATE SESSION TO U_MIN")), 0);
+  Connection scott, minimal;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  test::logonTo(minimal, name, QStringLiteral("U_MIN"), QStringLiteral("minpw1"));
+  const struct {
+    Connection* c;
+    const char* sql;
+    const char* expect;
+  } steps[] = {
+      {&minimal, "CREATE TABLE T0 (A NUMBER)", "ORA-01031"},
+      {&minimal, "CREATE SEQUENCE S0", "ORA-01031"},
+      {&scott, "CREATE TABLE T9 (A NUMBER)", "ok"},
+      {&scott, "CREATE VIEW V9 AS SELECT A FROM T9", "ORA-01031"},
+      {&scott, "CREATE SYNONYM SYN9 FOR T9", "ORA-01031"},
+      {&conn, "GRANT CREATE VIEW, CREATE SYNONYM TO SCOTT", "ok"},
+      {&scott, "CREATE VIEW V9 AS SELECT A FROM T9", "ok"},
+      {&scott, "CREATE SYNONYM SYN9 FOR T9", "ok"},
+      {&scott, "SELECT A FROM V9", "ok"},
+      {&scott, "DROP TABLE T9", "ok"},
+      {&scott, "SELECT A FROM V9", "ORA-04063"},
+      // dropping one's own objects needs nothing more
+      {&scott, "DROP VIEW V9", "ok"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(codeOf(*st.c, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
+  }
+  scott.close();
+  minimal.close();
+}
+
+}  // namespace
+
+namespace {
+
+// SYSTEM_PRIVILEGE_MAP names every system privilege, the administrative ones
+// with them, for every user (Database Reference, SYSTEM_PRIVILEGE_MAP).
+TEST_F(AdminDb, SystemPrivilegeMap) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&scott);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT NAME, PROPERTY FROM SYSTEM_PRIVILEGE_MAP WHERE NAME IN ('CREATE SESSION', 'UNLIMITED TABLESPACE', 'SYSDBA', 'SYSKM') ORDER BY NAME"));
+  q.open();
+  QStringList got;
+  for (; !q.eof(); q.next()) got << q.field(0).asString() + u'|' + q.field(1).asString();
+  EXPECT_EQ(got, (QStringList{"CREATE SESSION|0", "SYSDBA|0", "SYSKM|0", "UNLIMITED TABLESPACE|0"}));
+  q.close();
+  scott.close();
+}
+
+}  // namespace
+
+namespace {
+
+// ALTER SYSTEM SET (SQL Language Reference, ALTER SYSTEM; Database Reference,
+// V$PARAMETER, V$SYSTEM_PARAMETER, V$SPPARAMETER): a static parameter changes
+// only in the parameter file (ORA-02095 otherwise), a deferred one only with
+// DEFERRED (ORA-02096) and then for new sessions; SCOPE = MEMORY leaves the
+// file alone, SPFILE the running instance.
+TEST_F(AdminDb, AlterSystemSetByScope) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  const struct {
+    Connection* c;
+    const char* sql;
+    const char* expect;
+  } steps[] = {
+      {&scott, "ALTER SYSTEM SET SQL_TRACE = FALSE", "ORA-01031"},
+      {&conn, "ALTER SYSTEM SET NO_SUCH_PARAMETER = 1", "ORA-02065"},
+      {&conn, "ALTER SYSTEM SET SQL_TRACE = MAYBE", "ORA-00096"},
+      {&conn, "ALTER SYSTEM SET SQL_TRACE = TRUE", "ok"},
+      {&conn, "SELECT P.VALUE, P.ISMODIFIED, S.VALUE, S.ISMODIFIED, F.VALUE, F.ISSPECIFIED FROM V$PARAMETER P, V$SYSTEM_PARAMETER S, V$SPPARAMETER F "
+              "WHERE P.NAME = 'sql_trace' AND S.NAME = P.NAME AND F.NAME = P.NAME",
+       "TRUE|SYSTEM_MOD|TRUE|MODIFIED|TRUE|TRUE"},
+      {&conn, "ALTER SYSTEM SET PROCESSES = 500", "ORA-02095"},
+      {&conn, "ALTER SYSTEM SET PROCESSES = 500 SCOPE = SPFILE", "ok"},
+      {&conn, "SELECT P.VALUE, F.VALUE FROM V$PARAMETER P, V$SPPARAMETER F WHERE P.NAME = 'processes' AND F.NAME = P.NAME", "300|500"},
+      {&conn, "ALTER SYSTEM SET SORT_AREA_SIZE = 131072", "ORA-02096"},
+      {&conn, "ALTER SYSTEM SET SORT_AREA_SIZE = 131072 DEFERRED", "ok"},
+      {&conn, "SELECT P.VALUE, S.VALUE FROM V$PARAMETER P, V$SYSTEM_PARAMETER S WHERE P.NAME = 'sort_area_size' AND S.NAME = P.NAME", "65536|131072"},
+      {&conn, "ALTER SYSTEM SET SHARED_POOL_SIZE = 300M SCOPE = MEMORY", "ok"},
+      {&conn, "SELECT P.VALUE, F.ISSPECIFIED FROM V$PARAMETER P, V$SPPARAMETER F WHERE P.NAME = 'shared_pool_size' AND F.NAME = P.NAME",
+       "314572800|FALSE"},
+      {&conn, "ALTER SYSTEM SWITCH LOGFILE", "ORA-03001"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    const QString sql = QString::fromUtf8(st.sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) EXPECT_EQ(rows(sql).join(u';'), QString::fromUtf8(st.expect));
+    else EXPECT_EQ(codeOf(*st.c, sql), QString::fromUtf8(st.expect));
+  }
+  scott.close();
+}
+
+}  // namespace
+
+namespace {
+
+// Memory views of an idle instance (Database Reference: V$SGA's four rows
+// within sga_target, V$SGASTAT's pools with their free memory, V$PGASTAT's
+// 'aggregate PGA target parameter' equal to pga_aggregate_target); the
+// advisories have their columns and no rows.
+TEST_F(AdminDb, MemoryViewsFollowTheParameters) {
+  start();
+  const qint64 sgaTarget = rows(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sga_target'")).value(0).toLongLong();
+  ASSERT_GT(sgaTarget, 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM V$SGA ORDER BY NAME")),
+            (QStringList{"Database Buffers", "Fixed Size", "Redo Buffers", "Variable Size"}));
+  EXPECT_LE(rows(QStringLiteral("SELECT SUM(VALUE) FROM V$SGA")).value(0).toLongLong(), sgaTarget);
+  EXPECT_EQ(rows(QStringLiteral("SELECT POOL FROM V$SGASTAT WHERE NAME = 'free memory' ORDER BY POOL")),
+            (QStringList{"java pool", "large pool", "shared pool"}));
+  const struct {
+    const char* sql;
+    const char* expect;
+  } cases[] = {
+      {"SELECT VALUE, UNIT FROM V$PGASTAT WHERE NAME = 'aggregate PGA target parameter'", "536870912|bytes"},
+      {"ALTER SYSTEM SET PGA_AGGREGATE_TARGET = 1G", "ok"},
+      {"SELECT VALUE FROM V$PGASTAT WHERE NAME = 'aggregate PGA target parameter'", "1073741824"},
+      {"SELECT COUNT(*) FROM V$LIBRARYCACHE WHERE NAMESPACE = 'SQL AREA' AND PINS > 0", "1"},
+      {"SELECT COUNT(*) FROM V$ROWCACHE WHERE PARAMETER = 'dc_objects'", "1"},
+      {"SELECT COUNT(SHARED_POOL_SIZE_FOR_ESTIMATE) FROM V$SHARED_POOL_ADVICE", "0"},
+      {"SELECT COUNT(SIZE_FOR_ESTIMATE) FROM V$DB_CACHE_ADVICE", "0"},
+      {"SELECT COUNT(PGA_TARGET_FOR_ESTIMATE) FROM V$PGA_TARGET_ADVICE", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QString sql = QString::fromUtf8(c.sql);
+    if (sql.startsWith(QLatin1String("SELECT"))) EXPECT_EQ(rows(sql).join(u';'), QString::fromUtf8(c.expect));
+    else EXPECT_EQ(codeOf(conn, sql), QString::fromUtf8(c.expect));
+  }
+}
+
+}  // namespace
