@@ -61,8 +61,8 @@ void TfrmSource::SetRunner(Runner runner) { sourceRunner() = std::move(runner); 
 
 TfrmSource::TfrmSource(IObjectListWindow* owner, int objType, QWidget* parent)
     : TfrmObjectEditor(owner,
-                       Kind{GetObjectTypeName(objType), QStringLiteral("SOURCE"), objType, true,
-                            QStringLiteral("frmSource"), false},
+                       Kind{.captionWord = GetObjectTypeName(objType), .layoutKey = QStringLiteral("SOURCE"), .objType = objType,
+                            .sourcePage = true, .formName = QStringLiteral("frmSource"), .definePage = false},
                        parent) {
   BuildFrame();
   tabSource()->setObjectName(QStringLiteral("tabSource"));

@@ -36,10 +36,11 @@ TEST_F(SampleDb, BuiltinCallBlocks) {
       {"BEGIN DBMS_SCHEDULER.NO_SUCH_CALL; END;", "ORA-06550 PLS-00302"},
       {"BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'S4', repeat => 'FREQ=DAILY'); END;", "ORA-06550 PLS-00306"},
       {"BEGIN DBMS_SCHEDULER.DROP_SCHEDULE; END;", "ORA-06550 PLS-00306"},
-      // anything else in the block is PL/SQL the stand-in does not run
-      {"BEGIN DBMS_SCHEDULER.DROP_SCHEDULE('S2'); X := 1; END;", "ORA-03001"},
-      {"BEGIN NULL; END;", "ORA-03001"},
-      {"BEGIN MY_PACKAGE.RUN; END;", "ORA-03001"},
+      // anything else makes it an ordinary block: compiled first, so an
+      // undeclared name (PLS-00201) stops it before any call runs
+      {"BEGIN DBMS_SCHEDULER.DROP_SCHEDULE('S2'); X := 1; END;", "ORA-06550"},
+      {"BEGIN NULL; END;", "ok"},
+      {"BEGIN MY_PACKAGE.RUN; END;", "ORA-06550"},
       // the error names the block's line; the calls before it stay done
       {"BEGIN\n  DBMS_SCHEDULER.DROP_SCHEDULE('S2');\n  DBMS_SCHEDULER.DROP_SCHEDULE('S2');\nEND;", "ORA-27476 line 3"},
   };
