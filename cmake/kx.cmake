@@ -101,5 +101,5 @@ function(kx_tests name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=0)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 900)
+    TIMEOUT ${KX_TEST_TIMEOUT})
 endfunction()

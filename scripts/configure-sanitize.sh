@@ -12,4 +12,4 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=OFF "$@" >/dev/null
+  -DKX_BUILD_TESTS=ON -DKX_BUILD_BENCH=OFF -DKX_TEST_TIMEOUT=2700 "$@" >/dev/null
