@@ -2,12 +2,15 @@
 
 #include <QIODevice>
 
+#include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
+#include "app/apphooks.h"
 #include "app/frmobject.h"
+#include "app/objectlink.h"
 #include "common/objtypes.h"
 
 namespace kx::admin {
@@ -34,6 +37,9 @@ void RegisterAdminEditors() {
   RegisterObjectEditor(otRollbackSegment, adminEntry<TfrmRBS>());
   RegisterObjectListTool(QStringLiteral("actGrant"), [](const ObjectListToolCall& call) {
     if (call.owner && call.owner->SelectedObjectCount() > 0) TfrmGrant::Create(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
+    if (current) TfrmDustBox::ShowWindow(current);
   });
 }
 
