@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/privpanels.h"
 #include "admin/profileeditor.h"
@@ -22,6 +23,7 @@
 #include "common/objtypes.h"
 #include "controls/checklistbox.h"
 #include "controls/kxedits.h"
+#include "controls/listview.h"
 #include "controls/treeview.h"
 #include "admin_fixture.h"
 
@@ -125,6 +127,21 @@ TEST_F(AdminShots, ObjectPrivilegeWindow) {
   check(w, QSize(760, 560), "admin-grant.png");
   w->close();
   obj->ExecuteSQL("DROP USER U8 CASCADE");
+}
+
+TEST_F(AdminShots, RecycleBin) {
+  tryExec("DROP TABLE SCOTT.KX_SHOT1 PURGE");
+  obj->ExecuteSQL("CREATE TABLE SCOTT.KX_SHOT1 (A NUMBER)");
+  obj->ExecuteSQL("CREATE INDEX SCOTT.KX_SHOT1_I ON SCOTT.KX_SHOT1 (A)");
+  obj->ExecuteSQL("DROP TABLE SCOTT.KX_SHOT1");
+  TfrmDustBox* w = TfrmDustBox::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->lstDustBox->topLevelItemCount(), 2);
+  w->lstDustBox->topLevelItem(0)->setSelected(true);
+  check(w, QSize(760, 330), "dustbox.png");
+  w->close();
+  obj->ExecuteSQL("PURGE RECYCLEBIN");
+  tryExec("PURGE TABLE SCOTT.KX_SHOT1");
 }
 
 }  // namespace
