@@ -8,6 +8,7 @@
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
+#include "admin/userlist.h"
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/objectlink.h"
@@ -37,6 +38,9 @@ void RegisterAdminEditors() {
   RegisterObjectEditor(otRollbackSegment, adminEntry<TfrmRBS>());
   RegisterObjectListTool(QStringLiteral("actGrant"), [](const ObjectListToolCall& call) {
     if (call.owner && call.owner->SelectedObjectCount() > 0) TfrmGrant::Create(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminUser"), [](IObjectListWindow* current) {
+    if (current) TfrmUserList::ShowWindow(current);
   });
   app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
     if (current) TfrmDustBox::ShowWindow(current);
