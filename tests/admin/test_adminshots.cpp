@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "admin/dustbox.h"
@@ -19,6 +20,7 @@
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
+#include "admin/userlist.h"
 #include "app/objlistview.h"
 #include "common/objtypes.h"
 #include "controls/checklistbox.h"
@@ -142,6 +144,20 @@ TEST_F(AdminShots, RecycleBin) {
   w->close();
   obj->ExecuteSQL("PURGE RECYCLEBIN");
   tryExec("PURGE TABLE SCOTT.KX_SHOT1");
+}
+
+TEST_F(AdminShots, UserList) {
+  tryExec("DROP USER KX_LOCKED CASCADE");
+  obj->ExecuteSQL("CREATE USER KX_LOCKED IDENTIFIED BY abc ACCOUNT LOCK");
+  TfrmUserList* w = TfrmUserList::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->lstObject->topLevelItemCount(), 2);
+  w->lstObject->topLevelItem(0)->setSelected(true);
+  check(w, QSize(1000, 360), "userlist.png");
+  w->pagUsrList->setCurrentWidget(w->tabProfile);
+  check(w, QSize(1000, 360), "userlist-profiles.png");
+  w->close();
+  tryExec("DROP USER KX_LOCKED CASCADE");
 }
 
 }  // namespace
