@@ -1,5 +1,6 @@
 #include "admin/adminlists.h"
 
+#include "app/objactionlogic.h"
 #include "common/kxutils.h"
 #include "platform/db/dberror.h"
 #include "sqltext/core/names.h"
@@ -153,6 +154,39 @@ DropRun RunDropPasses(const QStringList& names, bool ignoreErrors,
 QString DropRunMessage(const DropRun& run) {
   if (run.left.isEmpty()) return QStringLiteral("オブジェクトが削除されました。");
   return QStringLiteral("%1 個のオブジェクトを削除できませんでした。\n%2").arg(run.left.size()).arg(run.lastError);
+}
+
+ListScriptTargets ListScriptPaths(const QString& dest, const QString& typeWord, const QString& name, bool oneScript,
+                                  bool typeFolder, int grantMode) {
+  ListScriptTargets t;
+  if (oneScript) {
+    t.script = dest;
+    t.scriptAppend = true;
+    return t;
+  }
+  const QString file = objact::SafeFileNamePart(name + QStringLiteral(".SQL"));
+  t.script = objact::JoinInside(dest, typeFolder ? QStringList{typeWord, file} : QStringList{file});
+  if (grantMode == 1) {
+    t.grant = objact::JoinInside(dest, {QStringLiteral("GRANT"), file});
+  } else if (grantMode == 2) {
+    t.grant = objact::JoinInside(dest, typeFolder ? QStringList{typeWord, QStringLiteral("_GRANT.SQL")}
+                                                  : QStringList{QStringLiteral("_GRANT.SQL")});
+    t.grantAppend = true;
+  }
+  return t;
+}
+
+QString SchemaGrantsQuery(bool dbaMode) {
+  return dbaMode ? QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM DBA_TAB_PRIVS "
+                                  "WHERE OWNER = :OWNER ORDER BY 4, 1, 2, 3")
+                 : QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME FROM ALL_TAB_PRIVS "
+                                  "WHERE TABLE_SCHEMA = :OWNER ORDER BY 4, 1, 2, 3");
+}
+
+QString SchemaGrantLine(const QString& objectRef, const QString& privilege, const QString& grantee, bool grantable) {
+  return QStringLiteral("GRANT ") + privilege.trimmed() + QStringLiteral(" ON ") + objectRef + QStringLiteral(" TO ") +
+         (grantee == QLatin1String("PUBLIC") ? grantee : QuoteName(grantee)) +
+         (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString());
 }
 
 }  // namespace kx::admin

@@ -66,4 +66,21 @@ DropRun RunDropPasses(const QStringList& names, bool ignoreErrors,
 // every entry went, else how many are left and the last error.
 QString DropRunMessage(const DropRun& run);
 
+// Where one object's script and grants go, inside the chosen destination:
+// `dest` is the one file (oneScript) or a folder ending in "/". File names
+// come from object names, cleaned, and never leave the folder (EFileError).
+struct ListScriptTargets {
+  QString script;             // the file
+  bool scriptAppend = false;  // one file for the run: appended
+  QString grant;              // empty: grants go into the script itself
+  bool grantAppend = false;
+};
+ListScriptTargets ListScriptPaths(const QString& dest, const QString& typeWord, const QString& name, bool oneScript,
+                                  bool typeFolder, int grantMode);
+// The object privileges on every object of exactly this schema ("_" and
+// "%" are ordinary characters of the name), ordered by object.
+QString SchemaGrantsQuery(bool dbaMode);
+// One GRANT statement line of such a row.
+QString SchemaGrantLine(const QString& objectRef, const QString& privilege, const QString& grantee, bool grantable);
+
 }  // namespace kx::admin

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +25,10 @@
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
+#include "common/fileutils.h"
 #include "common/kxreg.h"
+#include "common/kxutils.h"
+#include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "controls/listview.h"
 #include "platform/db/dberror.h"
@@ -81,6 +87,8 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   };
   actNew = makeAction("actNew", QStringLiteral("新規(&N)"), QStringLiteral("新しいユーザー・プロファイル・ロールを作成します。"), -1);
   actOpen = makeAction("actOpen", QStringLiteral("開く(&O)"), QStringLiteral("選択中のユーザー・プロファイル・ロールを開きます。"), 17);
+  actScript = makeAction("actScript", QStringLiteral("スクリプト出力(&S)"),
+                         QStringLiteral("選択したオブジェクトのスクリプトを出力します。"), 18);
   actDelete = makeAction("actDelete", QStringLiteral("削除(&D)"), QStringLiteral("選択中のオブジェクトを削除します。"), 41);
   actExpire = makeAction("actExpire", QStringLiteral("パスワードを期限切れにする(&E)"),
                          QStringLiteral("選択したユーザーのパスワードを期限切れにします。"), -1);
@@ -97,6 +105,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   on(actNew, [this] { NewObject(); });
   on(actOpen, [this] { OpenSelected(); });
   on(actDelete, [this] { DeleteSelected(); });
+  on(actScript, [this] { ScriptOutput(); });
   on(actExpire, [this] { AccountChange(int(AccountAction::Expire)); });
   on(actLock, [this] { AccountChange(int(AccountAction::Lock)); });
   on(actUnlock, [this] { AccountChange(int(AccountAction::Unlock)); });
@@ -163,7 +172,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
 
   mnuObject = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
   mnuObject->setObjectName(QStringLiteral("mnuObject"));
-  for (QAction* a : {actNew, actOpen, actDelete}) mnuObject->addAction(a);
+  for (QAction* a : {actNew, actOpen, actScript, actDelete}) mnuObject->addAction(a);
   mnuObject->addSeparator();
   for (QAction* a : {actExpire, actLock, actUnlock}) mnuObject->addAction(a);
   mnuObject->addSeparator();
@@ -201,6 +210,7 @@ void TfrmUserList::UpdateActions() {
   actNew->setIcon(app::MainImage(PageKind()));
   actOpen->setEnabled(any);
   actDelete->setEnabled(any);
+  actScript->setEnabled(any);
   for (QAction* a : {actExpire, actLock, actUnlock}) a->setEnabled(users && any && ver >= 80000);
   actExport->setEnabled(users && any);
   actExportdp->setEnabled(users && any && ver >= 100000);
@@ -414,6 +424,85 @@ void TfrmUserList::Export(bool dataPump) {
   call.mode = 1;
   for (QTreeWidgetItem* it : selectedInOrder()) call.itemList += it->text(0) + QStringLiteral("\r\n");
   RunObjectListTool(dataPump ? QStringLiteral("actExportdp") : QStringLiteral("actExport"), call);
+}
+
+namespace {
+
+void openScriptFile(QFile& f, const QString& path, bool append) {
+  const QString dir = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(dir)) throw EFileError(QStringLiteral("フォルダを作成できません: ") + dir);
+  f.setFileName(path);
+  const QIODevice::OpenMode mode =
+      append && f.exists() ? (QIODevice::ReadWrite | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
+  if (!f.open(mode))
+    throw EFileError(QStringLiteral("ファイルを作成できません: ") + path + QStringLiteral("\r\n") + f.errorString());
+  f.seek(f.size());
+}
+
+// The object privileges on the schema's objects, matched by the exact name.
+void writeSchemaGrants(TfrmObject* obj, const QString& schema, QIODevice& out) {
+  db::Query& q = obj->OpenSQL(SchemaGrantsQuery(obj->DBAMODE()), QStringList{schema});
+  const bool withSchema = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != obj->UserName());
+  QStringList lines;
+  try {
+    while (!q.eof()) {
+      const QString table = q.field(3).asString();
+      const QString ref = withSchema ? QuoteName(schema) + QLatin1Char('.') + QuoteName(table) : QuoteName(table);
+      lines << SchemaGrantLine(ref, q.field(1).asString(), q.field(0).asString(),
+                               q.field(2).asString() == QLatin1String("YES"))
+            << QStringLiteral("/");
+      q.next();
+    }
+  } catch (...) {
+    q.close();
+    throw;
+  }
+  q.close();
+  if (lines.isEmpty()) return;
+  const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  QByteArray bytes = kxOption.Encoding == 2 ? text.toUtf8() : StrToAnsiBuffer(text);
+  if (bytes.endsWith('\0')) bytes.chop(1);
+  out.write(bytes);
+}
+
+}  // namespace
+
+void TfrmUserList::ScriptOutput() {
+  if (!actScript->isEnabled()) return;
+  TfrmObject* obj = OwnerForm();
+  QString dest, nameTable;
+  if (!AskScriptDestination(obj, dest, nameTable)) return;
+  ui::WaitCursor wait;
+  struct End {
+    ~End() { defMessage(); }
+  } end;
+  const int kind = PageKind();
+  const int type = kind == ulUsers ? int(otUser) : kind;
+  const QString word = GetObjectTypeName(type);
+  const QList<QTreeWidgetItem*> sel = selectedInOrder();
+  int k = 0;
+  for (QTreeWidgetItem* it : sel) {
+    if (ui::IsEscapePressed()) break;
+    lstObject->scrollToItem(it);
+    loopMessage(++k, int(sel.size()));
+    const QString name = it->text(0);
+    const ListScriptTargets t = ListScriptPaths(dest, word, name, ScriptOption.OneScript, ScriptOption.Dir,
+                                                ScriptOption.Grant ? ScriptOption.GrantMode : 0);
+    QFile out;
+    openScriptFile(out, t.script, t.scriptAppend);
+    obj->OutputScript(type, QString(), name, out);
+    if (ScriptOption.Grant) {
+      if (t.grant.isEmpty()) {
+        writeSchemaGrants(obj, name, out);
+      } else {
+        QFile g;
+        openScriptFile(g, t.grant, t.grantAppend);
+        writeSchemaGrants(obj, name, g);
+      }
+    }
+    it->setSelected(false);
+  }
+  AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
 }
 
 bool TfrmUserList::eventFilter(QObject* o, QEvent* e) {

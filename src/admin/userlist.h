@@ -37,7 +37,7 @@ class TfrmUserList : public TkxForm {
   QToolBar* tolCmd = nullptr;
   QComboBox* cmbDBName = nullptr;
   QMenu* mnuObject = nullptr;
-  QAction *actNew = nullptr, *actOpen = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
+  QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
           *actUnlock = nullptr, *actExport = nullptr, *actExportdp = nullptr, *actRefresh = nullptr,
           *actExit = nullptr;
 
@@ -56,6 +56,7 @@ class TfrmUserList : public TkxForm {
   void DeleteSelected();
   void AccountChange(int action);  // AccountAction
   void Export(bool dataPump);
+  void ScriptOutput();
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
@@ -9,6 +12,7 @@
 
 #include "admin/adminlists.h"
 #include "admin/userlist.h"
+#include "app/frmobject.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "controls/listview.h"
@@ -92,6 +96,38 @@ TEST(UserListDrop, Passes) {
     EXPECT_EQ(bool(run.error), c.stopped) << c.what;
     if (!c.stopped) EXPECT_EQ(DropRunMessage(run), c.message) << c.what;
   }
+}
+
+// Script files stay inside the chosen folder whatever the object is called.
+TEST(UserListScript, Paths) {
+  struct Case {
+    const char* what;
+    QString name;
+    bool oneScript, typeFolder;
+    int grantMode;
+    QString script, grant;
+    bool grantAppend;
+  } cases[] = {
+      {"plain", "KX_A", false, false, 0, "/out/KX_A.SQL", "", false},
+      {"type folder", "KX_A", false, true, 0, "/out/USER/KX_A.SQL", "", false},
+      {"grant folder", "KX_A", false, true, 1, "/out/USER/KX_A.SQL", "/out/GRANT/KX_A.SQL", false},
+      {"one grant file", "KX_A", false, true, 2, "/out/USER/KX_A.SQL", "/out/USER/_GRANT.SQL", true},
+      {"one grant file, no type folder", "KX_A", false, false, 2, "/out/KX_A.SQL", "/out/_GRANT.SQL", true},
+      {"one script", "KX_A", true, true, 2, "/out/all.sql", "", false},
+      {"separators", "../a/b", false, false, 1, "/out/_.._a_b.SQL", "/out/GRANT/_.._a_b.SQL", false},
+      {"dot name", "..", false, false, 0, "/out/_...SQL", "", false},
+  };
+  for (const Case& c : cases) {
+    const ListScriptTargets t =
+        ListScriptPaths(c.oneScript ? QString("/out/all.sql") : QString("/out/"), "USER", c.name, c.oneScript,
+                        c.typeFolder, c.grantMode);
+    EXPECT_EQ(t.script, c.script) << c.what;
+    EXPECT_EQ(t.scriptAppend, c.oneScript) << c.what;
+    EXPECT_EQ(t.grant, c.grant) << c.what;
+    EXPECT_EQ(t.grantAppend, c.grantAppend) << c.what;
+  }
+  EXPECT_EQ(SchemaGrantLine("KX_A.T1", "SELECT", "PUBLIC", false), "GRANT SELECT ON KX_A.T1 TO PUBLIC");
+  EXPECT_EQ(SchemaGrantLine("T1", "UPDATE ", "a b", true), "GRANT UPDATE ON T1 TO \"a b\" WITH GRANT OPTION");
 }
 
 class UserList : public kx::test::AdminFixture {
@@ -291,6 +327,44 @@ TEST_F(UserList, NoDictionaryAccessWarns) {
   ASSERT_NE(openWindow(), nullptr);
   EXPECT_EQ(w->lstObject->topLevelItemCount(), 0);
   EXPECT_FALSE(w->actDelete->isEnabled());
+}
+
+TEST_F(UserList, ScriptsOfAUserNamedWithAnUnderscoreHoldOnlyItsOwnGrants) {
+  // "_" would match any letter in a LIKE pattern: KXBA's grants must not
+  // be written under KX_A.
+  for (const char* u : {"KX_A", "KXBA"}) {
+    tryExec(QString("DROP USER %1 CASCADE").arg(u));
+    obj->ExecuteSQL(QString("CREATE USER %1 IDENTIFIED BY abc").arg(u));
+    obj->ExecuteSQL(QString("CREATE TABLE %1.T1 (A NUMBER)").arg(u));
+    obj->ExecuteSQL(QString("GRANT SELECT ON %1.T1 TO SCOTT").arg(u));
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TScriptOption savedScript = ScriptOption;
+  ScriptOption.OneScript = false;
+  ScriptOption.Dir = true;
+  ScriptOption.Grant = true;
+  ScriptOption.GrantMode = 1;
+  ScriptOption.Owner = 0;
+  SetScriptOptionDialog([&](TfrmObject*, QString& dest, QString&) {
+    dest = dir.path() + "/";
+    return true;
+  });
+  ASSERT_NE(openWindow(), nullptr);
+  select({"KX_A"});
+  Responder::instance().message("スクリプトが出力されました。");
+  w->actScript->trigger();
+  SetScriptOptionDialog(nullptr);
+  ScriptOption = savedScript;
+
+  QFile script(dir.path() + "/USER/KX_A.SQL");
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(script.readAll()).contains("CREATE USER KX_A"));
+  QFile grants(dir.path() + "/GRANT/KX_A.SQL");
+  ASSERT_TRUE(grants.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(grants.readAll()), "GRANT SELECT ON KX_A.T1 TO SCOTT\r\n/\r\n");
+  EXPECT_FALSE(row("KX_A")->isSelected());
+  for (const char* u : {"KX_A", "KXBA"}) tryExec(QString("DROP USER %1 CASCADE").arg(u));
 }
 
 }  // namespace
