@@ -1,7 +1,12 @@
 #include "admin/adminlists.h"
 
 #include "app/objactionlogic.h"
+#include "common/fileutils.h"
 #include "common/kxutils.h"
+#include "platform/xlsx/xlsxbook.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include "platform/db/dberror.h"
 #include "sqltext/core/names.h"
 
@@ -187,6 +192,28 @@ QString SchemaGrantLine(const QString& objectRef, const QString& privilege, cons
   return QStringLiteral("GRANT ") + privilege.trimmed() + QStringLiteral(" ON ") + objectRef + QStringLiteral(" TO ") +
          (grantee == QLatin1String("PUBLIC") ? grantee : QuoteName(grantee)) +
          (grantable ? QStringLiteral(" WITH GRANT OPTION") : QString());
+}
+
+QString ListWorkbookName(const QString& chosen, const QString& ext) {
+  QString name = chosen;
+  if (!IsKnownFileExt(name)) name += ext;
+  if (QFileInfo(name).completeBaseName().trimmed().isEmpty()) return QString();
+  return name;
+}
+
+void WriteListWorkbook(const QString& path, const QStringList& captions, const QList<QStringList>& rows) {
+  if (QFile::exists(path) && !QFile::remove(path))
+    throw xlsx::EXlsxError(QStringLiteral("ファイルを置き換えられません: ") + path);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  auto sheet = xlsx::CreateWorkbook(path, QString(), true);
+  for (int c = 0; c < captions.size(); ++c) sheet->WriteText(0, c, captions[c]);
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) {
+      QString v = rows[r][c];
+      v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+      sheet->WriteText(r + 1, c, v);
+    }
+  sheet->Save();
 }
 
 }  // namespace kx::admin

@@ -83,4 +83,11 @@ QString SchemaGrantsQuery(bool dbaMode);
 // One GRANT statement line of such a row.
 QString SchemaGrantLine(const QString& objectRef, const QString& privilege, const QString& grantee, bool grantable);
 
+// The file name chosen for a list's workbook: the extension added when the
+// name has no known one; empty when the part before the extension is blank.
+QString ListWorkbookName(const QString& chosen, const QString& ext);
+// Writes the captions and rows (line breaks in cells become blanks) as a new
+// workbook, replacing a file of that name; xlsx::EXlsxError when it cannot.
+void WriteListWorkbook(const QString& path, const QStringList& captions, const QList<QStringList>& rows);
+
 }  // namespace kx::admin

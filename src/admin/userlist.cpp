@@ -32,6 +32,8 @@
 #include "controls/kxedits.h"
 #include "controls/listview.h"
 #include "platform/db/dberror.h"
+#include "platform/xlsx/xlsxbook.h"
+#include <QDate>
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -89,6 +91,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   actOpen = makeAction("actOpen", QStringLiteral("開く(&O)"), QStringLiteral("選択中のユーザー・プロファイル・ロールを開きます。"), 17);
   actScript = makeAction("actScript", QStringLiteral("スクリプト出力(&S)"),
                          QStringLiteral("選択したオブジェクトのスクリプトを出力します。"), 18);
+  actOutputExcel = makeAction("actOutputExcel", QStringLiteral("Excel出力(&E)"), QString(), 44);
   actDelete = makeAction("actDelete", QStringLiteral("削除(&D)"), QStringLiteral("選択中のオブジェクトを削除します。"), 41);
   actExpire = makeAction("actExpire", QStringLiteral("パスワードを期限切れにする(&E)"),
                          QStringLiteral("選択したユーザーのパスワードを期限切れにします。"), -1);
@@ -106,6 +109,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   on(actOpen, [this] { OpenSelected(); });
   on(actDelete, [this] { DeleteSelected(); });
   on(actScript, [this] { ScriptOutput(); });
+  on(actOutputExcel, [this] { ExcelOutput(); });
   on(actExpire, [this] { AccountChange(int(AccountAction::Expire)); });
   on(actLock, [this] { AccountChange(int(AccountAction::Lock)); });
   on(actUnlock, [this] { AccountChange(int(AccountAction::Unlock)); });
@@ -117,7 +121,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   tolCmd = new QToolBar(this);
   tolCmd->setObjectName(QStringLiteral("tolCmd"));
   tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  for (QAction* a : {actNew, actOpen, actDelete, actRefresh, actExit}) tolCmd->addAction(a);
+  for (QAction* a : {actNew, actOpen, actOutputExcel, actDelete, actRefresh, actExit}) tolCmd->addAction(a);
   tolCmd->addSeparator();
   auto* pnlName = new QLabel(QStringLiteral("\u3000データベース"), this);
   pnlName->setObjectName(QStringLiteral("pnlName"));
@@ -172,7 +176,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
 
   mnuObject = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
   mnuObject->setObjectName(QStringLiteral("mnuObject"));
-  for (QAction* a : {actNew, actOpen, actScript, actDelete}) mnuObject->addAction(a);
+  for (QAction* a : {actNew, actOpen, actScript, actOutputExcel, actDelete}) mnuObject->addAction(a);
   mnuObject->addSeparator();
   for (QAction* a : {actExpire, actLock, actUnlock}) mnuObject->addAction(a);
   mnuObject->addSeparator();
@@ -211,6 +215,7 @@ void TfrmUserList::UpdateActions() {
   actOpen->setEnabled(any);
   actDelete->setEnabled(any);
   actScript->setEnabled(any);
+  actOutputExcel->setEnabled(any);
   for (QAction* a : {actExpire, actLock, actUnlock}) a->setEnabled(users && any && ver >= 80000);
   actExport->setEnabled(users && any);
   actExportdp->setEnabled(users && any && ver >= 100000);
@@ -503,6 +508,46 @@ void TfrmUserList::ScriptOutput() {
     it->setSelected(false);
   }
   AppMessageBox(QStringLiteral("スクリプトが出力されました。"), ui::MB_ICONINFORMATION);
+}
+
+void TfrmUserList::ExcelOutput() {
+  if (!actOutputExcel->isEnabled()) return;
+  const int kind = PageKind();
+  const QString base = kind == ulProfiles ? QStringLiteral("PROFILE_LIST_")
+                       : kind == ulRoles  ? QStringLiteral("ROLE_LIST_")
+                                          : QStringLiteral("USER_LIST_");
+  QString ext = kxOption.ExcelExt.toLower();
+  if (ext.isEmpty()) ext = QStringLiteral(".xlsx");
+  const QString proposed =
+      GetUniqueFileName(kxOption.ExcelDir + base + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ext);
+  const QString chosen = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
+                                             QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
+  if (chosen.isEmpty()) return;
+  const QString file = ListWorkbookName(chosen, ext);
+  if (file.isEmpty()) {
+    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
+    return;
+  }
+  QStringList captions;
+  for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
+  QList<QStringList> rows;
+  for (QTreeWidgetItem* it : selectedInOrder()) {
+    QStringList cells;
+    for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
+    rows << cells;
+  }
+  {
+    ui::WaitCursor wait;
+    try {
+      WriteListWorkbook(file, captions, rows);
+    } catch (const xlsx::EXlsxError&) {
+      defMessage();
+      AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_ICONWARNING);
+      return;
+    }
+  }
+  defMessage();
+  AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
 }
 
 bool TfrmUserList::eventFilter(QObject* o, QEvent* e) {

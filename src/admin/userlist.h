@@ -37,7 +37,7 @@ class TfrmUserList : public TkxForm {
   QToolBar* tolCmd = nullptr;
   QComboBox* cmbDBName = nullptr;
   QMenu* mnuObject = nullptr;
-  QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
+  QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actOutputExcel = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
           *actUnlock = nullptr, *actExport = nullptr, *actExportdp = nullptr, *actRefresh = nullptr,
           *actExit = nullptr;
 
@@ -57,6 +57,7 @@ class TfrmUserList : public TkxForm {
   void AccountChange(int action);  // AccountAction
   void Export(bool dataPump);
   void ScriptOutput();
+  void ExcelOutput();
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include "controls/listview.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/kxui.h"
+#include "platform/xlsx/xlsxbook.h"
 #include "admin_fixture.h"
 
 namespace {
@@ -365,6 +367,39 @@ TEST_F(UserList, ScriptsOfAUserNamedWithAnUnderscoreHoldOnlyItsOwnGrants) {
   EXPECT_EQ(QString::fromUtf8(grants.readAll()), "GRANT SELECT ON KX_A.T1 TO SCOTT\r\n/\r\n");
   EXPECT_FALSE(row("KX_A")->isSelected());
   for (const char* u : {"KX_A", "KXBA"}) tryExec(QString("DROP USER %1 CASCADE").arg(u));
+}
+
+TEST_F(UserList, ExcelOutputOfTheSelectedUsers) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  kxOption.ExcelDir = dir.path() + "/";
+  kxOption.ExcelExt = ".XLSX";
+  ASSERT_NE(openWindow(), nullptr);
+  select({"KX_SC1", "KX_SC2"});
+  // A name typed without extension gets the configured one.
+  Responder::instance().file(dir.path() + "/users");
+  Responder::instance().message("ファイルに出力しました。");
+  w->actOutputExcel->trigger();
+  const auto cells = xlsx::ReadSheet(dir.path() + "/users.xlsx");
+  EXPECT_EQ(cells.value("A1").text, "ユーザー名");
+  EXPECT_EQ(cells.value("F1").text, "状態");
+  EXPECT_EQ(cells.value("A2").text, "KX_SC1");
+  EXPECT_EQ(cells.value("A3").text, "KX_SC2");
+  EXPECT_EQ(cells.value("F3").text, "LOCKED");
+  EXPECT_FALSE(cells.contains("A4"));
+
+  // A blank name writes nothing.
+  Responder::instance().file(dir.path() + "/ .xlsx");
+  Responder::instance().message("ファイル名を入力して下さい。");
+  w->actOutputExcel->trigger();
+  EXPECT_FALSE(QFile::exists(dir.path() + "/ .xlsx"));
+
+  // A workbook that cannot be written (a folder holds the name).
+  QDir(dir.path()).mkpath("taken.xlsx/inner");
+  Responder::instance().file(dir.path() + "/taken.xlsx");
+  Responder::instance().message("Microsoft Excel が必要です。");
+  w->actOutputExcel->trigger();
+  EXPECT_TRUE(QFileInfo(dir.path() + "/taken.xlsx/inner").isDir());
 }
 
 }  // namespace
