@@ -216,4 +216,12 @@ void WriteListWorkbook(const QString& path, const QStringList& captions, const Q
   sheet->Save();
 }
 
+QString ListClipboardText(const QStringList& captions, const QList<QStringList>& rows, bool heading, bool comma) {
+  const QString sep = comma ? QStringLiteral(",") : QStringLiteral("\t");
+  QString out;
+  if (heading) out += captions.join(sep) + QStringLiteral("\r\n");
+  for (const QStringList& r : rows) out += r.join(sep) + QStringLiteral("\r\n");
+  return out;
+}
+
 }  // namespace kx::admin

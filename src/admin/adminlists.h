@@ -90,4 +90,8 @@ QString ListWorkbookName(const QString& chosen, const QString& ext);
 // workbook, replacing a file of that name; xlsx::EXlsxError when it cannot.
 void WriteListWorkbook(const QString& path, const QStringList& captions, const QList<QStringList>& rows);
 
+// The clipboard text of a list: the captions first when asked for, then the
+// rows, cells joined by "," or a tab, each line ended by CR LF.
+QString ListClipboardText(const QStringList& captions, const QList<QStringList>& rows, bool heading, bool comma);
+
 }  // namespace kx::admin

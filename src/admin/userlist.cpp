@@ -1,6 +1,8 @@
 #include "admin/userlist.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -92,6 +94,13 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   actScript = makeAction("actScript", QStringLiteral("スクリプト出力(&S)"),
                          QStringLiteral("選択したオブジェクトのスクリプトを出力します。"), 18);
   actOutputExcel = makeAction("actOutputExcel", QStringLiteral("Excel出力(&E)"), QString(), 44);
+  actOutputClipboard = makeAction("actOutputClipboard", QStringLiteral("クリップボード出力(&C)"), QString(), 21);
+  actOutput = makeAction("actOutput", QStringLiteral("出力(&P)"), QStringLiteral("外部出力を行います。"), 36);
+  popOutput = new QMenu(this);
+  popOutput->setObjectName(QStringLiteral("popOutput"));
+  popOutput->addAction(actOutputExcel);
+  popOutput->addAction(actOutputClipboard);
+  actOutput->setMenu(popOutput);
   actDelete = makeAction("actDelete", QStringLiteral("削除(&D)"), QStringLiteral("選択中のオブジェクトを削除します。"), 41);
   actExpire = makeAction("actExpire", QStringLiteral("パスワードを期限切れにする(&E)"),
                          QStringLiteral("選択したユーザーのパスワードを期限切れにします。"), -1);
@@ -110,6 +119,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   on(actDelete, [this] { DeleteSelected(); });
   on(actScript, [this] { ScriptOutput(); });
   on(actOutputExcel, [this] { ExcelOutput(); });
+  on(actOutputClipboard, [this] { ClipboardOutput(); });
   on(actExpire, [this] { AccountChange(int(AccountAction::Expire)); });
   on(actLock, [this] { AccountChange(int(AccountAction::Lock)); });
   on(actUnlock, [this] { AccountChange(int(AccountAction::Unlock)); });
@@ -121,7 +131,9 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   tolCmd = new QToolBar(this);
   tolCmd->setObjectName(QStringLiteral("tolCmd"));
   tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  for (QAction* a : {actNew, actOpen, actOutputExcel, actDelete, actRefresh, actExit}) tolCmd->addAction(a);
+  for (QAction* a : {actNew, actOpen, actOutput, actDelete, actRefresh, actExit}) tolCmd->addAction(a);
+  if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
+    b->setPopupMode(QToolButton::InstantPopup);
   tolCmd->addSeparator();
   auto* pnlName = new QLabel(QStringLiteral("\u3000データベース"), this);
   pnlName->setObjectName(QStringLiteral("pnlName"));
@@ -176,7 +188,9 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
 
   mnuObject = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
   mnuObject->setObjectName(QStringLiteral("mnuObject"));
-  for (QAction* a : {actNew, actOpen, actScript, actOutputExcel, actDelete}) mnuObject->addAction(a);
+  for (QAction* a : {actNew, actOpen, actScript}) mnuObject->addAction(a);
+  mnuObject->addMenu(popOutput)->setText(actOutput->text());
+  mnuObject->addAction(actDelete);
   mnuObject->addSeparator();
   for (QAction* a : {actExpire, actLock, actUnlock}) mnuObject->addAction(a);
   mnuObject->addSeparator();
@@ -216,6 +230,8 @@ void TfrmUserList::UpdateActions() {
   actDelete->setEnabled(any);
   actScript->setEnabled(any);
   actOutputExcel->setEnabled(any);
+  actOutputClipboard->setEnabled(any);
+  actOutput->setEnabled(any);
   for (QAction* a : {actExpire, actLock, actUnlock}) a->setEnabled(users && any && ver >= 80000);
   actExport->setEnabled(users && any);
   actExportdp->setEnabled(users && any && ver >= 100000);
@@ -548,6 +564,34 @@ void TfrmUserList::ExcelOutput() {
   }
   defMessage();
   AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
+}
+
+void TfrmUserList::ClipboardOutput() {
+  if (!actOutputClipboard->isEnabled()) return;
+  bool heading = kxOption.PasteTitle != tmNone;
+  bool comma = kxOption.PasteColumn == 1;
+  if (kxOption.PasteDialog) {
+    const TCheckList checks = {{QStringLiteral("見出しを出力する"), &heading},
+                               {QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}};
+    if (MessageBoxWithChecks(QStringLiteral("結果をクリップボードにコピーしますか？"), ui::MB_YESNO | ui::MB_ICONQUESTION,
+                             checks) != ui::IDYES)
+      return;
+  }
+  kxOption.PasteColumn = comma ? 1 : 0;
+  QStringList captions;
+  for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
+  QList<QStringList> rows;
+  const int all = lstObject->topLevelItemCount();
+  int k = 0;
+  for (QTreeWidgetItem* it : selectedInOrder()) {
+    loopMessage(++k, all);
+    QStringList cells;
+    for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
+    rows << cells;
+  }
+  QApplication::clipboard()->setText(ListClipboardText(captions, rows, heading, comma));
+  defMessage();
+  if (kxOption.PasteCompDialog) AppMessageBox(QStringLiteral("クリップボードに出力しました。"), ui::MB_ICONINFORMATION);
 }
 
 bool TfrmUserList::eventFilter(QObject* o, QEvent* e) {

@@ -37,7 +37,8 @@ class TfrmUserList : public TkxForm {
   QToolBar* tolCmd = nullptr;
   QComboBox* cmbDBName = nullptr;
   QMenu* mnuObject = nullptr;
-  QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actOutputExcel = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
+  QMenu* popOutput = nullptr;
+  QAction *actNew = nullptr, *actOpen = nullptr, *actScript = nullptr, *actOutputExcel = nullptr, *actOutputClipboard = nullptr, *actOutput = nullptr, *actDelete = nullptr, *actExpire = nullptr, *actLock = nullptr,
           *actUnlock = nullptr, *actExport = nullptr, *actExportdp = nullptr, *actRefresh = nullptr,
           *actExit = nullptr;
 
@@ -58,6 +59,7 @@ class TfrmUserList : public TkxForm {
   void Export(bool dataPump);
   void ScriptOutput();
   void ExcelOutput();
+  void ClipboardOutput();
 
  protected:
   void showEvent(QShowEvent* e) override;

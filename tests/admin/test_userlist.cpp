@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -400,6 +402,25 @@ TEST_F(UserList, ExcelOutputOfTheSelectedUsers) {
   Responder::instance().message("Microsoft Excel が必要です。");
   w->actOutputExcel->trigger();
   EXPECT_TRUE(QFileInfo(dir.path() + "/taken.xlsx/inner").isDir());
+}
+
+TEST_F(UserList, ClipboardOfTheSelectedUsers) {
+  kxOption.PasteDialog = true;
+  kxOption.PasteCompDialog = false;
+  kxOption.PasteColumn = 0;
+  ASSERT_NE(openWindow(), nullptr);
+  w->pagUsrList->setCurrentWidget(w->tabRole);
+  obj->ExecuteSQL("CREATE ROLE KX_R1 IDENTIFIED BY abc");
+  w->Reload(w);
+  select({"KX_R1"});
+  Responder::instance().messageWithChecks("結果をクリップボードにコピーしますか？", {true, true}, ui::IDYES);
+  w->actOutputClipboard->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "ロール名,パスワード要求\r\nKX_R1,YES\r\n");
+  EXPECT_EQ(kxOption.PasteColumn, 1);
+  Responder::instance().messageWithChecks("結果をクリップボードにコピーしますか？", {false, false}, ui::IDYES);
+  w->actOutputClipboard->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "KX_R1\tYES\r\n");
+  tryExec("DROP ROLE KX_R1");
 }
 
 }  // namespace
