@@ -14,7 +14,11 @@
 #include <QTreeWidget>
 
 #include "admin/adminlists.h"
+#include "admin/usereditor.h"
 #include "admin/userlist.h"
+#include "admin/roleeditor.h"
+#include <QKeyEvent>
+#include <QMdiArea>
 #include "app/frmobject.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
@@ -421,6 +425,33 @@ TEST_F(UserList, ClipboardOfTheSelectedUsers) {
   w->actOutputClipboard->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), "KX_R1\tYES\r\n");
   tryExec("DROP ROLE KX_R1");
+}
+
+TEST_F(UserList, EnterOpensTheEditorsOfTheSelectionAndNewFollowsThePage) {
+  ASSERT_NE(openWindow(), nullptr);
+  select({"KX_SC1", "KX_OTHER"});
+  w->lstObject->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w->lstObject, &enter);
+  QStringList titles;
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* e = qobject_cast<TfrmUser*>(top)) titles << e->windowTitle();
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{"USER - KX_OTHER @ " + obj->DatabaseName(), "USER - KX_SC1 @ " + obj->DatabaseName()}));
+  EXPECT_TRUE(w->lstObject->selectedItems().isEmpty());  // each opened entry is unselected
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* e = qobject_cast<TfrmUser*>(top)) e->deleteLater();
+
+  w->pagUsrList->setCurrentWidget(w->tabRole);
+  w->actNew->trigger();
+  int roles = 0;
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* e = qobject_cast<TfrmRole*>(top)) {
+      ++roles;
+      EXPECT_EQ(e->windowTitle(), "ROLE - 新規");
+      e->deleteLater();
+    }
+  EXPECT_EQ(roles, 1);
 }
 
 }  // namespace
