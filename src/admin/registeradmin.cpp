@@ -42,6 +42,9 @@ void RegisterAdminEditors() {
   app::RegisterOpener(QStringLiteral("actAdminUser"), [](IObjectListWindow* current) {
     if (current) TfrmUserList::ShowWindow(current);
   });
+  RegisterObjectListTool(QStringLiteral("actUser"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmUserList::ShowWindow(call.owner);
+  });
   app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
     if (current) TfrmDustBox::ShowWindow(current);
   });

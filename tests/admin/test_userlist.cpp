@@ -14,7 +14,9 @@
 #include <QTreeWidget>
 
 #include "admin/adminlists.h"
+#include "admin/dustbox.h"
 #include "admin/usereditor.h"
+#include "app/apphooks.h"
 #include "admin/userlist.h"
 #include "admin/roleeditor.h"
 #include <QKeyEvent>
@@ -452,6 +454,27 @@ TEST_F(UserList, EnterOpensTheEditorsOfTheSelectionAndNewFollowsThePage) {
       e->deleteLater();
     }
   EXPECT_EQ(roles, 1);
+}
+
+TEST_F(UserList, OpenedFromTheMainWindowAndTheObjectList) {
+  struct Case {
+    std::function<void()> open;
+    QString caption;
+  } cases[] = {
+      {[&] { app::RunOpener("actAdminUser", obj); }, "ユーザー情報 - " + obj->ConnectionKey()},
+      {[&] { ObjectListToolCall c; c.owner = obj; RunObjectListTool("actUser", c); },
+       "ユーザー情報 - " + obj->ConnectionKey()},
+      {[&] { app::RunOpener("actAdminDustBox", obj); }, "ごみ箱 - " + obj->ConnectionKey()},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    c.open();  // the second brings the first forward
+    QList<TkxForm*> found;
+    for (QWidget* top : QApplication::allWidgets())
+      if (auto* f = qobject_cast<TkxForm*>(top); f && f->windowTitle() == c.caption) found << f;
+    EXPECT_EQ(found.size(), 1) << c.caption.toStdString();
+    for (TkxForm* f : found) delete f;
+  }
 }
 
 }  // namespace
