@@ -235,11 +235,20 @@ void TfrmDustBox::Purge() {
                     ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
     return;
   TfrmObject* obj = OwnerForm();
+  bool tablePurged = false;
   for (QTreeWidgetItem* it : selectedInOrder()) {
     if (ui::IsEscapePressed()) break;
     lstDustBox->scrollToItem(it);
     const QString sql = RecycleBinPurgeSQL(imageOf(it), it->text(1), it->text(2));
-    if (!sql.isEmpty()) obj->ExecuteSQL(sql);
+    if (sql.isEmpty()) continue;
+    try {
+      obj->ExecuteSQL(sql);
+    } catch (const db::EOCINativeException& e) {
+      // A purged table takes its indexes with it: a selected index of it
+      // is then no longer in the bin, which is what was asked.
+      if (!(e.code() == 38307 && imageOf(it) == kImgIndex && tablePurged)) throw;
+    }
+    if (imageOf(it) == kImgTable) tablePurged = true;
   }
   Reload(this);
   AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);

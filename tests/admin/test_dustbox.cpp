@@ -139,21 +139,16 @@ TEST_F(DustBox, TwoVersionsRestoreTheChosenRowPurgeAndEmpty) {
   w->actPurge->trigger();
   EXPECT_TRUE(ddl().isEmpty());
 
-  // The index alone, then the newer version: each by its bin name.
-  select({row(index)});
+  // The newer version with its index: purging the table takes the index
+  // (Oracle answers ORA-38307 for the index then), and both are gone.
+  select({row(newer), row(index)});
   server->clearLog();
   Responder::instance().message("オブジェクトをごみ箱から削除しますか？", ui::IDYES);
   Responder::instance().message("オブジェクトが削除されました。");
   w->actPurge->trigger();
-  EXPECT_EQ(ddl(), QStringList{"PURGE INDEX SCOTT.\"" + index + "\""});
-  EXPECT_EQ(row(index), nullptr);
-  select({row(newer)});
-  server->clearLog();
-  Responder::instance().message("オブジェクトをごみ箱から削除しますか？", ui::IDYES);
-  Responder::instance().message("オブジェクトが削除されました。");
-  w->actPurge->trigger();
-  EXPECT_EQ(ddl(), QStringList{"PURGE TABLE SCOTT.\"" + newer + "\""});
+  EXPECT_EQ(ddl(), (QStringList{"PURGE TABLE SCOTT.\"" + newer + "\"", "PURGE INDEX SCOTT.\"" + index + "\""}));
   EXPECT_EQ(row(newer), nullptr);
+  EXPECT_EQ(row(index), nullptr);
   ASSERT_NE(row(older), nullptr);
 
   // Emptying on a normal logon empties SYSTEM's own bin only; SCOTT's
