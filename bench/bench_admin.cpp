@@ -20,6 +20,8 @@
 #include "admin/grantwindow.h"
 #include "admin/registeradmin.h"
 #include "admin/usereditor.h"
+#include "admin/userlist.h"
+#include "controls/listview.h"
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/logon.h"
@@ -176,6 +178,53 @@ void BM_GrantWindowReloadsOverManyObjects(benchmark::State& state) {
   state.counters["target_ms"] = 2000;
 }
 BENCHMARK(BM_GrantWindowReloadsOverManyObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The user list over 10,000 users (the list statement is played; target
+// 1 s for the fill and sort), and the clipboard text of 10,000 selected
+// rows (target 0.5 s).
+constexpr int kListUsers = 10000;
+
+void BM_UserListFillsAndSortsManyUsers(benchmark::State& state) {
+  auto server = adminServer();
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < kListUsers; ++i)
+    rows.push_back({QStringLiteral("U%1").arg((i * 7919) % kListUsers, 5, 10, QLatin1Char('0')), QStringLiteral("USERS"),
+                    QStringLiteral("TEMP"), QStringLiteral("DEFAULT"), QStringLiteral("2024/01/01 00:00:00"),
+                    i % 10 ? QStringLiteral("OPEN") : QStringLiteral("LOCKED")});
+  server->script(QStringLiteral("FROM DBA_USERS$"),
+                 Response::rowsOf({QStringLiteral("USERNAME"), QStringLiteral("DEFAULT_TABLESPACE"),
+                                   QStringLiteral("TEMPORARY_TABLESPACE"), QStringLiteral("PROFILE"),
+                                   QStringLiteral("CREATED"), QStringLiteral("ACCOUNT_STATUS")},
+                                  rows));
+  kx::admin::RegisterAdminEditors();
+  auto main = std::make_unique<kx::TfrmMain>();
+  kx::TfrmObject* f = logon();
+  if (!f) {
+    state.SkipWithError("logon failed");
+    return;
+  }
+  kx::kxOption.Progress = false;
+  kx::admin::TfrmUserList* w = kx::admin::TfrmUserList::ShowWindow(f);
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  for (auto _ : state) w->Reload(w);
+  state.counters["rows"] = w->lstObject->topLevelItemCount();
+  state.counters["target_ms"] = 1000;
+
+  // The clipboard output of every row, as the action runs it.
+  kx::kxOption.PasteDialog = false;
+  kx::kxOption.PasteCompDialog = false;
+  w->lstObject->selectAll();
+  QElapsedTimer t;
+  t.start();
+  w->ClipboardOutput();
+  state.counters["clipboard_ms"] = double(t.nsecsElapsed()) / 1e6;
+  state.counters["clipboard_target_ms"] = 500;
+  delete w;
+}
+BENCHMARK(BM_UserListFillsAndSortsManyUsers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 
 #include <QIODevice>
 
+#include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
+#include "admin/userlist.h"
+#include "app/apphooks.h"
 #include "app/frmobject.h"
+#include "app/objectlink.h"
 #include "common/objtypes.h"
 
 namespace kx::admin {
@@ -34,6 +38,15 @@ void RegisterAdminEditors() {
   RegisterObjectEditor(otRollbackSegment, adminEntry<TfrmRBS>());
   RegisterObjectListTool(QStringLiteral("actGrant"), [](const ObjectListToolCall& call) {
     if (call.owner && call.owner->SelectedObjectCount() > 0) TfrmGrant::Create(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminUser"), [](IObjectListWindow* current) {
+    if (current) TfrmUserList::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actUser"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmUserList::ShowWindow(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
+    if (current) TfrmDustBox::ShowWindow(current);
   });
 }
 

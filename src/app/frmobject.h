@@ -91,6 +91,8 @@ int RunDdlScript(TfrmObject* owner, const QStringList& script, const QString& sc
 // table. Without one, a file or folder picker asks for the destination.
 using ScriptOptionDialog = std::function<bool(TfrmObject* owner, QString& destination, QString& nameTable)>;
 void SetScriptOptionDialog(ScriptOptionDialog dialog);
+// Asks for the script destination through that dialog, or the pickers.
+bool AskScriptDestination(TfrmObject* owner, QString& destination, QString& nameTable);
 
 class TfrmObject : public QWidget, public IObjectListWindow {
   Q_OBJECT

@@ -101,6 +101,19 @@ QString nameTableSqlOS(const QString& table) {
 
 void SetScriptOptionDialog(ScriptOptionDialog dialog) { scriptOptionDialog() = std::move(dialog); }
 
+bool AskScriptDestination(TfrmObject* owner, QString& dest, QString& nameTable) {
+  if (scriptOptionDialog()) return scriptOptionDialog()(owner, dest, nameTable) && !dest.isEmpty();
+  if (ScriptOption.OneScript) {
+    dest = ui::getSaveFileName(owner, QStringLiteral("名前を付けて保存"), ScriptOption.Path,
+                               QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*)"));
+    return !dest.isEmpty();
+  }
+  dest = ui::getExistingDirectory(owner, QStringLiteral("出力先を選択して下さい。"), ScriptOption.Path);
+  if (dest.isEmpty()) return false;
+  if (!dest.endsWith(QLatin1Char('/'))) dest += QLatin1Char('/');
+  return true;
+}
+
 // --- copy and paste ---------------------------------------------------------------------
 
 QString TfrmObject::GetConstraintType(const QString& Owner, const QString& Name) {

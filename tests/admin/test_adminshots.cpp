@@ -10,18 +10,22 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
+#include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/privpanels.h"
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
+#include "admin/userlist.h"
 #include "app/objlistview.h"
 #include "common/objtypes.h"
 #include "controls/checklistbox.h"
 #include "controls/kxedits.h"
+#include "controls/listview.h"
 #include "controls/treeview.h"
 #include "admin_fixture.h"
 
@@ -125,6 +129,35 @@ TEST_F(AdminShots, ObjectPrivilegeWindow) {
   check(w, QSize(760, 560), "admin-grant.png");
   w->close();
   obj->ExecuteSQL("DROP USER U8 CASCADE");
+}
+
+TEST_F(AdminShots, RecycleBin) {
+  tryExec("DROP TABLE SCOTT.KX_SHOT1 PURGE");
+  obj->ExecuteSQL("CREATE TABLE SCOTT.KX_SHOT1 (A NUMBER)");
+  obj->ExecuteSQL("CREATE INDEX SCOTT.KX_SHOT1_I ON SCOTT.KX_SHOT1 (A)");
+  obj->ExecuteSQL("DROP TABLE SCOTT.KX_SHOT1");
+  TfrmDustBox* w = TfrmDustBox::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->lstDustBox->topLevelItemCount(), 2);
+  w->lstDustBox->topLevelItem(0)->setSelected(true);
+  check(w, QSize(760, 330), "dustbox.png");
+  w->close();
+  obj->ExecuteSQL("PURGE RECYCLEBIN");
+  tryExec("PURGE TABLE SCOTT.KX_SHOT1");
+}
+
+TEST_F(AdminShots, UserList) {
+  tryExec("DROP USER KX_LOCKED CASCADE");
+  obj->ExecuteSQL("CREATE USER KX_LOCKED IDENTIFIED BY abc ACCOUNT LOCK");
+  TfrmUserList* w = TfrmUserList::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->lstObject->topLevelItemCount(), 2);
+  w->lstObject->topLevelItem(0)->setSelected(true);
+  check(w, QSize(1000, 360), "userlist.png");
+  w->pagUsrList->setCurrentWidget(w->tabProfile);
+  check(w, QSize(1000, 360), "userlist-profiles.png");
+  w->close();
+  tryExec("DROP USER KX_LOCKED CASCADE");
 }
 
 }  // namespace
