@@ -5,6 +5,8 @@
 #include "app/objectlink.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
+#include "monitor/fsqlcatch.h"
+#include "monitor/fsqlmonitor.h"
 
 namespace kx::monitor {
 
@@ -14,6 +16,12 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actAdminLock"), [](IObjectListWindow* current) {
     if (current) TfrmLock::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLCatch"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLCatch::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLMonitor::ShowWindow(current);
   });
   RegisterObjectListTool(QStringLiteral("actSession"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmSession::ShowWindow(call.owner);
