@@ -27,7 +27,7 @@ QString statement(int n) {
 }
 
 // The folder of trace files, written once per run.
-const QString& traceFolder() {
+QString traceFolder() {
   static QTemporaryDir dir;
   static bool written = false;
   if (!written) {
@@ -46,14 +46,13 @@ const QString& traceFolder() {
         const int cursor = 140000 + block % 50;
         const QByteArray c = QByteArray::number(cursor);
         text += "=====================\nPARSING IN CURSOR #" + c +
-                " len=200 dep=0 uid=84 oct=3 lid=84 tim=817263512 hv=4019332 ad='7ff0a1b2c3d4' sqlid='9babjv8yq8ru3'\n" +
+                " len=200 dep=0 uid=84 oct=3 lid=84 tim=817263512 hv=4019332 ad='7ff0a1b2' sqlid='9babjv8yq8ru3'\n" +
                 statement(block % kDistinct).toUtf8() +
                 "\nEND OF STMT\n"
                 "PARSE #" + c + ":c=120,e=133,p=0,cr=0,cu=0,mis=1,r=0,dep=0,og=1,plh=3956160932,tim=817263512\n"
                 "EXEC #" + c + ":c=40,e=41,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,plh=3956160932,tim=817263600\n"
                 "FETCH #" + c + ":c=61,e=60,p=2,cr=7,cu=0,mis=0,r=1,dep=0,og=1,plh=3956160932,tim=817263700\n"
-                "STAT #" + c + " id=1 cnt=1 pid=0 pos=1 obj=0 op='NESTED LOOPS  (cr=7 pr=2 pw=0 time=60 us)'\n"
-                "WAIT #" + c + ": nam='SQL*Net message to client' ela= 2 driver id=1650815232 #bytes=1 p3=0 obj#=-1 tim=817263800\n"
+                "WAIT #" + c + ": nam='SQL*Net message to client' ela= 2 tim=817263800\n"
                 "CLOSE #" + c + ":c=0,e=2,dep=0,type=3,tim=817263900\n";
       }
       out.write(text);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -186,6 +187,7 @@ void TfrmSQLCatch::build() {
                           QStringLiteral("ｼﾘｱﾙNo."), QString()},
                          {100, 90, 90, 90, 100, 120, 70}, 6, 6);
   lstSession->setColumnHidden(colTraceFile, true);
+  lstSession->header()->setStretchLastSection(false);
   auto* sessionRow = new QHBoxLayout;
   auto* toggles = new QToolBar(pnlSession);
   toggles->setOrientation(Qt::Vertical);
