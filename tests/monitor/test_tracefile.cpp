@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "controls/listerror.h"
+#include "monitor/sqlcrud.h"
 #include "monitor/sqlmonitorsql.h"
 #include "monitor/tracefile.h"
 
@@ -373,6 +374,89 @@ TEST(SQLMonitorPlan, RowsHangUnderTheNearestEarlierRowOfALowerLevel) {
       {{}, {}},
   };
   for (const auto& t : cases) EXPECT_EQ(PlanParents(t.levels), t.parents);
+}
+
+}  // namespace
+}  // namespace kx::monitor
+
+
+namespace kx::monitor {
+namespace {
+
+TEST(TableAccess, EachTableGetsTheMarksOfWhatThePlanDoesWithIt) {
+  const QString update = QStringLiteral(
+      "UPDATE ORDERS O SET STATUS = '' WHERE CUST_ID IN (SELECT ID FROM CUSTOMERS WHERE ID = 0)");
+  const QList<TPlanRow> updatePlan = {
+      {0, "UPDATE STATEMENT", "", "", ""},
+      {1, "UPDATE", "", "SCOTT", "ORDERS"},
+      {2, "HASH JOIN", "SEMI", "", ""},
+      {3, "TABLE ACCESS", "FULL", "SCOTT", "ORDERS"},
+      {3, "TABLE ACCESS", "BY INDEX ROWID", "SCOTT", "CUSTOMERS"},
+      {4, "INDEX", "UNIQUE SCAN", "SCOTT", "PK_CUSTOMERS"},
+  };
+  const struct {
+    const char* name;
+    QString sql;
+    QList<TPlanRow> plan;
+    QStringList tables;
+    QList<TCRUDRow> rows;
+  } cases[] = {
+      {"update reading another table",
+       update,
+       updatePlan,
+       {},
+       {{"ORDERS", "", "", "*", "", update}, {"CUSTOMERS", "", "*", "", "", update}}},
+      {"only the chosen tables", update, updatePlan, {"customers"}, {{"CUSTOMERS", "", "*", "", "", update}}},
+      {"insert into a quoted name keeps its case",
+       "INSERT INTO \"Log\" (A) SELECT A FROM EMP",
+       {{0, "INSERT STATEMENT", "", "", ""},
+        {1, "LOAD TABLE CONVENTIONAL", "", "SCOTT", "Log"},
+        {2, "TABLE ACCESS", "FULL", "SCOTT", "EMP"}},
+       {},
+       {{"Log", "*", "", "", "", "INSERT INTO \"Log\" (A) SELECT A FROM EMP"},
+        {"EMP", "", "F", "", "", "INSERT INTO \"Log\" (A) SELECT A FROM EMP"}}},
+      {"insert into another owner's table is not this schema's",
+       "insert into hr.jobs_2023(job_id) values ('')",
+       {{0, "INSERT STATEMENT", "", "", ""}, {1, "LOAD TABLE CONVENTIONAL", "", "HR", "JOBS_2023"}},
+       {},
+       {}},
+      {"create table in the own schema",
+       "CREATE TABLE scott.t_2023\t(A NUMBER)",
+       {{0, "CREATE TABLE STATEMENT", "", "", ""}, {1, "LOAD AS SELECT", "", "SCOTT", "T_2023"}},
+       {},
+       {{"T_2023", "*", "", "", "", "CREATE TABLE scott.t_2023\t(A NUMBER)"}}},
+      {"a delete and a view of another owner",
+       "DELETE FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM HR.V)",
+       {{0, "DELETE STATEMENT", "", "", ""},
+        {1, "DELETE", "", "SCOTT", "EMP"},
+        {2, "TABLE ACCESS", "FULL", "SCOTT", "EMP"},
+        {2, "VIEW", "", "HR", "V"}},
+       {},
+       {{"EMP", "", "", "", "*", "DELETE FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM HR.V)"}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(ClassifyPlan(t.sql, t.plan, QStringLiteral("SCOTT"), t.tables), t.rows);
+  }
+}
+
+TEST(TableAccess, PlanTableNameMustBeOneOrTwoNameParts) {
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"PLAN_TABLE", true},
+      {"SYSTEM.PLAN_TABLE", true},
+      {"\"My Plans\"", true},
+      {"scott.\"Plan$1\"", true},
+      {"", false},
+      {"PLAN_TABLE WHERE 1=1 --", false},
+      {"A.B.C", false},
+      {"PLAN_TABLE;DROP TABLE EMP", false},
+      {"\"unclosed", false},
+      {"1PLAN", false},
+  };
+  for (const auto& t : cases) EXPECT_EQ(IsPlanTableName(QString::fromUtf8(t.name)), t.ok) << t.name;
 }
 
 }  // namespace
