@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "controls/listerror.h"
+#include "monitor/analyzesql.h"
 #include "monitor/sqlcrud.h"
 #include "monitor/sqlmonitorsql.h"
 #include "monitor/tracefile.h"
@@ -457,6 +458,56 @@ TEST(TableAccess, PlanTableNameMustBeOneOrTwoNameParts) {
       {"1PLAN", false},
   };
   for (const auto& t : cases) EXPECT_EQ(IsPlanTableName(QString::fromUtf8(t.name)), t.ok) << t.name;
+}
+
+}  // namespace
+}  // namespace kx::monitor
+
+namespace kx::monitor {
+namespace {
+
+TEST(AnalyzeStatements, EachObjectTypeAndOption) {
+  using O = TAnalyzeOption;
+  const struct {
+    int type;
+    O option;
+    const char* owner;
+    const char* name;
+    bool cascade;
+    const char* sql;
+  } cases[] = {
+      {kAnalyzeTable, O::Estimate, "SCOTT", "EMP", false,
+       "BEGIN DBMS_STATS.GATHER_TABLE_STATS(OWNNAME => 'SCOTT', TABNAME => 'EMP', ESTIMATE_PERCENT => 20, METHOD_OPT => "
+       "'FOR ALL INDEXED', CASCADE => FALSE); END;"},
+      {kAnalyzeTable, O::Compute, "SCOTT", "EMP", false,
+       "BEGIN DBMS_STATS.GATHER_TABLE_STATS(OWNNAME => 'SCOTT', TABNAME => 'EMP', METHOD_OPT => 'FOR ALL INDEXED', "
+       "CASCADE => FALSE); END;"},
+      {kAnalyzeTable, O::Delete, "SCOTT", "EMP", false,
+       "BEGIN DBMS_STATS.DELETE_TABLE_STATS(OWNNAME => 'SCOTT', TABNAME => 'EMP'); END;"},
+      {kAnalyzeIndex, O::Estimate, "SCOTT", "PK_EMP", false,
+       "BEGIN DBMS_STATS.GATHER_INDEX_STATS(OWNNAME => 'SCOTT', INDNAME => 'PK_EMP', ESTIMATE_PERCENT => 20); END;"},
+      {kAnalyzeIndex, O::Delete, "SCOTT", "PK_EMP", false,
+       "BEGIN DBMS_STATS.DELETE_INDEX_STATS(OWNNAME => 'SCOTT', INDNAME => 'PK_EMP'); END;"},
+      // A name of mixed case or with a quote stays one quoted name inside the literal.
+      {kAnalyzeTable, O::Delete, "SCOTT", "It's", false,
+       "BEGIN DBMS_STATS.DELETE_TABLE_STATS(OWNNAME => 'SCOTT', TABNAME => '\"It''s\"'); END;"},
+      {kAnalyzeTable, O::Check, "SCOTT", "EMP", true, "ANALYZE TABLE SCOTT.EMP VALIDATE STRUCTURE CASCADE "},
+      {kAnalyzeTable, O::Chain, "SCOTT", "EMP", false, "ANALYZE TABLE SCOTT.EMP LIST CHAINED ROWS "},
+      {kAnalyzeIndex, O::Check, "SCOTT", "PK_EMP", true, "ANALYZE INDEX SCOTT.PK_EMP VALIDATE STRUCTURE "},
+      {kAnalyzeIndex, O::Chain, "SCOTT", "PK_EMP", false, ""},
+      {kAnalyzeCluster, O::Estimate, "SCOTT", "C1", false, "ANALYZE CLUSTER SCOTT.C1 ESTIMATE STATISTICS SAMPLE 20 PERCENT"},
+      {kAnalyzeCluster, O::Check, "SCOTT", "C1", true, "ANALYZE CLUSTER SCOTT.C1 VALIDATE STRUCTURE CASCADE "},
+      {kAnalyzeCluster, O::Delete, "SCOTT", "C1", false, "ANALYZE CLUSTER SCOTT.C1 DELETE STATISTICS "},
+      {7, O::Compute, "SCOTT", "P", false, ""},
+  };
+  for (const auto& t : cases)
+    EXPECT_EQ(AnalyzeStatement(t.type, t.option, QString::fromUtf8(t.owner), QString::fromUtf8(t.name),
+                               QStringLiteral("20"), t.cascade),
+              QString::fromUtf8(t.sql))
+        << t.sql;
+  for (const char* ok : {"20", "0.5", "100", " 30 "}) EXPECT_TRUE(IsSamplePercent(QString::fromLatin1(ok))) << ok;
+  for (const char* bad : {"0", "100.1", "", "-5", "20; DROP TABLE EMP", "1e2"})
+    EXPECT_FALSE(IsSamplePercent(QString::fromLatin1(bad))) << bad;
 }
 
 }  // namespace
