@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "monitor/sqlmonitorsql.h"
 #include "monitor/tracefile.h"
 
 using namespace kx::monitor;
@@ -90,6 +94,39 @@ void BM_RemoveLiterals(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveLiterals)->Unit(benchmark::kMillisecond);
 
+// A plan of 10,000 rows into the monitor's tree widget: the parents by
+// level, then the nodes, then everything expanded.
+void BM_PlanTree(benchmark::State& state) {
+  std::vector<int> levels;
+  for (int i = 0; i < 10000; ++i) levels.push_back(i == 0 ? 0 : 1 + (i * 7) % 12);
+  QTreeWidget tree;
+  tree.setColumnCount(4);
+  for (auto _ : state) {
+    tree.clear();
+    const std::vector<int> parents = PlanParents(levels);
+    std::vector<QTreeWidgetItem*> nodes(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+      QTreeWidgetItem* parent = parents[i] >= 0 ? nodes[size_t(parents[i])] : nullptr;
+      auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+      node->setText(0, QStringLiteral("TABLE ACCESS FULL"));
+      node->setText(1, QStringLiteral("SCOTT.EMP"));
+      node->setText(2, QString::number(i));
+      node->setText(3, QString::number(i * 8));
+      nodes[i] = node;
+    }
+    tree.expandAll();
+    benchmark::DoNotOptimize(tree.topLevelItemCount());
+  }
+}
+BENCHMARK(BM_PlanTree)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
