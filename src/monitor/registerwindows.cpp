@@ -3,6 +3,7 @@
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/objectlink.h"
+#include "monitor/fanalyze.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
@@ -22,6 +23,9 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
     if (current) TfrmSQLMonitor::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actAnalyze"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmAnalyze::ShowWindow(call.owner, call.items);
   });
   RegisterObjectListTool(QStringLiteral("actSession"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmSession::ShowWindow(call.owner);
