@@ -88,10 +88,11 @@ TfrmSQLCatch::TfrmSQLCatch(IObjectListWindow* owner) : TfrmMonitor(owner->Self()
   resize(728, 351);
   FqrySession = std::make_unique<db::Query>();
   build();
-  if (StoredTraceFolder(owner->DatabaseName()).isEmpty()) actSelectFolderExecute();
   dtpFromDate->setDate(QDate::currentDate());
   dtpFromTime->setTime(QTime(0, 0));
   FinishCreate(105);
+  // A database without a stored folder asks for one once (a cancel leaves it empty).
+  if (StoredTraceFolder(database()).isEmpty()) actSelectFolderExecute();
 }
 
 TfrmSQLCatch::~TfrmSQLCatch() = default;

@@ -179,9 +179,16 @@ TEST_F(CaptureWindow, ChosenSessionsReadOnlyTheirOwnFiles) {
 }
 
 TEST_F(CaptureWindow, AMissingFolderIsAskedForAndACancelReadsNothing) {
+  // No folder stored: the window asks for one when it opens and stores it.
+  TrcOption.Path.clear();
+  Responder::instance().file(dir.path() + QStringLiteral("/trc"));
+  TfrmSQLCatch* first = open();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(TrcOption.Path, QStringList{QStringLiteral("MONDB=") + folder});
+
+  // A stored folder that is gone is asked for at each refresh.
   TrcOption.Path = {QStringLiteral("MONDB=") + dir.path() + QStringLiteral("/gone/")};
-  TfrmSQLCatch* w = open();
-  ASSERT_NE(w, nullptr);
+  TfrmSQLCatch* w = first;
   Responder::instance().file(QString());
   refresh(w);
   EXPECT_EQ(w->lstTrace->topLevelItemCount(), 0);
