@@ -3,8 +3,11 @@
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/objectlink.h"
+#include "monitor/fanalyze.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
+#include "monitor/fsqlcatch.h"
+#include "monitor/fsqlmonitor.h"
 
 namespace kx::monitor {
 
@@ -14,6 +17,15 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actAdminLock"), [](IObjectListWindow* current) {
     if (current) TfrmLock::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLCatch"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLCatch::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLMonitor::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actAnalyze"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmAnalyze::ShowWindow(call.owner, call.items);
   });
   RegisterObjectListTool(QStringLiteral("actSession"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmSession::ShowWindow(call.owner);

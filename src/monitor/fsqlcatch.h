@@ -1,0 +1,78 @@
+#pragma once
+// TfrmSQLCatch: the SQL capture window. The sessions of the instance above;
+// below, every statement the traced sessions ran, read from the server's
+// trace files, with its executions and costs (averages per execution from
+// two executions on). A statement opens its plan in a SQL window or goes to
+// the clipboard; the list goes to the clipboard or to a workbook.
+#include <QDateTime>
+#include <memory>
+
+#include "monitor/monitorform.h"
+
+class QCheckBox;
+class QDateEdit;
+class QMenu;
+class QRadioButton;
+class QSplitter;
+class QTimeEdit;
+
+namespace kx::db {
+class Query;
+}
+
+namespace kx::monitor {
+
+// The stored trace folder of a database; empty when none.
+QString StoredTraceFolder(const QString& database);
+
+class TfrmSQLCatch : public TfrmMonitor {
+  Q_OBJECT
+ public:
+  static TfrmSQLCatch* ShowWindow(IObjectListWindow* owner);
+  ~TfrmSQLCatch() override;
+
+  enum { colSid, colCount, colCPU, colElapsed, colDisk, colQuery, colCurrent, colRows, colSQL };
+  // The session list's hidden column with the session's trace file.
+  enum { colTraceFile = 7 };
+
+  QRadioButton *rdoAll = nullptr, *rdoSelected = nullptr;
+  QDateEdit* dtpFromDate = nullptr;
+  QTimeEdit* dtpFromTime = nullptr;
+  QCheckBox* chkSummary = nullptr;
+  TkxListView* lstSession = nullptr;
+  TkxListView* lstTrace = nullptr;
+  QToolButton *btnUser = nullptr, *btnBG = nullptr;
+  QSplitter* spl1 = nullptr;
+  QAction *actStartTrace = nullptr, *actEndTrace = nullptr, *actRefresh = nullptr, *actSelectFolder = nullptr,
+          *actOutput = nullptr, *actExit = nullptr, *actExplan = nullptr, *actSQLCopy = nullptr,
+          *actExcel = nullptr, *actCopy = nullptr;
+  QMenu *popOutput = nullptr, *popTrace = nullptr;
+
+  void Reload(QObject* sender) override;
+  void LoadLayout() override;
+  void SaveLayout() override;
+  void ShowSessionList();
+  void ShowTraceList();
+  void rdoTraceModeClick();
+  // The folder selection; true when a folder was stored.
+  bool actSelectFolderExecute();
+  void actExplanExecute();
+  void actSQLCopyExecute();
+  void UpdateActions();
+  QDateTime Threshold() const;
+
+ private:
+  explicit TfrmSQLCatch(IObjectListWindow* owner);
+  void build();
+  // The folder of this run: the stored one, else one chosen now (not
+  // stored); empty when the user cancelled.
+  QString ResolveFolder();
+  QString database() const;
+  void Bound() override;
+
+  bool FRebound = false;  // a rebind reads only the sessions
+
+  std::unique_ptr<db::Query> FqrySession;
+};
+
+}  // namespace kx::monitor
