@@ -10,18 +10,20 @@
 namespace kx::db {
 namespace {
 
-// A row of the test: text of a length, an int, a double, a NULL, a date.
+// A row of the test: text of a length, an int, a double, a NULL, a date and
+// a second text (so that chunk ends fall inside rows too).
 struct Expect {
   std::string text;
   qint64 i;
   double d;
   qint64 ms;
+  std::string tail;
 };
 
 Expect rowOf(int r, size_t textLen) {
   std::string t(textLen, char('a' + r % 26));
   if (!t.empty()) t[0] = char('0' + r % 10);
-  return {t, qint64(r) * 1000003 - 5000000, r / 7.0, qint64(r) * 86400000 - 1};
+  return {t, qint64(r) * 1000003 - 5000000, r / 7.0, qint64(r) * 86400000 - 1, std::string(size_t(r * 7 % 500), 'z')};
 }
 
 void add(RowStore& s, const Expect& e) {
@@ -31,10 +33,11 @@ void add(RowStore& s, const Expect& e) {
   s.addDouble(e.d);
   s.addNull();
   s.addDateTime(e.ms);
+  s.addText(e.tail.data(), uint32_t(e.tail.size()));
 }
 
 void check(const RowStore& s, int r, const Expect& e) {
-  RowStore::Cell c[5];
+  RowStore::Cell c[6];
   s.decode(r, c);
   ASSERT_EQ(c[0].kind, RowStore::kText) << r;
   EXPECT_EQ(std::string(c[0].data, c[0].len), e.text) << r;
@@ -44,13 +47,14 @@ void check(const RowStore& s, int r, const Expect& e) {
   EXPECT_EQ(c[3].kind, RowStore::kNull);
   EXPECT_EQ(c[4].toInt(), e.ms) << r;
   EXPECT_EQ(s.cell(r, 4).toInt(), e.ms);
+  EXPECT_EQ(std::string(c[5].data, c[5].len), e.tail) << r;
 }
 
 TEST(RowStore, RowsOfEverySizeReadBackAcrossChunkEnds) {
   // Short rows fill many chunks; some rows are a quarter of a chunk or
   // larger than a whole one (their cells need varint lengths).
   const size_t sizes[] = {0, 1, 30, 31, 127, 128, 16383, 16384, 700000, 3u << 20, 40};
-  RowStore s(5);
+  RowStore s(6);
   std::vector<Expect> want;
   for (int r = 0; r < 60000; ++r) {
     const size_t len = r % 997 == 5 ? sizes[size_t(r / 997) % std::size(sizes)] : size_t(r % 90);
@@ -91,7 +95,7 @@ TEST(RowStore, MissingCellsAreNullAndAnUnfinishedRowIsWrittenOver) {
 }
 
 TEST(RowStore, BatchesMoveIntoTheStoreAndReuseTheirChunk) {
-  RowStore main(5), batch;
+  RowStore main(6), batch;
   std::vector<Expect> want;
   int r = 0;
   for (int b = 0; b < 30; ++b) {
@@ -111,7 +115,7 @@ TEST(RowStore, BatchesMoveIntoTheStoreAndReuseTheirChunk) {
 }
 
 TEST(RowStore, EditedRowsReplaceInsertAndRemove) {
-  RowStore s(5);
+  RowStore s(6);
   std::vector<Expect> want;
   for (int r = 0; r < 100; ++r) {
     want.push_back(rowOf(r, 10));
@@ -129,7 +133,7 @@ TEST(RowStore, EditedRowsReplaceInsertAndRemove) {
   want.erase(want.begin() + 50);
   ASSERT_EQ(s.rowCount(), int(want.size()));
   for (int r = 0; r < s.rowCount(); ++r) check(s, r, want[size_t(r)]);
-  s.reset(5);
+  s.reset(6);
   EXPECT_EQ(s.rowCount(), 0);
   add(s, want[0]);
   s.endRow();
