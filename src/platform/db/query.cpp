@@ -1069,6 +1069,12 @@ qint64 Field::asLargeInt() const {
     if (c->kind == RowStore::kNull) return 0;
     if (c->kind == RowStore::kInt) return c->toInt();
     if (c->kind == RowStore::kDouble) return qint64(c->toDouble());
+    if (c->kind == RowStore::kDecimal) {
+      // whole numbers straight from the digits; anything else rounds below
+      qint64 n = 0;
+      const auto r = std::from_chars(c->data, c->data + c->len, n);
+      if (r.ec == std::errc() && r.ptr == c->data + c->len) return n;
+    }
   }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QString) {
@@ -1080,7 +1086,14 @@ qint64 Field::asLargeInt() const {
   if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
   return v.toLongLong();
 }
-double Field::asFloat() const { return value().toDouble(); }
+double Field::asFloat() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    if (c->kind == RowStore::kNull) return 0;
+    if (c->kind == RowStore::kInt) return double(c->toInt());
+    if (c->kind == RowStore::kDouble) return c->toDouble();
+  }
+  return value().toDouble();
+}
 QString Field::asDecimal() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return {};
