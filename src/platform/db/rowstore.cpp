@@ -53,16 +53,18 @@ double RowStore::Cell::toDouble() const {
 uint32_t RowStore::Cell::lobIndex() const { return uint32_t(toInt()); }
 
 namespace {
-// Chunks are 2 MiB, aligned, and asked for as huge pages where the system
-// has them: a million rows then touch fifty pages instead of twenty-five
-// thousand, and the first touch of each page is what filling a store costs.
+// Chunks start small (most results are a few rows) and double up to 2 MiB;
+// those are aligned and asked for as huge pages where the system has them:
+// a million rows then touch fifty pages instead of twenty-five thousand, and
+// the first touch of each page is what filling a store costs.
 constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kFirstChunk = size_t(16) << 10;
 
 char* chunkAlloc(size_t size) {
-  void* p = std::aligned_alloc(kHuge, size);
+  void* p = size % kHuge == 0 ? std::aligned_alloc(kHuge, size) : std::malloc(size);
   if (!p) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-  madvise(p, size, MADV_HUGEPAGE);
+  if (size % kHuge == 0) madvise(p, size, MADV_HUGEPAGE);
 #endif
   return static_cast<char*>(p);
 }
@@ -72,7 +74,7 @@ RowStore::RowStore(int columns) : cols_(columns) {}
 RowStore::~RowStore() { releaseChunks(false); }
 
 void RowStore::releaseChunks(bool keepLast) {
-  const size_t keep = keepLast && !chunks_.empty() && chunks_.back().size == kChunk ? 1 : 0;
+  const size_t keep = keepLast && !chunks_.empty() && chunks_.back().size <= kChunk ? 1 : 0;
   for (size_t i = 0; i + keep < chunks_.size(); ++i) std::free(chunks_[i].data);
   if (keep) {
     Chunk last = chunks_.back();
@@ -138,7 +140,8 @@ void RowStore::room(size_t need) {
   // The row so far moves to a new chunk with room for the rest; a row
   // larger than a chunk gets a chunk of its size.
   const size_t have = size_t(pos_ - row_);
-  size_t size = kChunk;
+  size_t size = chunks_.empty() ? kFirstChunk : std::min(kChunk, chunks_.back().size * 2);
+  while (size < kChunk && size < (have + need) * 2) size *= 2;
   if (have + need > kChunk / 4) size = std::max(kChunk, ((have + need) * 3 / 2 + kHuge - 1) / kHuge * kHuge);
   char* p = chunkAlloc(size);
   if (have) std::memcpy(p, row_, have);
