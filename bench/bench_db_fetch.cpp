@@ -1,15 +1,28 @@
 // Fetching a million rows of ten columns from the stand-in server through
-// the data-access layer, against reading the same rows from SQLite directly.
-// Prints rows per second, nanoseconds per field and the peak memory.
+// the data-access layer, against reading the same rows from SQLite directly
+// (the floor: a file-backed database in the same kind of folder and journal
+// mode as the stand-in's). Prints rows per second, nanoseconds per field and
+// the peak memory. Run without a filter, each benchmark runs in a process of
+// its own, so that its peak memory is its own, and a summary prints each
+// against the floor.
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "benchmem.h"
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kx::db;
 
@@ -51,10 +64,41 @@ std::shared_ptr<sim::Server> server() {
   return s;
 }
 
+// Where a benchmark run in its own process writes its figures.
+FILE* gSummary = nullptr;
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+long rssKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// One line for the summary: CPU nanoseconds a field, peak memory, and the
+// memory the rows took (the peak over what the process held before).
+void summarize(const char* name, qint64 rows, double cpu, long rssBeforeKb, double ownMB = 0) {
+  if (!gSummary || rows <= 0) return;
+  std::fprintf(gSummary, "%s %.2f %.1f %.1f %.1f\n", name, cpu * 1e9 / double(rows * kCols), double(peakKb()) / 1024.0,
+               double(peakKb() - rssBeforeKb) / 1024.0, ownMB);
+  std::fflush(gSummary);
+}
+
 sqlite3* direct() {
+  static QTemporaryDir dir(
+      (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+      QStringLiteral("/kxbench-XXXXXX"));
   static sqlite3* db = [] {
     sqlite3* d = nullptr;
-    sqlite3_open(":memory:", &d);
+    sqlite3_open(dir.filePath(QStringLiteral("big.db")).toUtf8().constData(), &d);
+    sqlite3_exec(d, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(d, (std::string("CREATE TABLE BIG ") + kCreate).c_str(), nullptr, nullptr, nullptr);
     sqlite3_exec(d, (std::string("INSERT INTO BIG ") + kFill).c_str(), nullptr, nullptr, nullptr);
     return d;
@@ -77,6 +121,8 @@ void BM_LayerFetchAndRead(benchmark::State& state) {
   c.params().add(QStringLiteral("Database=BENCHDB"));
   c.open();
   qint64 rows = 0;
+  const long before = rssKb();
+  const double cpu0 = cpuSeconds();
   for (auto _ : state) {
     Query q(&c);
     q.setExpansion(false);
@@ -101,6 +147,7 @@ void BM_LayerFetchAndRead(benchmark::State& state) {
     if (q.recNo() != kRows) state.SkipWithError("row count");
   }
   report(state, rows);
+  summarize("layer_fetch_and_read", rows, cpuSeconds() - cpu0, before);
 }
 
 // Through the layer, fetch only: what the grid pays before it shows a row.
@@ -112,6 +159,8 @@ void BM_LayerFetchAll(benchmark::State& state) {
   c.params().add(QStringLiteral("Database=BENCHDB"));
   c.open();
   qint64 rows = 0;
+  const long before = rssKb();
+  const double cpu0 = cpuSeconds();
   for (auto _ : state) {
     Query q(&c);
     q.setExpansion(false);
@@ -121,22 +170,32 @@ void BM_LayerFetchAll(benchmark::State& state) {
     rows += q.recordCount();
   }
   report(state, rows);
+  summarize("layer_fetch_all", rows, cpuSeconds() - cpu0, before);
 }
 
 // The same rows read from SQLite directly, each field converted to a value.
 void BM_SqliteDirect(benchmark::State& state) {
   sqlite3* db = direct();
   qint64 rows = 0;
+  qint64 own = 0;  // the rows' own bytes: text as stored, eight a number
+  const long before = rssKb();
+  const double cpu0 = cpuSeconds();
   for (auto _ : state) {
+    own = 0;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT ID, NAME, TEXT, AMOUNT, DAY, FLAG, BIG, NOTE, SMALL, CODE FROM BIG", -1, &st, nullptr);
     qint64 sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int i = 0; i < kCols; ++i) {
         switch (sqlite3_column_type(st, i)) {
-          case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
-          case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, i)); break;
-          case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i)[0] & 1); break;
+          case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); own += 8; break;
+          case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, i)); own += 8; break;
+          case SQLITE_TEXT: {
+            const int n = sqlite3_column_bytes(st, i);
+            sum += n + (sqlite3_column_text(st, i)[0] & 1);
+            own += n;
+            break;
+          }
           default: break;
         }
       }
@@ -146,18 +205,68 @@ void BM_SqliteDirect(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   report(state, rows);
+  state.counters["rows_own_MB"] = double(own) / 1048576.0;
+  summarize("sqlite_floor", rows, cpuSeconds() - cpu0, before, double(own) / 1048576.0);
 }
-
-}  // namespace
 
 BENCHMARK(BM_SqliteDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LayerFetchAndRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Runs one benchmark in a child process; its summary line comes back
+// through a pipe.
+std::string runChild(int argc, char** argv, const char* name) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    gSummary = fdopen(fds[1], "w");
+    std::vector<char*> args(argv, argv + argc);
+    std::string filter = std::string("--benchmark_filter=^") + name + "/";
+    args.push_back(filter.data());
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fclose(gSummary);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(k));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb()) / 1024.0);
-  benchmark::Shutdown();
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered |= std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
+  if (filtered) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("peak memory (VmHWM): %.1f MB\n", double(peakKb()) / 1024.0);
+    benchmark::Shutdown();
+    return 0;
+  }
+  struct Line { char name[64]; double ns, peak, taken, own; };
+  std::vector<Line> lines;
+  for (const char* name : {"BM_SqliteDirect", "BM_LayerFetchAll", "BM_LayerFetchAndRead"}) {
+    const std::string out = runChild(argc, argv, name);
+    Line l{};
+    if (std::sscanf(out.c_str(), "%63s %lf %lf %lf %lf", l.name, &l.ns, &l.peak, &l.taken, &l.own) == 5) lines.push_back(l);
+  }
+  if (lines.empty() || std::strcmp(lines[0].name, "sqlite_floor") != 0) return 1;
+  const Line& floor = lines[0];
+  std::printf("\nfloor: SQLite reading the rows, %.2f ns CPU a field; the rows' own size %.1f MB\n", floor.ns, floor.own);
+  for (const Line& l : lines)
+    std::printf("%-22s %7.2f ns a field  %5.2fx the floor  peak %6.1f MB  fetch took %6.1f MB (%.2fx the rows)\n", l.name,
+                l.ns, l.ns / floor.ns, l.peak, l.taken, floor.own > 0 ? l.taken / floor.own : 0.0);
   return 0;
 }

@@ -1,13 +1,21 @@
 // The outputs of a result of 1,000,000 rows x 10 columns: a CSV file and an
 // .xlsx workbook, written from a fully fetched result. Prints the time and
 // the memory the output adds on top of the fetched rows (sampled while it
-// runs), which must not grow with the row count.
+// runs), which must not grow with the row count. The floor of the CSV is a
+// plain loop writing the same bytes; the summary prints the writer against it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -18,6 +26,22 @@
 namespace {
 
 constexpr int kCols = 10;
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// CPU milliseconds and file bytes of each case, for the summary.
+struct Figure {
+  double ms = 0;
+  qint64 bytes = 0;
+};
+std::map<std::string, Figure>& figures() {
+  static std::map<std::string, Figure> f;
+  return f;
+}
 
 long residentKbNow() {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -87,22 +111,74 @@ void BM_CsvOutput(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("out.csv"));
   long base = 0, peak = 0;
+  double ms = 0;
   for (auto _ : state) {
     base = residentKbNow();
     peak = base;
     kx::TCsvSettings s;
     s.Quotation = 2;
+    const double t0 = cpuMs();
+    int calls = 0;
     const auto r = kx::WriteResultCsv(*q, allFields(*q), s, path, [&](int, int) {
-      peak = std::max(peak, residentKbNow());
+      // every 16th report: reading /proc costs as much as writing the rows
+      if (calls++ % 16 == 0) peak = std::max(peak, residentKbNow());
       return true;
     });
+    ms += cpuMs() - t0;
     benchmark::DoNotOptimize(r.Records);
   }
+  figures()["csv/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(path).size()};
   state.counters["rows"] = rows;
   state.counters["added_MB"] = double(peak - base) / 1024.0;
   state.counters["file_MB"] = double(QFileInfo(path).size()) / 1048576.0;
 }
 BENCHMARK(BM_CsvOutput)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor: the same bytes made by a plain loop into one buffer and written
+// to a file in the same folder.
+void BM_CsvFloor(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  QTemporaryDir dir;
+  const QByteArray path = dir.filePath(QStringLiteral("floor.csv")).toLocal8Bit();
+  double ms = 0;
+  for (auto _ : state) {
+    const double t0 = cpuMs();
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (!f) {
+      state.SkipWithError("cannot write");
+      return;
+    }
+    static char buf[1 << 20];
+    size_t n = 0;
+    for (int c = 1; c <= kCols; ++c) n += size_t(std::snprintf(buf + n, 16, c > 1 ? ",\"C%d\"" : "\"C%d\"", c));
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+    for (long long i = 1; i <= rows; ++i) {
+      if (n > sizeof buf - 512) {
+        std::fwrite(buf, 1, n, f);
+        n = 0;
+      }
+      n = size_t(std::to_chars(buf + n, buf + sizeof buf, i).ptr - buf);
+      buf[n++] = ',';
+      n = size_t(std::to_chars(buf + n, buf + sizeof buf, i * 7).ptr - buf);
+      for (int c = 3; c <= kCols; ++c) {
+        buf[n++] = ',';
+        buf[n++] = 'v';
+        n = size_t(std::to_chars(buf + n, buf + sizeof buf, c).ptr - buf);
+        buf[n++] = '_';
+        n = size_t(std::to_chars(buf + n, buf + sizeof buf, i).ptr - buf);
+      }
+      buf[n++] = '\r';
+      buf[n++] = '\n';
+    }
+    std::fwrite(buf, 1, n, f);
+    std::fclose(f);
+    ms += cpuMs() - t0;
+  }
+  figures()["floor/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(QString::fromLocal8Bit(path)).size()};
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CsvFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_XlsxOutput(benchmark::State& state) {
   const int rows = int(state.range(0));
@@ -133,5 +209,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const char* rows : {"100000", "1000000"}) {
+    auto& f = figures();
+    const auto w = f.find(std::string("csv/") + rows), fl = f.find(std::string("floor/") + rows);
+    if (w == f.end() || fl == f.end()) continue;
+    std::printf("CSV of %s rows: writer %.0f ms CPU, floor (a plain loop, same bytes%s) %.0f ms CPU: %.2fx the floor\n",
+                rows, w->second.ms, w->second.bytes == fl->second.bytes ? "" : ", SIZES DIFFER", fl->second.ms,
+                fl->second.ms > 0 ? w->second.ms / fl->second.ms : 0.0);
+  }
   return 0;
 }

@@ -503,9 +503,25 @@ void TEditor::RefreshCaret() {
   KeepCaretVisible();
   FCaretOn = true;
   if (hasFocus()) FBlink->start();
-  viewport()->update();
+  UpdateCaretArea();
   QApplication::inputMethod()->update(Qt::ImCursorRectangle);
   emit CaretMoved();
+}
+
+void TEditor::UpdateCaretArea() {
+  // A scroll repaints everything itself; a caret move needs only what shows
+  // the caret: its row before and after (caret, underline, preedit) and the
+  // ruler's column mark. A whole-viewport repaint per key costs milliseconds
+  // on a large window.
+  const int rh = RowHeight(), w = viewport()->width();
+  auto rowArea = [&](int row) {
+    if (row < FTopRow || row > FTopRow + FRowCount + 1) return;
+    viewport()->update(QRect(0, TopMargin() + (row - FTopRow) * rh, w, rh + 1));
+  };
+  rowArea(FCaretRowShown);
+  rowArea(FRow);
+  if (TopMargin() > 0) viewport()->update(QRect(0, 0, w, TopMargin()));
+  FCaretRowShown = FRow;
 }
 
 void TEditor::SetCursorState(TEditorMouseCursorState s) {
@@ -577,13 +593,24 @@ int TEditor::CaretCharIndex() const {
 // Changes
 
 void TEditor::DoChange() {
-  const TEditorDrawInfo& d = FList->DrawInfo();
+  const TEditorDrawInfo d = FList->DrawInfo();
   if (d.NeedUpdate) {
     FModified = true;
     emit Changed();
   }
   UpdateScrollInfo();
-  viewport()->update();
+  // Repaint only the rows the change touched; rows below move only when the
+  // count of rows changed. A wider line-number bar shifts everything.
+  if (!d.NeedUpdate || LeftMargin() != FPaintedLeftMargin) {
+    viewport()->update();
+    return;
+  }
+  // The row before may be the first part of a wrapped line coloured with it.
+  const int first = std::max(0, d.Start - 1);
+  if (d.Delete != d.Insert || d.Insert == 0 || d.ParseCut)
+    InvalidateRows(first, FTopRow + FRowCount + 1);
+  else
+    InvalidateRows(first, d.Start + d.Insert - 1);
 }
 
 void TEditor::ClientInvalidateRow(int row) {

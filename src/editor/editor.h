@@ -315,6 +315,7 @@ class TEditor : public QAbstractScrollArea, protected TEditorScreenClient {
   void PropertyChanged(TNotifyPersistent* sender);
   void AdjustCol(bool vertical, int direction);
   void RefreshCaret();
+  void UpdateCaretArea();
   void InvalidateRows(int a, int b);
   void ReplaceRowsText(int first, int last, const QString& text, int base, int offset);
   std::vector<TEditorRow> SelectionRemainder(std::vector<int>* dataIndex) const;
@@ -330,7 +331,7 @@ class TEditor : public QAbstractScrollArea, protected TEditorScreenClient {
   bool WaitCodeAssistDelay();
   void IndentFrame(int op);
   int LeftbarDigits() const;
-  void PaintBars(QPainter& p, const QRect& clip);
+  void PaintBars(QPainter& p, const QRegion& region);
   void PaintRuler(QPainter& p);
   void PaintRow(QPainter& p, PaintCtx& ctx, int row, int y);
   void PaintMarksOfRow(QPainter& p, int row, int x0, int y, const QString& disp, bool selected);
@@ -352,6 +353,9 @@ class TEditor : public QAbstractScrollArea, protected TEditorScreenClient {
   QList<QPixmap> FImageDigits, FImageMarks;
   QTimer* FBlink = nullptr;
   bool FCaretOn = true;
+  // What the last paint showed: the caret's row and the text's left edge.
+  int FCaretRowShown = 0;
+  int FPaintedLeftMargin = -1;
 
   int FColor = 0xFFFFFF, FFontColor = 0;
   int FRow = 0, FCol = 0, FTopRow = 0, FTopCol = 0;

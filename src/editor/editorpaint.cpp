@@ -84,6 +84,7 @@ void TEditor::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   const QRect clip = e->rect();
   const int lm = LeftMargin(), tm = TopMargin();
+  FPaintedLeftMargin = lm;
   p.fillRect(clip, Qc(FColor, 0xFFFFFF));
   PaintCtx ctx;
   ctx.parser = std::make_unique<TEditorParser>(ActiveScheme());
@@ -96,9 +97,17 @@ void TEditor::paintEvent(QPaintEvent* e) {
   p.save();
   p.setClipRect(QRect(lm, tm, viewport()->width() - lm, viewport()->height() - tm).intersected(clip));
   const int rh = RowHeight();
-  int first = FTopRow + std::max(0, (clip.top() - tm) / std::max(1, rh));
-  int last = FTopRow + (clip.bottom() - tm) / std::max(1, rh) + 1;
-  for (int r = first; r <= last; ++r) PaintRow(p, ctx, r, tm + (r - FTopRow) * rh);
+  // Row by row of each part of the region: a caret move asks for the ruler
+  // and the caret's rows, whose bounding rectangle would be the whole view.
+  int painted = -1;
+  for (const QRect& part : e->region()) {
+    if (part.bottom() < tm) continue;
+    int first = FTopRow + std::max(0, (part.top() - tm) / std::max(1, rh));
+    const int last = FTopRow + (part.bottom() - tm) / std::max(1, rh) + 1;
+    first = std::max(first, painted + 1);
+    for (int r = first; r <= last; ++r) PaintRow(p, ctx, r, tm + (r - FTopRow) * rh);
+    painted = std::max(painted, last);
+  }
   // The caret-row underline.
   if (FMarks.Underline.Visible() && !SelectedData()) {
     int y = tm + (FRow - FTopRow) * rh + FFontHeight;
@@ -132,7 +141,7 @@ void TEditor::paintEvent(QPaintEvent* e) {
     p.fillRect(QRect(cp.x(), cp.y(), w, h), Qt::white);
   }
   p.restore();
-  PaintBars(p, clip);
+  PaintBars(p, e->region());
 }
 
 void TEditor::PaintRow(QPainter& p, PaintCtx& ctx, int row, int y) {
@@ -364,7 +373,8 @@ void TEditor::PaintMarksOfRow(QPainter& p, int row, int x0, int y, const QString
   (void)PaintHalfWidth;
 }
 
-void TEditor::PaintBars(QPainter& p, const QRect& clip) {
+void TEditor::PaintBars(QPainter& p, const QRegion& region) {
+  const QRect clip = region.boundingRect();
   const int tm = TopMargin(), lm = LeftMargin(), rh = RowHeight();
   const int ib = FImagebar.Width();
   const int n = FList->Count();
@@ -428,6 +438,9 @@ void TEditor::PaintBars(QPainter& p, const QRect& clip) {
           num = lineNo;
         }
         if (!show) continue;
+        // Numbers are drawn only where the region asks: a typed key repaints
+        // one or two rows.
+        if (!region.intersects(QRect(ib, tm + (r - FTopRow) * rh, bw, rh))) continue;
         if (!FLeftbar.ZeroBase()) ++num;
         QString s = QString::number(num);
         s = s.rightJustified(digits, FLeftbar.ZeroLead() ? QLatin1Char('0') : QLatin1Char(' '));

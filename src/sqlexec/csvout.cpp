@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <string>
+#include <vector>
+
 #include "common/fileutils.h"
 #include "platform/db/query.h"
 
@@ -26,35 +29,105 @@ QString CsvValue(const QString& value, int quotation, bool quoteAsText) {
   return u'"' + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
 }
 
+namespace {
+
+// CsvNeedsQuoting over UTF-8 bytes: the ASCII characters, or U+3000
+// (E3 80 80).
+bool CsvBytesNeedQuoting(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    switch (p[i]) {
+      case ',': case '"': case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+        return true;
+      case '\xE3':
+        if (i + 2 < n && p[i + 1] == '\x80' && p[i + 2] == '\x80') return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// Encloses out[from..] in double quotes, doubling the quotes inside.
+void CsvQuoteTail(std::string& out, size_t from) {
+  const size_t n = out.size() - from;
+  size_t quotes = 0;
+  for (size_t i = from; i < out.size(); ++i) quotes += out[i] == '"';
+  out.resize(out.size() + 2 + quotes);
+  char* d = out.data();
+  // back to front, so the value moves within the buffer
+  size_t w = out.size() - 1;
+  d[w--] = '"';
+  for (size_t i = from + n; i-- > from;) {
+    d[w--] = d[i];
+    if (d[i] == '"') d[w--] = '"';
+  }
+  d[w] = '"';
+}
+
+}  // namespace
+
 TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, const TCsvSettings& s,
                              const QString& path, const TOutputProgress& progress) {
   auto failed = [](const QString& why) { return EFileError(why); };
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
-  const QString eol = s.LineBreak == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QString pending;
+  const std::string eol = s.LineBreak == 0 ? "\r\n" : "\n";
+  // One buffer of UTF-8 reused for the whole file: cells go into it straight
+  // from the fetched rows; other encodings are converted a block at a time.
+  constexpr size_t kBlock = 1 << 20;
+  std::string pending;
+  pending.reserve(kBlock + 4096);
   auto flush = [&] {
-    if (pending.isEmpty()) return;
-    const QByteArray bytes = text::encode(pending, s.Enc, false);
-    if (file.write(bytes) != bytes.size()) throw failed(file.errorString());
+    if (pending.empty()) return;
+    if (s.Enc == text::Encoding::Utf8) {
+      if (file.write(pending.data(), qint64(pending.size())) != qint64(pending.size())) throw failed(file.errorString());
+    } else {
+      const QByteArray bytes = text::encode(QString::fromUtf8(pending.data(), qsizetype(pending.size())), s.Enc, false);
+      if (file.write(bytes) != bytes.size()) throw failed(file.errorString());
+    }
     pending.clear();
   };
   if (s.Header) {
     for (int i = 0; i < fields.size(); ++i) {
-      if (i > 0) pending += u',';
-      pending += CsvValue(fields[i].Title, 0, true);
+      if (i > 0) pending += ',';
+      const QByteArray t = CsvValue(fields[i].Title, 0, true).toUtf8();
+      pending.append(t.constData(), size_t(t.size()));
     }
     pending += eol;
   }
+  // The columns (references stay valid while the query is open), and the
+  // kinds whose text is made apart (binary as hex, large objects empty).
+  std::vector<db::Field*> cols(size_t(fields.size()));
+  std::vector<char> direct(size_t(fields.size()));
+  for (int i = 0; i < fields.size(); ++i) {
+    cols[size_t(i)] = &q.field(fields[i].Field);
+    switch (cols[size_t(i)]->dataType()) {
+      case db::FieldType::ftMemo: case db::FieldType::ftWideMemo: case db::FieldType::ftOraBlob:
+      case db::FieldType::ftOraClob: case db::FieldType::ftBytes: case db::FieldType::ftVarBytes:
+        direct[size_t(i)] = 0;
+        break;
+      default:
+        direct[size_t(i)] = 1;
+    }
+  }
   TOutputResult r;
   try {
-    r = WalkResult(q, progress, 1024, [&](int n) {
+    r = WalkResult(q, progress, 1024, [&](int) {
       for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0) pending += u',';
-        pending += CsvValue(ResultCellText(q.field(fields[i].Field)), s.Quotation, fields[i].QuoteAsText);
+        if (i > 0) pending += ',';
+        const size_t from = pending.size();
+        db::Field& f = *cols[size_t(i)];
+        if (!direct[size_t(i)] || !f.appendUtf8(pending)) {
+          const QByteArray t = ResultCellText(f).toUtf8();
+          pending.append(t.constData(), size_t(t.size()));
+        }
+        const bool quote = s.Quotation == 0 || (s.Quotation == 1 && fields[i].QuoteAsText) ||
+                           (s.Quotation == 2 && CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
+        if (quote) CsvQuoteTail(pending, from);
       }
       pending += eol;
-      if (n % 65536 == 0) flush();
+      if (pending.size() >= kBlock) flush();
     });
     flush();
   } catch (...) {

@@ -138,6 +138,8 @@ TEST_F(MacroFixture, RecordSaveLoadConfirmAndPlayInAnotherEditor) {
   second.ExecMacro();
   EXPECT_EQ(second.Text(), "xabcabc");
   EXPECT_EQ(other.Status(), msWaiting);
+  // the editor outlives this list: it must not look at it when it goes
+  second.MacroList = &list;
 }
 
 TEST_F(MacroFixture, ARecordedMacroPlaysWithoutAQuestion) {

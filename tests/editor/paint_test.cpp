@@ -2,8 +2,12 @@
 // line-number bar, the ruler, row marks and the selection.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "common/kxoption.h"
 #include "editor/editor.h"
@@ -102,6 +106,93 @@ TEST(EditorPaint, WrappedRowsAndBoxSelection) {
   EXPECT_TRUE(HasColour(img, ed, 1, 2, 6, Bgr(s.Select.BkColor)));
   EXPECT_FALSE(HasColour(img, ed, 1, 0, 2, Bgr(s.Select.BkColor)));
   EXPECT_FALSE(HasColour(img, ed, 3, 0, 20, Bgr(s.Select.BkColor)));
+}
+
+// What the window shows after its own (partial) repaints, against a paint of
+// the whole editor in the same state: a row left out of a repaint keeps old
+// text, colours or numbers on the screen.
+QImage Shown(TEditor& ed) {
+  QCoreApplication::processEvents();
+  return ed.screen()->grabWindow(ed.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage Fresh(TEditor& ed) { return ed.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The first differing row of the text area, or -1.
+int StaleRow(TEditor& ed) {
+  const QImage a = Shown(ed), b = Fresh(ed);
+  if (a.size() != b.size()) return -2;
+  const QRect vp(ed.viewport()->mapTo(&ed, QPoint(0, 0)), ed.viewport()->size());
+  for (int y = vp.top(); y <= vp.bottom(); ++y)
+    for (int x = vp.left(); x <= vp.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return (y - vp.top() - ed.TopMargin()) / ed.RowHeight() + ed.TopRow();
+  return -1;
+}
+
+TEST(EditorPaint, PartialRepaintsLeaveNothingStale) {
+  TkxEditorSettings s;
+  TEditor ed;
+  ed.setGeometry(0, 0, 700, 420);
+  ApplyEditorSettings(ed, s);
+  ed.Marks().RetMark.SetVisible(true);
+  QString text;
+  for (int i = 0; i < 96; ++i) text += QStringLiteral("SELECT col%1 FROM tab%1 WHERE x = 'a%1';\r\n").arg(i);
+  ed.SetText(text);
+  ed.show();
+  ed.clearFocus();  // no blinking caret between the two pictures
+  ASSERT_NE(Shown(ed).size(), QSize());
+  ASSERT_EQ(StaleRow(ed), -1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps = {
+      {"type inside a row", [&] { ed.SetRowCol(3, 10); QTest::keyClicks(&ed, QStringLiteral("abc")); }},
+      {"caret down and right", [&] { QTest::keyClick(&ed, Qt::Key_Down); QTest::keyClick(&ed, Qt::Key_Right); }},
+      {"split a row", [&] { QTest::keyClick(&ed, Qt::Key_Return); }},
+      {"join rows", [&] { QTest::keyClick(&ed, Qt::Key_Backspace); }},
+      {"open a comment that colours the rows below", [&] { ed.SetRowCol(2, 0); QTest::keyClicks(&ed, QStringLiteral("/*")); }},
+      {"close it again", [&] { QTest::keyClick(&ed, Qt::Key_Backspace); }},
+      {"undo", [&] { ed.Undo(); }},
+      {"a quote opened in a row", [&] { ed.SetRowCol(5, 0); QTest::keyClick(&ed, Qt::Key_Apostrophe); }},
+      {"rows up to three digits widen the number bar",
+       [&] {
+         ed.SetRowCol(ed.ListCount(), 0);
+         for (int i = 0; i < 6; ++i) QTest::keyClick(&ed, Qt::Key_Return);
+       }},
+      {"delete a whole selection", [&] { ed.SetRowCol(ed.TopRow() + 2, 0); ed.SetSelLength(60); QTest::keyClick(&ed, Qt::Key_Delete); }},
+  };
+  for (const Step& st : steps) {
+    st.act();
+    EXPECT_EQ(StaleRow(ed), -1) << st.what;
+  }
+  EXPECT_GE(ed.ListCount(), 100);
+}
+
+TEST(EditorPaint, AnotherViewOfTheTextRepaintsRowsColouredAgain) {
+  // A second view far below the change: opening a comment at the top
+  // colours every later row, also past the rows coloured at once.
+  TkxEditorSettings s;
+  TEditor top, below;
+  top.setGeometry(0, 0, 600, 300);
+  below.setGeometry(0, 320, 600, 300);
+  ApplyEditorSettings(top, s);
+  ApplyEditorSettings(below, s);
+  QString text;
+  for (int i = 0; i < 3000; ++i) text += QStringLiteral("SELECT %1 FROM dual;\r\n").arg(i);
+  top.SetText(text);
+  below.ExchangeList(&top);
+  top.show();
+  below.show();
+  below.SetTopRow(2500);
+  top.clearFocus();
+  below.clearFocus();
+  ASSERT_EQ(StaleRow(below), -1);
+  top.SetRowCol(0, 0);
+  QTest::keyClicks(&top, QStringLiteral("/*"));
+  EXPECT_EQ(StaleRow(top), -1);
+  EXPECT_EQ(StaleRow(below), -1);
+  QImage img = Fresh(below);
+  EXPECT_TRUE(HasColour(img, below, 0, 0, 6, Bgr(s.Comment.Color)));
 }
 
 }  // namespace

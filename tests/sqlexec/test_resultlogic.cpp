@@ -207,6 +207,50 @@ TEST_F(ResultOutputs, CsvRulesLineBreaksAndEncodings) {
   }
 }
 
+// The file holds, record by record, each cell's text under the quoting rule
+// (CsvValue over ResultCellText), in the chosen encoding, also past the
+// writer's block size and for text that needs quoting only as UTF-8 bytes
+// show it (an ideographic space).
+TEST_F(ResultOutputs, CsvHoldsEachCellUnderItsRuleInEveryEncoding) {
+  const char* const queries[] = {
+      "SELECT ID, NAME, R, C FROM T_OUT ORDER BY ID",
+      "SELECT 'a\"b' TXT, -12 NUM, 1.50 AMOUNT FROM DUAL UNION ALL "
+      "SELECT '全角　空白', 0, -0.001 FROM DUAL UNION ALL "
+      "SELECT 'ｶﾀｶﾅ,x', 9007199254740993, 123456789012345678901234567890 FROM DUAL UNION ALL "
+      "SELECT NULL, NULL, NULL FROM DUAL UNION ALL "
+      "SELECT ' lead', 1, 2 FROM DUAL UNION ALL "
+      "SELECT '日本語', 3, 4 FROM DUAL",
+      "SELECT LEVEL N, RPAD('行', 1500, 'あ\"') T FROM DUAL CONNECT BY LEVEL <= 900",
+  };
+  const QString path = dir.filePath("cells.csv");
+  for (const char* sql : queries) {
+    auto q = open(sql);
+    QList<int> all;
+    for (int i = 0; i < q->fieldCount(); ++i) all << i;
+    const auto f = fields(*q, all);
+    for (int rule : {0, 1, 2}) {
+      QString expected;
+      for (int i = 0; i < f.size(); ++i) expected += (i ? "," : "") + CsvValue(f[i].Title, 0, true);
+      expected += "\r\n";
+      for (q->first(); !q->eof(); q->next()) {
+        for (int i = 0; i < f.size(); ++i)
+          expected += (i ? "," : "") + CsvValue(ResultCellText(q->field(f[i].Field)), rule, f[i].QuoteAsText);
+        expected += "\r\n";
+      }
+      for (text::Encoding e : {text::Encoding::Utf8, text::Encoding::Utf16LE, text::Encoding::Ansi}) {
+        TCsvSettings s;
+        s.Quotation = rule;
+        s.Enc = e;
+        const TOutputResult r = WriteResultCsv(*q, f, s, path, {});
+        EXPECT_EQ(r.Records, q->recordCount());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == text::encode(expected, e, false)) << sql << " rule " << rule << " encoding " << int(e);
+      }
+    }
+  }
+}
+
 TEST_F(ResultOutputs, CsvFailureLeavesTheOldFileAndStopKeepsTheRecordsSoFar) {
   const QString path = dir.filePath("keep.csv");
   {

@@ -563,7 +563,10 @@ int TEditorScreenStrings::UpdateBrackets(int index, bool invalidateRows) {
     }
     ParseRow(parser, row, d);
   }
-  if (limit + 1 < n) ResetParseState(limit + 1);
+  if (limit + 1 < n) {
+    ResetParseState(limit + 1);
+    if (invalidateRows) FParseCut = true;
+  }
   return counted;
 }
 

@@ -41,6 +41,9 @@ class TEditorScreenClient {
 struct TEditorDrawInfo {
   int Start = 0, Delete = 0, Insert = 0, Invalid = 0;
   bool NeedUpdate = false;
+  // The colouring pass stopped at its row limit: rows after it are parsed
+  // again when painted, so a client repaints everything below the change.
+  bool ParseCut = false;
 };
 
 struct TUndoData {
@@ -126,7 +129,8 @@ class TEditorScreenStrings : public TRowAttributeStringList {
   void InitBrackets();
   int UpdateBrackets(int index, bool invalidateRows);
   void SetDrawInfo(int start, int del, int ins, int invalid) {
-    FDrawInfo = {start, del, ins, invalid, true};
+    FDrawInfo = {start, del, ins, invalid, true, FParseCut};
+    FParseCut = false;
   }
   const TEditorDrawInfo& DrawInfo() const { return FDrawInfo; }
 
@@ -171,6 +175,7 @@ class TEditorScreenStrings : public TRowAttributeStringList {
   TColumnRules FRules;
   TEditorScheme* FScheme = nullptr;
   int FParseLimitRows = 200;
+  bool FParseCut = false;
   bool FInitBracketsFull = false;
   bool FLoading = false;
 };

@@ -1,4 +1,6 @@
 #include "platform/db/query.h"
+
+#include <charconv>
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
@@ -1011,12 +1013,68 @@ QString Field::asString() const {
   if (v.typeId() == QMetaType::QByteArray && isCharType(dataType())) return QString::fromUtf8(v.toByteArray());
   return variantText(v);
 }
+namespace {
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
+// what QString::fromUtf8 reads back to the same bytes.
+bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
+  while (p < e) {
+    const unsigned c = *p;
+    if (c < 0x80) { ++p; continue; }
+    int n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if (c >= 0xE0 && c <= 0xEF) { n = 2; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 3; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
+    else return false;
+    if (e - p <= n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int k = 2; k <= n; ++k)
+      if ((p[k] & 0xC0) != 0x80) return false;
+    p += n + 1;
+  }
+  return true;
+}
+}  // namespace
+
+bool Field::appendUtf8(std::string& out) const {
+  const RowStore::Cell* c = browseCell(impl(q_), index_);
+  if (!c) return false;
+  switch (c->kind) {
+    case RowStore::kNull: return true;
+    case RowStore::kText: {
+      const auto* p = reinterpret_cast<const unsigned char*>(c->data);
+      if (!wellFormedUtf8(p, p + c->len)) return false;
+      out.append(c->data, c->len);
+      return true;
+    }
+    case RowStore::kDecimal: {
+      for (uint32_t i = 0; i < c->len; ++i)
+        if (uchar(c->data[i]) >= 0x80) return false;
+      out.append(c->data, c->len);
+      return true;
+    }
+    case RowStore::kInt: {
+      char buf[24];
+      const auto r = std::to_chars(buf, buf + sizeof buf, c->toInt());
+      out.append(buf, size_t(r.ptr - buf));
+      return true;
+    }
+    default: return false;
+  }
+}
+
 int Field::asInteger() const { return int(asLargeInt()); }
 qint64 Field::asLargeInt() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return 0;
     if (c->kind == RowStore::kInt) return c->toInt();
     if (c->kind == RowStore::kDouble) return qint64(c->toDouble());
+    if (c->kind == RowStore::kDecimal) {
+      // whole numbers straight from the digits; anything else rounds below
+      qint64 n = 0;
+      const auto r = std::from_chars(c->data, c->data + c->len, n);
+      if (r.ec == std::errc() && r.ptr == c->data + c->len) return n;
+    }
   }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QString) {
@@ -1028,7 +1086,14 @@ qint64 Field::asLargeInt() const {
   if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
   return v.toLongLong();
 }
-double Field::asFloat() const { return value().toDouble(); }
+double Field::asFloat() const {
+  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
+    if (c->kind == RowStore::kNull) return 0;
+    if (c->kind == RowStore::kInt) return double(c->toInt());
+    if (c->kind == RowStore::kDouble) return c->toDouble();
+  }
+  return value().toDouble();
+}
 QString Field::asDecimal() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return {};

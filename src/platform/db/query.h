@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Queries and commands: SQL text with optional macro, escape and parameter
 // expansion, named and positional binds, fetch forward over a compact row
 // store, fields with the framework's types, and editing of single-table
@@ -119,6 +120,10 @@ class Field {
   // result is marked Qt::UTC so no local-time conversion touches it.
   QDateTime asDateTime() const;
   QByteArray asBytes() const;    // raw data; UTF-8 for character data
+  // Appends asString() as UTF-8 to out straight from the fetched row when
+  // that needs no conversion (text, exact numbers, NULL); false (out
+  // unchanged) otherwise. Writers of large results use it to skip strings.
+  bool appendUtf8(std::string& out) const;
 
   // Editing (the query must be in edit or insert state).
   bool readOnly() const;

@@ -1,16 +1,18 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/driver.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace kx::db {
 
 namespace {
-constexpr size_t kChunk = 1u << 20;
+constexpr size_t kChunk = size_t(2) << 20;
 
-inline void putVarint(std::string& s, uint32_t v) {
-  while (v >= 0x80) { s.push_back(char(uint8_t(v) | 0x80)); v >>= 7; }
-  s.push_back(char(v));
-}
 inline uint32_t getVarint(const char*& p) {
   uint32_t v = 0; int shift = 0;
   for (;;) {
@@ -50,34 +52,60 @@ double RowStore::Cell::toDouble() const {
 
 uint32_t RowStore::Cell::lobIndex() const { return uint32_t(toInt()); }
 
+namespace {
+// Chunks start small (most results are a few rows) and double up to 2 MiB;
+// those are aligned and asked for as huge pages where the system has them:
+// a million rows then touch fifty pages instead of twenty-five thousand, and
+// the first touch of each page is what filling a store costs.
+constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kFirstChunk = size_t(16) << 10;
+
+char* chunkAlloc(size_t size) {
+  void* p = size % kHuge == 0 ? std::aligned_alloc(kHuge, size) : std::malloc(size);
+  if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  if (size % kHuge == 0) madvise(p, size, MADV_HUGEPAGE);
+#endif
+  return static_cast<char*>(p);
+}
+}  // namespace
+
 RowStore::RowStore(int columns) : cols_(columns) {}
-RowStore::~RowStore() = default;
+RowStore::~RowStore() { releaseChunks(false); }
+
+void RowStore::releaseChunks(bool keepLast) {
+  const size_t keep = keepLast && !chunks_.empty() && chunks_.back().size <= kChunk ? 1 : 0;
+  for (size_t i = 0; i + keep < chunks_.size(); ++i) std::free(chunks_[i].data);
+  if (keep) {
+    Chunk last = chunks_.back();
+    chunks_.clear();
+    chunks_.push_back(last);
+    row_ = pos_ = last.data;
+    end_ = last.data + last.size;
+  } else {
+    chunks_.clear();
+    row_ = pos_ = end_ = nullptr;
+  }
+}
 
 void RowStore::reset(int columns) {
   cols_ = columns;
   rows_.clear();
   rows_.shrink_to_fit();
-  chunks_.clear();
-  chunkUsed_ = chunkSize_ = 0;
+  releaseChunks(false);
+  rowBytes_ = 0;
+  added_ = 0;
   lobs_.clear();
   lobBase_ = 0;
-  scratch_.clear();
 }
 
 void RowStore::startBatchAfter(const RowStore& main) {
-  // keeps its chunks: the next batch reuses them
+  // keeps its last chunk: the next batch is written over it
   cols_ = main.cols_;
   rows_.clear();
-  if (chunkSize_ == kChunk && !chunks_.empty()) {
-    // the last chunk is the one rows are added to; big rows had their own
-    std::unique_ptr<char[]> keep = std::move(chunks_.back());
-    chunks_.clear();
-    chunks_.push_back(std::move(keep));
-  } else {
-    chunks_.clear();
-    chunkSize_ = 0;
-  }
-  chunkUsed_ = 0;
+  releaseChunks(true);
+  rowBytes_ = 0;
+  added_ = 0;
   lobs_.clear();
   lobBase_ = main.lobCount();
 }
@@ -88,7 +116,11 @@ void RowStore::appendRows(RowStore& batch) {
     const char* e = p;
     Cell c;
     for (int i = 0; i < cols_; ++i) e = readCell(e, c);
-    scratch_.assign(p, size_t(e - p));
+    const size_t n = size_t(e - p);
+    beginRow();
+    room(n);
+    std::memcpy(pos_, p, n);
+    pos_ += n;
     added_ = cols_;
     rows_.push_back(commit());
   }
@@ -97,20 +129,54 @@ void RowStore::appendRows(RowStore& batch) {
   batch.lobs_.clear();
 }
 
-void RowStore::beginRow() { scratch_.clear(); added_ = 0; }
+void RowStore::beginRow() {
+  // a row begun and not ended is written over
+  pos_ = row_;
+  added_ = 0;
+}
+
+void RowStore::room(size_t need) {
+  if (size_t(end_ - pos_) >= need) return;
+  // The row so far moves to a new chunk with room for the rest; a row
+  // larger than a chunk gets a chunk of its size.
+  const size_t have = size_t(pos_ - row_);
+  size_t size = chunks_.empty() ? kFirstChunk : std::min(kChunk, chunks_.back().size * 2);
+  while (size < kChunk && size < (have + need) * 2) size *= 2;
+  if (have + need > kChunk / 4) size = std::max(kChunk, ((have + need) * 3 / 2 + kHuge - 1) / kHuge * kHuge);
+  char* p = chunkAlloc(size);
+  if (have) std::memcpy(p, row_, have);
+  if (!chunks_.empty() && row_ == chunks_.back().data) {
+    // the row filled its chunk alone: nothing else lives there
+    std::free(chunks_.back().data);
+    chunks_.back() = {p, size};
+  } else {
+    chunks_.push_back({p, size});
+  }
+  row_ = p;
+  pos_ = p + have;
+  end_ = p + size;
+}
 
 void RowStore::put(CellKind k, const char* p, uint32_t len) {
+  room(size_t(len) + 6);
   if (len < 31) {
-    scratch_.push_back(char((uint8_t(k) << 5) | uint8_t(len)));
+    *pos_++ = char((uint8_t(k) << 5) | uint8_t(len));
   } else {
-    scratch_.push_back(char((uint8_t(k) << 5) | 31));
-    putVarint(scratch_, len);
+    *pos_++ = char((uint8_t(k) << 5) | 31);
+    uint32_t v = len;
+    while (v >= 0x80) { *pos_++ = char(uint8_t(v) | 0x80); v >>= 7; }
+    *pos_++ = char(v);
   }
-  scratch_.append(p, len);
+  if (len) std::memcpy(pos_, p, len);
+  pos_ += len;
   ++added_;
 }
 
-void RowStore::addNull() { put(kNull, nullptr, 0); }
+void RowStore::addNull() {
+  room(1);
+  *pos_++ = char(uint8_t(kNull) << 5);
+  ++added_;
+}
 void RowStore::addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
 void RowStore::addText(const QString& s) {
   const QByteArray b = s.toUtf8();
@@ -146,23 +212,11 @@ void RowStore::addLob(std::shared_ptr<drv::LobLocator> lob) {
 
 const char* RowStore::commit() {
   while (added_ < cols_) addNull();
-  const size_t n = scratch_.size();
-  if (n > kChunk / 4) {
-    // big rows get a chunk of their own
-    chunks_.emplace_back(new char[n]);
-    std::memcpy(chunks_.back().get(), scratch_.data(), n);
-    char* p = chunks_.back().get();
-    if (chunks_.size() >= 2) std::swap(chunks_[chunks_.size() - 1], chunks_[chunks_.size() - 2]);
-    return p;
-  }
-  if (chunks_.empty() || chunkUsed_ + n > chunkSize_) {
-    chunks_.emplace_back(new char[kChunk]);
-    chunkSize_ = kChunk;
-    chunkUsed_ = 0;
-  }
-  char* p = chunks_.back().get() + chunkUsed_;
-  std::memcpy(p, scratch_.data(), n);
-  chunkUsed_ += n;
+  // an empty store's row of no columns still needs an address
+  room(1);
+  const char* p = row_;
+  rowBytes_ += size_t(pos_ - row_);
+  row_ = pos_;
   return p;
 }
 
@@ -184,7 +238,9 @@ RowStore::Cell RowStore::cell(int r, int c) const {
 }
 
 size_t RowStore::bytesUsed() const {
-  return chunks_.size() * kChunk + rows_.capacity() * sizeof(const char*);
+  size_t n = rows_.capacity() * sizeof(const char*);
+  for (const Chunk& c : chunks_) n += c.size;
+  return n;
 }
 
 }  // namespace kx::db

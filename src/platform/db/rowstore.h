@@ -68,16 +68,29 @@ class RowStore {
   void endRowInsert(int at);
   void removeRow(int r);
 
+  // Memory held: the chunks and the row table.
   size_t bytesUsed() const;
+  // The bytes of the rows themselves.
+  size_t rowBytes() const { return rowBytes_; }
 
  private:
+  struct Chunk {
+    char* data = nullptr;
+    size_t size = 0;
+  };
   void put(CellKind k, const char* p, uint32_t len);
+  void room(size_t need);
   const char* commit();
+  void releaseChunks(bool keepLast);
   int cols_ = 0;
   std::vector<const char*> rows_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  size_t chunkUsed_ = 0, chunkSize_ = 0;
-  std::string scratch_;
+  // Rows are written in place at the end of the last chunk: row_ is where
+  // the row being built starts, pos_ where its next cell goes.
+  std::vector<Chunk> chunks_;
+  char* row_ = nullptr;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
+  size_t rowBytes_ = 0;
   int added_ = 0;
   std::vector<std::shared_ptr<drv::LobLocator>> lobs_;
   uint32_t lobBase_ = 0;

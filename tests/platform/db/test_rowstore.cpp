@@ -1,0 +1,144 @@
+// The row store: rows written in place into chunks read back cell for cell,
+// across chunk ends, rows larger than a chunk, fetched batches and edits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/rowstore.h"
+
+namespace kx::db {
+namespace {
+
+// A row of the test: text of a length, an int, a double, a NULL, a date and
+// a second text (so that chunk ends fall inside rows too).
+struct Expect {
+  std::string text;
+  qint64 i;
+  double d;
+  qint64 ms;
+  std::string tail;
+};
+
+Expect rowOf(int r, size_t textLen) {
+  std::string t(textLen, char('a' + r % 26));
+  if (!t.empty()) t[0] = char('0' + r % 10);
+  return {t, qint64(r) * 1000003 - 5000000, r / 7.0, qint64(r) * 86400000 - 1, std::string(size_t(r * 7 % 500), 'z')};
+}
+
+void add(RowStore& s, const Expect& e) {
+  s.beginRow();
+  s.addText(e.text.data(), uint32_t(e.text.size()));
+  s.addInt(e.i);
+  s.addDouble(e.d);
+  s.addNull();
+  s.addDateTime(e.ms);
+  s.addText(e.tail.data(), uint32_t(e.tail.size()));
+}
+
+void check(const RowStore& s, int r, const Expect& e) {
+  RowStore::Cell c[6];
+  s.decode(r, c);
+  ASSERT_EQ(c[0].kind, RowStore::kText) << r;
+  EXPECT_EQ(std::string(c[0].data, c[0].len), e.text) << r;
+  ASSERT_EQ(c[1].kind, RowStore::kInt);
+  EXPECT_EQ(c[1].toInt(), e.i) << r;
+  EXPECT_EQ(c[2].toDouble(), e.d) << r;
+  EXPECT_EQ(c[3].kind, RowStore::kNull);
+  EXPECT_EQ(c[4].toInt(), e.ms) << r;
+  EXPECT_EQ(s.cell(r, 4).toInt(), e.ms);
+  EXPECT_EQ(std::string(c[5].data, c[5].len), e.tail) << r;
+}
+
+TEST(RowStore, RowsOfEverySizeReadBackAcrossChunkEnds) {
+  // Short rows fill many chunks; some rows are a quarter of a chunk or
+  // larger than a whole one (their cells need varint lengths).
+  const size_t sizes[] = {0, 1, 30, 31, 127, 128, 16383, 16384, 700000, 3u << 20, 40};
+  RowStore s(6);
+  std::vector<Expect> want;
+  for (int r = 0; r < 60000; ++r) {
+    const size_t len = r % 997 == 5 ? sizes[size_t(r / 997) % std::size(sizes)] : size_t(r % 90);
+    want.push_back(rowOf(r, len));
+    add(s, want.back());
+    s.endRow();
+  }
+  ASSERT_EQ(s.rowCount(), int(want.size()));
+  for (int r = 0; r < s.rowCount(); ++r) check(s, r, want[size_t(r)]);
+  // Memory stays near the rows' own bytes (the chunks' unused ends and the
+  // row table are the rest).
+  EXPECT_GE(s.bytesUsed(), s.rowBytes());
+  EXPECT_LT(double(s.bytesUsed()), 1.3 * double(s.rowBytes()) + double(8u << 20));
+}
+
+TEST(RowStore, MissingCellsAreNullAndAnUnfinishedRowIsWrittenOver) {
+  RowStore s(3);
+  s.beginRow();
+  s.addInt(7);
+  s.endRow();
+  s.beginRow();
+  s.addText("abandoned", 9);
+  s.beginRow();  // started again: the first attempt is gone
+  s.addText("kept", 4);
+  s.addInt(-1);
+  s.addInt(0);
+  s.endRow();
+  RowStore::Cell c[3];
+  s.decode(0, c);
+  EXPECT_EQ(c[0].toInt(), 7);
+  EXPECT_EQ(c[1].kind, RowStore::kNull);
+  EXPECT_EQ(c[2].kind, RowStore::kNull);
+  s.decode(1, c);
+  EXPECT_EQ(std::string(c[0].data, c[0].len), "kept");
+  EXPECT_EQ(c[1].toInt(), -1);
+  EXPECT_EQ(c[2].kind, RowStore::kInt);
+  EXPECT_EQ(c[2].toInt(), 0);
+}
+
+TEST(RowStore, BatchesMoveIntoTheStoreAndReuseTheirChunk) {
+  RowStore main(6), batch;
+  std::vector<Expect> want;
+  int r = 0;
+  for (int b = 0; b < 30; ++b) {
+    batch.startBatchAfter(main);
+    for (int k = 0; k < 1500; ++k, ++r) {
+      want.push_back(rowOf(r, size_t(r % 200) + (r % 4000 == 3 ? 900000 : 0)));
+      add(batch, want.back());
+      batch.endRow();
+    }
+    main.appendRows(batch);
+    EXPECT_EQ(batch.rowCount(), 0);
+    // rows read while the next batch is written over the batch's chunk
+    check(main, r - 1, want.back());
+  }
+  ASSERT_EQ(main.rowCount(), r);
+  for (int i = 0; i < r; ++i) check(main, i, want[size_t(i)]);
+}
+
+TEST(RowStore, EditedRowsReplaceInsertAndRemove) {
+  RowStore s(6);
+  std::vector<Expect> want;
+  for (int r = 0; r < 100; ++r) {
+    want.push_back(rowOf(r, 10));
+    add(s, want.back());
+    s.endRow();
+  }
+  const Expect changed = rowOf(500, 2000000), inserted = rowOf(501, 3);
+  add(s, changed);
+  s.endRowReplace(10);
+  add(s, inserted);
+  s.endRowInsert(0);
+  s.removeRow(50);
+  want[10] = changed;
+  want.insert(want.begin(), inserted);
+  want.erase(want.begin() + 50);
+  ASSERT_EQ(s.rowCount(), int(want.size()));
+  for (int r = 0; r < s.rowCount(); ++r) check(s, r, want[size_t(r)]);
+  s.reset(6);
+  EXPECT_EQ(s.rowCount(), 0);
+  add(s, want[0]);
+  s.endRow();
+  check(s, 0, want[0]);
+}
+
+}  // namespace
+}  // namespace kx::db
