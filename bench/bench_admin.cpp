@@ -4,6 +4,8 @@
 // 1,000 selected tables (target 2 s). Figures only; nothing is asserted.
 #include <benchmark/benchmark.h>
 
+#include "benchenv.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -232,16 +234,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // A private settings store and folders: the run never touches the user's.
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kxbench-XXXXXX"));
-  for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString p = root.path() + QLatin1Char('/') + QString::fromLatin1(v).toLower();
-    QDir().mkpath(p);
-    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv(v, p.toUtf8());
-  }
-  qputenv("HOME", (root.path() + QStringLiteral("/home")).toUtf8());
-  qputenv("KX_KEYRING", "memory");
-  QDir().mkpath(root.path() + QStringLiteral("/home"));
-  kx::regstore::setPath(root.path() + QStringLiteral("/registry.db"));
+  kx::bench::IsolateEnvironment(root);
 
   kx::ui::KxApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

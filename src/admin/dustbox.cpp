@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "admin/adminlists.h"
+#include "admin/listlayout.h"
 #include "app/frmobject.h"
 #include "app/images.h"
 #include "app/mainwin.h"
@@ -265,30 +266,15 @@ void TfrmDustBox::AllPurge() {
   AppMessageBox(QStringLiteral("オブジェクトが削除されました。"), ui::MB_ICONINFORMATION);
 }
 
-void TfrmDustBox::LoadLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\DUSTBOX"), true)) return;
-  if (!isMaximized() && !isMinimized())
-    resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
-  r.CloseKey();
-}
+void TfrmDustBox::LoadLayout() { LoadListLayout(this, QStringLiteral("DUSTBOX")); }
 
-void TfrmDustBox::SaveLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\DUSTBOX"), true)) return;
-  if (!isMaximized() && !isMinimized()) {
-    r.WriteInteger(QStringLiteral("Width"), width());
-    r.WriteInteger(QStringLiteral("Height"), height());
-  }
-  r.CloseKey();
-}
+void TfrmDustBox::SaveLayout() { SaveListLayout(this, QStringLiteral("DUSTBOX")); }
 
 void TfrmDustBox::showEvent(QShowEvent* e) {
   TkxForm::showEvent(e);
   if (FShown) return;
   FShown = true;
-  for (QAction* a : tolCmd->actions())
-    if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a))) b->setMinimumWidth(78);
+  WidenToolButtons(tolCmd, 78);
 }
 
 }  // namespace kx::admin

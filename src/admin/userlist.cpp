@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "admin/adminlists.h"
+#include "admin/listlayout.h"
 #include "admin/profileeditor.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
@@ -609,30 +610,15 @@ bool TfrmUserList::eventFilter(QObject* o, QEvent* e) {
   return TkxForm::eventFilter(o, e);
 }
 
-void TfrmUserList::LoadLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\USERLIST"), true)) return;
-  if (!isMaximized() && !isMinimized())
-    resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
-  r.CloseKey();
-}
+void TfrmUserList::LoadLayout() { LoadListLayout(this, QStringLiteral("USERLIST")); }
 
-void TfrmUserList::SaveLayout() {
-  TkxRegistry& r = SharedRegistry();
-  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\USERLIST"), true)) return;
-  if (!isMaximized() && !isMinimized()) {
-    r.WriteInteger(QStringLiteral("Width"), width());
-    r.WriteInteger(QStringLiteral("Height"), height());
-  }
-  r.CloseKey();
-}
+void TfrmUserList::SaveLayout() { SaveListLayout(this, QStringLiteral("USERLIST")); }
 
 void TfrmUserList::showEvent(QShowEvent* e) {
   TkxForm::showEvent(e);
   if (FShown) return;
   FShown = true;
-  for (QAction* a : tolCmd->actions())
-    if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(a))) b->setMinimumWidth(78);
+  WidenToolButtons(tolCmd, 78);
 }
 
 }  // namespace kx::admin

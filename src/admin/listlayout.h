@@ -1,0 +1,17 @@
+#pragma once
+// The stored size of an administration list window (GUI\<key>) and the width
+// of its command buttons.
+#include <QString>
+
+class QToolBar;
+class QWidget;
+
+namespace kx::admin {
+
+// Width and Height of the normal state; a maximised or minimised window keeps its state.
+void LoadListLayout(QWidget* w, const QString& guiKey);
+void SaveListLayout(const QWidget* w, const QString& guiKey);
+// Every button of the bar at least this wide, so captions line up.
+void WidenToolButtons(QToolBar* bar, int minWidth);
+
+}  // namespace kx::admin
