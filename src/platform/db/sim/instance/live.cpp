@@ -696,7 +696,10 @@ void liveRefreshSqlArea(Server::Impl* d, bool sql, bool area, bool text) {
                                                         (d->ver >= 12010000 ? QStringLiteral(", 0") : QString())))
                                                   .toUtf8()
                                                   .constData());
-  for (const auto& [txt, e] : d->live.sqlArea) {
+  for (const auto& area : d->live.sqlArea) {
+    // named references: lambdas may not capture structured bindings (C++20 as clang reads it)
+    const auto& txt = area.first;
+    const auto& e = area.second;
     auto fill = [&](LiveStmt& st, const QVariantList& extra) {
       st.nt(txt.left(1000)).ni(12000 + txt.size()).ni(4000).ni(8000).ni(0).ni(1);
       const int open = opening.count(txt) ? opening[txt] : 0;
