@@ -47,14 +47,7 @@ class AdminResponder : public kx::ui::ModalResponder {
  public:
   int respond(kx::ui::ModalRequest& r) override {
     if (r.kind == kx::ui::ModalRequest::Kind::Dialog && r.dialogName == QLatin1String("frmLogon") && r.dialog) {
-      QDialog& d = *r.dialog;
-      d.findChild<QCheckBox*>(QStringLiteral("chkOS"))->setChecked(false);
-      d.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(QStringLiteral("SYSTEM"));
-      d.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("MANAGER"));
-      d.findChild<QComboBox*>(QStringLiteral("cmbDatabase"))->setEditText(kDb);
-      d.findChild<QCheckBox*>(QStringLiteral("chkSave"))->setChecked(false);
-      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-      return d.result();
+      return kx::bench::AnswerLogon(*r.dialog, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), kDb);
     }
     if (r.kind == kx::ui::ModalRequest::Kind::Dialog) return QDialog::Rejected;
     std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.text));

@@ -61,15 +61,8 @@ class BenchResponder : public kx::ui::ModalResponder {
   int respond(kx::ui::ModalRequest& r) override {
     if (r.kind == kx::ui::ModalRequest::Kind::Dialog && r.dialogName == QLatin1String("frmLogon") && r.dialog) {
       ++logonShown;
-      QDialog& d = *r.dialog;
       if (!connect) return QDialog::Rejected;
-      d.findChild<QCheckBox*>(QStringLiteral("chkOS"))->setChecked(false);
-      d.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(QStringLiteral("SCOTT"));
-      d.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("TIGER"));
-      d.findChild<QComboBox*>(QStringLiteral("cmbDatabase"))->setEditText(kDb);
-      d.findChild<QCheckBox*>(QStringLiteral("chkSave"))->setChecked(false);
-      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-      return d.result();
+      return kx::bench::AnswerLogon(*r.dialog, QStringLiteral("SCOTT"), QStringLiteral("TIGER"), kDb);
     }
     if (r.kind == kx::ui::ModalRequest::Kind::Dialog) return QDialog::Rejected;
     ++messages;

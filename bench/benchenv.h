@@ -1,8 +1,13 @@
 #pragma once
 // A private settings store, keyring and folders for a window benchmark: the
 // run never touches the user's own.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +26,17 @@ inline void IsolateEnvironment(const QTemporaryDir& root) {
   qputenv("KX_KEYRING", "memory");
   QDir().mkpath(root.path() + QStringLiteral("/home"));
   regstore::setPath(root.path() + QStringLiteral("/registry.db"));
+}
+
+// Logs on through the logon dialog as a user would; returns the dialog's result.
+inline int AnswerLogon(QDialog& d, const QString& user, const QString& password, const QString& database) {
+  d.findChild<QCheckBox*>(QStringLiteral("chkOS"))->setChecked(false);
+  d.findChild<QLineEdit*>(QStringLiteral("txtUserID"))->setText(user);
+  d.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(password);
+  d.findChild<QComboBox*>(QStringLiteral("cmbDatabase"))->setEditText(database);
+  d.findChild<QCheckBox*>(QStringLiteral("chkSave"))->setChecked(false);
+  d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+  return d.result();
 }
 
 }  // namespace kx::bench

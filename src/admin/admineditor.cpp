@@ -1,5 +1,7 @@
 #include "admin/admineditor.h"
 
+#include <QTabWidget>
+
 #include "common/kxdialogs.h"
 #include "common/kxutils.h"
 #include "platform/db/query.h"
@@ -7,6 +9,10 @@
 #include "platform/ui/modal.h"
 
 namespace kx::admin {
+
+bool TfrmAdminEditor::IsCreate() const {
+  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource();
+}
 
 TfrmAdminEditor::TfrmAdminEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent)
     : TfrmObjectEditor(owner, kind, parent) {}

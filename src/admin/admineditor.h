@@ -19,6 +19,8 @@ class TfrmAdminEditor : public TfrmObjectEditor {
  protected:
   TfrmAdminEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent = nullptr);
   void BindQuery(db::Query& q) override;
+  // A new object, the source page or text mode re-creates; the definition page alters.
+  bool IsCreate() const override;
   // The skeleton's setting of an object without a schema.
   static Kind AdminKind(const QString& word, const QString& layoutKey, int objType);
 

@@ -59,12 +59,7 @@ TfrmDustBox::TfrmDustBox(QObject* owner, QWidget* parent) : TkxForm(owner, paren
   lay->setSpacing(0);
 
   auto makeAction = [this](const char* name, const QString& caption, const QString& hint, int image) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (image >= 0) a->setIcon(app::ActionImage(image));
-    return a;
+    return MakeListAction(this, name, caption, hint, image);
   };
   actRefresh = makeAction("actRefresh", QStringLiteral("最新(&R)"), QStringLiteral("ごみ箱の内容を最新の状態に変更します。"), 16);
   actFlashBack = makeAction("actFlashBack", QStringLiteral("復元(&U)"),

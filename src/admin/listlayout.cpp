@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "app/images.h"
 #include "common/kxreg.h"
 
 namespace kx::admin {
@@ -29,6 +30,17 @@ void SaveListLayout(const QWidget* w, const QString& guiKey) {
     r.WriteInteger(QStringLiteral("Height"), w->height());
   }
   r.CloseKey();
+}
+
+QAction* MakeListAction(QObject* owner, const char* name, const QString& caption, const QString& hint, int image) {
+  auto* a = new QAction(caption, owner);
+  a->setObjectName(QLatin1String(name));
+  if (!hint.isEmpty()) {
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+  }
+  if (image >= 0) a->setIcon(app::ActionImage(image));
+  return a;
 }
 
 void WidenToolButtons(QToolBar* bar, int minWidth) {

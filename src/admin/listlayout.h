@@ -3,6 +3,8 @@
 // of its command buttons.
 #include <QString>
 
+class QAction;
+class QObject;
 class QToolBar;
 class QWidget;
 
@@ -11,6 +13,9 @@ namespace kx::admin {
 // Width and Height of the normal state; a maximised or minimised window keeps its state.
 void LoadListLayout(QWidget* w, const QString& guiKey);
 void SaveListLayout(const QWidget* w, const QString& guiKey);
+// A command of a list window: its name, caption, hint (tool tip and status
+// text, none when empty) and tool-bar image (none below 0).
+QAction* MakeListAction(QObject* owner, const char* name, const QString& caption, const QString& hint, int image);
 // Every button of the bar at least this wide, so captions line up.
 void WidenToolButtons(QToolBar* bar, int minWidth);
 

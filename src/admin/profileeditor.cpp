@@ -136,10 +136,6 @@ QStringList TfrmProfile::Values() const {
   return v;
 }
 
-bool TfrmProfile::IsCreate() const {
-  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource();
-}
-
 void TfrmProfile::BuildCreate(QStringList& s) { s << ProfileCreateScript(NameText(), Values(), DBVer()); }
 
 void TfrmProfile::BuildAlter(QStringList& s) {

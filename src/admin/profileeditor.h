@@ -32,7 +32,6 @@ class TfrmProfile : public TfrmAdminEditor {
   void BuildCreate(QStringList& s) override;
   void BuildAlter(QStringList& s) override;
   void BuildDrop(QStringList& s) override;
-  bool IsCreate() const override;
   bool NoChangeReloads() const override { return false; }
   QString DeleteStatement() const override;
   QList<DeleteOption> DeleteOptions() const override;

@@ -163,7 +163,7 @@ RbsDefinition TfrmRBS::Current() const {
 }
 
 bool TfrmRBS::IsCreate() const {
-  if (IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource()) return true;
+  if (TfrmAdminEditor::IsCreate()) return true;
   return RbsNeedsRecreate(Current(), FLoaded);
 }
 

@@ -133,10 +133,6 @@ RoleDefinition TfrmRole::Current() const {
   return r;
 }
 
-bool TfrmRole::IsCreate() const {
-  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource();
-}
-
 void TfrmRole::BuildCreate(QStringList& s) {
   s << RoleCreateScript(Current());
   s << PrivCreateScript(Fprivs->Roles(), Fprivs->SysPrivs(), Fprivs->ObjPrivs(), QuotedName());

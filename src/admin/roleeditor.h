@@ -37,7 +37,6 @@ class TfrmRole : public TfrmAdminEditor {
   void BuildCreate(QStringList& s) override;
   void BuildAlter(QStringList& s) override;
   void BuildDrop(QStringList& s) override;
-  bool IsCreate() const override;
   void CheckInput() override;
   void CheckScript(const QStringList& script, bool onSource) override;
   QString DeleteStatement() const override;

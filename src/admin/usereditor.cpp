@@ -361,10 +361,6 @@ UserDefinition TfrmUser::Current() const {
   return u;
 }
 
-bool TfrmUser::IsCreate() const {
-  return IsNew() || SourceMode == smText || pagObject()->currentWidget() == tabSource();
-}
-
 void TfrmUser::BuildCreate(QStringList& s) {
   s << UserCreateScript(Current());
   s << PrivCreateScript(Fprivs->Roles(), Fprivs->SysPrivs(), Fprivs->ObjPrivs(), QuotedName());

@@ -81,14 +81,7 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   lay->setSpacing(0);
 
   auto makeAction = [this](const char* name, const QString& caption, const QString& hint, int image) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty()) {
-      a->setToolTip(hint);
-      a->setStatusTip(hint);
-    }
-    if (image >= 0) a->setIcon(app::ActionImage(image));
-    return a;
+    return MakeListAction(this, name, caption, hint, image);
   };
   actNew = makeAction("actNew", QStringLiteral("新規(&N)"), QStringLiteral("新しいユーザー・プロファイル・ロールを作成します。"), -1);
   actOpen = makeAction("actOpen", QStringLiteral("開く(&O)"), QStringLiteral("選択中のユーザー・プロファイル・ロールを開きます。"), 17);

@@ -19,7 +19,7 @@ struct CalendarResult {
 bool isCalendarString(const QString& text);
 CalendarResult checkCalendar(const QString& text);
 // The first occurrence at or after `from` (both wall-clock times of the start
-// date's zone, as UTC-spec QDateTime); invalid when there is none before 10000.
+// date's zone, as a QDateTime in UTC); invalid when there is none before 10000.
 QDateTime nextOccurrence(const QString& text, const QDateTime& start, const QDateTime& from);
 
 }  // namespace kx::db::sim::pkg

@@ -325,11 +325,11 @@ void createJob(Session& s, Args& a) {
   const QVariant start = tsArg(s, a["START_DATE"]), end = tsArg(s, a["END_DATE"]);
   QString queueOwner, queueName, agent;
   if (event) {
-    const QString spec = a.text("QUEUE_SPEC");
-    const Name qn = parseName(s, spec.section(u',', 0, 0));
+    const QString queueSpec = a.text("QUEUE_SPEC");
+    const Name qn = parseName(s, queueSpec.section(u',', 0, 0));
     queueOwner = qn.owner;
     queueName = qn.name;
-    agent = spec.section(u',', 1).trimmed();
+    agent = queueSpec.section(u',', 1).trimmed();
   }
   const QString style = a.isNull("JOB_STYLE") ? QStringLiteral("REGULAR") : a.text("JOB_STYLE").toUpper();
   if (style != QLatin1String("REGULAR")) unsupported(QStringLiteral("JOB_STYLE %1").arg(style));
@@ -968,11 +968,11 @@ void defineChainStep(Session& s, Args& a, bool event) {
     row.insert(QStringLiteral("EVENT_SCHEDULE_NAME"), e.name);
     row.insert(QStringLiteral("STEP_TYPE"), QStringLiteral("EVENT_SCHEDULE"));
   } else {
-    const QString spec = a.text("QUEUE_SPEC");
-    const Name q = parseName(s, spec.section(u',', 0, 0));
+    const QString queueSpec = a.text("QUEUE_SPEC");
+    const Name q = parseName(s, queueSpec.section(u',', 0, 0));
     row.insert(QStringLiteral("EVENT_QUEUE_OWNER"), q.owner);
     row.insert(QStringLiteral("EVENT_QUEUE_NAME"), q.name);
-    if (!spec.section(u',', 1).trimmed().isEmpty()) row.insert(QStringLiteral("EVENT_QUEUE_AGENT"), spec.section(u',', 1).trimmed());
+    if (!queueSpec.section(u',', 1).trimmed().isEmpty()) row.insert(QStringLiteral("EVENT_QUEUE_AGENT"), queueSpec.section(u',', 1).trimmed());
     row.insert(QStringLiteral("EVENT_CONDITION"), a.text("EVENT_CONDITION"));
     row.insert(QStringLiteral("STEP_TYPE"), QStringLiteral("INLINE_EVENT"));
   }
@@ -1264,11 +1264,11 @@ void createEventSchedule(Session& s, Args& a) {
   Dict t(s);
   mayCreate(s, n);
   mustBeNew(t, n);
-  const QString spec = a.text("QUEUE_SPEC");
+  const QString queueSpec = a.text("QUEUE_SPEC");
   QVariantMap row{{"OWNER", n.owner}, {"SCHEDULE_NAME", n.name}, {"SCHEDULE_TYPE", QStringLiteral("EVENT")}, {"START_DATE", tsArg(s, a["START_DATE"])},
                   {"END_DATE", tsArg(s, a["END_DATE"])}, {"EVENT_CONDITION", textOrNull(a, "EVENT_CONDITION")}, {"COMMENTS", textOrNull(a, "COMMENTS")}};
-  const Name first = parseName(s, spec.section(u',', 0, 0));
-  if (!spec.contains(u',') && kindOf(t, first) == QLatin1String("FILE WATCHER")) {
+  const Name first = parseName(s, queueSpec.section(u',', 0, 0));
+  if (!queueSpec.contains(u',') && kindOf(t, first) == QLatin1String("FILE WATCHER")) {
     // a file watcher's schedule waits on the scheduler's own queue
     row.insert(QStringLiteral("FILE_WATCHER_OWNER"), first.owner);
     row.insert(QStringLiteral("FILE_WATCHER_NAME"), first.name);
@@ -1277,7 +1277,7 @@ void createEventSchedule(Session& s, Args& a) {
   } else {
     row.insert(QStringLiteral("EVENT_QUEUE_OWNER"), first.owner);
     row.insert(QStringLiteral("EVENT_QUEUE_NAME"), first.name);
-    const QString agent = spec.section(u',', 1).trimmed();
+    const QString agent = queueSpec.section(u',', 1).trimmed();
     if (!agent.isEmpty()) row.insert(QStringLiteral("EVENT_QUEUE_AGENT"), agent.toUpper());
   }
   t.insert(QStringLiteral("DBA_SCHEDULER_SCHEDULES"), row);

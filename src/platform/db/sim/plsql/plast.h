@@ -207,7 +207,7 @@ struct Unit {
   QString owner, name, kind;     // kind: "BLOCK", "PROCEDURE", "FUNCTION", "PACKAGE"
   QString source;                // the text its lines count in
   QString bodySource;
-  std::unique_ptr<Block> top;    // an anonymous block; a package: the spec and body declarations
+  std::unique_ptr<Block> top;    // an anonymous block; a package: its header's and body's declarations
   std::unique_ptr<SubDecl> sub;  // a standalone subprogram
   QSet<QString> specNames;       // a package: what its specification declares
   QString label() const { return owner.isEmpty() ? QString() : owner + u'.' + name; }

@@ -906,7 +906,7 @@ class Parser {
         d.kind = Decl::Cursor;
         d.cursor = cd.get();
         const QString n = cd->name;
-        // a package body's cursor completes the spec's declaration
+        // a package body's cursor completes the one the package header declared
         if (b.names.contains(n) && b.names[n].kind == Decl::Cursor && !b.names[n].cursor->query && cd->query) {
           b.names[n].cursor->query = std::move(cd->query);
           continue;
