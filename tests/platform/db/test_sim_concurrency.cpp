@@ -311,6 +311,22 @@ TEST_F(ConcurrentSessions, LockTableModes) {
   });
 }
 
+// A query inside DDL reads as any query does: what was committed when it
+// started, never another transaction's changes (Concepts, "Statement-Level
+// Read Consistency").
+TEST_F(ConcurrentSessions, CreateTableAsSelectReadsCommittedRows) {
+  play({
+      {0, "UPDATE DEPT SET LOC = 'KYOTO' WHERE DEPTNO = 10", "ok 1"},
+      {0, "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'NEW', 'NARA')", "ok 1"},
+      {0, "DELETE FROM DEPT WHERE DEPTNO = 40", "ok 1"},
+      {1, "CREATE TABLE DEPT_COPY AS SELECT DEPTNO, LOC FROM DEPT", "ok"},
+      {1, "SELECT DEPTNO || LOC FROM DEPT_COPY ORDER BY DEPTNO", "10NEW YORK;20DALLAS;30CHICAGO;40BOSTON"},
+      // its own session's changes it sees
+      {0, "CREATE TABLE MINE AS SELECT DEPTNO, LOC FROM DEPT WHERE DEPTNO IN (10, 40, 50)", "ok"},
+      {0, "SELECT DEPTNO || LOC FROM MINE ORDER BY DEPTNO", "10KYOTO;50NARA"},
+  });
+}
+
 // SERIALIZABLE and READ ONLY transactions are refused by name.
 TEST_F(ConcurrentSessions, IsolationLevelsTheStandInDoesNotKeep) {
   play({
