@@ -173,7 +173,9 @@ TEST_F(MonitorLive, CursorAndObjectPagesOfTheHolder) {
   EXPECT_EQ(w->lstAccess->topLevelItem(emp)->text(1), QStringLiteral("SCOTT"));
   EXPECT_EQ(w->lstAccess->topLevelItem(emp)->data(1, Qt::UserRole).toInt(), 6);
   for (int i = 0; i < w->lstAccess->topLevelItemCount(); ++i)
-    if (i != emp) EXPECT_FALSE(w->lstAccess->topLevelItem(i)->data(1, Qt::UserRole).isValid()) << i;
+    if (i != emp) {
+      EXPECT_FALSE(w->lstAccess->topLevelItem(i)->data(1, Qt::UserRole).isValid()) << i;
+    }
 }
 
 }  // namespace

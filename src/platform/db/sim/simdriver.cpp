@@ -1007,7 +1007,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } catch (const sql::SqlError& e) {
       ora(e.code, e.text, e.pos, sql_);
     } catch (const sql::NotHandled& n) {
-      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(n.what, sql_.left(500)), EDbError::Unsupported);
+      refuse(n.what, sql_);
     }
     Translated tr;
     if (front.generated) {
@@ -1018,7 +1018,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       try {
         tr = translate(text, ctx);
       } catch (const ETranslate& e) {
-        throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+        refuse(e.what, sql_);
       }
     }
     tr.sql = s_->mapTempTables(tr.sql);
@@ -2130,7 +2130,7 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
   try {
     tr = translate(probe, ctx);
   } catch (const ETranslate& e) {
-    if (fu.present) throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+    if (fu.present) refuse(e.what, sql_);
     return;
   }
   static const QRegularExpression target(QStringLiteral("FROM\\s+\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""));
