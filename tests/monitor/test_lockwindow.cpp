@@ -1,10 +1,11 @@
-// The lock monitor, its deadlock pane and the output of both lists. The
-// stand-in has no V$LOCK or SYS.OBJ$ yet: the lock rows are played as Oracle
-// returns them for one session holding an uncommitted UPDATE of SCOTT.EMP
-// and another waiting for the same row (TM in mode 3 for each, the holder's
-// TX in mode 6 with BLOCK 1, the waiter's TX request 6). Modes, types (TM,
-// TX, UL) and BLOCK as the Database Reference describes V$LOCK:
+// The lock monitor, its deadlock pane and the output of both lists, over
+// played rows: lock types and commands the stand-in's own sessions never
+// produce (a UL lock, CREATE MATERIALIZED VIEW) sit beside one session holding
+// an uncommitted UPDATE of SCOTT.EMP and another waiting for the same row (TM
+// in mode 3 for each, the holder's TX in mode 6 with BLOCK 1, the waiter's TX
+// request 6). Modes, types and BLOCK as the Database Reference describes V$LOCK:
 // https://docs.oracle.com/cd/E11882_01/server.112/e40402/dynviews_2027.htm
+// The same pair on live sessions is in test_monitorlive.cpp.
 #include <gtest/gtest.h>
 
 #include <QAction>

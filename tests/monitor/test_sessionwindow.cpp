@@ -174,7 +174,8 @@ TEST_F(SessionWindow, StatisticsOfTheSelectedSessionWithIncrementsAndFind) {
 }
 
 TEST_F(SessionWindow, CursorAndObjectPagesJoinTheirRowsAndMarkTableLocks) {
-  // The stand-in has no cursor or library-cache views yet: their rows are played.
+  // Played rows: statements pieced across V$SQLTEXT rows and several objects;
+  // the holder's own cursor and table on live sessions are in test_monitorlive.cpp.
   server->script(QStringLiteral("FROM V\\$OPEN_CURSOR A, V\\$SQLTEXT B"),
                  db::sim::Response::rowsOf({"ADDRESS", "HASH_VALUE", "SQL_TEXT"},
                                            {{"0000AA", "77", "SELECT ENAME FROM EMP "},

@@ -4,7 +4,12 @@
 // share one service context.
 #include "platform/db/driver.h"
 #include "platform/db/oracle/ociclient.h"
+#include "platform/ui/kxui.h"
 #include "simfixture.h"
+#include "support/testenv.h"
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
@@ -156,6 +161,74 @@ TEST_F(OciThreads, ConnectionsOfTheirOwnOnSeveralThreadsAtOnce) {
   for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
   for (std::thread& th : threads) th.join();
   EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The user's Escape on the UI thread while the call waits in the client
+// library: the connection's worker is inside OCIStmtExecute/OCIStmtFetch2, so
+// only the break the Escape sends can end it.
+TEST_F(OciThreads, EscapeOnTheUiThreadBreaksABlockedCall) {
+  QWidget window;
+  window.setGeometry(40, 40, 300, 200);
+  window.show();
+  window.activateWindow();
+  window.setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(conn.callsOnWorker());
+  enum Where { Execute, Fetch };
+  for (Where where : {Execute, Fetch}) {
+    SCOPED_TRACE(where == Execute ? "execute" : "fetch");
+    Query q(&conn);
+    q.setExpansion(false);
+    q.options().rowsetSize = 5;
+    q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
+    if (where == Fetch) {
+      q.open();
+      ASSERT_EQ(q.fetchedCount(), 5);
+    }
+    blockNextCallUntilBreak();
+    QElapsedTimer escapedAt;
+    bool blockedFirst = false;
+    // the Escape comes once the call is really waiting in the library
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+      if (callsWaitingForABreak() == 0) return;
+      poll.stop();
+      blockedFirst = true;
+      escapedAt.start();
+      kx::test::postEscapeKey(&window);
+    });
+    poll.start();
+    // should the Escape be lost, the test ends instead of hanging in the fake
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, &window, [&] {
+      rescued = true;
+      conn.cancelCall();
+    });
+    rescue.start(10000);
+    int code = 0;
+    try {
+      if (where == Execute) q.open();
+      else q.fetchAll();
+    } catch (const EOCINativeException& e) {
+      code = e.code();
+    }
+    poll.stop();
+    rescue.stop();
+    EXPECT_FALSE(rescued) << "the Escape did not break the call";
+    ASSERT_TRUE(blockedFirst) << "the call never reached the client library";
+    const qint64 latency = escapedAt.elapsed();
+    // without the break the call would wait for ever (the fake holds it)
+    EXPECT_EQ(code, 1013);
+    std::cout << "[ latency  ] Escape to ORA-01013: " << latency << " ms\n";
+    EXPECT_LT(latency, 1500);  // room for a loaded machine or a sanitizer; the figure above is the measure
+    EXPECT_FALSE(conn.callRunning());
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
+    // the Escape that stopped the call is the next poll's too
+    EXPECT_TRUE(kx::ui::IsEscapePressed());
+  }
 }
 
 // Two cursors of one session used on two threads at once, straight on

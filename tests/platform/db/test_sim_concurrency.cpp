@@ -233,6 +233,36 @@ TEST_F(ConcurrentSessions, KeyAnotherTransactionFreedIsWaitedFor) {
   });
 }
 
+// A key another open transaction inserted is that transaction's until it
+// ends: an insert of the same key waits, then fails if it committed and goes
+// in if it rolled back (Concepts, "Locks and Deadlocks": row locks of a
+// unique key). A key committed rows hold fails at once.
+TEST_F(ConcurrentSessions, InsertOfAKeyAnotherTransactionInsertedWaits) {
+  play({
+      {0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (210, 'Hintz')", "ok 1"},
+      {1, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (210, 'Ozer')", "waits"},
+      {0, "COMMIT", "ok"},
+      {1, nullptr, "ORA-00001"},
+      {0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (211, 'Vishney')", "ok 1"},
+      {1, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) SELECT 211, 'Bloom' FROM DUAL", "waits"},
+      {0, "ROLLBACK", "ok"},
+      {1, nullptr, "ok 1"},
+      // a key the other transaction moved a row to is held the same way
+      {0, "UPDATE EMPLOYEES SET EMPLOYEE_ID = 212 WHERE EMPLOYEE_ID = 170", "ok 1"},
+      {2, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (212, 'Tucker')", "waits"},
+      {0, "ROLLBACK", "ok"},
+      {2, nullptr, "ok 1"},
+      // committed keys fail at once, whatever else is open
+      {0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (213, 'King')", "ok 1"},
+      {1, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (100, 'Again')", "ORA-00001"},
+      {1, "COMMIT", "ok"},
+      {2, "COMMIT", "ok"},
+      {0, "COMMIT", "ok"},
+      {0, "SELECT EMPLOYEE_ID || LAST_NAME FROM EMPLOYEES WHERE EMPLOYEE_ID >= 170 ORDER BY 1",
+       "170Greene;210Hintz;211Bloom;212Tucker;213King"},
+  });
+}
+
 // A child of a parent row another transaction inserted waits for it: the
 // parent's key is that transaction's until it ends.
 TEST_F(ConcurrentSessions, ChildOfAnUncommittedParentWaits) {
@@ -308,6 +338,22 @@ TEST_F(ConcurrentSessions, LockTableModes) {
       {0, nullptr, "ok 1"},
       {0, "LOCK TABLE NO_SUCH IN SHARE MODE", "ORA-00942"},
       {0, "LOCK TABLE EMP IN FUNNY MODE", "ORA-00905"},
+  });
+}
+
+// A query inside DDL reads as any query does: what was committed when it
+// started, never another transaction's changes (Concepts, "Statement-Level
+// Read Consistency").
+TEST_F(ConcurrentSessions, CreateTableAsSelectReadsCommittedRows) {
+  play({
+      {0, "UPDATE DEPT SET LOC = 'KYOTO' WHERE DEPTNO = 10", "ok 1"},
+      {0, "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'NEW', 'NARA')", "ok 1"},
+      {0, "DELETE FROM DEPT WHERE DEPTNO = 40", "ok 1"},
+      {1, "CREATE TABLE DEPT_COPY AS SELECT DEPTNO, LOC FROM DEPT", "ok"},
+      {1, "SELECT DEPTNO || LOC FROM DEPT_COPY ORDER BY DEPTNO", "10NEW YORK;20DALLAS;30CHICAGO;40BOSTON"},
+      // its own session's changes it sees
+      {0, "CREATE TABLE MINE AS SELECT DEPTNO, LOC FROM DEPT WHERE DEPTNO IN (10, 40, 50)", "ok"},
+      {0, "SELECT DEPTNO || LOC FROM MINE ORDER BY DEPTNO", "10KYOTO;50NARA"},
   });
 }
 

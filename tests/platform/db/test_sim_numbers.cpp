@@ -14,7 +14,7 @@ namespace {
 struct NumberCase {
   const char* sql;
   const char* answer;   // the rows, columns joined by "|", rows by ","
-  int error = 0;        // ORA- code expected instead; -1: the stand-in's refusal
+  int error = 0;        // ORA- code expected instead; -1: the stand-in's refusal (ORA-03001)
 };
 
 class Numbers : public SampleDb {
@@ -44,7 +44,7 @@ class Numbers : public SampleDb {
         if (c.error) ADD_FAILURE() << c.sql << " answered " << got.toStdString() << " instead of ORA-" << c.error;
         else EXPECT_EQ(got, QString::fromUtf8(c.answer)) << c.sql;
       } catch (const EOCINativeException& e) {
-        if (c.error) EXPECT_EQ(e.code(), c.error) << c.sql << ": " << e.message().toStdString();
+        if (c.error) EXPECT_EQ(e.code(), c.error == -1 ? 3001 : c.error) << c.sql << ": " << e.message().toStdString();
         else ADD_FAILURE() << c.sql << " failed: " << e.message().toStdString();
       } catch (const EDbError& e) {
         if (c.error == -1) EXPECT_EQ(e.kind(), EDbError::Unsupported) << c.sql << ": " << e.message().toStdString();

@@ -84,11 +84,9 @@ TEST_F(Trace, StoreErrorsBecomeServerErrors) {
   try {
     q.open();
     ADD_FAILURE() << "no error";
-  } catch (const EOCINativeException&) {
-    ADD_FAILURE() << "reported as a server error";
-  } catch (const EDbError& e) {
-    EXPECT_EQ(e.kind(), EDbError::Unsupported);
-    EXPECT_TRUE(e.message().contains(QStringLiteral("EMP@REMOTE"))) << e.message().toStdString();
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 3001) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("database link"), Qt::CaseInsensitive)) << e.message().toStdString();
   }
 }
 

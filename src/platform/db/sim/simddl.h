@@ -18,6 +18,9 @@ struct Call {
   drv::ExecResult& res;            // infoCode/infoText for success with information
   std::function<void(bool)> finish;  // ends the session's transaction (true: COMMIT)
   bool autoCommit = false;         // DML the statement does (EXPLAIN PLAN) commits at once
+  // A query the statement reads rows with, as the session sees committed data
+  // (other transactions' changes read through their images); unset: as it is.
+  std::function<QString(const QString&)> readConsistent;
 };
 
 // Each returns false when the statement is not of its area; otherwise it

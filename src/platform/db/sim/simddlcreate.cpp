@@ -462,6 +462,7 @@ void simcreateTable(Work& w, Reader& r, bool temporary) {
   if (!asText.isEmpty()) {
     QStringList qc;
     for (const ColSpec& c : cols) qc << quoteName(c.name);
+    if (w.call.readConsistent) ctasSql = w.call.readConsistent(ctasSql);
     w.exec(QStringLiteral("INSERT INTO %1.%2 (%3) %4").arg(quoteName(owner), quoteName(table), qc.join(QStringLiteral(", ")), ctasSql));
     if (w.exists(QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(quoteName(owner), quoteName(table)))) immediate = true;
   }

@@ -192,8 +192,12 @@ class SimCursor : public drv::Cursor {
   enum Conv { cText, cDecimal, cFloat, cDate, cBytes, cRowId, cClob, cBlob };
   void describe();
   void bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration);
-  [[noreturn]] void fail(int rc);
+  [[noreturn]] void fail(int rc, const QString& message = {});   // message: the store's, taken before other calls
   void runNative(const QString& sql);
+  // The step of an INSERT into `target` failed with `raw`: whether a key it
+  // meant to write is held by another open transaction (the store then has
+  // the conflict to wait for).
+  bool heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds);
   void waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                    const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu);
   struct WaitRule {
@@ -510,9 +514,9 @@ int offsetOf(const QString& sql, const QString& ident) {
   return -1;
 }
 
-void SimCursor::fail(int rc) {
+void SimCursor::fail(int rc, const QString& message) {
   Server::Impl* d = s_->d();
-  const QString msg = QString::fromUtf8(sqlite3_errmsg(s_->conn()));
+  const QString msg = message.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(s_->conn())) : message;
   if (rc == SQLITE_INTERRUPT || msg == QLatin1String("interrupted"))
     ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED || msg.startsWith(QLatin1String("database is locked"))) {
@@ -667,6 +671,45 @@ void SimCursor::runNative(const QString& sql) {
     sqlite3_free(err);
     fail(SQLITE_ERROR);
   }
+}
+
+bool SimCursor::heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds) {
+  if (target.isEmpty() || !raw.startsWith(QLatin1String("UNIQUE constraint failed: "))) return false;
+  const QString schema = target.section(u'.', 0, 0), name = target.section(u'.', 1);
+  QStringList cols;
+  for (const QString& part : raw.section(u':', 1).trimmed().split(QStringLiteral(", "))) {
+    if (part.section(u'.', 0, 0) != name) return false;
+    cols << part.section(u'.', 1);
+  }
+  Server::Impl* d = s_->d();
+  if (!d->locks.othersPending(target, s_->ctx().sid)) return false;
+  // the statement again, into a table of the same columns and no keys: the rows it meant to write
+  const QString text = QString::fromUtf8(sqlite3_sql(stmt_));
+  if (text.contains(QLatin1String("kx_nextval"), Qt::CaseInsensitive)) return false;   // a second run would draw new numbers
+  static const QRegularExpression into(QStringLiteral("^(\\s*INSERT\\s+INTO\\s+)\"(?:[^\"]|\"\")+\"\\.\"(?:[^\"]|\"\")+\""),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const auto m = into.match(text);
+  if (!m.hasMatch()) return false;
+  const QString probe = QStringLiteral("kx$probe");
+  runNative(QStringLiteral("DROP TABLE IF EXISTS temp.\"kx$probe\""));
+  runNative(QStringLiteral("CREATE TEMP TABLE \"kx$probe\" AS SELECT * FROM \"%1\".\"%2\" WHERE 0")
+                .arg(QString(schema).replace(u'"', QStringLiteral("\"\"")), QString(name).replace(u'"', QStringLiteral("\"\""))));
+  const QString probeSql = m.captured(1) + QStringLiteral("temp.\"kx$probe\"") + text.mid(m.capturedEnd());
+  sqlite3_stmt* mine = stmt_;
+  sqlite3_stmt* other = nullptr;
+  const QByteArray ps = probeSql.toUtf8();
+  bool held = false;
+  if (sqlite3_prepare_v2(s_->conn(), ps.constData(), ps.size(), &other, nullptr) == SQLITE_OK) {
+    stmt_ = other;
+    try {
+      bindAll(bindOrder, binds, -1);
+      if (sqlite3_step(other) == SQLITE_DONE) held = s_->store().heldKeyConflict(schema, name, cols, probe);
+    } catch (...) {
+    }
+    stmt_ = mine;
+  }
+  sqlite3_finalize(other);
+  return held;
 }
 
 void SimCursor::bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration) {
@@ -863,7 +906,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           return res;
         }
         if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
-        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit};
+        ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
+                       [this](const QString& q) { return s_->store().readConsistent(q, false); }};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }
@@ -963,7 +1007,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } catch (const sql::SqlError& e) {
       ora(e.code, e.text, e.pos, sql_);
     } catch (const sql::NotHandled& n) {
-      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(n.what, sql_.left(500)), EDbError::Unsupported);
+      refuse(n.what, sql_);
     }
     Translated tr;
     if (front.generated) {
@@ -974,7 +1018,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       try {
         tr = translate(text, ctx);
       } catch (const ETranslate& e) {
-        throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+        refuse(e.what, sql_);
       }
     }
     tr.sql = s_->mapTempTables(tr.sql);
@@ -1078,8 +1122,11 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
           const int rc = sqlite3_step(stmt_);
           if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            // a key another open transaction holds: wait for it below, as for a row
+            const QString raw = QString::fromUtf8(sqlite3_errmsg(db));
+            if (opt.iterations <= 0 && fk == QLatin1String("INSERT") && heldKey(raw, target, tr.bindOrder, binds)) break;
             try {
-              fail(rc);
+              fail(rc, raw);
             } catch (EOCINativeException& e) {
               if (opt.iterations > 0) {
                 e.setRowIndex(it);
@@ -2083,7 +2130,7 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
   try {
     tr = translate(probe, ctx);
   } catch (const ETranslate& e) {
-    if (fu.present) throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, sql_.left(500)), EDbError::Unsupported);
+    if (fu.present) refuse(e.what, sql_);
     return;
   }
   static const QRegularExpression target(QStringLiteral("FROM\\s+\"((?:[^\"]|\"\")+)\"\\.\"((?:[^\"]|\"\")+)\""));

@@ -129,7 +129,7 @@ class PlanMaker {
     try {
       tr = translate(stmt, ctx);
     } catch (const ETranslate& e) {
-      throw EDbError(QStringLiteral("The stand-in server cannot translate %1 in: %2").arg(e.what, stmt.left(500)), EDbError::Unsupported);
+      planOra(3001, QStringLiteral("unimplemented feature: %1 is not supported by the stand-in server").arg(e.what), c_.sql);
     }
     collectTables(tr.sql);
     const std::vector<EqpRow> eqp = queryPlan(tr.sql);

@@ -349,6 +349,37 @@ void SessionStore::checkKeys() {
   }
 }
 
+bool SessionStore::heldKeyConflict(const QString& schema, const QString& name, const QStringList& cols, const QString& probe) {
+  LockState& L = d_->locks;
+  const QString table = schema + u'.' + name;
+  if (cols.isEmpty() || !L.othersPending(table, sid_) || columnsOf(conn_, schema, imageTable(name)).isEmpty()) return false;
+  const auto own = L.txs.find(sid_);
+  const qint64 mine = own == L.txs.end() ? 0 : own->second.xid;
+  QStringList now, before;
+  for (const QString& c : cols) {
+    now << QStringLiteral("t.%1 = p.%1").arg(qn(c));
+    before << QStringLiteral("u.%1 IS t.%1").arg(qn(c));
+  }
+  // the row holds the key now, but did not when its transaction began
+  const QString sql = QStringLiteral("SELECT u.\"kx$tx\", t.rowid FROM %1.%2 t, %1.%3 u, temp.%4 p WHERE %5 AND u.\"kx$rid\" = t.rowid "
+                                     "AND u.\"kx$first\" = 1 AND u.\"kx$tx\" <> %6 AND (u.\"kx$ex\" = 0 OR NOT (%7)) LIMIT 1")
+                          .arg(qn(schema), qn(name), qn(imageTable(name)), qn(probe), now.join(QStringLiteral(" AND ")))
+                          .arg(mine)
+                          .arg(before.join(QStringLiteral(" AND ")));
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return false;
+  }
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    const qint64 xid = sqlite3_column_int64(st, 0), rid = sqlite3_column_int64(st, 1);
+    for (const auto& [sid, tx] : L.txs)
+      if (tx.xid == xid) { conflict_ = Conflict{sid, table, rid}; break; }
+  }
+  sqlite3_finalize(st);
+  return conflict_.holder != 0;
+}
+
 void SessionStore::keep() {
   if (stmtImages_.empty()) return;
   LockState& L = d_->locks;

@@ -65,6 +65,11 @@ class SessionStore {
   // it was committed (Oracle keeps that key for it until it ends): that row
   // becomes the statement's conflict.
   void checkKeys();
+  // An INSERT into schema.name failed on the unique key `cols`; the rows it
+  // meant to write are in temp.`probe`. A key another open transaction wrote
+  // (a row it inserted, or moved to that key) stays its own until it ends:
+  // that row becomes the statement's conflict. False: the key is committed.
+  bool heldKeyConflict(const QString& schema, const QString& name, const QStringList& cols, const QString& probe);
   // Writes the statement's images and takes its rows (inside its SQLite
   // transaction, before it commits).
   void keep();
