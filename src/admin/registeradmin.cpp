@@ -7,6 +7,7 @@
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
+#include "admin/storage.h"
 #include "admin/usereditor.h"
 #include "admin/userlist.h"
 #include "app/apphooks.h"
@@ -44,6 +45,12 @@ void RegisterAdminEditors() {
   });
   RegisterObjectListTool(QStringLiteral("actUser"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmUserList::ShowWindow(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminStorage"), [](IObjectListWindow* current) {
+    if (current) TfrmStorage::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actStorage"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmStorage::ShowWindow(call.owner);
   });
   app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
     if (current) TfrmDustBox::ShowWindow(current);
