@@ -465,7 +465,7 @@ bool TfrmStorage::undoManagedAutomatically() {
   if (PageKind() != spRollbackSegments) return false;
   TfrmObject* obj = OwnerForm();
   if (!obj) return true;
-  db::Query q(obj->dbsMain());
+  db::Query q(&obj->dbsMain());
   return IsAutoUndoManagement(q, true);
 }
 

@@ -126,8 +126,10 @@ class Storage : public kx::test::AdminFixture {
   void TearDown() override {
     if (w) w->close();
     delete w;
+    QList<QPointer<TfrmTBS>> editors;
     for (QWidget* top : QApplication::allWidgets())
-      if (auto* e = qobject_cast<TfrmTBS*>(top)) delete e;
+      if (auto* e = qobject_cast<TfrmTBS*>(top)) editors << e;
+    for (const QPointer<TfrmTBS>& e : editors) delete e.data();
     dropTestObjects();
     kx::test::AdminFixture::TearDown();
   }
@@ -434,7 +436,8 @@ TEST_F(Storage, ScriptsWriteATablespaceOnceAndDirectoryGrants) {
   ScriptOption = savedScript;
   QFile script(out.path() + "/DIRECTORY/DATA_PUMP_DIR.SQL");
   ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(script.readAll()).contains("DIRECTORY DATA_PUMP_DIR AS"));
+  const QString ddlText = QString::fromUtf8(script.readAll());
+  EXPECT_TRUE(ddlText.contains("CREATE OR REPLACE DIRECTORY DATA_PUMP_DIR")) << ddlText.toStdString();
   QFile grants(out.path() + "/GRANT/DATA_PUMP_DIR.SQL");
   ASSERT_TRUE(grants.open(QIODevice::ReadOnly));
   const QString g = QString::fromUtf8(grants.readAll());

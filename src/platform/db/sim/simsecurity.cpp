@@ -2140,14 +2140,14 @@ void SecDdl::dropTablespaceFile(const QString& name, bool temp) {
                           {file, number});
   const QString shown = number >= 0 ? QString::number(number) : file;
   if (r.empty()) secOra(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(shown), sql());
-  if (r[0][1].toString() != name)
+  if (r[0][1] != name)
     secOra(3001, QStringLiteral("unimplemented feature: dropping a file of another tablespace is not supported by the stand-in server"), sql());
   const qint64 id = r[0][0].toLongLong();
   const qint64 files = db_.one((QStringLiteral("SELECT COUNT(*) FROM main.") + table + QStringLiteral(" WHERE TABLESPACE_NAME = ?1")).toUtf8().constData(), {name}).toLongLong();
   if (files <= 1) secOra(3261, QStringLiteral("the tablespace %1 has only one file").arg(name), sql());
   const qint64 first = db_.one((QStringLiteral("SELECT MIN(FILE_ID) FROM main.") + table + QStringLiteral(" WHERE TABLESPACE_NAME = ?1")).toUtf8().constData(), {name}).toLongLong();
   if (id == first) secOra(3263, QStringLiteral("cannot drop the first file of tablespace %1").arg(name), sql());
-  if (r[0][2].toString() == QLatin1String("OFFLINE") || r[0][2].toString() == QLatin1String("RECOVER"))
+  if (r[0][2] == QLatin1String("OFFLINE") || r[0][2] == QLatin1String("RECOVER"))
     secOra(3264, QStringLiteral("cannot drop offline datafile of locally managed tablespace"), sql());
   if (!temp && db_.any("SELECT 1 FROM main.DBA_SEGMENTS WHERE HEADER_FILE = ?1", {id}))
     secOra(3262, QStringLiteral("the file is non-empty"), sql());
