@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include "admin/container.h"
 #include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/profileeditor.h"
@@ -51,6 +52,9 @@ void RegisterAdminEditors() {
   });
   RegisterObjectListTool(QStringLiteral("actStorage"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmStorage::ShowWindow(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminCDB"), [](IObjectListWindow* current) {
+    if (current) TfrmContainer::ShowWindow(current);
   });
   app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
     if (current) TfrmDustBox::ShowWindow(current);
