@@ -170,11 +170,15 @@ TfrmPdb::TfrmPdb(QObject* owner, TPdbProcMode mode) : TkxForm(owner), L_wPdbProc
     cmbDefChangePath = new QComboBox(tabPlugIn);
     cmbDefChangePath->setObjectName(QStringLiteral("cmbDefChangePath"));
     cmbDefChangePath->addItems({QStringLiteral("なし"), QStringLiteral("変更")});
-    connect(cmbDefChangePath, &QComboBox::currentIndexChanged, this, modified);
+    connect(cmbDefChangePath, &QComboBox::currentIndexChanged, this, [this](int i) {
+      SetModified(true);
+      grdDefChangePath->setEditTriggers(i == 1 ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    });
     f->addRow(QStringLiteral("XMLファイル"), txtXmlFile);
     f->addRow(QStringLiteral("DBFファイルの定義パス変換"), cmbDefChangePath);
     v->addLayout(f);
     grdDefChangePath = makeGrid(tabPlugIn, "grdDefChangePath", QStringLiteral("定義パス"), QStringLiteral("移動後パス"));
+    grdDefChangePath->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(grdDefChangePath, 1);
     // the path grid always ends with an empty row
     connect(grdDefChangePath, &QTableWidget::cellChanged, this, [this](int row, int) {
@@ -241,6 +245,7 @@ TfrmPdb::TfrmPdb(QObject* owner, TPdbProcMode mode) : TkxForm(owner), L_wPdbProc
     f2->addRow(QStringLiteral("ファイル名の変更"), cmbFileConv);
     v->addLayout(f2);
     grdFiles = makeGrid(tabStorage, "grdFiles", QStringLiteral("変換前"), QStringLiteral("変換後"));
+    grdFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(grdFiles, &QTableWidget::cellChanged, this, modified);
     v->addWidget(grdFiles, 1);
   }
@@ -452,6 +457,9 @@ void TfrmPdb::Compile(QObject*) {
 
 void TfrmPdb::cmbFileConvSelect() {
   SetModified(true);
+  // Only the targets are typed, and only while the names are to be changed.
+  grdFiles->setEditTriggers(cmbFileConv->currentIndex() == 1 ? QAbstractItemView::AllEditTriggers
+                                                              : QAbstractItemView::NoEditTriggers);
   if (cmbFileConv->currentIndex() != 1 || grdFiles->rowCount() != 1) return;
   if (grdFiles->item(0, 0) && !grdFiles->item(0, 0)->text().isEmpty()) return;
   QString source = QStringLiteral("PDB$SEED");

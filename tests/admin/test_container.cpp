@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -573,6 +575,35 @@ TEST_F(Container, OpenedFromTheMainWindow) {
       w = f;
     }
   EXPECT_EQ(found, 1);
+}
+
+// The windows at their designed sizes; with KX_SHOT_DIR set they are written there.
+TEST_F(Container, Screenshots) {
+  const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+  auto shot = [&](QWidget* win, QSize size, const char* file) {
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(win->parentWidget()) ? win->parentWidget() : win;
+    frame->resize(size);
+    frame->show();
+    QApplication::processEvents();
+    const QImage image = win->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    if (!dir.isEmpty()) image.save(dir + "/" + file);
+  };
+  ASSERT_NE(openWindow(), nullptr);
+  listRow("PDB1")->setSelected(true);
+  shot(w, QSize(1000, 420), "container.png");
+  w->lstDbTree->setCurrentItem(node("PDB1"));
+  w->pagContainer->setCurrentWidget(w->tabDataFile);
+  shot(w, QSize(1000, 420), "container-files.png");
+  server->script("FROM V\\$PARAMETER WHERE UPPER\\(NAME\\) = 'DB_CREATE_FILE_DEST'",
+                 Response::rowsOf({"NAME", "VALUE"}, {{"db_create_file_dest", "/u02/oradata"}}));
+  TfrmPdb* d = TfrmPdb::Create(obj, QString(), ppNomal);
+  ASSERT_NE(d, nullptr);
+  d->txtName->setText("PDB3");
+  d->txtUser->setText("PDBADMIN");
+  shot(d, QSize(761, 485), "pdb.png");
+  d->pagPdb->setCurrentWidget(d->tabStorage);
+  shot(d, QSize(761, 485), "pdb-storage.png");
 }
 
 }  // namespace
