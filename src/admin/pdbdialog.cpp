@@ -35,6 +35,17 @@ namespace {
 
 const QString kUnused = QStringLiteral("(未使用)");
 
+// A link list read again each time it drops down.
+class PdbLinkCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> beforePopup;
+  void showPopup() override {
+    if (beforePopup) ui::guarded(beforePopup);
+    QComboBox::showPopup();
+  }
+};
+
 QList<QPair<QString, QString>> gridRows(const QTableWidget* g) {
   QList<QPair<QString, QString>> rows;
   for (int r = 0; r < g->rowCount(); ++r) {
@@ -156,7 +167,9 @@ TfrmPdb::TfrmPdb(QObject* owner, TPdbProcMode mode) : TkxForm(owner), L_wPdbProc
     auto* f = new QFormLayout(tabClone);
     cmbSourcePdb = new QComboBox(tabClone);
     cmbSourcePdb->setObjectName(QStringLiteral("cmbSourcePdb"));
-    cmbDbLink = new QComboBox(tabClone);
+    auto* links = new PdbLinkCombo(tabClone);
+    links->beforePopup = [this] { ShowDbLink(); };
+    cmbDbLink = links;
     cmbDbLink->setObjectName(QStringLiteral("cmbDbLink"));
     f->addRow(QStringLiteral("ソースPDB"), cmbSourcePdb);
     f->addRow(QStringLiteral("DBリンク"), cmbDbLink);
@@ -191,7 +204,9 @@ TfrmPdb::TfrmPdb(QObject* owner, TPdbProcMode mode) : TkxForm(owner), L_wPdbProc
   }
   {
     auto* f = new QFormLayout(tabProxy);
-    cmbDbLinkProxy = new QComboBox(tabProxy);
+    auto* proxyLinks = new PdbLinkCombo(tabProxy);
+    proxyLinks->beforePopup = [this] { ShowDbLinkProxy(); };
+    cmbDbLinkProxy = proxyLinks;
     cmbDbLinkProxy->setObjectName(QStringLiteral("cmbDbLinkProxy"));
     cmbDbLinkProxy->setEditable(true);
     connect(cmbDbLinkProxy, &QComboBox::editTextChanged, this, modified);
