@@ -21,6 +21,7 @@
 
 #include "admin/grantwindow.h"
 #include "admin/registeradmin.h"
+#include "admin/storage.h"
 #include "admin/usereditor.h"
 #include "admin/userlist.h"
 #include "controls/listview.h"
@@ -220,6 +221,43 @@ void BM_UserListFillsAndSortsManyUsers(benchmark::State& state) {
   delete w;
 }
 BENCHMARK(BM_UserListFillsAndSortsManyUsers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The storage window's data file page over 5,000 files (the page's statement
+// is played; target 1 s for the fill, the cells and the sort).
+constexpr int kDataFiles = 5000;
+
+void BM_StorageWindowFillsManyDataFiles(benchmark::State& state) {
+  auto server = adminServer();
+  std::vector<QVariantList> rows;
+  for (int i = 0; i < kDataFiles; ++i)
+    rows.push_back({QStringLiteral("/u01/oradata/ORCL/f%1.dbf").arg((i * 7919) % kDataFiles, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("TS%1").arg(i % 50), 104857600.0 + i * 8192, i % 3 ? 0.0 : 34359721984.0,
+                    i % 7 ? QVariant(52428800.0 - i) : QVariant(), QStringLiteral("ONLINE"), QStringLiteral("PERMANENT")});
+  server->script(QStringLiteral("FROM DBA_DATA_FILES D LEFT JOIN DBA_FREE_SPACE S"),
+                 Response::rowsOf({QStringLiteral("FILE_NAME"), QStringLiteral("TABLESPACE_NAME"), QStringLiteral("BYTES"),
+                                   QStringLiteral("MAXBYTES"), QStringLiteral("FREE"), QStringLiteral("STATUS"),
+                                   QStringLiteral("CONTENTS")},
+                                  rows));
+  kx::admin::RegisterAdminEditors();
+  auto main = std::make_unique<kx::TfrmMain>();
+  kx::TfrmObject* f = logon();
+  if (!f) {
+    state.SkipWithError("logon failed");
+    return;
+  }
+  kx::kxOption.Progress = false;
+  kx::admin::TfrmStorage* w = kx::admin::TfrmStorage::ShowWindow(f);
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  w->pagStorage->setCurrentWidget(w->tabFile);
+  for (auto _ : state) w->Reload(w);
+  state.counters["rows"] = w->lstObject->topLevelItemCount();
+  state.counters["target_ms"] = 1000;
+  delete w;
+}
+BENCHMARK(BM_StorageWindowFillsManyDataFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

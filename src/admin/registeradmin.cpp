@@ -2,11 +2,13 @@
 
 #include <QIODevice>
 
+#include "admin/container.h"
 #include "admin/dustbox.h"
 #include "admin/grantwindow.h"
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
 #include "admin/roleeditor.h"
+#include "admin/storage.h"
 #include "admin/usereditor.h"
 #include "admin/userlist.h"
 #include "app/apphooks.h"
@@ -44,6 +46,15 @@ void RegisterAdminEditors() {
   });
   RegisterObjectListTool(QStringLiteral("actUser"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmUserList::ShowWindow(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminStorage"), [](IObjectListWindow* current) {
+    if (current) TfrmStorage::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actStorage"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmStorage::ShowWindow(call.owner);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminCDB"), [](IObjectListWindow* current) {
+    if (current) TfrmContainer::ShowWindow(current);
   });
   app::RegisterOpener(QStringLiteral("actAdminDustBox"), [](IObjectListWindow* current) {
     if (current) TfrmDustBox::ShowWindow(current);

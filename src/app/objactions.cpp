@@ -112,7 +112,7 @@ int RunDdlScript(TfrmObject* owner, const QStringList& script, const QString& sc
     try {
       owner->ExecuteSQL(text);
     } catch (const db::EDbError& e) {
-      failures << e.message() + QStringLiteral("\r\n\r\n") + text;
+      failures << e.message() + QStringLiteral("\r\n\r\n") + db::maskPasswords(text);
     }
   };
   for (const QString& line : script) {

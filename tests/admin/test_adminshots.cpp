@@ -18,6 +18,7 @@
 #include "admin/privpanels.h"
 #include "admin/profileeditor.h"
 #include "admin/rbseditor.h"
+#include "admin/storage.h"
 #include "admin/roleeditor.h"
 #include "admin/usereditor.h"
 #include "admin/userlist.h"
@@ -158,6 +159,19 @@ TEST_F(AdminShots, UserList) {
   check(w, QSize(1000, 360), "userlist-profiles.png");
   w->close();
   tryExec("DROP USER KX_LOCKED CASCADE");
+}
+
+TEST_F(AdminShots, StorageWindow) {
+  TfrmStorage* w = TfrmStorage::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->lstObject->topLevelItemCount(), 5);
+  w->lstObject->topLevelItem(1)->setSelected(true);
+  check(w, QSize(1000, 330), "storage.png");
+  w->pagStorage->setCurrentWidget(w->tabFile);
+  check(w, QSize(1000, 330), "storage-files.png");
+  w->pagStorage->setCurrentWidget(w->tabDir);
+  check(w, QSize(1000, 330), "storage-dirs.png");
+  w->close();
 }
 
 }  // namespace

@@ -483,6 +483,31 @@ TEST_F(Security, TablespacesWithTheirFilesAndFreeSpace) {
   EXPECT_EQ(rows("SYSTEM", "SELECT DROPPED FROM DBA_TS_QUOTAS WHERE USERNAME = 'APP'"), QStringList{"YES"});
 }
 
+// ALTER TABLESPACE ... DROP DATAFILE/TEMPFILE: an empty file that is not the
+// tablespace's first and is online (SQL Language Reference, ALTER TABLESPACE).
+TEST_F(Security, FilesDroppedFromTheirTablespace) {
+  steps({
+      {"SYSTEM", "CREATE TABLESPACE KX_F DATAFILE '/u02/kxf01.dbf' SIZE 5M", 0},
+      {"SYSTEM", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/kxf01.dbf'", 3261},
+      {"SYSTEM", "ALTER TABLESPACE KX_F ADD DATAFILE '/u02/kxf02.dbf' SIZE 5M, '/u02/kxf03.dbf' SIZE 5M", 0},
+      {"SYSTEM", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/kxf01.dbf'", 3263},
+      {"SYSTEM", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/nope.dbf'", 1516},
+      {"SCOTT", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/kxf02.dbf'", 1031},
+      {"SYSTEM", "ALTER DATABASE DATAFILE '/u02/kxf03.dbf' OFFLINE FOR DROP", 0},
+      {"SYSTEM", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/kxf03.dbf'", 3264},
+      {"SYSTEM", "ALTER TABLESPACE KX_F DROP DATAFILE '/u02/kxf02.dbf'", 0},
+      {"SYSTEM", "CREATE TEMPORARY TABLESPACE KX_T TEMPFILE '/u02/kxt01.dbf' SIZE 5M", 0},
+      {"SYSTEM", "ALTER TABLESPACE KX_T ADD TEMPFILE '/u02/kxt02.dbf' SIZE 5M", 0},
+      {"SYSTEM", "ALTER TABLESPACE KX_T DROP TEMPFILE '/u02/kxt02.dbf'", 0},
+  });
+  EXPECT_EQ(rows("SYSTEM", "SELECT FILE_NAME FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'KX_F' ORDER BY 1"),
+            (QStringList{"/u02/kxf01.dbf", "/u02/kxf03.dbf"}));
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM DBA_FREE_SPACE WHERE FILE_ID NOT IN (SELECT FILE_ID FROM DBA_DATA_FILES)"),
+            QStringList{"0"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT NAME FROM V$TEMPFILE WHERE NAME LIKE '/u02/kxt%'"), QStringList{"/u02/kxt01.dbf"});
+  EXPECT_EQ(rows("SYSTEM", "SELECT COUNT(*) FROM V$TEMP_EXTENT_POOL WHERE TABLESPACE_NAME = 'KX_T'"), QStringList{"1"});
+}
+
 TEST_F(Security, InstanceViewsHaveTheirRows) {
   // the parameters: the block size, an empty domain, the release's COMPATIBLE
   EXPECT_EQ(rows("SYSTEM", "SELECT NAME, TYPE, VALUE, ISDEFAULT FROM V$PARAMETER WHERE NAME IN ('db_block_size', 'db_domain', 'compatible', 'sql92_security') ORDER BY NAME"),

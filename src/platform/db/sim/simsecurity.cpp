@@ -992,6 +992,7 @@ class SecDdl {
   void dropTablespace();
   qint64 sizeClause();
   void alterDatabaseFile();
+  void dropTablespaceFile(const QString& name, bool temp);
   struct FileChange {
     qint64 resize = -1;
     int autoextend = -1;   // 0 off, 1 on
@@ -2110,6 +2111,60 @@ void SecDdl::alterDatabaseFile() {
   txn.commit();
 }
 
+// ALTER TABLESPACE ts DROP {DATAFILE | TEMPFILE} {'file' | number}: only an
+// empty file that is not the tablespace's first and is online (SQL Language
+// Reference, ALTER TABLESPACE, DROP clause; Error Messages ORA-03261..03264).
+void SecDdl::dropTablespaceFile(const QString& name, bool temp) {
+  const bool tempWord = w_.eat("TEMPFILE");
+  if (!tempWord) w_.need("DATAFILE");
+  QString file;
+  qint64 number = -1;
+  if (!w_.end() && w_.w[w_.i].k == lex::Tok::String) {
+    file = w_.w[w_.i].raw.mid(1, w_.w[w_.i].raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    ++w_.i;
+  } else if (!w_.end() && w_.w[w_.i].k == lex::Tok::Number) {
+    number = w_.w[w_.i].t.toLongLong();
+    ++w_.i;
+  } else {
+    secOra(2236, QStringLiteral("invalid file name"), sql(), w_.pos());
+  }
+  w_.done();
+  if (d_->ver < 10010000 || tempWord != temp)
+    secOra(3001, QStringLiteral("unimplemented feature: this DROP DATAFILE/TEMPFILE form is not supported by the stand-in server"), sql());
+  privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER TABLESPACE"), sql());
+  if (!tablespaceExists(name)) secOra(959, QStringLiteral("tablespace '%1' does not exist").arg(name), sql());
+  const QString table = temp ? QStringLiteral("DBA_TEMP_FILES") : QStringLiteral("DBA_DATA_FILES");
+  const QString status = temp ? QStringLiteral("STATUS") : QStringLiteral("ONLINE_STATUS");
+  const auto r = db_.rows((QStringLiteral("SELECT FILE_ID, TABLESPACE_NAME, ") + (d_->ver >= 10020000 || temp ? status : QStringLiteral("STATUS")) +
+                           QStringLiteral(" FROM main.") + table + QStringLiteral(" WHERE FILE_NAME = ?1 OR FILE_ID = ?2")).toUtf8().constData(),
+                          {file, number});
+  const QString shown = number >= 0 ? QString::number(number) : file;
+  if (r.empty()) secOra(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(shown), sql());
+  if (r[0][1] != name)
+    secOra(3001, QStringLiteral("unimplemented feature: dropping a file of another tablespace is not supported by the stand-in server"), sql());
+  const qint64 id = r[0][0].toLongLong();
+  const qint64 files = db_.one((QStringLiteral("SELECT COUNT(*) FROM main.") + table + QStringLiteral(" WHERE TABLESPACE_NAME = ?1")).toUtf8().constData(), {name}).toLongLong();
+  if (files <= 1) secOra(3261, QStringLiteral("the tablespace %1 has only one file").arg(name), sql());
+  const qint64 first = db_.one((QStringLiteral("SELECT MIN(FILE_ID) FROM main.") + table + QStringLiteral(" WHERE TABLESPACE_NAME = ?1")).toUtf8().constData(), {name}).toLongLong();
+  if (id == first) secOra(3263, QStringLiteral("cannot drop the first file of tablespace %1").arg(name), sql());
+  if (r[0][2] == QLatin1String("OFFLINE") || r[0][2] == QLatin1String("RECOVER"))
+    secOra(3264, QStringLiteral("cannot drop offline datafile of locally managed tablespace"), sql());
+  if (!temp && db_.any("SELECT 1 FROM main.DBA_SEGMENTS WHERE HEADER_FILE = ?1", {id}))
+    secOra(3262, QStringLiteral("the file is non-empty"), sql());
+  SecTxn txn(d_);
+  if (temp) {
+    db_.exec("DELETE FROM main.V$TEMP_EXTENT_POOL WHERE FILE_ID = ?1", {id});
+    db_.exec("DELETE FROM main.DBA_TEMP_FILES WHERE FILE_ID = ?1", {id});
+    db_.exec("DELETE FROM main.V$TEMPFILE WHERE \"FILE#\" = ?1", {id});
+  } else {
+    db_.exec("DELETE FROM main.\"FILEXT$\" WHERE \"FILE#\" = ?1", {id});
+    db_.exec("DELETE FROM main.DBA_FREE_SPACE WHERE FILE_ID = ?1", {id});
+    db_.exec("DELETE FROM main.DBA_DATA_FILES WHERE FILE_ID = ?1", {id});
+    db_.exec("DELETE FROM main.V$DATAFILE WHERE \"FILE#\" = ?1", {id});
+  }
+  txn.commit();
+}
+
 void SecDdl::alterTablespace() {
   const int nameAt = w_.pos();
   const QString name = w_.name(2216, "tablespace name expected");
@@ -2137,6 +2192,10 @@ void SecDdl::alterTablespace() {
     SecTxn txn(d_);
     for (const SecTsFile& f : files) secAddTsFile(d_, t, tsNo, f);
     txn.commit();
+    return;
+  }
+  if (w_.eat("DROP")) {
+    dropTablespaceFile(name, temp);
     return;
   }
   if (w_.eat("RENAME")) {
