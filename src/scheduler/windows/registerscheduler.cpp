@@ -1,0 +1,23 @@
+#include "scheduler/windows/registerscheduler.h"
+
+#include "app/apphooks.h"
+#include "app/frmobject.h"
+#include "scheduler/windows/jobeditor.h"
+#include "scheduler/windows/jobeditors.h"
+#include "scheduler/windows/joblist.h"
+
+namespace kx::sched {
+
+void RegisterSchedulerWindows() {
+  RegisterJobEditor(jkJob, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJob::Open(c, owner, name, mode);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
+    if (current) TfrmJobList::Create(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actJob"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmJobList::Create(call.owner);
+  });
+}
+
+}  // namespace kx::sched
