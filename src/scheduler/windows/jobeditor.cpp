@@ -1,6 +1,7 @@
 #include "scheduler/windows/jobeditor.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -359,6 +360,7 @@ void TfrmJob::buildDefine() {
 
   pnlFile = new QWidget(grpAction);
   pnlFile->setObjectName(QStringLiteral("pnlFile"));
+  pnlFile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* fl = new QHBoxLayout(pnlFile);
   fl->addWidget(label(QStringLiteral("ファイル"), "lblFile", pnlFile));
   txtFile = edit("txtFile", pnlFile);
@@ -368,10 +370,8 @@ void TfrmJob::buildDefine() {
   btnFile->setFixedWidth(28);
   connect(btnFile, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFileClick(); }); });
   fl->addWidget(btnFile);
-  auto* fileWrap = new QVBoxLayout;
   av->addWidget(pnlFile);
   av->addStretch(0);
-  delete fileWrap;
 
   connect(cmbType, &QComboBox::currentTextChanged, this, [this] { ui::guarded([this] { OnTypeChange(); }); });
   for (QWidget* w : {static_cast<QWidget*>(cmbObjSchema), static_cast<QWidget*>(cmbObjPackage),
@@ -719,8 +719,12 @@ void TfrmJob::ShowDefine() {
     fraPLSQL->txtSQL()->Save();
   }
   if (OnSourcePage() || SourceMode == smText) FillSource(true);
-  if (read || FTypeChange) rebuildArguments();
-  grdArgument->Save();
+  // The snapshot follows a rebuild only: values typed before a page change
+  // still count as changed at the compile.
+  if (read || FTypeChange) {
+    rebuildArguments();
+    grdArgument->Save();
+  }
 }
 
 void TfrmJob::Reload(QObject*) {
