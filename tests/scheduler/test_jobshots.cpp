@@ -38,11 +38,17 @@ class JobShots : public kx::test::ObjListFixture {
     QApplication::processEvents();
     const QImage shot = w->grab().toImage();
     EXPECT_FALSE(shot.isNull());
+    // The editor frame's own strip is checked with the editor frame.
+    auto inFrame = [](QWidget* c) {
+      for (QWidget* p = c->parentWidget(); p; p = p->parentWidget())
+        if (p->inherits("kx::TfraMemo")) return true;
+      return false;
+    };
     for (QLabel* l : w->findChildren<QLabel*>())
-      if (l->isVisibleTo(w) && !l->text().isEmpty())
+      if (l->isVisibleTo(w) && !l->text().isEmpty() && !inFrame(l))
         EXPECT_GE(l->width(), l->minimumSizeHint().width()) << file << ": " << l->text().toStdString();
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (b->isVisibleTo(w) && !b->text().isEmpty())
+      if (b->isVisibleTo(w) && !b->text().isEmpty() && !inFrame(b))
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << file << ": " << b->text().toStdString();
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) shot.save(dir + "/" + file);

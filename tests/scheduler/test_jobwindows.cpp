@@ -118,7 +118,8 @@ TEST_F(JobWindows, EveryTabListsTheSampleObjects) {
   const QTreeWidgetItem* job = w->List(jkJob)->topLevelItem(int(names(w->List(jkJob)).indexOf("RAISE_SAL_JOB")));
   ASSERT_NE(job, nullptr);
   // 名前, タイプ, アクション, 引数の数, プログラム名, スケジュール名 ...
-  EXPECT_EQ(job->text(3), "2");
+  // A job that runs a program keeps no argument count of its own (NULL).
+  EXPECT_EQ(job->text(3), "0");
   EXPECT_EQ(job->text(4), "SCOTT.RAISE_SAL_PROG");
   EXPECT_EQ(job->text(5), "SCOTT.NIGHTLY");
   EXPECT_EQ(job->text(w->List(jkJob)->columnCount() - 1), "Nightly raise");
@@ -164,13 +165,13 @@ TEST_F(JobWindows, NewBlockJobCompilesIsListedAndTakesACommentChange) {
   EXPECT_FALSE(w->txtEdDate->isVisibleTo(w));
   EXPECT_TRUE(w->txtStDate->text().startsWith("TO_TIMESTAMP_TZ('")) << w->txtStDate->text().toStdString();
   EXPECT_TRUE(w->txtStDate->text().endsWith(",'YYYY/MM/DD HH24:MI:SS TZR')"));
-  execUser.close();
   w->Compile();
   EXPECT_FALSE(w->IsNew());
   EXPECT_FALSE(w->Modified());
   EXPECT_EQ(w->windowTitle(), "JOB - SCOTT.KX_ONCE @ <SAMPLE>");
+  // The block is sent as typed, followed by a line break.
   EXPECT_EQ(row("SELECT JOB_TYPE, JOB_ACTION, SCHEDULE_TYPE FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'KX_ONCE'"),
-            (QStringList{"PLSQL_BLOCK", "NULL;", "ONCE"}));
+            (QStringList{"PLSQL_BLOCK", "NULL;\r\n", "ONCE"}));
   // Loaded back: the date in the loaded mask's form, with its zone.
   EXPECT_EQ(w->cmbRunTimeType->currentText(), "1回");
   EXPECT_TRUE(w->txtStDate->text().endsWith(",'YYYY-MM-DD HH24:MI:SS TZR')")) << w->txtStDate->text().toStdString();
@@ -189,7 +190,6 @@ TEST_F(JobWindows, NewBlockJobCompilesIsListedAndTakesACommentChange) {
     preview = static_cast<sqlexec::TfrmDDLPreview&>(d).txtLog()->PlainText();
     return int(QDialog::Accepted);
   });
-  execUser.close();
   server->clearLog();
   w->Compile();
   EXPECT_EQ(preview.count("DBMS_SCHEDULER."), 1) << preview.toStdString();
@@ -212,6 +212,10 @@ TEST_F(JobWindows, NewBlockJobCompilesIsListedAndTakesACommentChange) {
 }
 
 TEST_F(JobWindows, ProcedureJobListsAndStoresItsArguments) {
+  // The sample's procedure as SCOTT compiles it: the stand-in's fixture rows
+  // of the sample units carry no ids or arguments, a compiled unit does.
+  obj->ExecuteSQL("CREATE OR REPLACE PROCEDURE RAISE_SAL(P_EMPNO IN NUMBER, P_PCT IN NUMBER) IS\nBEGIN\n"
+                  "  UPDATE EMP SET SAL = SAL * (1 + P_PCT / 100) WHERE EMPNO = P_EMPNO;\nEND;");
   TfrmJob* w = newJob("KX_RAISE");
   ASSERT_NE(w, nullptr);
   w->cmbType->setCurrentText("STORED_PROCEDURE");
@@ -232,7 +236,6 @@ TEST_F(JobWindows, ProcedureJobListsAndStoresItsArguments) {
   g->item(0, 2)->setText("7369");
   g->item(1, 2)->setText("5");
   EXPECT_TRUE(w->Modified());
-  execUser.close();
   w->Compile();
   ASSERT_FALSE(w->IsNew());
   db::Query& q = obj->OpenSQL(
@@ -259,7 +262,6 @@ TEST_F(JobWindows, ProcedureJobListsAndStoresItsArguments) {
     preview = static_cast<sqlexec::TfrmDDLPreview&>(d).txtLog()->PlainText();
     return int(QDialog::Accepted);
   });
-  execUser.close();
   w->Compile();
   EXPECT_TRUE(preview.contains("SET_JOB_ARGUMENT_VALUE")) << preview.toStdString();
   EXPECT_FALSE(preview.contains("JOB_ACTION")) << preview.toStdString();

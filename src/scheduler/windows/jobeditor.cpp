@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
@@ -365,10 +365,10 @@ void TfrmJob::buildDefine() {
   fl->addWidget(label(QStringLiteral("ファイル"), "lblFile", pnlFile));
   txtFile = edit("txtFile", pnlFile);
   fl->addWidget(txtFile, 1);
-  btnFile = new QPushButton(QStringLiteral("..."), pnlFile);
+  btnFile = new QToolButton(pnlFile);
+  btnFile->setText(QStringLiteral("..."));
   btnFile->setObjectName(QStringLiteral("btnFile"));
-  btnFile->setFixedWidth(28);
-  connect(btnFile, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFileClick(); }); });
+  connect(btnFile, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnFileClick(); }); });
   fl->addWidget(btnFile);
   av->addWidget(pnlFile);
   av->addStretch(0);

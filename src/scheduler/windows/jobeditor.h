@@ -13,7 +13,7 @@
 
 class QGroupBox;
 class QLabel;
-class QPushButton;
+class QToolButton;
 class QToolBar;
 
 namespace kx {
@@ -76,7 +76,7 @@ class TfrmJob : public TfrmObjectEditor {
   QLabel* lblObjPackage = nullptr;
   TJobDropCombo *cmbObjSchema = nullptr, *cmbObjPackage = nullptr, *cmbObjObject = nullptr;
   TkxStrEdit *txtRemote = nullptr, *txtFile = nullptr;
-  QPushButton* btnFile = nullptr;
+  QToolButton* btnFile = nullptr;
   QWidget* tabArgument = nullptr;
   TkxStrEdit* txtFncName = nullptr;
   QToolBar* tolInsDel = nullptr;
