@@ -553,6 +553,9 @@ void TfrmJob::SetRunTimeControls() {
   pair(lblCond, txtCond, s.cond);
   if (s.start) txtStDate->setText(defaultDate);
   if (s.end) txtEdDate->setText(defaultDate);
+  // Long expressions show from their start.
+  txtStDate->setCursorPosition(0);
+  txtEdDate->setCursorPosition(0);
   auto group = [](QGroupBox* g, std::initializer_list<QComboBox*> boxes, bool shown) {
     g->setVisible(shown);
     if (!shown)
@@ -664,6 +667,8 @@ void TfrmJob::loadDefinition() {
     d.close();
     txtStDate->setText(JobLoadedDate(start));
     if (rt != rttONETIME) txtEdDate->setText(JobLoadedDate(end));
+    txtStDate->setCursorPosition(0);
+    txtEdDate->setCursorPosition(0);
   }
   if (rt == rttQUE || rt == rttFILEWATCHER) txtCond->setText(v.value(16));
   if (rt == rttQUE) {
