@@ -17,6 +17,7 @@
 #include "controls/kxedits.h"
 #include "controls/listview.h"
 #include "controls/stringgrid.h"
+#include "support/testenv.h"
 #include "editor/framemo.h"
 #include "editor/kxmemo.h"
 #include "platform/db/query.h"
@@ -399,5 +400,58 @@ TEST_F(JobWindows, ClipboardAndWorkbookOfTheSelectedRows) {
   EXPECT_FALSE(cells.contains("A7"));
 }
 
+
+// Stored-procedure actions resolve against the dictionary: a package member,
+// a bare name in the job's schema, and a name that resolves to nothing (kept
+// as a remote procedure).
+TEST_F(JobWindows, ActionsResolveAgainstTheDictionary) {
+  obj->ExecuteSQL("CREATE OR REPLACE PACKAGE KX_PKG IS\nPROCEDURE PROC(P_ID IN NUMBER);\nEND KX_PKG;");
+  obj->ExecuteSQL("CREATE OR REPLACE PACKAGE BODY KX_PKG IS\nPROCEDURE PROC(P_ID IN NUMBER) IS\nBEGIN\n  NULL;\nEND;\nEND KX_PKG;");
+  obj->ExecuteSQL("CREATE OR REPLACE PROCEDURE RAISE_SAL(P_EMPNO IN NUMBER, P_PCT IN NUMBER) IS\nBEGIN\n"
+                  "  UPDATE EMP SET SAL = SAL * (1 + P_PCT / 100) WHERE EMPNO = P_EMPNO;\nEND;");
+  struct Case {
+    const char* job;
+    const char* action;
+    const char* radio;
+    QString schema, package, object, remote;
+  } cases[] = {
+      {"KX_R_PKG", "SCOTT.KX_PKG.PROC", "rdoPackage", "SCOTT", "KX_PKG", "PROC", ""},
+      {"KX_R_BARE", "RAISE_SAL", "rdoProcedure", "SCOTT", "", "RAISE_SAL", ""},
+      {"KX_R_NONE", "NO_SUCH_PROC@FARAWAY", "rdoRemote", "", "", "", "NO_SUCH_PROC@FARAWAY"},
+  };
+  for (const Case& c : cases) {
+    obj->ExecuteSQL(QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'STORED_PROCEDURE', "
+                                   "job_action => '%2', enabled => FALSE); END;")
+                        .arg(c.job, c.action));
+    made << c.job;
+    TfrmJob* w = TfrmJob::Open(obj, "SCOTT", c.job, 0);
+    ASSERT_NE(w, nullptr) << c.job;
+    EXPECT_EQ(w->cmbType->currentText(), "STORED_PROCEDURE");
+    EXPECT_TRUE(w->findChild<TkxRadioButton*>(c.radio)->isChecked()) << c.job;
+    EXPECT_EQ(w->cmbObjSchema->currentText(), c.schema) << c.job;
+    EXPECT_EQ(w->cmbObjPackage->currentText(), c.package) << c.job;
+    EXPECT_EQ(w->cmbObjObject->currentText(), c.object) << c.job;
+    EXPECT_EQ(w->txtRemote->text(), c.remote) << c.job;
+    EXPECT_EQ(w->cmbObjPackage->isVisibleTo(w), QString(c.radio) == "rdoPackage") << c.job;
+    EXPECT_FALSE(w->Modified());
+    w->actExitExecute();
+  }
+  tryExec("DROP PACKAGE KX_PKG");
+}
+
+// Escape pressed while the selected rows are gathered sends nothing.
+TEST_F(JobWindows, EscapeWhileGatheringSendsNothing) {
+  makeJob("KX_E1");
+  TfrmJobList* w = TfrmJobList::Create(obj);
+  ASSERT_NE(w, nullptr);
+  w->show();
+  select(w->List(jkJob), {"KX_E1", "RAISE_SAL_JOB"});
+  server->clearLog();
+  Responder::instance().messageWithChecks("オブジェクトを削除しますか？", {false, false}, ui::IDYES);
+  kx::test::postEscapeKey(w);
+  w->actDelete->trigger();
+  EXPECT_TRUE(calls().isEmpty()) << calls().join("\n").toStdString();
+  EXPECT_EQ(row("SELECT COUNT(*) FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'KX_E1'").value(0), "1");
+}
 }  // namespace
 }  // namespace kx::sched
