@@ -94,21 +94,20 @@ TfrmJob::TfrmJob(IObjectListWindow* connection, QWidget* parent)
 
 int TfrmJob::dbVerEx() const { return OwnerLink() ? OwnerLink()->DBVerEx() : 0; }
 
-QStringList TfrmJob::users() const {
+QStringList JobLookupUsers(TfrmObject* o) {
   QStringList out;
-  if (TfrmObject* o = OwnerForm()) o->GetUser(out, false);
+  if (o) o->GetUser(out, false);
   return out;
 }
 
-QStringList TfrmJob::objectsOf(const QString& schema, const QString& type) const {
+QStringList JobLookupObjects(TfrmObject* o, const QString& schema, const QString& type) {
   QStringList out;
-  if (TfrmObject* o = OwnerForm()) o->GetObjectSchemaRequired(out, schema, type);
+  if (o) o->GetObjectSchemaRequired(out, schema, type);
   return out;
 }
 
-QStringList TfrmJob::namesOf(const QString& sql, const QStringList& binds) const {
+QStringList JobLookupNames(TfrmObject* o, const QString& sql, const QStringList& binds) {
   QStringList out;
-  TfrmObject* o = OwnerForm();
   if (!o) return out;
   ui::WaitCursor wait;
   db::Query& q = o->OpenSQL(sql, binds);
@@ -123,6 +122,29 @@ QStringList TfrmJob::namesOf(const QString& sql, const QStringList& binds) const
   }
   q.close();
   return out;
+}
+
+QStringList JobLookupPackageProcedures(TfrmObject* o, const QString& schema, const QString& package) {
+  auto orAll = [](const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("%") : s; };
+  static const char* const parts[] = {
+      "SELECT DISTINCT", "       TPRC.PROCEDURE_NAME", "FROM   ALL_PROCEDURES    TPRC", "LEFT JOIN ALL_ARGUMENTS  TARG",
+      " ON  TPRC.OBJECT_ID        = TARG.OBJECT_ID", " AND TPRC.SUBPROGRAM_ID    = TARG.SUBPROGRAM_ID",
+      "WHERE  TPRC.OWNER          =   :OWNER", "AND    TPRC.OBJECT_NAME    =   :OBJNM", "AND    TPRC.SUBPROGRAM_ID  >   0",
+      "AND    (     TARG.POSITION       IS  NULL", "         OR  TARG.SUBPROGRAM_ID  NOT IN (",
+      "               SELECT  DISTINCT", "                       SUBPROGRAM_ID", "               FROM    ALL_ARGUMENTS",
+      "               WHERE   OWNER         = :OWNER", "               AND     PACKAGE_NAME  = :OBJNM",
+      "               AND     POSITION      = 0", "             )", "       )"};
+  QString sql;
+  for (const char* p : parts) sql += QLatin1Char(' ') + QLatin1String(p);
+  return JobLookupNames(o, sql, {orAll(schema), orAll(package)});
+}
+
+QStringList TfrmJob::users() const { return JobLookupUsers(OwnerForm()); }
+QStringList TfrmJob::objectsOf(const QString& schema, const QString& type) const {
+  return JobLookupObjects(OwnerForm(), schema, type);
+}
+QStringList TfrmJob::namesOf(const QString& sql, const QStringList& binds) const {
+  return JobLookupNames(OwnerForm(), sql, binds);
 }
 
 void TfrmJob::buildDefine() {
@@ -329,20 +351,8 @@ void TfrmJob::buildDefine() {
     if (cmbType->currentText() == kChain) return objectsOf(schema, QStringLiteral("CHAIN"));
     if (rdoProcedure->isChecked()) return objectsOf(schema, QStringLiteral("PROCEDURE"));
     if (rdoName->isChecked()) return objectsOf(schema, QStringLiteral("PROGRAM"));
-    if (rdoPackage->isChecked()) {
-      auto orAll = [](const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("%") : s; };
-      const QString sql = QStringLiteral(
-          " SELECT DISTINCT\r\n        TPRC.PROCEDURE_NAME\r\n FROM   ALL_PROCEDURES    TPRC\r\n"
-          " LEFT JOIN ALL_ARGUMENTS  TARG\r\n  ON  TPRC.OBJECT_ID        = TARG.OBJECT_ID\r\n"
-          "  AND TPRC.SUBPROGRAM_ID    = TARG.SUBPROGRAM_ID\r\n WHERE  TPRC.OWNER          =   :OWNER\r\n"
-          " AND    TPRC.OBJECT_NAME    =   :OBJNM\r\n AND    TPRC.SUBPROGRAM_ID  >   0\r\n"
-          " AND    (     TARG.POSITION       IS  NULL\r\n          OR  TARG.SUBPROGRAM_ID  NOT IN (\r\n"
-          "                SELECT  DISTINCT\r\n                        SUBPROGRAM_ID\r\n"
-          "                FROM    ALL_ARGUMENTS\r\n                WHERE   OWNER         = :OWNER\r\n"
-          "                AND     PACKAGE_NAME  = :OBJNM\r\n                AND     POSITION      = 0\r\n"
-          "              )\r\n        )");
-      return namesOf(sql, {orAll(schema), orAll(cmbObjPackage->currentText())});
-    }
+    if (rdoPackage->isChecked())
+      return JobLookupPackageProcedures(OwnerForm(), schema, cmbObjPackage->currentText());
     return {};
   };
   pg->addWidget(cmbObjObject, 2, 1);

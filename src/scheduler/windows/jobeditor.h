@@ -33,6 +33,14 @@ class TJobDropCombo : public TkxComboBox {
   void showPopup() override;
 };
 
+// The look-ups behind the scheduler editors' drop-down lists, on the
+// connection of the window.
+QStringList JobLookupUsers(TfrmObject* o);
+QStringList JobLookupObjects(TfrmObject* o, const QString& schema, const QString& type);
+QStringList JobLookupNames(TfrmObject* o, const QString& sql, const QStringList& binds);
+// The procedures of a package (subprograms without a function result).
+QStringList JobLookupPackageProcedures(TfrmObject* o, const QString& schema, const QString& package);
+
 class TfrmJob : public TfrmObjectEditor {
   Q_OBJECT
  public:

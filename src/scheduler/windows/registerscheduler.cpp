@@ -5,12 +5,16 @@
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/jobeditors.h"
 #include "scheduler/windows/joblist.h"
+#include "scheduler/windows/programeditor.h"
 
 namespace kx::sched {
 
 void RegisterSchedulerWindows() {
   RegisterJobEditor(jkJob, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJob::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkProgram, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobProgram::Open(c, owner, name, mode);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
