@@ -292,5 +292,49 @@ TEST(JobEditLogic, ArgumentModesAndRecords) {
   }
 }
 
+
+TEST(ScheduleEditLogic, ChecksByKindAndNewness) {
+  struct Case {
+    QString runTime;
+    bool isNew;
+    QString repeat, start, cond, qs, qo, fs, fo;
+    QString message, control;
+  } cases[] = {
+      {"繰返し", true, "", "x", "", "", "", "", "", "繰り返し間隔を入力して下さい。", "txtRepeat"},
+      {"繰返し", false, "", "TO_TIMESTAMP_TZ('x')", "", "", "", "", "", "", ""},
+      {"繰返し", false, " ", " ", "", "", "", "", "", "繰り返し間隔か開始日のどちらか入力して下さい。", "txtRepeat"},
+      {"キュー", true, "", "", "", "", "Q", "", "", "キューのスキーマ名を入力して下さい。", "cmbQueSchema"},
+      {"キュー", true, "", "", "", "S", "", "", "", "キュー名を入力して下さい。", "cmbQueObject"},
+      {"キュー", true, "", "", "", "S", "Q", "", "", "", ""},  // a new one may leave the condition empty
+      {"キュー", false, "", "", "", "S", "Q", "", "", "条件を入力して下さい。", "txtCond"},
+      {"ファイル・ウォッチャ", true, "", "", "", "", "", "", "F", "ファイル・ウォッチャのスキーマ名を入力して下さい。", "cmbFilSchema"},
+      {"ファイル・ウォッチャ", true, "", "", "", "", "", "S", "", "ファイル・ウォッチャ名を入力して下さい。", "cmbFilObject"},
+      {"ファイル・ウォッチャ", false, "", "", "", "", "", "S", "F", "条件を入力して下さい。", "txtCond"},
+  };
+  for (const Case& c : cases) {
+    ScheduleFormInput in;
+    in.runTime = c.runTime;
+    in.isNew = c.isNew;
+    in.repeat = c.repeat;
+    in.startDate = c.start;
+    in.cond = c.cond;
+    in.queSchema = c.qs;
+    in.queObject = c.qo;
+    in.fwSchema = c.fs;
+    in.fwObject = c.fo;
+    const JobCheck r = CheckScheduleInput(in);
+    EXPECT_EQ(r.message, c.message) << c.runTime.toStdString() << c.isNew;
+    EXPECT_EQ(r.control, c.control);
+  }
+  struct Load {
+    QString type, watcher;
+    int ver;
+    QString text;
+  } loads[] = {{"ONCE", "", 12010002, "繰返し"},         {"CALENDAR", "", 12010002, "繰返し"},
+               {"EVENT", "", 12010002, "キュー"},         {"EVENT", "FW1", 12010002, "ファイル・ウォッチャ"},
+               {"FILE_WATCHER", "", 12010002, "ファイル・ウォッチャ"}, {"EVENT", "FW1", 11019999, "キュー"},
+               {"WINDOW", "", 12010002, "繰返し"}};
+  for (const Load& l : loads) EXPECT_EQ(ScheduleRunTimeText(l.type, l.watcher, l.ver), l.text) << l.type.toStdString();
+}
 }  // namespace
 }  // namespace kx::sched

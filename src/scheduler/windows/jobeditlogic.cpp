@@ -199,3 +199,39 @@ TArgumentInf JobArguments(JobArgMode mode, const QList<JobArgRow>& rows) {
 }
 
 }  // namespace kx::sched
+
+namespace kx::sched {
+
+JobCheck CheckScheduleInput(const ScheduleFormInput& in) {
+  auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
+  switch (JobRunTimeType(in.runTime)) {
+    case rttREPEAT:
+      if (in.isNew && blank(in.repeat)) return {QStringLiteral("繰り返し間隔を入力して下さい。"), QStringLiteral("txtRepeat")};
+      if (!in.isNew && blank(in.repeat) && blank(in.startDate))
+        return {QStringLiteral("繰り返し間隔か開始日のどちらか入力して下さい。"), QStringLiteral("txtRepeat")};
+      break;
+    case rttQUE:
+      if (blank(in.queSchema)) return {QStringLiteral("キューのスキーマ名を入力して下さい。"), QStringLiteral("cmbQueSchema")};
+      if (blank(in.queObject)) return {QStringLiteral("キュー名を入力して下さい。"), QStringLiteral("cmbQueObject")};
+      if (!in.isNew && blank(in.cond)) return {QStringLiteral("条件を入力して下さい。"), QStringLiteral("txtCond")};
+      break;
+    case rttFILEWATCHER:
+      if (blank(in.fwSchema))
+        return {QStringLiteral("ファイル・ウォッチャのスキーマ名を入力して下さい。"), QStringLiteral("cmbFilSchema")};
+      if (blank(in.fwObject)) return {QStringLiteral("ファイル・ウォッチャ名を入力して下さい。"), QStringLiteral("cmbFilObject")};
+      if (!in.isNew && blank(in.cond)) return {QStringLiteral("条件を入力して下さい。"), QStringLiteral("txtCond")};
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+QString ScheduleRunTimeText(const QString& scheduleType, const QString& fileWatcherName, int dbVerEx) {
+  if (dbVerEx >= 11020000 && (!fileWatcherName.isEmpty() || scheduleType == QLatin1String("FILE_WATCHER")))
+    return QStringLiteral("ファイル・ウォッチャ");
+  if (scheduleType == QLatin1String("EVENT")) return QStringLiteral("キュー");
+  return QStringLiteral("繰返し");
+}
+
+}  // namespace kx::sched

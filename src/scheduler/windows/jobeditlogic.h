@@ -71,3 +71,19 @@ struct JobArgRow {
 TArgumentInf JobArguments(JobArgMode mode, const QList<JobArgRow>& rows);
 
 }  // namespace kx::sched
+
+namespace kx::sched {
+
+// The schedule editor's checks: the kind's text, whether the schedule is
+// new, and the boxes (blank is empty after trimming).
+struct ScheduleFormInput {
+  QString runTime;  // "繰返し", "キュー", "ファイル・ウォッチャ"
+  bool isNew = true;
+  QString repeat, startDate, cond, queSchema, queObject, fwSchema, fwObject;
+};
+JobCheck CheckScheduleInput(const ScheduleFormInput& in);
+// The kind a loaded schedule opens as: a file watcher named makes it a file
+// watcher schedule whatever SCHEDULE_TYPE says.
+QString ScheduleRunTimeText(const QString& scheduleType, const QString& fileWatcherName, int dbVerEx);
+
+}  // namespace kx::sched

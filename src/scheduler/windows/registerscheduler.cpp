@@ -6,6 +6,7 @@
 #include "scheduler/windows/jobeditors.h"
 #include "scheduler/windows/joblist.h"
 #include "scheduler/windows/programeditor.h"
+#include "scheduler/windows/scheduleeditor.h"
 
 namespace kx::sched {
 
@@ -15,6 +16,9 @@ void RegisterSchedulerWindows() {
   });
   RegisterJobEditor(jkProgram, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobProgram::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkSchedule, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobSchedule::Open(c, owner, name, mode);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
