@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QAction>
 
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
@@ -17,7 +19,9 @@
 #include "platform/db/sim/simserver.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/joblist.h"
+#include "scheduler/windows/programeditor.h"
 #include "scheduler/windows/registerscheduler.h"
+#include "scheduler/windows/scheduleeditor.h"
 
 namespace kx::sched {
 namespace {
@@ -86,5 +90,28 @@ TEST_F(JobShots, ListAndJobEditorPanels) {
   n->actExitExecute();
 }
 
+
+TEST_F(JobShots, ProgramAndScheduleEditors) {
+  TfrmJobProgram* p = TfrmJobProgram::Open(obj, "SCOTT", "", 0);
+  ASSERT_NE(p, nullptr);
+  p->cmbType->setCurrentText("STORED_PROCEDURE");
+  p->rdoRemote->click();
+  p->txtRemote->setText("REPORT_PKG.RUN@FARAWAY");
+  p->pagObject()->setCurrentWidget(p->tabArgument);
+  p->actArgInsert->trigger();
+  EXPECT_TRUE(p->tolInsDel->isVisibleTo(p));
+  check(p, QSize(900, 560), "program_arguments.png");
+  p->pagObject()->setCurrentWidget(p->tabDefine());
+  check(p, QSize(900, 560), "program_define.png");
+  p->SetModified(false);
+  p->actExitExecute();
+
+  TfrmJobSchedule* s = TfrmJobSchedule::Open(obj, "SCOTT", "", 0);
+  ASSERT_NE(s, nullptr);
+  s->cmbRunTimeType->setCurrentText("キュー");
+  check(s, QSize(780, 440), "schedule_queue.png");
+  s->SetModified(false);
+  s->actExitExecute();
+}
 }  // namespace
 }  // namespace kx::sched

@@ -45,7 +45,7 @@ TfrmJobSchedule::TfrmJobSchedule(IObjectListWindow* connection, QWidget* parent)
       }(),
                        parent) {
   BuildFrame();
-  resize(560, 420);
+  resize(780, 440);
   buildDefine();
 }
 
