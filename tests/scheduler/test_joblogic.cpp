@@ -336,5 +336,28 @@ TEST(ScheduleEditLogic, ChecksByKindAndNewness) {
                {"WINDOW", "", 12010002, "繰返し"}};
   for (const Load& l : loads) EXPECT_EQ(ScheduleRunTimeText(l.type, l.watcher, l.ver), l.text) << l.type.toStdString();
 }
+
+TEST(JobClassEditLogic, LevelsAndLogHistory) {
+  EXPECT_EQ(JobClassLogLevels(11019999), (QStringList{"LOGGING_OFF", "LOGGING_RUNS", "LOGGING_FULL"}));
+  EXPECT_EQ(JobClassLogLevels(11020000),
+            (QStringList{"LOGGING_OFF", "LOGGING_RUNS", "LOGGING_FAILED_RUNS", "LOGGING_FULL"}));
+  struct L {
+    QString value, item;
+    TJobLevel level;
+  } ls[] = {{"OFF", "LOGGING_OFF", lvLOGGING_OFF},
+            {"RUNS", "LOGGING_RUNS", lvLOGGING_RUNS},
+            {"FAILED RUNS", "LOGGING_FAILED_RUNS", lvLOGGING_FAILED_RUNS},
+            {"FULL", "LOGGING_FULL", lvLOGGING_FULL},
+            {"", "LOGGING_RUNS", lvLOGGING_RUNS}};
+  for (const L& l : ls) {
+    EXPECT_EQ(JobClassLogLevelText(l.value), l.item) << l.value.toStdString();
+    EXPECT_EQ(JobClassLogLevel(l.item), l.level);
+  }
+  struct H {
+    QString text;
+    bool ok;
+  } hs[] = {{"-1", false}, {"1000001", false}, {"1.5", false}, {"", false}, {"0", true}, {"1000000", true}, {"30", true}};
+  for (const H& h : hs) EXPECT_EQ(JobClassLogHistoryValid(h.text), h.ok) << h.text.toStdString();
+}
 }  // namespace
 }  // namespace kx::sched

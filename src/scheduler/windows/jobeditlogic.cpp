@@ -235,3 +235,34 @@ QString ScheduleRunTimeText(const QString& scheduleType, const QString& fileWatc
 }
 
 }  // namespace kx::sched
+
+namespace kx::sched {
+
+QStringList JobClassLogLevels(int dbVerEx) {
+  QStringList out = {QStringLiteral("LOGGING_OFF"), QStringLiteral("LOGGING_RUNS")};
+  if (dbVerEx >= 11020000) out << QStringLiteral("LOGGING_FAILED_RUNS");
+  out << QStringLiteral("LOGGING_FULL");
+  return out;
+}
+
+QString JobClassLogLevelText(const QString& v) {
+  if (v == QLatin1String("OFF")) return QStringLiteral("LOGGING_OFF");
+  if (v == QLatin1String("FAILED RUNS")) return QStringLiteral("LOGGING_FAILED_RUNS");
+  if (v == QLatin1String("FULL")) return QStringLiteral("LOGGING_FULL");
+  return QStringLiteral("LOGGING_RUNS");
+}
+
+TJobLevel JobClassLogLevel(const QString& t) {
+  if (t == QLatin1String("LOGGING_OFF")) return lvLOGGING_OFF;
+  if (t == QLatin1String("LOGGING_FAILED_RUNS")) return lvLOGGING_FAILED_RUNS;
+  if (t == QLatin1String("LOGGING_FULL")) return lvLOGGING_FULL;
+  return lvLOGGING_RUNS;
+}
+
+bool JobClassLogHistoryValid(const QString& text) {
+  bool ok = false;
+  const qint64 v = text.trimmed().toLongLong(&ok);
+  return ok && v >= 0 && v <= 1000000;
+}
+
+}  // namespace kx::sched

@@ -87,3 +87,15 @@ JobCheck CheckScheduleInput(const ScheduleFormInput& in);
 QString ScheduleRunTimeText(const QString& scheduleType, const QString& fileWatcherName, int dbVerEx);
 
 }  // namespace kx::sched
+
+namespace kx::sched {
+
+// The job class editor's logging levels (LOGGING_FAILED_RUNS from 11.2).
+QStringList JobClassLogLevels(int dbVerEx);
+// The item a dictionary LOGGING_LEVEL loads into ("LOGGING_RUNS" for any other).
+QString JobClassLogLevelText(const QString& loggingLevel);
+TJobLevel JobClassLogLevel(const QString& itemText);
+// The log history box holds a whole number from 0 to 1000000.
+bool JobClassLogHistoryValid(const QString& text);
+
+}  // namespace kx::sched
