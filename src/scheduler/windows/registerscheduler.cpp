@@ -2,6 +2,7 @@
 
 #include "app/apphooks.h"
 #include "app/frmobject.h"
+#include "scheduler/windows/credentialeditor.h"
 #include "scheduler/windows/jobclasseditor.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/jobeditors.h"
@@ -23,6 +24,9 @@ void RegisterSchedulerWindows() {
   });
   RegisterJobEditor(jkJobClass, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobClass::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkCredential, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobCredentials::Open(c, owner, name, mode);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
