@@ -3,6 +3,7 @@
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "scheduler/windows/credentialeditor.h"
+#include "scheduler/windows/filewatchereditor.h"
 #include "scheduler/windows/jobclasseditor.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/jobeditors.h"
@@ -27,6 +28,9 @@ void RegisterSchedulerWindows() {
   });
   RegisterJobEditor(jkCredential, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobCredentials::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkFileWatcher, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobFileWatcher::Open(c, owner, name, mode);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
