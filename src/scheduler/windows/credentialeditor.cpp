@@ -39,7 +39,10 @@ TfrmJobCredentials* TfrmJobCredentials::Open(IObjectListWindow* connection, cons
 
 TfrmJobCredentials::TfrmJobCredentials(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("CREDENTIAL"), QStringLiteral("JOBCREDENTIALS"), 165};
+        Kind k;
+        k.captionWord = QStringLiteral("CREDENTIAL");
+        k.layoutKey = QStringLiteral("JOBCREDENTIALS");
+        k.objType = 165;
         k.formName = QStringLiteral("frmJobCredentials");
         return k;
       }(),

@@ -56,7 +56,10 @@ TfrmJobFileWatcher* TfrmJobFileWatcher::Open(IObjectListWindow* connection, cons
 
 TfrmJobFileWatcher::TfrmJobFileWatcher(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("FILE WATCHER"), QStringLiteral("JOBFILEWATCHER"), 166};
+        Kind k;
+        k.captionWord = QStringLiteral("FILE WATCHER");
+        k.layoutKey = QStringLiteral("JOBFILEWATCHER");
+        k.objType = 166;
         k.formName = QStringLiteral("frmJobFileWatcher");
         return k;
       }(),

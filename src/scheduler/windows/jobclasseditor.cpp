@@ -37,7 +37,10 @@ TfrmJobClass* TfrmJobClass::Open(IObjectListWindow* connection, const QString& o
 
 TfrmJobClass::TfrmJobClass(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("JOB CLASS"), QStringLiteral("JOBCLASS"), 161};
+        Kind k;
+        k.captionWord = QStringLiteral("JOB CLASS");
+        k.layoutKey = QStringLiteral("JOBCLASS");
+        k.objType = 161;
         k.formName = QStringLiteral("frmJobClass");
         return k;
       }(),

@@ -71,7 +71,10 @@ TfrmJob* TfrmJob::Open(IObjectListWindow* connection, const QString& owner, cons
 
 TfrmJob::TfrmJob(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("JOB"), QStringLiteral("JOB"), 97};
+        Kind k;
+        k.captionWord = QStringLiteral("JOB");
+        k.layoutKey = QStringLiteral("JOB");
+        k.objType = 97;
         k.formName = QStringLiteral("frmJob");
         // Page changes keep the edits: the argument page belongs to the same compile.
         k.askOnPageChange = false;

@@ -61,7 +61,10 @@ TfrmJobProgram* TfrmJobProgram::Open(IObjectListWindow* connection, const QStrin
 
 TfrmJobProgram::TfrmJobProgram(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("PROGRAM"), QStringLiteral("PROGRAM"), 162};
+        Kind k;
+        k.captionWord = QStringLiteral("PROGRAM");
+        k.layoutKey = QStringLiteral("PROGRAM");
+        k.objType = 162;
         k.formName = QStringLiteral("frmJobProgram");
         k.askOnPageChange = false;
         return k;

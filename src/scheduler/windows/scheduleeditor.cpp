@@ -39,7 +39,10 @@ TfrmJobSchedule* TfrmJobSchedule::Open(IObjectListWindow* connection, const QStr
 
 TfrmJobSchedule::TfrmJobSchedule(IObjectListWindow* connection, QWidget* parent)
     : TfrmObjectEditor(connection, [] {
-        Kind k{QStringLiteral("SCHEDULE"), QStringLiteral("SCHEDULE"), 163};
+        Kind k;
+        k.captionWord = QStringLiteral("SCHEDULE");
+        k.layoutKey = QStringLiteral("SCHEDULE");
+        k.objType = 163;
         k.formName = QStringLiteral("frmJobSchedule");
         return k;
       }(),
