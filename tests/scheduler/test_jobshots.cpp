@@ -49,11 +49,13 @@ class JobShots : public kx::test::ObjListFixture {
       return false;
     };
     for (QLabel* l : w->findChildren<QLabel*>())
-      if (l->isVisibleTo(w) && !l->text().isEmpty() && !inFrame(l))
+      if (l->isVisibleTo(w) && !l->text().isEmpty() && !inFrame(l)) {
         EXPECT_GE(l->width(), l->minimumSizeHint().width()) << file << ": " << l->text().toStdString();
+      }
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (b->isVisibleTo(w) && !b->text().isEmpty() && !inFrame(b))
+      if (b->isVisibleTo(w) && !b->text().isEmpty() && !inFrame(b)) {
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << file << ": " << b->text().toStdString();
+      }
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) shot.save(dir + "/" + file);
   }

@@ -140,7 +140,9 @@ TEST_F(JobWindows, EveryTabListsTheSampleObjects) {
     const QStringList listed = names(w->List(t.kind));
     const QString count = row("SELECT COUNT(*) FROM " + t.view).value(0);
     EXPECT_EQ(QString::number(listed.size()), count) << t.view.toStdString();
-    if (!t.expected.isEmpty()) EXPECT_TRUE(listed.contains(t.expected)) << t.view.toStdString();
+    if (!t.expected.isEmpty()) {
+      EXPECT_TRUE(listed.contains(t.expected)) << t.view.toStdString();
+    }
   }
   // The find box keeps the matching names only; the same text twice reloads once.
   w->pagJobList->setCurrentWidget(w->Tab(jkJob));

@@ -3,6 +3,7 @@
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "scheduler/windows/credentialeditor.h"
+#include "scheduler/windows/dbconnecteditor.h"
 #include "scheduler/windows/filewatchereditor.h"
 #include "scheduler/windows/jobclasseditor.h"
 #include "scheduler/windows/jobeditor.h"
@@ -31,6 +32,9 @@ void RegisterSchedulerWindows() {
   });
   RegisterJobEditor(jkFileWatcher, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobFileWatcher::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkDBConnect, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobDBConnect::Open(c, owner, name, mode);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
