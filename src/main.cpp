@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "datamove/registerwindows.h"
 #include "monitor/registerwindows.h"
+#include "scheduler/windows/registerscheduler.h"
 #include "editor/editoroption.h"
 #include "editors/objects/registereditors.h"
 #include "editors/plsql/registerplsql.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   kx::objeditors::RegisterEditors();
   kx::admin::RegisterAdminEditors();
   kx::plsql::RegisterEditors();
+  kx::sched::RegisterSchedulerWindows();
   kx::RegisterStorageEditors();
   kx::tables::RegisterStorageExternalPage();
   return kx::RunProgram(argc, argv);

@@ -437,7 +437,7 @@ void TfrmObjectEditor::pagObjectChange() {
 void TfrmObjectEditor::pagObjectChanging(int newIndex) {
   if (FPageGuard) return;
   const int from = FCurrentPage;
-  if (Modified()) {
+  if (Modified() && FKind.askOnPageChange) {
     // The page is already switched on screen: go back while asking.
     FPageGuard = true;
     FpagObject->setCurrentIndex(from);

@@ -131,6 +131,9 @@ class TfrmObjectEditor : public TkxForm {
     // No definition page: the source page is the window's main page, shown
     // for a new object too (the stored-program source editor).
     bool definePage = true;
+    // A page change with unsaved edits asks whether to compile first (the
+    // editors whose pages make one compile together keep the edits instead).
+    bool askOnPageChange = true;
   };
   TfrmObjectEditor(IObjectListWindow* owner, const Kind& kind, QWidget* parent = nullptr);
 
