@@ -548,9 +548,10 @@ void TfrmExecProc::btnExecClick() {
     if (FPlan.canOpen) FqryExec->open();
     else FqryExec->execute();
     ExecStatus = esEndComplite;
-  } catch (...) {
+  } catch (const std::exception& ex) {
+    // the server's text; the result text still follows
     ExecStatus = esEndError;
-    ui::KxApplication::handleException(std::current_exception());
+    AppMessageBox(QString::fromUtf8(ex.what()), ui::MB_OK | ui::MB_ICONERROR);
   }
   ShowResult();
 }
