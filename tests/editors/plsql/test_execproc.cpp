@@ -355,3 +355,56 @@ TEST_F(DebugRun, DebugEndedReopensTheMainSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugRun, AbortRemovesUnitBreakpointsAndReturnsTwice) {
+  script(false);
+  server->script("SET_VALUE\\(:FRAME", Response::outs({{"RET", 7}}));
+  TfrmExecProc* w = open("GET_DNAME", otFunction);
+  ASSERT_NE(w, nullptr);
+  w->SetParamValue(1, "10");
+  w->btnDebug()->click();
+  ASSERT_TRUE(server->waitHeld(held, 5000));
+  TfrmDebug* d = w->Debugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(waitFor([&] { return d->RInfo().StackDepth == 2; }));
+  auto& r = Responder::instance();
+  // a value typed into the grid is assigned as a PL/SQL expression; the server's code 7 is told
+  r.message("値が正しくありません。");
+  d->grdVariable()->item(0, 2)->setText("'x");
+  r.verify();
+  bool found = false;
+  for (const auto& l : server->log())
+    if (l.sql.contains("SET_VALUE(:FRAME"))
+      for (const auto& b : l.binds)
+        if (b.first.compare("STATEMENT", Qt::CaseInsensitive) == 0 && b.second == "P_DEPTNO := 'x;") found = true;
+  EXPECT_TRUE(found);
+  server->clearLog();
+  // closing the window only asks to abort; No leaves it
+  r.message("デバッグを終了しますか？", ui::IDNO);
+  d->close();
+  r.verify();
+  EXPECT_TRUE(d->isVisible());
+  r.message("デバッグを終了しますか？", ui::IDYES);
+  d->action("actAbort")->trigger();
+  r.verify();
+  EXPECT_EQ(w->ExecStatus, esEndComplite);
+  QStringList flags;
+  QStringList deleted;
+  for (const auto& l : server->log()) {
+    for (const auto& b : l.binds) {
+      if (l.sql.contains("DBMS_DEBUG.CONTINUE") && b.first.compare("FLAG", Qt::CaseInsensitive) == 0) flags << b.second;
+      if (l.sql.contains("DELETE_BREAKPOINT") && b.first.compare("BREAK", Qt::CaseInsensitive) == 0) deleted << b.second;
+    }
+  }
+  EXPECT_EQ(flags, (QStringList{"512", "512"}));
+  EXPECT_EQ(deleted, QStringList{"1"});
+  r.message("プログラムを実行しました。");
+  server->release(held);
+  ASSERT_TRUE(waitFor([&] { return w->Worker() == nullptr; }));
+  r.verify();
+  EXPECT_TRUE(server->statements().join("\n").contains("DBMS_DEBUG.DETACH_SESSION"));
+}
+
+}  // namespace
