@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -189,6 +190,8 @@ TfrmDebug::TfrmDebug(TfrmExecProc* AOwner, TfrmObject* OwnerForm, const QString&
   FtxtLog = new QPlainTextEdit(Fspl2);
   FtxtLog->setObjectName(QStringLiteral("txtLog"));
   FtxtLog->setReadOnly(true);
+  FtxtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FtxtLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   Fspl2->addWidget(FgrdVariable);
   Fspl2->addWidget(FtxtLog);
   Fspl1->addWidget(FtxtSource);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -405,6 +406,94 @@ TEST_F(DebugRun, AbortRemovesUnitBreakpointsAndReturnsTwice) {
   ASSERT_TRUE(waitFor([&] { return w->Worker() == nullptr; }));
   r.verify();
   EXPECT_TRUE(server->statements().join("\n").contains("DBMS_DEBUG.DETACH_SESSION"));
+}
+
+}  // namespace
+
+namespace {
+
+// Screenshots for a person to look at: written only when KX_SCREENSHOT_DIR
+// names a folder (run under Xvfb).
+class RunnerShots : public DebugRun {
+ protected:
+  void SetUp() override {
+    dir = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KX_SCREENSHOT_DIR not set";
+    DebugRun::SetUp();
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(10);
+    }
+  }
+  QString dir;
+};
+
+TEST_F(RunnerShots, RunnerWithPackageTreeAndDebugger) {
+  obj->ExecuteSQL(
+      "CREATE OR REPLACE PACKAGE DEPT_API IS\n"
+      "  FUNCTION DESCRIBE(P_DEPTNO IN NUMBER, P_PREFIX IN VARCHAR2 DEFAULT 'Dept', P_LOC OUT VARCHAR2,\n"
+      "                    P_VERBOSE IN BOOLEAN) RETURN VARCHAR2;\n"
+      "  PROCEDURE TOUCH(P_DEPTNO IN NUMBER);\n"
+      "END DEPT_API;");
+  obj->ExecuteSQL(
+      "CREATE OR REPLACE PACKAGE BODY DEPT_API IS\n"
+      "  FUNCTION DESCRIBE(P_DEPTNO IN NUMBER, P_PREFIX IN VARCHAR2 DEFAULT 'Dept', P_LOC OUT VARCHAR2,\n"
+      "                    P_VERBOSE IN BOOLEAN) RETURN VARCHAR2 IS\n"
+      "    V_NAME DEPT.DNAME%TYPE;\n"
+      "  BEGIN\n"
+      "    SELECT DNAME, LOC INTO V_NAME, P_LOC FROM DEPT WHERE DEPTNO = P_DEPTNO;\n"
+      "    IF P_VERBOSE THEN\n"
+      "      DBMS_OUTPUT.PUT_LINE('部署 ' || P_DEPTNO || ' を読みました');\n"
+      "      DBMS_OUTPUT.PUT_LINE('所在地: ' || P_LOC);\n"
+      "    END IF;\n"
+      "    RETURN P_PREFIX || ' ' || V_NAME;\n"
+      "  END;\n"
+      "  PROCEDURE TOUCH(P_DEPTNO IN NUMBER) IS\n"
+      "  BEGIN\n"
+      "    NULL;\n"
+      "  END;\n"
+      "END DEPT_API;");
+  main->resize(1200, 800);
+  main->show();
+  TfrmExecProc* w = TfrmExecProc::Open(obj, "SCOTT", "DEPT_API", otPackage);
+  ASSERT_NE(w, nullptr);
+  w->parentWidget()->resize(900, 560);
+  w->show();
+  settle();
+  ASSERT_EQ(w->cmbObj()->currentText(), "DESCRIBE");
+  ASSERT_EQ(w->lstParam()->topLevelItemCount(), 5);
+  w->SetParamValue(1, "20");
+  w->SetParamValue(4, "TRUE");
+  auto& r = Responder::instance();
+  r.message("プログラムを実行しました。");
+  w->btnExec()->click();
+  r.verify();
+  w->lstParam()->setCurrentItem(w->lstParam()->topLevelItem(1));
+  settle();
+  ASSERT_TRUE(w->parentWidget()->grab().save(dir + "/runner_package.png"));
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // the debugger stopped in GET_DNAME with a breakpoint and watches
+  script(false);
+  TfrmExecProc* g = TfrmExecProc::Open(obj, "SCOTT", "GET_DNAME", otFunction);
+  ASSERT_NE(g, nullptr);
+  g->show();
+  g->SetParamValue(1, "10");
+  g->btnDebug()->click();
+  ASSERT_TRUE(server->waitHeld(held, 5000));
+  TfrmDebug* d = g->Debugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(waitFor([&] { return d->RInfo().StackDepth == 2; }));
+  d->resize(820, 560);
+  settle();
+  ASSERT_TRUE(d->grab().save(dir + "/debugger.png"));
+  r.message("プログラムを実行しました。");
+  server->release(held);
+  ASSERT_TRUE(waitFor([&] { return g->Worker() == nullptr; }));
+  r.verify();
 }
 
 }  // namespace
