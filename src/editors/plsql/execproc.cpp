@@ -29,6 +29,7 @@
 #include "common/objtypes.h"
 #include "controls/treeview.h"
 #include "editors/plsql/debugwindow.h"
+#include "editors/plsql/runnerio.h"
 #include "editors/plsql/sourceeditor.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -565,17 +566,7 @@ void TfrmExecProc::ShowResult() {
   }
   if (FWorker && ExecStatus == esEndError) reopenMain();
   TableRows table;
-  if (FPlan.canOpen && FqryExec->active()) {
-    table.open = true;
-    for (int i = 0; i < FqryExec->fieldCount(); ++i) table.fields << FqryExec->field(i).fieldName();
-    FqryExec->first();
-    while (!FqryExec->eof()) {
-      QStringList r;
-      for (int i = 0; i < FqryExec->fieldCount(); ++i) r << FqryExec->field(i).asString();
-      table.rows.push_back(r);
-      FqryExec->next();
-    }
-  }
+  if (FPlan.canOpen) table = ReadTableRows(*FqryExec);
   db::Query& q = *FqryExec;
   const ParamValueFn value = [&q](int index) -> std::optional<QVariant> {
     db::Param* p = q.params().findParam(QString::number(index));
@@ -583,26 +574,7 @@ void TfrmExecProc::ShowResult() {
     return p->isNull() ? QVariant() : p->value();
   };
   QStringList output;
-  if (FOwnerObj && FOwnerObj->dbsMain().connected()) {
-    try {
-      db::Query o(&FOwnerObj->dbsMain());
-      runnerQuery(o, QStringLiteral("BEGIN\r\n  DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\r\nEND;"));
-      db::Param& line = o.paramByName(QStringLiteral("LINE"));
-      line.setDataType(db::FieldType::ftWideString);
-      line.setParamType(db::ParamType::ptOutput);
-      line.setSize(kOutputLineSize);
-      db::Param& status = o.paramByName(QStringLiteral("STATUS"));
-      status.setDataType(db::FieldType::ftFloat);
-      status.setParamType(db::ParamType::ptOutput);
-      for (;;) {
-        o.execute();
-        if (o.paramByName(QStringLiteral("STATUS")).asFloat() != 0) break;
-        output << o.paramByName(QStringLiteral("LINE")).asString();
-      }
-    } catch (const std::exception&) {
-      // a failing GET_LINE only ends the list
-    }
-  }
+  if (FOwnerObj && FOwnerObj->dbsMain().connected()) output = ReadOutputLines(FOwnerObj->dbsMain());
   const QStringList lines = ResultLines(FTree, value, table, output, L_DebugErrors,
                                         kxOption.DateFormat + QLatin1Char(' ') + kxOption.TimeDisplay);
   FqryExec->close();
