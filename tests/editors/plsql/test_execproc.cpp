@@ -25,6 +25,8 @@
 #include "editors/plsql/execproc.h"
 #include "editors/plsql/registerplsql.h"
 #include "platform/db/connection.h"
+#include "platform/db/driver.h"
+#include "platform/db/oracle/ociclient.h"
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 
@@ -494,6 +496,51 @@ TEST_F(RunnerShots, RunnerWithPackageTreeAndDebugger) {
   server->release(held);
   ASSERT_TRUE(waitFor([&] { return g->Worker() == nullptr; }));
   r.verify();
+}
+
+}  // namespace
+
+namespace {
+
+// The same debug run through the `oracle` driver over the fake client
+// library: the worker's call and the debugger's calls run at once on two
+// connections of their own, never one statement shared by two threads.
+class DebugRunOci : public DebugRun {
+ protected:
+  void SetUp() override {
+    db::oci::setClientLibrary(QStringLiteral(KX_FAKE_OCI_LIBRARY));
+    db::drv::preferDriver(QStringLiteral("oracle"));
+    DebugRun::SetUp();
+  }
+  void TearDown() override {
+    DebugRun::TearDown();
+    db::drv::preferDriver(QString());
+    db::oci::setClientLibrary(QString());
+  }
+};
+
+TEST_F(DebugRunOci, HeldCallWhileTheDebuggerSteps) {
+  script(false);
+  ASSERT_NE(db::drv::findDriver(obj->DatabaseName()), nullptr);
+  ASSERT_EQ(db::drv::findDriver(obj->DatabaseName())->name(), "oracle");
+  TfrmExecProc* w = open("GET_DNAME", otFunction);
+  ASSERT_NE(w, nullptr);
+  w->SetParamValue(1, "10");
+  w->btnDebug()->click();
+  ASSERT_NE(w->Worker(), nullptr);
+  ASSERT_TRUE(server->waitHeld(held, 5000));
+  TfrmDebug* d = w->Debugger();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(waitFor([&] { return d->RInfo().StackDepth == 2; }));
+  EXPECT_EQ(d->txtSource()->Row(), 3);
+  EXPECT_TRUE(w->Worker()->isRunning());
+  auto& r = Responder::instance();
+  r.message("プログラムを実行しました。");
+  server->release(held);
+  ASSERT_TRUE(waitFor([&] { return w->Worker() == nullptr; }));
+  r.verify();
+  EXPECT_EQ(output(w).value(1), "RESULT : ACCOUNTING");
+  EXPECT_TRUE(frmMain()->isEnabled());
 }
 
 }  // namespace
