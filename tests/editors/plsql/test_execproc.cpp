@@ -544,3 +544,85 @@ TEST_F(DebugRunOci, HeldCallWhileTheDebuggerSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A function returning a nested table: its ALL_ARGUMENTS rows and the rows
+// of the TABLE() query are played, the stand-in having no table functions.
+class TableFunction : public DebugRun {
+ protected:
+  void argumentRows(bool outArgument) {
+    const QStringList cols{"POSITION", "SEQUENCE", "ARGUMENT_NAME", "DATA_TYPE", "DEFAULT_VALUE", "IN_OUT", "DATA_LEVEL",
+                           "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE", "TYPE_OWNER", "TYPE_NAME", "TYPE_SUBNAME", "CHAR_USED"};
+    std::vector<QVariantList> rows{
+        {0, 1, QVariant(), "TABLE", QVariant(), "OUT", 0, QVariant(), QVariant(), QVariant(), "SCOTT", "EMP_LIST_T", QVariant(), QVariant()},
+        {1, 2, QVariant(), "OBJECT", QVariant(), "OUT", 1, QVariant(), QVariant(), QVariant(), "SCOTT", "EMP_ROW_T", QVariant(), QVariant()},
+        {1, 3, "P_DEPTNO", "NUMBER", QVariant(), outArgument ? "IN/OUT" : "IN", 0, 22, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+    server->script("FROM ALL_ARGUMENTS WHERE OWNER = 'SCOTT'", Response::rowsOf(cols, rows));
+  }
+};
+
+TEST_F(TableFunction, RowsListedUnderTheResult) {
+  argumentRows(false);
+  server->script("FROM TABLE\\(LIST_EMPS\\(:1\\)\\)",
+                 Response::rowsOf({"EMPNO", "ENAME"}, {{QVariant(), "CLARK"}, {7839, "KING"}}), 1);
+  TfrmExecProc* w = open("LIST_EMPS", otFunction);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->lstParam()->topLevelItemCount(), 2);
+  EXPECT_EQ(w->lstParam()->topLevelItem(0)->childCount(), 0);  // a nested table is a leaf
+  w->SetParamValue(1, "10");
+  auto& r = Responder::instance();
+  r.message("プログラムを実行しました。");
+  w->btnExec()->click();
+  r.verify();
+  EXPECT_TRUE(all().contains("SELECT * \n  FROM TABLE(LIST_EMPS(:1))"));
+  EXPECT_EQ(output(w).mid(0, 6), (QStringList{"【 実行後パラメータ値 】", "RESULT :", "EMPNO\tENAME", "\tCLARK", "7839\tKING", ""}));
+  EXPECT_EQ(output(w).value(6), "P_DEPTNO : 10");
+}
+
+TEST_F(TableFunction, WithAnOutArgumentItRunsAsABlock) {
+  argumentRows(true);
+  server->script("P0 SCOTT.EMP_LIST_T|P0 EMP_LIST_T", Response::outs({{"1", 10}}), 1);
+  TfrmExecProc* w = open("LIST_EMPS", otFunction);
+  ASSERT_NE(w, nullptr);
+  w->SetParamValue(1, "10");
+  auto& r = Responder::instance();
+  r.message("プログラムを実行しました。");
+  w->btnExec()->click();
+  r.verify();
+  EXPECT_EQ(output(w).mid(0, 3), (QStringList{"【 実行後パラメータ値 】", "RESULT :", "(レコードが見つかりませんでした)"}));
+}
+
+TEST_F(TableFunction, DebugRunOpensTheQueryThenDebugOff) {
+  script(false);
+  argumentRows(false);
+  kxOption.KeepAliveEnabled = true;
+  obj->SetOptionKeepAlive();
+  ASSERT_TRUE(obj->tmrConnect()->isActive());
+  server->script("^BEGIN DBMS_DEBUG.DEBUG_OFF; END;$", Response::affectedRows(0));
+  held = server->script("FROM TABLE\\(LIST_EMPS\\(:1\\)\\)", Response::rowsOf({"EMPNO"}, {{7782}}).held(), 1);
+  TfrmExecProc* w = open("LIST_EMPS", otFunction);
+  ASSERT_NE(w, nullptr);
+  w->SetParamValue(1, "10");
+  server->clearLog();
+  w->btnDebug()->click();
+  ASSERT_TRUE(server->waitHeld(held, 5000));
+  // the keep-alive of the main connection rests while the call runs
+  EXPECT_FALSE(obj->tmrConnect()->isActive());
+  auto& r = Responder::instance();
+  r.message("プログラムを実行しました。");
+  server->release(held);
+  ASSERT_TRUE(waitFor([&] { return w->Worker() == nullptr; }));
+  r.verify();
+  EXPECT_TRUE(obj->tmrConnect()->isActive());
+  kxOption.KeepAliveEnabled = false;
+  obj->SetOptionKeepAlive();
+  const QStringList s = all();
+  const int query = int(s.indexOf("SELECT * \n  FROM TABLE(LIST_EMPS(:1))"));
+  const int off = int(s.indexOf("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
+  ASSERT_GE(query, 0);
+  EXPECT_GT(off, query);
+  EXPECT_EQ(output(w).mid(1, 3), (QStringList{"RESULT :", "EMPNO", "7782"}));
+}
+
+}  // namespace
