@@ -514,11 +514,16 @@ bool TfrmExecProc::eventFilter(QObject* o, QEvent* e) {
   return TkxForm::eventFilter(o, e);
 }
 
-void TfrmExecProc::keyPressEvent(QKeyEvent* e) { TkxForm::keyPressEvent(e); }
-
 // ---------------------------------------------------------------- runs
 
 bool TfrmExecProc::PrepareCall(bool debug) {
+  if (!PlanCall(debug)) return false;
+  runnerQuery(*FqryExec, FPlan.sql());
+  applyBinds(*FqryExec, FPlan.binds);
+  return true;
+}
+
+bool TfrmExecProc::PlanCall(bool debug) {
   CallContext c;
   c.schema = FSchema;
   c.name = FName;
@@ -531,8 +536,6 @@ bool TfrmExecProc::PrepareCall(bool debug) {
     AppMessageBox(FPlan.warning, ui::MB_OK | ui::MB_ICONWARNING);
     return false;
   }
-  runnerQuery(*FqryExec, FPlan.sql());
-  applyBinds(*FqryExec, FPlan.binds);
   return true;
 }
 
@@ -680,6 +683,8 @@ void TfrmExecProc::btnDebugClick() {
   } else {
     recompile = kxOption.DebugCompile;
   }
+  // a value that cannot be bound stops the start before anything reaches the server
+  if (!PlanCall(true)) return;
   CompileForDebug(recompile, dependents);
   FOwnerObj->ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(kxOption.OutputBuf));
   QString serial;

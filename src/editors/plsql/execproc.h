@@ -102,7 +102,6 @@ class TfrmExecProc : public TkxForm {
 
  protected:
   TfrmExecProc(QObject* owner, const QString& Schema, const QString& ObjectName, int ObjectType);
-  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
   // A debug run's worker uses the window's statement until it ends.
@@ -118,6 +117,8 @@ class TfrmExecProc : public TkxForm {
   void fillTree();
   // Prepares qryExec from the plan; false (with the warning shown) when a value cannot be bound.
   bool PrepareCall(bool debug);
+  // The statement and binds only (FPlan); false with the warning shown.
+  bool PlanCall(bool debug);
   void CompileForDebug(bool recompile, bool dependents);
   QString SetPlscopeSettings(const QString& value);
   void WorkerEnded();
@@ -133,7 +134,6 @@ class TfrmExecProc : public TkxForm {
   QTreeWidgetItem* FPreNode = nullptr;
   CallPlan FPlan;
   std::unique_ptr<db::Query> FqryExec;
-  QPointer<TfrmDebug> FDebugPtr;
   TfrmDebug* FDebug = nullptr;
   TtrdExec* FWorker = nullptr;
   bool FShown = false;

@@ -626,3 +626,29 @@ TEST_F(TableFunction, DebugRunOpensTheQueryThenDebugOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Runner, DebugQuestionNoOrBadValueLeavesTheSessionAlone) {
+  DebugButtonAlways = true;
+  kxOption.DebugDialog = true;
+  TfrmExecProc* w = open("GET_DNAME", otFunction);
+  ASSERT_NE(w, nullptr);
+  w->SetParamValue(1, "10");
+  server->clearLog();
+  auto& r = Responder::instance();
+  r.messageWithChecks("デバッグ実行を行いますか？", {true, true}, ui::IDNO);
+  w->btnDebug()->click();
+  r.verify();
+  EXPECT_TRUE(server->statements().isEmpty()) << all().join(" | ").toStdString();
+  // a value that cannot be bound stops the start before the question's effects
+  kxOption.DebugDialog = false;
+  kxOption.DebugCompile = true;
+  w->SetParamValue(1, "ten");
+  r.message("P_DEPTNO");
+  w->btnDebug()->click();
+  r.verify();
+  EXPECT_TRUE(server->statements().isEmpty()) << all().join(" | ").toStdString();
+}
+
+}  // namespace
