@@ -9,6 +9,7 @@
 #include "common/fileutils.h"
 #include "common/objtypes.h"
 #include "editors/plsql/commentwindow.h"
+#include "editors/plsql/execproc.h"
 #include "editors/plsql/samplewindow.h"
 #include "editors/plsql/templatewindow.h"
 #include "editors/plsql/sourceeditor.h"
@@ -28,6 +29,8 @@ void RegisterEditors() {
     };
     RegisterObjectEditor(code, e);
   }
+  // The runner, from the object list, the workspace pane and the source editor.
+  RegisterRunner();
   // The program's own samples, for a user who has none yet.
   TfrmSample::InstallSamples(QStringLiteral(":/sample/"));
 

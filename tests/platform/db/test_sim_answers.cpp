@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <ctime>
+#include <thread>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -432,3 +433,61 @@ TEST_F(Answers, DatesDoNotDependOnTheLocalTimeZone) {
   else qunsetenv("TZ");
   tzset();
 }
+
+namespace {
+
+// A held answer keeps its session in the call while other sessions work;
+// released, it answers as scripted; cancelled, it ends with ORA-01013.
+TEST_F(Answers, HeldAnswerKeepsItsSessionInTheCall) {
+  const int id = server->script(QStringLiteral("^BEGIN HOLD_ME"),
+                                sim::Response::outs({{QStringLiteral("R"), QStringLiteral("done")}}).held(), 1);
+  Connection other;
+  kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  QString result;
+  std::thread worker([&] {
+    Query q(&conn);
+    q.setSQL(QStringLiteral("BEGIN HOLD_ME(:R); END;"));
+    q.paramByName(QStringLiteral("R")).setParamType(ParamType::ptOutput);
+    q.execute();
+    result = q.paramByName(QStringLiteral("R")).asString();
+  });
+  ASSERT_TRUE(server->waitHeld(id, 5000));
+  EXPECT_EQ(server->heldCount(id), 1);
+  // the server answers the other session meanwhile
+  Query o(&other);
+  o.setSQL(QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO = 10"));
+  o.open();
+  EXPECT_EQ(o.field(0).asString(), QStringLiteral("ACCOUNTING"));
+  EXPECT_TRUE(result.isEmpty());
+  server->release(id);
+  worker.join();
+  EXPECT_EQ(result, QStringLiteral("done"));
+  EXPECT_EQ(server->heldCount(id), 0);
+  other.close();
+}
+
+TEST_F(Answers, HeldAnswerEndsWhenTheCallIsCancelled) {
+  // the fake client's break stops only the calls it holds itself
+  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"))
+    GTEST_SKIP() << "the oracle driver's break has its own tests";
+  Connection other;
+  kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  const int id2 = server->script(QStringLiteral("^BEGIN HOLD_ME"), sim::Response::affectedRows(0).held(), 1);
+  int code = 0;
+  std::thread second([&] {
+    try {
+      Query q(&other);
+      q.setSQL(QStringLiteral("BEGIN HOLD_ME(NULL); END;"));
+      q.execute();
+    } catch (const EOCINativeException& e) {
+      code = e.code();
+    }
+  });
+  ASSERT_TRUE(server->waitHeld(id2, 5000));
+  other.cancelCall();
+  second.join();
+  EXPECT_EQ(code, 1013);
+  other.close();
+}
+
+}  // namespace

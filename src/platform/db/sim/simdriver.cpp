@@ -841,7 +841,19 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     // a scripted answer comes first
     if (const Server::Impl::Script* sc = d->matchScript(sql_)) {
       if (LoggedStatement* e = entry()) e->scripted = true;
-      const Response& r = sc->r;
+      const Response r = sc->r;
+      if (r.hold) {
+        // the call stays in until the test lets it go; the server is free meanwhile
+        const int id = sc->id;
+        ++d->heldCalls[id];
+        d->holdChanged.notify_all();
+        while (!d->releasedHolds.count(id) && !s_->cancelled())
+          d->holdChanged.wait_for(g, std::chrono::milliseconds(50));
+        --d->heldCalls[id];
+        if (!d->releasedHolds.count(id)) {
+          ora(1013, QStringLiteral("user requested cancel of current operation"), -1, sql_);
+        }
+      }
       // DDL the script lets succeed ends the transaction, as on the server
       if (cls.verb == stmt::Verb::Ddl && r.kind != Response::Error) s_->finish(true);
       switch (r.kind) {

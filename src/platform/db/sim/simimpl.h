@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <condition_variable>
 
 struct sqlite3;
 class QTemporaryDir;
@@ -69,6 +71,10 @@ struct Server::Impl {
   };
   std::vector<Script> scripts;
   int nextScriptId = 1;
+  // Held answers: calls waiting per script id, and the ids released.
+  std::map<int, int> heldCalls;
+  std::set<int> releasedHolds;
+  std::condition_variable_any holdChanged;
   std::deque<LoggedStatement> log;
   std::deque<quint64> logIds;        // one per entry of log
   quint64 nextLogId = 1;

@@ -1019,6 +1019,24 @@ void Server::clearScripts() {
   d->scripts.clear();
 }
 
+bool Server::waitHeld(int scriptId, int timeoutMs) {
+  std::unique_lock<std::recursive_mutex> g(d->mu);
+  return d->holdChanged.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return d->heldCalls[scriptId] > 0; });
+}
+
+int Server::heldCount(int scriptId) const {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  const auto it = d->heldCalls.find(scriptId);
+  return it == d->heldCalls.end() ? 0 : it->second;
+}
+
+void Server::release(int scriptId) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->releasedHolds.insert(scriptId);
+  d->holdChanged.notify_all();
+}
+
 std::vector<LoggedStatement> Server::log() const {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   return {d->log.begin(), d->log.end()};

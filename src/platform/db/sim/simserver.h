@@ -125,6 +125,16 @@ struct Response {
   static Response outs(std::vector<std::pair<QString, QVariant>> binds);
   static Response error(int code, const QString& text, int offset = -1);
   static Response affectedRows(qint64 n);
+
+  // Held: the session that receives this answer stays in its call (the
+  // server free for the others) until Server::release of the script's id,
+  // or until the call is cancelled (ORA-01013); then it answers as above.
+  bool hold = false;
+  Response held() const {
+    Response r = *this;
+    r.hold = true;
+    return r;
+  }
 };
 
 struct LoggedStatement {
@@ -196,6 +206,11 @@ class Server {
   int script(const QString& pattern, const Response& r, int times = -1);
   void injectError(const QString& pattern, int code, const QString& text, int offset = -1, int times = 1);
   void clearScripts();
+  // Held answers: waits until a call is held by the script (false when none
+  // came within the time), how many are held now, and lets them go on.
+  bool waitHeld(int scriptId, int timeoutMs);
+  int heldCount(int scriptId) const;
+  void release(int scriptId);
 
   std::vector<LoggedStatement> log() const;
   QStringList statements() const;      // just the texts, in order
