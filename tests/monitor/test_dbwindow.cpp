@@ -373,6 +373,7 @@ TEST_F(DbWindow, RedoTreeMenuAndDialog) {
   EXPECT_TRUE(altersSince(mark).isEmpty());
 
   // drop group asks first, No does nothing
+  g1 = w->lstLogFile->topLevelItem(0);
   w->lstLogFile->setCurrentItem(g1->child(0));
   Responder::instance().message(QStringLiteral("REDOロググループを削除しますか？"), ui::IDNO);
   mark = int(server->statements().size());
@@ -476,14 +477,14 @@ TEST_F(PdbWindow, AChangeIsReportedDoneOnlyWhenEveryStatementRan) {
     QStringList sent;
     for (const QString& s : pdb->statements().mid(mark))
       if (s.startsWith(QLatin1String("ALTER"))) sent << s;
-    EXPECT_EQ(sent, QStringList{QStringLiteral("ALTER PLUGGABLE DATABASE PDB1\n     NOLOGGING ")});
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.value(0).toStdString(), "ALTER PLUGGABLE DATABASE PDB1\r\n     NOLOGGING \r\n");
   }
   // answered: reported as done
   pdb->script(QStringLiteral("^ALTER PLUGGABLE DATABASE"), Response::affectedRows(0), 1);
   w->rdoPdbNoLogging->click();
   {
     kx::test::DdlExecUser user;
-    user.close();
     Responder::instance().message(QStringLiteral("PDB1 を更新しました。"));
     w->btnPdbCommit->click();
   }
@@ -496,8 +497,9 @@ TEST_F(DbWindow, ContainerRootAndOldServersHaveNoPluggablePage) {
     s.version = version;
     s.kind = kind;
     auto srv = db::sim::makeSampleServer(s);
-    db::sim::Server::registerDatabase(QStringLiteral("OTHERDB"), srv);
-    TfrmObject* o = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("OTHERDB")});
+    const QString name = QStringLiteral("OTHERDB") + version.left(2);
+    db::sim::Server::registerDatabase(name, srv);
+    TfrmObject* o = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), name});
     ASSERT_NE(o, nullptr);
     TfrmDB* w = open(o);
     ASSERT_NE(w, nullptr) << version.toStdString();
@@ -505,12 +507,18 @@ TEST_F(DbWindow, ContainerRootAndOldServersHaveNoPluggablePage) {
     w->pagDB->setCurrentWidget(w->tabVersion);
     EXPECT_GT(w->lstVersion->count(), 0);
     w->close();
-    QApplication::processEvents();
-    db::sim::Server::unregisterDatabase(QStringLiteral("OTHERDB"));
+    db::sim::Server::unregisterDatabase(name);
   }
 }
 
 TEST_F(DbWindow, WithoutRightsTheWindowWarnsAndDoesNotOpen) {
+  // the sample's SCOTT reads the instance through SELECT_CATALOG_ROLE: without it
+  {
+    db::Connection& dba = session(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+    db::Query q(&dba);
+    q.setSQL(QStringLiteral("REVOKE SELECT_CATALOG_ROLE FROM SCOTT"));
+    q.execute();
+  }
   TfrmObject* o = logon(QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   ASSERT_NE(o, nullptr);
   Responder::instance().message(QString::fromUtf8(kNoRightsWarning));
