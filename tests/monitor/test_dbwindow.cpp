@@ -33,6 +33,7 @@
 #include "monitor/fdbadvice.h"
 #include "monitor/fredolog.h"
 #include "monitor_fixture.h"
+#include "platform/ui/kxui.h"
 #include "support/responder.h"
 
 using namespace kx;
@@ -523,6 +524,81 @@ TEST_F(DbWindow, WithoutRightsTheWindowWarnsAndDoesNotOpen) {
   ASSERT_NE(o, nullptr);
   Responder::instance().message(QString::fromUtf8(kNoRightsWarning));
   EXPECT_EQ(TfrmDB::ShowWindow(o), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The redo log page against the stand-in's own logs: a group added,
+// switched to and dropped, each read back from V$LOG and V$LOGFILE.
+TEST_F(DbWindow, RedoGroupAddedSwitchedAndDropped) {
+  TfrmDB* w = openAsSystem();
+  ASSERT_NE(w, nullptr);
+  w->pagDB->setCurrentWidget(w->tabLogFile);
+  ASSERT_EQ(w->lstLogFile->topLevelItemCount(), 3);
+  EXPECT_EQ(w->lstLogFile->topLevelItem(2)->child(0)->text(5), QStringLiteral("CURRENT"));
+  EXPECT_EQ(w->lstLogFile->topLevelItem(2)->child(0)->foreground(0).color(), QColor(Qt::red));
+
+  // add group 4
+  w->popLogFilePopup();
+  ASSERT_TRUE(w->mnuAddGroup->isEnabled());
+  Responder::instance().dialog(QStringLiteral("frmRedoLog"), [](QDialog& d) {
+    auto& r = static_cast<TfrmRedoLog&>(d);
+    r.txtGroup->setText(QStringLiteral("4"));
+    r.txtFileName->setText(QStringLiteral("/u01/app/oracle/oradata/ORCL/redo04.log"));
+    r.txtSize->setText(QStringLiteral("51200"));
+    r.btnOk->click();
+    return d.result();
+  });
+  w->mnuAddGroupClick();
+  ASSERT_EQ(w->lstLogFile->topLevelItemCount(), 4);
+  QTreeWidgetItem* g4 = w->lstLogFile->topLevelItem(3);
+  EXPECT_EQ(g4->text(0), QStringLiteral("4"));
+  EXPECT_EQ(g4->child(0)->text(1), QStringLiteral("    51,200.0"));
+  EXPECT_EQ(g4->child(0)->text(5), QStringLiteral("UNUSED"));
+
+  // the current group cannot be dropped: Oracle's error, the page as it was
+  QStringList shown;
+  ui::KxApplication::setErrorHandler([&shown](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      shown << QString::fromUtf8(ex.what());
+    }
+  });
+  w->lstLogFile->setCurrentItem(w->lstLogFile->topLevelItem(2));
+  Responder::instance().message(QStringLiteral("REDOロググループを削除しますか？"), ui::IDYES);
+  w->popLogFilePopup();
+  w->mnuDropGroup->trigger();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("ORA-01623"))) << shown[0].toStdString();
+
+  // switch: group 4 becomes current
+  Responder::instance().message(QStringLiteral("REDOロググループを切替ますか？"), ui::IDYES);
+  w->popLogFilePopup();
+  w->mnuSwitch->trigger();
+  EXPECT_EQ(w->lstLogFile->topLevelItem(3)->child(0)->text(5), QStringLiteral("CURRENT"));
+  EXPECT_EQ(w->lstLogFile->topLevelItem(3)->child(0)->foreground(0).color(), QColor(Qt::red));
+  EXPECT_NE(w->lstLogFile->topLevelItem(2)->child(0)->foreground(0).color(), QColor(Qt::red));
+
+  // drop group 1
+  w->lstLogFile->setCurrentItem(w->lstLogFile->topLevelItem(0)->child(0));
+  Responder::instance().message(QStringLiteral("REDOロググループを削除しますか？"), ui::IDYES);
+  const int mark = int(server->statements().size());
+  w->popLogFilePopup();
+  w->mnuDropGroup->trigger();
+  ui::KxApplication::setErrorHandler({});
+  EXPECT_EQ(shown.size(), 1);
+  EXPECT_TRUE(since(mark).contains(QStringLiteral("ALTER DATABASE DROP LOGFILE GROUP 1")));
+  QStringList groups;
+  for (int i = 0; i < w->lstLogFile->topLevelItemCount(); ++i) groups << w->lstLogFile->topLevelItem(i)->text(0);
+  EXPECT_EQ(groups, (QStringList{"2", "3", "4"}));
+  db::Connection& c = session(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  db::Query q(&c);
+  q.setSQL(QStringLiteral("SELECT COUNT(*) FROM V$LOGFILE WHERE GROUP# = 1"));
+  q.open();
+  EXPECT_EQ(q.field(0).asInteger(), 0);
 }
 
 }  // namespace
