@@ -250,6 +250,9 @@ QWidget* TfrmDB::buildSga() {
     h->addWidget(t);
     for (const auto& [panel, name] : values) {
       *panel = boardPanel(box, name);
+      QPalette pp = (*panel)->palette();
+      pp.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+      (*panel)->setPalette(pp);
       h->addWidget(*panel);
     }
     h->addStretch(1);
@@ -379,7 +382,10 @@ QWidget* TfrmDB::buildMemory() {
   ga->setColumnStretch(5, 1);
   v->addWidget(all);
   // the first column of the three groups lines up
-  for (QGridLayout* l : {g, gp, ga}) l->setColumnMinimumWidth(0, 150);
+  for (QGridLayout* l : {g, gp, ga}) {
+    l->setColumnMinimumWidth(0, 150);
+    l->setColumnMinimumWidth(3, 120);
+  }
   auto* bottom = new QHBoxLayout;
   auto* kind = new QGroupBox(QStringLiteral("変更範囲"), page);
   auto* kh = new QHBoxLayout(kind);
@@ -1158,6 +1164,10 @@ void TfrmDB::LoadLogFiles() {
       g->setExpanded(true);
     }
   });
+  // long file names are shown whole
+  const int set = lstLogFile->columnWidth(0);
+  lstLogFile->resizeColumnToContents(0);
+  if (lstLogFile->columnWidth(0) < set) lstLogFile->setColumnWidth(0, set);
 }
 
 QString TfrmDB::groupOfSelection() const {

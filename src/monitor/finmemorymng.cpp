@@ -40,6 +40,10 @@ class PoolDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 0) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
     const QString text = o.text;
