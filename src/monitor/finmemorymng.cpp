@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,7 +479,12 @@ void TfrmInMemoryMng::loadSegmentList(TkxListView* list, bool compression) {
   const QString sql = compression ? CompressionSQL(!bind.isEmpty()) : SegmentSQL(!bind.isEmpty());
   db::Query& q = bind.isEmpty() ? o->OpenSQL(sql) : o->OpenSQL(sql, QStringList{bind});
   fill.q = &q;
-  const auto f = [&q](const char* n) -> db::Field& { return q.fieldByName(QLatin1String(n)); };
+  // the columns by name once, not per row
+  QHash<QString, int> at;
+  for (const char* n : {"OBJECT_NAME", "SUBOBJECT_NAME", "OWNER", "OBJECT_TYPE", "INMEMORY_PRIORITY", "INMEMORY_SIZE",
+                        "BYTES_NOT_POPULATED", "POPULATE_STATUS", "BYTES", "INMEMORY_COMPRESSION", "COMPRESS_RATE", "PDB_NAME"})
+    at.insert(QLatin1String(n), q.fieldByName(QLatin1String(n)).index());
+  const auto f = [&q, &at](const char* n) -> db::Field& { return q.field(at.value(QLatin1String(n))); };
   const auto size = [&u](const QString& d) { return FormatDecimalDiv(d, u.divisor, u.decimals); };
   const bool pdbCol = list->columnCount() > (compression ? 9 : 8);
   for (; !q.eof(); q.next()) {
