@@ -222,6 +222,21 @@ TEST_F(InMemoryWindow, SegmentsInTheChosenUnitAndTheFindFilter) {
   w->txtFind->setText(QStringLiteral("   "));
   w->actRefresh->trigger();
   EXPECT_EQ(w->lstImObjComp->topLevelItemCount(), 3);
+
+  // a compression unit of EMP, joined to its object and tablespace
+  const QString objd = scalar(QStringLiteral("SELECT OBJECT_ID FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'EMP' AND OBJECT_TYPE = 'TABLE'"));
+  const QString tsn = scalar(QStringLiteral("SELECT TS# FROM V$TABLESPACE WHERE NAME = 'USERS'"));
+  server->insertRow(QStringLiteral("V$IM_HEADER"), {{"OBJD", objd.toLongLong()}, {"TSN", tsn.toLongLong()}, {"ALLOCATED_LEN", 1048576},
+                                                    {"NUM_ROWS", 14}, {"NUM_COLS", 8}, {"CON_ID", 0}});
+  w->txtFind->clear();
+  w->cmbSize->setCurrentText(QStringLiteral("KB"));
+  w->pagInMemoryMng->setCurrentWidget(w->tabIMCU);
+  ASSERT_EQ(w->lstImcu->topLevelItemCount(), 1);
+  QTreeWidgetItem* u = w->lstImcu->topLevelItem(0);
+  EXPECT_EQ(u->text(0), QStringLiteral("EMP"));
+  EXPECT_EQ(u->text(4), QStringLiteral("USERS"));
+  EXPECT_EQ(u->text(5), QStringLiteral("1,024.00"));
+  EXPECT_EQ(u->text(6), QStringLiteral("14"));
 }
 
 TEST_F(InMemoryWindow, ContainerRootAddsThePdbColumnAndOpensNothing) {
