@@ -161,7 +161,12 @@ TfrmInMemoryMng::TfrmInMemoryMng(IObjectListWindow* owner) : TfrmMonitor(owner->
   pagInMemoryMng->setCurrentWidget(tabDB);
   cmbSize->setCurrentText(QStringLiteral("KB"));
   FCreating = false;
-  Reload(this);
+  try {
+    Reload(this);
+  } catch (const EAbort&) {
+    // the area could not be read a second time: the window does not open
+    FOk = false;
+  }
 }
 
 TfrmInMemoryMng::~TfrmInMemoryMng() = default;
