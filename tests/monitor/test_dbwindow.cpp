@@ -401,10 +401,17 @@ TEST_F(DbWindow, RedoMenuDisabledOnAPluggableDatabase) {
 TEST_F(DbWindow, AlertLogFromTheFolderOfTheDatabase) {
   const QString folder = dir.path() + QStringLiteral("/alert/");
   QDir().mkpath(folder);
-  kxOption.AlertLogPas = QStringList{QStringLiteral("MONDB=") + folder};
   TfrmDB* w = openAsSystem();
   ASSERT_NE(w, nullptr);
+  // no folder stored: the folder is asked for first; cancelled, nothing is found
+  Responder::instance().file(QString());
   w->pagDB->setCurrentWidget(w->tabAlertLog);
+  EXPECT_EQ(w->txtLog->toPlainText(), QStringLiteral("指定先にアラートファイルが存在しません。"));
+  EXPECT_TRUE(w->actSelectFolder->isEnabled());
+  // chosen: kept for the database
+  Responder::instance().file(folder);
+  w->actSelectFolder->trigger();
+  EXPECT_EQ(kxOption.AlertLogPas, QStringList{QStringLiteral("MONDB=") + folder});
   EXPECT_EQ(w->txtLog->toPlainText(), QStringLiteral("指定先にアラートファイルが存在しません。"));
   QFile f(folder + QStringLiteral("alert_orcl.log"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -129,6 +129,15 @@ TEST_F(InMemoryWindow, ObjectSettingsListAndRemoval) {
   // the find box moved into this page
   EXPECT_TRUE(w->tabImObjects->isAncestorOf(w->pnlFind));
 
+  QString proposed;
+  Responder::instance().any(ui::ModalRequest::Kind::FileDialog, QString(), [&proposed](ui::ModalRequest& r) {
+    proposed = r.value;
+    return int(ui::IDCANCEL);
+  });
+  w->actOutputExcel->trigger();
+  EXPECT_TRUE(proposed.contains(QStringLiteral("IM_OBJ_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))
+      << proposed.toStdString();
+
   w->lstImObject->setCurrentItem(emp);
   emp->setSelected(true);
   w->UpdateActions();

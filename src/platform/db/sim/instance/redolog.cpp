@@ -242,9 +242,6 @@ bool alterDatabaseLog(Server::Impl* d, const QString& user, const QString& sql) 
   static const QRegularExpression dropMemberRe(
       QStringLiteral("^\\s*ALTER\\s+DATABASE\\s+DROP\\s+LOGFILE\\s+MEMBER\\s+") + lit + QStringLiteral("\\s*;?\\s*$"),
       QRegularExpression::CaseInsensitiveOption);
-  const auto unsupported = [&sql]() {
-    redoError(3001, QStringLiteral("unimplemented feature: this form of the logfile clause is not supported by the stand-in server"), sql);
-  };
   privs::requireSystemPrivilege(d, user, QStringLiteral("ALTER DATABASE"), sql);
   requireNotPluggable(d, sql);
   const QString instanceName = d->settings.instanceName;
@@ -307,7 +304,7 @@ bool alterDatabaseLog(Server::Impl* d, const QString& user, const QString& sql) 
     countMembers(d, group);
     return true;
   }
-  unsupported();
+  redoError(3001, QStringLiteral("unimplemented feature: this form of the logfile clause is not supported by the stand-in server"), sql);
 }
 
 bool switchLogfile(Server::Impl* d, const QString& user, const QString& sql) {
