@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "app/frmobject.h"
+#include "app/images.h"
 #include "app/mainwin.h"
 #include "common/dicthelpers.h"
 #include "common/kxdialogs.h"
@@ -436,7 +437,7 @@ QWidget* TfrmDB::buildParam() {
   btnFind = new QToolButton(pnlFind);
   btnFind->setObjectName(QStringLiteral("btnFind"));
   btnFind->setToolTip(QStringLiteral("検索"));
-  btnFind->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+  btnFind->setIcon(app::ThemeImage(QStringLiteral("edit-find"), 23));
   h->addWidget(txtFind);
   h->addWidget(btnFind);
   h->addStretch(1);
