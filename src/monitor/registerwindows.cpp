@@ -4,6 +4,8 @@
 #include "app/frmobject.h"
 #include "app/objectlink.h"
 #include "monitor/fanalyze.h"
+#include "monitor/fdb.h"
+#include "monitor/finmemorymng.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
@@ -23,6 +25,15 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
     if (current) TfrmSQLMonitor::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminDatabase"), [](IObjectListWindow* current) {
+    if (current) TfrmDB::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actAdminInMemory"), [](IObjectListWindow* current) {
+    if (current) TfrmInMemoryMng::ShowWindow(current);
+  });
+  RegisterObjectListTool(QStringLiteral("actDatabase"), [](const ObjectListToolCall& call) {
+    if (call.owner) TfrmDB::ShowWindow(call.owner);
   });
   RegisterObjectListTool(QStringLiteral("actAnalyze"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmAnalyze::ShowWindow(call.owner, call.items);

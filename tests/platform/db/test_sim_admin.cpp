@@ -301,7 +301,7 @@ TEST_F(AdminDb, AlterSystemSetByScope) {
       {&conn, "ALTER SYSTEM SET SHARED_POOL_SIZE = 300M SCOPE = MEMORY", "ok"},
       {&conn, "SELECT P.VALUE, F.ISSPECIFIED FROM V$PARAMETER P, V$SPPARAMETER F WHERE P.NAME = 'shared_pool_size' AND F.NAME = P.NAME",
        "314572800|FALSE"},
-      {&conn, "ALTER SYSTEM SWITCH LOGFILE", "ORA-03001"},
+      {&conn, "ALTER SYSTEM SWITCH LOGFILE", "ok"},
   };
   for (const auto& st : steps) {
     SCOPED_TRACE(st.sql);

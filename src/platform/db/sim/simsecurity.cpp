@@ -776,8 +776,9 @@ void seedDictionary(Server::Impl* d) {
                          "user rollbacks", "user calls", "recursive calls", "recursive cpu usage", "session logical reads",
                          "CPU used by this session", "session pga memory", "db block gets", "consistent gets", "physical reads",
                          "db block changes", "redo size", "execute count", "parse count (total)", "bytes sent via SQL*Net to client",
-                         "bytes received via SQL*Net from client", "SQL*Net roundtrips to/from client", "sorts (memory)", "sorts (disk)", "sorts (rows)"};
-  const int classes[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 2, 64, 64, 1, 1, 1, 64, 64, 64};
+                         "bytes received via SQL*Net from client", "SQL*Net roundtrips to/from client", "sorts (memory)", "sorts (disk)", "sorts (rows)",
+                         "redo buffer allocation retries", "physical reads direct", "physical reads direct (lob)"};
+  const int classes[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 2, 64, 64, 1, 1, 1, 64, 64, 64, 2, 8, 8};
   int statNo = 0;
   for (const char* st : stats) {
     QString c = QStringLiteral("\"STATISTIC#\", NAME, CLASS"), x = QStringLiteral("%1, %2, %3").arg(statNo).arg(secLit(QLatin1String(st))).arg(classes[statNo]);

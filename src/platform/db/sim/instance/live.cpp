@@ -6,6 +6,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/store/locks.h"
 #include "platform/db/sim/instance/dependencies.h"
+#include "platform/db/sim/instance/redolog.h"
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <algorithm>
@@ -1126,6 +1127,7 @@ void startInstance(Server::Impl* d) {
                 .arg(sid + 10));
     ++sid;
   }
+  startRedoAndInMemory(d);
 }
 
 void sessionGone(Server::Impl* d, int sid) {
@@ -1147,6 +1149,7 @@ void sessionGone(Server::Impl* d, int sid) {
 
 bool alterSystem(Server::Impl* d, const QString& user, int self, const QString& sql) {
   if (alterSystemSet(d, user, sql)) return true;
+  if (switchLogfile(d, user, sql)) return true;
   static const QRegularExpression kill(QStringLiteral("^\\s*ALTER\\s+SYSTEM\\s+KILL\\s+SESSION\\s+'([^']*)'\\s*(IMMEDIATE|NOREPLAY|FORCE)?\\s*;?\\s*$"),
                                        QRegularExpression::CaseInsensitiveOption);
   const auto m = kill.match(sql);
