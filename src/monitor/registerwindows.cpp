@@ -4,6 +4,9 @@
 #include "app/frmobject.h"
 #include "app/objectlink.h"
 #include "monitor/fanalyze.h"
+#include "monitor/fdbtest.h"
+#include "monitor/fperform.h"
+#include "monitor/fstatspack.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
@@ -12,6 +15,9 @@
 namespace kx::monitor {
 
 void RegisterWindows() {
+  RegisterPerformWindow();
+  RegisterStatsPackWindow();
+  RegisterDBTestWindow();
   app::RegisterOpener(QStringLiteral("actAdminSession"), [](IObjectListWindow* current) {
     if (current) TfrmSession::ShowWindow(current);
   });
