@@ -331,6 +331,7 @@ void TfrmDBTest::build() {
   ev->addWidget(pnlCancel);
   pnlExec->hide();
 
+  txtLog->setMinimumHeight(txtLog->fontMetrics().lineSpacing() * 8 + 8);
   auto* spl = new QSplitter(Qt::Vertical, tabSetting);
   spl->addWidget(pnlSQL);
   spl->addWidget(pnlExec);
@@ -361,6 +362,8 @@ void TfrmDBTest::build() {
     s->attachAxis(ax);
     s->attachAxis(ay);
   }
+  // The chart's theme colours the series when they are added.
+  series0->setColor(Qt::black);
   chtPerform = new QChartView(chart, tabResult);
   chtPerform->setObjectName(QStringLiteral("chtPerform"));
   chtPerform->setRenderHint(QPainter::Antialiasing);
@@ -760,6 +763,9 @@ void TfrmDBTest::TimerStatTimer() {
         if (series1->isVisible())
           for (const QPointF& p : FRun.Series1) top = qMax(top, p.y());
         v->setRange(0, top);
+        // Whole counts: one tick per unit while they are few.
+        v->setTickCount(top <= 10 ? int(top) + 1 : 11);
+        if (top > 10) v->applyNiceNumbers();
       }
     }
   }

@@ -83,6 +83,7 @@ TkxListView* makeStatList(QWidget* parent, const char* name, const QStringList& 
   l->setHeaderLabels(heads);
   for (int c = 0; c < widths.size(); ++c) l->setColumnWidth(c, widths.at(c));
   l->SetColumnAlignment(int(heads.size()) - 1, Qt::AlignRight | Qt::AlignVCenter);
+  l->headerItem()->setTextAlignment(int(heads.size()) - 1, Qt::AlignRight | Qt::AlignVCenter);
   return l;
 }
 
@@ -407,6 +408,7 @@ void TfrmPerform::layoutHistory(TkxListView* list, int page, const QString& kind
     list->headerItem()->setData(c, Qt::UserRole, files->at(k));
     list->setColumnWidth(c, width);
     list->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
 }
 

@@ -253,6 +253,28 @@ TEST_F(DBTestWindow, WorkloadStatisticsAfterTheRun) {
   EXPECT_EQ(column(w->lstStat, 1), QStringList({"", "2412", "10", "3.1"}));
 }
 
+TEST_F(DBTestWindow, ACancelStopsTheGatheringItStarted) {
+  // Played: the stand-in refuses the gathering.
+  server->script(QStringLiteral("DBMS_STATS\\.GATHER_SYSTEM_STATS"), db::sim::Response::affectedRows(0));
+  TfrmDBTest* w = open();
+  ASSERT_NE(w, nullptr);
+  w->SetCommands({QStringLiteral("BEGIN DBMS_SESSION.SLEEP(0.2); END;")});
+  w->txtSesCount->setValue(2);
+  const int mark = int(server->statements().size());
+  w->actExecExecute();
+  w->TimerSessionTimer();
+  w->btnCancel->click();
+  EXPECT_TRUE(w->FRun.Canceled);
+  EXPECT_EQ(w->txtLog->toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("負荷テストを中断しました。"));
+  const QString sent = since(mark).join(QLatin1Char('\n'));
+  EXPECT_TRUE(sent.contains(QStringLiteral("GATHERING_MODE => 'START'")));
+  EXPECT_TRUE(sent.contains(QStringLiteral("GATHERING_MODE => 'STOP'")));
+  // No further worker starts after the cancel.
+  w->TimerSessionTimer();
+  EXPECT_EQ(w->FRun.Created, 1);
+  w->StopWorkers();
+}
+
 TEST_F(DBTestWindow, ClosingWaitsForItsWorkers) {
   TfrmDBTest* w = open();
   ASSERT_NE(w, nullptr);

@@ -220,6 +220,19 @@ TEST_F(PerformWindow, ThreeNewestSnapshotsAsIncrements) {
   w->actRefresh->trigger();
   performShot(w, "perform_history.png");
 
+  // A corrupt newest file leaves its column empty and the others as they were.
+  {
+    QFile bad(perform::SnapshotFolder() + QStringLiteral("PGASTATMONDB202312060900.log"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("\xFF\xFE\x00garbage\r\n\x01", 14));
+  }
+  w->actRefresh->trigger();
+  EXPECT_EQ(w->lstPGAStat->headerItem()->text(3), QStringLiteral("23/12/06 09:00"));
+  EXPECT_TRUE(w->lstPGAStat->topLevelItem(r)->text(3).isEmpty());
+  EXPECT_EQ(w->lstPGAStat->topLevelItem(r)->text(4), QString::number(v - 30));
+  QFile::remove(perform::SnapshotFolder() + QStringLiteral("PGASTATMONDB202312060900.log"));
+  w->actRefresh->trigger();
+
   // The Excel output: the PGA sheet starts with the names in column A.
   const QString book = dir.path() + QStringLiteral("/out/pga");
   Responder::instance().file(book).message(QStringLiteral("ファイルに出力しました。"));
