@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <cmath>
 
 #include "app/apphooks.h"
 #include "app/frmobject.h"
@@ -314,6 +315,9 @@ void TfrmDBTest::build() {
   txtLog = new QPlainTextEdit(pnlExec);
   txtLog->setObjectName(QStringLiteral("txtLog"));
   txtLog->setReadOnly(true);
+  QFont mono(QStringLiteral("Noto Sans Mono CJK JP"));
+  mono.setStyleHint(QFont::Monospace);
+  txtLog->setFont(mono);
   txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ev->addWidget(txtLog, 1);
@@ -331,8 +335,10 @@ void TfrmDBTest::build() {
   ev->addWidget(pnlCancel);
   pnlExec->hide();
 
-  txtLog->setMinimumHeight(txtLog->fontMetrics().lineSpacing() * 8 + 8);
+  txtLog->setMinimumHeight(txtLog->fontMetrics().lineSpacing() * 9 + 8);
   auto* spl = new QSplitter(Qt::Vertical, tabSetting);
+  spl->setObjectName(QStringLiteral("splExec"));
+  spl->setChildrenCollapsible(false);
   spl->addWidget(pnlSQL);
   spl->addWidget(pnlExec);
   spl->setStretchFactor(0, 3);
@@ -685,7 +691,17 @@ void TfrmDBTest::actExecExecute() {
   FRun.Start(txtSesCount->value(), spnTime->value(), o->DBAMODE());
   *FGeneration = FRun.Generation;
   *FUnfinished = 0;
-  pnlExec->show();
+  if (pnlExec->isHidden()) {
+    // The log's nine lines in the font the window's settings gave it.
+    txtLog->setMinimumHeight(txtLog->fontMetrics().lineSpacing() * 9 + 2 * txtLog->frameWidth() +
+                             int(txtLog->document()->documentMargin() * 2));
+    pnlExec->show();
+    if (auto* spl = findChild<QSplitter*>(QStringLiteral("splExec"))) {
+      const int total = spl->height();
+      const int log = pnlExec->minimumSizeHint().height();
+      spl->setSizes({qMax(60, total - log), log});
+    }
+  }
   SetAllEnabled(false);
   for (const QPointF& p : FRun.Series0) series0->append(p);
   for (const QPointF& p : FRun.Series1) series1->append(p);
@@ -752,22 +768,24 @@ void TfrmDBTest::TimerStatTimer() {
   series0->append(FRun.Series0.last());
   series1->append(FRun.Series1.last());
   if (auto* chart = chtPerform->chart()) {
-    const auto axes = chart->axes();
-    for (QAbstractAxis* a : axes) {
-      auto* v = qobject_cast<QValueAxis*>(a);
-      if (!v) continue;
-      if (a->alignment() == Qt::AlignBottom) v->setRange(0, qMax(1.0, FRun.Series0.last().x()));
-      else {
-        double top = 1;
-        for (const QPointF& p : FRun.Series0) top = qMax(top, p.y());
-        if (series1->isVisible())
-          for (const QPointF& p : FRun.Series1) top = qMax(top, p.y());
-        v->setRange(0, top);
-        // Whole counts: one tick per unit while they are few.
-        v->setTickCount(top <= 10 ? int(top) + 1 : 11);
-        if (top > 10) v->applyNiceNumbers();
-      }
+    // Whole seconds and counts, at most about ten ticks.
+    const auto fit = [](QValueAxis* v, double top) {
+      double step = 1;
+      while (top / step > 10) step *= (QString::number(step).startsWith(QLatin1Char('2')) ? 2.5 : 2);
+      v->setTickType(QValueAxis::TicksDynamic);
+      v->setTickAnchor(0);
+      v->setTickInterval(step);
+      v->setRange(0, std::ceil(top / step) * step);
+    };
+    double right = 1, top = 1;
+    for (const QPointF& p : FRun.Series0) {
+      right = qMax(right, p.x());
+      top = qMax(top, p.y());
     }
+    if (series1->isVisible())
+      for (const QPointF& p : FRun.Series1) top = qMax(top, p.y());
+    for (QAbstractAxis* a : chart->axes())
+      if (auto* v = qobject_cast<QValueAxis*>(a)) fit(v, a->alignment() == Qt::AlignBottom ? right : top);
   }
   ShowProgress();
   if (completed) {

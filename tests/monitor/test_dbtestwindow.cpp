@@ -57,6 +57,7 @@ class DBTestWindow : public kx::test::MonitorFixture {
     TfrmDBTest* w = TfrmDBTest::ShowWindow(obj);
     if (!w) return nullptr;
     w->resize(900, 620);
+    if (QWidget* frame = w->parentWidget()) frame->resize(908, 660);
     w->show();
     w->Clock = [this] { return now; };
     return w;
