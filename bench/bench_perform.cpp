@@ -24,6 +24,7 @@
 #include "app/mainwin.h"
 #include "benchmem.h"
 #include "controls/listview.h"
+#include "editor/kxmemo.h"
 #include "monitor/fperform.h"
 #include "monitor/performdata.h"
 #include "monitor/statspackrun.h"
@@ -123,11 +124,12 @@ void BM_ReportLoaded(benchmark::State& state) {
     report += page;
     report += '\f';
   }
-  QPlainTextEdit viewer;
+  TkxMemo viewer;
+  viewer.SetReadOnly(true);
   qsizetype chars = 0;
   for (auto _ : state) {
     const QString text = statspack::ReportText(report);
-    viewer.setPlainText(text);
+    viewer.SetText(text);
     chars = text.size();
   }
   state.counters["MB"] = double(report.size()) / (1024 * 1024);

@@ -372,9 +372,11 @@ QString TfrmPerform::HintFor(int page, const QTreeWidgetItem* item) const {
 }
 
 void TfrmPerform::ShowMark(QTreeWidgetItem* item, const QString& name) {
-  if (ItemList.contains(name)) item->setIcon(0, app::ThemeImage(QStringLiteral("dialog-information"), 118));
-  else item->setIcon(0, QIcon());
-  item->setData(0, Qt::UserRole, ItemList.contains(name));
+  if (FMark.isNull()) FMark = app::ThemeImage(QStringLiteral("dialog-information"), 118);
+  const bool explained = ItemList.contains(name);
+  if (explained) item->setIcon(0, FMark);
+  else if (!item->icon(0).isNull()) item->setIcon(0, QIcon());
+  item->setData(0, Qt::UserRole, explained);
 }
 
 void TfrmPerform::ShowHint(TkxListView* list, const QString& name) {
@@ -412,16 +414,19 @@ void TfrmPerform::layoutHistory(TkxListView* list, int page, const QString& kind
   }
 }
 
-void TfrmPerform::fillHistory(TkxListView* list, int page, const QStringList& files) {
+void TfrmPerform::fillHistory(TkxListView* list, int page, const QStringList& files,
+                              const QList<QTreeWidgetItem*>& items) {
+  // The items are not in the list yet: a change of a listed item costs a
+  // search for its row.
   const int first = FirstHistoryColumn(page);
-  const int rows = list->topLevelItemCount();
+  const int rows = int(items.size());
   QStringList keys;
   keys.reserve(rows);
-  for (int r = 0; r < rows; ++r) keys << RowKey(page, list->topLevelItem(r));
+  for (const QTreeWidgetItem* it : items) keys << RowKey(page, it);
   QList<QStringList> columns;
   QStringList current;
   current.reserve(rows);
-  for (int r = 0; r < rows; ++r) current << list->topLevelItem(r)->text(first - 1);
+  for (const QTreeWidgetItem* it : items) current << it->text(first - 1);
   columns << current;
   const QString folder = SnapshotFolder();
   for (int k = 0; k < files.size(); ++k) {
@@ -433,8 +438,11 @@ void TfrmPerform::fillHistory(TkxListView* list, int page, const QStringList& fi
   }
   if (chkInc->isChecked()) ApplyIncrements(columns);
   for (int r = 0; r < rows; ++r) {
-    QTreeWidgetItem* it = list->topLevelItem(r);
-    for (int c = 0; c < columns.size(); ++c) it->setText(first - 1 + c, columns.at(c).at(r));
+    QTreeWidgetItem* it = items.at(r);
+    for (int c = 0; c < columns.size(); ++c) {
+      it->setText(first - 1 + c, columns.at(c).at(r));
+      if (c > 0) it->setTextAlignment(first - 1 + c, Qt::AlignRight | Qt::AlignVCenter);
+    }
   }
 }
 
@@ -500,9 +508,9 @@ void TfrmPerform::fillPage(int page) {
     });
   };
   if (o) add();
-  list->addTopLevelItems(items);
   for (QTreeWidgetItem* it : items) ShowMark(it, MarkKey(page, it));
-  fillHistory(list, page, files);
+  fillHistory(list, page, files, items);
+  list->addTopLevelItems(items);
 }
 
 void TfrmPerform::fillSegPage() {
@@ -550,11 +558,11 @@ void TfrmPerform::fillSegPage() {
       q.next();
     }
   });
-  list->addTopLevelItems(items);
   for (QTreeWidgetItem* it : items) ShowMark(it, it->text(3));
+  fillHistory(list, pgSegStat, files, items);
+  list->addTopLevelItems(items);
   if (read && items.isEmpty())
     AppMessageBox(QStringLiteral("統計情報を収集して下さい。"), ui::MB_OK | ui::MB_ICONWARNING);
-  fillHistory(list, pgSegStat, files);
 }
 
 bool TfrmPerform::SaveExecute(bool autoSave) {

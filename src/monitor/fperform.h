@@ -3,6 +3,7 @@
 // and segment I/O) beside the newest saved snapshots of the same list, as
 // saved or as increments; saves and deletes snapshots, writes the active list
 // to a workbook, and performs the automatic save at disconnect and exit.
+#include <QIcon>
 #include <QStringList>
 #include <memory>
 
@@ -77,13 +78,14 @@ class TfrmPerform : public TfrmMonitor {
   void fillPage(int page);
   void fillSegPage();
   void layoutHistory(TkxListView* list, int page, const QString& kind, QStringList* files);
-  void fillHistory(TkxListView* list, int page, const QStringList& files);
+  void fillHistory(TkxListView* list, int page, const QStringList& files, const QList<QTreeWidgetItem*>& items);
   static QString RowKey(int page, const QTreeWidgetItem* item);
   QString MarkKey(int page, const QTreeWidgetItem* item) const;
   void ShowMark(QTreeWidgetItem* item, const QString& name);
   void ShowHint(TkxListView* list, const QString& name);
 
   std::unique_ptr<db::Query> qryStat;
+  QIcon FMark;
   int FShowHintTime = 0;
   bool FHintTimeSet = false;
 };

@@ -16,8 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSyntaxHighlighter>
-#include <QTextBlock>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -33,6 +31,8 @@
 #include "common/kxreg.h"
 #include "common/oraclient.h"
 #include "controls/listview.h"
+#include "editor/core/scheme.h"
+#include "editor/kxmemo.h"
 #include "monitor/statspackrun.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -55,46 +55,22 @@ QString statspackCaption(IObjectListWindow* o) {
 void warn(const QString& text) { AppMessageBox(text, ui::MB_OK | ui::MB_ICONWARNING); }
 void inform(const QString& text) { AppMessageBox(text, ui::MB_OK | ui::MB_ICONINFORMATION); }
 
-// Section names of the report drawn on yellow.
-class SectionHighlighter : public QSyntaxHighlighter {
- public:
-  SectionHighlighter(QTextDocument* doc, const QStringList& names) : QSyntaxHighlighter(doc) {
-    for (const QString& n : names)
-      if (!n.startsWith(QLatin1Char(' '))) names_ << n;
-    // Longer names first, so "OS Statistics - detail" wins over "OS Statistics".
-    std::sort(names_.begin(), names_.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    format_.setBackground(Qt::yellow);
+// A section name that starts the line (after blanks): its start and length.
+// Longer names are tried first, so "OS Statistics - detail" wins over "OS Statistics".
+bool sectionAt(const QString& line, const QStringList& namesLongestFirst, int* start, int* length, QString* name) {
+  int lead = 0;
+  while (lead < line.size() && line.at(lead) == QLatin1Char(' ')) ++lead;
+  for (const QString& n : namesLongestFirst) {
+    if (!QStringView(line).mid(lead).startsWith(n)) continue;
+    const int end = lead + int(n.size());
+    if (end < line.size() && line.at(end).isLetterOrNumber()) continue;
+    *start = lead;
+    *length = int(n.size());
+    *name = n;
+    return true;
   }
-  // Where a section name starts the line (after blanks): its start and length.
-  static bool sectionAt(const QString& line, const QStringList& names, int* start, int* length, QString* name) {
-    int lead = 0;
-    while (lead < line.size() && line.at(lead) == QLatin1Char(' ')) ++lead;
-    for (const QString& n : names) {
-      if (QStringView(line).mid(lead).startsWith(n)) {
-        const int end = lead + int(n.size());
-        // The name is the whole heading word run, not the start of a longer word.
-        if (end < line.size() && line.at(end).isLetterOrNumber()) continue;
-        *start = lead;
-        *length = int(n.size());
-        *name = n;
-        return true;
-      }
-    }
-    return false;
-  }
-  const QStringList& names() const { return names_; }
-
- protected:
-  void highlightBlock(const QString& text) override {
-    int start = 0, length = 0;
-    QString name;
-    if (sectionAt(text, names_, &start, &length, &name)) setFormat(start, length, format_);
-  }
-
- private:
-  QStringList names_;
-  QTextCharFormat format_;
-};
+  return false;
+}
 
 QString defaultScript(const QString& current, const QString& name) {
   if (!current.isEmpty() && QFileInfo::exists(current)) return current;
@@ -128,6 +104,21 @@ TfrmStatsPack::TfrmStatsPack(IObjectListWindow* owner) : TfrmMonitor(owner->Self
   GetSectionTable(ValueList, DescList);
   build();
   InitForm();
+  // After the user's editor settings: a viewer with the report's section
+  // names as its reserved words (the Statspack word rules), on yellow.
+  txtLog->SetReadOnly(true);
+  txtLog->SetWordWrap(false);
+  txtLog->SetScrollBars(ssBoth);
+  txtLog->Ruler().SetVisible(false);
+  txtLog->Leftbar().SetVisible(false);
+  {
+    QStringList words;
+    for (const QString& n : ValueList) words << QStringLiteral("KXSTS") + n;
+    txtLog->SetReserveWordList(words);
+    TEditorColors& colors = txtLog->View().Colors();
+    colors.Reserve().SetBkColor(0x0000FFFF);
+    colors.Select.SetColor(colors.Str.BkColor());
+  }
   CreateTaskButton();
   SetFormIcon(116);
   SetTaskCaption(owner->UserName() + QStringLiteral(" @ ") + owner->DatabaseName());
@@ -230,15 +221,8 @@ void TfrmStatsPack::build() {
   right->addStretch(1);
   oh->addLayout(right, 1);
 
-  txtLog = new QPlainTextEdit(this);
+  txtLog = new TkxMemo(this);
   txtLog->setObjectName(QStringLiteral("txtLog"));
-  txtLog->setReadOnly(true);
-  txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont mono(QStringLiteral("Noto Sans Mono CJK JP"));
-  mono.setStyleHint(QFont::Monospace);
-  mono.setPixelSize(13);
-  txtLog->setFont(mono);
-  new SectionHighlighter(txtLog->document(), ValueList);
   txtLog->viewport()->installEventFilter(this);
 
   auto* spl1 = new QSplitter(Qt::Vertical, this);
@@ -434,7 +418,7 @@ void TfrmStatsPack::actViewExecute() {
   bool ok = false;
   {
     ui::WaitCursor wait;
-    txtLog->setPlainText(QStringLiteral("レポートファイルの生成中..."));
+    txtLog->SetText(QStringLiteral("レポートファイルの生成中..."));
     try {
       if (QFile::exists(report)) QFile::remove(report);
       // SQL*Plus's spool makes no folder.
@@ -447,7 +431,7 @@ void TfrmStatsPack::actViewExecute() {
         if (runSQLPlus(ReportInput(script, begin, end, ReportFileLine(report, dbVer)))) {
           QFile f(report);
           if (f.open(QIODevice::ReadOnly)) {
-            txtLog->setPlainText(ReportText(f.readAll()));
+            txtLog->SetText(ReportText(f.readAll()));
             ok = true;
           }
         }
@@ -560,23 +544,21 @@ void TfrmStatsPack::actTruncateExecute() {
 }
 
 QString TfrmStatsPack::SectionHintAt(int line, int column) const {
-  const QTextBlock b = txtLog->document()->findBlockByNumber(line);
-  if (!b.isValid()) return QString();
+  if (line < 0 || line >= txtLog->LineCount()) return QString();
   QStringList names;
   for (const QString& n : ValueList)
     if (!n.startsWith(QLatin1Char(' '))) names << n;
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& c) { return a.size() > c.size(); });
   int start = 0, length = 0;
   QString name;
-  if (!SectionHighlighter::sectionAt(b.text(), names, &start, &length, &name)) return QString();
+  if (!sectionAt(txtLog->Line(line), names, &start, &length, &name)) return QString();
   if (column < start || column > start + length) return QString();
   const qsizetype i = ValueList.indexOf(name);
   return i < 0 ? QString() : DescList.at(i);
 }
 
 void TfrmStatsPack::txtLogClick() {
-  const QTextCursor c = txtLog->textCursor();
-  const QString hint = SectionHintAt(c.blockNumber(), c.positionInBlock());
+  const QString hint = SectionHintAt(txtLog->Row(), txtLog->Col());
   txtLog->setToolTip(hint);
   if (hint.isEmpty()) QToolTip::hideText();
   else QToolTip::showText(QCursor::pos(), hint, txtLog, QRect(), 10000);

@@ -8,8 +8,11 @@
 
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
+
+namespace kx {
+class TkxMemo;
+}
 
 namespace kx::monitor {
 
@@ -27,7 +30,7 @@ class TfrmStatsPack : public TfrmMonitor {
   TkxListView* lstSnapshot = nullptr;
   QLineEdit *txtStatsPack = nullptr, *txtReportFile = nullptr, *txtPurge = nullptr, *txtTruncate = nullptr;
   QPushButton *btnStatsPack = nullptr, *btnReportFile = nullptr, *btnPurge = nullptr, *btnTruncate = nullptr;
-  QPlainTextEdit* txtLog = nullptr;
+  TkxMemo* txtLog = nullptr;
   QString FSQLPlus;
   QStringList ValueList, DescList;
 

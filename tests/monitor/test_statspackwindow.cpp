@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "editor/kxmemo.h"
 
 #include "common/kxutils.h"
 #include "monitor/fstatspack.h"
@@ -171,7 +171,7 @@ TEST_F(StatspackWindow, ReportThroughSQLPlus) {
   EXPECT_TRUE(args.contains(QStringLiteral("/nolog")));
   EXPECT_FALSE(args.join(QLatin1Char(' ')).contains(QLatin1String(kPassword)));
   // Form feeds show as blanks.
-  EXPECT_EQ(w->txtLog->toPlainText(), QStringLiteral("DataBase    DB Id Load Profile\n"));
+  EXPECT_EQ(w->txtLog->Line(0), QStringLiteral("DataBase    DB Id Load Profile"));
   EXPECT_EQ(StatsOption.Report, report);
   expectNoPasswordInFiles();
   // The section heading's explanation.
@@ -186,7 +186,7 @@ TEST_F(StatspackWindow, ReportThroughSQLPlus) {
       .message(QStringLiteral("STATSPACKの実行に失敗しました。"));
   w->actView->trigger();
   Responder::instance().verify();
-  EXPECT_TRUE(w->txtLog->toPlainText().startsWith(QStringLiteral("レポートファイルの生成中...")));
+  EXPECT_TRUE(w->txtLog->Text().startsWith(QStringLiteral("レポートファイルの生成中...")));
 }
 
 TEST_F(StatspackWindow, ReportChecksComeFirst) {
