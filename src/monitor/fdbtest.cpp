@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -49,6 +50,7 @@
 #include "controls/listview.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "sqlexec/longtextdlg.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
@@ -69,6 +71,45 @@ QMutex& logonLock() {
   static QMutex m;
   return m;
 }
+
+// The command cell's editor: the text and an ellipsis button that opens the
+// long-text editor.
+class CommandDelegate : public QStyledItemDelegate {
+ public:
+  CommandDelegate(QObject* parent, std::function<void(int row)> onEllipsis)
+      : QStyledItemDelegate(parent), onEllipsis_(std::move(onEllipsis)) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QStringLiteral("edit"));
+    edit->setFrame(false);
+    auto* more = new QToolButton(box);
+    more->setText(QStringLiteral("..."));
+    more->setObjectName(QStringLiteral("btnEllipsis"));
+    h->addWidget(edit, 1);
+    h->addWidget(more);
+    box->setFocusProxy(edit);
+    const int row = index.row();
+    const auto open = onEllipsis_;
+    QObject::connect(more, &QToolButton::clicked, box, [open, row] { QTimer::singleShot(0, [open, row] { open(row); }); });
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* e = editor->findChild<QLineEdit*>(QStringLiteral("edit"))) e->setText(index.data().toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* e = editor->findChild<QLineEdit*>(QStringLiteral("edit"))) {
+      // A text of several lines shows its first; it is changed only when edited.
+      if (e->isModified()) model->setData(index, e->text());
+    }
+  }
+
+ private:
+  std::function<void(int row)> onEllipsis_;
+};
 
 }  // namespace
 
@@ -305,6 +346,8 @@ void TfrmDBTest::build() {
   grdCommand->setColumnWidth(0, 38);
   grdCommand->horizontalHeader()->setStretchLastSection(true);
   grdCommand->setWordWrap(false);
+  grdCommand->setItemDelegateForColumn(
+      1, new CommandDelegate(grdCommand, [this](int row) { ui::guarded([this, row] { grdCommandEditButtonClick(row); }); }));
   pv->addWidget(grdCommand, 1);
   SetCommands({});
 
@@ -460,6 +503,22 @@ void TfrmDBTest::grdCommandSetEditText(int row) {
   }
   Renumber();
   UpdateActions();
+}
+
+void TfrmDBTest::grdCommandEditButtonClick(int row) {
+  if (row < 0 || row >= grdCommand->rowCount()) return;
+  const QTableWidgetItem* it = grdCommand->item(row, 1);
+  const QString before = it ? it->text() : QString();
+  // The in-place edit ends first.
+  tolCmd->setFocus();
+  grdCommand->setCurrentCell(row, 0);
+  QString text = before;
+  if (TfrmMemo::ShowWindow(text, false) != 1) return;
+  // Commands keep CR LF line ends, as the imported ones do.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (text == before) return;
+  grdCommand->setItem(row, 1, new QTableWidgetItem(text));
 }
 
 void TfrmDBTest::btnInsertClick() {

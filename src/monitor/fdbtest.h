@@ -78,6 +78,8 @@ class TfrmDBTest : public TfrmMonitor {
   void SetCommands(const QStringList& commands);
   void Renumber();
   void grdCommandSetEditText(int row);
+  // The ellipsis of a command cell: the long-text editor for that command.
+  void grdCommandEditButtonClick(int row);
   void btnInsertClick();
   void btnDeleteClick();
   void btnClearClick();

@@ -21,7 +21,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "editor/editor.h"
 #include "monitor/fdbtest.h"
+#include "sqlexec/longtextdlg.h"
 #include "monitor_fixture.h"
 #include "platform/db/query.h"
 #include "platform/xlsx/xlsxbook.h"
@@ -102,6 +104,34 @@ TEST_F(DBTestWindow, EditingKeepsAnInputRow) {
   w->btnDeleteClick();
   EXPECT_EQ(w->grdCommand->rowCount(), 1);
   EXPECT_FALSE(w->actExec->isEnabled());
+}
+
+TEST_F(DBTestWindow, LongTextEditorForACommand) {
+  TfrmDBTest* w = open();
+  ASSERT_NE(w, nullptr);
+  w->SetCommands({QStringLiteral("SELECT 1 FROM DUAL")});
+  Responder::instance().dialog(QStringLiteral("frmMemo"), [](QDialog& d) {
+    auto* memo = static_cast<TfrmMemo*>(&d);
+    EXPECT_EQ(memo->txtComment->Text(), QStringLiteral("SELECT 1 FROM DUAL"));
+    memo->txtComment->SetText(QStringLiteral("BEGIN\r\n  NULL;\r\nEND;"));
+    memo->btnOk->click();
+    return d.result();
+  });
+  w->grdCommandEditButtonClick(0);
+  Responder::instance().verify();
+  EXPECT_EQ(w->Commands(), QStringList({QStringLiteral("BEGIN\r\n  NULL;\r\nEND;")}));
+  EXPECT_EQ(w->grdCommand->rowCount(), 2);
+  // The ellipsis of an empty input row makes a new command and a new input row.
+  Responder::instance().dialog(QStringLiteral("frmMemo"), [](QDialog& d) {
+    auto* memo = static_cast<TfrmMemo*>(&d);
+    memo->txtComment->SetText(QStringLiteral("COMMIT"));
+    memo->btnOk->click();
+    return d.result();
+  });
+  w->grdCommandEditButtonClick(1);
+  Responder::instance().verify();
+  EXPECT_EQ(w->grdCommand->rowCount(), 3);
+  EXPECT_EQ(w->grdCommand->item(1, 0)->text(), QStringLiteral("2"));
 }
 
 TEST_F(DBTestWindow, ImportAndScriptOutput) {
