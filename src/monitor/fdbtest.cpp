@@ -823,7 +823,18 @@ void TfrmDBTest::TimerStatTimer() {
     TimerStat->stop();
     return;
   }
-  const bool completed = FRun.StatTick();
+  bool completed = false;
+  const qsizetype points = FRun.Series0.size();
+  try {
+    completed = FRun.StatTick();
+  } catch (...) {
+    // The wait count could not be read: the tick's points stay, the rest of it is skipped.
+    if (FRun.Series0.size() > points) {
+      series0->append(FRun.Series0.last());
+      series1->append(FRun.Series1.last());
+    }
+    throw;
+  }
   series0->append(FRun.Series0.last());
   series1->append(FRun.Series1.last());
   if (auto* chart = chtPerform->chart()) {
