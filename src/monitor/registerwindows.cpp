@@ -5,7 +5,10 @@
 #include "app/objectlink.h"
 #include "monitor/fanalyze.h"
 #include "monitor/fdb.h"
+#include "monitor/fdbtest.h"
 #include "monitor/finmemorymng.h"
+#include "monitor/fperform.h"
+#include "monitor/fstatspack.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
@@ -14,6 +17,9 @@
 namespace kx::monitor {
 
 void RegisterWindows() {
+  RegisterPerformWindow();
+  RegisterStatsPackWindow();
+  RegisterDBTestWindow();
   app::RegisterOpener(QStringLiteral("actAdminSession"), [](IObjectListWindow* current) {
     if (current) TfrmSession::ShowWindow(current);
   });
