@@ -7,6 +7,7 @@
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
+#include "monitor/fsqlcrud.h"
 #include "monitor/fsqlmonitor.h"
 
 namespace kx::monitor {
@@ -20,6 +21,9 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actViewSQLCatch"), [](IObjectListWindow* current) {
     if (current) TfrmSQLCatch::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLCRUD"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLCRUD::ShowWindow(current);
   });
   app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
     if (current) TfrmSQLMonitor::ShowWindow(current);

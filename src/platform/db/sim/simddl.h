@@ -18,6 +18,9 @@ struct Call {
   drv::ExecResult& res;            // infoCode/infoText for success with information
   std::function<void(bool)> finish;  // ends the session's transaction (true: COMMIT)
   bool autoCommit = false;         // DML the statement does (EXPLAIN PLAN) commits at once
+  // Runs rows the statement writes as one changing statement of the session's
+  // transaction (savepoints and rollback undo them); empty: written directly.
+  std::function<void(const std::function<void()>&)> inStatement;
 };
 
 // Each returns false when the statement is not of its area; otherwise it
