@@ -189,8 +189,8 @@ QString TestCreateIndexSQL(const QString& name, const QString& tableText, const 
          u')';
 }
 
-QString TestDropIndexSQL(const QString& schema, const QString& name) {
-  return QStringLiteral("DROP INDEX ") + QuoteName(schema) + u'.' + QuoteName(name);
+QString TestDropIndexSQL(const QString& name) {
+  return QStringLiteral("DROP INDEX ") + QuoteName(name);
 }
 
 bool IsProposalName(const QString& name, int dbVer) {

@@ -81,7 +81,9 @@ QList<TProposalTable> ProposeIndexes(const TkxParseList& tables, std::vector<Tkx
 QStringList CreateIndexScript(const QString& name, const QString& tableText, const QString& columns);
 // The cost test's statements.
 QString TestCreateIndexSQL(const QString& name, const QString& tableText, const QString& columns);
-QString TestDropIndexSQL(const QString& schema, const QString& name);
+// The test index lives in the current schema, where its unqualified name
+// finds it (the user's name quoted may name another schema).
+QString TestDropIndexSQL(const QString& name);
 
 // Whether a name typed for a proposal may go into CREATE INDEX: no double
 // quote, no control character, within the server's identifier length (30

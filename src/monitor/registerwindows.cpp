@@ -4,6 +4,7 @@
 #include "app/frmobject.h"
 #include "app/objectlink.h"
 #include "monitor/fanalyze.h"
+#include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
@@ -24,6 +25,9 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actViewSQLCRUD"), [](IObjectListWindow* current) {
     if (current) TfrmSQLCRUD::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actToolIndexAdviser"), [](IObjectListWindow* current) {
+    if (current) TfrmIndexAdviser::Create(current);
   });
   app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
     if (current) TfrmSQLMonitor::ShowWindow(current);

@@ -108,7 +108,7 @@ TEST(IndexProposals, NamesAndScripts) {
   // Names of mixed case or with blanks stay one quoted identifier.
   EXPECT_EQ(QuoteNameList("Scott.Emp Tab", u'.', "."), QStringLiteral("\"Scott\".\"Emp\".\"Tab\""));
   EXPECT_EQ(QuoteNameList("\"Emp Tab\"", u'.', "."), QStringLiteral("\"Emp Tab\""));
-  EXPECT_EQ(TestDropIndexSQL("scott", "IDX_EMP"), QStringLiteral("DROP INDEX \"scott\".IDX_EMP"));
+  EXPECT_EQ(TestDropIndexSQL("Idx_Emp"), QStringLiteral("DROP INDEX \"Idx_Emp\""));
 
   const struct {
     const char* name;
