@@ -56,7 +56,7 @@ QTreeWidget* adviserTree(QWidget* parent, const char* name, const QStringList& h
   t->setColumnCount(4);
   t->setHeaderLabels(heads);
   t->setColumnWidth(0, 220);
-  t->setColumnWidth(1, 120);
+  t->setColumnWidth(1, 150);
   t->setColumnWidth(2, third);
   t->setColumnWidth(3, 110);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
