@@ -68,9 +68,8 @@ class CrudWindow : public kx::test::MonitorFixture {
     t += cursorBlock(6, QStringLiteral("SELECT COUNT(*) FROM SYS.DUAL"));
     writeTrace(QStringLiteral("orcl_ora_4242.trc"), t, QDateTime::currentDateTime());
     // Binary garbage and a block cut short read as nothing.
-    writeTrace(QStringLiteral("orcl_ora_9.trc"),
-               QByteArray("\x00\xff\xfe\x01 PARSING IN CURSOR #9\n=====================\nPARSING IN", 60),
-               QDateTime::currentDateTime());
+    static const char garbage[] = "\x00\xff\xfe\x01 PARSING IN CURSOR #9\n=====================\nPARSING IN";
+    writeTrace(QStringLiteral("orcl_ora_9.trc"), QByteArray(garbage, sizeof garbage - 1), QDateTime::currentDateTime());
     TrcOption = TTrcOption{};
     TrcOption.Path = {QStringLiteral("MONDB=") + folder};
     obj = logon("SCOTT", "TIGER");
