@@ -27,6 +27,7 @@
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "controls/listview.h"
+#include "monitor/findexadviser.h"
 #include "monitor/ftraceexec.h"
 #include "monitor/listoutput.h"
 #include "monitor/tracefile.h"
@@ -233,6 +234,11 @@ void TfrmSQLCatch::build() {
   popTrace->setObjectName(QStringLiteral("popTrace"));
   popTrace->addAction(actExplan);
   popTrace->addAction(actSQLCopy);
+  actIndexAdviser = new QAction(QStringLiteral("インデックスアドバイザ(&I)"), this);
+  actIndexAdviser->setObjectName(QStringLiteral("actIndexAdviser"));
+  actIndexAdviser->setToolTip(QStringLiteral("インデックスアドバイザ"));
+  actIndexAdviser->setStatusTip(QStringLiteral("使用されているインデックスを調べ、最適なインデックスを作成します。"));
+  popTrace->addAction(actIndexAdviser);
   lstTrace->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(lstTrace, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popTrace->popup(lstTrace->viewport()->mapToGlobal(p)); });
@@ -254,6 +260,12 @@ void TfrmSQLCatch::build() {
   connect(actExit, &QAction::triggered, this, &QWidget::close);
   connect(actExplan, &QAction::triggered, this, g(&TfrmSQLCatch::actExplanExecute));
   connect(actSQLCopy, &QAction::triggered, this, g(&TfrmSQLCatch::actSQLCopyExecute));
+  connect(actIndexAdviser, &QAction::triggered, this, [this] {
+    ui::guarded([this] {
+      QTreeWidgetItem* it = lstTrace->currentItem();
+      if (it && it->isSelected() && OwnerLink()) TfrmIndexAdviser::ShowWithStatement(OwnerLink(), it->text(colSQL));
+    });
+  });
   connect(lstTrace, &QTreeWidget::itemDoubleClicked, this, g(&TfrmSQLCatch::actExplanExecute));
   connect(actCopy, &QAction::triggered, this,
           [this] { ui::guarded([this] { OutputClipboard(lstTrace, lstTrace->columnCount()); }); });

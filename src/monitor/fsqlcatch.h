@@ -45,7 +45,7 @@ class TfrmSQLCatch : public TfrmMonitor {
   QSplitter* spl1 = nullptr;
   QAction *actStartTrace = nullptr, *actEndTrace = nullptr, *actRefresh = nullptr, *actSelectFolder = nullptr,
           *actOutput = nullptr, *actExit = nullptr, *actExplan = nullptr, *actSQLCopy = nullptr,
-          *actExcel = nullptr, *actCopy = nullptr;
+          *actExcel = nullptr, *actCopy = nullptr, *actIndexAdviser = nullptr;
   QMenu *popOutput = nullptr, *popTrace = nullptr;
 
   void Reload(QObject* sender) override;

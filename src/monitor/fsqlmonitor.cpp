@@ -1,5 +1,7 @@
 #include "monitor/fsqlmonitor.h"
 
+#include "monitor/findexadviser.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +120,10 @@ void TfrmSQLMonitor::build() {
                                 QStringLiteral("レポート出力(HTML)"), QStringLiteral("text-html"), 0);
   popSQLList = new QMenu(this);
   popSQLList->setObjectName(QStringLiteral("popSQLList"));
+  actSQLListIndexAdviser = MakeAction("actSQLListIndexAdviser", QStringLiteral("インデックスアドバイザを開く"),
+                                      QStringLiteral("インデックスアドバイザを開く"), QStringLiteral("system-search"), 120);
   popSQLList->addAction(actSQLListCopySQL);
+  popSQLList->addAction(actSQLListIndexAdviser);
   popSQLList->addAction(actSQLListReport);
 
   lstSQLList = new TkxListView(this);
@@ -187,6 +192,12 @@ void TfrmSQLMonitor::build() {
     if (QTreeWidgetItem* it = lstSQLList->currentItem()) QApplication::clipboard()->setText(it->text(colSQL));
   });
   connect(actSQLListReport, &QAction::triggered, this, [this] { ui::guarded([this] { actSQLListReportExecute(); }); });
+  connect(actSQLListIndexAdviser, &QAction::triggered, this, [this] {
+    ui::guarded([this] {
+      if (QTreeWidgetItem* it = lstSQLList->currentItem(); it && OwnerLink())
+        TfrmIndexAdviser::ShowWithStatement(OwnerLink(), it->text(colSQL));
+    });
+  });
   connect(actCopySQLList, &QAction::triggered, this,
           [this] { ui::guarded([this] { OutputClipboard(lstSQLList, colSQL + 1); }); });
   connect(actExcelSQLList, &QAction::triggered, this, [this] {
@@ -201,6 +212,7 @@ void TfrmSQLMonitor::UpdateActions() {
   actExcelSQLList->setEnabled(lstSQLList->topLevelItemCount() > 0);
   actSQLListCopySQL->setEnabled(selected);
   actSQLListReport->setEnabled(selected);
+  actSQLListIndexAdviser->setEnabled(selected);
 }
 
 void TfrmSQLMonitor::Bound() {

@@ -41,7 +41,7 @@ class TfrmSQLMonitor : public TfrmMonitor {
   QTimer* tmrRefreshSQLList = nullptr;
   QSplitter* spl1 = nullptr;
   QAction *actToolRefresh = nullptr, *actToolExit = nullptr, *actCopySQLList = nullptr, *actExcelSQLList = nullptr,
-          *actSQLListCopySQL = nullptr, *actSQLListReport = nullptr;
+          *actSQLListCopySQL = nullptr, *actSQLListReport = nullptr, *actSQLListIndexAdviser = nullptr;
   QMenu* popSQLList = nullptr;
 
   TSQLMonitorFilter FFilter;

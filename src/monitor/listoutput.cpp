@@ -78,11 +78,11 @@ void WriteListWorkbook(const QString& path, const TkxListView* list, int columns
   sheet->Save();
 }
 
-bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix) {
+bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix, bool dated) {
   // workbooks are always .xlsx; an .xls setting proposes .xlsx too
   QString ext = kxOption.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : kxOption.ExcelExt.toLower();
   if (ext == QLatin1String(".xls")) ext = QStringLiteral(".xlsx");
-  const QString proposal = ExcelProposal(kxOption.ExcelDir, prefix, ext, QDate::currentDate());
+  const QString proposal = ExcelProposal(kxOption.ExcelDir, prefix, ext, dated ? QDate::currentDate() : QDate());
   const QString filter = (ExcelFileFilter.isEmpty() ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx") : ExcelFileFilter) +
                          QStringLiteral("|すべてのファイル(*.*)|*.*");
   QString name = ui::getSaveFileName(parent, QStringLiteral("名前を付けて保存"), proposal, filter);

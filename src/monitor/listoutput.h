@@ -27,7 +27,8 @@ void OutputClipboard(TkxListView* list, int columns);
 // it cannot be written.
 void WriteListWorkbook(const QString& path, const TkxListView* list, int columns);
 // Proposes ExcelDir + prefix + YYYYMMDD + ExcelExt, asks for the name and
-// writes the workbook. False when nothing was written.
-bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix);
+// writes the workbook. False when nothing was written. `dated` false leaves
+// the date out of the proposed name.
+bool OutputExcel(QWidget* parent, TkxListView* list, int columns, const QString& prefix, bool dated = true);
 
 }  // namespace kx::monitor

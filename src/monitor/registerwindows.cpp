@@ -6,12 +6,14 @@
 #include "monitor/fanalyze.h"
 #include "monitor/fdb.h"
 #include "monitor/fdbtest.h"
+#include "monitor/findexadviser.h"
 #include "monitor/finmemorymng.h"
 #include "monitor/fperform.h"
 #include "monitor/fstatspack.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
+#include "monitor/fsqlcrud.h"
 #include "monitor/fsqlmonitor.h"
 
 namespace kx::monitor {
@@ -28,6 +30,12 @@ void RegisterWindows() {
   });
   app::RegisterOpener(QStringLiteral("actViewSQLCatch"), [](IObjectListWindow* current) {
     if (current) TfrmSQLCatch::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actViewSQLCRUD"), [](IObjectListWindow* current) {
+    if (current) TfrmSQLCRUD::ShowWindow(current);
+  });
+  app::RegisterOpener(QStringLiteral("actToolIndexAdviser"), [](IObjectListWindow* current) {
+    if (current) TfrmIndexAdviser::Create(current);
   });
   app::RegisterOpener(QStringLiteral("actViewSQLMonitor"), [](IObjectListWindow* current) {
     if (current) TfrmSQLMonitor::ShowWindow(current);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "common/kxutils.h"
+
 namespace kx::monitor {
 
 namespace {
@@ -87,6 +89,64 @@ bool IsPlanTableName(const QString& name) {
   static const QRegularExpression form(QStringLiteral(
       "^(?:(?:[A-Za-z][A-Za-z0-9_$#]*|\"[^\"\\x00-\\x1f]+\")\\.)?(?:[A-Za-z][A-Za-z0-9_$#]*|\"[^\"\\x00-\\x1f]+\")$"));
   return form.match(name).hasMatch();
+}
+
+QString PlanTableWarning(const QString& planTable) {
+  return planTable + QStringLiteral("を使用できません。\r\n添付のスクリプトを実行して PLAN_TABLE を新規作成するか、\r\n"
+                                    "既存の PLAN_TABLE 名をオプション画面で設定してください。");
+}
+
+QString PlanDeleteSQL(const QString& planTable, const QString& statementId) {
+  return QStringLiteral("DELETE FROM ") + planTable + QStringLiteral(" WHERE STATEMENT_ID = ") + QuoteLiteral(statementId);
+}
+
+QString ExplainSQL(const QString& planTable, const QString& statementId, const QString& statement) {
+  return QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = ") + QuoteLiteral(statementId) + QStringLiteral(" INTO ") +
+         planTable + QStringLiteral(" FOR ") + statement;
+}
+
+QString CRUDPlanSQL(const QString& planTable, const QString& statementId, bool costs) {
+  const QString q = QuoteLiteral(statementId);
+  return QStringLiteral("SELECT LEVEL - 1, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, ") +
+         (costs ? QStringLiteral("COST, BYTES, ") : QStringLiteral("' ', ' ', ")) + QStringLiteral("OPTIMIZER FROM ") +
+         planTable + QStringLiteral(" START WITH ID = 0 AND STATEMENT_ID = ") + q +
+         QStringLiteral(" CONNECT BY PRIOR ID = PARENT_ID AND STATEMENT_ID = ") + q +
+         QStringLiteral(" ORDER BY ID, PARENT_ID, POSITION");
+}
+
+TCRUDOutcome ExplainStatements(const QStringList& statements, const QString& owner, const QStringList& tables,
+                               const QString& planTable, const QString& statementId, bool costs,
+                               const TCRUDServices& services, QList<TCRUDRow>& rows) {
+  // The option goes into three statements as it is: only a plain name may.
+  if (!IsPlanTableName(planTable)) return TCRUDOutcome::badPlanTable;
+  const QString planSQL = CRUDPlanSQL(planTable, statementId, costs);
+  for (const QString& s : statements) {
+    if (services.stopped && services.stopped()) return TCRUDOutcome::stopped;
+    services.exec(QStringLiteral("SAVEPOINT SV1"));
+    struct Undo {
+      const TCRUDServices& s;
+      ~Undo() {
+        try {
+          s.exec(QStringLiteral("ROLLBACK WORK TO SV1"));
+        } catch (...) {
+        }
+      }
+    } undo{services};
+    try {
+      services.exec(PlanDeleteSQL(planTable, statementId));
+    } catch (const std::exception&) {
+      return TCRUDOutcome::badPlanTable;
+    }
+    QList<TPlanRow> plan;
+    try {
+      services.exec(ExplainSQL(planTable, statementId, s));
+      plan = services.plan(planSQL);
+    } catch (const std::exception&) {
+      // Not explainable (PL/SQL, DDL, an object the user cannot see): no rows.
+    }
+    rows << ClassifyPlan(s, plan, owner, tables);
+  }
+  return TCRUDOutcome::done;
 }
 
 }  // namespace kx::monitor

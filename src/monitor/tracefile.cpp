@@ -81,6 +81,18 @@ std::vector<QStringView> splitTraceLines(const QString& text) {
   const QChar* p = text.constData();
   const qsizetype n = text.size();
   qsizetype start = 0;
+  // Server trace files end their lines with LF alone: the library's
+  // vectorised search finds them much faster than a look at every character.
+  const QStringView all(text);
+  if (!all.contains(u'\r')) {
+    lines.reserve(size_t(n / 64));
+    for (qsizetype at = all.indexOf(u'\n'); at >= 0; at = all.indexOf(u'\n', start)) {
+      lines.emplace_back(p + start, at - start);
+      start = at + 1;
+    }
+    if (start < n) lines.emplace_back(p + start, n - start);
+    return lines;
+  }
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i].unicode();
     if (c != u'\n' && c != u'\r') continue;

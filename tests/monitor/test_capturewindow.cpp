@@ -1,8 +1,10 @@
 // The SQL capture window over a folder of trace files written here, and the
-// trace switch dialog. The stand-in has no V$SESSION rows of other programs,
-// no V$PROCESS and no DBMS_SYSTEM: those answers are played as the Database
-// Reference (V$SESSION, V$PROCESS, V$PARAMETER) and the package reference
-// describe them, and the tests check what the server received.
+// trace switch dialog. The sessions of other programs with their server
+// processes, the database name of those files and DBMS_SYSTEM (which the
+// stand-in lacks) are played as the Database Reference (V$SESSION,
+// V$PROCESS, V$PARAMETER) and the package reference describe them; the
+// sql_trace parameter and ALTER SYSTEM are the stand-in's own. The tests
+// check what the server received.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,10 +18,13 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "monitor/findexadviser.h"
 #include "monitor/fsqlcatch.h"
 #include "monitor/ftraceexec.h"
 #include "monitor/monitorsql.h"
 #include "monitor_fixture.h"
+#include "platform/db/query.h"
+#include "sqlexec/sqlmemo.h"
 #include "sqlexec/sqlwindow.h"
 #include "editor/editor.h"
 #include "support/responder.h"
@@ -217,6 +222,24 @@ TEST_F(CaptureWindow, ExplainOpensASQLWindowWithThePlanOfTheStatement) {
   EXPECT_TRUE(explained) << since(mark).join(QStringLiteral("\n")).toStdString();
 }
 
+TEST_F(CaptureWindow, TheIndexAdviserAnalysesTheSelectedStatement) {
+  TfrmSQLCatch* w = open();
+  ASSERT_NE(w, nullptr);
+  refresh(w);
+  ASSERT_EQ(w->lstTrace->topLevelItemCount(), 2);
+  w->lstTrace->setCurrentItem(w->lstTrace->topLevelItem(1));
+  const int mark = int(server->statements().size());
+  w->actIndexAdviser->trigger();
+  EXPECT_TRUE(since(mark).contains(QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = 'VKX' INTO PLAN_TABLE FOR SELECT * FROM DEPT")))
+      << since(mark).join(QStringLiteral("\n")).toStdString();
+  TfrmIndexAdviser* adviser = nullptr;
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* a = qobject_cast<TfrmIndexAdviser*>(top)) adviser = a;
+  ASSERT_NE(adviser, nullptr);
+  EXPECT_EQ(adviser->txtSQL->PlainText(), QStringLiteral("SELECT * FROM DEPT"));
+  EXPECT_EQ(adviser->lstIndex->topLevelItem(0)->text(0), QStringLiteral("DEPT"));
+}
+
 // --- trace switch dialog ------------------------------------------------------
 
 class TraceSwitch : public CaptureWindow {
@@ -227,10 +250,6 @@ class TraceSwitch : public CaptureWindow {
     obj = logon("SYSTEM", "MANAGER");
     ASSERT_NE(obj, nullptr);
   }
-  void scriptTrace(const char* value) {
-    server->script(QStringLiteral("^SELECT VALUE FROM V\\$PARAMETER WHERE NAME = 'sql_trace'$"),
-                   db::sim::Response::rowsOf({"VALUE"}, {{QString::fromLatin1(value)}}));
-  }
   // Opens the dialog from the capture window's action; `drive` acts on it.
   void run(QAction* action, std::function<int(TfrmTraceExec&)> drive) {
     Responder::instance().dialog(QStringLiteral("frmTraceExec"),
@@ -240,7 +259,6 @@ class TraceSwitch : public CaptureWindow {
 };
 
 TEST_F(TraceSwitch, ThreeSessionsAreSwitchedOneByOneInListOrder) {
-  scriptTrace("FALSE");
   server->script(QStringLiteral("SET_SQL_TRACE_IN_SESSION"), db::sim::Response::affectedRows(1));
   TfrmSQLCatch* w = open();
   ASSERT_NE(w, nullptr);
@@ -282,13 +300,25 @@ TEST_F(TraceSwitch, WholeInstanceChoiceFollowsTheParameterAndTheMode) {
     bool start;
     bool enabled;
   } cases[] = {{"FALSE", true, true}, {"FALSE", false, false}, {"TRUE", true, false}, {"TRUE", false, true}};
+  // The instance's own parameter, set and read back by a DBA outside the program.
+  db::Connection& dba = session(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  const auto sqlTrace = [&dba](const char* value) {
+    db::Query q;
+    q.setConnection(&dba);
+    if (value) {
+      q.setSQL(QStringLiteral("ALTER SYSTEM SET SQL_TRACE = ") + QString::fromLatin1(value));
+      q.execute();
+      return QString();
+    }
+    q.setSQL(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'sql_trace'"));
+    q.open();
+    return q.field(0).asString();
+  };
   TfrmSQLCatch* w = open();
   ASSERT_NE(w, nullptr);
   for (const auto& t : cases) {
     SCOPED_TRACE(std::string(t.value) + (t.start ? " start" : " stop"));
-    server->clearScripts();
-    scriptTrace(t.value);
-    server->script(QStringLiteral("^ALTER SYSTEM SET SQL_TRACE"), db::sim::Response::affectedRows(0));
+    sqlTrace(t.value);
     const int mark = int(server->statements().size());
     run(t.start ? w->actStartTrace : w->actEndTrace, [&t](TfrmTraceExec& d) {
       EXPECT_EQ(d.rdoTraceAll->isEnabled(), t.enabled);
@@ -302,13 +332,13 @@ TEST_F(TraceSwitch, WholeInstanceChoiceFollowsTheParameterAndTheMode) {
     const QStringList sent = since(mark);
     EXPECT_EQ(sent.contains(QStringLiteral("ALTER SYSTEM SET SQL_TRACE = TRUE")), t.enabled && t.start);
     EXPECT_EQ(sent.contains(QStringLiteral("ALTER SYSTEM SET SQL_TRACE = FALSE")), t.enabled && !t.start);
+    EXPECT_EQ(sqlTrace(nullptr), t.enabled ? QString::fromLatin1(t.start ? "TRUE" : "FALSE") : QString::fromLatin1(t.value));
   }
   EXPECT_FALSE(TraceAllEnabled(TfrmTraceExec::emStart, QStringLiteral("FALSE"), 92000));
   EXPECT_FALSE(TraceAllEnabled(TfrmTraceExec::emStart, QStringLiteral("false"), 190000));
 }
 
 TEST_F(TraceSwitch, AFailingSwitchIsShownAndTheDialogStays) {
-  scriptTrace("FALSE");
   server->script(QStringLiteral("SET_SQL_TRACE_IN_SESSION"),
                  db::sim::Response::error(6550, QStringLiteral("line 1, column 7:\nPLS-00201: identifier "
                                                                "'SYS.DBMS_SYSTEM' must be declared")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "monitor/findexadviser.h"
 #include "monitor/fsqlmonitor.h"
 #include "monitor/fsqlmonitordlg.h"
 #include "monitor_fixture.h"
@@ -132,6 +134,29 @@ TEST_F(SQLMonitorWindow, ListsTheLoginUsersExecutionsAndShowsThePlanTree) {
   // Unticking the plan box empties the tree.
   w->chkExplain->setChecked(false);
   EXPECT_EQ(w->lstPlan->topLevelItemCount(), 0);
+}
+
+TEST_F(SQLMonitorWindow, TheIndexAdviserAnalysesTheSelectedExecutionsStatement) {
+  TfrmSQLMonitor* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->actSQLListIndexAdviser->isEnabled());
+  w->lstSQLList->setCurrentItem(w->lstSQLList->topLevelItem(1));
+  ASSERT_TRUE(w->actSQLListIndexAdviser->isEnabled());
+  const int mark = int(server->statements().size());
+  w->actSQLListIndexAdviser->trigger();
+  EXPECT_TRUE(server->statements().mid(mark).contains(
+      QStringLiteral("EXPLAIN PLAN SET STATEMENT_ID = 'VKX' INTO PLAN_TABLE FOR SELECT COUNT(*) FROM BONUS")));
+  TfrmIndexAdviser* adviser = nullptr;
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* a = qobject_cast<TfrmIndexAdviser*>(top)) adviser = a;
+  ASSERT_NE(adviser, nullptr);
+  // BONUS has no index: one red placeholder under it.
+  ASSERT_EQ(adviser->lstIndex->topLevelItemCount(), 1);
+  const QTreeWidgetItem* bonus = adviser->lstIndex->topLevelItem(0);
+  EXPECT_EQ(bonus->text(0), QStringLiteral("BONUS"));
+  ASSERT_EQ(bonus->childCount(), 1);
+  EXPECT_EQ(bonus->child(0)->text(0), QStringLiteral("(インデックスがありません)"));
+  EXPECT_EQ(bonus->child(0)->foreground(0).color(), QColor(Qt::red));
 }
 
 TEST_F(SQLMonitorWindow, TheFilterDialogShapesTheNextStatement) {

@@ -1,4 +1,6 @@
 #include "platform/db/connection.h"
+
+#include <QRegularExpression>
 #include "platform/db/callwait.h"
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
@@ -276,6 +278,7 @@ struct Connection::Impl {
   bool autoReconnect = false;
   bool mapHugeMemo = false;
   bool inTx = false;
+  QHash<QString, bool> savepointTx;  // savepoint name -> DML pending when it was set
   std::function<void(Connection&)> afterConnect, restored;
   TraceHook trace;
   int id = g_nextId++;
@@ -476,6 +479,7 @@ void Connection::savepoint(const QString& name) {
   ev.text = sql;
   trace(ev);
   runSimple(*this, sql);
+  noteSavepointStatement(sql);
 }
 
 void Connection::rollbackToSavepoint(const QString& name) {
@@ -486,10 +490,25 @@ void Connection::rollbackToSavepoint(const QString& name) {
   ev.text = sql;
   trace(ev);
   runSimple(*this, sql);
+  noteSavepointStatement(sql);
 }
 
 bool Connection::inTransaction() const { return d->inTx; }
 void Connection::noteDml() { if (!d->autoCommit) d->inTx = true; }
+
+void Connection::noteSavepointStatement(const QString& sql) {
+  static const QRegularExpression set(QStringLiteral("^\\s*SAVEPOINT\\s+(\\w+)\\s*;?\\s*$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression back(
+      QStringLiteral("^\\s*ROLLBACK(?:\\s+WORK)?\\s+TO(?:\\s+SAVEPOINT)?\\s+(\\w+)\\s*;?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (QRegularExpressionMatch m = set.match(sql); m.hasMatch()) {
+    d->savepointTx[m.captured(1).toUpper()] = d->inTx;
+  } else if (QRegularExpressionMatch r = back.match(sql); r.hasMatch()) {
+    const auto it = d->savepointTx.constFind(r.captured(1).toUpper());
+    if (it != d->savepointTx.constEnd() && !it.value()) d->inTx = false;
+  }
+}
 
 void Connection::setTrace(TraceHook hook) { d->trace = std::move(hook); }
 bool Connection::tracing() const { return bool(d->trace); }

@@ -111,6 +111,9 @@ class Connection {
   void savepoint(const QString& name);
   void rollbackToSavepoint(const QString& name);
   bool inTransaction() const;   // DML ran since the last commit or rollback
+  // A statement that ran: a savepoint remembers whether DML was pending
+  // then, and a rollback to it brings that state back.
+  void noteSavepointStatement(const QString& sql);
 
   // The monitor link: every statement and its binds, masked.
   void setTrace(TraceHook hook);

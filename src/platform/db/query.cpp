@@ -365,6 +365,7 @@ struct Query::Impl {
     infoCode = res.infoCode;
     infoText = res.infoText;
     if (kind == StatementKind::skDML || kind == StatementKind::skPLSQL) c.noteDml();
+    else if (kind != StatementKind::skSelect) c.noteSavepointStatement(preparedText);
     // out values back into the parameters
     for (size_t i = 0; i < bs.size() && int(i) < params.count(); ++i) {
       Param& p = params[int(i)];

@@ -156,6 +156,35 @@ TEST_F(Edit, SavepointsCommitAndRollback) {
   }
 }
 
+// Work rolled back to a savepoint set while nothing was pending leaves
+// nothing pending; a savepoint set after other work does not hide it.
+TEST_F(Edit, RollbackToASavepointBringsBackWhetherWorkWasPending) {
+  Query q(&conn);
+  q.setExpansion(false);
+  const auto run = [&q](const char* sql) {
+    q.setSQL(QString::fromLatin1(sql));
+    q.execute();
+  };
+  run("SAVEPOINT SV1");
+  run("UPDATE EMP SET SAL = 1 WHERE EMPNO = 7369");
+  EXPECT_TRUE(conn.inTransaction());
+  run("ROLLBACK WORK TO SV1");
+  EXPECT_FALSE(conn.inTransaction());
+  EXPECT_EQ(one(QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7369")), QStringLiteral("800"));
+
+  run("UPDATE EMP SET SAL = 2 WHERE EMPNO = 7499");
+  run("savepoint sv1");
+  run("DELETE FROM BONUS");
+  run("ROLLBACK TO SAVEPOINT SV1");
+  EXPECT_TRUE(conn.inTransaction());  // the update before the savepoint is still pending
+  conn.savepoint(QStringLiteral("SP2"));
+  run("UPDATE EMP SET SAL = 3 WHERE EMPNO = 7369");
+  conn.rollbackToSavepoint(QStringLiteral("SP2"));
+  EXPECT_TRUE(conn.inTransaction());
+  conn.rollback();
+  EXPECT_FALSE(conn.inTransaction());
+}
+
 TEST_F(Edit, InsertedRowGetsItsRowidAndCanBeEditedAgain) {
   Query q(&conn);
   q.setExpansion(false);

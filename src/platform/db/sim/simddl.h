@@ -21,6 +21,9 @@ struct Call {
   // A query the statement reads rows with, as the session sees committed data
   // (other transactions' changes read through their images); unset: as it is.
   std::function<QString(const QString&)> readConsistent;
+  // Runs rows the statement writes as one changing statement of the session's
+  // transaction (savepoints and rollback undo them); empty: written directly.
+  std::function<void(const std::function<void()>&)> inStatement;
 };
 
 // Each returns false when the statement is not of its area; otherwise it

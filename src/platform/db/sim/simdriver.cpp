@@ -922,6 +922,22 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         if (cls.construct == QLatin1String("ALTER DATABASE") && instance::alterDatabaseLog(d, s_->ctx().user, sql_)) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
                        [this](const QString& q) { return s_->store().readConsistent(q, false); }};
+        // plan rows belong to the session's transaction, as Oracle's do
+        call.inStatement = [this, &opt](const std::function<void()>& body) {
+          if (!sqlite3_get_autocommit(s_->conn())) runNative(QStringLiteral("COMMIT"));
+          runNative(QStringLiteral("BEGIN"));
+          s_->store().beginCapture(!opt.autoCommit);
+          try {
+            body();
+          } catch (...) {
+            s_->store().endCapture();
+            sqlite3_exec(s_->conn(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+          }
+          s_->store().endCapture();
+          s_->store().keep();
+          runNative(QStringLiteral("COMMIT"));
+        };
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
         refuse(cls.construct, sql_);
       }

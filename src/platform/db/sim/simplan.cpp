@@ -195,7 +195,7 @@ class PlanMaker {
         sqlite3_finalize(st);
       }
     }
-    if (!c_.autoCommit && sqlite3_get_autocommit(c_.conn)) exec(QStringLiteral("BEGIN"));
+    const auto writeRows = [&] {
     for (const Flat& f : flat) {
       const PlanStep& s = *f.s;
       QVariantMap row;
@@ -226,6 +226,13 @@ class PlanMaker {
       row[QStringLiteral("QBLOCK_NAME")] = s.qblock.isEmpty() ? QVariant() : QVariant(s.qblock);
       insert(target, have, row);
     }
+    };
+    if (c_.inStatement) {
+      c_.inStatement(writeRows);
+      return;
+    }
+    if (!c_.autoCommit && sqlite3_get_autocommit(c_.conn)) exec(QStringLiteral("BEGIN"));
+    writeRows();
     if (c_.autoCommit && !sqlite3_get_autocommit(c_.conn)) c_.finish(true);
   }
 

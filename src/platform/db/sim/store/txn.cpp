@@ -179,8 +179,9 @@ void SessionStore::imageOf(const QString& schema, const QString& name, qint64 ro
 void SessionStore::onChange(void* p, sqlite3* db, int op, const char* zDb, const char* zName, long long k1, long long k2) {
   auto* self = static_cast<SessionStore*>(p);
   if (!self->capturing_ || !zDb || !zName || !strcmp(zDb, "main")) return;
-  // of the temporary schema only a session's rows of a global temporary table roll back
-  if (!strcmp(zDb, "temp") && strncmp(zName, "gtt$", 4) != 0) return;
+  // of the temporary schema only a session's rows of a global temporary table
+  // (the plan table is one) roll back
+  if (!strcmp(zDb, "temp") && strncmp(zName, "gtt$", 4) != 0 && strcmp(zName, "PLAN_TABLE") != 0) return;
   if (!strncmp(zName, "kx$", 3) || !strncmp(zName, "sqlite_", 7)) return;
   const QString schema = QString::fromUtf8(zDb), name = QString::fromUtf8(zName);
   const int n = sqlite3_preupdate_count(db);

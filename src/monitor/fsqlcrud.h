@@ -1,0 +1,69 @@
+#pragma once
+// TfrmSQLCRUD: the table access matrix. The distinct statements of the
+// server's trace files are explained one by one (each inside a savepoint
+// that is rolled back at once) and every table access of their plans becomes
+// a row: the table, a mark in C, R (F for a full scan), U or D, and the
+// statement. The list is limited to one owner's tables and, optionally, to
+// ticked tables.
+#include <QDateTime>
+
+#include "monitor/monitorform.h"
+
+class QCheckBox;
+class QDateEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTimeEdit;
+
+namespace kx {
+class TkxComboBox;
+}
+
+namespace kx::monitor {
+
+class TfrmSQLCRUD : public TfrmMonitor {
+  Q_OBJECT
+ public:
+  static TfrmSQLCRUD* ShowWindow(IObjectListWindow* owner);
+  ~TfrmSQLCRUD() override;
+
+  enum { colTable, colC, colR, colU, colD, colSQL };
+
+  QDateEdit* dtpFromDate = nullptr;
+  QTimeEdit* dtpFromTime = nullptr;
+  QCheckBox* chkPerseSQL = nullptr;
+  TkxComboBox* cmbOwner = nullptr;
+  QListWidget* lstTable = nullptr;
+  TkxListView* lstCRUD = nullptr;
+  QSplitter* spl1 = nullptr;
+  QAction *actStartTrace = nullptr, *actEndTrace = nullptr, *actRefresh = nullptr, *actSelectFolder = nullptr,
+          *actOutput = nullptr, *actExit = nullptr, *actExplan = nullptr, *actSQLCopy = nullptr,
+          *actExcel = nullptr, *actCopy = nullptr;
+  QMenu *popOutput = nullptr, *popTrace = nullptr;
+
+  void Reload(QObject* sender) override;
+  void LoadLayout() override;
+  void SaveLayout() override;
+  void cmbOwnerSelect();
+  void ShowCRUDList();
+  // The literal remover handed to the trace reading.
+  void RemoveLiterals(QString& sql) const;
+  bool actSelectFolderExecute();
+  void actExplanExecute();
+  void actSQLCopyExecute();
+  void actCopyExecute();
+  void UpdateActions();
+  QDateTime Threshold() const;
+
+ private:
+  explicit TfrmSQLCRUD(IObjectListWindow* owner);
+  void build();
+  QString database() const;
+  QString ResolveFolder();
+  void Bound() override;
+
+  bool FRebound = false;  // a rebind fills the owners only
+};
+
+}  // namespace kx::monitor
