@@ -319,7 +319,9 @@ void TfrmDataGenerate::buildUi() {
     if (b) b->setVisible(false);
   for (QAction* a : {fraData->btnS1, fraData->btnS2})
     if (a) a->setVisible(false);
+  fraData->qryData->setConnection(&FOwner->dbsMain());
   fraData->qryData->options().rowsetSize = 100;
+  fraData->qryData->options().readOnly = true;
   pnlResult->addWidget(txtLog);
   pnlResult->addWidget(fraData);
   lv->addWidget(pnlResult, 1);
@@ -598,6 +600,8 @@ void TfrmDataGenerate::LoadColumns() {
   Keys = TKeyInfo();
   db::Query& q = *qryAux;
   const QString semantics = GetNLSLengthSemantics(q);
+  // The shared helpers leave the query without parameter creation.
+  q.setExpansion(true);
   const int dbVer = FOwner->DBVer();
   {
     QueryCloser c{q};
@@ -637,6 +641,7 @@ void TfrmDataGenerate::LoadColumns() {
   auto consColumns = [&](const QString& owner, const QString& name) {
     QStringList cols;
     QueryCloser c{q};
+    q.setExpansion(true);
     q.setSQL(QStringLiteral("SELECT COLUMN_NAME FROM ALL_CONS_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME "
                             "AND CONSTRAINT_NAME = :CONST ORDER BY POSITION"));
     q.paramByName(QStringLiteral("OWNER")).setAsString(owner);
@@ -735,6 +740,7 @@ void TfrmDataGenerate::cmbMasterTableSelect() {
   Keys.masterColumns.clear();
   db::Query& q = *qryAux;
   QueryCloser c{q};
+  q.setExpansion(true);
   q.setSQL(columnQuery(FOwner->DBVer()));
   q.paramByName(QStringLiteral("OWNER")).setAsString(cmbMasterSchema->currentText());
   q.paramByName(QStringLiteral("TABLENAME")).setAsString(cmbMasterTable->currentText());
@@ -751,7 +757,9 @@ void TfrmDataGenerate::rdoNormalClick() {
     w->setEnabled(rdoMaster->isChecked());
   txtWhere->setEnabled(rdoUpdate->isChecked());
   Keys.master = rdoMaster->isChecked();
-  if (rdoNormal->isChecked()) {
+  // Parent values exist only for child rows: the UPDATE mode has no parent
+  // row either.
+  if (!rdoMaster->isChecked()) {
     for (int i = 0; i < ColParams.size(); ++i) {
       if (ColParams[i].SetType != TSetType::stMaster) continue;
       ColParams[i].ResetRule();
@@ -997,7 +1005,8 @@ void TfrmDataGenerate::showEvent(QShowEvent* e) {
 }
 
 void TfrmDataGenerate::FirstShow() {
-  FShown = true;
+  if (FLoaded) return;
+  FShown = FLoaded = true;
   IsSJIS = false;
   try {
     db::Query& q = *qryAux;

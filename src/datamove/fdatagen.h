@@ -157,6 +157,7 @@ class TfrmDataGenerate : public QDialog, public IResultHost {
   TfrmObject* FOwner;
   bool FChanging = false;
   bool FShown = false;
+  bool FLoaded = false;
   bool FIgnore = false;
   std::unique_ptr<db::Query> qryExec, qryMaster, qryUpdRec, qryAux;
   std::vector<std::unique_ptr<db::Query>> FLinkQuery;
