@@ -144,7 +144,7 @@ QString TfrmDataGenerate::table() const { return txtName->text(); }
 void TfrmDataGenerate::ShowWindow(IObjectListWindow* owner, const QString& schemaName, const QString& objectName) {
   if (!owner) return;
   TfrmDataGenerate w(owner->Self(), schemaName, objectName, frmMain());
-  w.resize(820, 640);
+  w.resize(880, 720);
   ui::execDialog(w);
 }
 
@@ -300,6 +300,10 @@ void TfrmDataGenerate::buildUi() {
   split->addWidget(lstColumn);
   split->addWidget(pnlBottom);
   split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  split->setChildrenCollapsible(false);
+  lstColumn->setMinimumHeight(150);
+  split->setSizes({320, 200});
   ov->addWidget(split, 1);
   pagGenerate->addTab(tabOption, QStringLiteral("オプション"));
 
@@ -581,6 +585,7 @@ QWidget* TfrmDataGenerate::buildRuleEditor(QWidget* parent) {
   }
   v->addWidget(pagSetType, 1);
   p->setMinimumHeight(190);
+  p->setMaximumHeight(230);
   return p;
 }
 
@@ -1184,6 +1189,15 @@ bool TfrmDataGenerate::askContinue(const QString& text) {
 }
 
 void TfrmDataGenerate::execSQL(const QString& sql) {
+  // Through the connection, so that it knows its transaction has ended.
+  if (sql == QLatin1String("COMMIT")) {
+    FOwner->dbsMain().commit();
+    return;
+  }
+  if (sql == QLatin1String("ROLLBACK")) {
+    FOwner->dbsMain().rollback();
+    return;
+  }
   db::Query q(&FOwner->dbsMain());
   q.setExpansion(false);
   q.setSQL(sql);
@@ -1569,6 +1583,8 @@ void TfrmDataGenerate::btnTestClick() {
     ~Drop() {
       try {
         w->execSQL(QStringLiteral("DROP TABLE ") + T);
+        // The DDL committed: the session has nothing pending any more.
+        w->execSQL(QStringLiteral("COMMIT"));
       } catch (...) {
       }
     }

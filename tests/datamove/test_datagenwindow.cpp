@@ -27,6 +27,7 @@
 #include "datamove/registerwindows.h"
 #include "editors/objects/vieweditor.h"
 #include "editors/tables/tableeditor.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/modal.h"
@@ -137,6 +138,7 @@ TEST_F(DataGenWindow, PlainRunInsertsInBatchesAndCommitsEachBatch) {
   EXPECT_EQ(statementsLike("INSERT INTO").value(0),
             "INSERT INTO \"SCOTT\".\"EMP\"(\"EMPNO\", \"ENAME\", \"JOB\") VALUES (:COL0, :COL1, :COL2)");
   EXPECT_EQ(statementsLike("COMMIT").size(), 3);
+  EXPECT_FALSE(obj->dbsMain().inTransaction());
   EXPECT_TRUE(QFile::exists(w->SettingsFile()));
   EXPECT_EQ(w->pagGenerate->currentWidget(), w->tabLog);
 }
@@ -297,6 +299,7 @@ TEST_F(DataGenWindow, TestShowsAtMostAHundredRowsAndLeavesNoTable) {
             "INSERT INTO \"EMP1214153005\"(\"EMPNO\", \"ENAME\", \"JOB\") VALUES (:COL0, :COL1, :COL2)");
   EXPECT_EQ(count("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'EMP1%'"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM EMP"), 14);
+  EXPECT_FALSE(obj->dbsMain().inTransaction());
 }
 
 TEST_F(DataGenWindow, TestOfTheUpdateModeShowsTheChangedRows) {
