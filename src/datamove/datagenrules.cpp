@@ -723,6 +723,16 @@ QString TValueGen::Template(const TColParams& c) const {
     s += Pick(c.Template2);
   }
   if (c.Length > 0 && s.size() > c.Length) s.truncate(c.Length);
+  // A length in bytes holds fewer characters outside ASCII.
+  if (c.Length > 0 && IsCharType(c.DataType) && !c.CharUsed && !c.DataType.startsWith(u'N')) {
+    auto bytes = [this](const QString& t) {
+      if (!IsSJIS) return int(t.toUtf8().size());
+      int n = 0;
+      for (QChar ch : t) n += ch.unicode() < 0x80 || (ch.unicode() >= 0xFF61 && ch.unicode() <= 0xFF9F) ? 1 : 2;
+      return n;
+    };
+    while (!s.isEmpty() && bytes(s) > c.Length) s.chop(s.size() >= 2 && s.at(s.size() - 1).isLowSurrogate() ? 2 : 1);
+  }
   return s;
 }
 

@@ -33,6 +33,7 @@
 #include "common/kxdialogs.h"
 #include "common/kxfolders.h"
 #include "common/kxoption.h"
+#include "common/kxreg.h"
 #include "common/kxutils.h"
 #include "controls/kxedits.h"
 #include "platform/db/connection.h"
@@ -145,11 +146,31 @@ void TfrmDataGenerate::ShowWindow(IObjectListWindow* owner, const QString& schem
   if (!owner) return;
   TfrmDataGenerate w(owner->Self(), schemaName, objectName, frmMain());
   w.resize(880, 720);
+  w.LoadLayout();
   ui::execDialog(w);
+  w.SaveLayout();
 }
 
 // ---------------------------------------------------------------------------
 // Layout
+
+void TfrmDataGenerate::LoadLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\DATAGENERATE"), true)) return;
+  if (!isMaximized() && !isMinimized())
+    resize(r.GetInteger(QStringLiteral("Width"), width()), r.GetInteger(QStringLiteral("Height"), height()));
+  r.CloseKey();
+}
+
+void TfrmDataGenerate::SaveLayout() {
+  TkxRegistry& r = SharedRegistry();
+  if (!r.OpenKey(kProductKey + QStringLiteral("\\GUI\\DATAGENERATE"), true)) return;
+  if (!isMaximized() && !isMinimized()) {
+    r.WriteInteger(QStringLiteral("Width"), width());
+    r.WriteInteger(QStringLiteral("Height"), height());
+  }
+  r.CloseKey();
+}
 
 void TfrmDataGenerate::buildUi() {
   auto* root = new QVBoxLayout(this);

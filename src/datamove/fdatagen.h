@@ -75,6 +75,9 @@ class TfrmDataGenerate : public QDialog, public IResultHost {
   void FirstShow();
 
   QString SettingsFile() const;
+  // The window's size under GUI\DATAGENERATE, kept in its normal state only.
+  void LoadLayout();
+  void SaveLayout();
   // Seams for the tests: the random source and the clock of the test table.
   void SetRandom(TRandom* rnd);
   void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }

@@ -174,6 +174,16 @@ TEST(DataGenValues, DatesPicksAndTemplates) {
   EXPECT_EQ(TValueGen(lo).Template(t), "Yamada ");  // cut to the column's length
   t.Template1.clear();
   EXPECT_EQ(TValueGen(lo).Template(t), "Taro");
+  // A length in bytes: cut by the bytes of the database character set.
+  t.Template1 = QStringList{"山田"};
+  t.Template2 = QStringList{"太郎"};
+  t.Length = 9;
+  EXPECT_EQ(TValueGen(lo).Template(t), "山田 ");  // 7 bytes; 太 would make 10
+  TValueGen sjis(lo);
+  sjis.IsSJIS = true;
+  EXPECT_EQ(sjis.Template(t), "山田 太郎");  // 9 bytes in Shift-JIS
+  t.CharUsed = true;
+  EXPECT_EQ(TValueGen(lo).Template(t), "山田 太郎");
 
   TColParams n = column("N", "NUMBER");
   n.SetType = TSetType::stRandNum;

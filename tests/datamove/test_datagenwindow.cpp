@@ -204,6 +204,49 @@ TEST_F(DataGenWindow, EscapeRollsBackWhatIsNotCommitted) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM DEPT"), 4);
 }
 
+TEST_F(DataGenWindow, LinkedTablesAndTemplates) {
+  obj->ExecuteSQL("CREATE TABLE KX_LINKED (A VARCHAR2(14), B VARCHAR2(13), N VARCHAR2(12))");
+  QDir().mkpath(CommonDataFolder() + "DATAGEN");
+  QFile f(CommonDataFolder() + "DATAGEN/sei.txt");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("山田\r\n佐藤\r\n");
+  f.close();
+  QFile g(CommonDataFolder() + "DATAGEN/mei.txt");
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("\xEF\xBB\xBF太郎\n花子\n");
+  g.close();
+  open("KX_LINKED");
+  EXPECT_EQ(w->cmbTemplate1->itemText(0), "");  // an empty first entry, then the files
+  EXPECT_GE(w->cmbTemplate1->findText("sei"), 1);
+  EXPECT_GE(w->cmbTemplate2->findText("mei"), 1);
+  choose("A", "リンクテーブル値");
+  EXPECT_EQ(w->cmbLinkOwner->currentText(), "SCOTT");
+  w->cmbLinkTable->setEditText("DEPT");
+  w->cmbLinkColumn->setEditText("DNAME");
+  choose("B", "リンクテーブル値");
+  w->cmbLinkTable->setEditText("DEPT");
+  w->cmbLinkColumn->setEditText("LOC");
+  EXPECT_EQ(w->ColumnItem("B")->text(4), "SCOTT.DEPT.LOC");
+  choose("N", "テンプレート");
+  w->cmbTemplate1->setCurrentIndex(w->cmbTemplate1->findText("sei"));
+  w->cmbTemplate2->setCurrentIndex(w->cmbTemplate2->findText("mei"));
+  w->txtTemplateSep->setText(" ");
+  EXPECT_EQ(rule("N").TemplateName2, "mei");
+  w->txtCount->setText("10");
+  Responder::instance().message("データを生成します。", ui::IDYES);
+  w->btnExecClick();
+  SCOPED_TRACE(w->txtLog->toPlainText().toStdString());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KX_LINKED"), 10);
+  // Both linked columns come from one row of DEPT, whose four rows repeat.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KX_LINKED T WHERE NOT EXISTS (SELECT 1 FROM DEPT D WHERE D.DNAME = T.A "
+                  "AND D.LOC = T.B)"),
+            0);
+  // Twelve bytes hold "山田 太" but not "山田 太郎" (13 bytes in AL32UTF8).
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KX_LINKED WHERE N NOT IN ('山田 太', '山田 花', '佐藤 太', '佐藤 花')"), 0);
+  EXPECT_TRUE(server->statements().contains("SELECT DNAME, LOC FROM SCOTT.DEPT"));
+  obj->ExecuteSQL("DROP TABLE KX_LINKED PURGE");
+}
+
 TEST_F(DataGenWindow, ChildRowsForEveryParentRow) {
   obj->ExecuteSQL("CREATE TABLE DEPT_NOTE (DEPTNO NUMBER(2) NOT NULL, LINE NUMBER(3) NOT NULL, TEXT VARCHAR2(20), "
                   "CONSTRAINT PK_DEPT_NOTE PRIMARY KEY (DEPTNO, LINE), "
