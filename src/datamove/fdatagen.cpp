@@ -35,6 +35,7 @@
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
+#include "common/objtypes.h"
 #include "controls/kxedits.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -86,11 +87,26 @@ QStringList linesOf(const QString& text) {
   return t.split(u'\n');
 }
 
-void setBoxText(QComboBox* box, const QString& text) {
-  const int i = box->findText(text);
-  if (box->isEditable()) box->setEditText(text);
-  else box->setCurrentIndex(i);
+// A box whose list is read when it drops down.
+class DropDownBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> onDropDown;
+  void showPopup() override {
+    if (onDropDown) ui::guarded(onDropDown);
+    QComboBox::showPopup();
+  }
+};
+
+// Refills a box's list, keeping what it shows.
+void refill(QComboBox* box, const QStringList& items) {
+  const QString text = box->currentText();
+  QSignalBlocker b(box);
+  box->clear();
+  box->addItems(items);
+  box->setEditText(text);
 }
+
 
 }  // namespace
 
@@ -248,11 +264,23 @@ void TfrmDataGenerate::buildUi() {
   rdoMaster->setObjectName(QStringLiteral("rdoMaster"));
   g->addWidget(rdoMaster, 1, 0, 1, 4);
   lblMaster = label(QStringLiteral("親テーブル名"), grp);
-  cmbMasterSchema = new QComboBox(grp);
+  auto* masterSchema = new DropDownBox(grp);
+  masterSchema->onDropDown = [this] {
+    QStringList users;
+    FOwner->GetUser(users, false);
+    refill(cmbMasterSchema, users);
+  };
+  cmbMasterSchema = masterSchema;
   cmbMasterSchema->setObjectName(QStringLiteral("cmbMasterSchema"));
   cmbMasterSchema->setEditable(true);
   cmbMasterSchema->setMinimumWidth(110);
-  cmbMasterTable = new QComboBox(grp);
+  auto* masterTable = new DropDownBox(grp);
+  masterTable->onDropDown = [this] {
+    QStringList tables;
+    FOwner->GetObject(tables, cmbMasterSchema->currentText(), GetObjectTypeName(otTable));
+    refill(cmbMasterTable, tables);
+  };
+  cmbMasterTable = masterTable;
   cmbMasterTable->setObjectName(QStringLiteral("cmbMasterTable"));
   cmbMasterTable->setEditable(true);
   cmbMasterTable->setMinimumWidth(160);
@@ -572,11 +600,38 @@ QWidget* TfrmDataGenerate::buildRuleEditor(QWidget* parent) {
   tabLinkColumn = page("tabLinkColumn");
   {
     auto* g = new QGridLayout(tabLinkColumn);
-    cmbLinkOwner = new QComboBox(tabLinkColumn);
+    auto* linkOwner = new DropDownBox(tabLinkColumn);
+    linkOwner->onDropDown = [this] {
+      QStringList users;
+      FOwner->GetUser(users, false);
+      refill(cmbLinkOwner, users);
+    };
+    auto* linkTable = new DropDownBox(tabLinkColumn);
+    linkTable->onDropDown = [this] {
+      QStringList tables, views;
+      FOwner->GetObject(tables, cmbLinkOwner->currentText(), GetObjectTypeName(otTable));
+      FOwner->GetObject(views, cmbLinkOwner->currentText(), GetObjectTypeName(otView));
+      refill(cmbLinkTable, tables + views);
+    };
+    auto* linkColumn = new DropDownBox(tabLinkColumn);
+    linkColumn->onDropDown = [this] {
+      QStringList columns;
+      db::Query& q = *qryAux;
+      QueryCloser c{q};
+      q.setExpansion(true);
+      q.setSQL(columnQuery(FOwner->DBVer()));
+      q.paramByName(QStringLiteral("OWNER")).setAsString(cmbLinkOwner->currentText());
+      q.paramByName(QStringLiteral("TABLENAME")).setAsString(cmbLinkTable->currentText());
+      q.open();
+      for (; !q.eof(); q.next()) columns << q.field(0).asString();
+      refill(cmbLinkColumn, columns);
+      StoreRule();
+    };
+    cmbLinkOwner = linkOwner;
     cmbLinkOwner->setObjectName(QStringLiteral("cmbLinkOwner"));
-    cmbLinkTable = new QComboBox(tabLinkColumn);
+    cmbLinkTable = linkTable;
     cmbLinkTable->setObjectName(QStringLiteral("cmbLinkTable"));
-    cmbLinkColumn = new QComboBox(tabLinkColumn);
+    cmbLinkColumn = linkColumn;
     cmbLinkColumn->setObjectName(QStringLiteral("cmbLinkColumn"));
     for (QComboBox* c : {cmbLinkOwner, cmbLinkTable, cmbLinkColumn}) {
       c->setEditable(true);

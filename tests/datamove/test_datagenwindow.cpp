@@ -221,7 +221,14 @@ TEST_F(DataGenWindow, LinkedTablesAndTemplates) {
   EXPECT_GE(w->cmbTemplate2->findText("mei"), 1);
   choose("A", "リンクテーブル値");
   EXPECT_EQ(w->cmbLinkOwner->currentText(), "SCOTT");
+  w->cmbLinkTable->showPopup();  // the schema's tables and views
+  EXPECT_GE(w->cmbLinkTable->findText("EMP_DEPT_V"), 0);
+  w->cmbLinkTable->hidePopup();
   w->cmbLinkTable->setEditText("DEPT");
+  w->cmbLinkColumn->showPopup();
+  w->cmbLinkColumn->hidePopup();
+  EXPECT_EQ(w->cmbLinkColumn->count(), 3);
+  EXPECT_EQ(w->cmbLinkColumn->itemText(1), "DNAME");
   w->cmbLinkColumn->setEditText("DNAME");
   choose("B", "リンクテーブル値");
   w->cmbLinkTable->setEditText("DEPT");
