@@ -110,4 +110,20 @@ bool RunFieldWindow(IObjectListWindow* owner, const QString& schema, const QStri
   return true;
 }
 
+namespace {
+DataGenerateHandler& dataGenerate() {
+  static DataGenerateHandler h;
+  return h;
+}
+}  // namespace
+
+void SetDataGenerateHandler(DataGenerateHandler handler) { dataGenerate() = std::move(handler); }
+bool HasDataGenerate() { return bool(dataGenerate()); }
+
+bool RunDataGenerate(IObjectListWindow* owner, const QString& schema, const QString& name) {
+  if (!dataGenerate()) return false;
+  dataGenerate()(owner, schema, name);
+  return true;
+}
+
 }  // namespace kx::app

@@ -62,6 +62,14 @@ using FieldWindowHandler = std::function<void(IObjectListWindow* owner, const QS
 void SetFieldWindowHandler(FieldWindowHandler handler);
 bool RunFieldWindow(IObjectListWindow* owner, const QString& schema, const QString& table);
 
+// The test-data generator (TfrmDataGenerate.ShowWindow) on an owner and a
+// table or view.
+using DataGenerateHandler = std::function<void(IObjectListWindow* owner, const QString& schema,
+                                               const QString& name)>;
+void SetDataGenerateHandler(DataGenerateHandler handler);
+bool HasDataGenerate();
+bool RunDataGenerate(IObjectListWindow* owner, const QString& schema, const QString& name);
+
 // Called once at start-up: registers every window that exists in this build.
 void RegisterWindows();
 

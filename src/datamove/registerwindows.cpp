@@ -3,6 +3,7 @@
 #include "app/apphooks.h"
 #include "app/frmobject.h"
 #include "app/objectlink.h"
+#include "datamove/fdatagen.h"
 #include "datamove/fexp.h"
 #include "datamove/fexpdp.h"
 #include "datamove/fimp.h"
@@ -33,6 +34,9 @@ void RegisterWindows() {
   });
   RegisterObjectListTool(QStringLiteral("actLoad"), [](const ObjectListToolCall& call) {
     if (call.owner) TfrmLoader::ShowWindow(call.owner, call.itemList);
+  });
+  app::SetDataGenerateHandler([](IObjectListWindow* owner, const QString& schema, const QString& name) {
+    TfrmDataGenerate::ShowWindow(owner, schema, name);
   });
   // The object list exports its selection (tables, or users of its tree).
   RegisterObjectListTool(QStringLiteral("actExport"), [](const ObjectListToolCall& call) {

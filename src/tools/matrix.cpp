@@ -1,6 +1,11 @@
 #include "tools/matrix.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+
+#include "common/kxfolders.h"
 
 namespace kx::tools {
 
@@ -147,6 +152,28 @@ QStringList DependencyMatrix::lines(const QString& sep) const {
   QStringList out;
   for (const auto& row : cells_) out << QStringList(row.begin(), row.end()).join(sep);
   return out;
+}
+
+QList<BlockCopy> MatrixBlockCopies(int rowCount, int colCount, int blockRows, int blockCols) {
+  QList<BlockCopy> out;
+  if (blockRows < 1 || blockCols < 1) return out;
+  const int nr = std::max(1, (rowCount + blockRows - 3) / blockRows);
+  const int nc = std::max(1, (colCount + blockCols - 3) / blockCols);
+  for (int k = 1; k < nr; ++k) out << BlockCopy{2, 0, blockRows, blockCols + 2, k * blockRows + 2, 0};
+  for (int k = 1; k < nc; ++k) out << BlockCopy{0, 2, nr * blockRows + 2, blockCols, 0, k * blockCols + 2};
+  return out;
+}
+
+QString DefaultMatrixForm() { return CommonDataFolder() + QStringLiteral("xlsdef/kxmatrix.xlsx"); }
+
+bool EnsureMatrixForm(const QString& path) {
+  if (QFileInfo::exists(path)) return true;
+  if (QFileInfo(path).absoluteFilePath() != QFileInfo(DefaultMatrixForm()).absoluteFilePath()) return false;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (!QFile::copy(QStringLiteral(":/xlsdef/kxmatrix.xlsx"), path)) return false;
+  // A resource copy is read-only; the user may change the form.
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  return true;
 }
 
 }  // namespace kx::tools

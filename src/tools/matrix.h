@@ -57,4 +57,18 @@ class DependencyMatrix {
   QVector<QString> colKey_;  // owner + TAB + name of each column (object pages)
 };
 
+// The form workbook's layout: two header rows and columns and one data block
+// of `blockRows` x `blockCols` cells from C3. A matrix larger than the block
+// repeats it: first downwards, then that whole column of blocks to the
+// right. Each copy is (row, col, rows, cols) onto (toRow, toCol), 0-based.
+struct BlockCopy {
+  int row, col, rows, cols, toRow, toCol;
+  bool operator==(const BlockCopy&) const = default;
+};
+QList<BlockCopy> MatrixBlockCopies(int rowCount, int colCount, int blockRows, int blockCols);
+// The default form (<data folder>xlsdef/kxmatrix.xlsx) is put in place from
+// the program's own copy when it is missing; false when it cannot be.
+bool EnsureMatrixForm(const QString& path);
+QString DefaultMatrixForm();
+
 }  // namespace kx::tools

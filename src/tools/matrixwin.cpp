@@ -228,6 +228,7 @@ void TfrmMatrix::actExcelExecute() {
     return;
   }
   const QString form = kxOption.ExcelFormMatrix.isEmpty() ? target : kxOption.ExcelFormMatrix;
+  EnsureMatrixForm(form);
   QString sameExt = QFileInfo(form).path() + QLatin1Char('/') + QFileInfo(form).completeBaseName() + QLatin1Char('.') +
                     QFileInfo(target).suffix();
   const QString templ = QFileInfo::exists(sameExt) ? sameExt : form;
@@ -236,9 +237,16 @@ void TfrmMatrix::actExcelExecute() {
   QFile::remove(temp);
   try {
     ui::WaitCursor wait;
-    std::unique_ptr<xlsx::SheetWriter> sheet =
-        QFileInfo::exists(templ) && templ != target ? xlsx::FillTemplate(templ, temp, QString())
-                                                   : xlsx::CreateWorkbook(temp, QString(), true);
+    const bool fromTarget = QFileInfo::exists(target);
+    const bool fromForm = !fromTarget && QFileInfo::exists(templ) && templ != target;
+    std::unique_ptr<xlsx::SheetWriter> sheet = fromTarget ? xlsx::FillTemplate(target, temp, QString())
+                                               : fromForm ? xlsx::FillTemplate(templ, temp, QString())
+                                                          : xlsx::CreateWorkbook(temp, QString(), true);
+    // The form's data block is repeated as far as the matrix reaches.
+    if (fromForm)
+      for (const BlockCopy& b : MatrixBlockCopies(FMatrix.rowCount(), FMatrix.colCount(), std::max(1, kxOption.ExcelMatrixRow),
+                                                  std::max(1, kxOption.ExcelMatrixCol)))
+        sheet->CopyBlockStyles(b.row, b.col, b.rows, b.cols, b.toRow, b.toCol);
     // The page's caption stands in the empty corner; rows go out in order.
     for (int r = 0; r < FMatrix.rowCount(); ++r)
       for (int c = 0; c < FMatrix.colCount(); ++c) {

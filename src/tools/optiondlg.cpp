@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -139,6 +140,9 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent) {
     bool callHelp = true;
     help.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 50100, callHelp);
   });
+  FHelpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  FHelpKey->setContext(Qt::WindowShortcut);
+  connect(FHelpKey, &QShortcut::activated, btnHelp, &QPushButton::click);
   buildPages();
   pagOption->setCurrentIndex(0);
   // Wide enough for every page's tab caption.
@@ -397,6 +401,8 @@ void TfrmOption::buildPages() {
     QVBoxLayout* cmd = group(exec, "grpSqlPlusCommand", QStringLiteral("SQL*Plusコマンド"));
     auto* op = new QPlainTextEdit;
     op->setObjectName(QStringLiteral("txtSQLPlusOP"));
+    // Without the SQL builder's group the command editor takes its room.
+    op->setFixedHeight(kxOption.ShowSqlBuilder ? 90 : 90 + 240);
     cmd->addWidget(op);
     FBindings << Binding{[op] { op->setPlainText(QString(kxOption.SQLPlusOP).replace(QLatin1String("\r\n"), QLatin1String("\n"))); },
                          [op] { kxOption.SQLPlusOP = op->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); }};
@@ -408,6 +414,7 @@ void TfrmOption::buildPages() {
     fontPicker(grid, "lstGridFontName", "txtGridFontSize", "txtGridFontSample", &TkxOption::GridFontName,
                &TkxOption::GridFontSize, 3);
     findChild<QGroupBox*>(QStringLiteral("grpSqlBuilder"))->setVisible(kxOption.ShowSqlBuilder);
+    l->addStretch(1);
   }
   // --- 4 データ -------------------------------------------------------------------
   {
@@ -738,6 +745,10 @@ void TfrmOption::lstShortCutKeyUp(int qtKey, Qt::KeyboardModifiers mods) {
 }
 
 bool TfrmOption::eventFilter(QObject* o, QEvent* e) {
+  if (o == lstShortCut && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+    if (FHelpKey) FHelpKey->setEnabled(e->type() == QEvent::FocusOut);
+    return false;
+  }
   if (o == lstShortCut && (e->type() == QEvent::KeyRelease || e->type() == QEvent::KeyPress)) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (e->type() == QEvent::KeyRelease) {

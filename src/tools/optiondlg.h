@@ -15,6 +15,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -39,6 +40,9 @@ class TfrmOption : public QDialog {
   QTabWidget* pagOption = nullptr;
   QPushButton *btnOk = nullptr, *btnCancel = nullptr, *btnHelp = nullptr;
   QTreeWidget* lstShortCut = nullptr;
+  // F1 opens the dialog's help, except while the shortcut list has the
+  // focus: there F1 is a key to assign.
+  QShortcut* FHelpKey = nullptr;
   QComboBox* cmbSQLLeft = nullptr;
   QRadioButton *rdoKeyOnly = nullptr, *rdoAll = nullptr;
   QPlainTextEdit* txtFormat = nullptr;

@@ -1,14 +1,16 @@
-// The dependency matrix: its statements, the cross table and the window on
-// a sample database. ALL_DEPENDENCIES rows are played by scripted responses
-// in the form Oracle's Database Reference gives (a view depends on each
-// table its query names).
+// The dependency matrix: its statements, the cross table, the form
+// workbook's repeated blocks and the window on a sample database, whose
+// ALL_DEPENDENCIES rows the stand-in answers.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/objlistview.h"
@@ -17,7 +19,9 @@
 #include "common/kxoption.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/xlsx/xlsxbook.h"
+#include "tools/matrix.h"
 #include "tools/matrixwin.h"
+#include "support/testenv.h"
 
 using namespace kx;
 using namespace kx::tools;
@@ -48,6 +52,55 @@ TEST(MatrixModel, ColumnsSharedSortedAndSplitByType) {
   cols.addTableColumn("SCOTT", "EMP", 45, {{"DEPTNO", "NUMBER(2)", false}, {"DEPTNO", "NUMBER(3)", false}});
   EXPECT_EQ(cols.lines(","), (QStringList{",,SCOTT,SCOTT", ",,DEPT,EMP", "DEPTNO,NUMBER(2),◎,○", "DEPTNO,NUMBER(3),,○",
                                           "DNAME,VARCHAR2(14),○,"}));
+}
+
+TEST(MatrixForm, BlocksRepeatDownThenRight) {
+  struct Case {
+    int rows, cols, r, c;
+    QList<BlockCopy> copies;
+  };
+  const Case cases[] = {
+      {3, 3, 60, 30, {}},
+      {62, 32, 60, 30, {}},  // exactly one block
+      {63, 32, 60, 30, {{2, 0, 60, 32, 62, 0}}},
+      {63, 33, 60, 30, {{2, 0, 60, 32, 62, 0}, {0, 2, 122, 30, 0, 32}}},
+      {12, 9, 5, 3, {{2, 0, 5, 5, 7, 0}, {0, 2, 12, 3, 0, 5}, {0, 2, 12, 3, 0, 8}}},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(MatrixBlockCopies(k.rows, k.cols, k.r, k.c), k.copies) << k.rows << "x" << k.cols;
+}
+
+TEST(MatrixForm, TheShippedFormsBlockIsRepeatedWithItsFormats) {
+  QTemporaryDir dir;
+  const QString form = DefaultMatrixForm();
+  QFile::remove(form);
+  ASSERT_TRUE(EnsureMatrixForm(form));
+  EXPECT_FALSE(EnsureMatrixForm(dir.path() + "/other.xlsx"));  // only the default is supplied
+  const QString out = dir.path() + "/m.xlsx";
+  auto sheet = xlsx::FillTemplate(form, out, QString());
+  for (const BlockCopy& b : MatrixBlockCopies(63, 33, 60, 30))
+    sheet->CopyBlockStyles(b.row, b.col, b.rows, b.cols, b.toRow, b.toCol);
+  for (const char* ref : {"A1", "C1", "A3", "C3", "AF62", "A63", "C63", "AG3", "AG63", "AH1"}) {
+    const int row = QString(ref).remove(QRegularExpression("[A-Z]")).toInt() - 1;
+    const QString letters = QString(ref).remove(QRegularExpression("[0-9]"));
+    int col = 0;
+    for (QChar ch : letters) col = col * 26 + (ch.unicode() - 'A' + 1);
+    sheet->WriteText(row, col - 1, "x");
+  }
+  sheet->Save();
+  const auto cells = xlsx::ReadSheet(out);
+  const int corner = cells.value("A1").style, top = cells.value("C1").style, left = cells.value("A3").style,
+            data = cells.value("C3").style;
+  EXPECT_NE(data, 0);
+  EXPECT_NE(data, left);
+  EXPECT_NE(top, left);
+  EXPECT_NE(corner, data);
+  EXPECT_EQ(cells.value("AF62").style, data);  // the block's last cell
+  EXPECT_EQ(cells.value("A63").style, left);   // the second block downwards
+  EXPECT_EQ(cells.value("C63").style, data);
+  EXPECT_EQ(cells.value("AG3").style, data);   // the column of blocks to the right
+  EXPECT_EQ(cells.value("AG63").style, data);
+  EXPECT_EQ(cells.value("AH1").style, top);    // header rows go right too
 }
 
 TEST(MatrixSql, ProbeKeysAndDependencies) {
@@ -107,9 +160,7 @@ class MatrixWindow : public kx::test::ObjListFixture {
 };
 
 TEST_F(MatrixWindow, ThreePagesClipboardAndWorkbook) {
-  const QStringList cols{"OWNER", "NAME", "RENAME_TYPE", "TYPE"};
   // EMP and DEPT are referenced by the view EMP_DEPT_V.
-  server->script("WHERE  AD.REFERENCED_OWNER", db::sim::Response::rowsOf(cols, {{"SCOTT", "EMP_DEPT_V", "VIEW", "VIEW"}}), 2);
   selectIn("TABLE", {"EMP", "DEPT"});
   ASSERT_EQ(obj->SelectedObjectCount(), 2);
   w = TfrmMatrix::ShowWindow(obj);
@@ -118,13 +169,13 @@ TEST_F(MatrixWindow, ThreePagesClipboardAndWorkbook) {
   EXPECT_FALSE(w->L_bAccessDbaTable);
   EXPECT_EQ(w->pagMatrix->tabText(w->pagMatrix->currentIndex()), "OBJECT＼被参照");
   const DependencyMatrix& m = w->Matrix();
-  ASSERT_EQ(m.colCount(), 3);
-  EXPECT_EQ(m.cell(2, 1), "EMP_DEPT_V");
-  EXPECT_EQ(m.colType(2), 47);
-  EXPECT_EQ(m.cell(0, 2), "DEPT");
-  EXPECT_EQ(m.cell(0, 3), "EMP");
-  EXPECT_EQ(m.cell(2, 2), "○");
-  EXPECT_EQ(m.cell(2, 3), "○");
+  // Every dependent Oracle lists: synonyms, the trigger, the view, the
+  // package body and the stored subprograms; both tables share the view's column.
+  EXPECT_EQ(m.lines("|"), (QStringList{"||PUBLIC|SCOTT|SCOTT|SCOTT|SCOTT|SCOTT|SCOTT",
+                                       "||DEPARTMENTS_ALL|EMPLOYEE|EMP_BIU|EMP_DEPT_V|EMP_PKG|GET_DNAME|RAISE_SAL",
+                                       "DEPT|SCOTT|○|||○||○|", "EMP|SCOTT||○|○|○|○||○"}));
+  EXPECT_EQ(m.colType(5), 47);
+  EXPECT_EQ(m.rowType(2), 45);
   int probes = 0;
   for (const auto& s : server->log())
     if (s.sql.contains("SYS.USER$")) {
@@ -157,6 +208,18 @@ TEST_F(MatrixWindow, ThreePagesClipboardAndWorkbook) {
   EXPECT_EQ(cells.value("A1").text, "項目＼表");
   EXPECT_EQ(cells.value("C2").text, c.cell(2, 1));
   EXPECT_EQ(cells.value("A3").text, c.cell(0, 2));
+
+  // The default form, put in place when missing, gives the sheet its formats.
+  QFile::remove(DefaultMatrixForm());
+  kxOption.ExcelFormMatrix = DefaultMatrixForm();
+  Responder::instance().file(dir.path() + "/formed");
+  Responder::instance().message("ファイルが出力されました。");
+  w->actExcel->trigger();
+  EXPECT_TRUE(QFile::exists(DefaultMatrixForm()));
+  const auto formed = xlsx::ReadSheet(dir.path() + "/formed.xlsx");
+  EXPECT_EQ(formed.value("A1").text, "項目＼表");
+  EXPECT_EQ(formed.value("C3").text, c.cell(2, 2));
+  EXPECT_EQ(formed.value("C3").style, xlsx::ReadSheet(DefaultMatrixForm()).value("C3").style);
   const QString shots = qEnvironmentVariable("KX_SHOTS");
   if (!shots.isEmpty()) {
     if (QWidget* sub = w->parentWidget()) sub->resize(720, 500);
@@ -166,8 +229,6 @@ TEST_F(MatrixWindow, ThreePagesClipboardAndWorkbook) {
 }
 
 TEST_F(MatrixWindow, ViewReferencesItsTables) {
-  const QStringList cols{"REFERENCED_OWNER", "REFERENCED_NAME", "RENAME_TYPE", "REFERENCED_TYPE"};
-  server->script("WHERE  AD.OWNER ", db::sim::Response::rowsOf(cols, {{"SCOTT", "DEPT", "TABLE", "TABLE"}, {"SCOTT", "EMP", "TABLE", "TABLE"}}));
   selectIn("VIEW", {"EMP_DEPT_V"});
   ASSERT_EQ(obj->SelectedObjectCount(), 1);
   w = TfrmMatrix::ShowWindow(obj);
@@ -182,6 +243,19 @@ TEST_F(MatrixWindow, ViewReferencesItsTables) {
       if (s.binds.size() == 3) EXPECT_EQ(s.binds[2].second, "VIEW");
     }
   EXPECT_TRUE(bound);
+}
+
+TEST_F(MatrixWindow, EscapeStopsAfterTheCurrentObject) {
+  selectIn("TABLE", {"EMP", "DEPT"});
+  w = TfrmMatrix::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  // The key arrives while the first object is read: the loop sees it before
+  // the second.
+  QTimer::singleShot(0, w, [this] { kx::test::postEscapeKey(w); });
+  w->btnRefresh->click();
+  const DependencyMatrix& m = w->Matrix();
+  EXPECT_EQ(m.rowCount(), 3);
+  EXPECT_EQ(m.cell(0, 2), "DEPT");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The script output options dialog and the script name table editor on a
-// sample database. The stand-in does not run PL/SQL blocks yet: the initial
-// fill is answered by a scripted response and its text is checked.
+// sample database; the initial fill's PL/SQL block runs on the stand-in.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -74,7 +73,6 @@ TEST_F(NameTableWindow, CreateFillAndRegister) {
   EXPECT_FALSE(d.btnNameTable->isEnabled());
   d.cmbNameTable->setEditText("KX_NAMES");
   EXPECT_TRUE(d.btnNameTable->isEnabled());
-  server->script("CURSOR CDATA IS", db::sim::Response::affectedRows(0));
   editNameTable(d, [&](TfrmNameTable& w) {
     // A blank schema is the session's user as the server names it.
     EXPECT_EQ(w.cmbSchema->currentText(), "SCOTT");
@@ -96,11 +94,23 @@ TEST_F(NameTableWindow, CreateFillAndRegister) {
   ASSERT_EQ(block.size(), 1);
   EXPECT_TRUE(block[0].contains("SELECT USER OWNER, OBJECT_NAME, OBJECT_TYPE FROM USER_OBJECTS")) << block[0].toStdString();
   EXPECT_TRUE(block[0].contains("INSERT INTO SCOTT.KX_NAMES"));
+  // The block ran on the server: one row per object of the user, named after it.
+  {
+    db::Query& q = scott->OpenSQL("SELECT OWNER, OBJECT_TYPE, SCRIPT_NAME FROM KX_NAMES WHERE OBJECT_NAME = 'EMP'");
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString() + "|" + q.field(1).asString() + "|" + q.field(2).asString(), "SCOTT|TABLE|EMP.SQL");
+    q.close();
+    db::Query& n = scott->OpenSQL("SELECT (SELECT COUNT(*) FROM KX_NAMES) - (SELECT COUNT(*) FROM USER_OBJECTS WHERE "
+                                  "INSTR(OBJECT_TYPE, 'PARTITION') = 0) FROM DUAL");
+    EXPECT_EQ(n.field(0).asInteger(), 0);
+    n.close();
+  }
   // The editor registered the table; the dialog shows the entry.
   EXPECT_EQ(ScriptOption.NameTable, QStringList{dbName + "=SCOTT.KX_NAMES"});
   EXPECT_EQ(d.cmbNameTable->currentText(), "SCOTT.KX_NAMES");
   // Rows typed into the table are what the check and the script output read.
-  scott->ExecuteSQL("INSERT INTO SCOTT.KX_NAMES VALUES ('SCOTT', 'DEPT', 'TABLE', 'dept_def.sql')");
+  scott->ExecuteSQL("UPDATE SCOTT.KX_NAMES SET SCRIPT_NAME = 'dept_def.sql' WHERE OBJECT_NAME = 'DEPT' AND "
+                    "OBJECT_TYPE = 'TABLE'");
   db::Query& q = scott->OpenSQL("SELECT SCRIPT_NAME FROM SCOTT.KX_NAMES WHERE OWNER = :OWNER AND OBJECT_NAME = "
                                 ":OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE",
                                 QStringList{"SCOTT", "DEPT", "TABLE"});

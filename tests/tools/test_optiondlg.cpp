@@ -2,6 +2,9 @@
 // settings that open windows follow at once.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QShortcut>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -233,6 +236,47 @@ TEST_F(OptionDialog, OkAppliesShortcutsAndTreeOrderAtOnce) {
   EXPECT_TRUE(rollback->shortcut().isEmpty());
   EXPECT_EQ(kxOption.TreeSort, 1);
   EXPECT_TRUE(obj->btnTree2()->isChecked());
+}
+
+TEST_F(OptionDialog, F1IsAKeyToAssignOnlyInTheShortcutList) {
+  run([&](TfrmOption& d) {
+    d.show();
+    QApplication::setActiveWindow(&d);
+    EXPECT_TRUE(d.FHelpKey->isEnabled());
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator i(d.lstShortCut); *i && !item; ++i)
+      if ((*i)->parent()) item = *i;
+    EXPECT_NE(item, nullptr);
+    if (!item) return int(QDialog::Rejected);
+    d.pagOption->setCurrentWidget(d.lstShortCut->parentWidget());
+    d.lstShortCut->setCurrentItem(item);
+    d.lstShortCut->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(d.FHelpKey->isEnabled());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier), release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(d.lstShortCut, &press);
+    QApplication::sendEvent(d.lstShortCut, &release);
+    EXPECT_EQ(item->text(1), QKeySequence(Qt::Key_F1).toString(QKeySequence::NativeText));
+    d.btnCancel->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.FHelpKey->isEnabled());
+    return int(QDialog::Rejected);
+  });
+}
+
+TEST_F(OptionDialog, TheSqlPlusCommandsGrowWithoutTheBuilderGroup) {
+  auto heights = [](bool builder) {
+    kxOption.ShowSqlBuilder = builder;
+    TfrmOption d;
+    d.resize(800, 720);
+    d.show();
+    d.pagOption->setCurrentIndex(2);
+    QApplication::processEvents();
+    return std::pair{d.findChild<QWidget*>("txtSQLPlusOP")->height(), d.findChild<QWidget*>("grpSqlPlusCommand")->height()};
+  };
+  const auto with = heights(true), without = heights(false);
+  EXPECT_EQ(without.first - with.first, 240);
+  EXPECT_EQ(without.second - with.second, 240);
 }
 
 }  // namespace

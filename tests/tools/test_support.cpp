@@ -1,7 +1,6 @@
 // The support information: the PATH lines, the connection sections and the
-// saved file. V$VERSION is answered by scripted rows in the form Oracle's
-// Database Reference gives for 18c and later (BANNER, BANNER_FULL with its
-// two-line banner, BANNER_LEGACY, CON_ID 0 in a non-CDB).
+// saved file. V$VERSION is the stand-in's: from 18c BANNER, BANNER_FULL with
+// its two-line banner, BANNER_LEGACY and CON_ID; before 18c BANNER alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -64,10 +63,6 @@ class SupportWindow : public kx::test::ObjListFixture {
 
 TEST_F(SupportWindow, TwoConnectionsNumberedWithTheirBanners) {
   const QString full = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production\nVersion 19.3.0.0.0";
-  server->script("V\\$VERSION",
-                 db::sim::Response::rowsOf({"BANNER", "BANNER_FULL", "BANNER_LEGACY", "CON_ID"},
-                                           {{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production", full,
-                                             "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production", 0}}));
   ASSERT_NE(LogonAs({"SCOTT", "TIGER", dbName}), nullptr);
   ASSERT_NE(LogonAs({"SYSTEM", "MANAGER", dbName}), nullptr);
   const QStringList text = TfrmSupport::BuildText();
@@ -111,7 +106,13 @@ TEST_F(SupportWindow, TwoConnectionsNumberedWithTheirBanners) {
 }
 
 TEST_F(SupportWindow, OneColumnVersionGivesUnknown) {
-  server->script("V\\$VERSION", db::sim::Response::rowsOf({"BANNER"}, {{"Oracle Database 11g Release 11.2.0.4.0"}}));
+  db::sim::ServerSettings old;
+  old.version = "11.2.0.4.0";
+  old.versionFull.clear();
+  db::sim::Server::unregisterDatabase(dbName);
+  server = db::sim::makeSampleServer(old);
+  dbName = QStringLiteral("SUPPORT_%1").arg(++counter);
+  db::sim::Server::registerDatabase(dbName, server);
   TfrmObject* o = LogonAs({"SCOTT", "TIGER", dbName});
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(ReadSupportConnection(o).banners.isEmpty());

@@ -1,5 +1,7 @@
 #include "editors/objects/vieweditor.h"
 
+#include "app/apphooks.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -131,6 +133,9 @@ TfrmView::TfrmView(IObjectListWindow* owner, QWidget* parent)
                          [] {});
   FactOutput->setMenu(popOutput);
   InsertToolAction(FactOutput);
+  FactDataGenerate = AddAction("actDataGenerate", QStringLiteral("生成(&W)"), QStringLiteral("テストデータを生成します。"),
+                               [this] { app::RunDataGenerate(OwnerLink(), SchemaText(), NameText()); });
+  InsertToolAction(FactDataGenerate);
   UpdateActions();
 }
 
@@ -493,6 +498,7 @@ void TfrmView::UpdateEditorActions() {
   // Output writes the view as stored: not while edits are pending.
   for (QAction* a : {FactPrint, FactOutput})
     if (a) a->setEnabled(!IsNew() && !Modified());
+  if (FactDataGenerate) FactDataGenerate->setEnabled(!IsNew() && !Modified() && app::HasDataGenerate());
 }
 
 void TfrmView::actPrintExecute() {

@@ -53,6 +53,7 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   void actPrintExecute();
   QAction* actPrint() const { return FactPrint; }
   QAction* actOutput() const { return FactOutput; }
+  QAction* actDataGenerate() const { return FactDataGenerate; }
   // The report entries of the output menu (definitions of kind VIEW).
   QStringList ReportNames() const { return FReportNames; }
   // The document's values as the window holds them.
@@ -117,6 +118,7 @@ class TfrmView : public TfrmObjectEditor, public IResultHost {
   QStringList FReportNames;
   QAction* FactPrint = nullptr;
   QAction* FactOutput = nullptr;
+  QAction* FactDataGenerate = nullptr;
 };
 
 }  // namespace kx::objeditors

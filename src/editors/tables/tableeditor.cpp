@@ -1,5 +1,7 @@
 #include "editors/tables/tableeditor.h"
 
+#include "app/apphooks.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -182,7 +184,8 @@ void TfrmTable::buildWindow() {
 
 void TfrmTable::AddToolButtons() {
   FactMove = AddAction("actMove", QStringLiteral("移動(&M)"), QString(), [this] { actMoveExecute(); });
-  FactDataGenerate = AddAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(), [] {});
+  FactDataGenerate = AddAction("actDataGenerate", QStringLiteral("生成(&W)"), QString(),
+                               [this] { app::RunDataGenerate(OwnerLink(), SchemaText(), NameText()); });
   tolCmd()->addAction(FactMove);
   tolCmd()->addAction(FactDataGenerate);
   FbtnOutput = new QToolButton(tolCmd());
@@ -626,7 +629,7 @@ void TfrmTable::ChangesDiscarded() { FfraStorage->InitObjInf(); }
 void TfrmTable::UpdateEditorActions() {
   if (!FactMove || !FgrdColumn || !FfraStorage) return;
   actDelete()->setEnabled(!IsNew() && pagObject()->currentWidget() != FtabData);
-  FactDataGenerate->setEnabled(false);  // the test-data generator is not part of the program yet
+  FactDataGenerate->setEnabled(!IsNew() && !Modified() && app::HasDataGenerate());
   FactPrint->setEnabled(!Modified() && !IsNew());
   FactSave->setEnabled(!Modified() && !IsNew());
   {

@@ -50,6 +50,14 @@ class SheetWriter {
   virtual void WriteText(int row, int col, const QString& text) = 0;
   virtual void WriteNumber(int row, int col, double value) = 0;
   virtual void WriteDateTime(int row, int col, const QDateTime& value) = 0;
+  // Repeats the cell formats of the block of `rows` x `cols` cells at
+  // (row, col), and the heights of its rows, onto the block at (toRow,
+  // toCol); values are not copied. Copies are made in the order asked, each
+  // seeing the earlier ones, before the values are written. A new workbook
+  // has no formats to repeat and ignores it.
+  virtual void CopyBlockStyles(int row, int col, int rows, int cols, int toRow, int toCol) {
+    (void)row, (void)col, (void)rows, (void)cols, (void)toRow, (void)toCol;
+  }
   // Writes the file; EXlsxError when it cannot.
   virtual void Save() = 0;
 };

@@ -223,8 +223,15 @@ class TemplateSheetWriter : public SheetWriter {
     cells_[row][col] = c;
   }
 
+  void CopyBlockStyles(int row, int col, int rows, int cols, int toRow, int toCol) override {
+    if (rows <= 0 || cols <= 0 || toRow < 0 || toCol < 0) return;
+    if (toRow + rows > kMaxRows || toCol + cols > kMaxCols) throw EXlsxError(QStringLiteral("シートの範囲を超えています。"));
+    blockCopies_.push_back({row, col, rows, cols, toRow, toCol});
+  }
+
   void Save() override {
     addStyles();
+    copyBlocks();
     fillSheet();
     findPart(parts_, sheetPart_)->data = xmlBytes(sheet_);
     activate();
@@ -395,6 +402,81 @@ class TemplateSheetWriter : public SheetWriter {
     }
   }
 
+  // The block copies asked for: formats (and row heights) only.
+  void copyBlocks() {
+    if (blockCopies_.empty()) return;
+    QDomElement root = sheet_.documentElement();
+    const QString px = prefixOf(root);
+    QDomElement data = childNamed(root, QStringLiteral("sheetData"));
+    if (data.isNull()) throw EXlsxError(QStringLiteral("シートの形式が正しくありません。"));
+    std::map<int, QDomElement> rows;
+    for (const QDomElement& r : childrenNamed(data, QStringLiteral("row")))
+      rows[r.attribute(QStringLiteral("r")).toInt() - 1] = r;
+    auto rowElement = [&](int row) {
+      auto it = rows.find(row);
+      if (it != rows.end()) return it->second;
+      QDomElement re = sheet_.createElement(px + QStringLiteral("row"));
+      re.setAttribute(QStringLiteral("r"), QString::number(row + 1));
+      auto next = rows.upper_bound(row);
+      if (next == rows.end()) data.appendChild(re);
+      else data.insertBefore(re, next->second);
+      rows[row] = re;
+      return re;
+    };
+    for (const BlockCopy& b : blockCopies_) {
+      // What the source holds now: row heights and each styled cell's format.
+      std::map<int, std::pair<QString, QString>> heights;
+      std::map<std::pair<int, int>, QString> styles;
+      for (auto it = rows.lower_bound(b.row); it != rows.end() && it->first < b.row + b.rows; ++it) {
+        const QDomElement& re = it->second;
+        if (re.hasAttribute(QStringLiteral("ht")))
+          heights[it->first] = {re.attribute(QStringLiteral("ht")), re.attribute(QStringLiteral("customHeight"))};
+        for (const QDomElement& c : childrenNamed(re, QStringLiteral("c"))) {
+          const int col = columnIndexOf(c.attribute(QStringLiteral("r")));
+          if (col >= b.col && col < b.col + b.cols && c.hasAttribute(QStringLiteral("s")))
+            styles[{it->first, col}] = c.attribute(QStringLiteral("s"));
+        }
+      }
+      for (int r = 0; r < b.rows; ++r) {
+        const int src = b.row + r, dst = b.toRow + r;
+        auto h = heights.find(src);
+        bool any = h != heights.end() || rows.count(dst);
+        for (int c = 0; c < b.cols && !any; ++c) any = styles.count({src, b.col + c}) > 0;
+        if (!any) continue;
+        QDomElement re = rowElement(dst);
+        re.removeAttribute(QStringLiteral("spans"));
+        if (h != heights.end()) {
+          re.setAttribute(QStringLiteral("ht"), h->second.first);
+          if (!h->second.second.isEmpty()) re.setAttribute(QStringLiteral("customHeight"), h->second.second);
+        }
+        std::map<int, QDomElement> cells;
+        for (const QDomElement& c : childrenNamed(re, QStringLiteral("c")))
+          cells[columnIndexOf(c.attribute(QStringLiteral("r")))] = c;
+        for (int c = 0; c < b.cols; ++c) {
+          auto st = styles.find({src, b.col + c});
+          const int col = b.toCol + c;
+          auto ci = cells.find(col);
+          if (st == styles.end()) {
+            if (ci != cells.end()) ci->second.removeAttribute(QStringLiteral("s"));
+            continue;
+          }
+          QDomElement ce;
+          if (ci != cells.end()) {
+            ce = ci->second;
+          } else {
+            ce = sheet_.createElement(px + QStringLiteral("c"));
+            ce.setAttribute(QStringLiteral("r"), CellRef(dst, col));
+            auto next = cells.upper_bound(col);
+            if (next == cells.end()) re.appendChild(ce);
+            else re.insertBefore(ce, next->second);
+            cells[col] = ce;
+          }
+          ce.setAttribute(QStringLiteral("s"), st->second);
+        }
+      }
+    }
+  }
+
   // Widths and text formats of columns the template leaves undefined.
   void fillColumns(QDomElement& root, QDomElement& data, const QString& px) {
     if (widths_.empty() && textCols_.empty()) return;
@@ -483,6 +565,10 @@ class TemplateSheetWriter : public SheetWriter {
   QString sheetPart_;
   QDomDocument sheet_;
   int textXf_ = -1, dateXf_ = -1;
+  struct BlockCopy {
+    int row, col, rows, cols, toRow, toCol;
+  };
+  std::vector<BlockCopy> blockCopies_;
   std::map<int, double> widths_;
   std::map<int, bool> textCols_, textRows_;
   std::map<int, std::map<int, PendingCell>> cells_;

@@ -178,6 +178,8 @@ class SimCursor : public drv::Cursor {
     return kind_;
   }
   drv::ExecResult execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) override;
+  // Array DML on a table with row triggers: one execution per row.
+  drv::ExecResult executeRows(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
   const std::vector<drv::ColumnDesc>& columns() override { return cols_; }
   int fetch(RowStore& into, int maxRows) override;
   void close() override {
@@ -805,6 +807,33 @@ void applyAlterSession(SimSession* s, const QString& sql) {
   }
 }
 
+drv::ExecResult SimCursor::executeRows(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+  drv::ExecResult total;
+  const bool wasQuiet = quiet_;
+  struct Restore {
+    bool& q;
+    bool v;
+    ~Restore() { q = v; }
+  } restore{quiet_, wasQuiet};
+  quiet_ = true;   // the array statement is already in the log
+  drv::ExecOptions one = opt;
+  one.iterations = 0;
+  for (int it = 0; it < opt.iterations; ++it) {
+    std::vector<drv::BindValue> row = binds;
+    for (auto& b : row) {
+      if (!b.array.empty()) b.value = it < int(b.array.size()) ? b.array[size_t(it)] : QVariant();
+      b.array.clear();
+    }
+    try {
+      total.rowsAffected += execute(row, one).rowsAffected;
+    } catch (EOCINativeException& e) {
+      e.setRowIndex(it);
+      throw;
+    }
+  }
+  return total;
+}
+
 drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
   auto g = s_->enter();
   Server::Impl* d = s_->d();
@@ -1126,7 +1155,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } freeAtEnd{freeChanges};
     const QString trgSave = QStringLiteral("KX$TRG%1").arg(s_->triggerDepth_ + 1);
     if (!trg.empty()) {
-      if (opt.iterations > 0) refuse(QStringLiteral("array DML on a table with triggers"), sql_);
+      if (opt.iterations > 0) {
+        // Row triggers fire per row, so the array runs as one execution per
+        // row; statement triggers would fire once for the whole array.
+        if (std::any_of(trg.begin(), trg.end(), [](const TriggerDef& t) { return !t.row; }))
+          refuse(QStringLiteral("array DML on a table with statement triggers"), sql_);
+        if (stmt_) { sqlite3_finalize(stmt_); stmt_ = nullptr; }
+        return executeRows(binds, opt);
+      }
       s_->store().savepoint(trgSave);
       ++s_->triggerDepth_;
     }
