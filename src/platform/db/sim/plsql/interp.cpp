@@ -1,5 +1,6 @@
 #include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sim/plsql/debug.h"
 #include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sqllex.h"
 #include <QRegularExpression>
@@ -202,6 +203,11 @@ TypeSpec Interp::resolveType(TypeRef& t, Frame* f) {
     Frame* at = nullptr;
     const Decl* d = t.path.size() == 1 ? lookup(f, t.path[0], up, at) : nullptr;
     TypeDecl* td = d && d->kind == Decl::Type ? d->type : nullptr;
+    if (!td && t.path.size() == 2 && t.path[0] == QLatin1String("DBMS_DEBUG") && dbmsDebugType(t.path[1], out)) {
+      t.spec = out;
+      t.resolved = true;
+      return out;
+    }
     if (!td && t.path.size() == 2 && (t.path[0] == QLatin1String("DBMS_OUTPUT") || t.path[0] == QLatin1String("SYS"))) {
       if (t.path[1] == QLatin1String("CHARARR") || t.path[1] == QLatin1String("DBMSOUTPUT_LINESARRAY")) {
         out.b = TypeSpec::Collection;
@@ -916,6 +922,7 @@ void Interp::checkBlock(Block* b, Frame* f, bool alreadyPrepared) {
 void Interp::checkTarget(Ex* t, Frame* f) {
   resolveExpr(t, f);
   if (t->k == XK::Bind) return;
+  if (t->k == XK::Name && t->res.kind == Resolved::Builtin && t->res.text == QLatin1String("DBMS_DEBUG.DEFAULT_TIMEOUT")) return;
   if (t->k != XK::Name || (t->res.kind != Resolved::Local && t->res.kind != Resolved::Global))
     compileError(t->line, t->col, QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(t->parts.join(u'.')));
   if (t->res.var && t->res.var->constant)
@@ -1106,8 +1113,14 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
   callSave_ = QStringLiteral("KX$CALL%1").arg(host_.state().callDepth);
   if (!inQuery) host_.savepoint(callSave_);
   Act act{u.get(), u->top->line};
+  act.frame = &top;
+  struct DebugEnd {
+    Interp* in;
+    ~DebugEnd() { in->debugEnd(); }
+  } debugEnd{this};
   try {
     acts_.push_back(&act);
+    debugStart();
     runBlock(u->top.get(), top, true);
     acts_.pop_back();
   } catch (PlError& e) {
@@ -1125,7 +1138,7 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
 void Interp::finishError(PlError& e) {
   if (e.userException && e.code == 1) e.message = oraText(6510, QStringLiteral("PL/SQL: unhandled user-defined exception"));
   if (!acts_.empty()) {
-    e.stack << lineOf(*acts_.back());
+    if (!e.compileTime) e.stack << lineOf(*acts_.back());
     acts_.pop_back();
   }
 }
@@ -1156,6 +1169,8 @@ Flow Interp::runBlock(Block* b, Frame& f, bool top) {
     return fl;
   } catch (PlError& e) {
     closeCursors(f);
+    if (e.compileTime) throw;
+    if (dbg_) debugException(e);
     for (Handler& h : b->handlers) {
       for (size_t i = 0; i < h.names.size(); ++i) {
         const bool others = h.names[i] == QLatin1String("OTHERS");
@@ -1215,6 +1230,8 @@ Flow Interp::loopBody(Stmt* s, Frame& f, bool& stop) {
 
 Flow Interp::runStmt(Stmt* s, Frame& f) {
   acts_.back()->line = s->line;
+  acts_.back()->frame = &f;
+  if (dbg_) debugLine(s->line, s);
   switch (s->k) {
     case SK::Null: return {};
     case SK::Assign: {
