@@ -122,3 +122,35 @@ TEST_F(SampleDb, SleepInsideABlockLeavesTheServerFree) {
   EXPECT_EQ(code.load(), 1013);
   other.close();
 }
+
+// DBMS_APPLICATION_INFO: what a session registers shows in its own V$SESSION
+// row only, cut to 48 bytes of module, 32 of action and 64 of client
+// information, and reads back through READ_MODULE / READ_CLIENT_INFO.
+TEST_F(SampleDb, ApplicationInfoShowsInTheSessionRow) {
+  const QString me = QStringLiteral("SELECT MODULE || '|' || ACTION || '|' || CLIENT_INFO FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')");
+  run(QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE(module_name => 'add_employee', action_name => 'insert into emp'); "
+                     "DBMS_APPLICATION_INFO.SET_CLIENT_INFO('kestrix'); END;"));
+  EXPECT_EQ(one(me), QStringLiteral("add_employee|insert into emp|kestrix"));
+  // read back inside a block with its own variables
+  EXPECT_EQ(resultOf(conn, QStringLiteral("DECLARE m VARCHAR2(48); a VARCHAR2(32); c VARCHAR2(64); BEGIN "
+                                          "DBMS_APPLICATION_INFO.SET_ACTION('update emp'); DBMS_APPLICATION_INFO.READ_MODULE(m, a); "
+                                          "DBMS_APPLICATION_INFO.READ_CLIENT_INFO(c); :R := m || '/' || a || '/' || c; END;")),
+            QStringLiteral("add_employee/update emp/kestrix"));
+  // longer names are cut
+  const QString longName = QString(60, u'M');
+  run(QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE('%1', '%2'); DBMS_APPLICATION_INFO.SET_CLIENT_INFO('%3'); END;")
+          .arg(longName, QString(40, u'A'), QString(70, u'C')));
+  EXPECT_EQ(one(me), QString(48, u'M') + u'|' + QString(32, u'A') + u'|' + QString(64, u'C'));
+  // NULL clears; another session's row is its own
+  run(QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE(NULL, NULL); END;"));
+  EXPECT_EQ(one(me), QStringLiteral("||") + QString(64, u'C'));
+  Connection other;
+  kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  Query q(&other);
+  q.setSQL(me);
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("||"));
+  other.close();
+  // both parameters of SET_MODULE are needed
+  EXPECT_EQ(resultOf(conn, QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE('x'); END;")), QStringLiteral("ORA-06550 PLS-00306"));
+}
