@@ -1,4 +1,5 @@
-// Blocks that mix their own variables and statements with calls to the
+// PL/SQL blocks beyond the basics: RETURNING INTO, and blocks that mix their
+// own variables and statements with calls to the
 // server's built-in packages (DBMS_SCHEDULER, DBMS_SESSION, DBMS_LOCK): the
 // calls run inside the PL/SQL block as any other subprogram call. Expected
 // values from the PL/SQL Packages and Types Reference (DBMS_SCHEDULER:
@@ -153,4 +154,67 @@ TEST_F(SampleDb, ApplicationInfoShowsInTheSessionRow) {
   other.close();
   // both parameters of SET_MODULE are needed
   EXPECT_EQ(resultOf(conn, QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE('x'); END;")), QStringLiteral("ORA-06550 PLS-00306"));
+}
+
+// DML ... RETURNING ... INTO (PL/SQL Language Reference, RETURNING INTO
+// clause): the values of the changed row after the change (after its
+// triggers too), a deleted row's values before it went, NULL when no row
+// changed, ORA-01422 for more than one row.
+TEST_F(SampleDb, ReturningInto) {
+  struct Case { const char* block; const char* want; };
+  const Case cases[] = {
+      {"DECLARE n EMP.ENAME%TYPE; s EMP.SAL%TYPE; BEGIN UPDATE EMP SET SAL = SAL * 1.1 WHERE EMPNO = 7369 RETURNING ENAME, SAL INTO n, s; "
+       ":R := n || ' ' || s || ' ' || SQL%ROWCOUNT; END;",
+       "SMITH 880 1"},
+      // a record takes the whole list
+      {"DECLARE TYPE r_t IS RECORD (n EMP.ENAME%TYPE, s EMP.SAL%TYPE); r r_t; BEGIN "
+       "UPDATE EMP SET SAL = SAL + 100 WHERE EMPNO = 7499 RETURNING ENAME, SAL INTO r; :R := r.n || ' ' || r.s; END;",
+       "ALLEN 1700"},
+      // expressions, an alias and a variable in them
+      {"DECLARE f NUMBER := 2; v NUMBER; BEGIN UPDATE EMP e SET e.COMM = 10 WHERE e.EMPNO = 7900 RETURNING e.COMM * f INTO v; :R := v; END;", "20"},
+      {"DECLARE d NUMBER; l DEPT.LOC%TYPE; BEGIN INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'PLANNING', 'KYOTO') "
+       "RETURNING DEPTNO * 2, LOWER(LOC) INTO d, l; :R := d || ' ' || l; END;",
+       "100 kyoto"},
+      // the row as stored: EMP_BIU has upper-cased the name
+      {"DECLARE n EMP.ENAME%TYPE; BEGIN INSERT INTO EMP (EMPNO, ENAME, DEPTNO) VALUES (9001, 'lower', 10) RETURNING ENAME INTO n; :R := n; END;",
+       "LOWER"},
+      {"DECLARE n EMP.ENAME%TYPE; BEGIN DELETE FROM EMP WHERE EMPNO = 7934 RETURNING ENAME INTO n; :R := n || ' ' || SQL%ROWCOUNT; END;", "MILLER 1"},
+      {"DECLARE n EMP.ENAME%TYPE := 'X'; BEGIN UPDATE EMP SET SAL = 0 WHERE EMPNO = -1 RETURNING ENAME INTO n; "
+       ":R := NVL(n, 'null') || ' ' || SQL%ROWCOUNT; END;",
+       "null 0"},
+      {"DECLARE n EMP.ENAME%TYPE; BEGIN\n  UPDATE EMP SET SAL = 1 WHERE DEPTNO = 10 RETURNING ENAME INTO n;\nEND;", "ORA-01422 line 2"},
+      {"DECLARE TYPE t IS TABLE OF NUMBER; v t; BEGIN UPDATE EMP SET SAL = SAL RETURNING SAL BULK COLLECT INTO v; END;", "ORA-03001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resultOf(conn, QString::fromUtf8(c.block)), QString::fromUtf8(c.want)) << c.block;
+  // the rows ORA-01422 stopped stayed as they were (MILLER deleted, 9001 added above)
+  EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO, SAL FROM EMP WHERE DEPTNO = 10 ORDER BY EMPNO")), QStringList({"7782|2450", "7839|5000", "9001|"}));
+}
+
+// BULK COLLECT INTO (PL/SQL Language Reference, "Bulk SQL and Bulk
+// Binding"): a query's rows into collections from index 1, no NO_DATA_FOUND
+// for none; FETCH ... LIMIT in batches, %NOTFOUND once a batch came short.
+TEST_F(SampleDb, BulkCollect) {
+  struct Case { const char* block; const char* want; };
+  const Case cases[] = {
+      {"DECLARE TYPE nt IS TABLE OF EMP.ENAME%TYPE; TYPE st IS TABLE OF EMP.SAL%TYPE INDEX BY PLS_INTEGER; n nt; s st; BEGIN "
+       "SELECT ENAME, SAL BULK COLLECT INTO n, s FROM EMP WHERE DEPTNO = 10 ORDER BY EMPNO; "
+       ":R := n.COUNT || ' ' || n(1) || ' ' || s(3) || ' ' || SQL%ROWCOUNT; END;",
+       "3 CLARK 1300 3"},
+      // a collection of records takes whole rows
+      {"DECLARE TYPE rt IS TABLE OF DEPT%ROWTYPE; r rt; BEGIN SELECT * BULK COLLECT INTO r FROM DEPT ORDER BY DEPTNO; "
+       ":R := r.COUNT || ' ' || r(2).DNAME || ' ' || r(4).LOC; END;",
+       "4 RESEARCH BOSTON"},
+      // no rows: an empty collection, not NO_DATA_FOUND
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; n nt := nt(7, 8); BEGIN SELECT SAL BULK COLLECT INTO n FROM EMP WHERE 1 = 0; "
+       ":R := n.COUNT || ' ' || SQL%ROWCOUNT; END;",
+       "0 0"},
+      // batches of 5 over 14 rows: 5, 5, 4; the short batch sets %NOTFOUND
+      {"DECLARE CURSOR c IS SELECT EMPNO FROM EMP ORDER BY EMPNO; TYPE nt IS TABLE OF NUMBER; n nt; out VARCHAR2(100); BEGIN OPEN c; "
+       "LOOP FETCH c BULK COLLECT INTO n LIMIT 5; out := out || n.COUNT || CASE WHEN c%NOTFOUND THEN 'x' END || ','; EXIT WHEN c%NOTFOUND; END LOOP; "
+       ":R := out || c%ROWCOUNT || ' ' || n(1); CLOSE c; END;",
+       "5,5,4x,14 7876"},
+      {"DECLARE TYPE va IS VARRAY(3) OF NUMBER; v va; BEGIN SELECT SAL BULK COLLECT INTO v FROM EMP; END;", "ORA-22165 line 1"},
+      {"DECLARE n NUMBER; BEGIN SELECT SAL BULK COLLECT INTO n FROM EMP; END;", "ORA-06550"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resultOf(conn, QString::fromUtf8(c.block)), QString::fromUtf8(c.want)) << c.block;
 }

@@ -1218,6 +1218,14 @@ class SimPlHost : public pl::Host {
       }
       binds.push_back(std::move(b));
     }
+    // the runtime's RETURNING INTO reads the new row by its ROWID
+    const bool wantRowid = sql.endsWith(QLatin1String(" RETURNING ROWID INTO :KXROWID"));
+    if (wantRowid) {
+      drv::BindValue b;
+      b.name = QStringLiteral("KXROWID");
+      b.type = FieldType::ftString;
+      binds.push_back(std::move(b));
+    }
     ++s_->recursive_;
     struct Leave {
       SimSession* s;
@@ -1230,6 +1238,7 @@ class SimPlHost : public pl::Host {
       const drv::ExecResult er = cur->execute(binds, opt);
       pl::SqlResult out;
       out.rows = er.rowsAffected;
+      if (wantRowid) out.rowid = binds.back().value.toLongLong();
       if (!er.hasRows) return out;
       for (const auto& c : cur->columns()) {
         pl::SqlColumn sc;

@@ -60,6 +60,16 @@ QString predefinedText(int code) {
   throw e;
 }
 
+// A compiler's error found only when the statement runs: no handler takes it.
+[[noreturn]] void compileErrorAtRun(int line, int col, const QString& pls) {
+  try {
+    compileError(line, col, pls);
+  } catch (PlError& e) {
+    e.compileTime = true;
+    throw;
+  }
+}
+
 QString oraText(int code, const QString& text) { return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text); }
 
 bool isCollMethod(const QString& n) {
@@ -78,6 +88,53 @@ QString describable(const QString& query) {
   q.remove(forUpdate);
   return q;
 }
+
+// The table a DML statement changes and its condition, as written.
+struct DmlShape {
+  QString table, where;
+  bool ok = false;
+};
+DmlShape dmlShape(const QString& verb, const QString& text) {
+  DmlShape out;
+  std::vector<lex::Token> sig;
+  for (const auto& k : lex::tokenize(text))
+    if (k.kind != lex::Tok::Space && k.kind != lex::Tok::Comment) sig.push_back(k);
+  auto word = [&](size_t i, const char* w) { return i < sig.size() && sig[i].kind == lex::Tok::Ident && sig[i].text(text).toUpper() == QLatin1String(w); };
+  size_t i = 1;
+  if (verb == QLatin1String("INSERT")) {
+    if (!word(i, "INTO")) return out;
+    ++i;
+  } else if (verb == QLatin1String("DELETE") && word(i, "FROM")) {
+    ++i;
+  }
+  if (i >= sig.size()) return out;
+  const int tableFrom = sig[i].pos;
+  int tableTo = -1, whereFrom = -1, depth = 0;
+  for (; i < sig.size(); ++i) {
+    const QString t = sig[i].text(text);
+    if (sig[i].kind == lex::Tok::Op && t == QLatin1String("(")) {
+      if (depth == 0 && verb == QLatin1String("INSERT") && tableTo < 0) tableTo = sig[i].pos;
+      ++depth;
+    } else if (sig[i].kind == lex::Tok::Op && t == QLatin1String(")")) {
+      --depth;
+    } else if (depth == 0 && sig[i].kind == lex::Tok::Ident) {
+      const QString u = t.toUpper();
+      if (tableTo < 0 && ((verb == QLatin1String("INSERT") && (u == QLatin1String("VALUES") || u == QLatin1String("SELECT"))) ||
+                          (verb == QLatin1String("UPDATE") && u == QLatin1String("SET")) || (verb == QLatin1String("DELETE") && u == QLatin1String("WHERE"))))
+        tableTo = sig[i].pos;
+      if (u == QLatin1String("WHERE") && verb != QLatin1String("INSERT") && whereFrom < 0) whereFrom = sig[i].pos + sig[i].len;
+    }
+  }
+  if (tableTo < 0) tableTo = verb == QLatin1String("DELETE") ? int(text.size()) : -1;
+  if (tableTo <= tableFrom) return out;
+  out.table = text.mid(tableFrom, tableTo - tableFrom).trimmed();
+  if (whereFrom >= 0) out.where = text.mid(whereFrom).trimmed();
+  out.ok = !out.table.isEmpty();
+  return out;
+}
+
+// The marker standing for the ROWID of the row a RETURNING clause reads.
+const QString kRowidMarker = QStringLiteral("'-424242424242'");
 
 bool builtinPackage(const QString& n) {
   return n.startsWith(QLatin1String("DBMS_")) || n.startsWith(QLatin1String("UTL_")) || n == QLatin1String("STANDARD") ||
@@ -1047,6 +1104,24 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
       case SK::Sql: case SK::SelectInto:
         compileSql(*s->sql, f);
         for (auto& t : s->into) checkTarget(t.get(), f);
+        if (!s->retVerb.isEmpty() && !s->retPre && !s->retPost) {
+          const DmlShape d = dmlShape(s->retVerb, s->sql->text);
+          if (!d.ok) refusePl(QStringLiteral("RETURNING INTO of this statement"));
+          const QString where = d.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + d.where;
+          auto made = [&](const QString& text) {
+            auto q = std::make_unique<SqlText>();
+            q->text = text;
+            q->line = s->line;
+            q->col = s->col;
+            compileSql(*q, f);
+            return q;
+          };
+          if (s->retVerb != QLatin1String("INSERT"))
+            s->retPre = made(QStringLiteral("SELECT ROWID%1 FROM %2%3")
+                                 .arg(s->retVerb == QLatin1String("DELETE") ? QStringLiteral(", ") + s->retExprs : QString(), d.table, where));
+          if (s->retVerb != QLatin1String("DELETE"))
+            s->retPost = made(QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = %3").arg(s->retExprs, d.table, kRowidMarker));
+        }
         break;
       case SK::Open: case SK::Fetch: case SK::Close: {
         Ex probe;
@@ -1060,6 +1135,7 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         s->res = probe.res;
         for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
         for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->limit) resolveExpr(s->limit.get(), f);
         break;
       }
       case SK::ExecImmediate:
@@ -1376,6 +1452,10 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return fl;
     }
     case SK::Sql: {
+      if (!s->retVerb.isEmpty()) {
+        runReturning(s, f);
+        return {};
+      }
       const SqlResult r = runSql(*s->sql, f, -1);
       const QString k = lex::firstKeyword(s->sql->text);
       if (k == QLatin1String("INSERT") || k == QLatin1String("UPDATE") || k == QLatin1String("DELETE") || k == QLatin1String("MERGE")) {
@@ -1387,6 +1467,13 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return {};
     }
     case SK::SelectInto: {
+      if (s->bulk) {
+        const SqlResult r = runSql(*s->sql, f, -1);
+        sqlRowcount_ = qint64(r.data.size());
+        sqlFound_ = r.data.empty() ? 0 : 1;
+        bulkInto(s->into, r.data, 0, r.data.size(), f, s);
+        return {};
+      }
       const SqlResult r = runSql(*s->sql, f, 2);
       if (r.data.empty()) {
         sqlRowcount_ = 0;
@@ -1412,6 +1499,22 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       CursorState& c = cursorState(s->res, f);
       if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));
       c.fetched = true;
+      if (s->bulk) {
+        // up to LIMIT rows (all that are left without one); %NOTFOUND once fewer came
+        size_t want = c.rows.data.size() - std::min(c.pos, c.rows.data.size());
+        qint64 limit = -1;
+        if (s->limit) {
+          const Value lv = eval(s->limit.get(), f);
+          limit = lv.isNull() ? -1 : qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), lv, {}).n.mant);
+          if (limit < 0) raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error"));
+          want = std::min<size_t>(want, size_t(limit));
+        }
+        bulkInto(s->into, c.rows.data, c.pos, want, f, s);
+        c.pos += want;
+        c.count += qint64(want);
+        c.found = limit > 0 && qint64(want) == limit;
+        return {};
+      }
       if (c.pos >= c.rows.data.size()) {
         c.found = false;
         return {};
@@ -1436,6 +1539,44 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
   }
 }
 
+// BULK COLLECT INTO: rows [from, from + n) replace what each collection held,
+// from index 1; one collection of records takes whole rows.
+void Interp::bulkInto(std::vector<ExP>& into, const std::vector<std::vector<Value>>& rows, size_t from, size_t n, Frame& f, Stmt* s) {
+  const size_t cols = rows.empty() ? into.size() : rows[from < rows.size() ? from : 0].size();
+  const QString df = host_.dateFormat();
+  for (size_t i = 0; i < into.size(); ++i) {
+    TypeSpec t;
+    Value* dst = lvalue(into[i].get(), f, t);
+    if (t.b != TypeSpec::Collection || !t.coll)
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00497: cannot mix between single row and multi-row (BULK) in INTO list"));
+    if (t.coll->strKey) refusePl(QStringLiteral("BULK COLLECT into a collection indexed by VARCHAR2"));
+    const bool wholeRow = into.size() == 1 && cols > 1;
+    if (!wholeRow && into.size() != cols)
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+    if (wholeRow && (t.coll->elem.b != TypeSpec::Record || !t.coll->elem.rec || t.coll->elem.rec->types.size() != cols))
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+    if (t.coll->kind == CollType::Varray && t.coll->limit > 0 && qint64(n) > t.coll->limit)
+      raiseOra(22165, QStringLiteral("given index [%1] must be in the range of [1] to [%2]").arg(t.coll->limit + 1).arg(t.coll->limit));
+    Value v;
+    v.k = Value::Coll;
+    v.coll = std::make_shared<Collection>();
+    v.coll->type = t.coll;
+    for (size_t r = 0; r < n; ++r) {
+      const std::vector<Value>& row = rows[from + r];
+      Value e;
+      if (wholeRow) {
+        e = initialValue(t.coll->elem);
+        for (size_t c = 0; c < cols; ++c) e.rec->fields[c] = assignTo(t.coll->elem.rec->types[c], row[c], df);
+      } else {
+        e = assignTo(t.coll->elem, row[i], df);
+      }
+      v.coll->byInt[qint64(r + 1)] = std::move(e);
+    }
+    v.coll->extent = qint64(n);
+    *dst = std::move(v);
+  }
+}
+
 void Interp::intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, Frame& f, Stmt* s) {
   if (into.size() == 1 && row.size() > 1) {
     // one record takes the whole row
@@ -1448,6 +1589,57 @@ void Interp::intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, 
   }
   if (into.size() != row.size()) compileError(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
   for (size_t i = 0; i < row.size(); ++i) store(into[i].get(), f, row[i]);
+}
+
+// DML ... RETURNING ... INTO: the rows it will change are found first (a
+// DELETE reads their values then), the statement runs, and an INSERT's or
+// UPDATE's row is read again by its ROWID. More than one row for scalar
+// targets is ORA-01422 before anything changes; none leaves them NULL.
+void Interp::runReturning(Stmt* s, Frame& f) {
+  std::vector<std::vector<Value>> pre;
+  if (s->retPre) {
+    pre = runSql(*s->retPre, f, 2).data;
+    if (pre.size() > 1) raiseOra(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+  }
+  const bool insert = s->retVerb == QLatin1String("INSERT");
+  SqlText& dml = *s->sql;
+  const QString plain = dml.sql;
+  if (insert) dml.sql = plain + QStringLiteral(" RETURNING ROWID INTO :KXROWID");
+  SqlResult r;
+  try {
+    r = runSql(dml, f, -1);
+  } catch (...) {
+    dml.sql = plain;
+    throw;
+  }
+  dml.sql = plain;
+  sqlRowcount_ = r.rows;
+  sqlFound_ = r.rows > 0 ? 1 : 0;
+  if (r.rows > 1) raiseOra(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+  std::vector<Value> row;
+  if (s->retVerb == QLatin1String("DELETE")) {
+    if (r.rows > 0 && !pre.empty()) row.assign(pre[0].begin() + 1, pre[0].end());
+  } else if (r.rows > 0) {
+    const QString rowid = insert ? QString::number(r.rowid) : (pre.empty() ? QString() : toText(pre[0][0], {}));
+    if (!rowid.isEmpty()) {
+      SqlText& post = *s->retPost;
+      const QString marked = post.sql;
+      post.sql.replace(kRowidMarker, u'\'' + rowid + u'\'');
+      try {
+        const SqlResult q = runSql(post, f, 1);
+        post.sql = marked;
+        if (!q.data.empty()) row = q.data[0];
+      } catch (...) {
+        post.sql = marked;
+        throw;
+      }
+    }
+  }
+  if (row.empty()) {
+    for (auto& t : s->into) store(t.get(), f, Value());
+    return;
+  }
+  intoTargets(s->into, row, f, s);
 }
 
 CursorState& Interp::cursorState(const Resolved& r, Frame& f) {

@@ -95,6 +95,8 @@ class Interp {
   void openCursor(const Resolved& r, std::vector<Arg>& args, Frame& f, CursorState& c);
   SqlResult runSql(SqlText& s, Frame& f, int maxRows);
   void execImmediate(Stmt* s, Frame& f);
+  void runReturning(Stmt* s, Frame& f);
+  void bulkInto(std::vector<ExP>& into, const std::vector<std::vector<Value>>& rows, size_t from, size_t n, Frame& f, Stmt* s);
   [[noreturn]] void raiseResolved(const Resolved& r);
   void initPackage(PackageState* ps);
   // DBMS_DEBUG in the target session (debug.cpp)

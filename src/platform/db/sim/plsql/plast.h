@@ -109,6 +109,14 @@ struct Stmt {
   QString name;                  // RAISE's exception, cursor name, savepoint
   std::vector<Arg> cursorArgs;
   Resolved res;                  // RAISE / OPEN / FETCH / CLOSE: what the name is
+  // INSERT/UPDATE/DELETE ... RETURNING exprs INTO targets (`into`): the
+  // expressions, and the queries that read them by ROWID
+  bool bulk = false;             // SELECT / FETCH ... BULK COLLECT INTO
+  ExP limit;                     // FETCH ... LIMIT
+  QString retExprs;
+  QString retVerb;
+  std::unique_ptr<SqlText> retPre;     // UPDATE/DELETE: ROWID (DELETE: and the values) of the rows it will change
+  std::unique_ptr<SqlText> retPost;    // INSERT/UPDATE: the values of one row, its ROWID a marker
 };
 
 struct VarDecl {
