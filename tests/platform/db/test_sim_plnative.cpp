@@ -218,3 +218,26 @@ TEST_F(SampleDb, BulkCollect) {
   };
   for (const Case& c : cases) EXPECT_EQ(resultOf(conn, QString::fromUtf8(c.block)), QString::fromUtf8(c.want)) << c.block;
 }
+
+// FORALL (PL/SQL Language Reference, FORALL statement): the DML once per
+// index with the collections' elements bound; SQL%ROWCOUNT the total.
+TEST_F(SampleDb, Forall) {
+  struct Case { const char* block; const char* want; };
+  const Case cases[] = {
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; d nt := nt(10, 20, 30); BEGIN FORALL i IN 1 .. d.COUNT UPDATE EMP SET SAL = SAL + 1 WHERE DEPTNO = d(i); "
+       ":R := SQL%ROWCOUNT; END;",
+       "14"},
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; TYPE st IS TABLE OF VARCHAR2(14); n nt := nt(60, 70); s st := st('X', 'Y'); BEGIN "
+       "FORALL j IN 1 .. 2 INSERT INTO DEPT (DEPTNO, DNAME) VALUES (n(j), s(j)); :R := SQL%ROWCOUNT; END;",
+       "2"},
+      // an empty range runs nothing
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; d nt := nt(); BEGIN FORALL i IN 1 .. d.COUNT DELETE FROM EMP WHERE EMPNO = d(i); :R := NVL(SQL%ROWCOUNT, 0); END;",
+       "0"},
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; d nt := nt(1); BEGIN FORALL i IN INDICES OF d DELETE FROM EMP WHERE EMPNO = d(i); END;", "ORA-03001"},
+      {"DECLARE TYPE nt IS TABLE OF NUMBER; d nt := nt(1); BEGIN FORALL i IN 1 .. 1 SAVE EXCEPTIONS DELETE FROM EMP WHERE EMPNO = d(i); END;",
+       "ORA-03001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resultOf(conn, QString::fromUtf8(c.block)), QString::fromUtf8(c.want)) << c.block;
+  EXPECT_EQ(column(QStringLiteral("SELECT DNAME FROM DEPT WHERE DEPTNO IN (60, 70) ORDER BY DEPTNO")), QStringList({"X", "Y"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29039"));   // 29025 and one more each for 14 rows
+}

@@ -405,7 +405,46 @@ void Interp::compileSql(SqlText& s, Frame* f) {
       continue;
     }
     if ((k.kind != lex::Tok::Ident && k.kind != lex::Tok::QIdent) || afterDot) continue;
-    if (i + 1 < sig.size() && sig[i + 1]->kind == lex::Tok::Op && sig[i + 1]->text(t) == QLatin1String("(")) continue;
+    if (i + 1 < sig.size() && sig[i + 1]->kind == lex::Tok::Op && sig[i + 1]->text(t) == QLatin1String("(")) {
+      // an element of a collection variable, v(i) or v(3), is a value like a variable
+      const bool simpleIndex = i + 3 < sig.size() && (sig[i + 2]->kind == lex::Tok::Ident || sig[i + 2]->kind == lex::Tok::Number) &&
+                               sig[i + 3]->kind == lex::Tok::Op && sig[i + 3]->text(t) == QLatin1String(")") &&
+                               !(i + 4 < sig.size() && sig[i + 4]->kind == lex::Tok::Op && sig[i + 4]->text(t) == QLatin1String("."));
+      if (!simpleIndex) continue;
+      QString cname = k.text(t);
+      cname = k.kind == lex::Tok::QIdent ? cname.mid(1, cname.size() - 2) : cname.toUpper();
+      if (columns.contains(cname)) continue;
+      int cup = 0;
+      Frame* cat = nullptr;
+      const Decl* cd = lookup(f, cname, cup, cat);
+      if (!cd || cd->kind != Decl::Var || resolveType(cd->var->type, cat).b != TypeSpec::Collection) continue;
+      auto e = std::make_unique<Ex>();
+      e->k = XK::Name;
+      e->parts << cname;
+      e->call = true;
+      e->line = s.line;
+      e->col = s.col;
+      Arg a;
+      a.e = std::make_unique<Ex>();
+      a.e->line = s.line;
+      a.e->col = s.col;
+      if (sig[i + 2]->kind == lex::Tok::Number) {
+        SimDecimal dn;
+        simDecimalParse(sig[i + 2]->text(t), dn);
+        a.e->k = XK::Lit;
+        a.e->lit = Value::num(dn);
+      } else {
+        a.e->k = XK::Name;
+        a.e->parts << sig[i + 2]->text(t).toUpper();
+      }
+      e->args.push_back(std::move(a));
+      resolveExpr(e.get(), f);
+      out += t.mid(last, k.pos - last) + QStringLiteral(":KX%1").arg(++n);
+      last = sig[i + 3]->pos + sig[i + 3]->len;
+      s.binds.push_back(std::move(e));
+      i += 3;
+      continue;
+    }
     QString name = k.text(t);
     name = k.kind == lex::Tok::QIdent ? name.mid(1, name.size() - 2) : name.toUpper();
     if (columns.contains(name) || aliasesAndTables.contains(name)) continue;
@@ -1358,13 +1397,17 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       const qint64 a = qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), lo, {}).n.mant);
       const qint64 b = qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), hi, {}).n.mant);
       Frame lf(s->block.get(), &f, f.unit);
+      qint64 total = 0;
       for (qint64 i = s->reverse ? b : a; s->reverse ? i >= a : i <= b; s->reverse ? --i : ++i) {
         tick();
         lf.vals[0] = Value::integer(i);
         bool stop = false;
         Flow fl = loopBody(s, lf, stop);
         if (stop) return fl;
+        total += sqlRowcount_;
       }
+      // SQL%ROWCOUNT after FORALL: the rows of all its executions
+      if (s->forall) sqlRowcount_ = total;
       return {};
     }
     case SK::ForCursor: {

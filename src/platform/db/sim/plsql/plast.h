@@ -101,6 +101,7 @@ struct Stmt {
   QString label;                 // loops: its label; EXIT/CONTINUE: the label named
   QString var;                   // FOR's index or record
   bool reverse = false;
+  bool forall = false;           // FORALL: a ForNum whose body is one DML statement
   ExP lo, hi;                    // FOR bounds
   std::unique_ptr<Block> block;  // nested block; FOR loops: the scope holding the index
   std::unique_ptr<SqlText> sql;  // SQL, SELECT INTO, cursor FOR over a query

@@ -611,7 +611,28 @@ class Parser {
         return s;
       }
       if (w == QLatin1String("GOTO")) refusePl(QStringLiteral("GOTO"));
-      if (w == QLatin1String("FORALL")) refusePl(QStringLiteral("FORALL"));
+      if (w == QLatin1String("FORALL")) {
+        // FORALL i IN lo .. hi dml: the statement once per index
+        ++i_;
+        StmtP s = mk(SK::ForNum, at);
+        s->forall = true;
+        s->var = name();
+        needWord("IN");
+        if (isWord("INDICES") || isWord("VALUES")) refusePl(QStringLiteral("FORALL ... ") + cur().up + QStringLiteral(" OF"));
+        s->lo = expr();
+        needOp("..");
+        s->hi = expr();
+        if (isWord("SAVE")) refusePl(QStringLiteral("FORALL ... SAVE EXCEPTIONS"));
+        auto scope = std::make_unique<Block>();
+        scope->line = at.line;
+        s->block = std::move(scope);
+        if (!isWord("INSERT") && !isWord("UPDATE") && !isWord("DELETE") && !isWord("MERGE"))
+          refusePl(QStringLiteral("FORALL over a statement other than INSERT, UPDATE, DELETE or MERGE"));
+        std::vector<StmtP> body;
+        body.push_back(stmt());
+        s->bodies.push_back(std::move(body));
+        return s;
+      }
       if (w == QLatin1String("PIPE")) refusePl(QStringLiteral("PIPE ROW"));
       if (w == QLatin1String("BEGIN") || w == QLatin1String("DECLARE")) {
         StmtP s = mk(SK::Block, at);
