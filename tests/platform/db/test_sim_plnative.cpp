@@ -154,6 +154,10 @@ TEST_F(SampleDb, ApplicationInfoShowsInTheSessionRow) {
   other.close();
   // both parameters of SET_MODULE are needed
   EXPECT_EQ(resultOf(conn, QStringLiteral("BEGIN DBMS_APPLICATION_INFO.SET_MODULE('x'); END;")), QStringLiteral("ORA-06550 PLS-00306"));
+  // what the package has but the stand-in does not keep is refused by name
+  EXPECT_EQ(resultOf(conn, QStringLiteral("DECLARE r BINARY_INTEGER; s BINARY_INTEGER; BEGIN "
+                                          "DBMS_APPLICATION_INFO.SET_SESSION_LONGOPS(r, s, 'load', 0, 0, 1, 10); END;")).left(9),
+            QStringLiteral("ORA-03001"));
 }
 
 // DML ... RETURNING ... INTO (PL/SQL Language Reference, RETURNING INTO

@@ -58,6 +58,10 @@ void registerAppInfo() {
     a.out("ACTION_NAME") = readColumn(s, "ACTION");
   });
   add(P, QStringLiteral("READ_CLIENT_INFO"), {out("CLIENT_INFO")}, [](Session& s, Args& a) { a.out("CLIENT_INFO") = readColumn(s, "CLIENT_INFO"); });
+  // the package has it; V$SESSION_LONGOPS is not kept
+  add(P, QStringLiteral("SET_SESSION_LONGOPS"), {Param{QStringLiteral("*"), false, false, {}}}, [](Session&, Args&) {
+    raise(3001, QStringLiteral("unimplemented feature: DBMS_APPLICATION_INFO.SET_SESSION_LONGOPS is not supported by the stand-in server"));
+  });
 }
 
 }  // namespace kx::db::sim::pkg
