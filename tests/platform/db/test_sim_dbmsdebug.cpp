@@ -123,6 +123,13 @@ TEST_F(DebugSessions, BreakpointValuesSteppingToTheEnd) {
   EXPECT_EQ(value(QStringLiteral("p_out")), QStringLiteral("error 32"));     // error_nullvalue
   EXPECT_EQ(value(QStringLiteral("no_such")), QStringLiteral("error 3"));    // error_no_such_object
   EXPECT_EQ(value(QStringLiteral("i"), 9), QStringLiteral("error 1"));       // error_bogus_frame
+  // a line of the running unit without a statement takes no breakpoint
+  auto illegal = [&](int line) {
+    return callBlock(debugger, QStringLiteral("DECLARE p DBMS_DEBUG.PROGRAM_INFO; BEGIN :RET := DBMS_DEBUG.SET_BREAKPOINT(p, :L, :BREAK); END;"),
+                     {{"L", QString::number(line)}}, {"RET", "BREAK"}).at("RET");
+  };
+  EXPECT_EQ(illegal(3), QStringLiteral("12"));    // BEGIN: error_illegal_line
+  EXPECT_EQ(illegal(99), QStringLiteral("12"));
 
   // a value set in the stopped call is the one it goes on with
   auto set = callBlock(debugger, QStringLiteral("BEGIN :RET := DBMS_DEBUG.SET_VALUE(0, 'total := 100;'); END;"), {}, {"RET"});

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <map>
 #include <mutex>
 
@@ -265,6 +266,28 @@ DebugProgram programArg(const Value& v) {
   p.line = f[4].isNull() ? 0 : int(toNumber(f[4]).mant);
   p.libunitType = f[5].isNull() ? 0 : int(toNumber(f[5]).mant);
   return p;
+}
+
+// The lines of a unit that hold a statement: where the target can stop.
+void stmtLines(const std::vector<StmtP>& body, QSet<int>& out);
+void blockLines(const Block* b, QSet<int>& out) {
+  if (!b) return;
+  for (const auto& sd : b->subs)
+    if (sd->body) blockLines(sd->body.get(), out);
+  stmtLines(b->body, out);
+  for (const auto& h : b->handlers) stmtLines(h.body, out);
+}
+void stmtLines(const std::vector<StmtP>& body, QSet<int>& out) {
+  for (const auto& s : body) {
+    out.insert(s->line);
+    for (const auto& b : s->bodies) stmtLines(b, out);
+    if (s->block) blockLines(s->block.get(), out);
+  }
+}
+void unitLines(const Unit* u, QSet<int>& out) {
+  if (u->sub && u->sub->body) blockLines(u->sub->body.get(), out);
+  if (u->top) blockLines(u->top.get(), out);
+  for (const auto& k : u->keep) unitLines(k.get(), out);
 }
 
 }  // namespace
@@ -605,11 +628,16 @@ Value dbmsDebug(Interp& in, const QString& proc, std::vector<BuiltinArg>& args, 
       p = ch->program;
     }
     if (line <= 0) return Value::integer(kErrIllegalLine);
-    if (ch->stopped && ch->target && p.name == ch->program.name && p.owner == ch->program.owner) {
-      // the line must hold a statement of the unit the target runs
-      const Act* a = ch->target->activations().back();
-      const QStringList lines = a->unit->source.split(u'\n');
-      if (line > lines.size()) return Value::integer(kErrIllegalLine);
+    if (ch->stopped && ch->target) {
+      // in a unit the stopped call runs, the line must hold a statement
+      for (const Act* a : ch->target->activations()) {
+        const DebugProgram ap = debugProgramOf(a->unit, 0);
+        if (ap.name != p.name || ap.owner != p.owner) continue;
+        QSet<int> lines;
+        unitLines(a->unit, lines);
+        if (!lines.contains(int(line))) return Value::integer(kErrIllegalLine);
+        break;
+      }
     }
     DebugBreakpoint b;
     b.used = true;
