@@ -942,7 +942,7 @@ class PlsqlDdl {
   }
 
   ddl::Call& c_;
-  QString currentSource_;   // the package specification being described
+  QString currentSource_;   // the package header being described
   bool nonEditionable_ = false;
   std::map<QString, QSet<QString>> columns_;   // dictionary tables' columns in this release
   PlDb db_;

@@ -2,7 +2,7 @@
 // lines (Interp::debugLine) and waits, with the server free, until the
 // debugger session's CONTINUE lets it go; the debugger reads and changes the
 // stopped call's variables meanwhile. Constants, record layouts and result
-// codes are those of the package's specification.
+// codes are those the package itself declares.
 #include "platform/db/sim/plsql/debug.h"
 #include "platform/db/sim/plsql/interpimpl.h"
 #include <QElapsedTimer>
