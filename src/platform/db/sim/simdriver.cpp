@@ -13,6 +13,7 @@
 #include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/simtimezone.h"
 #include "platform/db/sim/packages/blockrun.h"
+#include "platform/db/sim/packages/plbridge.h"
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/store/lockstmt.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <thread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -213,7 +215,7 @@ class SimCursor : public drv::Cursor {
   bool quiet_ = false;   // an expression such a block evaluates: not a statement of its own in the log
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
-  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt);
+  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
   bool registerStoredFunction(const QString& name);
   // Triggers on a table, fired around a DML statement.
   struct TriggerDef {
@@ -932,7 +934,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (cls.verb == stmt::Verb::Plsql) {
       // blocks made only of calls to the built-in packages (the scheduler's)
       // run on their own; everything else goes to the interpreter
-      if (!runBuiltins(g, binds, opt)) runPlsql(binds, opt);
+      if (!runBuiltins(g, binds, opt)) runPlsql(binds, opt, &g);
       return res;
     }
     switch (cls.verb) {
@@ -1329,6 +1331,14 @@ class SimPlHost : public pl::Host {
       }
       binds.push_back(std::move(b));
     }
+    // the runtime's RETURNING INTO reads the new row by its ROWID
+    const bool wantRowid = sql.endsWith(QLatin1String(" RETURNING ROWID INTO :KXROWID"));
+    if (wantRowid) {
+      drv::BindValue b;
+      b.name = QStringLiteral("KXROWID");
+      b.type = FieldType::ftString;
+      binds.push_back(std::move(b));
+    }
     ++s_->recursive_;
     struct Leave {
       SimSession* s;
@@ -1341,6 +1351,7 @@ class SimPlHost : public pl::Host {
       const drv::ExecResult er = cur->execute(binds, opt);
       pl::SqlResult out;
       out.rows = er.rowsAffected;
+      if (wantRowid) out.rowid = binds.back().value.toLongLong();
       if (!er.hasRows) return out;
       for (const auto& c : cur->columns()) {
         pl::SqlColumn sc;
@@ -1566,6 +1577,41 @@ class SimPlHost : public pl::Host {
   void savepoint(const QString& name) override { s_->store().savepoint(name); }
   void rollbackTo(const QString& name) override { s_->store().rollbackTo(name); }
   pl::SessionState& state() override { return s_->plState(); }
+  bool callNative(const QString& package, const QString& procedure, std::vector<pl::BuiltinArg>& args, bool& committed) override {
+    if (!pkg::isPackage(package)) return false;
+    pkg::Session ps{s_->d(), s_->ctx(), s_->conn(), [this, &committed](bool commit) { s_->finish(commit); committed = true; },
+                    [this](qint64 ms) { return waitUnlocked(ms); },
+                    [] { pl::raiseOra(1013, QStringLiteral("user requested cancel of current operation")); }};
+    pkg::callFromPl(ps, package, procedure, args);
+    return true;
+  }
+  bool nativePackage(const QString& package) override { return pkg::isPackage(package); }
+  bool nativeConstant(const QString& package, const QString& name, pl::Value& out) override {
+    pkg::Value v;
+    if (!pkg::constant(package, name, v)) return false;
+    out = pkg::plValueOf(v);
+    return true;
+  }
+  // Waits up to ms (or until another session changes something) with the
+  // server unlocked when the call's lock is known; false when cancelled.
+  bool waitUnlocked(qint64 ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!s_->cancelled() && std::chrono::steady_clock::now() < until) {
+      if (lock_) s_->d()->locks.changed.wait_until(*lock_, until);
+      else std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - std::chrono::steady_clock::now(), std::chrono::milliseconds(10)));
+    }
+    return !s_->cancelled();
+  }
+  bool waitFor(qint64 ms) override {
+    if (s_->cancelled()) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (lock_) s_->d()->locks.changed.wait_until(*lock_, until);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(ms, 10)));
+    return !s_->cancelled();
+  }
+  bool canWait() override { return lock_ != nullptr; }
+  void wake() override { s_->d()->locks.changed.notify_all(); }
+  std::unique_lock<std::recursive_mutex>* lock_ = nullptr;   // the client call's hold on the server
 
  private:
   SimSession* s_;
@@ -1935,7 +1981,7 @@ bool SimCursor::registerStoredFunction(const QString& name) {
 
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an
 // error it does not handle reaches the client with its ORA-06512 lines.
-void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
+void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g) {
   std::vector<pl::HostBind> hb;
   for (const auto& b : binds) {
     pl::HostBind h;
@@ -1976,6 +2022,7 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     hb.push_back(std::move(h));
   }
   SimPlHost host(s_);
+  host.lock_ = g;
   try {
     pl::runAnonymous(host, sql_, hb);
   } catch (const pl::PlError& e) {

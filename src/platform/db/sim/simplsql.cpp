@@ -474,6 +474,7 @@ class PlsqlDdl {
   }
 
   void describeUnit(const QString& owner, const plsql::Unit& u, qint64 id, const QString& tableOwner, const QString& tableKind) {
+    currentSource_ = u.kind == QLatin1String("PACKAGE") ? storedSpec(owner, u.name) : QString();
     if (u.kind == QLatin1String("PROCEDURE") || u.kind == QLatin1String("FUNCTION")) {
       const plsql::Subprogram& sp = u.subprograms.front();
       procedureRow(owner, u.name, QVariant(), id, 1, QVariant(), u.kind, sp, u.authid);
@@ -515,7 +516,30 @@ class PlsqlDdl {
                 {QStringLiteral("POLYMORPHIC"), QVariant()}});
   }
 
-  ArgType argType(const QString& written) {
+  // What a type declared in a package's source is in ALL_ARGUMENTS.DATA_TYPE; empty when it declares none by that name.
+  static QString packageTypeKind(const QString& source, const QString& type) {
+    const QRegularExpression re(QStringLiteral("\\bTYPE\\s+\"?%1\"?\\s+IS\\s+(RECORD|REF\\s+CURSOR|VARRAY|VARYING\\s+ARRAY|TABLE\\s+OF\\b[^;]*)")
+                                    .arg(QRegularExpression::escape(type)),
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(source);
+    if (!m.hasMatch()) return {};
+    const QString k = m.captured(1).toUpper();
+    if (k == QLatin1String("RECORD")) return QStringLiteral("PL/SQL RECORD");
+    if (k.startsWith(QLatin1String("REF"))) return QStringLiteral("REF CURSOR");
+    if (k.startsWith(QLatin1String("VARRAY")) || k.startsWith(QLatin1String("VARYING"))) return QStringLiteral("VARRAY");
+    static const QRegularExpression indexBy(QStringLiteral("\\bINDEX\\s+BY\\b"));
+    return indexBy.match(k).hasMatch() ? QStringLiteral("PL/SQL TABLE") : QStringLiteral("TABLE");
+  }
+  QString storedSpec(const QString& owner, const QString& package) {
+    QString text;
+    for (const auto& r : db_.rows(QStringLiteral("SELECT TEXT FROM main.DBA_SOURCE WHERE OWNER = ?1 AND NAME = ?2 AND TYPE = 'PACKAGE' ORDER BY LINE"),
+                                  {owner, package}))
+      text += r[0].toString() + u'\n';
+    return text;
+  }
+
+  // Names in a unit are those of its owner's schema, not the creating session's.
+  ArgType argType(const QString& written, const QString& unitOwner, const QString& package, const QString& packageSource) {
     ArgType t;
     QString s = written.trimmed();
     if (s.endsWith(QLatin1String("%TYPE"))) {
@@ -523,7 +547,7 @@ class PlsqlDdl {
       const QStringList parts = s.chopped(5).split(u'.');
       if (parts.size() >= 2) {
         const QString col = parts.last(), table = parts[parts.size() - 2];
-        const QString owner = parts.size() >= 3 ? parts[parts.size() - 3] : c_.ctx.schema;
+        const QString owner = parts.size() >= 3 ? parts[parts.size() - 3] : unitOwner;
         const auto r = db_.rows(QStringLiteral("SELECT DATA_TYPE FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND COLUMN_NAME = ?3"),
                                 {owner, table, col});
         if (!r.empty()) { t.dataType = r.front()[0].toString(); t.plsType = t.dataType; }
@@ -566,7 +590,7 @@ class PlsqlDdl {
     }
     // a type of the schema (object or collection) or of a package
     const QStringList parts = base.split(u'.');
-    const QString owner = parts.size() >= 2 ? parts[0] : c_.ctx.schema;
+    const QString owner = parts.size() >= 2 ? parts[0] : unitOwner;
     const QString name = parts.last();
     const auto r = db_.rows(QStringLiteral("SELECT TYPECODE FROM main.DBA_TYPES WHERE OWNER = ?1 AND TYPE_NAME = ?2"), {owner, name});
     if (!r.empty()) {
@@ -581,11 +605,22 @@ class PlsqlDdl {
       t.typeName = name;
       return t;
     }
+    if (parts.size() == 1 && !package.isEmpty()) {   // a type of the package itself
+      const QString kind = packageTypeKind(packageSource, name);
+      if (!kind.isEmpty()) {
+        t.dataType = kind;
+        t.typeOwner = unitOwner;
+        t.typeName = package;
+        t.typeSubname = name;
+      }
+      return t;
+    }
     if (parts.size() >= 2) {   // package.type
-      t.dataType = QStringLiteral("PL/SQL RECORD");
-      t.typeOwner = parts.size() >= 3 ? parts[0] : c_.ctx.schema;
+      t.typeOwner = parts.size() >= 3 ? parts[0] : unitOwner;
       t.typeName = parts[parts.size() - 2];
       t.typeSubname = name;
+      const QString kind = packageTypeKind(storedSpec(t.typeOwner, t.typeName), name);
+      t.dataType = kind.isEmpty() ? QStringLiteral("PL/SQL RECORD") : kind;
     }
     return t;
   }
@@ -594,7 +629,7 @@ class PlsqlDdl {
                  const plsql::Subprogram& sp) {
     int seq = 1;
     auto row = [&](const QVariant& name, int position, int sequence, const plsql::Param& p) {
-      const ArgType t = argType(p.type);
+      const ArgType t = argType(p.type, owner, package.toString(), currentSource_);
       db_.insert(QStringLiteral("DBA_ARGUMENTS"),
                  {{QStringLiteral("OWNER"), owner}, {QStringLiteral("OBJECT_NAME"), object}, {QStringLiteral("PACKAGE_NAME"), package},
                   {QStringLiteral("OBJECT_ID"), id}, {QStringLiteral("OVERLOAD"), overload}, {QStringLiteral("SUBPROGRAM_ID"), sub},
@@ -907,6 +942,7 @@ class PlsqlDdl {
   }
 
   ddl::Call& c_;
+  QString currentSource_;   // the package header being described
   bool nonEditionable_ = false;
   std::map<QString, QSet<QString>> columns_;   // dictionary tables' columns in this release
   PlDb db_;

@@ -256,6 +256,8 @@ bool runBuiltinBlock(Session& s, const QString& sql, const BlockHooks& hooks) {
     try {
       call(s, c.package, c.procedure, args);
     } catch (const EOCINativeException& ex) {
+      // the compiler's errors (PLS- as ORA-06550) name no line of a running block
+      if (ex.code() == 6550) throw;
       // the error as the client sees it, with the block's line
       throw EOCINativeException(ex.code(), ex.message() + QStringLiteral("\nORA-06512: at line %1").arg(c.line), -1, sql);
     }

@@ -24,6 +24,7 @@ const Registry& registry() {
   std::call_once(once, [] {
     registerScheduler();
     registerSleep();
+    registerAppInfo();
   });
   return store();
 }

@@ -94,6 +94,7 @@ void seedDictionary(Server::Impl& d);
 // The registry is filled once by these (each package's own file).
 void registerScheduler();
 void registerSleep();
+void registerAppInfo();
 
 [[noreturn]] void raise(int code, const QString& text);
 

@@ -1,6 +1,7 @@
 // The SYS packages the PL/SQL runtime answers itself, and the one place
 // every other SYS package call goes through.
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sim/plsql/debug.h"
 
 namespace kx::db::sim::pl {
 
@@ -165,7 +166,26 @@ Value dbmsUtility(Interp& in, const QString& proc, std::vector<BuiltinArg>& args
 Value callBuiltin(Interp& in, const QString& package, const QString& procedure, std::vector<BuiltinArg>& args, bool& isFunction) {
   if (package == QLatin1String("DBMS_OUTPUT")) return dbmsOutput(in, procedure, args, isFunction);
   if (package == QLatin1String("DBMS_UTILITY")) return dbmsUtility(in, procedure, args, isFunction);
-  // the other SYS packages (DBMS_SCHEDULER, DBMS_SESSION, ...) are answered elsewhere or not at all
+  if (package == QLatin1String("DBMS_DEBUG")) return dbmsDebug(in, procedure, args, isFunction);
+  // the server's own packages (DBMS_SCHEDULER, DBMS_SESSION, ...)
+  Value constant;
+  if (args.empty() && in.host().nativeConstant(package, procedure, constant)) {
+    isFunction = true;
+    return constant;
+  }
+  bool committed = false;
+  isFunction = false;
+  if (in.wantsValue() && in.host().nativePackage(package)) {
+    // the server's packages hold procedures only
+    PlError e;
+    e.code = 6550;
+    e.message = QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00222: no function with name '%1' exists in this scope").arg(procedure);
+    throw e;
+  }
+  if (in.host().callNative(package, procedure, args, committed)) {
+    if (committed) in.afterCommit();
+    return {};
+  }
   refusePl(package + u'.' + procedure);
 }
 

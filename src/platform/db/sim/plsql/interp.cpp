@@ -1,5 +1,6 @@
 #include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sim/plsql/debug.h"
 #include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sqllex.h"
 #include <QRegularExpression>
@@ -59,6 +60,16 @@ QString predefinedText(int code) {
   throw e;
 }
 
+// A compiler's error found only when the statement runs: no handler takes it.
+[[noreturn]] void compileErrorAtRun(int line, int col, const QString& pls) {
+  try {
+    compileError(line, col, pls);
+  } catch (PlError& e) {
+    e.compileTime = true;
+    throw;
+  }
+}
+
 QString oraText(int code, const QString& text) { return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text); }
 
 bool isCollMethod(const QString& n) {
@@ -77,6 +88,53 @@ QString describable(const QString& query) {
   q.remove(forUpdate);
   return q;
 }
+
+// The table a DML statement changes and its condition, as written.
+struct DmlShape {
+  QString table, where;
+  bool ok = false;
+};
+DmlShape dmlShape(const QString& verb, const QString& text) {
+  DmlShape out;
+  std::vector<lex::Token> sig;
+  for (const auto& k : lex::tokenize(text))
+    if (k.kind != lex::Tok::Space && k.kind != lex::Tok::Comment) sig.push_back(k);
+  auto word = [&](size_t i, const char* w) { return i < sig.size() && sig[i].kind == lex::Tok::Ident && sig[i].text(text).toUpper() == QLatin1String(w); };
+  size_t i = 1;
+  if (verb == QLatin1String("INSERT")) {
+    if (!word(i, "INTO")) return out;
+    ++i;
+  } else if (verb == QLatin1String("DELETE") && word(i, "FROM")) {
+    ++i;
+  }
+  if (i >= sig.size()) return out;
+  const int tableFrom = sig[i].pos;
+  int tableTo = -1, whereFrom = -1, depth = 0;
+  for (; i < sig.size(); ++i) {
+    const QString t = sig[i].text(text);
+    if (sig[i].kind == lex::Tok::Op && t == QLatin1String("(")) {
+      if (depth == 0 && verb == QLatin1String("INSERT") && tableTo < 0) tableTo = sig[i].pos;
+      ++depth;
+    } else if (sig[i].kind == lex::Tok::Op && t == QLatin1String(")")) {
+      --depth;
+    } else if (depth == 0 && sig[i].kind == lex::Tok::Ident) {
+      const QString u = t.toUpper();
+      if (tableTo < 0 && ((verb == QLatin1String("INSERT") && (u == QLatin1String("VALUES") || u == QLatin1String("SELECT"))) ||
+                          (verb == QLatin1String("UPDATE") && u == QLatin1String("SET")) || (verb == QLatin1String("DELETE") && u == QLatin1String("WHERE"))))
+        tableTo = sig[i].pos;
+      if (u == QLatin1String("WHERE") && verb != QLatin1String("INSERT") && whereFrom < 0) whereFrom = sig[i].pos + sig[i].len;
+    }
+  }
+  if (tableTo < 0) tableTo = verb == QLatin1String("DELETE") ? int(text.size()) : -1;
+  if (tableTo <= tableFrom) return out;
+  out.table = text.mid(tableFrom, tableTo - tableFrom).trimmed();
+  if (whereFrom >= 0) out.where = text.mid(whereFrom).trimmed();
+  out.ok = !out.table.isEmpty();
+  return out;
+}
+
+// The marker standing for the ROWID of the row a RETURNING clause reads.
+const QString kRowidMarker = QStringLiteral("'-424242424242'");
 
 bool builtinPackage(const QString& n) {
   return n.startsWith(QLatin1String("DBMS_")) || n.startsWith(QLatin1String("UTL_")) || n == QLatin1String("STANDARD") ||
@@ -202,6 +260,11 @@ TypeSpec Interp::resolveType(TypeRef& t, Frame* f) {
     Frame* at = nullptr;
     const Decl* d = t.path.size() == 1 ? lookup(f, t.path[0], up, at) : nullptr;
     TypeDecl* td = d && d->kind == Decl::Type ? d->type : nullptr;
+    if (!td && t.path.size() == 2 && t.path[0] == QLatin1String("DBMS_DEBUG") && dbmsDebugType(t.path[1], out)) {
+      t.spec = out;
+      t.resolved = true;
+      return out;
+    }
     if (!td && t.path.size() == 2 && (t.path[0] == QLatin1String("DBMS_OUTPUT") || t.path[0] == QLatin1String("SYS"))) {
       if (t.path[1] == QLatin1String("CHARARR") || t.path[1] == QLatin1String("DBMSOUTPUT_LINESARRAY")) {
         out.b = TypeSpec::Collection;
@@ -342,7 +405,46 @@ void Interp::compileSql(SqlText& s, Frame* f) {
       continue;
     }
     if ((k.kind != lex::Tok::Ident && k.kind != lex::Tok::QIdent) || afterDot) continue;
-    if (i + 1 < sig.size() && sig[i + 1]->kind == lex::Tok::Op && sig[i + 1]->text(t) == QLatin1String("(")) continue;
+    if (i + 1 < sig.size() && sig[i + 1]->kind == lex::Tok::Op && sig[i + 1]->text(t) == QLatin1String("(")) {
+      // an element of a collection variable, v(i) or v(3), is a value like a variable
+      const bool simpleIndex = i + 3 < sig.size() && (sig[i + 2]->kind == lex::Tok::Ident || sig[i + 2]->kind == lex::Tok::Number) &&
+                               sig[i + 3]->kind == lex::Tok::Op && sig[i + 3]->text(t) == QLatin1String(")") &&
+                               !(i + 4 < sig.size() && sig[i + 4]->kind == lex::Tok::Op && sig[i + 4]->text(t) == QLatin1String("."));
+      if (!simpleIndex) continue;
+      QString cname = k.text(t);
+      cname = k.kind == lex::Tok::QIdent ? cname.mid(1, cname.size() - 2) : cname.toUpper();
+      if (columns.contains(cname)) continue;
+      int cup = 0;
+      Frame* cat = nullptr;
+      const Decl* cd = lookup(f, cname, cup, cat);
+      if (!cd || cd->kind != Decl::Var || resolveType(cd->var->type, cat).b != TypeSpec::Collection) continue;
+      auto e = std::make_unique<Ex>();
+      e->k = XK::Name;
+      e->parts << cname;
+      e->call = true;
+      e->line = s.line;
+      e->col = s.col;
+      Arg a;
+      a.e = std::make_unique<Ex>();
+      a.e->line = s.line;
+      a.e->col = s.col;
+      if (sig[i + 2]->kind == lex::Tok::Number) {
+        SimDecimal dn;
+        simDecimalParse(sig[i + 2]->text(t), dn);
+        a.e->k = XK::Lit;
+        a.e->lit = Value::num(dn);
+      } else {
+        a.e->k = XK::Name;
+        a.e->parts << sig[i + 2]->text(t).toUpper();
+      }
+      e->args.push_back(std::move(a));
+      resolveExpr(e.get(), f);
+      out += t.mid(last, k.pos - last) + QStringLiteral(":KX%1").arg(++n);
+      last = sig[i + 3]->pos + sig[i + 3]->len;
+      s.binds.push_back(std::move(e));
+      i += 3;
+      continue;
+    }
     QString name = k.text(t);
     name = k.kind == lex::Tok::QIdent ? name.mid(1, name.size() - 2) : name.toUpper();
     if (columns.contains(name) || aliasesAndTables.contains(name)) continue;
@@ -916,6 +1018,7 @@ void Interp::checkBlock(Block* b, Frame* f, bool alreadyPrepared) {
 void Interp::checkTarget(Ex* t, Frame* f) {
   resolveExpr(t, f);
   if (t->k == XK::Bind) return;
+  if (t->k == XK::Name && t->res.kind == Resolved::Builtin && t->res.text == QLatin1String("DBMS_DEBUG.DEFAULT_TIMEOUT")) return;
   if (t->k != XK::Name || (t->res.kind != Resolved::Local && t->res.kind != Resolved::Global))
     compileError(t->line, t->col, QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(t->parts.join(u'.')));
   if (t->res.var && t->res.var->constant)
@@ -1040,6 +1143,24 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
       case SK::Sql: case SK::SelectInto:
         compileSql(*s->sql, f);
         for (auto& t : s->into) checkTarget(t.get(), f);
+        if (!s->retVerb.isEmpty() && !s->retPre && !s->retPost) {
+          const DmlShape d = dmlShape(s->retVerb, s->sql->text);
+          if (!d.ok) refusePl(QStringLiteral("RETURNING INTO of this statement"));
+          const QString where = d.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + d.where;
+          auto made = [&](const QString& text) {
+            auto q = std::make_unique<SqlText>();
+            q->text = text;
+            q->line = s->line;
+            q->col = s->col;
+            compileSql(*q, f);
+            return q;
+          };
+          if (s->retVerb != QLatin1String("INSERT"))
+            s->retPre = made(QStringLiteral("SELECT ROWID%1 FROM %2%3")
+                                 .arg(s->retVerb == QLatin1String("DELETE") ? QStringLiteral(", ") + s->retExprs : QString(), d.table, where));
+          if (s->retVerb != QLatin1String("DELETE"))
+            s->retPost = made(QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = %3").arg(s->retExprs, d.table, kRowidMarker));
+        }
         break;
       case SK::Open: case SK::Fetch: case SK::Close: {
         Ex probe;
@@ -1053,6 +1174,7 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         s->res = probe.res;
         for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
         for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->limit) resolveExpr(s->limit.get(), f);
         break;
       }
       case SK::ExecImmediate:
@@ -1106,8 +1228,14 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
   callSave_ = QStringLiteral("KX$CALL%1").arg(host_.state().callDepth);
   if (!inQuery) host_.savepoint(callSave_);
   Act act{u.get(), u->top->line};
+  act.frame = &top;
+  struct DebugEnd {
+    Interp* in;
+    ~DebugEnd() { in->debugEnd(); }
+  } debugEnd{this};
   try {
     acts_.push_back(&act);
+    debugStart();
     runBlock(u->top.get(), top, true);
     acts_.pop_back();
   } catch (PlError& e) {
@@ -1125,7 +1253,7 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
 void Interp::finishError(PlError& e) {
   if (e.userException && e.code == 1) e.message = oraText(6510, QStringLiteral("PL/SQL: unhandled user-defined exception"));
   if (!acts_.empty()) {
-    e.stack << lineOf(*acts_.back());
+    if (!e.compileTime) e.stack << lineOf(*acts_.back());
     acts_.pop_back();
   }
 }
@@ -1156,6 +1284,8 @@ Flow Interp::runBlock(Block* b, Frame& f, bool top) {
     return fl;
   } catch (PlError& e) {
     closeCursors(f);
+    if (e.compileTime) throw;
+    if (dbg_) debugException(e);
     for (Handler& h : b->handlers) {
       for (size_t i = 0; i < h.names.size(); ++i) {
         const bool others = h.names[i] == QLatin1String("OTHERS");
@@ -1215,6 +1345,8 @@ Flow Interp::loopBody(Stmt* s, Frame& f, bool& stop) {
 
 Flow Interp::runStmt(Stmt* s, Frame& f) {
   acts_.back()->line = s->line;
+  acts_.back()->frame = &f;
+  if (dbg_) debugLine(s->line, s);
   switch (s->k) {
     case SK::Null: return {};
     case SK::Assign: {
@@ -1265,13 +1397,17 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       const qint64 a = qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), lo, {}).n.mant);
       const qint64 b = qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), hi, {}).n.mant);
       Frame lf(s->block.get(), &f, f.unit);
+      qint64 total = 0;
       for (qint64 i = s->reverse ? b : a; s->reverse ? i >= a : i <= b; s->reverse ? --i : ++i) {
         tick();
         lf.vals[0] = Value::integer(i);
         bool stop = false;
         Flow fl = loopBody(s, lf, stop);
         if (stop) return fl;
+        total += sqlRowcount_;
       }
+      // SQL%ROWCOUNT after FORALL: the rows of all its executions
+      if (s->forall) sqlRowcount_ = total;
       return {};
     }
     case SK::ForCursor: {
@@ -1359,6 +1495,10 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return fl;
     }
     case SK::Sql: {
+      if (!s->retVerb.isEmpty()) {
+        runReturning(s, f);
+        return {};
+      }
       const SqlResult r = runSql(*s->sql, f, -1);
       const QString k = lex::firstKeyword(s->sql->text);
       if (k == QLatin1String("INSERT") || k == QLatin1String("UPDATE") || k == QLatin1String("DELETE") || k == QLatin1String("MERGE")) {
@@ -1370,6 +1510,13 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return {};
     }
     case SK::SelectInto: {
+      if (s->bulk) {
+        const SqlResult r = runSql(*s->sql, f, -1);
+        sqlRowcount_ = qint64(r.data.size());
+        sqlFound_ = r.data.empty() ? 0 : 1;
+        bulkInto(s->into, r.data, 0, r.data.size(), f, s);
+        return {};
+      }
       const SqlResult r = runSql(*s->sql, f, 2);
       if (r.data.empty()) {
         sqlRowcount_ = 0;
@@ -1395,6 +1542,22 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       CursorState& c = cursorState(s->res, f);
       if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));
       c.fetched = true;
+      if (s->bulk) {
+        // up to LIMIT rows (all that are left without one); %NOTFOUND once fewer came
+        size_t want = c.rows.data.size() - std::min(c.pos, c.rows.data.size());
+        qint64 limit = -1;
+        if (s->limit) {
+          const Value lv = eval(s->limit.get(), f);
+          limit = lv.isNull() ? -1 : qint64(assignTo(TypeSpec::of(TypeSpec::PlsInt), lv, {}).n.mant);
+          if (limit < 0) raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error"));
+          want = std::min<size_t>(want, size_t(limit));
+        }
+        bulkInto(s->into, c.rows.data, c.pos, want, f, s);
+        c.pos += want;
+        c.count += qint64(want);
+        c.found = limit > 0 && qint64(want) == limit;
+        return {};
+      }
       if (c.pos >= c.rows.data.size()) {
         c.found = false;
         return {};
@@ -1419,6 +1582,44 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
   }
 }
 
+// BULK COLLECT INTO: rows [from, from + n) replace what each collection held,
+// from index 1; one collection of records takes whole rows.
+void Interp::bulkInto(std::vector<ExP>& into, const std::vector<std::vector<Value>>& rows, size_t from, size_t n, Frame& f, Stmt* s) {
+  const size_t cols = rows.empty() ? into.size() : rows[from < rows.size() ? from : 0].size();
+  const QString df = host_.dateFormat();
+  for (size_t i = 0; i < into.size(); ++i) {
+    TypeSpec t;
+    Value* dst = lvalue(into[i].get(), f, t);
+    if (t.b != TypeSpec::Collection || !t.coll)
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00497: cannot mix between single row and multi-row (BULK) in INTO list"));
+    if (t.coll->strKey) refusePl(QStringLiteral("BULK COLLECT into a collection indexed by VARCHAR2"));
+    const bool wholeRow = into.size() == 1 && cols > 1;
+    if (!wholeRow && into.size() != cols)
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+    if (wholeRow && (t.coll->elem.b != TypeSpec::Record || !t.coll->elem.rec || t.coll->elem.rec->types.size() != cols))
+      compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
+    if (t.coll->kind == CollType::Varray && t.coll->limit > 0 && qint64(n) > t.coll->limit)
+      raiseOra(22165, QStringLiteral("given index [%1] must be in the range of [1] to [%2]").arg(t.coll->limit + 1).arg(t.coll->limit));
+    Value v;
+    v.k = Value::Coll;
+    v.coll = std::make_shared<Collection>();
+    v.coll->type = t.coll;
+    for (size_t r = 0; r < n; ++r) {
+      const std::vector<Value>& row = rows[from + r];
+      Value e;
+      if (wholeRow) {
+        e = initialValue(t.coll->elem);
+        for (size_t c = 0; c < cols; ++c) e.rec->fields[c] = assignTo(t.coll->elem.rec->types[c], row[c], df);
+      } else {
+        e = assignTo(t.coll->elem, row[i], df);
+      }
+      v.coll->byInt[qint64(r + 1)] = std::move(e);
+    }
+    v.coll->extent = qint64(n);
+    *dst = std::move(v);
+  }
+}
+
 void Interp::intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, Frame& f, Stmt* s) {
   if (into.size() == 1 && row.size() > 1) {
     // one record takes the whole row
@@ -1431,6 +1632,57 @@ void Interp::intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, 
   }
   if (into.size() != row.size()) compileError(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"));
   for (size_t i = 0; i < row.size(); ++i) store(into[i].get(), f, row[i]);
+}
+
+// DML ... RETURNING ... INTO: the rows it will change are found first (a
+// DELETE reads their values then), the statement runs, and an INSERT's or
+// UPDATE's row is read again by its ROWID. More than one row for scalar
+// targets is ORA-01422 before anything changes; none leaves them NULL.
+void Interp::runReturning(Stmt* s, Frame& f) {
+  std::vector<std::vector<Value>> pre;
+  if (s->retPre) {
+    pre = runSql(*s->retPre, f, 2).data;
+    if (pre.size() > 1) raiseOra(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+  }
+  const bool insert = s->retVerb == QLatin1String("INSERT");
+  SqlText& dml = *s->sql;
+  const QString plain = dml.sql;
+  if (insert) dml.sql = plain + QStringLiteral(" RETURNING ROWID INTO :KXROWID");
+  SqlResult r;
+  try {
+    r = runSql(dml, f, -1);
+  } catch (...) {
+    dml.sql = plain;
+    throw;
+  }
+  dml.sql = plain;
+  sqlRowcount_ = r.rows;
+  sqlFound_ = r.rows > 0 ? 1 : 0;
+  if (r.rows > 1) raiseOra(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+  std::vector<Value> row;
+  if (s->retVerb == QLatin1String("DELETE")) {
+    if (r.rows > 0 && !pre.empty()) row.assign(pre[0].begin() + 1, pre[0].end());
+  } else if (r.rows > 0) {
+    const QString rowid = insert ? QString::number(r.rowid) : (pre.empty() ? QString() : toText(pre[0][0], {}));
+    if (!rowid.isEmpty()) {
+      SqlText& post = *s->retPost;
+      const QString marked = post.sql;
+      post.sql.replace(kRowidMarker, u'\'' + rowid + u'\'');
+      try {
+        const SqlResult q = runSql(post, f, 1);
+        post.sql = marked;
+        if (!q.data.empty()) row = q.data[0];
+      } catch (...) {
+        post.sql = marked;
+        throw;
+      }
+    }
+  }
+  if (row.empty()) {
+    for (auto& t : s->into) store(t.get(), f, Value());
+    return;
+  }
+  intoTargets(s->into, row, f, s);
 }
 
 CursorState& Interp::cursorState(const Resolved& r, Frame& f) {

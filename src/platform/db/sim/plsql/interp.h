@@ -10,6 +10,7 @@ namespace kx::db::sim::pl {
 
 struct SqlResult {
   qint64 rows = 0;
+  qint64 rowid = 0;                    // an INSERT ending "RETURNING ROWID INTO :KXROWID": the new row's
   std::vector<SqlColumn> cols;
   std::vector<std::vector<Value>> data;
 };
@@ -30,6 +31,8 @@ struct OutputBuffer {
 };
 
 struct Frame;
+struct BuiltinArg;
+struct DebugChannel;
 
 struct PackageState {
   QString key;                         // OWNER.NAME
@@ -49,6 +52,11 @@ struct SessionState {
   std::vector<std::unique_ptr<Unit>> retired;                           // replaced while they may still run
   QString lastBacktrace;
   int callDepth = 0;                   // calls under way (a trigger's block inside a block)
+  // DBMS_DEBUG: as a target (INITIALIZE, DEBUG_ON) and as a debugger (ATTACH_SESSION)
+  std::shared_ptr<DebugChannel> debugTarget;
+  bool debugOn = false;
+  std::shared_ptr<DebugChannel> debugAttached;
+  qint64 debugTimeout = 3600;          // DBMS_DEBUG.DEFAULT_TIMEOUT, seconds
 };
 
 class Host {
@@ -72,6 +80,28 @@ class Host {
   virtual void savepoint(const QString& name) = 0;
   virtual void rollbackTo(const QString& name) = 0;
   virtual SessionState& state() = 0;
+  // A procedure of the server's own packages (DBMS_SCHEDULER, DBMS_LOCK, ...):
+  // false when the server has no such package. `committed` is set when the
+  // procedure ended the transaction.
+  virtual bool callNative(const QString& package, const QString& procedure, std::vector<BuiltinArg>& args, bool& committed) {
+    (void)package; (void)procedure; (void)args; (void)committed;
+    return false;
+  }
+  // Waits up to ms or until another session wakes it, with the server free
+  // meanwhile; false when the call is cancelled.
+  virtual bool waitFor(qint64 ms) { (void)ms; return !stopRequested(); }
+  // Whether waitFor lets other sessions run (a call from the client, not a
+  // trigger's or a query's nested run).
+  virtual bool canWait() { return false; }
+  // Wakes the sessions waiting in waitFor.
+  virtual void wake() {}
+  // Whether the server answers the package itself.
+  virtual bool nativePackage(const QString& package) { (void)package; return false; }
+  // A constant of one of those packages (DBMS_SCHEDULER.LOGGING_FULL).
+  virtual bool nativeConstant(const QString& package, const QString& name, Value& out) {
+    (void)package; (void)name; (void)out;
+    return false;
+  }
 };
 
 struct HostBind {

@@ -1,5 +1,6 @@
 // Expressions, assignment targets and calls of the PL/SQL runtime.
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sim/plsql/debug.h"
 #include <QRegularExpression>
 #include <cmath>
 
@@ -405,6 +406,10 @@ Value* Interp::lvalue(Ex* e, Frame& f, TypeSpec& type) {
 }
 
 void Interp::store(Ex* target, Frame& f, const Value& v) {
+  if (target->k == XK::Name && target->res.kind == Resolved::Builtin) {
+    setDbmsDebugVariable(*this, target->res.text.mid(target->res.text.indexOf(u'.') + 1), v);
+    return;
+  }
   TypeSpec t;
   Value* p = lvalue(target, f, t);
   if (target->k == XK::Bind && !target->res.fields.isEmpty()) {
@@ -576,15 +581,19 @@ Value Interp::callSub(SubDecl* sd, Ex* e, Frame& f, Frame* parent) {
   for (size_t k = 0; k < sd->params.size(); ++k)
     if (sd->params[k].mode != 0 && !actual[k]) exprError(e, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(sd->name));
   Act act{nf.unit, sd->body->line};
+  act.frame = &nf;
   acts_.push_back(&act);
+  dbgAct_ = nullptr;
   ++depth_;
   Flow fl;
   try {
     fl = runBlock(sd->body.get(), nf, false);
+    // break_return: the entrypoint is about to return
+    if (dbg_ && (dbgFlags_ & 16) && host_.state().debugOn) debugStop(7, 0);
     if (sd->function && !(fl.kind == Flow::Return && fl.hasValue)) raiseOra(6503, QStringLiteral("PL/SQL: Function returned without value"));
   } catch (PlError& er) {
     --depth_;
-    er.stack << lineOf(act);
+    if (!er.compileTime) er.stack << lineOf(act);
     acts_.pop_back();
     throw;
   }
@@ -700,7 +709,19 @@ Value Interp::callStdBuiltin(Ex* e, Frame& f, bool wantValue) {
     args.push_back(std::move(b));
   }
   bool isFunction = false;
-  Value v = callBuiltin(*this, t.left(dot), t.mid(dot + 1), args, isFunction);
+  wantValue_ = wantValue;
+  Value v;
+  try {
+    v = callBuiltin(*this, t.left(dot), t.mid(dot + 1), args, isFunction);
+  } catch (PlError& er) {
+    // the package's own check of the arguments is the compiler's: at the call's place
+    static const QString unplaced = QStringLiteral("ORA-06550: line 1, column 7:\n");
+    if (er.code == 6550 && er.message.startsWith(unplaced)) {
+      er.message = QStringLiteral("ORA-06550: line %1, column %2:\n").arg(e->line).arg(e->col) + er.message.mid(unplaced.size());
+      er.compileTime = true;
+    }
+    throw;
+  }
   if (wantValue && !isFunction) exprError(e, QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(t.mid(dot + 1)));
   if (!wantValue && isFunction) exprError(e, QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(t.mid(dot + 1)));
   return v;

@@ -35,6 +35,7 @@ struct Flow {
 struct Act {
   Unit* unit;
   int line;
+  Frame* frame = nullptr;          // the scope of the statement being run (for a debugger)
 };
 
 class Interp {
@@ -44,6 +45,17 @@ class Interp {
   Host& host() { return host_; }
   OutputBuffer& output() { return host_.state().out; }
   const std::vector<PlError>& handling() const { return errors_; }
+  // DBMS_DEBUG seen from the debugger's side: the target's runtime while it is stopped.
+  const std::vector<Act*>& activations() const { return acts_; }
+  // A variable of the activation `frame` levels below the top (0: the
+  // current one): its slot and declared type; null when there is none.
+  Value* debugVariable(size_t frame, const QString& name, TypeSpec& type);
+  // A package's variable in this session; null when there is none.
+  Value* debugPackageVariable(const QString& owner, const QString& package, const QString& name, TypeSpec& type);
+  // Whether the built-in being called stands where a value is wanted.
+  bool wantsValue() const { return wantValue_; }
+  // A call ended the transaction: the savepoint undoing this call starts again.
+  void afterCommit() { host_.savepoint(callSave_); }
 
  private:
   friend void runAnonymous(Host&, const QString&, std::vector<HostBind>&);
@@ -83,8 +95,16 @@ class Interp {
   void openCursor(const Resolved& r, std::vector<Arg>& args, Frame& f, CursorState& c);
   SqlResult runSql(SqlText& s, Frame& f, int maxRows);
   void execImmediate(Stmt* s, Frame& f);
+  void runReturning(Stmt* s, Frame& f);
+  void bulkInto(std::vector<ExP>& into, const std::vector<std::vector<Value>>& rows, size_t from, size_t n, Frame& f, Stmt* s);
   [[noreturn]] void raiseResolved(const Resolved& r);
   void initPackage(PackageState* ps);
+  // DBMS_DEBUG in the target session (debug.cpp)
+  void debugStart();
+  void debugLine(int line, const void* stmt);
+  void debugException(PlError& e);
+  void debugEnd();
+  void debugStop(int reason, int breakpoint);
 
   // expressions (interpexpr.cpp)
   Value eval(Ex* e, Frame& f);
@@ -112,6 +132,15 @@ class Interp {
   const TriggerRun* trig_ = nullptr;
   QString callSave_ = QStringLiteral("KX$CALL1");   // the savepoint undoing this call
   QStringList loopLabels_;             // while checking: the loops around (their labels, "" for none)
+  // a call run in debug mode: the channel, the last line stopped at, what CONTINUE asked
+  std::shared_ptr<DebugChannel> dbg_;
+  int dbgLine_ = -1;
+  size_t dbgDepth_ = 0;
+  Act* dbgAct_ = nullptr;
+  const void* dbgStmt_ = nullptr;
+  int dbgFlags_ = 0;
+  bool wantValue_ = false;
+  size_t dbgFromDepth_ = 0;
 };
 
 }  // namespace kx::db::sim::pl

@@ -101,6 +101,7 @@ struct Stmt {
   QString label;                 // loops: its label; EXIT/CONTINUE: the label named
   QString var;                   // FOR's index or record
   bool reverse = false;
+  bool forall = false;           // FORALL: a ForNum whose body is one DML statement
   ExP lo, hi;                    // FOR bounds
   std::unique_ptr<Block> block;  // nested block; FOR loops: the scope holding the index
   std::unique_ptr<SqlText> sql;  // SQL, SELECT INTO, cursor FOR over a query
@@ -109,6 +110,14 @@ struct Stmt {
   QString name;                  // RAISE's exception, cursor name, savepoint
   std::vector<Arg> cursorArgs;
   Resolved res;                  // RAISE / OPEN / FETCH / CLOSE: what the name is
+  // INSERT/UPDATE/DELETE ... RETURNING exprs INTO targets (`into`): the
+  // expressions, and the queries that read them by ROWID
+  bool bulk = false;             // SELECT / FETCH ... BULK COLLECT INTO
+  ExP limit;                     // FETCH ... LIMIT
+  QString retExprs;
+  QString retVerb;
+  std::unique_ptr<SqlText> retPre;     // UPDATE/DELETE: ROWID (DELETE: and the values) of the rows it will change
+  std::unique_ptr<SqlText> retPost;    // INSERT/UPDATE: the values of one row, its ROWID a marker
 };
 
 struct VarDecl {

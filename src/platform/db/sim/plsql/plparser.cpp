@@ -474,7 +474,8 @@ class Parser {
   }
 
   // ---- SQL statements: the text to the ";" that ends them
-  std::unique_ptr<SqlText> sqlText(std::vector<ExP>* into, bool* returning) {
+  std::unique_ptr<SqlText> sqlText(std::vector<ExP>* into, bool* returning, std::vector<ExP>* retInto = nullptr, QString* retExprs = nullptr,
+                                   bool* bulk = nullptr) {
     auto s = std::make_unique<SqlText>();
     const PTok first = cur();
     s->line = first.line;
@@ -487,8 +488,41 @@ class Parser {
       if (isOp("(")) ++depth;
       else if (isOp(")")) { if (depth == 0) break; --depth; }
       else if (depth == 0 && isOp(";")) break;
-      if (depth == 0 && isWord("BULK")) refusePl(QStringLiteral("BULK COLLECT"));
-      if (depth == 0 && returning && (isWord("RETURNING") || isWord("RETURN")) && !select) *returning = true;
+      if (depth == 0 && isWord("BULK")) {
+        if (!(bulk && into && select && cut0 < 0 && isWord("COLLECT", 1) && isWord("INTO", 2))) refusePl(QStringLiteral("BULK COLLECT"));
+        // BULK COLLECT INTO: taken out of the query as INTO is
+        *bulk = true;
+        cut0 = cur().pos;
+        i_ += 3;
+        do into->push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(","));
+        cut1 = cur().pos;
+        continue;
+      }
+      if (depth == 0 && returning && (isWord("RETURNING") || isWord("RETURN")) && !select) {
+        *returning = true;
+        if (retInto && retExprs) {
+          // RETURNING expr, ... INTO target, ...: the statement ends before it
+          const int cut = cur().pos;
+          ++i_;
+          const int from = cur().pos;
+          int d = 0;
+          while (!atEnd() && !(d == 0 && (isWord("INTO") || isWord("BULK") || isOp(";")))) {
+            if (isOp("(")) ++d;
+            else if (isOp(")")) --d;
+            ++i_;
+          }
+          if (isWord("BULK")) refusePl(QStringLiteral("RETURNING BULK COLLECT INTO"));
+          *retExprs = src_.mid(from, cur().pos - from).trimmed();
+          needWord("INTO");
+          do retInto->push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(","));
+          auto s2 = std::make_unique<SqlText>();
+          s2->line = first.line;
+          s2->col = first.col;
+          s2->offset = first.pos;
+          s2->text = src_.mid(first.pos, cut - first.pos).trimmed();
+          return s2;
+        }
+      }
       if (depth == 0 && into && select && cut0 < 0 && isWord("INTO")) {
         cut0 = cur().pos;
         ++i_;
@@ -577,7 +611,28 @@ class Parser {
         return s;
       }
       if (w == QLatin1String("GOTO")) refusePl(QStringLiteral("GOTO"));
-      if (w == QLatin1String("FORALL")) refusePl(QStringLiteral("FORALL"));
+      if (w == QLatin1String("FORALL")) {
+        // FORALL i IN lo .. hi dml: the statement once per index
+        ++i_;
+        StmtP s = mk(SK::ForNum, at);
+        s->forall = true;
+        s->var = name();
+        needWord("IN");
+        if (isWord("INDICES") || isWord("VALUES")) refusePl(QStringLiteral("FORALL ... ") + cur().up + QStringLiteral(" OF"));
+        s->lo = expr();
+        needOp("..");
+        s->hi = expr();
+        if (isWord("SAVE")) refusePl(QStringLiteral("FORALL ... SAVE EXCEPTIONS"));
+        auto scope = std::make_unique<Block>();
+        scope->line = at.line;
+        s->block = std::move(scope);
+        if (!isWord("INSERT") && !isWord("UPDATE") && !isWord("DELETE") && !isWord("MERGE"))
+          refusePl(QStringLiteral("FORALL over a statement other than INSERT, UPDATE, DELETE or MERGE"));
+        std::vector<StmtP> body;
+        body.push_back(stmt());
+        s->bodies.push_back(std::move(body));
+        return s;
+      }
       if (w == QLatin1String("PIPE")) refusePl(QStringLiteral("PIPE ROW"));
       if (w == QLatin1String("BEGIN") || w == QLatin1String("DECLARE")) {
         StmtP s = mk(SK::Block, at);
@@ -606,10 +661,14 @@ class Parser {
         ++i_;
         StmtP s = mk(SK::Fetch, at);
         s->name = name();
-        if (isWord("BULK")) refusePl(QStringLiteral("BULK COLLECT"));
+        if (takeWord("BULK")) {
+          needWord("COLLECT");
+          s->bulk = true;
+        }
         needWord("INTO");
         do s->into.push_back(cur().kind == Tok::Bind ? primary() : nameChain()); while (takeOp(","));
-        if (isWord("LIMIT")) refusePl(QStringLiteral("FETCH LIMIT"));
+        if (isWord("LIMIT") && !s->bulk) refusePl(QStringLiteral("FETCH LIMIT"));
+        if (takeWord("LIMIT")) s->limit = expr();
         needOp(";");
         return s;
       }
@@ -645,8 +704,10 @@ class Parser {
         const bool select = w == QLatin1String("SELECT") || w == QLatin1String("WITH");
         StmtP s = mk(select ? SK::SelectInto : SK::Sql, at);
         bool returning = false;
-        s->sql = sqlText(select ? &s->into : nullptr, &returning);
-        if (returning) refusePl(QStringLiteral("RETURNING INTO"));
+        const bool dml = w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE");
+        s->sql = sqlText(select ? &s->into : nullptr, &returning, dml ? &s->into : nullptr, dml ? &s->retExprs : nullptr, &s->bulk);
+        if (returning && !dml) refusePl(QStringLiteral("RETURNING INTO"));
+        if (returning) s->retVerb = w;
         if (select && s->into.empty()) {
           PlError e;
           e.code = 6550;

@@ -92,6 +92,10 @@ struct PlError {
   QStringList stack;
   int userException = 0;
   QString exceptionName;   // a user exception's declared name, for messages
+  bool debugSeen = false;  // a debugger was told of it already
+  // an error Oracle's compiler gives (PLS- as ORA-06550) found only when the
+  // statement runs: no handler takes it and it names no ORA-06512 lines
+  bool compileTime = false;
 };
 
 [[noreturn]] void raiseOra(int code, const QString& text);
