@@ -4,6 +4,7 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/instance/dependencies.h"
+#include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
@@ -906,6 +907,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           return res;
         }
         if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
+        if (instance::rollbackSegmentDdl(d, s_->ctx().user, sql_, [this](bool commit) { s_->finish(commit); })) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
                        [this](const QString& q) { return s_->store().readConsistent(q, false); }};
         if (ddl::applyTableDdl(call) || ddl::applySecurityDdl(call) || ddl::applyPlsqlDdl(call)) return res;
