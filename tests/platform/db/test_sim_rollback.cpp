@@ -169,21 +169,42 @@ TEST_F(RollbackSegments, EachStatementNeedsItsSystemPrivilege) {
   start("MANUAL");
   rbsTablespace();
   ASSERT_EQ(outcome("CREATE ROLLBACK SEGMENT RBS1 TABLESPACE RBS"), "ok");
-  Connection scott;
-  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  // a user who may only log on
+  ASSERT_EQ(outcome("CREATE USER RBS_USER IDENTIFIED BY pw1"), "ok");
+  ASSERT_EQ(outcome("GRANT CREATE SESSION TO RBS_USER"), "ok");
+  Connection user;
+  test::logonTo(user, name, QStringLiteral("RBS_USER"), QStringLiteral("pw1"));
   const Step denied[] = {
       {"CREATE ROLLBACK SEGMENT RBS2 TABLESPACE RBS", "ORA-01031"},
       {"ALTER ROLLBACK SEGMENT RBS1 ONLINE", "ORA-01031"},
       {"DROP ROLLBACK SEGMENT RBS1", "ORA-01031"},
   };
-  for (const Step& s : denied) EXPECT_EQ(outcome(QString::fromLatin1(s.sql), &scott), QString::fromLatin1(s.expected)) << s.sql;
+  for (const Step& s : denied) EXPECT_EQ(outcome(QString::fromLatin1(s.sql), &user), QString::fromLatin1(s.expected)) << s.sql;
   // each privilege lets its own statement through
-  ASSERT_EQ(outcome("GRANT CREATE ROLLBACK SEGMENT, ALTER ROLLBACK SEGMENT TO SCOTT"), "ok");
-  EXPECT_EQ(outcome("CREATE ROLLBACK SEGMENT RBS2 TABLESPACE RBS", &scott), "ok");
-  EXPECT_EQ(outcome("ALTER ROLLBACK SEGMENT RBS1 ONLINE", &scott), "ok");
-  EXPECT_EQ(outcome("DROP ROLLBACK SEGMENT RBS2", &scott), "ORA-01031");
+  ASSERT_EQ(outcome("GRANT CREATE ROLLBACK SEGMENT, ALTER ROLLBACK SEGMENT TO RBS_USER"), "ok");
+  EXPECT_EQ(outcome("CREATE ROLLBACK SEGMENT RBS2 TABLESPACE RBS", &user), "ok");
+  EXPECT_EQ(outcome("ALTER ROLLBACK SEGMENT RBS1 ONLINE", &user), "ok");
+  EXPECT_EQ(outcome("DROP ROLLBACK SEGMENT RBS2", &user), "ORA-01031");
   EXPECT_EQ(outcome("SELECT COUNT(*) FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME IN ('RBS1', 'RBS2')"), "2");
-  scott.close();
+  // the views are the dictionary's: not for a user without SELECT ANY DICTIONARY
+  EXPECT_EQ(outcome("SELECT USN, OPTSIZE FROM V$ROLLSTAT", &user), "ORA-00942");
+  EXPECT_EQ(outcome("SELECT COUNT(*) FROM V$ROLLNAME", &user), "ORA-00942");
+  user.close();
+}
+
+TEST_F(RollbackSegments, OnlyAStatementThatParsesEndsTheTransaction) {
+  start("MANUAL");
+  conn.setAutoCommit(false);
+  // not parsed: the insert is still the transaction's and rolls back
+  ASSERT_EQ(outcome("INSERT INTO SCOTT.DEPT (DEPTNO, DNAME, LOC) VALUES (91, 'A', 'B')"), "ok");
+  EXPECT_EQ(outcome("ALTER ROLLBACK SEGMENT SYSTEM RESIZE"), "ORA-00922");
+  conn.rollback();
+  EXPECT_EQ(outcome("SELECT COUNT(*) FROM SCOTT.DEPT WHERE DEPTNO = 91"), "0");
+  // parsed, then failed: DDL committed the insert before it ran
+  ASSERT_EQ(outcome("INSERT INTO SCOTT.DEPT (DEPTNO, DNAME, LOC) VALUES (92, 'A', 'B')"), "ok");
+  EXPECT_EQ(outcome("ALTER ROLLBACK SEGMENT NO_SUCH ONLINE"), "ORA-01534");
+  conn.rollback();
+  EXPECT_EQ(outcome("SELECT COUNT(*) FROM SCOTT.DEPT WHERE DEPTNO = 92"), "1");
 }
 
 }  // namespace

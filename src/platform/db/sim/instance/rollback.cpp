@@ -115,6 +115,13 @@ struct RbWords {
     }
     if (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
   }
+  // DDL ends the session's transaction once the statement has parsed (a
+  // statement that does not parse leaves it open)
+  std::function<void(bool)> finish;
+  void parsed() {
+    if (finish) finish(true);
+    finish = nullptr;
+  }
   bool end() const { return i >= w.size(); }
   bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
   bool eat(const char* kw) { if (is(kw, i)) { ++i; return true; } return false; }
@@ -237,6 +244,7 @@ void rbCreate(Server::Impl* d, const QString& user, RbWords& w, bool isPublic) {
     else if (w.eat("STORAGE")) rbStorage(w, s);
     else rbOra(2176, QStringLiteral("invalid option for CREATE ROLLBACK SEGMENT"), w.sql);
   }
+  w.parsed();
   privs::requireSystemPrivilege(d, user, QStringLiteral("CREATE ROLLBACK SEGMENT"), w.sql);
   rbAutoUndo(d, w.sql);
   if (!rbRow(d, "SELECT 1 FROM main.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = ?1", {name}).isEmpty() || name.startsWith(QLatin1String("_SYSSMU")))
@@ -304,6 +312,7 @@ void rbAlter(Server::Impl* d, const QString& user, RbWords& w) {
   else if (w.eat("SHRINK")) { what = Shrink; if (w.eat("TO")) shrinkTo = w.size(); }
   else rbOra(922, QStringLiteral("missing or invalid option"), w.sql);
   if (!w.end()) rbOra(922, QStringLiteral("missing or invalid option"), w.sql);
+  w.parsed();
   privs::requireSystemPrivilege(d, user, QStringLiteral("ALTER ROLLBACK SEGMENT"), w.sql);
   rbAutoUndo(d, w.sql);
   const RbSeg seg = rbFind(d, name, w.sql);
@@ -374,6 +383,7 @@ void rbAlter(Server::Impl* d, const QString& user, RbWords& w) {
 void rbDrop(Server::Impl* d, const QString& user, RbWords& w) {
   const QString name = w.name(2245, "invalid ROLLBACK SEGMENT name");
   if (!w.end()) rbOra(933, QStringLiteral("SQL command not properly ended"), w.sql);
+  w.parsed();
   privs::requireSystemPrivilege(d, user, QStringLiteral("DROP ROLLBACK SEGMENT"), w.sql);
   const RbSeg seg = rbFind(d, name, w.sql);
   // only an offline segment goes; SYSTEM's is always online
@@ -397,7 +407,7 @@ bool rollbackSegmentDdl(Server::Impl* d, const QString& user, const QString& sql
   if (!w.is("ROLLBACK", at) || !w.is("SEGMENT", at + 1)) return false;
   if (w.w[0].k != lex::Tok::Ident) return false;
   if (verb != QLatin1String("CREATE") && verb != QLatin1String("ALTER") && verb != QLatin1String("DROP")) return false;
-  if (finish) finish(true);   // DDL ends the session's transaction
+  w.finish = finish;
   w.i = at + 2;
   if (verb == QLatin1String("CREATE")) rbCreate(d, user, w, isPublic);
   else if (verb == QLatin1String("ALTER")) rbAlter(d, user, w);
