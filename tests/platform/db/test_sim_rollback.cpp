@@ -121,6 +121,30 @@ TEST_F(RollbackSegments, StatementsAndErrorsUnderManualUndo) {
   for (const Step& s : steps) EXPECT_EQ(outcome(QString::fromLatin1(s.sql)), QString::fromLatin1(s.expected)) << s.sql;
 }
 
+TEST_F(RollbackSegments, ShrinkGivesBackWholeExtentsDownToOptimal) {
+  start("MANUAL");
+  rbsTablespace();
+  ASSERT_EQ(outcome("CREATE ROLLBACK SEGMENT RBS1 TABLESPACE RBS STORAGE (INITIAL 1M NEXT 1M MINEXTENTS 2 OPTIMAL 4M)"), "ok");
+  ASSERT_EQ(outcome("ALTER ROLLBACK SEGMENT RBS1 ONLINE"), "ok");
+  // a long transaction has grown it to eight extents (the stand-in's
+  // transactions do not use rollback segments)
+  server->execNative("UPDATE main.DBA_SEGMENTS SET BYTES = 8388608, BLOCKS = 1024, EXTENTS = 8 WHERE SEGMENT_NAME = 'RBS1'");
+  server->execNative("UPDATE main.V$ROLLSTAT SET RSSIZE = 8380416, HWMSIZE = 8380416, EXTENTS = 8 "
+                     "WHERE USN = (SELECT SEGMENT_ID FROM main.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS1')");
+  const QString figures = "SELECT S.EXTENTS, S.BYTES, R.RSSIZE, R.HWMSIZE, R.SHRINKS, R.AVESHRINK FROM DBA_SEGMENTS S, V$ROLLSTAT R, V$ROLLNAME N "
+                          "WHERE S.SEGMENT_NAME = 'RBS1' AND N.NAME = 'RBS1' AND R.USN = N.USN";
+  const Step steps[] = {
+      {"ALTER ROLLBACK SEGMENT RBS1 SHRINK", "ok"},                  // to OPTIMAL: 4 MB
+      {nullptr, "4|4194304|4186112|8380416|1|4194304"},
+      {"ALTER ROLLBACK SEGMENT RBS1 SHRINK TO 3500K", "ok"},         // whole extents only
+      {nullptr, "4|4194304|4186112|8380416|1|4194304"},
+      {"ALTER ROLLBACK SEGMENT RBS1 SHRINK TO 1K", "ok"},            // not below MINEXTENTS
+      {nullptr, "2|2097152|2088960|8380416|2|3145728"},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(outcome(s.sql ? QString::fromLatin1(s.sql) : figures), QString::fromLatin1(s.expected)) << (s.sql ? s.sql : "figures");
+}
+
 TEST_F(RollbackSegments, SystemSegmentIsListedOnline) {
   start(QString());
   // the storage window's list: DBA_ROLLBACK_SEGS joined to its ROLLBACK segment and V$ROLLSTAT

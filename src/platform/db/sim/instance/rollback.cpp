@@ -357,23 +357,26 @@ void rbAlter(Server::Impl* d, const QString& user, RbWords& w) {
     }
     case Shrink: {
       if (!online) rbOra(1598, QStringLiteral("rollback segment '%1' is not online").arg(name), w.sql);
-      // to the size given, else OPTIMAL, never below the extents it was made with
+      // to the size given, else OPTIMAL, else MINEXTENTS; never below MINEXTENTS
+      // extents, and only whole extents go
       const QVariantList und = rbRow(d, "SELECT OPTIMAL FROM main.\"UNDO$\" WHERE \"US#\" = ?1", {seg.id});
       const QVariantList cur = rbRow(d, "SELECT BYTES, EXTENTS FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' AND SEGMENT_NAME = ?1", {name});
-      if (cur.isEmpty()) break;
-      const qint64 floor = seg.initial + seg.next * (seg.minExt - 1);
+      if (cur.isEmpty() || cur[1].toLongLong() <= 0) break;
+      const qint64 bytes = cur[0].toLongLong();
+      const qint64 extents = cur[1].toLongLong();
+      const qint64 extSize = bytes / extents;
+      const qint64 floor = seg.minExt * extSize;
       qint64 target = shrinkTo >= 0 ? shrinkTo : (!und.isEmpty() && !und[0].isNull() ? und[0].toLongLong() : floor);
       target = std::max(target, floor);
-      const qint64 bytes = cur[0].toLongLong();
-      if (bytes <= target || seg.next <= 0) break;
-      const qint64 freed = ((bytes - target) / seg.next) * seg.next;
-      if (freed <= 0) break;
-      const qint64 extents = std::max(seg.minExt, cur[1].toLongLong() - freed / seg.next);
+      if (extSize <= 0 || bytes <= target) break;
+      const qint64 gone = (bytes - target) / extSize;
+      if (gone <= 0) break;
+      const qint64 freed = gone * extSize;
       rbExec(d, "UPDATE main.DBA_SEGMENTS SET BYTES = ?2, BLOCKS = ?3, EXTENTS = ?4 WHERE SEGMENT_TYPE = 'ROLLBACK' AND SEGMENT_NAME = ?1",
-             {name, bytes - freed, (bytes - freed) / kRbBlock, extents});
+             {name, bytes - freed, (bytes - freed) / kRbBlock, extents - gone});
       rbExec(d, "UPDATE main.V$ROLLSTAT SET RSSIZE = ?2, EXTENTS = ?3, SHRINKS = SHRINKS + 1, "
                 "AVESHRINK = (AVESHRINK * SHRINKS + ?4) / (SHRINKS + 1) WHERE USN = ?1",
-             {seg.id, bytes - freed - kRbBlock, extents, freed});
+             {seg.id, bytes - freed - kRbBlock, extents - gone, freed});
       break;
     }
   }
