@@ -9,6 +9,7 @@
 // from 11g) and Error Messages (ORA-01534, 01535, 01545, 01556, 01593, 01598,
 // 02175, 02203, 25151, 30019, 01031).
 #include "simfixture.h"
+#include <QTemporaryDir>
 
 using namespace kx::db;
 
@@ -229,6 +230,47 @@ TEST_F(RollbackSegments, OnlyAStatementThatParsesEndsTheTransaction) {
   EXPECT_EQ(outcome("ALTER ROLLBACK SEGMENT NO_SUCH ONLINE"), "ORA-01534");
   conn.rollback();
   EXPECT_EQ(outcome("SELECT COUNT(*) FROM SCOTT.DEPT WHERE DEPTNO = 92"), "1");
+}
+
+// A store kept in a folder and opened again: its segments come back as they
+// were, SYSTEM's rows once.
+TEST(RollbackSegmentStore, OpenedAgainKeepsItsSegments) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.undoManagement = QStringLiteral("MANUAL");
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  auto ask = [](const QString& db, const QString& sql) {
+    Connection c;
+    test::logonTo(c, db, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    QString out;
+    if (sql.startsWith(QLatin1String("SELECT"))) {
+      q.open();
+      out = q.eof() ? QStringLiteral("<no row>") : q.field(0).asString();
+    } else {
+      q.execute();
+    }
+    c.close();
+    return out;
+  };
+  {
+    auto first = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("RBS_STORE"), first);
+    ask("RBS_STORE", "CREATE TABLESPACE RBS DATAFILE '/u01/app/oracle/oradata/ORCL/rbs01.dbf' SIZE 100M EXTENT MANAGEMENT LOCAL UNIFORM SIZE 1M");
+    ask("RBS_STORE", "CREATE ROLLBACK SEGMENT RBS1 TABLESPACE RBS");
+    ask("RBS_STORE", "ALTER ROLLBACK SEGMENT RBS1 ONLINE");
+    sim::Server::unregisterDatabase(QStringLiteral("RBS_STORE"));
+  }
+  auto again = sim::makeSampleServer(st);
+  ASSERT_TRUE(again->reopened());
+  sim::Server::registerDatabase(QStringLiteral("RBS_STORE"), again);
+  EXPECT_EQ(ask("RBS_STORE", "SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY USN) FROM V$ROLLNAME"), "SYSTEM,RBS1");
+  EXPECT_EQ(ask("RBS_STORE", "SELECT COUNT(*) FROM DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK'"), "2");
+  EXPECT_EQ(ask("RBS_STORE", "SELECT COUNT(*) FROM V$ROLLSTAT"), "2");
+  sim::Server::unregisterDatabase(QStringLiteral("RBS_STORE"));
 }
 
 }  // namespace

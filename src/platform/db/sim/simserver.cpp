@@ -450,6 +450,7 @@ void Server::Impl::reopen() {
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
   instance::startInstance(this);
+  instance::rollbackSegmentsStart(this);   // a store of an older program lacks SYSTEM's segment rows
 }
 
 // A reopened store may hold NUMBER values only the exact form keeps (a BLOB

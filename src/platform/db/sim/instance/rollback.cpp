@@ -419,6 +419,7 @@ bool rollbackSegmentDdl(Server::Impl* d, const QString& user, const QString& sql
 }
 
 void rollbackSegmentsStart(Server::Impl* d) {
+  if (!rbRow(d, "SELECT 1 FROM main.\"UNDO$\" WHERE \"US#\" = 0").isEmpty()) return;   // a store made already
   // the SYSTEM rollback segment, made with the database: its segment and, as it
   // is always online, its statistics (figures of an idle instance)
   rbExec(d, "UPDATE main.DBA_ROLLBACK_SEGS SET INITIAL_EXTENT = 114688, NEXT_EXTENT = 57344, PCT_INCREASE = 0 WHERE SEGMENT_ID = 0");

@@ -10,7 +10,7 @@ namespace kx::db::sim::instance {
 // Runs a rollback segment statement; false when the statement is not one.
 // `finish` ends the session's transaction first, as any DDL does.
 bool rollbackSegmentDdl(Server::Impl* d, const QString& user, const QString& sql, const std::function<void(bool)>& finish);
-// A new store: the SYSTEM rollback segment's segment and statistics rows.
+// The SYSTEM rollback segment's segment and statistics rows, once per store.
 void rollbackSegmentsStart(Server::Impl* d);
 
 }  // namespace kx::db::sim::instance
