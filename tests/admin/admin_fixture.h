@@ -1,7 +1,8 @@
 #pragma once
 // The administration windows on "<SAMPLE>" as SYSTEM (DBA). The stand-in
-// does not know SYSTEM_PRIVILEGE_MAP, SYS.TS$/TSQ$, V$ROLLSTAT or rollback
-// segment DDL yet: the tests play those answers as Oracle gives them.
+// does not know SYSTEM_PRIVILEGE_MAP or SYS.TS$/TSQ$ yet: the tests play
+// those answers as Oracle gives them. Rollback segments run on a sample
+// server of manual undo (ManualUndoFixture).
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -21,6 +22,13 @@ namespace kx::test {
 class AdminFixture : public ObjListFixture {
  protected:
   void SetUp() override {
+    if (manualUndo) {
+      db::sim::ServerSettings st;
+      st.caseSensitiveLogon = false;
+      st.undoManagement = QStringLiteral("MANUAL");
+      manual = db::sim::makeSampleServer(st);
+      db::sim::Server::registerDatabase(QStringLiteral("<SAMPLE>"), manual);
+    }
     ObjListFixture::SetUp();
     saved = kxOption;
     admin::RegisterAdminEditors();
@@ -45,12 +53,19 @@ class AdminFixture : public ObjListFixture {
     obj = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("<SAMPLE>")});
     ASSERT_NE(obj, nullptr);
     ASSERT_TRUE(obj->DBAMODE());
+    if (manual) {
+      server->clearScripts();   // played on the shared sample, which this test does not use
+      server = manual;
+      obj->ExecuteSQL(QStringLiteral("CREATE TABLESPACE RBS DATAFILE '/u01/app/oracle/oradata/ORCL/rbs01.dbf' SIZE 100M "
+                                     "EXTENT MANAGEMENT LOCAL UNIFORM SIZE 1M"));
+    }
     server->clearLog();
   }
   void TearDown() override {
     if (server) server->clearScripts();
     ObjListFixture::TearDown();
     kxOption = saved;
+    if (manual) db::sim::Server::unregisterDatabase(QStringLiteral("<SAMPLE>"));
   }
   template <class T>
   T* open(int type, const QString& name) {
@@ -83,6 +98,18 @@ class AdminFixture : public ObjListFixture {
   TkxOption saved;
   TfrmObject* obj = nullptr;
   std::shared_ptr<db::sim::Server> server;
+  // Set before SetUp: "<SAMPLE>" is a sample server of its own that runs
+  // manual undo (UNDO_MANAGEMENT MANUAL), with RBS, a tablespace of uniform
+  // 1 MB extents where rollback segments can live (not in an AUTOALLOCATE
+  // one such as USERS).
+  bool manualUndo = false;
+  std::shared_ptr<db::sim::Server> manual;
+};
+
+// The same on a sample server of manual undo (see AdminFixture::manualUndo).
+class ManualUndoFixture : public AdminFixture {
+ protected:
+  ManualUndoFixture() { manualUndo = true; }
 };
 
 }  // namespace kx::test

@@ -98,10 +98,6 @@ TEST_F(AdminShots, RoleAndRollbackSegmentEditors) {
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->rdoPassNo()->isChecked());
   check(r, QSize(933, 406), "admin-role.png");
-  server->script("FROM DBA_ROLLBACK_SEGS R, V\\$ROLLSTAT V",
-                 db::sim::Response::rowsOf({"OWNER", "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT", "PCT_INCREASE",
-                                            "MIN_EXTENTS", "MAX_EXTENTS", "STATUS", "OPTSIZE"},
-                                           {{"PUBLIC", "SYSTEM", 65536, 65536, 0, 1, 32765, "ONLINE", 0}}));
   TfrmRBS* b = open<TfrmRBS>(otRollbackSegment, "SYSTEM");
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(b->UndoAuto());  // the sample runs automatic undo

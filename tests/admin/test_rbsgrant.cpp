@@ -23,23 +23,21 @@ using namespace kx::admin;
 using kx::test::Responder;
 using db::sim::Response;
 
-class RbsEditor : public kx::test::AdminFixture {
+class RbsEditor : public kx::test::ManualUndoFixture {
  protected:
-  // Manual undo, and the segment RBS1 as DBA_ROLLBACK_SEGS and V$ROLLSTAT
-  // describe it (sizes in bytes). The stand-in runs no rollback segment
-  // DDL: it is accepted as Oracle would.
-  void manualUndo() {
-    server->script("UNDO_MANAGEMENT", Response::rowsOf({"VALUE"}, {{"MANUAL"}}));
-    server->script("FROM DBA_ROLLBACK_SEGS R, V\\$ROLLSTAT V",
-                   Response::rowsOf({"OWNER", "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT", "PCT_INCREASE",
-                                     "MIN_EXTENTS", "MAX_EXTENTS", "STATUS", "OPTSIZE"},
-                                    {{"SYS", "RBS", 1048576, 1048576, 0, 2, 100, "ONLINE", 4194304}}));
-    server->script("ROLLBACK SEGMENT", Response::affectedRows(0));
+  // The segment RBS1, made and brought online as a DBA would.
+  void rbs1() {
+    obj->ExecuteSQL("CREATE ROLLBACK SEGMENT RBS1 TABLESPACE RBS STORAGE (INITIAL 1M NEXT 1M MINEXTENTS 2 MAXEXTENTS 100 OPTIMAL 4M)");
+    obj->ExecuteSQL("ALTER ROLLBACK SEGMENT RBS1 ONLINE");
+    server->clearLog();
   }
 };
 
 TEST_F(RbsEditor, ManualUndoChangesShrinksAndDrops) {
-  manualUndo();
+  ASSERT_EQ(lookup("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'undo_management'"), "MANUAL");
+  obj->ExecuteSQL("CREATE TABLESPACE RBS_B DATAFILE '/u01/app/oracle/oradata/ORCL/rbs02.dbf' SIZE 50M "
+                  "EXTENT MANAGEMENT LOCAL UNIFORM SIZE 1M");
+  rbs1();
   TfrmRBS* w = open<TfrmRBS>(otRollbackSegment, "RBS1");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "ROLLBACK SEGMENT - RBS1 @ " + obj->DatabaseName());
@@ -55,59 +53,82 @@ TEST_F(RbsEditor, ManualUndoChangesShrinksAndDrops) {
   server->clearLog();
   w->Compile();
   EXPECT_EQ(ddl(), QStringList{"ALTER ROLLBACK SEGMENT RBS1\nSTORAGE( MAXEXTENTS 200)"});
+  EXPECT_EQ(lookup("SELECT MAX_EXTENTS FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS1'"), "200");
 
-  w->cmbTBS()->setCurrentText("USERS");
+  // another tablespace: made again there, online as before
+  w->cmbTBS()->setCurrentText("RBS_B");
   server->clearLog();
   w->Compile();
   EXPECT_EQ(ddl(), (QStringList{"ALTER ROLLBACK SEGMENT RBS1 OFFLINE", "DROP ROLLBACK SEGMENT RBS1",
-                                "CREATE ROLLBACK SEGMENT RBS1\nTABLESPACE USERS\n"
-                                "STORAGE(INITIAL 1M NEXT 1M MINEXTENTS 2 MAXEXTENTS 100 OPTIMAL 4M)",
+                                "CREATE ROLLBACK SEGMENT RBS1\nTABLESPACE RBS_B\n"
+                                "STORAGE(INITIAL 1M NEXT 1M MINEXTENTS 2 MAXEXTENTS 200 OPTIMAL 4M)",
                                 "ALTER ROLLBACK SEGMENT RBS1 ONLINE"}));
+  EXPECT_EQ(lookup("SELECT TABLESPACE_NAME || ' ' || STATUS FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS1'"), "RBS_B ONLINE");
+  EXPECT_EQ(lookup("SELECT R.OPTSIZE FROM V$ROLLSTAT R, V$ROLLNAME N WHERE R.USN = N.USN AND N.NAME = 'RBS1'"), "4194304");
 
   server->clearLog();
   Responder::instance().message("最適サイズに縮小しますか？", ui::IDYES);
   w->actShrink()->trigger();
   EXPECT_EQ(ddl(), QStringList{"ALTER ROLLBACK SEGMENT RBS1 SHRINK"});
 
+  // only an offline segment can be dropped
+  w->chkOnline()->setChecked(false);
+  server->clearLog();
+  w->Compile();
+  EXPECT_EQ(ddl(), QStringList{"ALTER ROLLBACK SEGMENT RBS1 OFFLINE"});
   server->clearLog();
   Responder::instance().message("オブジェクトを削除しますか？", ui::IDYES);
   Responder::instance().message("オブジェクトが削除されました。");
   w->actDeleteExecute();
   EXPECT_EQ(ddl(), QStringList{"DROP ROLLBACK SEGMENT RBS1"});
+  EXPECT_EQ(lookup("SELECT COUNT(*) FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS1'"), "0");
 }
 
 TEST_F(RbsEditor, NewSegmentWithUnits) {
-  manualUndo();
   TfrmRBS* w = open<TfrmRBS>(otRollbackSegment, "");
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->actShrink()->isEnabled());
   w->txtName()->setText("RBS2");
-  w->cmbTBS()->setCurrentText("USERS");
+  w->cmbTBS()->setCurrentText("RBS");
   w->txtInit()->setText("2");
   w->cmbInit()->setCurrentText("MB");
   w->txtNext()->setText("512");  // no unit: bytes
   w->chkOnline()->setChecked(true);
   server->clearLog();
   w->Compile();
-  EXPECT_EQ(ddl(), (QStringList{"CREATE ROLLBACK SEGMENT RBS2\nTABLESPACE USERS\nSTORAGE(INITIAL 2M NEXT 512)",
+  EXPECT_EQ(ddl(), (QStringList{"CREATE ROLLBACK SEGMENT RBS2\nTABLESPACE RBS\nSTORAGE(INITIAL 2M NEXT 512)",
                                 "ALTER ROLLBACK SEGMENT RBS2 ONLINE"}));
+  EXPECT_EQ(lookup("SELECT INITIAL_EXTENT || ' ' || NEXT_EXTENT || ' ' || STATUS FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS2'"),
+            "2097152 512 ONLINE");
 }
 
-TEST_F(RbsEditor, AutomaticUndoOnlyShows) {
-  server->script("UNDO_MANAGEMENT", Response::rowsOf({"VALUE"}, {{"AUTO"}}));
-  server->script("FROM DBA_ROLLBACK_SEGS R, V\\$ROLLSTAT V",
-                 Response::rowsOf({"OWNER", "TABLESPACE_NAME", "INITIAL_EXTENT", "NEXT_EXTENT", "PCT_INCREASE",
-                                   "MIN_EXTENTS", "MAX_EXTENTS", "STATUS", "OPTSIZE"},
-                                  {{"PUBLIC", "SYSTEM", 65536, 65536, 0, 1, 32765, "OFFLINE", 0}}));
+TEST_F(RbsEditor, CreateInAnAutoallocateTablespaceShowsOraclesError) {
+  TfrmRBS* w = open<TfrmRBS>(otRollbackSegment, "");
+  ASSERT_NE(w, nullptr);
+  w->txtName()->setText("RBS3");
+  w->cmbTBS()->setCurrentText("USERS");
+  server->clearLog();
+  execUser.close();
+  Responder::instance().message("変更は保存されていません");
+  w->Compile();
+  EXPECT_TRUE(execUser.lastLog().join("\n").contains("ORA-25151")) << execUser.lastLog().join("\n").toStdString();
+  EXPECT_TRUE(w->IsNew());
+  EXPECT_EQ(lookup("SELECT COUNT(*) FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS3'"), "0");
+}
+
+// The sample runs automatic undo: SYSTEM's segment is shown, nothing changes.
+class RbsEditorAutoUndo : public kx::test::AdminFixture {};
+
+TEST_F(RbsEditorAutoUndo, AutomaticUndoOnlyShows) {
   TfrmRBS* w = open<TfrmRBS>(otRollbackSegment, "SYSTEM");
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->UndoAuto());
-  EXPECT_TRUE(w->chkPublic()->isChecked());
-  EXPECT_FALSE(w->chkOnline()->isChecked());
+  EXPECT_FALSE(w->chkPublic()->isChecked());
+  EXPECT_TRUE(w->chkOnline()->isChecked());
   EXPECT_EQ(w->txtOptimal()->text(), "");
-  EXPECT_EQ(w->txtInit()->text(), "64");
+  EXPECT_EQ(w->txtInit()->text(), "112");
   EXPECT_EQ(w->cmbInit()->currentText(), "KB");
-  w->chkOnline()->setChecked(true);
+  w->chkOnline()->setChecked(false);
   EXPECT_FALSE(w->Modified());
   EXPECT_FALSE(w->actCompile()->isEnabled());
   EXPECT_FALSE(w->actDelete()->isEnabled());

@@ -251,27 +251,45 @@ TEST_F(Storage, FourPagesWithSizesInTheChosenUnit) {
   EXPECT_EQ(cell("DATA_PUMP_DIR", "ディレクトリパス"), "/u01/app/oracle/admin/orcl/dpdump/");
 }
 
-TEST_F(Storage, RollbackSegmentPage) {
-  // The stand-in has no V$ROLLSTAT yet: the page's rows as Oracle gives them
-  // (segment name, owner, tablespace, bytes, high-water mark, gets, waits, status, ...).
-  server->script("FROM DBA_ROLLBACK_SEGS A, DBA_SEGMENTS B, V\\$ROLLSTAT C",
-                 Response::rowsOf({"SEGMENT_NAME", "OWNER", "TABLESPACE_NAME", "BYTES", "HWM", "GETS", "WAITS", "STATUS",
-                                   "INITIAL_EXTENT", "NEXT_EXTENT", "MIN_EXTENTS", "MAX_EXTENTS", "PCT_INCREASE"},
-                                  {{"SYSTEM", "SYS", "SYSTEM", 393216, 393216, 120, 0, "ONLINE", 114688, 57344, 1, 32765, 0},
-                                   {"RBS1", "PUBLIC", "USERS", 1048576, 2097152, 40, 3, "ONLINE", 524288, 524288, 2, 32765, 0},
-                                   {"RBS2", "PUBLIC", "USERS", 1048576, 0, QVariant(), QVariant(), "OFFLINE", 524288, 524288, 2, 32765, 0}}));
+// The same window on a sample server of manual undo.
+class StorageManualUndo : public Storage {
+ protected:
+  StorageManualUndo() { manualUndo = true; }
+};
+
+TEST_F(StorageManualUndo, RollbackSegmentPage) {
+  obj->ExecuteSQL("CREATE PUBLIC ROLLBACK SEGMENT RBS1 TABLESPACE RBS STORAGE (INITIAL 512K NEXT 512K MINEXTENTS 2)");
+  obj->ExecuteSQL("ALTER ROLLBACK SEGMENT RBS1 ONLINE");
+  obj->ExecuteSQL("CREATE PUBLIC ROLLBACK SEGMENT RBS2 TABLESPACE RBS STORAGE (INITIAL 512K NEXT 512K MINEXTENTS 2)");
+  // RBS1 has worked: its high-water mark above its size, header gets and waits
+  // (figures an idle stand-in does not count)
+  server->execNative("UPDATE main.V$ROLLSTAT SET HWMSIZE = 4194304, GETS = 40, WAITS = 3 "
+                     "WHERE USN = (SELECT SEGMENT_ID FROM main.DBA_ROLLBACK_SEGS WHERE SEGMENT_NAME = 'RBS1')");
   ASSERT_NE(openWindow(), nullptr);
   w->pagStorage->setCurrentWidget(w->tabRBS);
   EXPECT_EQ(captions(), (QStringList{"領域名", "所有者", "表領域名", "サイズ", "使用済", "使用率", "取得回数", "待機回数", "状態"}));
-  EXPECT_EQ(cell("RBS1", "使用済"), "  2,048.0");
+  EXPECT_EQ(cell("RBS1", "所有者"), "PUBLIC");
+  EXPECT_EQ(cell("RBS1", "表領域名"), "RBS");
+  EXPECT_EQ(cell("RBS1", "使用済"), "  4,096.0");
   EXPECT_EQ(cell("RBS1", "使用率"), "1");
+  EXPECT_EQ(cell("RBS1", "取得回数"), "40");
   EXPECT_EQ(cell("RBS1", "待機回数"), "3");
+  EXPECT_EQ(cell("RBS1", "状態"), "ONLINE");
   EXPECT_EQ(cell("RBS2", "使用済"), "      0.0");
   EXPECT_EQ(cell("RBS2", "取得回数"), "");
   EXPECT_EQ(cell("RBS2", "状態"), "OFFLINE");
+  EXPECT_EQ(cell("SYSTEM", "状態"), "ONLINE");
   EXPECT_FALSE(w->actShrink->isEnabled());
   select({"RBS2"});
   EXPECT_TRUE(w->actShrink->isEnabled());
+}
+
+TEST_F(Storage, RollbackSegmentPageUnderAutomaticUndo) {
+  ASSERT_NE(openWindow(), nullptr);
+  w->pagStorage->setCurrentWidget(w->tabRBS);
+  EXPECT_EQ(cell("SYSTEM", "所有者"), "SYS");
+  EXPECT_EQ(cell("SYSTEM", "状態"), "ONLINE");
+  select({"SYSTEM"});
 
   // Automatic undo management: the changing actions warn and send nothing.
   ASSERT_EQ(lookup("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'undo_management'"), "AUTO");
@@ -283,7 +301,7 @@ TEST_F(Storage, RollbackSegmentPage) {
     a->trigger();
   }
   EXPECT_TRUE(ddl().isEmpty()) << ddl().join("; ").toStdString();
-  EXPECT_NE(row("RBS2"), nullptr);
+  EXPECT_NE(row("SYSTEM"), nullptr);
 }
 
 TEST_F(Storage, HiddenColumnsKeepTheirCellsAndSurviveARestart) {

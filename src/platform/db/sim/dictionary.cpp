@@ -839,7 +839,7 @@ static std::vector<DictTable> parse() {
   const QStringList lines = QString(QString::fromUtf8(kSchema) + u'\n' + QString::fromUtf8(kDictTableDdl) + u'\n' +
                              QString::fromUtf8(kDictSecurity) + u'\n' + QString::fromUtf8(kDictPlsql) + u'\n' +
                              QString::fromUtf8(kDictScheduler) + u'\n' + QString::fromUtf8(kDictInstance) + u'\n' +
-                             QString::fromUtf8(kDictRedoInMemory)).split(u'\n');
+                             QString::fromUtf8(kDictRedoInMemory) + u'\n' + QString::fromUtf8(kDictRollback)).split(u'\n');
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (line.isEmpty()) continue;

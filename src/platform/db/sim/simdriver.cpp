@@ -5,6 +5,7 @@
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/instance/redolog.h"
+#include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
@@ -951,6 +952,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         }
         if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
         if (cls.construct == QLatin1String("ALTER DATABASE") && instance::alterDatabaseLog(d, s_->ctx().user, sql_)) return res;
+        if (instance::rollbackSegmentDdl(d, s_->ctx().user, sql_, [this](bool commit) { s_->finish(commit); })) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
                        [this](const QString& q) { return s_->store().readConsistent(q, false); }};
         // plan rows belong to the session's transaction, as Oracle's do

@@ -541,7 +541,7 @@ std::vector<SecParam> secServerParameters(Server::Impl* d) {
       {"pga_aggregate_target", 6, QStringLiteral("536870912"), "Target size for the aggregate PGA memory consumed by the instance", false, "IMMEDIATE"},
       {"statistics_level", 2, QStringLiteral("TYPICAL"), "statistics level", true, "IMMEDIATE"},
       {"timed_statistics", 1, QStringLiteral("TRUE"), "maintain internal timing statistics", true, "IMMEDIATE"},
-      {"undo_management", 2, v >= 11010000 ? QStringLiteral("AUTO") : QStringLiteral("MANUAL"), "instance runs in SMU mode if TRUE, else in RBU mode", false, "FALSE"},
+      {"undo_management", 2, !st.undoManagement.isEmpty() ? st.undoManagement.toUpper() : v >= 11010000 ? QStringLiteral("AUTO") : QStringLiteral("MANUAL"), "instance runs in SMU mode if TRUE, else in RBU mode", false, "FALSE"},
       {"undo_tablespace", 2, QStringLiteral("UNDOTBS1"), "use/switch undo tablespace", false, "IMMEDIATE"},
       {"user_dump_dest", 2, v >= 11010000 ? QStringLiteral("%1/diag/rdbms/%2/%3/trace").arg(base, st.dbName.toLower(), st.instanceName) : QStringLiteral("%1/admin/%2/udump").arg(base, st.dbName.toLower()),
        "User process dump directory", false, "IMMEDIATE"},

@@ -1,4 +1,5 @@
 #include "platform/db/sim/instance/dependencies.h"
+#include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -194,6 +195,7 @@ void Server::Impl::createDictionary() {
   instance::startInstance(this);
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
+  instance::rollbackSegmentsStart(this);
 }
 
 // A store made by an earlier version of the program lacks the views and
@@ -448,6 +450,7 @@ void Server::Impl::reopen() {
   sqlite3_finalize(st);
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
   instance::startInstance(this);
+  instance::rollbackSegmentsStart(this);   // a store of an older program lacks SYSTEM's segment rows
 }
 
 // A reopened store may hold NUMBER values only the exact form keeps (a BLOB

@@ -39,6 +39,9 @@ struct ServerSettings {
   // as on Oracle, until the holder ends its transaction or the call is
   // cancelled.
   int lockWaitMs = 0;
+  // UNDO_MANAGEMENT: "AUTO" or "MANUAL"; empty: AUTO from 11.1, MANUAL
+  // before (rollback segments can be made and altered only under MANUAL).
+  QString undoManagement;
   // Folder of the store; empty: a temporary folder removed with the server.
   // A folder that already holds a store is opened as it is.
   QString storeFolder;
