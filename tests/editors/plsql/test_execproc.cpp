@@ -171,7 +171,17 @@ TEST_F(Runner, NumberThatIsNoNumberSendsNothing) {
 }
 
 TEST_F(Runner, DebugButtonFollowsTheProbe) {
-  // the stand-in has no DBMS_DEBUG: the probe fails and the button is off
+  // the stand-in has DBMS_DEBUG: the button is on
+  TfrmExecProc* real = open("GET_DNAME", otFunction);
+  ASSERT_NE(real, nullptr);
+  EXPECT_TRUE(real->btnDebug()->isEnabled());
+  EXPECT_GT(real->DebugVersion(), 0.0);
+  real->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  // a server without the package (or without the right to run it): the probe fails and the button is off
+  server->script("DBMS_DEBUG.PROBE_VERSION",
+                 Response::error(6550, "line 1, column 7:\nPLS-00201: identifier 'DBMS_DEBUG' must be declared"), 1);
   TfrmExecProc* w = open("GET_DNAME", otFunction);
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->btnDebug()->isEnabled());
@@ -195,6 +205,9 @@ TEST_F(Runner, DebugCompileThenMissingPackage) {
   ASSERT_TRUE(w->btnDebug()->isEnabled());
   w->SetParamValue(1, "10");
   server->clearLog();
+  // a server without the package
+  server->script("DBMS_DEBUG.INITIALIZE",
+                 Response::error(6550, "line 2, column 11:\nPLS-00201: identifier 'DBMS_DEBUG.INITIALIZE' must be declared"), 1);
   auto& r = Responder::instance();
   r.message("デバッグ実行に必要なパッケージが見つかりません。");
   w->btnDebug()->click();
