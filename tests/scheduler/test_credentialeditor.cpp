@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry.h"
-#include "app/test_objlist_fixture.h"
+#include "sched_editor_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "platform/db/query.h"
@@ -22,37 +22,11 @@ namespace {
 
 using kx::test::Responder;
 
-class CredentialEditor : public kx::test::ObjListFixture {
+class CredentialEditor : public test::SchedEditorFixture {
  protected:
-  void SetUp() override {
-    ObjListFixture::SetUp();
-    saved = kxOption;
-    app::InstallErrorHandler();
-    RegisterSchedulerWindows();
-    kxOption.ShowDDL = true;
-    kxOption.CloseDDL = false;
-    kxOption.SaveBeforeSrc = false;
-    kxOption.SaveAfterSrc = false;
-    server = db::sim::Server::sample();
-    obj = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("<SAMPLE>")});
-    ASSERT_NE(obj, nullptr);
-  }
-  void TearDown() override {
-    try {
-      if (obj) obj->ExecuteSQL("BEGIN DBMS_CREDENTIAL.DROP_CREDENTIAL('SCOTT.KX_CRED1', force => TRUE); END;");
-    } catch (const std::exception&) {
-    }
-    ObjListFixture::TearDown();
-    kxOption = saved;
-  }
-  QString row(const QString& sql) {
-    db::Query& q = obj->OpenSQL(sql);
-    QStringList r;
-    if (!q.eof())
-      for (int i = 0; i < q.fieldCount(); ++i) r << q.field(i).asString();
-    q.close();
-    return r.join("|");
-  }
+  CredentialEditor()
+      : SchedEditorFixture("SCOTT", "TIGER",
+        "BEGIN DBMS_CREDENTIAL.DROP_CREDENTIAL('SCOTT.KX_CRED1', force => TRUE); END;", true) {}
   QString compileSeen(TfrmJobCredentials* w) {
     QString preview;
     Responder::instance().dialog("frmDDLPreview", [&](QDialog& d) {
@@ -63,10 +37,6 @@ class CredentialEditor : public kx::test::ObjListFixture {
     w->Compile();
     return preview + "\n" + execUser.lastLog().join("\n");
   }
-  kx::test::DdlExecUser execUser;
-  TkxOption saved;
-  TfrmObject* obj = nullptr;
-  std::shared_ptr<db::sim::Server> server;
 };
 
 TEST_F(CredentialEditor, PasswordRunsButIsNeverShown) {

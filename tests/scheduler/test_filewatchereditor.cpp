@@ -7,7 +7,7 @@
 #include <QLabel>
 
 #include "app/entry.h"
-#include "app/test_objlist_fixture.h"
+#include "sched_editor_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "platform/db/query.h"
@@ -24,37 +24,11 @@ namespace {
 
 using kx::test::Responder;
 
-class FileWatcherEditor : public kx::test::ObjListFixture {
+class FileWatcherEditor : public test::SchedEditorFixture {
  protected:
-  void SetUp() override {
-    ObjListFixture::SetUp();
-    saved = kxOption;
-    app::InstallErrorHandler();
-    RegisterSchedulerWindows();
-    kxOption.ShowDDL = false;
-    kxOption.CloseDDL = true;
-    kxOption.SaveBeforeSrc = false;
-    kxOption.SaveAfterSrc = false;
-    server = db::sim::Server::sample();
-    obj = LogonAs({QStringLiteral("SCOTT"), QStringLiteral("TIGER"), QStringLiteral("<SAMPLE>")});
-    ASSERT_NE(obj, nullptr);
-  }
-  void TearDown() override {
-    try {
-      if (obj) obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.DROP_FILE_WATCHER('SCOTT.KX_FW1', force => TRUE); END;");
-    } catch (const std::exception&) {
-    }
-    ObjListFixture::TearDown();
-    kxOption = saved;
-  }
-  QString row(const QString& sql) {
-    db::Query& q = obj->OpenSQL(sql);
-    QStringList r;
-    if (!q.eof())
-      for (int i = 0; i < q.fieldCount(); ++i) r << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-    q.close();
-    return r.join("|");
-  }
+  FileWatcherEditor()
+      : SchedEditorFixture("SCOTT", "TIGER",
+        "BEGIN DBMS_SCHEDULER.DROP_FILE_WATCHER('SCOTT.KX_FW1', force => TRUE); END;") {}
   QString preview(TfrmJobFileWatcher* w) {
     kxOption.ShowDDL = true;
     QString text;
@@ -66,10 +40,6 @@ class FileWatcherEditor : public kx::test::ObjListFixture {
     kxOption.ShowDDL = false;
     return text;
   }
-  kx::test::DdlExecUser execUser;
-  TkxOption saved;
-  TfrmObject* obj = nullptr;
-  std::shared_ptr<db::sim::Server> server;
 };
 
 TEST_F(FileWatcherEditor, WatcherCreatedChangedAndDropped) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entry.h"
-#include "app/test_objlist_fixture.h"
+#include "sched_editor_fixture.h"
 #include "common/kxoption.h"
 #include "controls/kxedits.h"
 #include "platform/db/query.h"
@@ -22,41 +22,11 @@ namespace {
 
 using kx::test::Responder;
 
-class JobClassEditor : public kx::test::ObjListFixture {
+class JobClassEditor : public test::SchedEditorFixture {
  protected:
-  void SetUp() override {
-    ObjListFixture::SetUp();
-    saved = kxOption;
-    app::InstallErrorHandler();
-    RegisterSchedulerWindows();
-    kxOption.ShowDDL = false;
-    kxOption.CloseDDL = true;
-    kxOption.SaveBeforeSrc = false;
-    kxOption.SaveAfterSrc = false;
-    server = db::sim::Server::sample();
-    obj = LogonAs({QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("<SAMPLE>")});
-    ASSERT_NE(obj, nullptr);
-  }
-  void TearDown() override {
-    try {
-      if (obj) obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.DROP_JOB_CLASS('SYS.KX_CLASS1', force => TRUE); END;");
-    } catch (const std::exception&) {
-    }
-    ObjListFixture::TearDown();
-    kxOption = saved;
-  }
-  QString row(const QString& sql) {
-    db::Query& q = obj->OpenSQL(sql);
-    QStringList r;
-    if (!q.eof())
-      for (int i = 0; i < q.fieldCount(); ++i) r << q.field(i).asString();
-    q.close();
-    return r.join("|");
-  }
-  kx::test::DdlExecUser execUser;
-  TkxOption saved;
-  TfrmObject* obj = nullptr;
-  std::shared_ptr<db::sim::Server> server;
+  JobClassEditor()
+      : SchedEditorFixture("SYSTEM", "MANAGER",
+        "BEGIN DBMS_SCHEDULER.DROP_JOB_CLASS('SYS.KX_CLASS1', force => TRUE); END;") {}
 };
 
 TEST_F(JobClassEditor, ClassCreatedChangedAndDropped) {
