@@ -568,33 +568,11 @@ void listContents(TkxListView* list, QStringList& captions, QList<QStringList>& 
 
 void TfrmContainer::ExcelOutput() {
   if (!actOutputExcel->isEnabled()) return;
-  QString ext = kxOption.ExcelExt.toLower();
-  if (ext.isEmpty()) ext = QStringLiteral(".xlsx");
   const QString base = pagContainer->currentWidget() == tabDataFile ? QStringLiteral("CONTAINER_DATA_FILE_")
                                                                     : QStringLiteral("CONTAINER_DB_");
-  const QString proposed =
-      GetUniqueFileName(kxOption.ExcelDir + base + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ext);
-  const QString chosen = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
-                                             QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
-  if (chosen.isEmpty()) return;
-  const QString target = ListWorkbookName(chosen, ext);
-  if (target.isEmpty()) {
-    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
-    return;
-  }
-  QStringList captions;
-  QList<QStringList> rows;
-  listContents(visibleList(), captions, rows, true);
-  try {
-    ui::WaitCursor wait;
-    WriteListWorkbook(target, captions, rows);
-  } catch (const xlsx::EXlsxError&) {
-    containerDefMessage();
-    AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_ICONWARNING);
-    return;
-  }
-  containerDefMessage();
-  AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
+  SaveListWorkbook(
+      this, base, [this](QStringList& captions, QList<QStringList>& rows) { listContents(visibleList(), captions, rows, true); },
+      [this] { containerDefMessage(); });
 }
 
 void TfrmContainer::ClipboardOutput() {

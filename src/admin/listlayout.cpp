@@ -5,14 +5,52 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <QDate>
+
+#include "admin/adminlists.h"
 #include "app/images.h"
+#include "common/fileutils.h"
+#include "common/kxdialogs.h"
+#include "common/kxoption.h"
 #include "common/kxreg.h"
+#include "platform/ui/kxui.h"
+#include "platform/xlsx/xlsxbook.h"
 
 namespace kx::admin {
 
 namespace {
 QString layoutKey(const QString& guiKey) { return kProductKey + QStringLiteral("\\GUI\\") + guiKey; }
 }  // namespace
+
+void SaveListWorkbook(QWidget* parent, const QString& prefix,
+                      const std::function<void(QStringList& captions, QList<QStringList>& rows)>& collect,
+                      const std::function<void()>& restoreStatus) {
+  QString ext = kxOption.ExcelExt.toLower();
+  if (ext.isEmpty()) ext = QStringLiteral(".xlsx");
+  const QString proposed =
+      GetUniqueFileName(kxOption.ExcelDir + prefix + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ext);
+  const QString chosen = ui::getSaveFileName(parent, QStringLiteral("名前を付けて保存"), proposed,
+                                             QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
+  if (chosen.isEmpty()) return;
+  const QString target = ListWorkbookName(chosen, ext);
+  if (target.isEmpty()) {
+    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
+    return;
+  }
+  QStringList captions;
+  QList<QStringList> rows;
+  collect(captions, rows);
+  try {
+    ui::WaitCursor wait;
+    WriteListWorkbook(target, captions, rows);
+  } catch (const xlsx::EXlsxError&) {
+    restoreStatus();
+    AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_ICONWARNING);
+    return;
+  }
+  restoreStatus();
+  AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
+}
 
 void LoadListLayout(QWidget* w, const QString& guiKey) {
   TkxRegistry& r = SharedRegistry();

@@ -643,38 +643,17 @@ void TfrmStorage::ScriptOutput() {
 
 void TfrmStorage::ExcelOutput() {
   if (!actOutputExcel->isEnabled()) return;
-  QString ext = kxOption.ExcelExt.toLower();
-  if (ext.isEmpty()) ext = QStringLiteral(".xlsx");
-  const QString proposed = GetUniqueFileName(kxOption.ExcelDir + StorageExcelPrefix(PageKind()) +
-                                             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ext);
-  const QString chosen = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
-                                             QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
-  if (chosen.isEmpty()) return;
-  const QString target = ListWorkbookName(chosen, ext);
-  if (target.isEmpty()) {
-    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
-    return;
-  }
-  QStringList captions;
-  for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
-  QList<QStringList> rows;
-  for (QTreeWidgetItem* it : selectedInOrder()) {
-    QStringList cells;
-    for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
-    rows << cells;
-  }
-  {
-    ui::WaitCursor wait;
-    try {
-      WriteListWorkbook(target, captions, rows);
-    } catch (const xlsx::EXlsxError&) {
-      storageDefMessage();
-      AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_ICONWARNING);
-      return;
-    }
-  }
-  storageDefMessage();
-  AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
+  SaveListWorkbook(
+      this, StorageExcelPrefix(PageKind()),
+      [this](QStringList& captions, QList<QStringList>& rows) {
+        for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
+        for (QTreeWidgetItem* it : selectedInOrder()) {
+          QStringList cells;
+          for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
+          rows << cells;
+        }
+      },
+      [this] { storageDefMessage(); });
 }
 
 void TfrmStorage::ClipboardOutput() {

@@ -526,38 +526,17 @@ void TfrmUserList::ExcelOutput() {
   const QString base = kind == ulProfiles ? QStringLiteral("PROFILE_LIST_")
                        : kind == ulRoles  ? QStringLiteral("ROLE_LIST_")
                                           : QStringLiteral("USER_LIST_");
-  QString ext = kxOption.ExcelExt.toLower();
-  if (ext.isEmpty()) ext = QStringLiteral(".xlsx");
-  const QString proposed =
-      GetUniqueFileName(kxOption.ExcelDir + base + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ext);
-  const QString chosen = ui::getSaveFileName(this, QStringLiteral("名前を付けて保存"), proposed,
-                                             QStringLiteral("Excelファイル(*.xlsx);;すべてのファイル(*.*)"));
-  if (chosen.isEmpty()) return;
-  const QString file = ListWorkbookName(chosen, ext);
-  if (file.isEmpty()) {
-    AppMessageBox(QStringLiteral("ファイル名を入力して下さい。"), ui::MB_ICONWARNING);
-    return;
-  }
-  QStringList captions;
-  for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
-  QList<QStringList> rows;
-  for (QTreeWidgetItem* it : selectedInOrder()) {
-    QStringList cells;
-    for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
-    rows << cells;
-  }
-  {
-    ui::WaitCursor wait;
-    try {
-      WriteListWorkbook(file, captions, rows);
-    } catch (const xlsx::EXlsxError&) {
-      defMessage();
-      AppMessageBox(QStringLiteral("Microsoft Excel が必要です。"), ui::MB_ICONWARNING);
-      return;
-    }
-  }
-  defMessage();
-  AppMessageBox(QStringLiteral("ファイルに出力しました。"), ui::MB_ICONINFORMATION);
+  SaveListWorkbook(
+      this, base,
+      [this](QStringList& captions, QList<QStringList>& rows) {
+        for (int c = 0; c < lstObject->columnCount(); ++c) captions << lstObject->headerItem()->text(c);
+        for (QTreeWidgetItem* it : selectedInOrder()) {
+          QStringList cells;
+          for (int c = 0; c < lstObject->columnCount(); ++c) cells << it->text(c);
+          rows << cells;
+        }
+      },
+      [this] { defMessage(); });
 }
 
 void TfrmUserList::ClipboardOutput() {
