@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/credentialeditor.h"
 
 #include <QFormLayout>
@@ -18,12 +19,6 @@ namespace {
 
 // What the password box holds for the stored password, which is never read.
 const QString kStoredPassword = QStringLiteral("****");
-
-QStringList credentialLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 }  // namespace
 
@@ -160,7 +155,7 @@ void TfrmJobCredentials::BuildCreate(QStringList& s) {
   job.CredentialsInf.push_back(CurrentCredential(false));
   QString text;
   GetJobSQL(text, sqlCreateCredentials, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << credentialLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobCredentials::BuildSourcePage(QStringList& s) {
@@ -177,7 +172,7 @@ void TfrmJobCredentials::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterCredentials, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << credentialLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobCredentials::actDeleteExecute() {

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/dbconnecteditor.h"
 
 #include <QGridLayout>
@@ -14,16 +15,6 @@
 #include "platform/ui/modal.h"
 
 namespace kx::sched {
-namespace {
-
-QStringList destinationLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-}  // namespace
-
 TfrmJobDBConnect* TfrmJobDBConnect::Open(IObjectListWindow* connection, const QString& owner, const QString& name,
                                          int openMode) {
   if (BringForward(QStringLiteral("DATABASE DESTINATION"), connection, owner, name)) return nullptr;
@@ -177,7 +168,7 @@ void TfrmJobDBConnect::BuildCreate(QStringList& s) {
   job.DBConnectInf.push_back(CurrentDestination(false));
   QString text;
   GetJobSQL(text, sqlCreateDBConnect, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << destinationLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobDBConnect::BuildAlter(QStringList& s) {
@@ -187,7 +178,7 @@ void TfrmJobDBConnect::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterDBConnect, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << destinationLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobDBConnect::actDeleteExecute() {

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/filewatchereditor.h"
 
 #include <QGridLayout>
@@ -19,12 +20,6 @@
 
 namespace kx::sched {
 namespace {
-
-QStringList watcherLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 const QStringList& watcherUnits() {
   static const QStringList units = {QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
@@ -306,7 +301,7 @@ void TfrmJobFileWatcher::BuildCreate(QStringList& s) {
   job.FileWatcherInf.push_back(CurrentWatcher(false));
   QString text;
   GetJobSQL(text, sqlCreateFileWatcher, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << watcherLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobFileWatcher::BuildAlter(QStringList& s) {
@@ -316,7 +311,7 @@ void TfrmJobFileWatcher::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterFileWatcher, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << watcherLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobFileWatcher::actDeleteExecute() {

@@ -15,16 +15,6 @@
 #include "scheduler/windows/jobeditlogic.h"
 
 namespace kx::sched {
-namespace {
-
-QStringList jobclassLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-}  // namespace
-
 TfrmJobClass* TfrmJobClass::Open(IObjectListWindow* connection, const QString& owner, const QString& name,
                                  int openMode) {
   if (BringForward(QStringLiteral("JOB CLASS"), connection, owner, name)) return nullptr;
@@ -154,7 +144,7 @@ void TfrmJobClass::BuildCreate(QStringList& s) {
   job.JobClassInf.push_back(CurrentClass(false));
   QString text;
   GetJobSQL(text, sqlCreateJobCls, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << jobclassLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobClass::BuildAlter(QStringList& s) {
@@ -164,7 +154,7 @@ void TfrmJobClass::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterJobCls, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << jobclassLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobClass::actDeleteExecute() {

@@ -15,6 +15,12 @@ TJobType JobTypeOf(const QString& text) {
   return i < 0 ? typPLSQL_BLOCK : TJobType(i);
 }
 
+QStringList ScriptLines(const QString& text) {
+  QStringList lines = text.split(QStringLiteral("\r\n"));
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
 QStringList JobRunTimeItems(int dbVerEx) {
   QStringList out = {QStringLiteral("即時"), QStringLiteral("1回"), QStringLiteral("繰返し"), QStringLiteral("キュー")};
   if (dbVerEx > 11019999) out << QStringLiteral("ファイル・ウォッチャ");

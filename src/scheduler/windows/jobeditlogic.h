@@ -13,6 +13,9 @@
 namespace kx::sched {
 
 // The items of the run-time list (the file watcher from 11.2).
+// The lines of a generated script (CR LF between them), without the empty
+// ones at its end.
+QStringList ScriptLines(const QString& text);
 QStringList JobRunTimeItems(int dbVerEx);
 // The item a dictionary SCHEDULE_TYPE loads into.
 QString JobRunTimeText(const QString& scheduleType);

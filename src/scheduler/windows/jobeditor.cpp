@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/jobeditor.h"
 
 #include <QAction>
@@ -41,12 +42,6 @@ bool jobeditorScriptType(const QString& t) {
 }
 
 // The call text as lines (the model ends each with CR LF).
-QStringList jobeditorLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 }  // namespace
 
 void TJobDropCombo::showPopup() {
@@ -909,7 +904,7 @@ TJobInf TfrmJob::CurrentJob(bool old) const {
 void TfrmJob::appendCall(QStringList& s, int kind, const TJobStructure& job) const {
   QString text;
   GetJobSQL(text, kind, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << jobeditorLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJob::BuildCreate(QStringList& s) {
@@ -963,7 +958,7 @@ void TfrmJob::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterJob, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << jobeditorLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJob::rebuildArguments() {

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/programeditor.h"
 
 #include <QAction>
@@ -39,12 +40,6 @@ QStringList programTypes() {
 
 bool programTextType(const QString& t) {
   return t != kProgStored && t != kProgExecutable;
-}
-
-QStringList programLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
 }
 
 }  // namespace
@@ -682,7 +677,7 @@ void TfrmJobProgram::BuildCreate(QStringList& s) {
   job.ProgramInf.push_back(CurrentProgram(false));
   QString text;
   GetJobSQL(text, sqlCreateProgram, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << programLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobProgram::BuildAlter(QStringList& s) {
@@ -719,7 +714,7 @@ void TfrmJobProgram::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterProgram, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << programLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobProgram::actArgInsertExecute() {

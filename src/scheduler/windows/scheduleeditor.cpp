@@ -17,16 +17,6 @@
 #include "scheduler/windows/jobeditlogic.h"
 
 namespace kx::sched {
-namespace {
-
-QStringList scheduleLines(const QString& text) {
-  QStringList lines = text.split(QStringLiteral("\r\n"));
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-}  // namespace
-
 TfrmJobSchedule* TfrmJobSchedule::Open(IObjectListWindow* connection, const QString& owner, const QString& name,
                                        int openMode) {
   if (BringForward(QStringLiteral("SCHEDULE"), connection, owner, name)) return nullptr;
@@ -312,7 +302,7 @@ void TfrmJobSchedule::BuildCreate(QStringList& s) {
   job.ScheduleInf.push_back(CurrentSchedule(false));
   QString text;
   GetJobSQL(text, sqlCreateSchedule, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << scheduleLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobSchedule::BuildAlter(QStringList& s) {
@@ -322,7 +312,7 @@ void TfrmJobSchedule::BuildAlter(QStringList& s) {
   QString text;
   GetJobSQL(text, sqlAlterSchedule, job, dbVerEx());
   if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << scheduleLines(text) << QStringLiteral("END;");
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
 }
 
 void TfrmJobSchedule::actDeleteExecute() {
