@@ -263,6 +263,49 @@ TEST_F(ConcurrentSessions, InsertOfAKeyAnotherTransactionInsertedWaits) {
   });
 }
 
+// An array insert meeting a key another open transaction holds waits at
+// that row as a single insert does; when the holder commits the array stops
+// there with ORA-00001 and keeps the rows before it (OCI: the error names the
+// failing iteration), when it rolls back every row goes in.
+TEST_F(ConcurrentSessions, ArrayInsertOfAHeldKeyWaits) {
+  auto arrayInsert = [](Connection& c, std::vector<int> ids) {
+    Query q(&c);
+    q.setSQL(QStringLiteral("INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (:ID, :NAME)"));
+    q.params().setArraySize(int(ids.size()));
+    for (int i = 0; i < int(ids.size()); ++i) {
+      q.paramByName(QStringLiteral("ID")).setValueAt(i, ids[size_t(i)]);
+      q.paramByName(QStringLiteral("NAME")).setValueAt(i, QStringLiteral("N%1").arg(ids[size_t(i)]));
+    }
+    try {
+      q.execute(int(ids.size()));
+      return QStringLiteral("ok %1").arg(q.rowsAffected());
+    } catch (const EOCINativeException& e) {
+      return QStringLiteral("ORA-%1 at %2, %3 in").arg(e.code(), 5, 10, QLatin1Char('0')).arg(e.rowIndex()).arg(q.rowsAffected());
+    }
+  };
+  auto startArray = [&](int s, std::vector<int> ids) {
+    Connection& c = conns[size_t(s)];
+    pending[s] = std::async(std::launch::async, [&c, ids, arrayInsert] { return arrayInsert(c, ids); });
+    EXPECT_EQ(pending[s].wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "it did not wait";
+  };
+  play({{0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (221, 'Held')", "ok 1"}});
+  startArray(1, {220, 221, 222});
+  play({
+      {0, "COMMIT", "ok"},
+      {1, nullptr, "ORA-00001 at 1, 1 in"},
+      {1, "COMMIT", "ok"},
+      {0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME) VALUES (231, 'Held')", "ok 1"},
+  });
+  startArray(1, {230, 231, 232});
+  play({
+      {0, "ROLLBACK", "ok"},
+      {1, nullptr, "ok 3"},
+      {1, "COMMIT", "ok"},
+      {2, "SELECT EMPLOYEE_ID || LAST_NAME FROM EMPLOYEES WHERE EMPLOYEE_ID >= 220 ORDER BY 1",
+       "220N220;221Held;230N230;231N231;232N232"},
+  });
+}
+
 // A child of a parent row another transaction inserted waits for it: the
 // parent's key is that transaction's until it ends.
 TEST_F(ConcurrentSessions, ChildOfAnUncommittedParentWaits) {

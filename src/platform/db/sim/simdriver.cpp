@@ -203,7 +203,7 @@ class SimCursor : public drv::Cursor {
   // The step of an INSERT into `target` failed with `raw`: whether a key it
   // meant to write is held by another open transaction (the store then has
   // the conflict to wait for).
-  bool heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds);
+  bool heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds, int iteration);
   void waitForRows(std::unique_lock<std::recursive_mutex>& g, const QString& text, const DialectContext& ctx,
                    const std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, const stmt::ForUpdate& fu);
   struct WaitRule {
@@ -679,7 +679,7 @@ void SimCursor::runNative(const QString& sql) {
   }
 }
 
-bool SimCursor::heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds) {
+bool SimCursor::heldKey(const QString& raw, const QString& target, const QStringList& bindOrder, const std::vector<drv::BindValue>& binds, int iteration) {
   if (target.isEmpty() || !raw.startsWith(QLatin1String("UNIQUE constraint failed: "))) return false;
   const QString schema = target.section(u'.', 0, 0), name = target.section(u'.', 1);
   QStringList cols;
@@ -708,7 +708,7 @@ bool SimCursor::heldKey(const QString& raw, const QString& target, const QString
   if (sqlite3_prepare_v2(s_->conn(), ps.constData(), ps.size(), &other, nullptr) == SQLITE_OK) {
     stmt_ = other;
     try {
-      bindAll(bindOrder, binds, -1);
+      bindAll(bindOrder, binds, iteration);
       if (sqlite3_step(other) == SQLITE_DONE) held = s_->store().heldKeyConflict(schema, name, cols, probe);
     } catch (...) {
     }
@@ -1192,9 +1192,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
           const int rc = sqlite3_step(stmt_);
           if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            // a key another open transaction holds: wait for it below, as for a row
+            // a key another open transaction holds: wait for it below, as for a
+            // row; an array starts again from its first row after the wait
             const QString raw = QString::fromUtf8(sqlite3_errmsg(db));
-            if (opt.iterations <= 0 && fk == QLatin1String("INSERT") && heldKey(raw, target, tr.bindOrder, binds)) break;
+            if (fk == QLatin1String("INSERT") && heldKey(raw, target, tr.bindOrder, binds, opt.iterations > 0 ? it : -1)) break;
             try {
               fail(rc, raw);
             } catch (EOCINativeException& e) {
