@@ -11,6 +11,7 @@
 #include "monitor/sqlcrud.h"
 #include "monitor/sqlmonitorsql.h"
 #include "monitor/tracefile.h"
+#include "platform/text/encoding.h"
 
 namespace kx::monitor {
 namespace {
@@ -295,6 +296,58 @@ TEST(TraceFiles, ChosenByModificationTimeAndBadFilesGiveNothing) {
   EXPECT_EQ(list.GetSQL(1), QStringLiteral("select * from emp"));
   EXPECT_EQ(list.GetSQL(2), QStringLiteral("SELECT * FROM "));
   EXPECT_EQ(list.GetExecCount(2), 0);
+}
+
+// A file is read the same whatever its form: UTF-8 with LF or CRLF, with a
+// byte-order mark, UTF-16, or the ANSI code page (not valid UTF-8), and a
+// Japanese statement keeps its text in each.
+TEST(TraceFiles, EveryEncodingAndLineEndGivesTheSameStatementsAndFigures) {
+  const QString text = trace({
+      "/u01/app/oracle/diag/rdbms/orcl/orcl/trace/orcl_ora_1240.trc",
+      "*** 2026-12-14 10:00:00.000",
+      "*** SESSION ID:(41.7) 2026-12-14 10:00:00.000",
+      "=====================",
+      "PARSING IN CURSOR #5 len=40 dep=0 uid=84 oct=3 lid=84 tim=1 hv=1 ad='0' sqlid='z'",
+      "SELECT ENAME \"社員名\"",
+      "  FROM EMP WHERE ENAME = 'スミス'",
+      "END OF STMT",
+      "EXEC #5:c=300,e=400,p=1,cr=6,cu=0,mis=0,r=0,dep=0,og=1,tim=5",
+      "FETCH #5:c=20,e=30,p=0,cr=2,cu=0,mis=0,r=1,dep=0,og=1,tim=6",
+  });
+  QString crlf = text;
+  crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"utf-8", text.toUtf8()},
+      {"utf-8 crlf", crlf.toUtf8()},
+      {"utf-8 bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+      {"utf-16le bom", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(crlf.utf16()), crlf.size() * 2)},
+      {"cp932", text::encode(text, text::Encoding::Ansi)},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const QString path = dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".trc"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(t.bytes);
+    f.close();
+    TTraceList list;
+    ReadTraceFile(path, list, kMorning, true);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetSQL(0), QStringLiteral("SELECT ENAME \"社員名\"\r\n  FROM EMP WHERE ENAME = 'スミス'"));
+    EXPECT_EQ(list.GetSID(0), QStringLiteral("41"));
+    EXPECT_EQ(list.GetExecCount(0), 1);
+    EXPECT_EQ(list.GetCPU(0), 320);
+    EXPECT_EQ(list.GetQuery(0), 8);
+    EXPECT_EQ(list.GetRows(0), 1);
+    TStatementSet set;
+    ReadTraceStatements(path, kMorning, {}, set);
+    EXPECT_EQ(set.texts(), QStringList{list.GetSQL(0)});
+  }
 }
 
 // --- the SQL monitor's list statement -------------------------------------------
