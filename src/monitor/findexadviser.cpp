@@ -30,6 +30,7 @@
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 #include "sqlexec/ddlexec.h"
+#include "sqltext/codeassist.h"
 #include "sqlexec/ddlpreview.h"
 #include "sqlexec/sqlhistory.h"
 #include "sqlexec/sqllogdlg.h"
@@ -161,6 +162,7 @@ void TfrmIndexAdviser::build() {
   splParam->setObjectName(QStringLiteral("splParam"));
   splParam->setChildrenCollapsible(false);
   txtSQL = new sqlexec::TSqlMemo(splParam);
+  txtSQL->SetCodeAssistTarget(this);
   txtSQL->setObjectName(QStringLiteral("txtSQL"));
   grdParam = new QTableWidget(splParam);
   grdParam->setObjectName(QStringLiteral("grdParam"));
@@ -336,6 +338,22 @@ void TfrmIndexAdviser::popIndexPopup() {
     mnuIndexVisible->setEnabled(true);
     mnuIndexInvisible->setEnabled(false);
   }
+}
+
+// The editor's code-assist request: candidates from this window's connection.
+bool TfrmIndexAdviser::event(QEvent* e) {
+  if (e->type() == ui::WM_CODEASSIST) {
+    auto* m = static_cast<ui::MessageEvent*>(e);
+    const int x = int(m->wParam), y = int(m->lParam);
+    ui::guarded([this, x, y] {
+      TfrmObject* o = OwnerForm();
+      if (!o || !FqrySQL->connection()) return;
+      FqrySQL->close();
+      ShowCodeAssist(*txtSQL, this, *FqrySQL, o->UserName(), o->DBVer(), o->DBAMODE(), x, y);
+    });
+    return true;
+  }
+  return TfrmMonitor::event(e);
 }
 
 void TfrmIndexAdviser::keyPressEvent(QKeyEvent* e) {

@@ -77,6 +77,7 @@ class TfrmIndexAdviser : public TfrmMonitor {
   void SaveLayout() override;
 
  protected:
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "controls/kxedits.h"
+#include "editor/codeassistpopup.h"
 #include "monitor/findexadviser.h"
 #include "monitor_fixture.h"
 #include "platform/db/query.h"
@@ -89,6 +91,29 @@ class IndexAdviser : public kx::test::MonitorFixture {
   }
   TfrmObject* obj = nullptr;
 };
+
+// The statement editor asks for code assist as the SQL window's does: the
+// candidates come from the window's connection.
+TEST_F(IndexAdviser, CodeAssistListsColumnsFromTheConnection) {
+  TfrmIndexAdviser* w = TfrmIndexAdviser::Create(obj);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  sqlexec::TSqlMemo* memo = w->txtSQL;
+  memo->CodeAssistCallOfDot = true;
+  memo->CodeAssistDelayShow = false;
+  memo->setFocus();
+  QTest::keyClicks(memo, "SELECT * FROM DEPT d WHERE d.");
+  TkxCodeAssist* p = memo->CodeAssistPopup();
+  ASSERT_NE(p, nullptr);
+  const QStringList all = p->CaptionList();
+  for (const char* c : {"DEPTNO", "DNAME", "LOC"}) EXPECT_TRUE(all.contains(QString::fromLatin1(c))) << c;
+  EXPECT_FALSE(all.contains(QStringLiteral("ENAME")));
+  QTest::keyClicks(p, "dn");
+  QTest::keyClick(p, Qt::Key_Return);
+  EXPECT_EQ(memo->PlainText(), QStringLiteral("SELECT * FROM DEPT d WHERE d.DNAME"));
+  w->close();
+}
 
 TEST_F(IndexAdviser, TheJoinOfEmpAndDeptListsIndexesAndProposals) {
   const int mark = server->statements().size();
