@@ -149,6 +149,44 @@ TEST_F(IndexAdviser, TheJoinOfEmpAndDeptListsIndexesAndProposals) {
   adviserShot(w, "indexadviser.png");
 }
 
+// A function-based index shows its expressions (with DESC) in column order,
+// a plain column of it quoted, as the index was created.
+TEST_F(IndexAdviser, FunctionBasedIndexesShowTheirExpressions) {
+  obj->ExecuteSQL(QStringLiteral("CREATE INDEX EMP_UPPER_IX ON EMP (UPPER(ENAME), DEPTNO, SAL DESC)"));
+  TfrmIndexAdviser* w = analyse(QStringLiteral("SELECT * FROM EMP WHERE UPPER(ENAME) = 'KING'"));
+  ASSERT_NE(w, nullptr);
+  QTreeWidgetItem* n = find(w->lstIndex, "EMP_UPPER_IX");
+  ASSERT_NE(n, nullptr) << tree(w->lstIndex).join('\n').toStdString();
+  EXPECT_EQ(n->text(1), QStringLiteral("NONUNIQUE INDEX"));
+  EXPECT_EQ(n->text(2), QStringLiteral("UPPER(\"ENAME\"), \"DEPTNO\", \"SAL\" DESC"));
+  obj->ExecuteSQL(QStringLiteral("DROP INDEX EMP_UPPER_IX"));
+}
+
+// The history buttons walk back through the analysed statements and forward
+// again to an empty editor.
+TEST_F(IndexAdviser, HistoryButtonsWalkThroughTheAnalysedStatements) {
+  const QString first = QStringLiteral("SELECT * FROM DEPT WHERE LOC = 'DALLAS'");
+  TfrmIndexAdviser* w = analyse(first);
+  ASSERT_NE(w, nullptr);
+  w->txtSQL->SetPlainText(kJoin);
+  w->txtSQL->SetModified(true);
+  w->actExec->trigger();
+  ASSERT_EQ(w->FLog, 0);
+  ASSERT_GE(SQLHistoryList.size(), 2);
+  w->actPrev->trigger();
+  EXPECT_EQ(w->FLog, 1);
+  EXPECT_EQ(w->txtSQL->PlainText(), first);
+  w->actNext->trigger();
+  EXPECT_EQ(w->FLog, 0);
+  EXPECT_EQ(w->txtSQL->PlainText(), kJoin);
+  w->actNext->trigger();
+  EXPECT_EQ(w->FLog, -1);
+  EXPECT_EQ(w->txtSQL->PlainText(), QString());
+  // nothing before the empty editor
+  w->actNext->trigger();
+  EXPECT_EQ(w->FLog, -1);
+}
+
 TEST_F(IndexAdviser, ACreatedProposalShowsAsCreatedAndTheCostTestLeavesNoIndex) {
   TfrmIndexAdviser* w = analyse(kJoin);
   ASSERT_NE(w, nullptr);
