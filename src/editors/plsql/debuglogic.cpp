@@ -57,7 +57,9 @@ StackStep FollowStack(TDepthList& d, const TRInfo& r) {
     s.stopped = true;
     if (d.Count() > 1) {
       d.Clear();
-      s.stepOut = true;
+      // a finished program has nothing to step to: a CONTINUE would wait for
+      // the next program of the session until the debug timeout
+      s.stepOut = r.Terminated == 0;
     }
     return s;
   }

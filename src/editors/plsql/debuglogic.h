@@ -76,7 +76,7 @@ class TDepthList {
 
 // What following the stack after a CONTINUE asks of the window.
 struct StackStep {
-  bool stepOut = false;   // the target left the stored program: clear the stack, send break_next_line
+  bool stepOut = false;   // the target left the stored program (still running): clear the stack, send break_next_line
   bool stopped = false;   // nothing more to refresh
   bool reload = false;    // load the current unit's source and variables
 };

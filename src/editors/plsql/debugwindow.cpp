@@ -22,6 +22,7 @@
 #include "common/kxoption.h"
 #include "common/kxreg.h"
 #include "common/kxutils.h"
+#include "controls/stringgrid.h"
 #include "editor/kxmemo.h"
 #include "editors/plsql/execproc.h"
 #include "platform/db/connection.h"
@@ -176,17 +177,25 @@ TfrmDebug::TfrmDebug(TfrmExecProc* AOwner, TfrmObject* OwnerForm, const QString&
   FtxtSource->viewport()->installEventFilter(this);
   Fspl2 = new QSplitter(Qt::Horizontal, Fspl1);
   Fspl2->setObjectName(QStringLiteral("spl2"));
-  FgrdVariable = new QTableWidget(1, 3, Fspl2);
+  FgrdVariable = new TkxStringGrid(Fspl2);
   FgrdVariable->setObjectName(QStringLiteral("grdVariable"));
-  FgrdVariable->setHorizontalHeaderLabels({QStringLiteral("フレーム"), QStringLiteral("変数名"), QStringLiteral("値")});
+  FgrdVariable->SetColCount(3);
+  FgrdVariable->SetRowCount(2);  // the header and the empty entry row
+  FgrdVariable->SetHeader({QStringLiteral("フレーム"), QStringLiteral("変数名"), QStringLiteral("値")});
+  for (int c = 0; c < 3; ++c) FgrdVariable->SetCells(c, 1, QString());
+  FgrdVariable->SetEditStyles(0, gePickList);
   FgrdVariable->setColumnWidth(0, 80);
   FgrdVariable->setColumnWidth(1, 100);
   FgrdVariable->horizontalHeader()->setStretchLastSection(true);
+  FgrdVariable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   FgrdVariable->verticalHeader()->setDefaultSectionSize(18);
-  FgrdVariable->verticalHeader()->hide();
-  connect(FgrdVariable, &QTableWidget::cellChanged, this, [this](int r, int c) {
-    if (!FFilling) ui::guarded([this, r, c] { grdVariableSetEditText(r, c); });
-  });
+  FgrdVariable->OnGetPickListitems = [this](int col, int, QStringList& items) {
+    items.clear();
+    if (col == 0) items = FramePickList();
+  };
+  FgrdVariable->OnSetEditText = [this](TkxStringGrid*, int col, int row, const QString&) {
+    if (!FFilling) ui::guarded([this, row, col] { grdVariableSetEditText(row - FgrdVariable->FixedRows(), col); });
+  };
   FtxtLog = new QPlainTextEdit(Fspl2);
   FtxtLog->setObjectName(QStringLiteral("txtLog"));
   FtxtLog->setReadOnly(true);
@@ -243,7 +252,8 @@ void TfrmDebug::FormShow() {
   db::Param& ret = intParam(sync, "RET", db::ParamType::ptInputOutput, 0);
   sync.execute();
   if (ret.asInteger() == error_timeout) return;
-  for (int i = 0; i < 100 && FRInfo.StackDepth <= 1; ++i) ContinueProgram(break_any_call);
+  // a program that ends before it calls anything leaves nothing to step into
+  for (int i = 0; i < 100 && FRInfo.StackDepth <= 1 && FRInfo.Terminated == 0; ++i) ContinueProgram(break_any_call);
 }
 
 void TfrmDebug::ContinueProgram(int BreakFlag) {
@@ -529,35 +539,35 @@ void TfrmDebug::LoadVariables() {
     }
     q.close();
     std::vector<WatchRow> rows;
-    for (int r = 0; r + 1 < FgrdVariable->rowCount(); ++r) {
-      auto cell = [this, r](int c) { return FgrdVariable->item(r, c) ? FgrdVariable->item(r, c)->text() : QString(); };
-      rows.push_back({cell(0), cell(1), cell(2)});
-    }
+    for (int r = 0; r + 1 < FgrdVariable->rowCount(); ++r) rows.push_back({cell(r, 0), cell(r, 1), cell(r, 2)});
     LoadVariableRows(rows, depth, schema + QLatin1Char('.') + unit, SplitVariableNames(pieces),
                      [this](const QString& f, const QString& n, QString& v) { return GetVariableValue(f, n, v); });
     FFilling = true;
+    FgrdVariable->SetEditorMode(false);
     FgrdVariable->setRowCount(int(rows.size()) + 1);
     for (int r = 0; r < int(rows.size()); ++r) {
-      FgrdVariable->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)].frame));
-      FgrdVariable->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].name));
-      FgrdVariable->setItem(r, 2, new QTableWidgetItem(rows[size_t(r)].value));
+      setCell(r, 0, rows[size_t(r)].frame);
+      setCell(r, 1, rows[size_t(r)].name);
+      setCell(r, 2, rows[size_t(r)].value);
     }
-    for (int c = 0; c < 3; ++c) FgrdVariable->setItem(int(rows.size()), c, new QTableWidgetItem());
+    for (int c = 0; c < 3; ++c) setCell(int(rows.size()), c, QString());
     FFilling = false;
   } catch (const std::exception&) {
     FFilling = false;
   }
 }
 
+QString TfrmDebug::cell(int row, int col) const { return FgrdVariable->Cells(col, row + FgrdVariable->FixedRows()); }
+
+void TfrmDebug::setCell(int row, int col, const QString& text) { FgrdVariable->SetCells(col, row + FgrdVariable->FixedRows(), text); }
+
 void TfrmDebug::refreshWatches() {
   FFilling = true;
   for (int r = 0; r < FgrdVariable->rowCount(); ++r) {
-    QTableWidgetItem* name = FgrdVariable->item(r, 1);
-    if (!name || name->text().trimmed().isEmpty()) continue;
+    if (cell(r, 1).trimmed().isEmpty()) continue;
     QString v;
-    GetVariableValue(FgrdVariable->item(r, 0) ? FgrdVariable->item(r, 0)->text().trimmed() : QString(),
-                     name->text().trimmed(), v);
-    FgrdVariable->setItem(r, 2, new QTableWidgetItem(v));
+    GetVariableValue(cell(r, 0).trimmed(), cell(r, 1).trimmed(), v);
+    setCell(r, 2, v);
   }
   FFilling = false;
 }
@@ -565,26 +575,26 @@ void TfrmDebug::refreshWatches() {
 void TfrmDebug::appendEntryRow() {
   const int r = FgrdVariable->rowCount();
   FgrdVariable->setRowCount(r + 1);
-  for (int c = 0; c < 3; ++c) FgrdVariable->setItem(r, c, new QTableWidgetItem());
+  for (int c = 0; c < 3; ++c) setCell(r, c, QString());
 }
 
 void TfrmDebug::grdVariableSetEditText(int row, int col) {
-  auto cell = [this, row](int c) { return FgrdVariable->item(row, c) ? FgrdVariable->item(row, c)->text().trimmed() : QString(); };
-  const QString text = FgrdVariable->item(row, col) ? FgrdVariable->item(row, col)->text() : QString();
+  if (row < 0 || row >= FgrdVariable->rowCount()) return;
+  const QString text = cell(row, col);
   FFilling = true;
   struct Done {
     bool& f;
     ~Done() { f = false; }
   } done{FFilling};
-  if ((col == 0 || col == 1) && !cell(1).isEmpty()) {
+  if ((col == 0 || col == 1) && !cell(row, 1).trimmed().isEmpty()) {
     QString v;
-    GetVariableValue(cell(0), cell(1), v);
-    FgrdVariable->setItem(row, 2, new QTableWidgetItem(v));
+    GetVariableValue(cell(row, 0).trimmed(), cell(row, 1).trimmed(), v);
+    setCell(row, 2, v);
   } else if (col == 2) {
-    SetVariableValue(cell(0), cell(1), cell(2));
+    SetVariableValue(cell(row, 0).trimmed(), cell(row, 1).trimmed(), cell(row, 2).trimmed());
     QString v;
-    GetVariableValue(cell(0), cell(1), v);
-    FgrdVariable->setItem(row, 2, new QTableWidgetItem(v));
+    GetVariableValue(cell(row, 0).trimmed(), cell(row, 1).trimmed(), v);
+    setCell(row, 2, v);
   }
   if (!text.isEmpty() && row == FgrdVariable->rowCount() - 1) appendEntryRow();
 }

@@ -9,7 +9,6 @@
 #include "editors/plsql/debuglogic.h"
 
 class QAction;
-class QTableWidget;
 class QPlainTextEdit;
 class QSplitter;
 class QTimer;
@@ -18,6 +17,7 @@ class QToolBar;
 namespace kx {
 class TfrmObject;
 class TkxMemo;
+class TkxStringGrid;
 namespace db {
 class Query;
 }
@@ -50,8 +50,10 @@ class TfrmDebug : public QWidget {
   int GetVariableValue(const QString& Frame, const QString& Name, QString& Value);
   int SetVariableValue(const QString& Frame, const QString& Name, const QString& Value);
   void LoadVariables();
-  // A cell edited by the user (the edit has ended).
+  // A cell edited by the user (the edit has ended); `row` counts the data
+  // rows from 0.
   void grdVariableSetEditText(int row, int col);
+  // The frame column's drop-down: the package bodies on the call stack.
   QStringList FramePickList() const;
 
   const TRInfo& RInfo() const { return FRInfo; }
@@ -59,7 +61,7 @@ class TfrmDebug : public QWidget {
   const TBreakpoints& ServerBreakpoints() const { return L_wBreakpoints; }
   TkxMemo* txtSource() const { return FtxtSource; }
   QPlainTextEdit* txtLog() const { return FtxtLog; }
-  QTableWidget* grdVariable() const { return FgrdVariable; }
+  TkxStringGrid* grdVariable() const { return FgrdVariable; }
   QAction* action(const QString& name) const;
 
  protected:
@@ -80,6 +82,8 @@ class TfrmDebug : public QWidget {
   double DebugVersion() const;
   void runBlock(const QString& sql);
   void appendEntryRow();
+  QString cell(int row, int col) const;
+  void setCell(int row, int col, const QString& text);
 
   TfrmExecProc* FRunner;
   TfrmObject* FOwner;
@@ -96,7 +100,7 @@ class TfrmDebug : public QWidget {
   QToolBar* FtolCmd = nullptr;
   QToolBar* FtolBreakPoint = nullptr;
   TkxMemo* FtxtSource = nullptr;
-  QTableWidget* FgrdVariable = nullptr;
+  TkxStringGrid* FgrdVariable = nullptr;
   QPlainTextEdit* FtxtLog = nullptr;
   QSplitter* Fspl1 = nullptr;
   QSplitter* Fspl2 = nullptr;

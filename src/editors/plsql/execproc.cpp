@@ -391,6 +391,7 @@ void TfrmExecProc::LoadParameters() {
     r.typeName = q.field(11).asString().trimmed();
     r.typeSubname = q.field(12).asString().trimmed();
     r.charUsed = q.field(13).asString().trimmed();
+    if (ver >= 110200) r.defaulted = q.field(14).asString().trimmed() == QLatin1String("Y");
     rows.push_back(r);
     q.next();
   }

@@ -137,8 +137,10 @@ ArgumentQuery BuildArgumentQuery(int dbVer, const QString& schema, const QString
       "SELECT POSITION, SEQUENCE, ARGUMENT_NAME, DATA_TYPE, DEFAULT_VALUE, IN_OUT, DATA_LEVEL, DATA_LENGTH, "
       "DATA_PRECISION, DATA_SCALE, ");
   q.sql += dbVer >= 80000 ? QStringLiteral("TYPE_OWNER, TYPE_NAME, TYPE_SUBNAME, ") : QStringLiteral("' ', ' ', ' ', ");
-  q.sql += dbVer >= 90000 ? QStringLiteral("CHAR_USED ") : QStringLiteral("' ' ");
-  q.sql += QStringLiteral("FROM ALL_ARGUMENTS ");
+  q.sql += dbVer >= 90000 ? QStringLiteral("CHAR_USED") : QStringLiteral("' '");
+  // whether an argument has a default: DEFAULT_VALUE is reserved and stays empty
+  if (dbVer >= 110200) q.sql += QStringLiteral(", DEFAULTED");
+  q.sql += QStringLiteral(" FROM ALL_ARGUMENTS ");
   const bool old = dbVer < 120100;
   if (sub) {
     if (old) {
@@ -244,6 +246,7 @@ void BuildParamTree(ParamTree& tree, const std::vector<ArgumentRow>& rows, const
     else
       node->typeEntry = r.dataType;
     node->value = r.defaultValue;
+    node->defaulted = r.defaulted && r.dataLevel == 0;
     if (r.dataType == kRecord || r.dataType == kPlTable || r.dataType == kTable) {
       QString d;
       if (!r.typeOwner.isEmpty() && r.typeOwner != src.userName) d = r.typeOwner + QLatin1Char('.');
@@ -449,6 +452,12 @@ QString elementAssignment(const ParamNode* n, const QString& path, const CallCon
   return QStringLiteral("  A") + path + QStringLiteral(" := ") + QuoteLiteral(n->value) + QLatin1Char(';');
 }
 
+// An argument left out of the call: IN, with a default, its value empty.
+bool leftOut(const ParamNode* n) {
+  return !n->parent && n->defaulted && n->image == imgIn && n->value.trimmed().isEmpty() &&
+         !isComposite(n->typeEntry) && !isObjectNode(n);
+}
+
 }  // namespace
 
 CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
@@ -473,16 +482,22 @@ CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
   if (canOpen && hasResult) {
     plan.canOpen = true;
     QStringList args;
+    bool byName = false;
     for (const ParamNode* n : all) {
       if (n->image == imgResult && !n->parent) continue;
+      if (leftOut(n)) {
+        byName = true;
+        continue;
+      }
+      const QString name = byName && !n->parent ? QuoteName(n->name) + QStringLiteral(" => ") : QString();
       if (!n->parent && isObjectNode(n)) {
         QStringList attrs;
         for (const auto& a : n->children) attrs << QStringLiteral(":") + idx(a.get());
-        args << n->typeEntry + QLatin1Char('(') + attrs.join(QLatin1String(", ")) + QLatin1Char(')');
+        args << name + n->typeEntry + QLatin1Char('(') + attrs.join(QLatin1String(", ")) + QLatin1Char(')');
       } else if (n->isAttribute()) {
         continue;
       } else {
-        args << QStringLiteral(":") + idx(n);
+        args << name + QStringLiteral(":") + idx(n);
       }
     }
     plan.lines << QStringLiteral("SELECT * ")
@@ -498,6 +513,7 @@ CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
     const ParamNode* n = rp.get();
     const QString p = path(n);
     const QString& t = n->typeEntry;
+    if (leftOut(n)) continue;
     if (t == kBool) {
       QString l = QStringLiteral("  P") + p + QStringLiteral(" BOOLEAN");
       if (!n->value.isEmpty()) {
@@ -565,6 +581,23 @@ CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
   std::vector<const ParamNode*> args;
   const bool function = !tree.roots.empty() && tree.roots.front()->name == QLatin1String("RESULT");
   for (size_t i = function ? 1 : 0; i < tree.roots.size(); ++i) args.push_back(tree.roots[i].get());
+  // past an argument left out, the others go by name
+  std::vector<bool> named(args.size(), false);
+  {
+    bool byName = false;
+    std::vector<const ParamNode*> kept;
+    std::vector<bool> keptNamed;
+    for (const ParamNode* a : args) {
+      if (leftOut(a)) {
+        byName = true;
+        continue;
+      }
+      kept.push_back(a);
+      keptNamed.push_back(byName);
+    }
+    args = kept;
+    named = keptNamed;
+  }
   QStringList call;
   if (!function) {
     call << QStringLiteral("  ") + callee;
@@ -579,7 +612,8 @@ CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
   if (!args.empty()) {
     call << QStringLiteral("  (");
     for (size_t i = 0; i < args.size(); ++i)
-      call << QStringLiteral("    ") + argText(args[i]) + (i + 1 < args.size() ? QStringLiteral(",") : QString());
+      call << QStringLiteral("    ") + (named[i] ? QuoteName(args[i]->name) + QStringLiteral(" => ") : QString()) +
+                  argText(args[i]) + (i + 1 < args.size() ? QStringLiteral(",") : QString());
     call << QStringLiteral("  )");
   }
   call.last() += QLatin1Char(';');
@@ -587,6 +621,7 @@ CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug) {
   // 5. output assignments
   for (const ParamNode* n : all) {
     const QString p = path(n);
+    if (leftOut(n)) continue;
     if (n->typeEntry == kBool) {
       const QString i = idx(n);
       plan.lines << QStringLiteral("  IF P") + p + QStringLiteral(" IS NULL THEN :") + i + QStringLiteral(" := NULL;")

@@ -29,6 +29,7 @@ struct ParamNode {
   QString declType;    // only on nodes made from ALL_ARGUMENTS rows
   bool hasDeclType = false;
   int image = imgIn;
+  bool defaulted = false;  // the argument has a default (ALL_ARGUMENTS.DEFAULTED)
   ParamNode* parent = nullptr;
   std::vector<std::unique_ptr<ParamNode>> children;
 
@@ -80,6 +81,7 @@ struct ArgumentRow {
   int dataLevel = 0;
   QVariant dataLength, dataPrecision, dataScale;
   QString typeOwner, typeName, typeSubname, charUsed;
+  bool defaulted = false;  // DEFAULTED = 'Y' (read from 11.2; DEFAULT_VALUE itself is reserved and empty)
 };
 struct CollType {
   int upperBound = 0;
@@ -135,7 +137,10 @@ struct CallContext {
 };
 
 QString CalleeName(const CallContext& c);
-// The statement and its binds for a run (debug: with the debug ending).
+// The statement and its binds for a run (debug: with the debug ending). An
+// IN argument with a default whose value is left empty is left out of the
+// call, so that the program's default applies; the arguments after it are
+// passed by name.
 CallPlan PrepareCall(const ParamTree& tree, const CallContext& c, bool debug);
 
 // ---- the result -------------------------------------------------------------

@@ -518,6 +518,16 @@ TEST(DebugStack, FollowingCallsAndReturns) {
   s = FollowStack(d, r);
   EXPECT_FALSE(s.stepOut);
   EXPECT_TRUE(s.stopped);
+  // the program ran to its end from inside a unit: the stack is cleared and
+  // nothing more is sent (the next CONTINUE would wait for another program)
+  d.Add(1, "", "");
+  d.Add(1, "APP", "PROC");
+  r.Terminated = 1;
+  r.StackDepth = 0;
+  s = FollowStack(d, r);
+  EXPECT_FALSE(s.stepOut);
+  EXPECT_TRUE(s.stopped);
+  EXPECT_EQ(d.Count(), 0);
 }
 
 TEST(DebugStack, ListIndexErrorsAndGrowth) {
@@ -621,6 +631,45 @@ TEST(DebugValues, LoadVariablesRules) {
   EXPECT_TRUE(VariableNameQuery(190000, true).contains("AND PACKAGE_NAME = :NAME AND OBJECT_NAME = :SUBNAME "));
   EXPECT_TRUE(VariableNameQuery(190000, false).endsWith("USAGE = 'DECLARATION'ORDER BY LINE, COL)"));
   EXPECT_TRUE(VariableNameQuery(110200, false).startsWith("SELECT PIECE FROM SYS.ORA_KGLR7_IDL_CHAR"));
+}
+
+}  // namespace
+
+namespace {
+
+// An IN argument with a default left empty is left out so that the
+// program's default applies (DEFAULT_VALUE is reserved: the value box starts
+// empty); the arguments after it go by name. A value typed, an OUT argument
+// or an argument without a default is passed as before.
+TEST(RunnerCall, EmptyDefaultedArgumentsAreLeftOut) {
+  auto defaulted = [](std::unique_ptr<ParamNode> n) {
+    n->defaulted = true;
+    return n;
+  };
+  ParamTree t;
+  t.addRoot(node("RESULT", "VARCHAR2", imgResult));
+  t.addRoot(defaulted(node("P_PREFIX", "VARCHAR2", imgIn)));
+  t.addRoot(node("P_NAME", "VARCHAR2", imgIn, "KING"));
+  t.addRoot(defaulted(node("P_UPPER", "PL/SQL BOOLEAN", imgIn)));
+  t.addRoot(defaulted(node("P_COUNT", "NUMBER", imgIn, "3")));
+  t.addRoot(defaulted(node("p_note", "VARCHAR2", imgInOut)));
+  const CallPlan p = PrepareCall(t, ctx("APP", "GREET", {}, "APP"), false);
+  ASSERT_TRUE(p.warning.isEmpty());
+  EXPECT_EQ(trimmed(p.lines), (QStringList{"BEGIN", ":0 := GREET", "(", "P_NAME => :2,", "P_COUNT => :4,",
+                                           "\"p_note\" => :5", ");", "END;"}));
+  EXPECT_EQ(bind(p, "1"), nullptr);
+  EXPECT_EQ(bind(p, "3"), nullptr);
+  ASSERT_NE(bind(p, "5"), nullptr);
+  // nothing left out: positions as before
+  t.roots[1]->value = "Dear";
+  t.roots[3]->value = "1";
+  const CallPlan all = PrepareCall(t, ctx("APP", "GREET", {}, "APP"), false);
+  EXPECT_EQ(trimmed(all.lines), (QStringList{"DECLARE", "P3 BOOLEAN := TRUE;", "BEGIN", ":0 := GREET", "(", ":1,",
+                                             ":2,", "P3,", ":4,", ":5", ");", "IF P3 IS NULL THEN :3 := NULL;",
+                                             "ELSIF P3 THEN :3 := 1;", "ELSIF NOT P3 THEN :3 := 0;", "END IF;", "END;"}));
+  // the argument query asks for DEFAULTED where the view has it (11.2 on)
+  EXPECT_TRUE(BuildArgumentQuery(110200, "APP", "GREET", nullptr).sql.contains("CHAR_USED, DEFAULTED FROM ALL_ARGUMENTS"));
+  EXPECT_TRUE(BuildArgumentQuery(100200, "APP", "GREET", nullptr).sql.contains("CHAR_USED FROM ALL_ARGUMENTS"));
 }
 
 }  // namespace

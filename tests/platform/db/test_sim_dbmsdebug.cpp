@@ -112,7 +112,8 @@ TEST_F(DebugSessions, BreakpointValuesSteppingToTheEnd) {
   EXPECT_EQ(bp.at("RET"), QStringLiteral("0"));
   EXPECT_EQ(bp.at("BREAK"), QStringLiteral("1"));
   auto listing = callBlock(debugger, QStringLiteral("DECLARE s VARCHAR2(4000); BEGIN DBMS_DEBUG.SHOW_BREAKPOINTS(s); :L := s; END;"), {}, {"L"});
-  EXPECT_TRUE(listing.at("L").startsWith(QLatin1String("1. SCOTT.DBG_SUM, "))) << listing.at("L").toStdString();
+  // the unit's name before the first comma: what a debugger compares with RUNTIME_INFO.PROGRAM.NAME
+  EXPECT_TRUE(listing.at("L").startsWith(QLatin1String("1. DBG_SUM, "))) << listing.at("L").toStdString();
   EXPECT_TRUE(listing.at("L").contains(QLatin1String("Line 5 ["))) << listing.at("L").toStdString();
 
   // run to it: the procedure is the second frame
@@ -200,4 +201,36 @@ TEST_F(DebugSessions, SynchronizeTimesOut) {
     EXPECT_EQ(e.code(), 3001);
     EXPECT_TRUE(e.message().contains(QLatin1String("abort_execution"))) << e.message().toStdString();
   }
+}
+
+// Frames number as PRINT_BACKTRACE's table does ("the frame numbering is the
+// same as that used by GET_VALUE"; entry 1 the oldest, the last the running
+// unit); frame 0 is the current procedure.
+TEST_F(DebugSessions, FramesNumberFromTheOldestCall) {
+  const QString id = startTarget(QStringLiteral("DECLARE\n  v NUMBER := 7;\nBEGIN\n  DBG_SUM(3, v);\n  :R := v;\nEND;"));
+  callBlock(debugger, QStringLiteral("BEGIN DBMS_DEBUG.ATTACH_SESSION(:ID); END;"), {{"ID", id}}, {});
+  callBlock(debugger, QStringLiteral("DECLARE ri DBMS_DEBUG.RUNTIME_INFO; BEGIN :RET := DBMS_DEBUG.SYNCHRONIZE(ri, 0); END;"), {}, {"RET"});
+  cont(32);
+  EXPECT_EQ(stopText(cont(12)), QStringLiteral("ret=0 reason=9 line=4 bp=0 depth=2 unit=SCOTT.DBG_SUM ns=1 terminated=0"));
+  const auto bt = callBlock(debugger, QStringLiteral("DECLARE t DBMS_DEBUG.BACKTRACE_TABLE; BEGIN DBMS_DEBUG.PRINT_BACKTRACE(t); "
+                                                     ":N := t.COUNT; :LAST := t(t.LAST).NAME; :FIRST := NVL(t(1).NAME, '-'); END;"),
+                            {}, {"N", "LAST", "FIRST"});
+  EXPECT_EQ(bt.at("N"), QStringLiteral("2"));
+  EXPECT_EQ(bt.at("LAST"), QStringLiteral("DBG_SUM"));
+  EXPECT_EQ(bt.at("FIRST"), QStringLiteral("-"));
+  // the running procedure is frame 2 (its depth) and frame 0; the block is frame 1
+  EXPECT_EQ(value(QStringLiteral("p_n"), 2), QStringLiteral("3"));
+  EXPECT_EQ(value(QStringLiteral("p_n"), 0), QStringLiteral("3"));
+  EXPECT_EQ(value(QStringLiteral("v"), 1), QStringLiteral("7"));
+  EXPECT_EQ(value(QStringLiteral("v"), 2), QStringLiteral("error 3"));   // error_no_such_object
+  EXPECT_EQ(value(QStringLiteral("v"), 3), QStringLiteral("error 1"));   // error_bogus_frame
+  EXPECT_EQ(callBlock(debugger, QStringLiteral("BEGIN :RET := DBMS_DEBUG.SET_VALUE(1, 'v := 70;'); END;"), {}, {"RET"}).at("RET"),
+            QStringLiteral("0"));
+  EXPECT_EQ(callBlock(debugger, QStringLiteral("BEGIN :RET := DBMS_DEBUG.SET_VALUE(3, 'v := 70;'); END;"), {}, {"RET"}).at("RET"),
+            QStringLiteral("1"));
+  EXPECT_EQ(value(QStringLiteral("v"), 1), QStringLiteral("70"));
+  // DBG_SUM's OUT argument overwrites v at the end
+  EXPECT_EQ(cont(0).at("TERMINATED"), QStringLiteral("1"));
+  worker.join();
+  EXPECT_EQ(result, QStringLiteral("6"));
 }

@@ -233,7 +233,7 @@ int setValue(Interp& in, Interp* target, size_t frame, const DebugProgram* packa
   TypeSpec type;
   Value* slot = package ? target->debugPackageVariable(package->owner, package->name, variableName(m.captured(1)), type)
                         : target->debugVariable(frame, m.captured(1), type);
-  if (!slot) return package ? kErrNoSuchObject : (frame >= target->activations().size() ? kErrBogusFrame : kErrNoSuchObject);
+  if (!slot) return package ? kErrNoSuchObject : (frame > target->activations().size() ? kErrBogusFrame : kErrNoSuchObject);
   if (type.b == TypeSpec::Record || type.b == TypeSpec::Collection) return kErrUnknownType;
   const QString expr = m.captured(2);
   Value v;
@@ -358,8 +358,10 @@ void setDbmsDebugVariable(Interp& in, const QString& name, const Value& v) {
 // ---------------------------------------------------------------- the target's runtime
 
 Value* Interp::debugVariable(size_t frame, const QString& name, TypeSpec& type) {
-  if (frame >= acts_.size()) return nullptr;
-  Frame* f = acts_[acts_.size() - 1 - frame]->frame;
+  // frames count from the oldest call (1, the outermost block) up to the
+  // stack depth; 0 is the current one
+  if (acts_.empty() || frame > acts_.size()) return nullptr;
+  Frame* f = (frame == 0 ? acts_.back() : acts_[frame - 1])->frame;
   if (!f) return nullptr;
   QStringList path;
   for (const QString& p : name.split(u'.')) path << variableName(p);
@@ -691,7 +693,8 @@ Value dbmsDebug(Interp& in, const QString& proc, std::vector<BuiltinArg>& args, 
     for (size_t i = 0; i < bps.size(); ++i) {
       if (bps[i].used) {
         any = true;
-        listing += QStringLiteral("%1. %2, Line %3 [active]\n").arg(i + 1).arg(bps[i].owner.isEmpty() ? bps[i].name : bps[i].owner + u'.' + bps[i].name).arg(bps[i].line);
+        // the unit's own name before the first comma, as a debugger compares it with RUNTIME_INFO's
+        listing += QStringLiteral("%1. %2, %3 Line %4 [active]\n").arg(i + 1).arg(bps[i].name, bps[i].owner).arg(bps[i].line);
       } else {
         listing += QStringLiteral("%1. unused\n").arg(i + 1);
       }
@@ -716,7 +719,7 @@ Value dbmsDebug(Interp& in, const QString& proc, std::vector<BuiltinArg>& args, 
       return Value::integer(getValue(in, target->debugPackageVariable(p.owner, p.name, variableName(toText(name->value, {})), type), out, format, proc));
     }
     const qint64 frame = dbgInt(where, 0);
-    if (!target || frame < 0 || frame >= qint64(target->activations().size())) {
+    if (!target || frame < 0 || frame > qint64(target->activations().size())) {
       dbgSetOut(out, Value(), proc);
       return Value::integer(kErrBogusFrame);
     }

@@ -47,8 +47,9 @@ class Interp {
   const std::vector<PlError>& handling() const { return errors_; }
   // DBMS_DEBUG seen from the debugger's side: the target's runtime while it is stopped.
   const std::vector<Act*>& activations() const { return acts_; }
-  // A variable of the activation `frame` levels below the top (0: the
-  // current one): its slot and declared type; null when there is none.
+  // A variable of frame `frame` (1: the outermost call, the stack depth: the
+  // current one, 0: the current one too): its slot and declared type; null
+  // when there is none.
   Value* debugVariable(size_t frame, const QString& name, TypeSpec& type);
   // A package's variable in this session; null when there is none.
   Value* debugPackageVariable(const QString& owner, const QString& package, const QString& name, TypeSpec& type);
