@@ -125,7 +125,7 @@ TfrmJobGroup::TfrmJobGroup(IObjectListWindow* connection, QWidget* parent)
     b->setToolTip(hint);
     b->setIcon(app::ActionImage(image));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedWidth(72);
+    b->setFixedWidth(84);
     return b;
   };
   auto findRow = [this, &tool](QWidget* parent, const char* edit, const char* button, TkxStrEdit*& e,

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QShowEvent>
 #include <QSplitter>
@@ -181,6 +182,9 @@ TfrmJobHistory::TfrmJobHistory(IObjectListWindow* owner) : TkxForm(dynamic_cast<
   auto* area = new QWidget(scbLogFind);
   buildSearchArea(area);
   scbLogFind->setWidget(area);
+  // The area scrolls up and down only: it is never narrower than its controls.
+  scbLogFind->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scbLogFind->setMinimumWidth(area->minimumSizeHint().width() + scbLogFind->verticalScrollBar()->sizeHint().width() + 4);
   scbLogFind->setMaximumHeight(L_SPLITTER_TOP);
   lstLog = list(splFind, "lstLog");
   splFind->addWidget(scbLogFind);
@@ -229,9 +233,10 @@ void TfrmJobHistory::buildSearchArea(QWidget* area) {
   auto* grp = new QGroupBox(QStringLiteral("検索条件"), area);
   grp->setObjectName(QStringLiteral("grpFind"));
   outer->addWidget(grp);
+  outer->addStretch(1);
   auto* g = new QGridLayout(grp);
   g->setHorizontalSpacing(8);
-  g->setVerticalSpacing(4);
+  g->setVerticalSpacing(6);
   auto check = [this, grp](const char* name, const QString& caption, bool on) {
     auto* c = new TkxCheckBox(caption, grp);
     c->setObjectName(QLatin1String(name));
@@ -295,10 +300,10 @@ void TfrmJobHistory::buildSearchArea(QWidget* area) {
                        TkxCheckBox*& chkFrom, QDateEdit*& fromDate, QTimeEdit*& fromTime, TkxCheckBox*& chkTo,
                        QDateEdit*& toDate, QTimeEdit*& toTime, TkxCheckBox*& chkNull, bool on,
                        const char* prefix) {
-    auto* box = new QGroupBox(title, grp);
-    box->setObjectName(QStringLiteral("grp%1").arg(QLatin1String(prefix)));
+    auto* box = new QWidget(grp);
+    box->setObjectName(QStringLiteral("pnl%1").arg(QLatin1String(prefix)));
     auto* bl = new QHBoxLayout(box);
-    bl->setContentsMargins(6, 2, 6, 2);
+    bl->setContentsMargins(0, 0, 0, 0);
     chkFrom = check(fromName, QStringLiteral("FROM"), on);
     fromDate = new QDateEdit(from, box);
     fromDate->setObjectName(QStringLiteral("dtp%1FromDate").arg(QLatin1String(prefix)));
@@ -332,7 +337,8 @@ void TfrmJobHistory::buildSearchArea(QWidget* area) {
     bl->addSpacing(12);
     bl->addWidget(chkNull);
     bl->addStretch(1);
-    g->addWidget(box, row, 0, 1, 7);
+    g->addWidget(new QLabel(title, grp), row, 0, 1, 2);
+    g->addWidget(box, row, 2, 1, 5);
   };
   dateGroup(2, QStringLiteral("ジョブ実行要求日時"), "chkReqFromDate", "chkReqToDate", "chkReqDateNull", chkReqFromDate,
             dtpReqFromDate, dtpReqFromTime, chkReqToDate, dtpReqToDate, dtpReqToTime, chkReqDateNull, true, "Req");
