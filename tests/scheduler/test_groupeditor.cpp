@@ -6,7 +6,9 @@
 // REMOVE_GROUP_MEMBER, DROP_GROUP; Reference: ALL_SCHEDULER_GROUP_MEMBERS).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGroupBox>
+#include <QTabWidget>
 #include <QPointer>
 
 #include "app/entry.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/kxui.h"
 #include "sched_editor_fixture.h"
 #include "scheduler/windows/groupeditor.h"
+#include "scheduler/windows/joblist.h"
 
 namespace kx::sched {
 namespace {
@@ -149,6 +152,26 @@ TEST_F(GroupEditor, TypeChangeEmptiesTheMembersAndMovesTheSchema) {
   w->txtName()->clear();
   Responder::instance().message("名前を入力して下さい。");
   EXPECT_THROW(w->Compile(), EAbort);
+}
+
+// The scheduler list's group tab opens the group editor, new and existing.
+TEST_F(GroupEditor, TheListOpensGroups) {
+  if (obj->DBVerEx() < 11020000) GTEST_SKIP() << "groups come with 11.2";
+  obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.CREATE_GROUP(group_name => 'KX_GRP', group_type => 'DB_DEST', member => 'LOCAL'); END;");
+  TfrmJobList* l = TfrmJobList::Create(obj);
+  ASSERT_NE(l, nullptr);
+  l->pagJobList->setCurrentWidget(l->Tab(jkGroup));
+  EXPECT_TRUE(l->actNew->isEnabled());
+  TkxListView* list = l->List(jkGroup);
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (list->topLevelItem(i)->text(0) == "KX_GRP") list->topLevelItem(i)->setSelected(true);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  l->actOpen->trigger();
+  auto* w = qobject_cast<TfrmJobGroup*>(TfrmObjectEditor::FindOpen("GROUP", obj, "SCOTT", "KX_GRP"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(members(w->lstSelect), QStringList{"|||LOCAL"});
+  EXPECT_EQ(w->windowTitle(), "GROUP - SCOTT.KX_GRP @ " + obj->DatabaseName());
+  EXPECT_TRUE(l->actShowHist->isEnabled());
 }
 
 class WindowGroup : public test::SchedEditorFixture {

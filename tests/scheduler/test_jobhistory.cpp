@@ -59,10 +59,13 @@ class JobHistory : public test::SchedEditorFixture {
                          {"STEP_NAME", s.step}, {"STATE", "RUNNING"}, {"SKIP", "FALSE"}, {"PAUSE", "FALSE"},
                          {"PAUSE_BEFORE", "FALSE"}, {"RESTART_ON_RECOVERY", "FALSE"}, {"RESTART_ON_FAILURE", "FALSE"},
                          {"STEP_JOB_SUBNAME", *s.sub ? QVariant(s.sub) : QVariant()}});
-    // Runs an hour apart, the latest an hour ago; every third failed.
+    // Runs an hour apart, the latest an hour ago; every third failed. They
+    // go in out of time order, so that a limit applied before the ordering
+    // would keep other rows than the latest.
     const QDateTime now = QDateTime::currentDateTime();
     latest = now.addSecs(-3600);
-    for (int i = 1; i <= kLogRows; ++i) {
+    for (int k = 0; k < kLogRows; ++k) {
+      const int i = (k * 7) % kLogRows + 1;
       const QDateTime at = now.addSecs(-3600 * i);
       const QString status = i % 3 == 0 ? "FAILED" : "SUCCEEDED";
       seedLog(9000 + i, QStringLiteral("KX_LOGJOB_%1").arg(i, 2, 10, QLatin1Char('0')), status, at, i % 3 == 0 ? 27369 : 0);
@@ -278,6 +281,33 @@ TEST_F(JobHistory, StopNamesEachChainOnceAndShowsTheServersAnswer) {
   kx::test::postEscapeKey(w);
   w->actStopChain->trigger();
   for (const db::sim::LoggedStatement& s : server->log()) EXPECT_FALSE(s.sql.contains("STOP_JOB")) << s.sql.toStdString();
+}
+
+// One dialog per running chain job: No goes on to the next job, Cancel ends
+// the walk; Escape before a dialog sends nothing.
+TEST_F(JobHistory, AttributeWalkAsksOncePerJob) {
+  TfrmJobHistory* w = open();
+  ASSERT_NE(w, nullptr);
+  w->lstRunning->selectAll();
+  server->clearLog();
+  QStringList jobs;
+  auto answer = [&jobs](int result) {
+    return [&jobs, result](QDialog& d) {
+      auto& m = static_cast<TfrmJobAttributeMsg&>(d);
+      jobs << m.L_sJobName + ":" + QString::number(m.lstSelect->topLevelItemCount());
+      return result;
+    };
+  };
+  Responder::instance().dialog("frmJobAttributeMsg", answer(ui::IDNO));
+  Responder::instance().dialog("frmJobAttributeMsg", answer(ui::IDCANCEL));
+  w->actlstChangeAttribute->trigger();
+  EXPECT_EQ(jobs, (QStringList{"KX_CJOB1:2", "KX_CJOB2:1"}));
+  for (const db::sim::LoggedStatement& s : server->log()) EXPECT_FALSE(s.sql.contains("ALTER_RUNNING_CHAIN")) << s.sql.toStdString();
+
+  w->lstRunning->selectAll();
+  kx::test::postEscapeKey(w);
+  w->actlstChangeAttribute->trigger();
+  for (const db::sim::LoggedStatement& s : server->log()) EXPECT_FALSE(s.sql.contains("ALTER_RUNNING_CHAIN")) << s.sql.toStdString();
 }
 
 // The attribute dialog in chain mode: no state choice, no Cancel button;
