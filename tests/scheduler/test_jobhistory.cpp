@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QDialog>
 #include <QPushButton>
@@ -183,6 +185,14 @@ TEST_F(JobHistory, LogSearchesByOwnerStatusDateAndLimit) {
   search(w);
   EXPECT_EQ(w->lstLog->topLevelItemCount(), 0);
   w->cmbFindSchema->setEditText(QString());
+
+  // Enter in a search box searches.
+  w->txtJobName->setText("LOGJOB_1");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w->txtJobName, &enter);
+  EXPECT_EQ(column(w->lstLog, "ジョブ名"),
+            (QStringList{"KX_LOGJOB_10", "KX_LOGJOB_11", "KX_LOGJOB_12", "KX_LOGJOB_13", "KX_LOGJOB_14", "KX_LOGJOB_15"}));
+  w->txtJobName->clear();
 
   // Dates: requested between 5.5 and 2.5 hours ago gives runs 3, 4 and 5.
   const QDateTime now = QDateTime::currentDateTime();
