@@ -5,9 +5,11 @@
 #include "scheduler/windows/credentialeditor.h"
 #include "scheduler/windows/dbconnecteditor.h"
 #include "scheduler/windows/filewatchereditor.h"
+#include "scheduler/windows/groupeditor.h"
 #include "scheduler/windows/jobclasseditor.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/jobeditors.h"
+#include "scheduler/windows/jobhistory.h"
 #include "scheduler/windows/joblist.h"
 #include "scheduler/windows/programeditor.h"
 #include "scheduler/windows/scheduleeditor.h"
@@ -36,6 +38,10 @@ void RegisterSchedulerWindows() {
   RegisterJobEditor(jkDBConnect, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobDBConnect::Open(c, owner, name, mode);
   });
+  RegisterJobEditor(jkGroup, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobGroup::Open(c, owner, name, mode);
+  });
+  RegisterJobHistory([](IObjectListWindow* c, QWidget*) { TfrmJobHistory::Create(c); });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
   });

@@ -162,6 +162,17 @@ QString kindOf(Dict& t, const Name& n) {
                  {n.owner, n.name}).toString();
 }
 
+// Windows and window groups live in SYS; MANAGE SCHEDULER enables, disables,
+// changes and drops them (Administrator's Guide, window group tasks).
+bool managesWindow(Session& s, Dict& t, const Name& n) {
+  if (n.owner != QLatin1String("SYS") || !sysPriv(s, "MANAGE SCHEDULER")) return false;
+  const QString kind = kindOf(t, n);
+  if (kind == QLatin1String("WINDOW")) return true;
+  return kind == QLatin1String("SCHEDULER GROUP") &&
+         t.value(QStringLiteral("SELECT GROUP_TYPE FROM main.DBA_SCHEDULER_GROUPS WHERE OWNER = ?1 AND GROUP_NAME = ?2"), {n.owner, n.name})
+                 .toString() == QLatin1String("WINDOW");
+}
+
 void mustBeNew(Dict& t, const Name& n) {
   if (!kindOf(t, n).isEmpty()) exists(n);
 }
@@ -374,7 +385,7 @@ void setEnabled(Session& s, Args& a, bool on) {
       if (!kindOf(t, sys).isEmpty()) { n = sys; kind = kindOf(t, sys); }
     }
     if (kind.isEmpty()) notFound(n);
-    mayAlter(s, n);
+    if (!managesWindow(s, t, n)) mayAlter(s, n);
     if (kind == QLatin1String("JOB")) {
       if (on) checkArguments(t, n);
       t.run(QStringLiteral("UPDATE main.DBA_SCHEDULER_JOBS SET ENABLED = ?3 WHERE OWNER = ?1 AND JOB_NAME = ?2"), {n.owner, n.name, tf(on)});
@@ -1152,7 +1163,7 @@ void dropSimpleObject(Session& s, Args& a, const char* param, const char* kind, 
     Dict t(s);
     const Name n = parseName(s, item);
     if (kindOf(t, n) != QLatin1String(kind)) notFound(n);
-    mayAlter(s, n);
+    if (!managesWindow(s, t, n)) mayAlter(s, n);
     if (!dependents.isEmpty() && !(a.has("FORCE") && a.flag("FORCE")) && !t.run(dependents, {n.owner, n.name}).empty())
       raise(27479, QStringLiteral("Cannot drop %1 because other objects depend on it").arg(q2(n)));
     t.run(QStringLiteral("DELETE FROM main.%1 WHERE OWNER = ?1 AND %2 = ?2").arg(QLatin1String(table), QLatin1String(key)), {n.owner, n.name});
@@ -1195,6 +1206,8 @@ QString groupMember(Dict& t, Session& s, const QString& type, const QString& tex
     const Name c = existingCredential(t, s, cred);
     out = c.owner + u'.' + c.name + u'@';
   }
+  // LOCAL (the local database or host) may carry a credential too: cred@LOCAL.
+  if (dest.trimmed().compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) return out + QStringLiteral("LOCAL");
   if (type == QLatin1String("DB_DEST")) {
     const Name d = parseName(s, dest);
     if (t.run(QStringLiteral("SELECT 1 FROM main.DBA_SCHEDULER_DB_DESTS WHERE OWNER = ?1 AND DESTINATION_NAME = ?2"), {d.owner, d.name}).empty()) notFound(d);
@@ -1242,7 +1255,7 @@ void changeGroupMembers(Session& s, Args& a, bool add) {
       kindOf(t, {QStringLiteral("SYS"), n.name}) == QLatin1String("SCHEDULER GROUP"))
     n.owner = QStringLiteral("SYS");
   if (kindOf(t, n) != QLatin1String("SCHEDULER GROUP")) notFound(n);
-  mayAlter(s, n);
+  if (!managesWindow(s, t, n)) mayAlter(s, n);
   const QString type = t.value(QStringLiteral("SELECT GROUP_TYPE FROM main.DBA_SCHEDULER_GROUPS WHERE OWNER = ?1 AND GROUP_NAME = ?2"), {n.owner, n.name}).toString();
   for (const QString& m : nameList(a.text("MEMBER"))) {
     const QString member = groupMember(t, s, type, m);
