@@ -2,6 +2,8 @@
 
 #include "app/apphooks.h"
 #include "app/frmobject.h"
+#include "scheduler/windows/chainrundialog.h"
+#include "scheduler/windows/chainwindow.h"
 #include "scheduler/windows/credentialeditor.h"
 #include "scheduler/windows/dbconnecteditor.h"
 #include "scheduler/windows/filewatchereditor.h"
@@ -35,6 +37,12 @@ void RegisterSchedulerWindows() {
   });
   RegisterJobEditor(jkDBConnect, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
     return TfrmJobDBConnect::Open(c, owner, name, mode);
+  });
+  RegisterJobEditor(jkChain, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobChain::Open(c, owner, name, mode);
+  });
+  RegisterChainRunner([](IObjectListWindow* c, const QString& owner, const QString& chain) {
+    return RunChainAsked(c, c ? c->Widget() : nullptr, owner, chain);
   });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
