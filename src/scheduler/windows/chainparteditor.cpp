@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "app/objectlink.h"
 #include "common/kxdialogs.h"
@@ -34,7 +35,7 @@ void TfrmChainPartEditor::BuildChainFrame() {
     }
   txtChainName = new TkxStrEdit(header);
   txtChainName->setObjectName(QStringLiteral("txtChainName"));
-  txtChainName->setMinimumWidth(160);
+  txtChainName->setMinimumWidth(140);
   txtChainName->setReadOnly(true);
   txtChainName->setText(FChain);
   if (auto* l = qobject_cast<QHBoxLayout*>(header->layout())) {
@@ -58,6 +59,8 @@ void TfrmChainPartEditor::BeforeStart() {
 
 void TfrmChainPartEditor::ChangedIsNew() {
   TfrmObjectEditor::ChangedIsNew();
+  // The script page is not offered: a rule or step is edited on its definition.
+  pagObject()->setTabVisible(pagObject()->indexOf(tabSource()), false);
   if (IsNew()) return;
   const QString db = OwnerLink() ? OwnerLink()->DatabaseName() : QString();
   setWindowTitle(FKind.captionWord + QStringLiteral(" - ") + ChainOwnerText() + QLatin1Char('.') + ChainNameText() +

@@ -37,7 +37,7 @@ TfrmJobRule::TfrmJobRule(IObjectListWindow* connection, const QString& chain, QW
       }(),
                           chain, parent) {
   BuildChainFrame();
-  resize(820, 260);
+  resize(1060, 260);
   QWidget* page = tabDefine();
   auto* f = new QFormLayout(page);
   f->setContentsMargins(12, 12, 12, 12);

@@ -41,7 +41,7 @@ TfrmJobStep::TfrmJobStep(IObjectListWindow* connection, const QString& chain, QW
       }(),
                           chain, parent) {
   BuildChainFrame();
-  resize(820, 520);
+  resize(1060, 560);
   QWidget* page = tabDefine();
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(12, 12, 12, 12);
