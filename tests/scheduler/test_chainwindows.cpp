@@ -49,10 +49,13 @@ class ChainWindows : public test::SchedEditorFixture {
       if (obj) obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.DROP_CHAIN('SCOTT.KX_CH1', force => TRUE); END;");
     } catch (const std::exception&) {
     }
-    try {
-      if (obj) obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('SCOTT.KX_CP1', force => TRUE); END;");
-    } catch (const std::exception&) {
-    }
+    for (const char* drop : {"BEGIN DBMS_SCHEDULER.DROP_CHAIN('SCOTT.KX_CH2', force => TRUE); END;",
+                             "BEGIN DBMS_SCHEDULER.DROP_PROGRAM('SCOTT.KX_CP1', force => TRUE); END;",
+                             "BEGIN DBMS_CREDENTIAL.DROP_CREDENTIAL('SCOTT.KX_CR', force => TRUE); END;"})
+      try {
+        if (obj) obj->ExecuteSQL(drop);
+      } catch (const std::exception&) {
+      }
     SchedEditorFixture::TearDown();
   }
   QStringList rows(const QString& sql) {
@@ -222,6 +225,66 @@ TEST_F(ChainWindows, ChainWithTwoStepsAndOneRule) {
   w->chkEnabled->setChecked(true);
   w->Compile();
   EXPECT_EQ(row("SELECT COMMENTS, ENABLED FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "second|TRUE");
+}
+
+// A step that runs another chain; a credential on a step; the chain's
+// evaluation interval (INTERVAL DAY(3) TO SECOND(0) in ALL_SCHEDULER_CHAINS).
+TEST_F(ChainWindows, SubchainStepCredentialAndInterval) {
+  TfrmJobChain* w = TfrmJobChain::Open(obj, "SCOTT", QString(), 0);
+  ASSERT_NE(w, nullptr);
+  w->txtName()->setText("KX_CH1");
+  w->txtEvaluationInterval->setText("0 00:10:00");
+  w->Compile();
+  ASSERT_FALSE(w->IsNew());
+  EXPECT_EQ(row("SELECT EVALUATION_INTERVAL FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "+000 00:10:00");
+  EXPECT_EQ(w->txtEvaluationInterval->text(), "+000 00:10:00");
+  w->txtEvaluationInterval->setText("0 00:30:00");
+  w->Compile();
+  EXPECT_EQ(row("SELECT EVALUATION_INTERVAL FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "+000 00:30:00");
+  w->txtEvaluationInterval->clear();
+  w->Compile();
+  EXPECT_EQ(row("SELECT EVALUATION_INTERVAL FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "");
+
+  obj->ExecuteSQL("BEGIN DBMS_SCHEDULER.CREATE_CHAIN(chain_name => 'KX_CH2'); END;");
+  TfrmJobStep* s = TfrmJobStep::Open(obj, "SCOTT", "KX_CH1", QString(), 0);
+  ASSERT_NE(s, nullptr);
+  s->txtName()->setText("SUB");
+  s->cmbStepType->setCurrentIndex(2);
+  s->cmbProgramSchema->setCurrentText("SCOTT");
+  // A chain is never offered as a step of itself.
+  const QStringList chains = s->cmbProgramObject->OnDropDown();
+  EXPECT_TRUE(chains.contains("KX_CH2")) << chains.join(",").toStdString();
+  EXPECT_FALSE(chains.contains("KX_CH1")) << chains.join(",").toStdString();
+  s->cmbProgramObject->setCurrentText("KX_CH2");
+  s->Compile();
+  ASSERT_FALSE(s->IsNew());
+  EXPECT_EQ(row("SELECT STEP_TYPE, PROGRAM_OWNER, PROGRAM_NAME FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = "
+                "'KX_CH1' AND STEP_NAME = 'SUB'"),
+            "SUBCHAIN|SCOTT|KX_CH2");
+  s->close();
+  TfrmJobStep* again = TfrmJobStep::Open(obj, "SCOTT", "KX_CH1", "SUB", 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->cmbStepType->currentIndex(), 2);
+  EXPECT_EQ(again->grpProgram->title(), "チェーン");
+  EXPECT_EQ(again->cmbProgramObject->currentText(), "KX_CH2");
+  EXPECT_FALSE(again->cmbProgramObject->isEnabled());
+  if (obj->DBVerEx() >= 12010002) {
+    obj->ExecuteSQL("BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL('KX_CR', 'batch', 'pw'); END;");
+    again->cmbCreSchema->setCurrentText("SCOTT");
+    again->cmbCreObject->setCurrentText("KX_CR");
+    again->Compile();
+    EXPECT_EQ(row("SELECT CREDENTIAL_OWNER, CREDENTIAL_NAME FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = 'KX_CH1' "
+                  "AND STEP_NAME = 'SUB'"),
+              "SCOTT|KX_CR");
+    EXPECT_EQ(again->cmbCreObject->currentText(), "KX_CR");
+  }
+  // Delete with FORCE as ticked.
+  server->clearLog();
+  Responder::instance().messageWithChecks("ステップを削除しますか？", {true}, ui::IDYES);
+  Responder::instance().message("ステップが削除されました。");
+  again->actDeleteExecute();
+  EXPECT_TRUE(calls().join("\n").contains("force       => TRUE")) << calls().join("\n").toStdString();
+  EXPECT_EQ(row("SELECT COUNT(*) FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = 'KX_CH1'"), "0");
 }
 
 // A rule redefined with a failing definition is defined again as it was,
