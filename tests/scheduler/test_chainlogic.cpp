@@ -125,6 +125,37 @@ TEST(ChainLogic, GridRefusesTheFirstBadCell) {
   }
 }
 
+TEST(ChainLogic, AttributeEntriesDifferInTheChosenAttributeOnly) {
+  using Flag = bool TChainStepInf::*;
+  const Flag flags[] = {&TChainStepInf::bSkip, &TChainStepInf::bPause, &TChainStepInf::bPauseBefore,
+                        &TChainStepInf::bRestartOnRecovery, &TChainStepInf::bRestartOnFailure};
+  for (int item = 0; item < 5; ++item)
+    for (const char* value : {"TRUE", "FALSE"}) {
+      TChainStepInf n, o;
+      ChainAttributeEntries(item, value, "X", "Y", n, o);
+      for (int f = 0; f < 5; ++f) {
+        if (f == item) {
+          EXPECT_EQ(n.*flags[f], QString(value) == "TRUE") << item;
+          EXPECT_NE(n.*flags[f], o.*flags[f]) << item;
+        } else {
+          EXPECT_EQ(n.*flags[f], o.*flags[f]) << item << " " << f;
+        }
+      }
+      EXPECT_TRUE(n.sCreObject.isEmpty() && o.sCreObject.isEmpty() && n.sDesObject.isEmpty());
+    }
+  TChainStepInf n, o;
+  ChainAttributeEntries(5, "TRUE", "SCOTT", "CR1", n, o);
+  EXPECT_EQ(n.sCreSchema + "." + n.sCreObject, "SCOTT.CR1");
+  EXPECT_EQ(o.sCreSchema, " ");
+  EXPECT_EQ(o.sCreObject, " ");
+  EXPECT_EQ(n.bSkip, o.bSkip);
+  TChainStepInf dn, dold;
+  ChainAttributeEntries(6, "", "SCOTT", "D1", dn, dold);
+  EXPECT_EQ(dn.sDesObject, "D1");
+  EXPECT_EQ(dold.sDesSchema, " ");
+  EXPECT_TRUE(dn.sCreObject.isEmpty());
+}
+
 TEST(ChainLogic, RunFromTheMiddle) {
   const QList<ChainRunRow> rows{{"A", "SUCCEEDED", ""}, {"B", "", ""}, {"C", "FAILED", "1"}};
   const TStepsInf steps = ChainMiddleSteps(rows);

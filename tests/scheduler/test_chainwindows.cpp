@@ -394,6 +394,44 @@ TEST_F(ChainWindows, RuleDeleteAndListDelete) {
   EXPECT_EQ(row("SELECT NUMBER_OF_STEPS FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "0");
 }
 
+// Several steps change one attribute in one call; the dialog that asks is
+// registered by its own window and stands in here by its answer.
+TEST_F(ChainWindows, StepAttributeChangedTogether) {
+  TfrmJobChain* w = makeChain();
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabStep);
+  select(w->lstStep, {"S1", "S2"});
+  w->UpdateActions();
+  EXPECT_FALSE(w->actlstChangeAttribute->isEnabled());  // no dialog registered
+  QStringList asked;
+  RegisterChainStepAttributeAsk([&](IObjectListWindow*, QWidget*, const QString& owner, const QString& chain,
+                                    const QStringList& steps) {
+    asked << owner << chain << steps;
+    ChainStepAttributeAnswer a;
+    a.answer = ui::IDYES;
+    a.steps = steps;
+    a.item = 1;
+    a.value = "TRUE";
+    return a;
+  });
+  struct Unregister {
+    ~Unregister() { RegisterChainStepAttributeAsk({}); }
+  } unregister;
+  w->UpdateActions();
+  ASSERT_TRUE(w->actlstChangeAttribute->isEnabled());
+  server->clearLog();
+  Responder::instance().message("属性変更を実行しました。");
+  w->actlstChangeAttribute->trigger();
+  EXPECT_EQ(asked, (QStringList{"SCOTT", "KX_CH1", "S1", "S2"}));
+  ASSERT_EQ(calls().size(), 1) << calls().join("\n").toStdString();
+  EXPECT_EQ(calls()[0].count("ALTER_CHAIN"), 1) << calls()[0].toStdString();
+  EXPECT_TRUE(calls()[0].contains("'S1, S2'")) << calls()[0].toStdString();
+  EXPECT_EQ(rows("SELECT STEP_NAME, PAUSE, SKIP FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = 'KX_CH1' ORDER BY 1"),
+            (QStringList{"S1|TRUE|FALSE", "S2|TRUE|FALSE"}));
+  // The list shows the change after the reload.
+  EXPECT_EQ(w->lstStep->topLevelItem(0)->text(6), "TRUE");
+}
+
 // Run from the middle: the dialog checks the grid, the block carries the
 // states; the stand-in runs no job, so the run fails and the window reloads.
 TEST_F(ChainWindows, RunFromTheMiddle) {

@@ -154,6 +154,25 @@ TStepsInf ChainMiddleSteps(const QList<ChainRunRow>& rows) {
   return out;
 }
 
+void ChainAttributeEntries(int item, const QString& value, const QString& owner, const QString& name,
+                           TChainStepInf& n, TChainStepInf& o) {
+  const bool on = value.trimmed().toUpper() == QLatin1String("TRUE");
+  bool TChainStepInf::*flags[] = {&TChainStepInf::bSkip, &TChainStepInf::bPause, &TChainStepInf::bPauseBefore,
+                                  &TChainStepInf::bRestartOnRecovery, &TChainStepInf::bRestartOnFailure};
+  if (item >= 0 && item < 5) {
+    n.*flags[item] = on;
+    o.*flags[item] = !on;
+  } else if (item == 5) {
+    n.sCreSchema = owner;
+    n.sCreObject = name;
+    o.sCreSchema = o.sCreObject = QStringLiteral(" ");
+  } else if (item == 6) {
+    n.sDesSchema = owner;
+    n.sDesObject = name;
+    o.sDesSchema = o.sDesObject = QStringLiteral(" ");
+  }
+}
+
 QString ChainRunStatement(const TRunChainOption& option, int dbVerEx) {
   TJobStructure job;
   job.RunChainOption = option;

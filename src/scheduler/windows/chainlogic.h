@@ -54,6 +54,14 @@ ChainRunRefusal CheckChainRunRows(const QList<ChainRunRow>& rows);
 // order, FAILED with its error number (rows must have passed the check).
 TStepsInf ChainMiddleSteps(const QList<ChainRunRow>& rows);
 
+// The one attribute the step attribute dialog changes, as the new and old
+// entries of the alter request (nothing else differs between them): item 0
+// SKIP, 1 PAUSE, 2 PAUSE_BEFORE, 3 RESTART_ON_RECOVERY, 4 RESTART_ON_FAILURE
+// take `value` ("TRUE" or "FALSE") and its opposite; 5 the credential and
+// 6 the destination take owner and name, the old side one blank each.
+void ChainAttributeEntries(int item, const QString& value, const QString& owner, const QString& name,
+                           TChainStepInf& changed, TChainStepInf& old);
+
 // The whole statement that runs a chain: "BEGIN " + call + " END;", after
 // "DECLARE wStepList sys.scheduler$_step_type_list; " for a run from the middle.
 QString ChainRunStatement(const TRunChainOption& option, int dbVerEx);

@@ -439,22 +439,22 @@ void TfrmJobChain::actlstChangeAttributeExecute() {
   ChainEndMessage end;
   QStringList steps;
   for (QTreeWidgetItem* it : sel) steps << it->text(0);
-  TChainStepInf changed, old;
-  int answer;
+  ChainStepAttributeAnswer a;
   try {
-    answer = chainAttributeAsk()(OwnerLink(), this, SchemaText(), NameText(), steps, changed, old);
+    a = chainAttributeAsk()(OwnerLink(), this, SchemaText(), NameText(), steps);
   } catch (...) {
     Reload();
     throw;
   }
-  if (answer != ui::IDYES) {
+  if (a.answer != ui::IDYES || a.steps.isEmpty()) {
     Reload();
     return;
   }
+  TChainStepInf changed, old;
   changed.sChainSchema = SchemaText();
   changed.sChainObject = NameText();
-  changed.sObject = steps.join(QStringLiteral(", "));
-  old.sChainSchema.clear();
+  changed.sObject = a.steps.join(QStringLiteral(", "));
+  ChainAttributeEntries(a.item, a.value, a.owner, a.name, changed, old);
   TJobStructure job;
   job.ChainStepInf.push_back(changed);
   job.ChainStepInfOld.push_back(old);

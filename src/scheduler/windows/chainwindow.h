@@ -22,12 +22,18 @@ class TkxStrEdit;
 namespace kx::sched {
 
 // The step attribute dialog, registered by the window that provides it: asks
-// about `steps` of the chain and, on Yes (ui::IDYES), fills the changed and
-// the old step entry with the one attribute chosen and `steps` with the
-// targets the dialog ends with. Returns the dialog's answer.
-using ChainStepAttributeAsk =
-    std::function<int(IObjectListWindow* connection, QWidget* parent, const QString& owner, const QString& chain,
-                      QStringList& steps, TChainStepInf& changed, TChainStepInf& old)>;
+// about `steps` of the chain; on Yes (ui::IDYES) it gives the steps it ended
+// with and the one attribute chosen (item and value as ChainAttributeEntries
+// takes them).
+struct ChainStepAttributeAnswer {
+  int answer = 0;
+  QStringList steps;
+  int item = 0;
+  QString value, owner, name;
+};
+using ChainStepAttributeAsk = std::function<ChainStepAttributeAnswer(
+    IObjectListWindow* connection, QWidget* parent, const QString& owner, const QString& chain,
+    const QStringList& steps)>;
 void RegisterChainStepAttributeAsk(ChainStepAttributeAsk ask);
 
 class TfrmJobChain : public TfrmObjectEditor {
