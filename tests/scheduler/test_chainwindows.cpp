@@ -25,6 +25,7 @@
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/joblist.h"
 #include "sqlexec/ddlexec.h"
+#include "sqlexec/ddlpreview.h"
 #include "sqlexec/sqlmemo.h"
 #include "support/testenv.h"
 
@@ -287,6 +288,93 @@ TEST_F(ChainWindows, SubchainStepCredentialAndInterval) {
   EXPECT_EQ(row("SELECT COUNT(*) FROM ALL_SCHEDULER_CHAIN_STEPS WHERE CHAIN_NAME = 'KX_CH1'"), "0");
 }
 
+// An event-schedule step (seeded: the stand-in has no event queue) loads
+// with its schedule in the target boxes; the find box filters the list.
+TEST_F(ChainWindows, EventStepAndFind) {
+  TfrmJobChain* w = makeChain();
+  ASSERT_NE(w, nullptr);
+  server->insertRow("DBA_SCHEDULER_CHAIN_STEPS",
+                    {{"OWNER", "SCOTT"}, {"CHAIN_NAME", "KX_CH1"}, {"STEP_NAME", "XWAITY"},
+                     {"EVENT_SCHEDULE_OWNER", "SCOTT"}, {"EVENT_SCHEDULE_NAME", "KX_EVT"}, {"SKIP", "FALSE"},
+                     {"PAUSE", "TRUE"}, {"PAUSE_BEFORE", "FALSE"}, {"RESTART_ON_RECOVERY", "FALSE"},
+                     {"RESTART_ON_FAILURE", "TRUE"}, {"DESTINATION", "\"SCOTT\".\"DEST1\""},
+                     {"STEP_TYPE", "EVENT_SCHEDULE"}});
+  TfrmJobStep* s = TfrmJobStep::Open(obj, "SCOTT", "KX_CH1", "XWAITY", 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->cmbStepType->currentText(), "イベント・スケジュール");
+  EXPECT_EQ(s->grpProgram->title(), "イベント・スケジュール");
+  EXPECT_EQ(s->cmbProgramSchema->currentText(), "SCOTT");
+  EXPECT_EQ(s->cmbProgramObject->currentText(), "KX_EVT");
+  EXPECT_FALSE(s->cmbStepType->isEnabled());
+  EXPECT_TRUE(s->chkPause->isChecked());
+  EXPECT_TRUE(s->chkRestartOnFailure->isChecked());
+  EXPECT_EQ(s->cmbDesSchema->currentText(), "SCOTT");
+  EXPECT_EQ(s->cmbDesObject->currentText(), "DEST1");
+  // Nothing changed: nothing is sent.
+  Responder::instance().message("変更箇所が見つかりませんでした。");
+  server->clearLog();
+  s->Compile();
+  EXPECT_TRUE(calls().isEmpty()) << calls().join("\n").toStdString();
+  s->close();
+
+  w->pagObject()->setCurrentWidget(w->tabStep);
+  EXPECT_EQ(names(w->lstStep), (QStringList{"S1", "S2", "XWAITY"}));
+  EXPECT_EQ(w->lstStep->topLevelItem(2)->text(2), "SCOTT.KX_EVT");
+  w->txtStepFind->setText("wait");
+  w->btnFindClick();
+  EXPECT_EQ(names(w->lstStep), QStringList{"XWAITY"});
+  // The same text again reads nothing.
+  server->clearLog();
+  w->btnFindClick();
+  EXPECT_TRUE(server->statements().isEmpty());
+  w->txtStepFind->clear();
+  w->btnFindClick();
+  EXPECT_EQ(names(w->lstStep), (QStringList{"S1", "S2", "XWAITY"}));
+}
+
+// An existing rule is dropped and defined again in two blocks; a new one is
+// only defined.
+TEST_F(ChainWindows, RulePreviewDropsAndDefines) {
+  ASSERT_NE(makeChain(), nullptr);
+  kxOption.ShowDDL = true;
+  QStringList previews;
+  auto capture = [&](QDialog& d) {
+    previews << static_cast<sqlexec::TfrmDDLPreview&>(d).txtLog()->PlainText();
+    return int(QDialog::Accepted);
+  };
+  TfrmJobRule* r = TfrmJobRule::Open(obj, "SCOTT", "KX_CH1", "R1", 0);
+  ASSERT_NE(r, nullptr);
+  r->txtComment->setText("only the comment");
+  Responder::instance().dialog("frmDDLPreview", capture);
+  r->Compile();
+  ASSERT_EQ(previews.size(), 1);
+  QStringList lines = previews[0].split('\n');
+  lines.removeAll(QString());
+  ASSERT_GE(lines.size(), 7);
+  EXPECT_EQ(lines[0], "BEGIN");
+  EXPECT_TRUE(lines[1].startsWith("DBMS_SCHEDULER.DROP_CHAIN_RULE(")) << previews[0].toStdString();
+  const int slash = int(lines.indexOf("/"));
+  ASSERT_GT(slash, 0) << previews[0].toStdString();
+  EXPECT_EQ(lines[slash - 1], "END;");
+  EXPECT_EQ(lines[slash + 1], "BEGIN");
+  EXPECT_TRUE(lines[slash + 2].startsWith("DBMS_SCHEDULER.DEFINE_CHAIN_RULE(")) << previews[0].toStdString();
+  EXPECT_FALSE(previews[0].contains("force")) << previews[0].toStdString();
+  EXPECT_EQ(row("SELECT COMMENTS FROM ALL_SCHEDULER_CHAIN_RULES WHERE RULE_NAME = 'R1'"), "only the comment");
+  r->close();
+  TfrmJobRule* n = TfrmJobRule::Open(obj, "SCOTT", "KX_CH1", QString(), 0);
+  ASSERT_NE(n, nullptr);
+  n->txtName()->setText("R2");
+  n->txtCondition->setText("S2 COMPLETED");
+  n->txtAction->setText("END");
+  Responder::instance().dialog("frmDDLPreview", capture);
+  n->Compile();
+  ASSERT_EQ(previews.size(), 2);
+  EXPECT_FALSE(previews[1].contains("DROP_CHAIN_RULE")) << previews[1].toStdString();
+  EXPECT_FALSE(previews[1].contains("\n/")) << previews[1].toStdString();
+  EXPECT_TRUE(previews[1].startsWith("BEGIN")) << previews[1].toStdString();
+  n->close();
+}
+
 // A rule redefined with a failing definition is defined again as it was,
 // whether the execution window's stop box stays ticked or is cleared.
 class RuleRestore : public ChainWindows, public ::testing::WithParamInterface<bool> {};
@@ -540,6 +628,12 @@ TEST_F(ChainWindows, JobListOpensAndRunsChains) {
   select(l->List(jkChain), {"KX_CH1"});
   l->actOpenExecute();
   EXPECT_NE(TfrmObjectEditor::FindOpen("CHAIN", obj, "SCOTT", "KX_CH1"), nullptr);
+  // New: a new chain's window on the session's schema.
+  l->actNewExecute();
+  bool opened = false;
+  for (TfrmJobChain* c : main->findChildren<TfrmJobChain*>())
+    if (c->IsNew() && c->cmbSchema()->currentText() == "SCOTT" && c->windowTitle() == "CHAIN - 新規") opened = true;
+  EXPECT_TRUE(opened);
   l->close();
 }
 
