@@ -33,7 +33,9 @@ TEST(ChainLogic, FailedStateNeedsAnInteger) {
   for (const Case& c : cases) {
     int v = 0;
     EXPECT_EQ(ChainErrorNumber(c.text, &v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 

@@ -60,12 +60,16 @@ class ChainShots : public kx::test::ObjListFixture {
     QApplication::processEvents();
     const QImage shot = w->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    for (QLabel* l : w->findChildren<QLabel*>())
-      if (l->isVisibleTo(w) && !l->text().isEmpty())
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+      if (l->isVisibleTo(w) && !l->text().isEmpty()) {
         EXPECT_GE(l->width(), l->minimumSizeHint().width()) << file << ": " << l->text().toStdString();
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (b->isVisibleTo(w) && !b->text().isEmpty())
+      }
+    }
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      if (b->isVisibleTo(w) && !b->text().isEmpty()) {
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << file << ": " << b->text().toStdString();
+      }
+    }
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) shot.save(dir + "/" + file);
   }

@@ -411,7 +411,9 @@ TEST_P(RuleRestore, RuleExistsAgainWithItsOldCondition) {
   server->clearLog();
   EXPECT_THROW(r->Compile(), EAbort);
   t.stop();
-  if (clearBox) EXPECT_TRUE(tried);
+  if (clearBox) {
+    EXPECT_TRUE(tried);
+  }
   EXPECT_EQ(rows("SELECT CONDITION, ACTION, COMMENTS FROM ALL_SCHEDULER_CHAIN_RULES WHERE CHAIN_NAME = 'KX_CH1' AND "
                  "RULE_NAME = 'R1'"),
             QStringList{"S1 SUCCEEDED|START S2|first"});
