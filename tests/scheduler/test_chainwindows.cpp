@@ -641,3 +641,71 @@ TEST_F(ChainWindows, JobListOpensAndRunsChains) {
 
 }  // namespace
 }  // namespace kx::sched
+
+namespace kx::sched {
+namespace {
+
+// Older servers: the step list and the step editor leave out what the
+// server's views do not have (ALL_SCHEDULER_CHAIN_STEPS: credential,
+// destination and RESTART_ON_FAILURE from 11.2, PAUSE_BEFORE from 11.2.0.2).
+struct OldServerCase {
+  const char* version;
+  int columns;
+};
+
+class ChainOldServer : public kx::test::ObjListFixture, public ::testing::WithParamInterface<OldServerCase> {
+ protected:
+  void SetUp() override {
+    ObjListFixture::SetUp();
+    RegisterSchedulerWindows();
+    db::sim::ServerSettings s;
+    s.version = QString::fromUtf8(GetParam().version);
+    s.versionFull = s.version;
+    server = std::make_shared<db::sim::Server>(s);
+    db::sim::UserDef u;
+    u.name = "KX_OLD";
+    u.password = "pw";
+    server->addUser(u);
+    server->grantRole("KX_OLD", "DBA");
+    db::sim::Server::registerDatabase("KXCHAINOLD", server);
+    obj = LogonAs({"KX_OLD", "pw", "KXCHAINOLD"});
+  }
+  void TearDown() override {
+    ObjListFixture::TearDown();
+    db::sim::Server::unregisterDatabase("KXCHAINOLD");
+  }
+  std::shared_ptr<db::sim::Server> server;
+  TfrmObject* obj = nullptr;
+};
+
+TEST_P(ChainOldServer, StepColumnsAndBoxesByVersion) {
+  ASSERT_NE(obj, nullptr);
+  const int ver = obj->DBVerEx();
+  server->insertRow("DBA_SCHEDULER_CHAINS", {{"OWNER", "KX_OLD"}, {"CHAIN_NAME", "C1"}, {"NUMBER_OF_RULES", 0},
+                                              {"NUMBER_OF_STEPS", 1}, {"ENABLED", "TRUE"}, {"USER_RULE_SET", "FALSE"}});
+  server->insertRow("DBA_SCHEDULER_CHAIN_STEPS",
+                    {{"OWNER", "KX_OLD"}, {"CHAIN_NAME", "C1"}, {"STEP_NAME", "S1"}, {"PROGRAM_OWNER", "KX_OLD"},
+                     {"PROGRAM_NAME", "P1"}, {"SKIP", "FALSE"}, {"PAUSE", "TRUE"}, {"RESTART_ON_RECOVERY", "TRUE"},
+                     {"STEP_TYPE", "PROGRAM"}});
+  TfrmJobChain* w = TfrmJobChain::Open(obj, "KX_OLD", "C1", 0);
+  ASSERT_NE(w, nullptr);
+  w->pagObject()->setCurrentWidget(w->tabStep);
+  EXPECT_EQ(w->lstStep->columnCount(), GetParam().columns) << ver;
+  ASSERT_EQ(w->lstStep->topLevelItemCount(), 1);
+  EXPECT_EQ(w->lstStep->topLevelItem(0)->text(1), "KX_OLD.P1");
+  TfrmJobStep* s = TfrmJobStep::Open(obj, "KX_OLD", "C1", "S1", 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->chkPauseBefore->isVisibleTo(s), ver >= 11020002);
+  EXPECT_EQ(s->chkRestartOnFailure->isVisibleTo(s), ver >= 11020000);
+  EXPECT_EQ(s->grpCredentioal->isVisibleTo(s), ver >= 11020000);
+  EXPECT_EQ(s->grpDestination->isVisibleTo(s), ver >= 11020000);
+  EXPECT_TRUE(s->chkPause->isChecked());
+  EXPECT_TRUE(s->chkRestartOnRecovery->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ChainOldServer,
+                         ::testing::Values(OldServerCase{"11.1.0.7.0", 6}, OldServerCase{"11.2.0.1.0", 9},
+                                           OldServerCase{"11.2.0.4.0", 10}));
+
+}  // namespace
+}  // namespace kx::sched
