@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -590,6 +592,22 @@ TEST_F(ChainWindows, RunDialogMovesStepsAndChecksStates) {
   EXPECT_EQ(names(m.lstAll), QStringList{"S1"});
   EXPECT_EQ(m.SelectedSteps(), QStringList{"S2"});
   m.btnDelAll->click();
+  EXPECT_EQ(names(m.lstAll), (QStringList{"S1", "S2"}));
+  // Keys: Enter in the candidates adds, Delete in the targets removes, Enter
+  // in the search box finds.
+  auto key = [](QWidget* w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  };
+  m.txtFind->setText("s2");
+  key(m.txtFind, Qt::Key_Return);
+  ASSERT_EQ(m.lstAll->selectedItems().size(), 1);
+  EXPECT_EQ(m.lstAll->selectedItems()[0]->text(0), "S2");
+  key(m.lstAll, Qt::Key_Return);
+  EXPECT_EQ(m.SelectedSteps(), QStringList{"S2"});
+  select(m.lstSelect, {"S2"});
+  key(m.lstSelect, Qt::Key_Delete);
+  EXPECT_TRUE(m.SelectedSteps().isEmpty());
   EXPECT_EQ(names(m.lstAll), (QStringList{"S1", "S2"}));
   // The bulk state, after its question.
   m.SetRunType(1);
