@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QTabWidget>
+#include <QPointer>
 #include <QToolBar>
 
 #include "app/entry.h"
@@ -117,7 +118,9 @@ TEST_F(ProgramEditor, BlockProgramCreatedChangedAndDropped) {
   EXPECT_EQ(rows("SELECT ENABLED, COMMENTS FROM ALL_SCHEDULER_PROGRAMS WHERE OWNER = 'SCOTT' AND PROGRAM_NAME = 'KX_PROG1'"),
             QStringList{"TRUE|second"});
   EXPECT_TRUE(w->chkEnabled->isChecked());
-  // Reopened from the list; the same program again comes forward.
+  // Reopened from the list; the same program again comes forward. (The
+  // closed window may be freed and its address taken by the new one.)
+  const QPointer<TfrmJobProgram> first(w);
   w->actExitExecute();
   TfrmJobList* list = TfrmJobList::Create(obj);
   ASSERT_NE(list, nullptr);
@@ -129,7 +132,7 @@ TEST_F(ProgramEditor, BlockProgramCreatedChangedAndDropped) {
   list->actOpen->trigger();
   TfrmJobProgram* again = nullptr;
   for (TfrmJobProgram* p : main->findChildren<TfrmJobProgram*>())
-    if (p != w && !p->IsNew() && p->txtName()->text() == "KX_PROG1") again = p;
+    if (p != first.data() && !p->IsNew() && p->txtName()->text() == "KX_PROG1") again = p;
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->txtComment->text(), "second");
   EXPECT_EQ(TfrmJobProgram::Open(obj, "SCOTT", "KX_PROG1", 0), nullptr);

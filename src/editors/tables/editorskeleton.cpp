@@ -318,7 +318,7 @@ void TfrmObjectEditor::Start(const QString& schema, const QString& name, int ope
   if (name != name.toUpper()) FtxtName->SetCharCase(ecNormal);
   FtxtName->setText(name);
   FLoading = false;
-  const QString key = name.isEmpty() ? QString() : skeletonKey(FKind.captionWord, OwnerLink(), schema, name);
+  const QString key = name.isEmpty() ? QString() : skeletonKey(FKeyWord.isEmpty() ? FKind.captionWord : FKeyWord, OwnerLink(), schema, name);
   FOpenKey = key;
   FPageGuard = true;
   FpagObject->setCurrentWidget(name.isEmpty() ? (FKind.definePage ? FtabDefine : FtabSource) : FirstPage(openMode));
@@ -361,7 +361,7 @@ void TfrmObjectEditor::ChangedIsNew() {
     setWindowTitle(FKind.captionWord + QStringLiteral(" - ") + shown + QStringLiteral(" @ ") + db);
     SetTaskCaption(NameText());
     // The key under which a later open finds this window.
-    const QString key = skeletonKey(FKind.captionWord, OwnerLink(), SchemaText(), NameText());
+    const QString key = skeletonKey(FKeyWord.isEmpty() ? FKind.captionWord : FKeyWord, OwnerLink(), SchemaText(), NameText());
     if (key != FOpenKey && SourceMode == smShow) registerOpen(key);
   }
   FpnlName->setEnabled(IsNew());

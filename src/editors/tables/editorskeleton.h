@@ -252,6 +252,10 @@ class TfrmObjectEditor : public TkxForm {
   void closeEvent(QCloseEvent* e) override;
 
   Kind FKind;
+  // The word of the one-window key when the name alone does not tell the
+  // object (a chain's rules and steps: the chain goes in it); empty: the
+  // caption word.
+  QString FKeyWord;
 
  private:
   void pagObjectChanging(int newIndex);

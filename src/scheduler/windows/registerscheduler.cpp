@@ -2,10 +2,15 @@
 
 #include "app/apphooks.h"
 #include "app/frmobject.h"
+#include "app/kxforms.h"
+#include "platform/ui/modal.h"
+#include "scheduler/windows/chainrundialog.h"
+#include "scheduler/windows/chainwindow.h"
 #include "scheduler/windows/credentialeditor.h"
 #include "scheduler/windows/dbconnecteditor.h"
 #include "scheduler/windows/filewatchereditor.h"
 #include "scheduler/windows/groupeditor.h"
+#include "scheduler/windows/jobattributemsg.h"
 #include "scheduler/windows/jobclasseditor.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/jobeditors.h"
@@ -42,6 +47,32 @@ void RegisterSchedulerWindows() {
     return TfrmJobGroup::Open(c, owner, name, mode);
   });
   RegisterJobHistory([](IObjectListWindow* c, QWidget*) { TfrmJobHistory::Create(c); });
+  RegisterJobEditor(jkChain, [](IObjectListWindow* c, const QString& owner, const QString& name, int mode) -> QWidget* {
+    return TfrmJobChain::Open(c, owner, name, mode);
+  });
+  RegisterChainRunner([](IObjectListWindow* c, const QString& owner, const QString& chain) {
+    return RunChainAsked(c, c ? c->Widget() : nullptr, owner, chain);
+  });
+  // the chain window's step attribute change asks through the history's dialog, in chain mode
+  RegisterChainStepAttributeAsk([](IObjectListWindow*, QWidget* parent, const QString& owner, const QString& chain,
+                                   const QStringList& steps) {
+    ChainStepAttributeAnswer a;
+    TfrmJobAttributeMsg dlg(dynamic_cast<TkxForm*>(parent));
+    dlg.L_sOwnerName = owner;
+    dlg.L_sChainName = chain;
+    dlg.L_sSQLType = sqlAlterChainStep;
+    dlg.ShowData(steps.join(QLatin1Char('\n')));
+    a.answer = ui::execDialog(dlg);
+    if (a.answer == ui::IDYES) {
+      const JobStepAttributeChoice c = dlg.Choice();
+      a.steps = c.steps;
+      a.item = c.attribute;
+      a.value = c.value;
+      a.owner = c.schema;
+      a.name = c.object;
+    }
+    return a;
+  });
   app::RegisterOpener(QStringLiteral("actAdminJob"), [](IObjectListWindow* current) {
     if (current) TfrmJobList::Create(current);
   });

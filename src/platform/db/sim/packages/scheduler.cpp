@@ -527,7 +527,7 @@ void setOtherAttribute(Dict& t, Session& s, const Name& n, const QString& kind, 
       {"FILE WATCHER", "DBA_SCHEDULER_FILE_WATCHERS", "FILE_WATCHER_NAME", "DIRECTORY_PATH FILE_NAME CREDENTIAL_NAME DESTINATION MIN_FILE_SIZE STEADY_STATE_DURATION COMMENTS"},
       {"DESTINATION", "DBA_SCHEDULER_DB_DESTS", "DESTINATION_NAME", "AGENT CONNECT_INFO COMMENTS"},
       {"SCHEDULER GROUP", "DBA_SCHEDULER_GROUPS", "GROUP_NAME", "COMMENTS"},
-      {"CHAIN", "DBA_SCHEDULER_CHAINS", "CHAIN_NAME", "COMMENTS"},
+      {"CHAIN", "DBA_SCHEDULER_CHAINS", "CHAIN_NAME", "EVALUATION_INTERVAL COMMENTS"},
   };
   const Target* tg = nullptr;
   for (const Target& x : targets) if (kind == QLatin1String(x.kind)) tg = &x;
@@ -940,17 +940,19 @@ qint64 nextSequence(Dict& t, const char* what) {
   return t.value(QStringLiteral("SELECT N FROM main.\"kx$scheduler_seq\" WHERE NAME = ?1"), {QLatin1String(what)}).toLongLong();
 }
 
+QVariant textOrNull(const Args& a, const char* p);
+
 void createChain(Session& s, Args& a) {
   const Name n = parseName(s, a.text("CHAIN_NAME"));
   Dict t(s);
   mayCreateChain(s, n);
   mustBeNew(t, n);
   if (!a.isNull("RULE_SET_NAME")) unsupported(QStringLiteral("a chain on a rule set of one's own"));
-  if (!a.isNull("EVALUATION_INTERVAL")) unsupported(QStringLiteral("a chain's EVALUATION_INTERVAL"));
   t.insert(QStringLiteral("DBA_SCHEDULER_CHAINS"),
            {{"OWNER", n.owner}, {"CHAIN_NAME", n.name}, {"RULE_SET_OWNER", n.owner},
             {"RULE_SET_NAME", QStringLiteral("SCHED_RULESET$%1").arg(nextSequence(t, "RULESET"))}, {"NUMBER_OF_RULES", 0}, {"NUMBER_OF_STEPS", 0},
             {"ENABLED", QStringLiteral("FALSE")}, {"USER_RULE_SET", QStringLiteral("FALSE")},
+            {"EVALUATION_INTERVAL", textOrNull(a, "EVALUATION_INTERVAL")},
             {"COMMENTS", a.isNull("COMMENTS") ? QVariant() : QVariant(a.text("COMMENTS"))}});
   addObject(t, n, QStringLiteral("CHAIN"));
   t.commit();

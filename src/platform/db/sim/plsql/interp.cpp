@@ -289,6 +289,11 @@ TypeSpec Interp::resolveType(TypeRef& t, Frame* f) {
         }
       }
     }
+    // Oracle's own object type of RUN_CHAIN's start states: known to Oracle,
+    // but object types are not run here.
+    if (!td && t.path.last() == QLatin1String("SCHEDULER$_STEP_TYPE_LIST") &&
+        (t.path.size() == 1 || t.path[0] == QLatin1String("SYS")))
+      refusePl(QStringLiteral("SYS.SCHEDULER$_STEP_TYPE_LIST"));
     if (!td) {
       const StoredInfo si = host_.findStored(t.path.size() == 2 ? t.path[0] : QString(), t.path.last());
       if (si.found && si.type == QLatin1String("TYPE")) refusePl(QStringLiteral("schema object types in PL/SQL"));
