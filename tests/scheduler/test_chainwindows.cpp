@@ -24,6 +24,7 @@
 #include "scheduler/windows/chainruleeditor.h"
 #include "scheduler/windows/chainstepeditor.h"
 #include "scheduler/windows/chainwindow.h"
+#include "scheduler/windows/jobattributemsg.h"
 #include "scheduler/windows/jobeditor.h"
 #include "scheduler/windows/joblist.h"
 #include "sqlexec/ddlexec.h"
@@ -486,35 +487,30 @@ TEST_F(ChainWindows, RuleDeleteAndListDelete) {
   EXPECT_EQ(row("SELECT NUMBER_OF_STEPS FROM ALL_SCHEDULER_CHAINS WHERE CHAIN_NAME = 'KX_CH1'"), "0");
 }
 
-// Several steps change one attribute in one call; the dialog that asks is
-// registered by its own window and stands in here by its answer.
+// Several steps change one attribute in one call, chosen in the attribute
+// dialog the job history also uses (in chain mode here).
 TEST_F(ChainWindows, StepAttributeChangedTogether) {
   TfrmJobChain* w = makeChain();
   ASSERT_NE(w, nullptr);
   w->pagObject()->setCurrentWidget(w->tabStep);
   select(w->lstStep, {"S1", "S2"});
   w->UpdateActions();
-  EXPECT_FALSE(w->actlstChangeAttribute->isEnabled());  // no dialog registered
-  QStringList asked;
-  RegisterChainStepAttributeAsk([&](IObjectListWindow*, QWidget*, const QString& owner, const QString& chain,
-                                    const QStringList& steps) {
-    asked << owner << chain << steps;
-    ChainStepAttributeAnswer a;
-    a.answer = ui::IDYES;
-    a.steps = steps;
-    a.item = 1;
-    a.value = "TRUE";
-    return a;
-  });
-  struct Unregister {
-    ~Unregister() { RegisterChainStepAttributeAsk({}); }
-  } unregister;
-  w->UpdateActions();
   ASSERT_TRUE(w->actlstChangeAttribute->isEnabled());
+  Responder::instance().dialog("frmJobAttributeMsg", [&](QDialog& d) {
+    auto& m = static_cast<TfrmJobAttributeMsg&>(d);
+    EXPECT_EQ(m.L_sChainName, "KX_CH1");
+    EXPECT_FALSE(m.rdoItems[jsaState]->isVisibleTo(&m));  // a defined chain's steps have no state
+    QStringList chosen;
+    for (int i = 0; i < m.lstSelect->topLevelItemCount(); ++i) chosen << m.lstSelect->topLevelItem(i)->text(0);
+    EXPECT_EQ(chosen, (QStringList{"S1", "S2"}));
+    m.rdoItems[jsaPause]->click();
+    m.cmbAttrValue->setCurrentText("TRUE");
+    m.btnYes->click();
+    return m.result();
+  });
   server->clearLog();
   Responder::instance().message("属性変更を実行しました。");
   w->actlstChangeAttribute->trigger();
-  EXPECT_EQ(asked, (QStringList{"SCOTT", "KX_CH1", "S1", "S2"}));
   ASSERT_EQ(calls().size(), 1) << calls().join("\n").toStdString();
   EXPECT_EQ(calls()[0].count("ALTER_CHAIN"), 1) << calls()[0].toStdString();
   EXPECT_TRUE(calls()[0].contains("'S1, S2'")) << calls()[0].toStdString();
