@@ -257,9 +257,11 @@ TEST(PdbSource, CloneFileNames) {
   for (const Case& c : cases) EXPECT_EQ(PdbCloneFileName(c.in), c.want);
 }
 
-// A container database on 19c logged on as SYSTEM. The stand-in does not
-// yet list the seed, the containers' files or run the PDB statements: the
-// tests play those answers as Oracle gives them.
+// A container database on 19c logged on as SYSTEM, with answers played as
+// Oracle gives them for what the stand-in never shows: an open PDB of zero
+// size, a PDB mounted with 0 bytes beside others, exact GUIDs and sizes, and
+// the statements answered without the stand-in's rules (ContainerLive below
+// runs the same windows on the stand-in's own containers).
 class Container : public kx::test::ObjListFixture {
  protected:
   void SetUp() override {
@@ -559,12 +561,6 @@ TEST_F(Container, PdbCreatedFromTheSeed) {
   EXPECT_FALSE(Responder::instance().shown().join("|").contains("DB_CREATE_FILE_DEST」の"));
   QApplication::processEvents();
   EXPECT_TRUE(guard.isNull() || !guard->isVisible());
-}
-
-TEST_F(Container, CloneWithoutAReadOnlyPdbClosesAtOnce) {
-  server->script("WHERE OPEN_MODE = 'READ ONLY' AND NAME <> 'PDB\\$SEED'", Response::rowsOf({"NAME"}, {}));
-  Responder::instance().message("READ ONLYモードでOPENしているプラガブルDBが存在しません。");
-  EXPECT_EQ(TfrmPdb::Create(obj, "PDB1", ppClone), nullptr);
 }
 
 TEST_F(Container, OpenedFromTheMainWindow) {
