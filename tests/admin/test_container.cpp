@@ -914,7 +914,12 @@ TEST_F(ContainerLive, Screenshots) {
   TfrmPdb* d = newPdbDialog("PDB2", "/u01/app/oracle/oradata");
   ASSERT_NE(d, nullptr);
   shot(d, QSize(761, 485), "live-pdb.png");
-  Responder::instance().messageWithChecks("PDB2 を作成します。よろしいですか？", {true}, ui::IDYES);
+  d->pagPdb->setCurrentWidget(d->tabStorage);
+  d->cmbFileConv->setCurrentIndex(1);
+  d->cmbFileConvSelect();
+  shot(d, QSize(761, 485), "live-pdb-storage.png");
+  d->cmbFileConv->setCurrentIndex(0);
+  Responder::instance().messageWithChecks("PDB2 を作成します。よろしいですか？", {false}, ui::IDYES);
   Responder::instance().message("PDB2 を作成しました。");
   d->actCompile->trigger();
   w->actRefresh->trigger();
