@@ -783,7 +783,8 @@ void sessionParameterView(Server::Impl* d, const Server::Impl::Ctx& c, const QSt
     } else {
       pdbExec(d, QStringLiteral("UPDATE main.V$PARAMETER SET VALUE = (SELECT S.VALUE FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1), "
                                 "DISPLAY_VALUE = (SELECT S.DISPLAY_VALUE FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1), "
-                                "ISMODIFIED = (SELECT S.ISMODIFIED FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1) WHERE NAME = ?1"),
+                                "ISMODIFIED = (SELECT CASE S.ISMODIFIED WHEN 'MODIFIED' THEN 'SYSTEM_MOD' ELSE S.ISMODIFIED END "
+                                "FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1) WHERE NAME = ?1"),
               {name});
     }
   }
