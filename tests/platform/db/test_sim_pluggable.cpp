@@ -11,7 +11,8 @@
 // PLUGGABLE DATABASE: AS SYSDBA or AS SYSOPER in the root, KEEP DATAFILES only
 // after an unplug, a PDB dropped only while mounted or unplugged; 12.1 clones
 // a source open read only) and Error Messages (ORA-01031, 02097 with 01261,
-// 65012, 65016, 65017, 65025, 65040, 65081, 65085, 65179, 65343).
+// 65012, 65016, 65017, 65025, 65040, 65081, 65085, 65118, 65148, 65165, 65179,
+// 65343).
 #include "simfixture.h"
 #include <QRegularExpression>
 
@@ -271,6 +272,9 @@ TEST_F(Pluggable, TheSessionsFileDestination) {
 TEST_F(Pluggable, InsideAPdb) {
   start(QStringLiteral("19.0.0.0.0"), sim::DbKind::Pluggable);
   EXPECT_EQ(as("CREATE PLUGGABLE DATABASE PDB2 ADMIN USER A1 IDENTIFIED BY Pw1 CREATE_FILE_DEST = '/u01/app/oracle/oradata'"), "ORA-65040");
+  EXPECT_EQ(as("ALTER PLUGGABLE DATABASE ORCLPDB1 UNPLUG INTO '/tmp/x.xml'"), "ORA-65040");
+  EXPECT_EQ(as("ALTER PLUGGABLE DATABASE OTHERPDB CLOSE"), "ORA-65118");
+  EXPECT_EQ(as("DROP PLUGGABLE DATABASE OTHERPDB INCLUDING DATAFILES"), "ORA-65040");
 }
 
 TEST_F(Pluggable, ADatabaseThatIsNoContainer) {

@@ -478,6 +478,12 @@ void alterPluggable(Server::Impl* d, const Server::Impl::Ctx& c, PdbWords& w, co
   const QString name = w.name();
   if (w.eatOp(",")) pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE of several pluggable databases"), sql);
   if (!w.at("OPEN") && !w.at("CLOSE") && !w.at("UNPLUG")) pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE ") + w.rest(), sql);
+  // inside a PDB another one's state is out of reach; its own is changed with ALTER DATABASE there
+  if (d->ver >= 12010000 && d->settings.kind == DbKind::Pluggable && !w.at("UNPLUG")) {
+    if (name != d->settings.pdbName)
+      pdbOra(65118, QStringLiteral("operation affecting a pluggable database cannot be performed from another pluggable database"), sql);
+    pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE of the current pluggable database"), sql);
+  }
   requireRoot(d, sql, 940, "invalid ALTER command");
   requireAdministrative(c, sql);
   if (finish) finish(true);
