@@ -688,9 +688,11 @@ class ContainerLive : public kx::test::ObjListFixture {
     w->lstDbTree->setCurrentItem(node(name));
     w->ShowSelected();
   }
-  void answerOpen(const QString& mode, bool restricted) {
+  void answerOpen(const QString& mode, bool restricted, QStringList* offered = nullptr) {
     Responder::instance().dialog("dlgPdbOpen", [=](QDialog& d) {
-      d.findChild<QComboBox*>("cmbOpenMode")->setCurrentText(mode);
+      auto* c = d.findChild<QComboBox*>("cmbOpenMode");
+      for (int i = 0; offered && i < c->count(); ++i) *offered << c->itemText(i);
+      c->setCurrentText(mode);
       d.findChild<QCheckBox*>("chkRestricted")->setChecked(restricted);
       d.findChild<QPushButton*>("btnOK")->click();
       return d.result();
@@ -796,9 +798,11 @@ TEST_F(ContainerLive, TheSeedAPdbFromItAndItsLife) {
   // open it: READ WRITE, then READ ONLY with FORCE
   select("PDB2");
   ASSERT_TRUE(w->actOpenPdb->isEnabled());
-  answerOpen("READ WRITE", false);
+  QStringList offered;
+  answerOpen("READ WRITE", false, &offered);
   Responder::instance().message("プラガブルDBをオープンしました。");
   w->actOpenPdb->trigger();
+  EXPECT_EQ(offered, (QStringList{"READ WRITE", "READ ONLY", "UPGRADE"}));
   EXPECT_EQ(ask("SELECT OPEN_MODE, RESTRICTED FROM V$PDBS WHERE NAME = 'PDB2'"), "READ WRITE|NO");
   EXPECT_EQ(ask("SELECT STATUS FROM DBA_PDBS WHERE PDB_NAME = 'PDB2'"), "NORMAL");
   EXPECT_EQ(node("PDB2")->data(0, Qt::UserRole).toInt(), psOpen);
