@@ -26,7 +26,9 @@
 #include "app/test_objlist_fixture.h"
 #include "common/kxoption.h"
 #include "controls/listview.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/ui/kxui.h"
 
@@ -255,9 +257,11 @@ TEST(PdbSource, CloneFileNames) {
   for (const Case& c : cases) EXPECT_EQ(PdbCloneFileName(c.in), c.want);
 }
 
-// A container database on 19c logged on as SYSTEM. The stand-in does not
-// yet list the seed, the containers' files or run the PDB statements: the
-// tests play those answers as Oracle gives them.
+// A container database on 19c logged on as SYSTEM, with answers played as
+// Oracle gives them for what the stand-in never shows: an open PDB of zero
+// size, a PDB mounted with 0 bytes beside others, exact GUIDs and sizes, and
+// the statements answered without the stand-in's rules (ContainerLive below
+// runs the same windows on the stand-in's own containers).
 class Container : public kx::test::ObjListFixture {
  protected:
   void SetUp() override {
@@ -559,12 +563,6 @@ TEST_F(Container, PdbCreatedFromTheSeed) {
   EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
-TEST_F(Container, CloneWithoutAReadOnlyPdbClosesAtOnce) {
-  server->script("WHERE OPEN_MODE = 'READ ONLY' AND NAME <> 'PDB\\$SEED'", Response::rowsOf({"NAME"}, {}));
-  Responder::instance().message("READ ONLYモードでOPENしているプラガブルDBが存在しません。");
-  EXPECT_EQ(TfrmPdb::Create(obj, "PDB1", ppClone), nullptr);
-}
-
 TEST_F(Container, OpenedFromTheMainWindow) {
   app::RunOpener("actAdminCDB", obj);
   app::RunOpener("actAdminCDB", obj);
@@ -604,6 +602,337 @@ TEST_F(Container, Screenshots) {
   shot(d, QSize(761, 485), "pdb.png");
   d->pagPdb->setCurrentWidget(d->tabStorage);
   shot(d, QSize(761, 485), "pdb-storage.png");
+}
+
+// The same windows on a container-mode stand-in, nothing played: the tree and
+// list read the seed and the installer's PDB, a PDB made from the seed
+// through the dialog is opened, changed, closed, unplugged and dropped, and
+// each step is read back from the server's views. Logged on AS SYSDBA, as
+// Oracle asks of whoever opens, closes, unplugs or drops a PDB.
+class ContainerLive : public kx::test::ObjListFixture {
+ protected:
+  void SetUp() override {
+    ObjListFixture::SetUp();
+    saved = kxOption;
+    admin::RegisterAdminEditors();
+    db::sim::ServerSettings s;
+    s.version = "19.0.0.0.0";
+    s.versionFull = "19.3.0.0.0";
+    s.kind = db::sim::DbKind::Container;
+    s.sysPassword = "Kx-Sys-9";
+    server = db::sim::makeSampleServer(s);
+    db::sim::Server::registerDatabase("CDB2", server);
+    Responder::instance().dialog("frmLogon", [](QDialog& d) {
+      d.findChild<QComboBox*>("cmbMode")->setCurrentIndex(1);
+      return kx::test::FillLogon(d, {"SYS", "Kx-Sys-9", "CDB2"});
+    });
+    ASSERT_TRUE(TfrmLogon::ShowWindow());
+    obj = TfrmLogon::LastCreated();
+    ASSERT_NE(obj, nullptr);
+    server->clearLog();
+  }
+  void TearDown() override {
+    if (w) w->close();
+    delete w;
+    QList<QPointer<TfrmPdb>> dialogs;
+    for (QWidget* top : QApplication::allWidgets())
+      if (auto* p = qobject_cast<TfrmPdb*>(top)) dialogs << p;
+    for (const QPointer<TfrmPdb>& p : dialogs) {
+      if (p) p->SetModified(false);
+      delete p.data();
+    }
+    ui::KxApplication::setErrorHandler(nullptr);
+    db::sim::Server::unregisterDatabase("CDB2");
+    ObjListFixture::TearDown();
+    kxOption = saved;
+  }
+  // A row of the server's answer, fields joined by "|" (NULL as "-").
+  QString ask(const QString& sql) {
+    db::Connection c;
+    c.params().add("User_Name=SYSTEM");
+    c.params().add("Password=MANAGER");
+    c.params().add("Database=CDB2");
+    c.params().add("AuthMode=Normal");
+    c.open();
+    db::Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QString("-") : q.field(i).asString());
+      rows << f.join('|');
+    }
+    return rows.join(';');
+  }
+  QTreeWidgetItem* node(const QString& name) const {
+    QTreeWidgetItem* root = w->lstDbTree->topLevelItem(0);
+    if (root && root->text(0) == name) return root;
+    for (int i = 0; root && i < root->childCount(); ++i)
+      if (root->child(i)->text(0) == name) return root->child(i);
+    return nullptr;
+  }
+  QStringList children() const {
+    QStringList out;
+    QTreeWidgetItem* root = w->lstDbTree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) out << root->child(i)->text(0);
+    return out;
+  }
+  QTreeWidgetItem* listRow(const QString& pdb) const {
+    for (int i = 0; i < w->lstDbInfo->topLevelItemCount(); ++i)
+      if (w->lstDbInfo->topLevelItem(i)->text(1) == pdb) return w->lstDbInfo->topLevelItem(i);
+    return nullptr;
+  }
+  void select(const QString& name) {
+    w->lstDbTree->setCurrentItem(node(name));
+    w->ShowSelected();
+  }
+  void answerOpen(const QString& mode, bool restricted, QStringList* offered = nullptr) {
+    Responder::instance().dialog("dlgPdbOpen", [=](QDialog& d) {
+      auto* c = d.findChild<QComboBox*>("cmbOpenMode");
+      for (int i = 0; offered && i < c->count(); ++i) *offered << c->itemText(i);
+      c->setCurrentText(mode);
+      d.findChild<QCheckBox*>("chkRestricted")->setChecked(restricted);
+      d.findChild<QPushButton*>("btnOK")->click();
+      return d.result();
+    });
+  }
+  // The PDB dialog filled for a PDB from the seed, placed under `dest`.
+  TfrmPdb* newPdbDialog(const QString& name, const QString& dest) {
+    w->actCreatePdb->trigger();
+    TfrmPdb* d = nullptr;
+    for (QWidget* top : QApplication::allWidgets())
+      if (auto* p = qobject_cast<TfrmPdb*>(top)) d = p;
+    if (!d) return nullptr;
+    d->txtName->setText(name);
+    d->txtUser->setText("PDBADMIN");
+    d->txtPassword1->setText("Pdb#Adm1n");
+    d->txtPassword2->setText("Pdb#Adm1n");
+    d->txtCreateDir->setText(dest);
+    return d;
+  }
+  TkxOption saved;
+  TfrmObject* obj = nullptr;
+  std::shared_ptr<db::sim::Server> server;
+  QPointer<TfrmContainer> w;
+};
+
+TEST_F(ContainerLive, TheSeedAPdbFromItAndItsLife) {
+  w = TfrmContainer::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  w->resize(1100, 500);
+  // the root, the seed open read only and the installer's PDB
+  EXPECT_EQ(node("CDB2")->data(0, Qt::UserRole).toInt(), psRoot);
+  EXPECT_EQ(children(), (QStringList{"PDB$SEED", "ORCLPDB1"}));
+  EXPECT_EQ(node("PDB$SEED")->data(0, Qt::UserRole).toInt(), psOpen);
+  ASSERT_EQ(w->lstDbInfo->topLevelItemCount(), 2);
+  EXPECT_EQ(listRow("PDB$SEED")->text(0), "2");
+  EXPECT_EQ(listRow("PDB$SEED")->text(2), "READ ONLY");
+  EXPECT_TRUE(listRow("PDB$SEED")->text(5).endsWith(" GB"));
+  EXPECT_NE(listRow("PDB$SEED")->text(5), "0.00 GB");
+  EXPECT_EQ(listRow("ORCLPDB1")->text(6), "LOGGING");
+  // the seed's own properties: 13 rows on 19c, its GUID as 32 digits, not a snapshot clone
+  select("PDB$SEED");
+  ASSERT_EQ(w->lstDbInfo->topLevelItemCount(), 13);
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(0)->text(2), "2");
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(3)->text(2).size(), 32);
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(3)->text(2), ask("SELECT RAWTOHEX(GUID) FROM V$PDBS WHERE CON_ID = 2"));
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(10)->text(2), "8192 Byte");
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(12)->text(2), "0");
+  // the seed's files, from V$DATAFILE_HEADER and V$TEMPFILE, in bytes
+  w->pagContainer->setCurrentWidget(w->tabDataFile);
+  w->cmbSize->setCurrentText("B");
+  w->ShowSelected();
+  ASSERT_EQ(w->lstDataFile->topLevelItemCount(), 4);
+  QStringList seedFiles, spaces;
+  for (int i = 0; i < 4; ++i) {
+    seedFiles << w->lstDataFile->topLevelItem(i)->text(0) + '|' + w->lstDataFile->topLevelItem(i)->text(3).remove(',');
+    spaces << w->lstDataFile->topLevelItem(i)->text(2);
+  }
+  // ordered by container and file number, data and temporary files alike
+  EXPECT_EQ(seedFiles.join(';'), ask("SELECT NAME, BYTES FROM (SELECT \"FILE#\" N, NAME, BYTES FROM V$DATAFILE WHERE CON_ID = 2 UNION ALL "
+                                     "SELECT \"FILE#\", NAME, BYTES FROM V$TEMPFILE WHERE CON_ID = 2) ORDER BY N"));
+  spaces.sort();
+  EXPECT_EQ(spaces, (QStringList{"SYSAUX", "SYSTEM", "TEMP", "UNDOTBS1"}));
+  // all PDBs' files: the root's own never appear
+  select("CDB2");
+  EXPECT_EQ(w->lstDataFile->topLevelItemCount(), 9);
+  w->pagContainer->setCurrentWidget(w->tabDB);
+
+  // a PDB from the seed through the dialog, its files under the chosen folder
+  TfrmPdb* d = newPdbDialog("PDB2", "/u01/app/oracle/oradata");
+  ASSERT_NE(d, nullptr);
+  QPointer<TfrmPdb> guard(d);
+  Responder::instance().messageWithChecks("PDB2 を作成します。よろしいですか？", {false}, ui::IDYES);
+  Responder::instance().message("PDB2 を作成しました。");
+  d->actCompile->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+  EXPECT_EQ(ask("SELECT NAME, OPEN_MODE FROM V$PDBS WHERE NAME = 'PDB2'"), "PDB2|MOUNTED");
+  EXPECT_EQ(ask("SELECT STATUS FROM DBA_PDBS WHERE PDB_NAME = 'PDB2'"), "NEW");
+  // the session's destination went back to the value read when the dialog opened
+  QStringList sets;
+  for (const QString& s : server->statements())
+    if (s.startsWith("ALTER SESSION SET DB_CREATE_FILE_DEST")) sets << s;
+  EXPECT_EQ(sets, (QStringList{"ALTER SESSION SET DB_CREATE_FILE_DEST = '/u01/app/oracle/oradata'",
+                               "ALTER SESSION SET DB_CREATE_FILE_DEST = ''"}));
+  // not in the tree until 最新
+  EXPECT_EQ(children(), (QStringList{"PDB$SEED", "ORCLPDB1"}));
+  w->actRefresh->trigger();
+  EXPECT_EQ(children(), (QStringList{"PDB$SEED", "ORCLPDB1", "PDB2"}));
+  EXPECT_EQ(node("PDB2")->data(0, Qt::UserRole).toInt(), psMounted);
+  ASSERT_NE(listRow("PDB2"), nullptr);
+  EXPECT_EQ(listRow("PDB2")->text(2), "MOUNTED");
+  EXPECT_EQ(listRow("PDB2")->text(5), "-------");
+  select("PDB2");
+  w->pagContainer->setCurrentWidget(w->tabDataFile);
+  w->ShowSelected();
+  ASSERT_EQ(w->lstDataFile->topLevelItemCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(w->lstDataFile->topLevelItem(i)->text(0).startsWith("/u01/app/oracle/oradata/ORCL/")) << i;
+    EXPECT_EQ(w->lstDataFile->topLevelItem(i)->text(1), "PDB2");
+  }
+  w->pagContainer->setCurrentWidget(w->tabDB);
+
+  // open it: READ WRITE, then READ ONLY with FORCE
+  select("PDB2");
+  ASSERT_TRUE(w->actOpenPdb->isEnabled());
+  QStringList offered;
+  answerOpen("READ WRITE", false, &offered);
+  Responder::instance().message("プラガブルDBをオープンしました。");
+  w->actOpenPdb->trigger();
+  EXPECT_EQ(offered, (QStringList{"READ WRITE", "READ ONLY", "UPGRADE"}));
+  EXPECT_EQ(ask("SELECT OPEN_MODE, RESTRICTED FROM V$PDBS WHERE NAME = 'PDB2'"), "READ WRITE|NO");
+  EXPECT_EQ(ask("SELECT STATUS FROM DBA_PDBS WHERE PDB_NAME = 'PDB2'"), "NORMAL");
+  EXPECT_EQ(node("PDB2")->data(0, Qt::UserRole).toInt(), psOpen);
+  select("PDB2");
+  answerOpen("READ ONLY", true);
+  Responder::instance().message("プラガブルDBのモードを変更しました。");
+  w->actChangePdbMode->trigger();
+  EXPECT_EQ(ask("SELECT OPEN_MODE, RESTRICTED FROM V$PDBS WHERE NAME = 'PDB2'"), "READ ONLY|YES");
+  select("PDB2");
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(5)->text(2), "READ ONLY");
+  EXPECT_EQ(w->lstDbInfo->topLevelItem(6)->text(2), "YES");
+  EXPECT_NE(w->lstDbInfo->topLevelItem(9)->text(2), "-------");
+
+  // close at once
+  Responder::instance().messageWithChecks("PDB2 をクローズしますか？", {true}, ui::IDYES);
+  Responder::instance().message("プラガブルDBをクローズしました。");
+  w->actClosePdb->trigger();
+  EXPECT_EQ(ask("SELECT OPEN_MODE, RESTRICTED, TOTAL_SIZE FROM V$PDBS WHERE NAME = 'PDB2'"), "MOUNTED|-|0");
+  EXPECT_EQ(node("PDB2")->data(0, Qt::UserRole).toInt(), psMounted);
+
+  // dropping it keeping its files: Oracle refuses before an unplug
+  select("PDB2");
+  QString error;
+  ui::KxApplication::setErrorHandler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const db::EDbError& ex) {
+      error = ex.message();
+    } catch (...) {
+    }
+  });
+  Responder::instance().messageWithChecks("PDB2 を削除しますか？", {false}, ui::IDYES);
+  w->actDeletePdb->trigger();
+  EXPECT_TRUE(error.startsWith("ORA-65179")) << error.toStdString();
+  EXPECT_EQ(ask("SELECT COUNT(*) FROM V$PDBS WHERE NAME = 'PDB2'"), "1");
+
+  // unplug with the drop: the manifest is written, the PDB and its files go
+  select("PDB2");
+  Responder::instance().dialog("dlgPdbUnplug", [](QDialog& dlg) {
+    dlg.findChild<QLineEdit*>("txtOutputXml")->setText("/u01/app/oracle/oradata/UNPLUG_PDB2.xml");
+    dlg.findChild<QPushButton*>("btnOK")->click();
+    return dlg.result();
+  });
+  Responder::instance().message("プラガブルDBをアンプラグしました。");
+  w->actUnPlugPdb->trigger();
+  EXPECT_EQ(ask("SELECT COUNT(*) FROM DBA_PDBS WHERE PDB_NAME = 'PDB2'"), "0");
+  EXPECT_EQ(ask("SELECT COUNT(*) FROM CDB_DATA_FILES WHERE CON_ID NOT IN (1, 2, 3)"), "0");
+  EXPECT_EQ(children(), (QStringList{"PDB$SEED", "ORCLPDB1"}));
+
+  // the installer's PDB closed and dropped with its files
+  select("ORCLPDB1");
+  Responder::instance().messageWithChecks("ORCLPDB1 をクローズしますか？", {false}, ui::IDYES);
+  Responder::instance().message("プラガブルDBをクローズしました。");
+  w->actClosePdb->trigger();
+  select("ORCLPDB1");
+  Responder::instance().messageWithChecks("ORCLPDB1 を削除しますか？", {true}, ui::IDYES);
+  Responder::instance().message("プラガブルDBが削除されました。");
+  w->actDeletePdb->trigger();
+  EXPECT_EQ(children(), QStringList{"PDB$SEED"});
+  EXPECT_EQ(ask("SELECT CON_ID, COUNT(*) FROM V$DATAFILE GROUP BY CON_ID ORDER BY CON_ID"), "1|4;2|3");
+  // the seed is never closed or dropped
+  select("PDB$SEED");
+  EXPECT_FALSE(w->actDeletePdb->isEnabled());
+  EXPECT_FALSE(w->actOpenPdb->isEnabled());
+}
+
+// The source list of a clone holds the PDBs open read only, the seed never.
+TEST_F(ContainerLive, CloneOfAReadOnlyPdb) {
+  w = TfrmContainer::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  Responder::instance().message("READ ONLYモードでOPENしているプラガブルDBが存在しません。");
+  EXPECT_EQ(TfrmPdb::Create(obj, "ORCLPDB1", ppClone), nullptr);
+  select("ORCLPDB1");
+  answerOpen("READ ONLY", false);
+  Responder::instance().message("プラガブルDBのモードを変更しました。");
+  w->actChangePdbMode->trigger();
+  TfrmPdb* d = TfrmPdb::Create(obj, "ORCLPDB1", ppClone);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->cmbSourcePdb->count(), 1);
+  EXPECT_EQ(d->cmbSourcePdb->currentText(), "ORCLPDB1");
+  d->txtName->setText("PDB3");
+  d->txtCreateDir->setText("/u01/app/oracle/oradata");
+  // the source's files listed with their clones' names
+  d->cmbFileConv->setCurrentIndex(1);
+  d->cmbFileConvSelect();
+  ASSERT_EQ(d->grdFiles->rowCount(), 5);
+  EXPECT_TRUE(d->grdFiles->item(0, 1)->text().endsWith("_CLONE.dbf"));
+  QPointer<TfrmPdb> guard(d);
+  Responder::instance().messageWithChecks("PDB3 を作成します。よろしいですか？", {true}, ui::IDYES);
+  Responder::instance().message("PDB3 を作成しました。");
+  d->actCompile->trigger();
+  EXPECT_EQ(ask("SELECT OPEN_MODE FROM V$PDBS WHERE NAME = 'PDB3'"), "READ WRITE");
+  // its files are the source's with _CLONE before the extension, in the same folders
+  EXPECT_EQ(ask("SELECT COUNT(*) FROM V$DATAFILE F, V$PDBS P WHERE F.CON_ID = P.CON_ID AND P.NAME = 'PDB3' "
+                "AND F.NAME LIKE '/u01/app/oracle/oradata/ORCL/ORCLPDB1/%\\_CLONE.dbf' ESCAPE '\\'"),
+            "4");
+}
+
+// The container window and the dialog on the stand-in; with KX_SHOT_DIR set they are written there.
+TEST_F(ContainerLive, Screenshots) {
+  const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+  auto shot = [&](QWidget* win, QSize size, const char* file) {
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(win->parentWidget()) ? win->parentWidget() : win;
+    frame->resize(size);
+    frame->show();
+    QApplication::processEvents();
+    const QImage image = win->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    if (!dir.isEmpty()) image.save(dir + "/" + file);
+  };
+  w = TfrmContainer::ShowWindow(obj);
+  ASSERT_NE(w, nullptr);
+  TfrmPdb* d = newPdbDialog("PDB2", "/u01/app/oracle/oradata");
+  ASSERT_NE(d, nullptr);
+  shot(d, QSize(761, 485), "live-pdb.png");
+  d->pagPdb->setCurrentWidget(d->tabStorage);
+  d->cmbFileConv->setCurrentIndex(1);
+  d->cmbFileConvSelect();
+  shot(d, QSize(761, 485), "live-pdb-storage.png");
+  d->cmbFileConv->setCurrentIndex(0);
+  Responder::instance().messageWithChecks("PDB2 を作成します。よろしいですか？", {false}, ui::IDYES);
+  Responder::instance().message("PDB2 を作成しました。");
+  d->actCompile->trigger();
+  w->actRefresh->trigger();
+  shot(w, QSize(1000, 420), "live-container.png");
+  select("PDB2");
+  w->pagContainer->setCurrentWidget(w->tabDataFile);
+  w->cmbSize->setCurrentText("MB");
+  w->ShowSelected();
+  shot(w, QSize(1000, 420), "live-container-files.png");
 }
 
 }  // namespace

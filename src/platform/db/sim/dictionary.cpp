@@ -748,8 +748,12 @@ TABLE V$PDBS @12010000
   OPEN_TIME TIMESTAMP(3) WITH TIME ZONE
   CREATE_SCN NUMBER
   TOTAL_SIZE NUMBER
-  BLOCK_SIZE NUMBER
-  RECOVERY_STATUS VARCHAR2(8)
+  BLOCK_SIZE NUMBER @12010002
+  RECOVERY_STATUS VARCHAR2(8) @12010002
+  SNAPSHOT_PARENT_CON_ID NUMBER @12010002
+  APPLICATION_ROOT VARCHAR2(3) @12020000
+  APPLICATION_PDB VARCHAR2(3) @12020000
+  APPLICATION_SEED VARCHAR2(3) @12020000
 TABLE V$SESSION
   SADDR RAW(8)
   SID NUMBER
@@ -839,7 +843,8 @@ static std::vector<DictTable> parse() {
   const QStringList lines = QString(QString::fromUtf8(kSchema) + u'\n' + QString::fromUtf8(kDictTableDdl) + u'\n' +
                              QString::fromUtf8(kDictSecurity) + u'\n' + QString::fromUtf8(kDictPlsql) + u'\n' +
                              QString::fromUtf8(kDictScheduler) + u'\n' + QString::fromUtf8(kDictInstance) + u'\n' +
-                             QString::fromUtf8(kDictRedoInMemory) + u'\n' + QString::fromUtf8(kDictRollback)).split(u'\n');
+                             QString::fromUtf8(kDictRedoInMemory) + u'\n' + QString::fromUtf8(kDictRollback) + u'\n' +
+                             QString::fromUtf8(kDictPluggable)).split(u'\n');
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (line.isEmpty()) continue;

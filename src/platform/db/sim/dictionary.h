@@ -42,6 +42,7 @@ extern const char* const kDictScheduler;   // packages/schedulerdict.cpp
 extern const char* const kDictInstance;   // the live instance (instance/live.cpp)
 extern const char* const kDictRedoInMemory;   // redo logs and In-Memory (instance/redolog.cpp)
 extern const char* const kDictRollback;   // rollback segments (instance/rollback.cpp)
+extern const char* const kDictPluggable;   // containers' files and manifests (instance/pluggable.cpp)
 // Oracle type -> version number "12.1.0.2" -> 12010002.
 int versionNumber(const QString& text);
 

@@ -6,6 +6,7 @@
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
+#include "platform/db/sim/instance/pluggable.h"
 #include "platform/db/sim/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/simnumber.h"
@@ -769,7 +770,8 @@ void applyAlterSession(SimSession* s, const QString& sql) {
   Server::Impl* d = s->d();
   for (const auto& st : sets) {
     if (st.name == QLatin1String("NLS_DATE_FORMAT") || st.name == QLatin1String("CURRENT_SCHEMA") ||
-        st.name == QLatin1String("NLS_TIMESTAMP_FORMAT") || st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT"))
+        st.name == QLatin1String("NLS_TIMESTAMP_FORMAT") || st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT") ||
+        st.name == QLatin1String("DB_CREATE_FILE_DEST"))
       continue;
     if (st.name == QLatin1String("TIME_ZONE")) {
       // LOCAL, DBTIMEZONE, an offset or a region
@@ -802,6 +804,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     else if (st.name == QLatin1String("CURRENT_SCHEMA")) c.schema = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_FORMAT")) c.nlsTimestampFormat = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT")) c.nlsTimestampTzFormat = st.value;
+    else if (instance::setSessionParameter(d, c, st.name, st.value, sql)) continue;
     else if (st.name == QLatin1String("TIME_ZONE")) {
       if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
       else if (st.value == QLatin1String("DBTIMEZONE")) c.timeZone = d->dbTimeZone.isEmpty() ? tz::osZone() : d->dbTimeZone;
@@ -953,6 +956,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         if (cls.construct == QLatin1String("ALTER SYSTEM") && instance::alterSystem(d, s_->ctx().user, s_->ctx().sid, sql_)) return res;
         if (cls.construct == QLatin1String("ALTER DATABASE") && instance::alterDatabaseLog(d, s_->ctx().user, sql_)) return res;
         if (instance::rollbackSegmentDdl(d, s_->ctx().user, sql_, [this](bool commit) { s_->finish(commit); })) return res;
+        if (instance::pluggableDdl(d, s_->ctx(), sql_, [this](bool commit) { s_->finish(commit); })) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
                        [this](const QString& q) { return s_->store().readConsistent(q, false); }};
         // plan rows belong to the session's transaction, as Oracle's do
@@ -1089,6 +1093,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     columnTypes_ = tr.columnTypes;
     // the views of live state the statement reads show the instance as it is now
     instance::refreshViews(d, tr.sql);
+    instance::sessionParameterView(d, s_->ctx(), tr.sql);
     const QByteArray utf = tr.sql.toUtf8();
     for (int attempt = 0;; ++attempt) {
       // what the statement reads and changes, against the session user's privileges

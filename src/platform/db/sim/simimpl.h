@@ -52,6 +52,7 @@ struct Server::Impl {
     QString nlsTimestampFormat = QStringLiteral("DD-MON-RR HH.MI.SSXFF AM");
     QString nlsTimestampTzFormat = QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR");
     QString timeZone;                // SESSIONTIMEZONE; empty: the system's zone
+    std::map<QString, QString> parameters;   // initialization parameters set by ALTER SESSION, by lower-case name
   };
   // What the SQL functions of one connection need.
   struct FnData {

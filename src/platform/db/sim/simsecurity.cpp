@@ -373,6 +373,12 @@ const SecSysPriv kSecSysPrivs[] = {
 
 void secRun(Server::Impl* d, const QString& sql) { d->exec(sql); }
 
+// The root's own rows of V$TABLESPACE, V$DATAFILE and V$TEMPFILE: in a
+// container database the other containers' files share them.
+QString secRootOnly(const Server::Impl* d) {
+  return d->ver >= 12010000 && d->settings.kind == DbKind::Container ? QStringLiteral(" AND CON_ID = 1") : QString();
+}
+
 qint64 secInt(Server::Impl* d, const QString& sql) {
   sqlite3_stmt* st = nullptr;
   qint64 v = 0;
@@ -417,7 +423,9 @@ void secAddTsFile(Server::Impl* d, const SecTsSpec& t, qint64 tsNo, const SecTsF
   const QString con = v >= 12010000 ? QStringLiteral(", CON_ID") : QString();
   const QString conV = v >= 12010000 ? QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0) : QString();
   if (temp) {
-    const qint64 id = secInt(d, QStringLiteral("SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM main.DBA_TEMP_FILES"));
+    // file numbers are the database's: the other containers' files count too
+    const qint64 id = secInt(d, QStringLiteral("SELECT MAX(COALESCE((SELECT MAX(FILE_ID) FROM main.DBA_TEMP_FILES), 0), "
+                                               "COALESCE((SELECT MAX(\"FILE#\") FROM main.V$TEMPFILE), 0)) + 1"));
     secRun(d, QStringLiteral("INSERT INTO main.DBA_TEMP_FILES (FILE_NAME, FILE_ID, TABLESPACE_NAME, BYTES, BLOCKS, STATUS, RELATIVE_FNO, AUTOEXTENSIBLE, MAXBYTES, "
                           "MAXBLOCKS, INCREMENT_BY, USER_BYTES, USER_BLOCKS) VALUES (%1, %2, %3, %4, %5, 'ONLINE', %6, %7, %8, %9, %10, %11, %12)")
                .arg(secLit(f.name)).arg(id).arg(secLit(t.name)).arg(f.bytes).arg(blocks).arg(t.bigfile ? 1024 : id)
@@ -430,7 +438,8 @@ void secAddTsFile(Server::Impl* d, const SecTsSpec& t, qint64 tsNo, const SecTsF
                .arg(con).arg(id).arg(secLit(now)).arg(tsNo).arg(t.bigfile ? 1024 : id).arg(f.bytes).arg(blocks).arg(secLit(f.name)).arg(conV));
     return;
   }
-  const qint64 id = secInt(d, QStringLiteral("SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM main.DBA_DATA_FILES"));
+  const qint64 id = secInt(d, QStringLiteral("SELECT MAX(COALESCE((SELECT MAX(FILE_ID) FROM main.DBA_DATA_FILES), 0), "
+                                             "COALESCE((SELECT MAX(\"FILE#\") FROM main.V$DATAFILE), 0)) + 1"));
   const bool system = t.name == QLatin1String("SYSTEM");
   const QString online = t.status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : system ? QStringLiteral("SYSTEM") : QStringLiteral("ONLINE");
   // a locally managed file keeps its first 8 blocks (64K) for itself
@@ -491,7 +500,7 @@ void secAddTablespace(Server::Impl* d, const SecTsSpec& t) {
   add(12020000, "CHUNK_TABLESPACE", "'N'");
   add(18000000, "LOST_WRITE_PROTECT", "'OFF'");
   secRun(d, QStringLiteral("INSERT INTO main.DBA_TABLESPACES (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
-  const qint64 tsNo = secInt(d, QStringLiteral("SELECT COALESCE(MAX(\"TS#\"), -1) + 1 FROM main.V$TABLESPACE"));
+  const qint64 tsNo = secInt(d, QStringLiteral("SELECT COALESCE(MAX(\"TS#\"), -1) + 1 FROM main.V$TABLESPACE WHERE 1 = 1%1").arg(secRootOnly(d)));
   QString vc = QStringLiteral("\"TS#\", NAME, INCLUDED_IN_DATABASE_BACKUP"), vv = QStringLiteral("%1, %2, %3").arg(tsNo).arg(secLit(t.name), temp ? QStringLiteral("'NO'") : QStringLiteral("'YES'"));
   if (v >= 10010000) { vc += QStringLiteral(", BIGFILE, FLASHBACK_ON"); vv += t.bigfile ? QStringLiteral(", 'YES', 'YES'") : QStringLiteral(", 'NO', 'YES'"); }
   if (v >= 12010000) { vc += QStringLiteral(", CON_ID"); vv += QStringLiteral(", %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0); }
@@ -2177,7 +2186,7 @@ void SecDdl::alterTablespace() {
     if (!(manageWill && manage)) privs::requireSystemPrivilege(d_, user_, QStringLiteral("ALTER TABLESPACE"), sql());
     if (!exists) secOra(959, QStringLiteral("tablespace '%1' does not exist").arg(name), sql(), nameAt);
   };
-  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
+  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1%2").arg(secLit(name), secRootOnly(d_)));
   if (w_.eat("ADD")) {
     if (!w_.eat(temp ? "TEMPFILE" : "DATAFILE")) secOra(905, QStringLiteral("missing keyword"), sql(), w_.pos());
     std::vector<SecTsFile> files;
@@ -2209,9 +2218,9 @@ void SecDdl::alterTablespace() {
     if (tablespaceExists(to)) secOra(2154, QStringLiteral("a tablespace with the name '%1' is found").arg(to), sql(), at);
     SecTxn txn(d_);
     for (const QStringList& t : db_.rows("SELECT m.name, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE m.type = 'table' "
-                                         "AND p.name IN ('TABLESPACE_NAME', 'DEFAULT_TABLESPACE', 'TEMPORARY_TABLESPACE', 'TS_NAME')"))
+                                         "AND m.name <> 'kx$pdb_files' AND p.name IN ('TABLESPACE_NAME', 'DEFAULT_TABLESPACE', 'TEMPORARY_TABLESPACE', 'TS_NAME')"))
       d_->exec(QStringLiteral("UPDATE main.\"%1\" SET \"%2\" = %3 WHERE \"%2\" = %4").arg(t[0], t[1], secLit(to), secLit(name)));
-    db_.exec("UPDATE main.V$TABLESPACE SET NAME = ?2 WHERE NAME = ?1", {name, to});
+    db_.exec((QStringLiteral("UPDATE main.V$TABLESPACE SET NAME = ?2 WHERE NAME = ?1") + secRootOnly(d_)).toUtf8().constData(), {name, to});
     txn.commit();
     for (auto& [n, u] : d_->users) {
       if (u.defaultTablespace == name) u.defaultTablespace = to;
@@ -2260,7 +2269,7 @@ void SecDdl::alterTablespace() {
   if (!status.isEmpty()) {
     db_.exec("UPDATE main.DBA_TABLESPACES SET STATUS = ?2 WHERE TABLESPACE_NAME = ?1", {name, status});
     if (d_->ver >= 10020000) db_.exec("UPDATE main.DBA_DATA_FILES SET ONLINE_STATUS = ?2 WHERE TABLESPACE_NAME = ?1", {name, status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE")});
-    db_.exec("UPDATE main.V$DATAFILE SET STATUS = ?2, ENABLED = ?3 WHERE \"TS#\" = ?1",
+    db_.exec((QStringLiteral("UPDATE main.V$DATAFILE SET STATUS = ?2, ENABLED = ?3 WHERE \"TS#\" = ?1") + secRootOnly(d_)).toUtf8().constData(),
              {tsNo, status == QLatin1String("OFFLINE") ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE"),
               status == QLatin1String("READ ONLY") ? QStringLiteral("READ ONLY") : status == QLatin1String("OFFLINE") ? QStringLiteral("DISABLED") : QStringLiteral("READ WRITE")});
   }
@@ -2291,7 +2300,7 @@ void SecDdl::dropTablespace() {
   const bool used = db_.any("SELECT 1 FROM main.DBA_TABLES WHERE TABLESPACE_NAME = ?1 UNION ALL SELECT 1 FROM main.DBA_INDEXES WHERE TABLESPACE_NAME = ?1", {name});
   if (used && !contents) secOra(1549, QStringLiteral("tablespace not empty, use INCLUDING CONTENTS option"), sql(), nameAt);
   if (used) secOra(3001, QStringLiteral("unimplemented feature: dropping the tables of a tablespace is not supported by the stand-in server"), sql());
-  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1").arg(secLit(name)));
+  const qint64 tsNo = secInt(d_, QStringLiteral("SELECT \"TS#\" FROM main.V$TABLESPACE WHERE NAME = %1%2").arg(secLit(name), secRootOnly(d_)));
   SecTxn txn(d_);
   db_.exec("DELETE FROM main.DBA_TABLESPACES WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.\"FILEXT$\" WHERE \"FILE#\" IN (SELECT FILE_ID FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1)", {name});
@@ -2299,9 +2308,9 @@ void SecDdl::dropTablespace() {
   db_.exec("DELETE FROM main.DBA_DATA_FILES WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.DBA_TEMP_FILES WHERE TABLESPACE_NAME = ?1", {name});
   db_.exec("DELETE FROM main.DBA_FREE_SPACE WHERE TABLESPACE_NAME = ?1", {name});
-  db_.exec("DELETE FROM main.V$DATAFILE WHERE \"TS#\" = ?1", {tsNo});
-  db_.exec("DELETE FROM main.V$TEMPFILE WHERE \"TS#\" = ?1", {tsNo});
-  db_.exec("DELETE FROM main.V$TABLESPACE WHERE \"TS#\" = ?1", {tsNo});
+  db_.exec((QStringLiteral("DELETE FROM main.V$DATAFILE WHERE \"TS#\" = ?1") + secRootOnly(d_)).toUtf8().constData(), {tsNo});
+  db_.exec((QStringLiteral("DELETE FROM main.V$TEMPFILE WHERE \"TS#\" = ?1") + secRootOnly(d_)).toUtf8().constData(), {tsNo});
+  db_.exec((QStringLiteral("DELETE FROM main.V$TABLESPACE WHERE \"TS#\" = ?1") + secRootOnly(d_)).toUtf8().constData(), {tsNo});
   // quotas on it are kept, marked as of a dropped tablespace
   if (d_->ver >= 10010000) db_.exec("UPDATE main.DBA_TS_QUOTAS SET DROPPED = 'YES' WHERE TABLESPACE_NAME = ?1", {name});
   txn.commit();

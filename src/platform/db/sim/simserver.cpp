@@ -1,5 +1,6 @@
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/instance/rollback.h"
+#include "platform/db/sim/instance/pluggable.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -196,6 +197,7 @@ void Server::Impl::createDictionary() {
   exec(QStringLiteral("INSERT INTO DBA_ROLLBACK_SEGS (\"SEGMENT_NAME\", \"OWNER\", \"TABLESPACE_NAME\", \"SEGMENT_ID\", \"FILE_ID\", \"BLOCK_ID\", \"MIN_EXTENTS\", \"MAX_EXTENTS\", \"STATUS\", \"RELATIVE_FNO\") "
                       "VALUES ('SYSTEM', 'SYS', 'SYSTEM', 0, 1, 128, 1, 32765, 'ONLINE', 1)"));
   instance::rollbackSegmentsStart(this);
+  instance::pluggableStart(this);
 }
 
 // A store made by an earlier version of the program lacks the views and
@@ -451,6 +453,7 @@ void Server::Impl::reopen() {
   exec(QStringLiteral("DELETE FROM main.V$SESSION"));
   instance::startInstance(this);
   instance::rollbackSegmentsStart(this);   // a store of an older program lacks SYSTEM's segment rows
+  instance::pluggableStart(this);
 }
 
 // A reopened store may hold NUMBER values only the exact form keeps (a BLOB
