@@ -61,7 +61,7 @@ void RegisterSchedulerWindows() {
     dlg.L_sOwnerName = owner;
     dlg.L_sChainName = chain;
     dlg.L_sSQLType = sqlAlterChainStep;
-    dlg.ShowData(steps.join(QLatin1Char('\n')));
+    dlg.ShowData(steps.join(QStringLiteral("\r\n")));
     a.answer = ui::execDialog(dlg);
     if (a.answer == ui::IDYES) {
       const JobStepAttributeChoice c = dlg.Choice();
