@@ -1081,7 +1081,8 @@ struct Tx {
         queueOrder += QStringLiteral(", ") + col + u' ' + mods.join(u' ');
       }
     }
-    queueOrder += QStringLiteral(", \"kx$rn\"");
+    // (a LIMIT keeps SQLite from dropping the order when the query around it sorts)
+    queueOrder += QStringLiteral(", \"kx$rn\" LIMIT -1");
     // a leaf: the next row depth first is no child of it
     if (h.leaf) {
       finalX.push_back(opn(QStringLiteral(",")));
@@ -1124,7 +1125,7 @@ struct Tx {
         "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\" KX_ANCHORX FROM \"kx$b\" KX_A KX_START "
         "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\") KX_RECX "
         "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP KX_QORDER) "
-        "SELECT \"kx$q\".*, ROW_NUMBER() OVER () AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A");
+        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A");
     Ns src = build(tmpl);
     subst(src, m);
 

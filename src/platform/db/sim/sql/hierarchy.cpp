@@ -83,6 +83,16 @@ void cap(sqlite3_context* c, int, sqlite3_value**) {
   sqlite3_result_int(c, 1);
 }
 
+// kx_cbseq(0): 1, 2, 3, ... in the order the rows are read: their place depth first.
+void seq(sqlite3_context* c, int, sqlite3_value**) {
+  qint64* n = stateOf<qint64>(c);
+  if (!n) {
+    sqlite3_result_error(c, kNoMemory, -1);
+    return;
+  }
+  sqlite3_result_int64(c, ++*n);
+}
+
 // kx_cbleaf(nextLevel, level): 1 when the row after this one in the
 // depth-first order is no child of it.
 void leaf(sqlite3_context* c, int, sqlite3_value** v) {
@@ -98,6 +108,7 @@ qint64 hierarchyRowCap() { return hierdetail::rowCap.load(); }
 void registerHierarchyFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_cbwalk", 5, SQLITE_UTF8, nullptr, hierdetail::walk, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbcap", 2, SQLITE_UTF8, nullptr, hierdetail::cap, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cbseq", 1, SQLITE_UTF8, nullptr, hierdetail::seq, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbleaf", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::leaf, nullptr, nullptr, nullptr);
 }
 
