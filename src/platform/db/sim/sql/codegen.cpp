@@ -40,7 +40,7 @@ class Gen {
   Generated out;
 
   QString statement(const Statement& s) {
-    if (s.kind == Statement::Select) notMine(QStringLiteral("this statement kind"));
+    if (s.kind == Statement::Select) return select(*s.query);
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     const TableRef& t = *s.target;
     if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
@@ -77,6 +77,81 @@ class Gen {
     }
     return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
            vals.join(QStringLiteral(", ")) + u')';
+  }
+
+  // A query of one table of a schema: its columns, WHERE and ORDER BY with
+  // Oracle's comparison and sort rules. Other forms take the older path.
+  QString select(const Query& qu) {
+    if (!qu.block || !qu.with.empty() || qu.offset || qu.fetch || qu.siblings) notMine(QStringLiteral("this query"));
+    const Block& b = *qu.block;
+    if (b.from.size() != 1 || b.from[0]->kind != TableRef::Table) notMine(QStringLiteral("a query of several tables"));
+    const TableRef& t = *b.from[0];
+    if (t.dictionary || t.view || t.cte || t.columns.empty()) notMine(QStringLiteral("a query of this table"));
+    if (b.grouped || b.hasGroupBy || b.having || b.connectBy || b.startWith) notMine(QStringLiteral("grouping or CONNECT BY"));
+    for (const SelectItem& it : b.items) {
+      if (it.star) continue;
+      // a column is named as Oracle names it; an expression needs its alias here
+      if (it.alias.isEmpty() && !(it.expr->kind == EK::Name && it.expr->pseudo.isEmpty())) notMine(QStringLiteral("an expression without an alias"));
+      plainOnly(*it.expr);
+    }
+    if (b.where) plainOnly(*b.where);
+    for (const OrderItem& o : qu.orderBy) if (o.expr) plainOnly(*o.expr);
+    QString sql = block(b);
+    for (const ColumnInfo& c : qu.columns) {
+      const Type& ty = c.type;
+      out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
+                          : ty.kind == Type::Date ? QStringLiteral("DATE") : QString());
+    }
+    if (qu.orderBy.empty()) return sql;
+    // each result column's value, for keys that name one
+    QStringList colValue;
+    for (const SelectItem& it : b.items) {
+      if (it.star) {
+        for (const ColumnInfo& c : t.columns) colValue << aliasOf(t) + u'.' + q(c.name);
+        continue;
+      }
+      colValue << value(*it.expr);
+    }
+    QStringList keys;
+    for (const OrderItem& o : qu.orderBy) {
+      QString key;
+      Type ty;
+      if (o.selectItem >= 0 && o.selectItem < colValue.size() && size_t(o.selectItem) < qu.columns.size()) {
+        key = colValue[o.selectItem];
+        ty = qu.columns[size_t(o.selectItem)].type;
+      } else if (o.expr && !b.distinct) {
+        key = value(*o.expr);
+        ty = o.expr->type;
+      } else {
+        notMine(QStringLiteral("this ORDER BY"));
+      }
+      // numbers by value whatever form the store keeps them in
+      if (ty.isNumeric()) key = QStringLiteral("kx_nkey(%1)").arg(key);
+      else if (!(ty.kind == Type::Varchar2 || ty.kind == Type::Char || ty.kind == Type::Date)) notMine(QStringLiteral("ORDER BY of this type"));
+      // NULLs last ascending and first descending
+      const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
+      keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    }
+    return sql + QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+  }
+
+  // What a first step of queries through here takes: no subqueries,
+  // aggregates, analytic functions, sequences or row pseudo-columns.
+  static void plainOnly(const Expr& e) {
+    switch (e.kind) {
+      case EK::Subquery: case EK::Exists: case EK::InSub: case EK::SeqValue: case EK::Star:
+        notMine(QStringLiteral("this expression in a query"));
+      case EK::Name:
+        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER")) notMine(e.pseudo);
+        break;
+      case EK::Call:
+        if (e.aggregate || e.analytic || e.over || e.withinGroup) notMine(QStringLiteral("an aggregate or analytic function"));
+        break;
+      default:
+        break;
+    }
+    if (e.sub) notMine(QStringLiteral("a subquery"));
+    for (const auto& a : e.args) if (a) plainOnly(*a);
   }
 
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
