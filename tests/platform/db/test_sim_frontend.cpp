@@ -313,3 +313,18 @@ TEST_F(FrontEndDelete, QueriesFollowTheDataTypeRules) {
   EXPECT_EQ(q.field(3).asString(), QStringLiteral("6000"));
   EXPECT_EQ(q.field(1).asString(), QStringLiteral("SCOTT"));
 }
+
+TEST_F(FrontEndDelete, JoinedQueriesFollowTheDataTypeRules) {
+  // Joins: inner, comma and outer joins of the sample's tables, text meeting a number converted
+  EXPECT_EQ(rows(QStringLiteral("SELECT E.ENAME, D.DNAME FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO WHERE E.EMPNO = '7369'")),
+            (QStringList{"SMITH|RESEARCH"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT E.ENAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND D.LOC = 'NEW YORK' ORDER BY E.ENAME DESC")),
+            (QStringList{"MILLER", "KING", "CLARK"}));
+  // an outer join keeps the department without employees, its columns NULL
+  EXPECT_EQ(rows(QStringLiteral("SELECT D.DNAME, E.ENAME FROM DEPT D LEFT JOIN EMP E ON E.DEPTNO = D.DEPTNO WHERE D.DEPTNO >= '40'"), QStringLiteral("~")),
+            (QStringList{"OPERATIONS|~"}));
+  // ora-01722: a name compared with a number in the join's condition
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT E.ENAME FROM EMP E JOIN DEPT D ON E.ENAME = D.DEPTNO")), 1722);
+  // ora-00918: a column both tables have, unqualified
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT DEPTNO FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO")), 918);
+}

@@ -2,6 +2,7 @@
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
 #include <QSet>
+#include <functional>
 
 namespace kx::db::sim::sql {
 
@@ -79,17 +80,35 @@ class Gen {
            vals.join(QStringLiteral(", ")) + u')';
   }
 
-  // A query of one table of a schema: its columns, WHERE and ORDER BY with
-  // Oracle's comparison and sort rules. Other forms take the older path.
+  // A query of tables of schemas (one, or joined): its columns, WHERE and
+  // ORDER BY with Oracle's comparison and sort rules. Other forms take the
+  // older path.
   QString select(const Query& qu) {
     if (!qu.block || !qu.with.empty() || qu.offset || qu.fetch || qu.siblings) notMine(QStringLiteral("this query"));
     const Block& b = *qu.block;
-    if (b.from.size() != 1 || b.from[0]->kind != TableRef::Table) notMine(QStringLiteral("a query of several tables"));
-    const TableRef& t = *b.from[0];
-    if (t.dictionary || t.view || t.cte || t.columns.empty()) notMine(QStringLiteral("a query of this table"));
+    // tables of schemas, side by side or joined
+    std::vector<const TableRef*> tables;
+    std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
+      if (r.kind == TableRef::Join) {
+        if (r.natural || !r.usingCols.isEmpty()) notMine(QStringLiteral("NATURAL and USING joins"));
+        if (r.on) plainOnly(*r.on);
+        leaves(*r.left);
+        leaves(*r.right);
+        return;
+      }
+      if (r.kind != TableRef::Table || r.dictionary || r.view || r.cte || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+      tables.push_back(&r);
+    };
+    for (const auto& f : b.from) leaves(*f);
+    if (tables.empty()) notMine(QStringLiteral("a query without a table"));
+    const TableRef& t = *tables.front();
     if (b.grouped || b.hasGroupBy || b.having || b.connectBy || b.startWith) notMine(QStringLiteral("grouping or CONNECT BY"));
     for (const SelectItem& it : b.items) {
-      if (it.star) continue;
+      if (it.star) {
+        // the columns of one table keep their names; of several, the older path names them
+        if (tables.size() != 1) notMine(QStringLiteral("* of several tables"));
+        continue;
+      }
       // a column is named as Oracle names it; an expression needs its alias here
       if (it.alias.isEmpty() && !(it.expr->kind == EK::Name && it.expr->pseudo.isEmpty())) notMine(QStringLiteral("an expression without an alias"));
       plainOnly(*it.expr);
@@ -138,6 +157,7 @@ class Gen {
   // What a first step of queries through here takes: no subqueries,
   // aggregates, analytic functions, sequences or row pseudo-columns.
   static void plainOnly(const Expr& e) {
+    if (e.outerJoin) notMine(QStringLiteral("(+)"));
     switch (e.kind) {
       case EK::Subquery: case EK::Exists: case EK::InSub: case EK::SeqValue: case EK::Star:
         notMine(QStringLiteral("this expression in a query"));
