@@ -63,11 +63,24 @@ class Gen {
       if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
       return sql;
     }
-    // INSERT ... VALUES
-    if (s.query) notMine(QStringLiteral("INSERT ... SELECT"));
     QStringList names = s.columns;
     if (names.isEmpty())
       for (const ColumnInfo& c : t.columns) names << c.name;
+    if (s.query) {
+      // INSERT ... SELECT: each value by its position, kept as its column keeps it
+      positional_ = true;
+      const QString inner = select(*s.query);
+      positional_ = false;
+      if (names.size() != qsizetype(s.query->columns.size())) notMine(QStringLiteral("this INSERT ... SELECT"));
+      QStringList cols, vals;
+      for (int k = 0; k < names.size(); ++k) {
+        cols << q(names[k]);
+        vals << storedSql(t, names[k], QStringLiteral("\"kx$i\".\"kx$c%1\"").arg(k + 1));
+      }
+      return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+             vals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS \"kx$i\"");
+    }
+    // INSERT ... VALUES
     if (names.size() != qsizetype(s.values.size())) notMine(QStringLiteral("this VALUES list"));
     QStringList cols, vals;
     for (int k = 0; k < names.size(); ++k) {
@@ -175,8 +188,8 @@ class Gen {
   }
 
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
-  QString stored(const TableRef& t, const QString& column, const Expr& e) {
-    const QString v = value(e);
+  QString stored(const TableRef& t, const QString& column, const Expr& e) { return storedSql(t, column, value(e)); }
+  QString storedSql(const TableRef& t, const QString& column, const QString& v) {
     for (const ColumnInfo& c : t.columns) {
       if (c.name != column) continue;
       if (c.storeSpec.isEmpty()) return v;
@@ -187,6 +200,7 @@ class Gen {
 
  private:
   QHash<const TableRef*, QString> aliases_;
+  bool positional_ = false;   // the query's columns go by position ("kx$c1", ...): an INSERT's values
   QSet<QString> drawn_;     // sequences the statement has named already
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
 
@@ -261,12 +275,14 @@ class Gen {
             const QString a = t->alias.isEmpty() ? t->name : t->alias;
             if (it.starQualifier.size() != 1 || it.starQualifier[0] != a) continue;
           }
-          for (const ColumnInfo& c : t->columns) items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + q(c.name);
+          for (const ColumnInfo& c : t->columns)
+            items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(c.name));
         }
         continue;
       }
       const QString v = value(*it.expr);
-      items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") + q(it.name);
+      items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") +
+               (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(it.name));
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
