@@ -34,6 +34,15 @@ bool nativeInteger(const QString& t) {
   return ok;
 }
 
+// A NUMBER column of at most 15 digits (or an integer of at most 18), or a
+// plain integer literal: the store holds it as an int64 or a double.
+bool nativeNumber(const Expr& e) {
+  if (e.kind == EK::Number) return nativeInteger(e.text);
+  if (e.kind != EK::Name || !e.pseudo.isEmpty() || e.column.isEmpty()) return false;
+  const Type& t = e.type;
+  return t.isNumeric() && t.precision >= 1 && (t.precision <= 15 || (t.scale == 0 && t.precision <= 18));
+}
+
 bool padded(const Type& t) { return t.kind == Type::Char; }   // CHAR columns and text literals
 
 class Gen {
@@ -485,6 +494,9 @@ class Gen {
       const bool plainL = l.kind == EK::Number && nativeInteger(l.text), plainR = r.kind == EK::Number && nativeInteger(r.text);
       if ((op == QLatin1String("=") || op == QLatin1String("<>")) && ((plainR && a.isNumeric()) || (plainL && b.isNumeric())))
         return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // columns whose precision the store always keeps as a native number, and
+      // plain integers: its comparison holds too (and a join keeps its index)
+      if (nativeNumber(l) && nativeNumber(r)) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
       // text meets a number: converted to a number (ORA-01722 when it is none)
       return QStringLiteral("(kx_cmp(%1, %2) %3 0)").arg(L, R, op);
     }
