@@ -1,7 +1,8 @@
 // The stand-in's SQL path against SQLite run directly on the same rows:
 // the object-list query, a join of four tables of 100,000 rows, a GROUP BY
-// over 1,000,000 rows, a DELETE through the front-end's generator, and a
-// hierarchical row generator on DUAL. Prints the times; asserts nothing.
+// over 1,000,000 rows, a DELETE through the front-end's generator, the
+// hierarchical row generator on DUAL (up to 1,000,000 rows) and a tree of
+// 20,000 rows. Prints the times; asserts nothing.
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kJoinRows = 100000;
 constexpr int kGroupRows = 1000000;
+constexpr int kTreeRows = 20000;
 
 std::string fill(const char* table, int rows, const char* select) {
   return std::string("INSERT INTO ") + table + " WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
@@ -36,6 +38,9 @@ const std::vector<Shape>& shapes() {
       {"C", {{"ID", "NUMBER(10)"}, {"B_ID", "NUMBER(10)"}, {"W", "NUMBER(10)"}}, kJoinRows, "x, 1 + (x * 11) % 100000, x % 17"},
       {"D", {{"ID", "NUMBER(10)"}, {"C_ID", "NUMBER(10)"}, {"X", "NUMBER(10)"}}, kJoinRows, "x, 1 + (x * 13) % 100000, x % 19"},
       {"G", {{"ID", "NUMBER(10)"}, {"K", "NUMBER(5)"}, {"AMOUNT", "NUMBER(12,2)"}}, kGroupRows, "x, x % 1000, (x % 10000) / 100.0"},
+      // a tree: row 1 the root, five children to a row
+      {"H", {{"ID", "NUMBER(10)"}, {"PARENT", "NUMBER(10)"}, {"NAME", "VARCHAR2(20)"}}, kTreeRows,
+       "x, CASE WHEN x = 1 THEN NULL ELSE (x + 3) / 5 END, 'n' || x"},
   };
   return s;
 }
@@ -201,6 +206,17 @@ void BM_ConnectByLevel(benchmark::State& state) {
   state.counters["rows_per_s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ConnectByLevel)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectByLevel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole tree of 20,000 rows, fetched, with its path and leaf marks.
+void BM_ConnectByTree(benchmark::State& state) {
+  const QString sql = QStringLiteral(
+      "SELECT ID, LEVEL, SYS_CONNECT_BY_PATH(NAME, '/'), CONNECT_BY_ISLEAF FROM H START WITH PARENT IS NULL CONNECT BY PRIOR ID = PARENT");
+  conn();
+  for (auto _ : state) benchmark::DoNotOptimize(runLayer(sql));
+  state.counters["rows_per_s"] = benchmark::Counter(double(kTreeRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConnectByTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

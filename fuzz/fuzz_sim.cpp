@@ -1,15 +1,20 @@
 // Fuzzes the stand-in server: random statements through the data-access
 // layer, the dialect translation and the store. Any answer or error is
-// fine; a crash, a sanitizer report or a hang is not.
+// fine; a crash, a sanitizer report or a hang is not. The same bytes also
+// make a query of one table (simreference.h) run on a server of its own:
+// its answer must be the reference evaluator's, or a refusal by name.
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
+#include "simreference.h"
 
 namespace {
 
@@ -32,10 +37,57 @@ FuzzSimTarget& fuzzSimTarget() {
   return t;
 }
 
+// The reference table lives on a server the free-form statements never reach.
+struct FuzzRefTarget {
+  std::shared_ptr<kx::db::sim::Server> server;
+  kx::db::Connection conn;
+  FuzzRefTarget() {
+    server = kx::db::sim::makeSampleServer();
+    kx::db::sim::Server::registerDatabase(QStringLiteral("FUZZREF"), server);
+    conn.params().add(QStringLiteral("User_Name=SCOTT"));
+    conn.params().add(QStringLiteral("Password=TIGER"));
+    conn.params().add(QStringLiteral("Database=FUZZREF"));
+    conn.open();
+    for (const QString& s : kx::simref::setupStatements()) {
+      kx::db::Query q(&conn);
+      q.setExpansion(false);
+      q.setSQL(s);
+      q.execute();
+    }
+    conn.commit();
+  }
+};
+
+FuzzRefTarget& fuzzRefTarget() {
+  static FuzzRefTarget t;
+  return t;
+}
+
+void differential(const uint8_t* data, size_t size) {
+  const kx::simref::Case c = kx::simref::makeCase(data, size);
+  QStringList got;
+  try {
+    kx::db::Query q(&fuzzRefTarget().conn);
+    q.setExpansion(false);
+    q.setSQL(c.sql);
+    q.open();
+    for (; !q.eof(); q.next()) got << q.field(0).asString();
+  } catch (const kx::db::EOCINativeException& e) {
+    if (e.code() == 3001) return;   // refused by name
+    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(c.sql), qPrintable(e.message()));
+    std::abort();
+  }
+  if (got != c.ids) {
+    std::fprintf(stderr, "%s\n  answered %s, the reference %s\n", qPrintable(c.sql), qPrintable(got.join(u',')), qPrintable(c.ids.join(u',')));
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
+  differential(data, size);
   FuzzSimTarget& t = fuzzSimTarget();
   const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   try {

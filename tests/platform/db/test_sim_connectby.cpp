@@ -2,8 +2,11 @@
 // LEVEL and order Oracle returns for SCOTT's EMP (the classic tree under
 // KING, siblings in the order the rows were stored unless ORDER SIBLINGS
 // BY says otherwise), the pseudo-columns of the SQL Language Reference,
-// and ORA-01436 for a loop.
+// ORA-01436 for a loop, and the guard against a hierarchy without end.
 #include "simfixture.h"
+#include "platform/db/sim/sql/hierarchy.h"
+#include <atomic>
+#include <thread>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -19,6 +22,13 @@ class Hierarchy : public SampleDb {
     q.setSQL(sql);
     q.execute();
   }
+};
+
+// A lower row cap for one test: the default lets millions of rows through.
+struct RowCap {
+  qint64 was;
+  explicit RowCap(qint64 n) : was(sim::sql::setHierarchyRowCap(n)) {}
+  ~RowCap() { sim::sql::setHierarchyRowCap(was); }
 };
 
 const char* const kTree = "SELECT ENAME, LEVEL FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR";
@@ -104,13 +114,92 @@ TEST_F(Hierarchy, LoopsRaiseOrAreCutWithNocycle) {
 }
 
 TEST_F(Hierarchy, RunawayHierarchyEndsWithAnError) {
-  // every row connects to every row: Oracle runs out of memory
-  try {
-    rows(QStringLiteral("SELECT COUNT(*) FROM EMP CONNECT BY LEVEL <= 10"));
-    ADD_FAILURE() << "answered";
-  } catch (const EOCINativeException& e) {
-    EXPECT_EQ(e.code(), 30009);
+  // every row connects to every row (14 + 14^2 + ... rows), or one row to
+  // itself for ever: past the cap the statement ends as Oracle's does when
+  // the operation runs out of memory (Error Messages, ORA-30009)
+  RowCap cap(50000);
+  for (const char* sql : {"SELECT COUNT(*) FROM EMP CONNECT BY LEVEL <= 10", "SELECT COUNT(*) FROM DUAL CONNECT BY 1 = 1"}) {
+    try {
+      rows(QString::fromUtf8(sql));
+      ADD_FAILURE() << sql << " answered";
+    } catch (const EOCINativeException& e) {
+      EXPECT_EQ(e.code(), 30009) << sql;
+    }
   }
+  // the session goes on
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 3")), (QStringList{"3"}));
+}
+
+TEST_F(Hierarchy, LargeValidHierarchiesAnswer) {
+  // far past the row count an earlier guard stopped at: the rows, in order
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), MIN(L), MAX(L) FROM (SELECT LEVEL L FROM DUAL CONNECT BY LEVEL <= 300000)")),
+            (QStringList{"300000|1|300000"}));
+  QStringList want;
+  for (int k = 1; k <= 2000; ++k) want << QString::number(k);
+  EXPECT_EQ(rows(QStringLiteral("SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 2000")), want);
+}
+
+TEST_F(Hierarchy, ARowThatIsItsOwnChildIsALoop) {
+  // "A loop occurs if one row is both the parent (or grandparent or direct
+  // ancestor) and a child" (SQL Language Reference, Hierarchical Queries)
+  try {
+    rows(QStringLiteral("SELECT ENAME FROM EMP START WITH EMPNO = 7839 CONNECT BY PRIOR EMPNO = EMPNO"));
+    ADD_FAILURE() << "a loop answered";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 1436);
+  }
+  // NOCYCLE returns the rows anyway; each has a child that is its ancestor
+  // (CONNECT_BY_ISCYCLE Pseudocolumn)
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, LEVEL, CONNECT_BY_ISCYCLE FROM EMP START WITH DEPTNO = 10 CONNECT BY NOCYCLE PRIOR EMPNO = EMPNO")),
+            (QStringList{"CLARK|1|1", "KING|1|1", "MILLER|1|1"}));
+}
+
+TEST_F(Hierarchy, SiblingsOrderAndLeaves) {
+  struct Case {
+    const char* sql;
+    QStringList want;
+  };
+  const Case cases[] = {
+      // NULLs sort last ascending and first descending (SQL Language Reference, ORDER BY)
+      {"SELECT ENAME FROM EMP START WITH ENAME = 'BLAKE' CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY COMM",
+       {"BLAKE", "TURNER", "ALLEN", "WARD", "MARTIN", "JAMES"}},
+      {"SELECT ENAME FROM EMP START WITH ENAME = 'BLAKE' CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY COMM DESC",
+       {"BLAKE", "JAMES", "MARTIN", "WARD", "ALLEN", "TURNER"}},
+      // two keys; roots ordered as siblings too
+      {"SELECT ENAME FROM EMP START WITH JOB = 'MANAGER' CONNECT BY PRIOR EMPNO = MGR AND LEVEL <= 2 ORDER SIBLINGS BY DEPTNO DESC, ENAME",
+       {"BLAKE", "ALLEN", "JAMES", "MARTIN", "TURNER", "WARD", "JONES", "FORD", "SCOTT", "CLARK", "MILLER"}},
+      // a leaf of the tree the CONNECT BY condition defines: LEVEL <= 2 ends it
+      // (CONNECT_BY_ISLEAF Pseudocolumn)
+      {"SELECT ENAME, CONNECT_BY_ISLEAF FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR AND LEVEL <= 2",
+       {"KING|0", "JONES|1", "BLAKE|1", "CLARK|1"}},
+      {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", {"1|0", "2|0", "3|1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows(QString::fromUtf8(c.sql)), c.want) << c.sql;
+}
+
+TEST_F(Hierarchy, CancelEndsARunawayHierarchy) {
+  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
+  // cancelled while it runs (a break outside a call stops nothing, so it is repeated until the call ends)
+  std::atomic<bool> ended{false};
+  std::thread canceller([&] {
+    while (!ended.load()) {
+      conn.cancelCall();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  int code = 0;
+  QString other;
+  try {
+    rows(QStringLiteral("SELECT COUNT(*) FROM DUAL CONNECT BY 1 = 1"));
+  } catch (const EOCINativeException& e) {
+    code = e.code();
+  } catch (const EDbError& e) {
+    other = e.message();
+  }
+  ended = true;
+  canceller.join();
+  EXPECT_EQ(code, 1013) << other.toStdString();
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR")), (QStringList{"14"}));
 }
 
 TEST_F(Hierarchy, PseudoColumnsNeedConnectBy) {

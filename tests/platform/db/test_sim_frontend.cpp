@@ -277,3 +277,54 @@ TEST_F(FrontEndDelete, DatesMeetTextAndBinds) {
   EXPECT_EQ(q.rowsAffected(), 1);
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("12"));
 }
+
+TEST_F(FrontEndDelete, QueriesFollowTheDataTypeRules) {
+  check({
+      // Data Type Comparison Rules / Implicit Data Conversion: text meets a number as a number
+      {"SELECT ENAME FROM EMP WHERE EMPNO = 7839 AND '01' = 1", "KING"},
+      {"SELECT ENAME FROM EMP WHERE EMPNO = '07369'", "SMITH"},
+      {"SELECT ENAME FROM EMP WHERE SAL > '2999' AND JOB <> 'PRESIDENT' AND DEPTNO = 20 AND ENAME < 'G'", "FORD"},
+      // ... and text that is no number raises ora-01722 invalid number
+      {"SELECT ENAME FROM EMP WHERE ENAME = 7369", {}, 1722},
+      // blank-padded comparison between text literals, non-padded with a VARCHAR2 column
+      {"SELECT ENAME FROM EMP WHERE ENAME = 'MILLER ' AND 'a ' = 'a'", "<no row>"},
+      {"SELECT ENAME FROM EMP WHERE ENAME = 'MILLER' AND 'a ' = 'a'", "MILLER"},
+      // Nulls: a text of no characters is NULL, also as a function's result
+      {"SELECT ENAME FROM EMP WHERE EMPNO = 7369 AND TRIM('   ') IS NULL AND NOT LTRIM('xx', 'x') IS NOT NULL", "SMITH"},
+      // an expression under its alias, with exact decimal arithmetic
+      {"SELECT SAL + 0.1 AS S FROM EMP WHERE EMPNO = 7369", "800.1"},
+      {"SELECT E.SAL * 2 DOUBLED FROM EMP E WHERE E.ENAME = 'SMITH' OR (E.ENAME IS NULL AND NOT E.EMPNO = 1)", "1600"},
+  });
+  // SELECT, order_by_clause: NULLS LAST is the default ascending, NULLS FIRST descending
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, COMM FROM EMP WHERE DEPTNO = 30 ORDER BY COMM, ENAME")),
+            (QStringList{"TURNER|0", "ALLEN|300", "WARD|500", "MARTIN|1400", "BLAKE|", "JAMES|"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME FROM EMP WHERE DEPTNO = 30 ORDER BY COMM DESC, 1")),
+            (QStringList{"BLAKE", "JAMES", "MARTIN", "WARD", "ALLEN", "TURNER"}));
+  // numbers sort by value, a key the select list does not show included
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME FROM EMP WHERE DEPTNO = 10 ORDER BY SAL DESC")), (QStringList{"KING", "CLARK", "MILLER"}));
+  // the result's columns keep their names and types
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT EMPNO, ENAME, HIREDATE, SAL * 2 AS TWICE FROM EMP WHERE EMPNO = :E ORDER BY 2"));
+  q.paramByName(QStringLiteral("E")).setAsString(QStringLiteral("7788"));
+  q.open();
+  ASSERT_EQ(q.fieldCount(), 4);
+  EXPECT_EQ(q.field(2).dataType(), FieldType::ftDateTime);
+  EXPECT_EQ(q.field(3).fieldName(), QStringLiteral("TWICE"));
+  EXPECT_EQ(q.field(3).asString(), QStringLiteral("6000"));
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("SCOTT"));
+}
+
+TEST_F(FrontEndDelete, JoinedQueriesFollowTheDataTypeRules) {
+  // Joins: inner, comma and outer joins of the sample's tables, text meeting a number converted
+  EXPECT_EQ(rows(QStringLiteral("SELECT E.ENAME, D.DNAME FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO WHERE E.EMPNO = '7369'")),
+            (QStringList{"SMITH|RESEARCH"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT E.ENAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND D.LOC = 'NEW YORK' ORDER BY E.ENAME DESC")),
+            (QStringList{"MILLER", "KING", "CLARK"}));
+  // an outer join keeps the department without employees, its columns NULL
+  EXPECT_EQ(rows(QStringLiteral("SELECT D.DNAME, E.ENAME FROM DEPT D LEFT JOIN EMP E ON E.DEPTNO = D.DEPTNO WHERE D.DEPTNO >= '40'"), QStringLiteral("~")),
+            (QStringList{"OPERATIONS|~"}));
+  // ora-01722: a name compared with a number in the join's condition
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT E.ENAME FROM EMP E JOIN DEPT D ON E.ENAME = D.DEPTNO")), 1722);
+  // ora-00918: a column both tables have, unqualified
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT DEPTNO FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO")), 918);
+}

@@ -50,3 +50,13 @@ TEST_F(InsertSelect, ValuesAreCheckedByPosition) {
   // a failed statement leaves nothing behind
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (60, 61, 70, 71)")), QStringLiteral("0"));
 }
+
+TEST_F(InsertSelect, TheQueryFollowsTheDataTypeRules) {
+  // Implicit Data Conversion: text meets a number as a number; a name that is no number is ora-01722, and nothing is stored
+  EXPECT_EQ(oraOf(QStringLiteral("INSERT INTO BONUS (ENAME, JOB, SAL, COMM) SELECT ENAME, JOB, SAL, COMM FROM EMP WHERE DEPTNO = '10' AND '01' = 1")), 0);
+  EXPECT_EQ(oraOf(QStringLiteral("INSERT INTO BONUS (ENAME, SAL) SELECT ENAME, SAL FROM EMP WHERE ENAME = 7369")), 1722);
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, SAL FROM BONUS ORDER BY SAL DESC")), (QStringList{"KING|5000", "CLARK|2450", "MILLER|1300"}));
+  // every column by position, from a join, with the target's types: the text '7.5' stored as a number
+  EXPECT_EQ(oraOf(QStringLiteral("INSERT INTO BONUS SELECT E.ENAME, D.DNAME, E.SAL, '7.5' FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO WHERE E.EMPNO = 7788")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT JOB, COMM + 1 FROM BONUS WHERE ENAME = 'SCOTT'")), (QStringList{"RESEARCH|8.5"}));
+}

@@ -721,12 +721,12 @@ struct Tx {
     b = std::move(r);
   }
 
-  // ---- hierarchical queries: START WITH / CONNECT BY as recursive
-  // common table expressions. The rows of the one table are numbered in
-  // the order they are stored ("kx$rn"); the recursion keeps each row's
-  // path of numbers ("kx$id", a loop when a number comes back) and its
-  // parent's; a second recursion orders siblings (ORDER SIBLINGS BY, else
-  // stored order) depth first ("kx$ord").
+  // ---- hierarchical queries: START WITH / CONNECT BY as a recursive
+  // common table expression. The rows of the one table are numbered in
+  // the order they are stored ("kx$rn"); the recursion expands the deepest
+  // row first, so the rows come out depth first ("kx$ord") with siblings in
+  // ORDER SIBLINGS BY order, and the work per row added does not grow with
+  // the rows before it.
   struct Hier {
     N alias;                      // the table's alias token
     std::vector<std::pair<Ns, Ns>> paths;   // SYS_CONNECT_BY_PATH(expr, sep)
@@ -941,6 +941,8 @@ struct Tx {
     const N p = mk(Tok::QIdent, QStringLiteral("\"kx$p\"")), q = mk(Tok::QIdent, QStringLiteral("\"kx$q\"")), c = mk(Tok::QIdent, QStringLiteral("\"kx$c\""));
     // the child's level: a plain integer step, not the exact-decimal "+"
     auto levelOf = [&](const N& parent) { return Ns{ident(QStringLiteral("KX_CBNEXT")), grp(colRef(parent, QStringLiteral("\"kx$lv\"")))}; };
+    // CONNECT_BY_ISCYCLE compares a row's children with the path of row numbers it keeps
+    const bool cyclePath = h.cycle && nocycle;
     auto loopProbe = [&](const N& parent, const N& kid) {
       // INSTR(parent."kx$id", '/' || kid."kx$rn" || '/')
       Ns args = colRef(parent, QStringLiteral("\"kx$id\""));
@@ -968,25 +970,51 @@ struct Tx {
     m[QStringLiteral("KX_COND")] = rewriteCond(connect, h.alias, h.alias, p, levelOf(p));
     Ns loop;
     if (hasPrior) {
-      Ns probe = loopProbe(p, h.alias);
+      // the child among the ancestors of the row expanded: ORA-01436, or cut under NOCYCLE
+      Ns args{mk(Tok::Number, QStringLiteral("0")), opn(QStringLiteral(","))};
+      Ns x = colRef(p, QStringLiteral("\"kx$lv\""));
+      args.insert(args.end(), x.begin(), x.end());
+      args.push_back(opn(QStringLiteral(",")));
+      x = colRef(p, QStringLiteral("\"kx$rn\""));
+      args.insert(args.end(), x.begin(), x.end());
+      args.push_back(opn(QStringLiteral(",")));
+      x = colRef(h.alias, QStringLiteral("\"kx$rn\""));
+      args.insert(args.end(), x.begin(), x.end());
+      args.push_back(opn(QStringLiteral(",")));
+      args.push_back(mk(Tok::Number, nocycle ? QStringLiteral("1") : QStringLiteral("0")));
       loop.push_back(ident(QStringLiteral("AND")));
-      if (nocycle) {
-        loop.insert(loop.end(), probe.begin(), probe.end());
-      } else {
-        loop.push_back(ident(QStringLiteral("KX_CBLOOP")));
-        loop.push_back(grp(probe));
-      }
-      loop.push_back(opn(QStringLiteral("=")));
-      loop.push_back(mk(Tok::Number, QStringLiteral("0")));
+      loop.push_back(ident(QStringLiteral("kx_cbwalk")));
+      loop.push_back(grp(std::move(args)));
     }
-    // a runaway hierarchy ends with ORA-30009 instead of filling memory
-    loop.push_back(ident(QStringLiteral("AND")));
-    loop.push_back(ident(QStringLiteral("KX_CBGUARD")));
-    loop.push_back(grp({mk(Tok::Number, QStringLiteral("0"))}));
-    loop.push_back(opn(QStringLiteral("=")));
-    loop.push_back(mk(Tok::Number, QStringLiteral("0")));
+    // a runaway hierarchy ends with ORA-30009 instead of filling memory (counted per child added)
+    {
+      Ns args{mk(Tok::Number, QStringLiteral("0")), opn(QStringLiteral(","))};
+      Ns x = colRef(h.alias, QStringLiteral("\"kx$rn\""));
+      args.insert(args.end(), x.begin(), x.end());
+      loop.push_back(ident(QStringLiteral("AND")));
+      loop.push_back(ident(QStringLiteral("kx_cbcap")));
+      loop.push_back(grp(std::move(args)));
+    }
     m[QStringLiteral("KX_LOOP")] = loop;
     Ns anchorX, recX, finalX;
+    if (cyclePath) {
+      anchorX.push_back(opn(QStringLiteral(",")));
+      anchorX.push_back(mk(Tok::String, QStringLiteral("'/'")));
+      anchorX.push_back(opn(QStringLiteral("||")));
+      Ns rn = colRef(h.alias, QStringLiteral("\"kx$rn\""));
+      anchorX.insert(anchorX.end(), rn.begin(), rn.end());
+      anchorX.push_back(opn(QStringLiteral("||")));
+      anchorX.push_back(mk(Tok::String, QStringLiteral("'/'")));
+      anchorX.push_back(ident(QStringLiteral("AS")));
+      anchorX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$id\"")));
+      recX.push_back(opn(QStringLiteral(",")));
+      Ns prev = colRef(p, QStringLiteral("\"kx$id\""));
+      recX.insert(recX.end(), prev.begin(), prev.end());
+      recX.push_back(opn(QStringLiteral("||")));
+      recX.insert(recX.end(), rn.begin(), rn.end());
+      recX.push_back(opn(QStringLiteral("||")));
+      recX.push_back(mk(Tok::String, QStringLiteral("'/'")));
+    }
     for (size_t k = 0; k < h.paths.size(); ++k) {
       const QString col = QStringLiteral("\"kx$p%1\"").arg(k + 1);
       anchorX.push_back(opn(QStringLiteral(",")));
@@ -1013,33 +1041,73 @@ struct Tx {
       Ns prev = colRef(p, col);
       recX.insert(recX.end(), prev.begin(), prev.end());
     }
-    // a leaf has no child row; a cycle row has a child among its ancestors
-    auto childExists = [&](bool cyc) {
-      Ns cond = rewriteCond(connect, h.alias, c, q, levelOf(q));
-      Ns sub{ident(QStringLiteral("SELECT")), mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("FROM")), mk(Tok::QIdent, QStringLiteral("\"kx$b\"")), c,
-             ident(QStringLiteral("WHERE")), grp(cond)};
-      if (nocycle || cyc) {
-        Ns probe = loopProbe(q, c);
-        sub.push_back(ident(QStringLiteral("AND")));
-        sub.insert(sub.end(), probe.begin(), probe.end());
-        sub.push_back(opn(cyc ? QStringLiteral(">") : QStringLiteral("=")));
-        sub.push_back(mk(Tok::Number, QStringLiteral("0")));
+    // The recursion takes the deepest row first, siblings by ORDER SIBLINGS
+    // BY and then stored order: the rows come out depth first, in Oracle's
+    // order, and each row's ancestors are the path walked so far. The keys
+    // are columns of the rows (a recursive query orders by its columns only).
+    QString queueOrder = QStringLiteral("ORDER BY \"kx$lv\" DESC");
+    {
+      std::vector<Ns> keys(1);
+      for (const N& n : siblings) {
+        if (op(n, ",")) { keys.emplace_back(); continue; }
+        keys.back().push_back(n);
       }
-      return Ns{ident(QStringLiteral("EXISTS")), grp(std::move(sub))};
-    };
+      int k = 0;
+      for (const Ns& item : keys) {
+        if (item.empty()) continue;
+        size_t keyEnd = item.size();
+        for (size_t j = 0; j < item.size(); ++j)
+          if (kw(item[j], "ASC") || kw(item[j], "DESC") || kw(item[j], "NULLS")) { keyEnd = j; break; }
+        Ns key(item.begin(), item.begin() + long(keyEnd));
+        std::function<bool(const Ns&)> pseudoIn = [&](const Ns& x) {
+          for (const N& n : x) {
+            if (n.group ? pseudoIn(n.kids) : (n.kind == Tok::QIdent && n.text.startsWith(QLatin1String("\"kx$")))) return true;
+          }
+          return false;
+        };
+        if (key.empty() || pseudoIn(key)) fail(QStringLiteral("this ORDER SIBLINGS BY key"));
+        const QString col = QStringLiteral("\"kx$k%1\"").arg(++k);
+        Ns value{ident(QStringLiteral("kx_nkey")), grp(rewriteCond(key, h.alias, h.alias, p, levelOf(p)))};
+        anchorX.push_back(opn(QStringLiteral(",")));
+        anchorX.insert(anchorX.end(), value.begin(), value.end());
+        anchorX.push_back(ident(QStringLiteral("AS")));
+        anchorX.push_back(mk(Tok::QIdent, col));
+        recX.push_back(opn(QStringLiteral(",")));
+        recX.insert(recX.end(), value.begin(), value.end());
+        QStringList mods;
+        for (size_t j = keyEnd; j < item.size(); ++j) mods << item[j].text;
+        const bool desc = mods.contains(QLatin1String("DESC"));
+        if (!mods.contains(QLatin1String("NULLS"))) mods << QStringLiteral("NULLS") << (desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
+        queueOrder += QStringLiteral(", ") + col + u' ' + mods.join(u' ');
+      }
+    }
+    // (a LIMIT keeps SQLite from dropping the order when the query around it sorts)
+    queueOrder += QStringLiteral(", \"kx$rn\" LIMIT -1");
+    // a leaf: the next row depth first is no child of it
     if (h.leaf) {
       finalX.push_back(opn(QStringLiteral(",")));
-      finalX.push_back(ident(QStringLiteral("NOT")));
-      Ns e = childExists(false);
-      finalX.insert(finalX.end(), e.begin(), e.end());
+      finalX.push_back(ident(QStringLiteral("kx_cbleaf")));
+      Ns lv = colRef(q, QStringLiteral("\"kx$lv\""));
+      Ns args{ident(QStringLiteral("LEAD")), grp(lv), ident(QStringLiteral("OVER")), grp({}), opn(QStringLiteral(","))};
+      args.insert(args.end(), lv.begin(), lv.end());
+      finalX.push_back(grp(std::move(args)));
       finalX.push_back(ident(QStringLiteral("AS")));
       finalX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$leaf\"")));
     }
+    // a cycle row has a child among its ancestors
     if (h.cycle) {
       finalX.push_back(opn(QStringLiteral(",")));
       if (nocycle) {
-        Ns e = childExists(true);
-        finalX.insert(finalX.end(), e.begin(), e.end());
+        Ns cond = rewriteCond(connect, h.alias, c, q, levelOf(q));
+        Ns sub{ident(QStringLiteral("SELECT")), mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("FROM")), mk(Tok::QIdent, QStringLiteral("\"kx$b\"")), c,
+               ident(QStringLiteral("WHERE")), grp(cond)};
+        Ns probe = loopProbe(q, c);
+        sub.push_back(ident(QStringLiteral("AND")));
+        sub.insert(sub.end(), probe.begin(), probe.end());
+        sub.push_back(opn(QStringLiteral(">")));
+        sub.push_back(mk(Tok::Number, QStringLiteral("0")));
+        finalX.push_back(ident(QStringLiteral("EXISTS")));
+        finalX.push_back(grp(std::move(sub)));
       } else {
         finalX.push_back(mk(Tok::Number, QStringLiteral("0")));
       }
@@ -1049,23 +1117,15 @@ struct Tx {
     m[QStringLiteral("KX_ANCHORX")] = anchorX;
     m[QStringLiteral("KX_RECX")] = recX;
     m[QStringLiteral("KX_FINALX")] = finalX;
-    Ns sibs = siblings;
-    if (!sibs.empty()) sibs.push_back(opn(QStringLiteral(",")));
-    Ns rn = colRef(h.alias, QStringLiteral("\"kx$rn\""));
-    sibs.insert(sibs.end(), rn.begin(), rn.end());
-    m[QStringLiteral("KX_SIBS")] = sibs;
+    // kept whole: the later passes rewrite ORDER BY keys, which a recursive query cannot take
+    m[QStringLiteral("KX_QORDER")] = {mk(Tok::Comment, queueOrder)};
 
     static const QString tmpl = QStringLiteral(
         "(WITH RECURSIVE \"kx$b\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
-        "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\", '/' || KX_A.\"kx$rn\" || '/' AS \"kx$id\", NULL AS \"kx$pid\" KX_ANCHORX "
-        "FROM \"kx$b\" KX_A KX_START "
-        "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\"), \"kx$p\".\"kx$id\" || KX_A.\"kx$rn\" || '/', \"kx$p\".\"kx$id\" KX_RECX "
-        "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP), "
-        "\"kx$s\" AS (SELECT KX_A.*, ROW_NUMBER() OVER (PARTITION BY KX_A.\"kx$pid\" ORDER BY KX_SIBS) AS \"kx$sr\" FROM \"kx$h\" KX_A), "
-        "\"kx$o\" AS (SELECT \"kx$s\".*, PRINTF('%010d', \"kx$s\".\"kx$sr\") AS \"kx$ord\" FROM \"kx$s\" WHERE \"kx$s\".\"kx$pid\" IS NULL "
-        "UNION ALL SELECT \"kx$c\".*, \"kx$q\".\"kx$ord\" || PRINTF('%010d', \"kx$c\".\"kx$sr\") FROM \"kx$o\" \"kx$q\" "
-        "JOIN \"kx$s\" \"kx$c\" ON \"kx$c\".\"kx$pid\" = \"kx$q\".\"kx$id\") "
-        "SELECT \"kx$q\".* KX_FINALX FROM \"kx$o\" \"kx$q\") KX_A");
+        "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\" KX_ANCHORX FROM \"kx$b\" KX_A KX_START "
+        "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\") KX_RECX "
+        "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP KX_QORDER) "
+        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A");
     Ns src = build(tmpl);
     subst(src, m);
 

@@ -1080,6 +1080,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (front.generated) {
       tr.sql = front.gen.sql;
       tr.bindOrder = front.gen.bindOrder;
+      tr.columnTypes = front.gen.columnTypes;
     } else {
       // kinds and forms the front-end does not generate yet take the older translation
       try {

@@ -2,6 +2,7 @@
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
 #include <QSet>
+#include <functional>
 
 namespace kx::db::sim::sql {
 
@@ -33,6 +34,15 @@ bool nativeInteger(const QString& t) {
   return ok;
 }
 
+// A NUMBER column of at most 15 digits (or an integer of at most 18), or a
+// plain integer literal: the store holds it as an int64 or a double.
+bool nativeNumber(const Expr& e) {
+  if (e.kind == EK::Number) return nativeInteger(e.text);
+  if (e.kind != EK::Name || !e.pseudo.isEmpty() || e.column.isEmpty()) return false;
+  const Type& t = e.type;
+  return t.isNumeric() && t.precision >= 1 && (t.precision <= 15 || (t.scale == 0 && t.precision <= 18));
+}
+
 bool padded(const Type& t) { return t.kind == Type::Char; }   // CHAR columns and text literals
 
 class Gen {
@@ -40,7 +50,7 @@ class Gen {
   Generated out;
 
   QString statement(const Statement& s) {
-    if (s.kind == Statement::Select) notMine(QStringLiteral("this statement kind"));
+    if (s.kind == Statement::Select) return select(*s.query);
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     const TableRef& t = *s.target;
     if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
@@ -62,11 +72,24 @@ class Gen {
       if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
       return sql;
     }
-    // INSERT ... VALUES
-    if (s.query) notMine(QStringLiteral("INSERT ... SELECT"));
     QStringList names = s.columns;
     if (names.isEmpty())
       for (const ColumnInfo& c : t.columns) names << c.name;
+    if (s.query) {
+      // INSERT ... SELECT: each value by its position, kept as its column keeps it
+      positional_ = true;
+      const QString inner = select(*s.query);
+      positional_ = false;
+      if (names.size() != qsizetype(s.query->columns.size())) notMine(QStringLiteral("this INSERT ... SELECT"));
+      QStringList cols, vals;
+      for (int k = 0; k < names.size(); ++k) {
+        cols << q(names[k]);
+        vals << storedSql(t, names[k], QStringLiteral("\"kx$i\".\"kx$c%1\"").arg(k + 1));
+      }
+      return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+             vals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS \"kx$i\"");
+    }
+    // INSERT ... VALUES
     if (names.size() != qsizetype(s.values.size())) notMine(QStringLiteral("this VALUES list"));
     QStringList cols, vals;
     for (int k = 0; k < names.size(); ++k) {
@@ -79,9 +102,103 @@ class Gen {
            vals.join(QStringLiteral(", ")) + u')';
   }
 
+  // A query of tables of schemas (one, or joined): its columns, WHERE and
+  // ORDER BY with Oracle's comparison and sort rules. Other forms take the
+  // older path.
+  QString select(const Query& qu) {
+    if (!qu.block || !qu.with.empty() || qu.offset || qu.fetch || qu.siblings) notMine(QStringLiteral("this query"));
+    const Block& b = *qu.block;
+    // tables of schemas, side by side or joined
+    std::vector<const TableRef*> tables;
+    std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
+      if (r.kind == TableRef::Join) {
+        if (r.natural || !r.usingCols.isEmpty()) notMine(QStringLiteral("NATURAL and USING joins"));
+        if (r.on) plainOnly(*r.on);
+        leaves(*r.left);
+        leaves(*r.right);
+        return;
+      }
+      if (r.kind != TableRef::Table || r.dictionary || r.view || r.cte || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+      tables.push_back(&r);
+    };
+    for (const auto& f : b.from) leaves(*f);
+    if (tables.empty()) notMine(QStringLiteral("a query without a table"));
+    const TableRef& t = *tables.front();
+    if (b.grouped || b.hasGroupBy || b.having || b.connectBy || b.startWith) notMine(QStringLiteral("grouping or CONNECT BY"));
+    for (const SelectItem& it : b.items) {
+      if (it.star) {
+        // the columns of one table keep their names; of several, the older path names them
+        if (tables.size() != 1) notMine(QStringLiteral("* of several tables"));
+        continue;
+      }
+      // a column is named as Oracle names it; an expression needs its alias here
+      if (it.alias.isEmpty() && !(it.expr->kind == EK::Name && it.expr->pseudo.isEmpty())) notMine(QStringLiteral("an expression without an alias"));
+      plainOnly(*it.expr);
+    }
+    if (b.where) plainOnly(*b.where);
+    for (const OrderItem& o : qu.orderBy) if (o.expr) plainOnly(*o.expr);
+    QString sql = block(b);
+    for (const ColumnInfo& c : qu.columns) {
+      const Type& ty = c.type;
+      out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
+                          : ty.kind == Type::Date ? QStringLiteral("DATE") : QString());
+    }
+    if (qu.orderBy.empty()) return sql;
+    // each result column's value, for keys that name one
+    QStringList colValue;
+    for (const SelectItem& it : b.items) {
+      if (it.star) {
+        for (const ColumnInfo& c : t.columns) colValue << aliasOf(t) + u'.' + q(c.name);
+        continue;
+      }
+      colValue << value(*it.expr);
+    }
+    QStringList keys;
+    for (const OrderItem& o : qu.orderBy) {
+      QString key;
+      Type ty;
+      if (o.selectItem >= 0 && o.selectItem < colValue.size() && size_t(o.selectItem) < qu.columns.size()) {
+        key = colValue[o.selectItem];
+        ty = qu.columns[size_t(o.selectItem)].type;
+      } else if (o.expr && !b.distinct) {
+        key = value(*o.expr);
+        ty = o.expr->type;
+      } else {
+        notMine(QStringLiteral("this ORDER BY"));
+      }
+      // numbers by value whatever form the store keeps them in
+      if (ty.isNumeric()) key = QStringLiteral("kx_nkey(%1)").arg(key);
+      else if (!(ty.kind == Type::Varchar2 || ty.kind == Type::Char || ty.kind == Type::Date)) notMine(QStringLiteral("ORDER BY of this type"));
+      // NULLs last ascending and first descending
+      const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
+      keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    }
+    return sql + QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+  }
+
+  // What a first step of queries through here takes: no subqueries,
+  // aggregates, analytic functions, sequences or row pseudo-columns.
+  static void plainOnly(const Expr& e) {
+    if (e.outerJoin) notMine(QStringLiteral("(+)"));
+    switch (e.kind) {
+      case EK::Subquery: case EK::Exists: case EK::InSub: case EK::SeqValue: case EK::Star:
+        notMine(QStringLiteral("this expression in a query"));
+      case EK::Name:
+        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER")) notMine(e.pseudo);
+        break;
+      case EK::Call:
+        if (e.aggregate || e.analytic || e.over || e.withinGroup) notMine(QStringLiteral("an aggregate or analytic function"));
+        break;
+      default:
+        break;
+    }
+    if (e.sub) notMine(QStringLiteral("a subquery"));
+    for (const auto& a : e.args) if (a) plainOnly(*a);
+  }
+
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
-  QString stored(const TableRef& t, const QString& column, const Expr& e) {
-    const QString v = value(e);
+  QString stored(const TableRef& t, const QString& column, const Expr& e) { return storedSql(t, column, value(e)); }
+  QString storedSql(const TableRef& t, const QString& column, const QString& v) {
     for (const ColumnInfo& c : t.columns) {
       if (c.name != column) continue;
       if (c.storeSpec.isEmpty()) return v;
@@ -92,6 +209,7 @@ class Gen {
 
  private:
   QHash<const TableRef*, QString> aliases_;
+  bool positional_ = false;   // the query's columns go by position ("kx$c1", ...): an INSERT's values
   QSet<QString> drawn_;     // sequences the statement has named already
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
 
@@ -166,12 +284,14 @@ class Gen {
             const QString a = t->alias.isEmpty() ? t->name : t->alias;
             if (it.starQualifier.size() != 1 || it.starQualifier[0] != a) continue;
           }
-          for (const ColumnInfo& c : t->columns) items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + q(c.name);
+          for (const ColumnInfo& c : t->columns)
+            items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(c.name));
         }
         continue;
       }
       const QString v = value(*it.expr);
-      items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") + q(it.name);
+      items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") +
+               (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(it.name));
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
@@ -374,6 +494,9 @@ class Gen {
       const bool plainL = l.kind == EK::Number && nativeInteger(l.text), plainR = r.kind == EK::Number && nativeInteger(r.text);
       if ((op == QLatin1String("=") || op == QLatin1String("<>")) && ((plainR && a.isNumeric()) || (plainL && b.isNumeric())))
         return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      // columns whose precision the store always keeps as a native number, and
+      // plain integers: its comparison holds too (and a join keeps its index)
+      if (nativeNumber(l) && nativeNumber(r)) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
       // text meets a number: converted to a number (ORA-01722 when it is none)
       return QStringLiteral("(kx_cmp(%1, %2) %3 0)").arg(L, R, op);
     }

@@ -11,6 +11,7 @@ namespace kx::db::sim::sql {
 struct Generated {
   QString sql;               // the store's text, binds as ?N
   QStringList bindOrder;     // the bind name of ?1, ?2, ... (as the statement names it)
+  QStringList columnTypes;   // a query's result: "NUMBER", "VARCHAR2", "DATE", or empty (the store tells)
 };
 
 // Raises NotHandled (parser.h) for what it does not generate yet.

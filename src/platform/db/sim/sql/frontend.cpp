@@ -20,7 +20,6 @@ FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
     return r;
   }
   r.outcome = Outcome::Checked;
-  if (s.kind == Statement::Select) return r;
   try {
     r.gen = generateStatement(s);
     r.generated = true;

@@ -27,7 +27,7 @@ struct FrontResult {
   QString why;              // what sent it elsewhere, or kept it from being generated
 };
 // The same, and the store's SQL for the statement kinds that run through the
-// front-end (INSERT ... VALUES, UPDATE and DELETE so far).
+// front-end (INSERT ... VALUES, UPDATE, DELETE and queries of one table so far).
 FrontResult runFrontEnd(const QString& sql, const Catalog& cat);
 
 }  // namespace kx::db::sim::sql

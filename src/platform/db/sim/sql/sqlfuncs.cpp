@@ -1,5 +1,6 @@
 // Functions of the store that the front-end's generated SQL calls.
 #include "platform/db/sim/sql/codegen.h"
+#include "platform/db/sim/sql/hierarchy.h"
 #include <sqlite3.h>
 
 namespace kx::db::sim::sql {
@@ -41,6 +42,7 @@ void singleFinal(sqlite3_context* c) {
 
 void registerFrontEndFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlfuncsdetail::singleStep, sqlfuncsdetail::singleFinal, nullptr);
+  registerHierarchyFunctions(db);
 }
 
 }  // namespace kx::db::sim::sql

@@ -1,0 +1,233 @@
+#pragma once
+// A reference for the stand-in's queries: a small table of NUMBER and
+// VARCHAR2 columns, queries of it whose WHERE is made of comparisons,
+// AND, OR, NOT and IS [NOT] NULL (drawn from a stream of bytes), and a
+// plain evaluator of Oracle's rules over the same rows: numbers compare by
+// value, text that meets a number is converted to one, VARCHAR2 compares
+// without padding, '' is NULL, and a comparison with NULL is unknown.
+// The fuzz target and the suite compare the server's answer with it.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kx::simref {
+
+struct Row {
+  int id;
+  std::optional<qint64> n1, n2;   // NUMBER values in hundredths
+  std::optional<QString> v1, v2;  // V1 holds numbers as text, V2 words
+};
+
+inline const std::vector<Row>& rows() {
+  static const std::vector<Row> r = {
+      {1, 100, 250, QStringLiteral("1"), QStringLiteral("a")},
+      {2, 200, 200, QStringLiteral("02"), QStringLiteral("b ")},
+      {3, std::nullopt, 9999, QStringLiteral("10"), QStringLiteral("abc")},
+      {4, -100, std::nullopt, std::nullopt, QStringLiteral("B")},
+      {5, 1000, 0, QStringLiteral("7.5"), std::nullopt},
+      {6, 0, 750, QStringLiteral("100"), QStringLiteral("b")},
+      {7, 200, -150, QStringLiteral("2"), QStringLiteral("zz")},
+      {8, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  return r;
+}
+
+inline QString numberText(qint64 hundredths) {
+  const bool neg = hundredths < 0;
+  const qint64 a = neg ? -hundredths : hundredths;
+  QString s = QString::number(a / 100);
+  if (a % 100) {
+    s += u'.' + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    while (s.endsWith(u'0')) s.chop(1);
+  }
+  return neg ? u'-' + s : s;
+}
+
+inline QString quoted(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// The table and its rows as statements the server runs.
+inline QStringList setupStatements() {
+  QStringList out{QStringLiteral("CREATE TABLE FZ (ID NUMBER(4), N1 NUMBER(6), N2 NUMBER(6,2), V1 VARCHAR2(10), V2 VARCHAR2(10))")};
+  for (const Row& r : rows()) {
+    auto num = [](const std::optional<qint64>& v) { return v ? numberText(*v) : QStringLiteral("NULL"); };
+    auto txt = [](const std::optional<QString>& v) { return v ? quoted(*v) : QStringLiteral("NULL"); };
+    out << QStringLiteral("INSERT INTO FZ VALUES (%1, %2, %3, %4, %5)").arg(r.id).arg(num(r.n1), num(r.n2), txt(r.v1), txt(r.v2));
+  }
+  return out;
+}
+
+// Numbers as text in hundredths; V1's values and the literals are all numbers.
+inline std::optional<qint64> toNumber(const QString& s) {
+  bool ok = false;
+  const double d = s.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return qint64(d * 100 + (d < 0 ? -0.5 : 0.5));
+}
+
+enum class Tri { False, True, Unknown };
+
+// A value of a row or a literal, with its type family.
+struct Operand {
+  QString sql;
+  bool number = false;
+  std::function<std::optional<qint64>(const Row&)> num;    // number
+  std::function<std::optional<QString>(const Row&)> text;  // text
+};
+
+class Bytes {
+ public:
+  Bytes(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  int next(int mod) { return mod <= 1 ? 0 : int(i_ < n_ ? p_[i_++] : 0) % mod; }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+  size_t i_ = 0;
+};
+
+struct Condition {
+  QString sql;
+  std::function<Tri(const Row&)> eval;
+};
+
+inline Operand column(int which) {
+  Operand o;
+  switch (which) {
+    case 0: o.sql = QStringLiteral("N1"); o.number = true; o.num = [](const Row& r) { return r.n1; }; break;
+    case 1: o.sql = QStringLiteral("N2"); o.number = true; o.num = [](const Row& r) { return r.n2; }; break;
+    case 2: o.sql = QStringLiteral("V1"); o.text = [](const Row& r) { return r.v1; }; break;
+    default: o.sql = QStringLiteral("V2"); o.text = [](const Row& r) { return r.v2; }; break;
+  }
+  return o;
+}
+
+inline Operand numberLiteral(int which) {
+  static const qint64 values[] = {-100, 0, 100, 200, 250, 1000, 9999, 10000};
+  const qint64 v = values[which % 8];
+  Operand o;
+  o.sql = numberText(v);
+  o.number = true;
+  o.num = [v](const Row&) { return std::optional<qint64>(v); };
+  return o;
+}
+
+inline Operand textLiteral(const QString& s) {
+  Operand o;
+  o.sql = quoted(s);
+  // a text of no characters is NULL
+  o.text = [s](const Row&) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+  return o;
+}
+
+inline Tri compare(const Operand& a, const QString& op, const Operand& b, const Row& r) {
+  int c = 0;
+  if (a.number || b.number) {
+    // text meeting a number is converted to a number
+    auto val = [&r](const Operand& o) -> std::optional<qint64> {
+      if (o.number) return o.num(r);
+      const auto t = o.text(r);
+      if (!t) return std::nullopt;
+      return toNumber(*t);
+    };
+    const auto x = val(a), y = val(b);
+    if (!x || !y) return Tri::Unknown;
+    c = *x < *y ? -1 : *x > *y ? 1 : 0;
+  } else {
+    // VARCHAR2 on one side: non-padded comparison, character by character
+    const auto x = a.text(r), y = b.text(r);
+    if (!x || !y) return Tri::Unknown;
+    const int k = x->compare(*y);
+    c = k < 0 ? -1 : k > 0 ? 1 : 0;
+  }
+  bool t = false;
+  if (op == QLatin1String("=")) t = c == 0;
+  else if (op == QLatin1String("<>")) t = c != 0;
+  else if (op == QLatin1String("<")) t = c < 0;
+  else if (op == QLatin1String(">")) t = c > 0;
+  else if (op == QLatin1String("<=")) t = c <= 0;
+  else t = c >= 0;
+  return t ? Tri::True : Tri::False;
+}
+
+inline Condition condition(Bytes& in, int depth) {
+  static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+  const int kind = depth >= 3 ? in.next(2) * 4 : in.next(5);
+  if (kind == 1 || kind == 2) {
+    auto a = std::make_shared<Condition>(condition(in, depth + 1));
+    auto b = std::make_shared<Condition>(condition(in, depth + 1));
+    const bool isAnd = kind == 1;
+    Condition c;
+    c.sql = u'(' + a->sql + (isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b->sql + u')';
+    c.eval = [a, b, isAnd](const Row& r) {
+      const Tri x = a->eval(r), y = b->eval(r);
+      if (isAnd) {
+        if (x == Tri::False || y == Tri::False) return Tri::False;
+        return x == Tri::True && y == Tri::True ? Tri::True : Tri::Unknown;
+      }
+      if (x == Tri::True || y == Tri::True) return Tri::True;
+      return x == Tri::False && y == Tri::False ? Tri::False : Tri::Unknown;
+    };
+    return c;
+  }
+  if (kind == 3) {
+    auto a = std::make_shared<Condition>(condition(in, depth + 1));
+    Condition c;
+    c.sql = QStringLiteral("NOT ") + a->sql;
+    c.eval = [a](const Row& r) {
+      const Tri x = a->eval(r);
+      return x == Tri::Unknown ? x : x == Tri::True ? Tri::False : Tri::True;
+    };
+    return c;
+  }
+  if (kind == 4) {
+    const Operand o = column(in.next(4));
+    const bool neg = in.next(2) == 1;
+    Condition c;
+    c.sql = u'(' + o.sql + (neg ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)"));
+    c.eval = [o, neg](const Row& r) {
+      const bool isNull = o.number ? !o.num(r) : !o.text(r);
+      return isNull != neg ? Tri::True : Tri::False;
+    };
+    return c;
+  }
+  // a comparison: a column against a literal or another column
+  const int left = in.next(4);
+  const Operand a = column(left);
+  Operand b;
+  static const char* const numbersAsText[] = {"2", "02", "2.50", "-1", "100"};
+  static const char* const words[] = {"a", "b", "b ", "abc", "B", "", "zz", "10", "7.5"};
+  switch (in.next(3)) {
+    case 0: b = column(left < 2 ? in.next(2) : 2 + in.next(2)); break;   // same family
+    case 1: b = left == 3 ? textLiteral(QString::fromLatin1(words[in.next(9)])) : numberLiteral(in.next(8)); break;
+    default:
+      b = left < 2 ? textLiteral(QString::fromLatin1(numbersAsText[in.next(5)])) : textLiteral(QString::fromLatin1(words[in.next(9)]));
+      break;
+  }
+  const QString op = QString::fromLatin1(ops[in.next(6)]);
+  const bool swap = in.next(2) == 1;
+  Condition c;
+  c.sql = u'(' + (swap ? b.sql : a.sql) + u' ' + op + u' ' + (swap ? a.sql : b.sql) + u')';
+  c.eval = [a, b, op, swap](const Row& r) { return swap ? compare(b, op, a, r) : compare(a, op, b, r); };
+  return c;
+}
+
+struct Case {
+  QString sql;
+  QStringList ids;   // the rows the reference finds, in ID order
+};
+
+inline Case makeCase(const uint8_t* data, size_t size) {
+  Bytes in(data, size);
+  const Condition c = condition(in, 0);
+  Case out;
+  out.sql = QStringLiteral("SELECT ID FROM FZ WHERE ") + c.sql + QStringLiteral(" ORDER BY ID");
+  for (const Row& r : rows())
+    if (c.eval(r) == Tri::True) out.ids << QString::number(r.id);
+  return out;
+}
+
+}  // namespace kx::simref
