@@ -389,25 +389,70 @@ SimDecimal simDecimalDiv(SimDecimal a, SimDecimal b) {
   return r;
 }
 
+namespace {
+// The decimal's plain text (as simDecimalText without Oracle's style) into
+// buf, which holds any decimal fitDec lets through; its length. Row
+// functions call this for every value: no string is allocated.
+int decimalChars(const SimDecimal& d, char* buf, int size) {
+  i128 m = absI(d.mant);
+  char rev[48];
+  int n = 0;
+  do { rev[n++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+  const int zerosAfter = d.scale < 0 && d.mant != 0 ? -d.scale : 0;
+  const int lead = d.scale > 0 && n <= d.scale ? d.scale - n + 1 : 0;  // zeros before the digits
+  const int total = (d.mant < 0 ? 1 : 0) + lead + n + zerosAfter + (d.scale > 0 ? 1 : 0);
+  if (total > size) return -1;
+  int k = 0;
+  if (d.mant < 0) buf[k++] = '-';
+  const int digits = lead + n + zerosAfter;
+  const int pointAt = d.scale > 0 ? digits - d.scale : -1;  // digits before the point
+  for (int i = 0; i < digits; ++i) {
+    if (i == pointAt) buf[k++] = '.';
+    if (i < lead) buf[k++] = '0';
+    else if (i < lead + n) buf[k++] = rev[n - 1 - (i - lead)];
+    else buf[k++] = '0';
+  }
+  return k;
+}
+}  // namespace
+
 double simDecimalToDouble(const SimDecimal& d) {
-  return std::strtod(simDecimalText(d, false).toLatin1().constData(), nullptr);
+  char small[128];
+  const int n = decimalChars(d, small, int(sizeof small));
+  if (n < 0) return std::strtod(simDecimalText(d, false).toLatin1().constData(), nullptr);
+  double x = 0;
+  const auto r = std::from_chars(small, small + n, x);
+  if (r.ec == std::errc::result_out_of_range) return std::strtod(QByteArray(small, n).constData(), nullptr);
+  return x;
 }
 
 QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
-  i128 m = absI(d.mant);
-  char buf[64];
-  int n = 0;
-  do { buf[n++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+  char small[128];
+  const int n = decimalChars(d, small, int(sizeof small));
   QString digits;
-  digits.reserve(n + 4);
-  for (int i = n - 1; i >= 0; --i) digits += QLatin1Char(buf[i]);
-  if (d.scale < 0 && d.mant != 0) digits += QString(-d.scale, u'0');
-  if (d.scale > 0) {
-    if (digits.size() <= d.scale) digits = QString(d.scale - digits.size() + 1, u'0') + digits;
-    digits.insert(digits.size() - d.scale, u'.');
-    if (oracleStyle && digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+  if (n >= 0) {
+    digits = QString::fromLatin1(small, n);
+  } else {
+    // a scale far beyond the digits: built in steps
+    i128 m = absI(d.mant);
+    char buf[64];
+    int k = 0;
+    do { buf[k++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+    digits.reserve(k + 4);
+    for (int i = k - 1; i >= 0; --i) digits += QLatin1Char(buf[i]);
+    if (d.scale < 0 && d.mant != 0) digits += QString(-d.scale, u'0');
+    if (d.scale > 0) {
+      if (digits.size() <= d.scale) digits = QString(d.scale - digits.size() + 1, u'0') + digits;
+      digits.insert(digits.size() - d.scale, u'.');
+    }
+    if (d.mant < 0) digits.prepend(u'-');
   }
-  return d.mant < 0 ? u'-' + digits : digits;
+  if (oracleStyle && d.scale > 0) {
+    // "0.5" is ".5", "-0.5" is "-.5"
+    if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+    else if (digits.startsWith(QLatin1String("-0."))) digits.remove(1, 1);
+  }
+  return digits;
 }
 
 bool simDecimalIsNative(const SimDecimal& d) {
@@ -847,7 +892,11 @@ QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QStri
     body = ip + fp;
   }
   // the sign: in front of the first digit, or where S, MI, PR put it
-  const int lead = int(body.size() - QString(body).trimmed().size() ? body.indexOf(QRegularExpression(QStringLiteral("\\S"))) : 0);
+  // where the digits start: the first character that is not blank (a scan,
+  // not a pattern: this runs for every row a query formats)
+  int lead = 0;
+  while (lead < body.size() && (body[lead] == u' ' || (body[lead] >= u'\t' && body[lead] <= u'\r'))) ++lead;
+  if (lead == body.size()) lead = 0;
   QString head = body.left(std::max(0, lead)), digitsText = body.mid(std::max(0, lead));
   if (dollar) digitsText.prepend(u'$');
   QString out;
