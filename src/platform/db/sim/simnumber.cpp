@@ -23,9 +23,40 @@ const i128 kDecLimit = [] { i128 v = 1; for (int i = 0; i < 38; ++i) v *= 10; re
 
 i128 pow10i(int n) { i128 v = 1; while (n-- > 0) v *= 10; return v; }
 i128 absI(i128 v) { return v < 0 ? -v : v; }
-int digitsOf(i128 v) { v = absI(v); int n = 1; while (v >= 10) { v /= 10; ++n; } return n; }
+int digitsOf(i128 v) {
+  // 18 digits at a time in 128 bits, the rest in 64
+  v = absI(v);
+  int n = 1;
+  while (v >= i128(1000000000000000000LL)) { v /= i128(1000000000000000000LL); n += 18; }
+  for (uint64_t u = uint64_t(v); u >= 10; u /= 10) ++n;
+  return n;
+}
 // decimal exponent of the leading digit
 int leadExp(const SimDecimal& d) { return digitsOf(d.mant) - 1 - d.scale; }
+// The decimal digits of a non-negative value, least significant first (as
+// values 0..9); their count. 128-bit division is a library call: the value
+// is split in 18-digit pieces and each piece divided in 64 bits.
+int digitsLowFirst(i128 m, char* out) {
+  constexpr uint64_t kPiece = 1000000000000000000ULL;  // 10^18
+  int n = 0;
+  do {
+    uint64_t piece;
+    const bool more = m >= i128(kPiece);
+    if (more) {
+      piece = uint64_t(m % i128(kPiece));
+      m /= i128(kPiece);
+    } else {
+      piece = uint64_t(m);
+      m = 0;
+    }
+    if (more) {
+      for (int k = 0; k < 18; ++k) { out[n++] = char(piece % 10); piece /= 10; }
+    } else {
+      do { out[n++] = char(piece % 10); piece /= 10; } while (piece > 0);
+    }
+  } while (m > 0);
+  return n;
+}
 
 // Drops the last digit, half away from zero.
 void dropDigit(SimDecimal& d) {
@@ -242,27 +273,38 @@ bool simIsExactNumber(const void* data, int size) {
 // magic FE 4E, then 01 negative / 02 zero / 03 positive, the exponent of the
 // leading digit (+0x4000, two bytes), the digits as 1..10 and a 00; negative
 // numbers complement all after the class byte so that memcmp orders them.
-QByteArray simDecimalKey(const SimDecimal& d) {
-  QByteArray k;
-  k.reserve(48);
-  k.append(char(0xFE)).append(char(0x4E));
-  if (d.mant == 0) { k.append(char(2)); return k; }
+namespace {
+// The key's bytes into out (room for 48); its length.
+int decimalKeyChars(const SimDecimal& d, char* out) {
+  int k = 0;
+  out[k++] = char(0xFE);
+  out[k++] = char(0x4E);
+  if (d.mant == 0) {
+    out[k++] = char(2);
+    return k;
+  }
   const bool neg = d.mant < 0;
-  k.append(char(neg ? 1 : 3));
+  out[k++] = char(neg ? 1 : 3);
+  const int body = k;
   const unsigned e = unsigned(leadExp(d) + 0x4000) & 0xFFFF;
-  QByteArray body;
-  body.append(char(e >> 8)).append(char(e & 0xFF));
+  out[k++] = char(e >> 8);
+  out[k++] = char(e & 0xFF);
   char buf[48];
-  int n = 0;
-  i128 m = absI(d.mant);
-  while (m > 0) { buf[n++] = char(m % 10); m /= 10; }
+  const int n = digitsLowFirst(absI(d.mant), buf);
   int low = 0;
   while (low < n && buf[low] == 0) ++low;   // trailing zeros say nothing
-  for (int j = n - 1; j >= low; --j) body.append(char(buf[j] + 1));
-  body.append(char(0));
-  if (neg) for (char& ch : body) ch = char(0xFF - static_cast<unsigned char>(ch));
-  k.append(body);
+  for (int j = n - 1; j >= low; --j) out[k++] = char(buf[j] + 1);
+  out[k++] = char(0);
+  if (neg)
+    for (int j = body; j < k; ++j) out[j] = char(0xFF - static_cast<unsigned char>(out[j]));
   return k;
+}
+}  // namespace
+
+QByteArray simDecimalKey(const SimDecimal& d) {
+  char out[48];
+  const int n = decimalKeyChars(d, out);
+  return QByteArray(out, n);
 }
 
 bool simDecimalFromKey(const void* data, int size, SimDecimal& d) {
@@ -394,10 +436,9 @@ namespace {
 // buf, which holds any decimal fitDec lets through; its length. Row
 // functions call this for every value: no string is allocated.
 int decimalChars(const SimDecimal& d, char* buf, int size) {
-  i128 m = absI(d.mant);
   char rev[48];
-  int n = 0;
-  do { rev[n++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+  const int n = digitsLowFirst(absI(d.mant), rev);
+  for (int i = 0; i < n; ++i) rev[i] = char('0' + rev[i]);
   const int zerosAfter = d.scale < 0 && d.mant != 0 ? -d.scale : 0;
   const int lead = d.scale > 0 && n <= d.scale ? d.scale - n + 1 : 0;  // zeros before the digits
   const int total = (d.mant < 0 ? 1 : 0) + lead + n + zerosAfter + (d.scale > 0 ? 1 : 0);
@@ -497,8 +538,8 @@ bool simDecimalResult(sqlite3_context* c, const SimDecimal& dIn) {
       return false;
     }
   }
-  const QByteArray k = simDecimalKey(d);
-  sqlite3_result_blob(c, k.constData(), k.size(), SQLITE_TRANSIENT);
+  char k[48];
+  sqlite3_result_blob(c, k, decimalKeyChars(d, k), SQLITE_TRANSIENT);
   return true;
 }
 
