@@ -187,15 +187,19 @@ void BM_XlsxOutput(benchmark::State& state) {
   kx::TExcelSettings s;
   s.File = dir.filePath(QStringLiteral("out.xlsx"));
   long base = 0, peak = 0;
+  double ms = 0;
   for (auto _ : state) {
     base = residentKbNow();
     peak = base;
+    const double t0 = cpuMs();
     const auto r = kx::WriteResultWorkbook(*q, allFields(*q), s, [&](int, int) {
       peak = std::max(peak, residentKbNow());
       return true;
     });
+    ms += cpuMs() - t0;
     benchmark::DoNotOptimize(r.Records);
   }
+  state.counters["cpu_ms"] = ms / double(state.iterations());
   state.counters["rows"] = rows;
   state.counters["added_MB"] = double(peak - base) / 1024.0;
   state.counters["file_MB"] = double(QFileInfo(s.File).size()) / 1048576.0;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <cstdio>
 
 #include "platform/db/query.h"
@@ -69,6 +71,36 @@ bool excelExactNumber(const QString& text, double* value) {
   return true;
 }
 
+// The same test on a number's text as the fetched row holds it: 1 exact,
+// 0 not (it stays text), -1 when the text is not one this reads (the caller
+// takes the slow path above).
+int excelExactNumberUtf8(const std::string& t, double* value) {
+  double v = 0;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  const auto r = std::from_chars(b, e, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != e || t.empty()) return -1;
+  if (!std::isfinite(v)) return 0;
+  int digits = 0;
+  bool leading = true, point = false, exponent = false;
+  for (const char* p = b; p < e; ++p) {
+    if (*p == 'e' || *p == 'E') {
+      exponent = true;
+      break;
+    }
+    if (*p == '.') point = true;
+    if (*p < '0' || *p > '9') continue;
+    if (leading && *p == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  if (!point && !exponent)
+    for (const char* p = e; digits > 0 && p > b && p[-1] == '0'; --p) --digits;
+  if (digits > 15) return 0;
+  *value = v;
+  return 1;
+}
+
 }  // namespace
 
 QString ExcelOutputRefusal(const TExcelSettings& s, int fieldCount, int recordCount) {
@@ -122,6 +154,14 @@ TOutputResult WriteResultWorkbook(db::Query& q, const QList<TOutputField>& field
   }
   if (s.Across) w->SetColumnWidth(c0, 20);
   const int first = s.Titles ? 1 : 0;
+  // Text and numbers are read as the fetched row holds them (UTF-8) where
+  // it can; RAW values are shown as hexadecimal and take the slow path.
+  std::vector<char> plainText;
+  for (int i = 0; i < fields.size(); ++i) {
+    const FieldType t = q.field(fields[i].Field).dataType();
+    plainText.push_back(t != FieldType::ftBytes && t != FieldType::ftVarBytes);
+  }
+  std::string utf8;
   const TOutputResult r = WalkResult(q, progress, 1024, [&](int n) {
     for (int i = 0; i < fields.size(); ++i) {
       db::Field& f = q.field(fields[i].Field);
@@ -130,15 +170,22 @@ TOutputResult WriteResultWorkbook(db::Query& q, const QList<TOutputField>& field
       const int col = s.Across ? c0 + first + n - 1 : c0 + i;
       double v = 0;
       switch (kinds[size_t(i)]) {
-        case ExcelCellKind::Number:
-          if (excelExactNumber(f.asString(), &v)) w->WriteNumber(row, col, v);
+        case ExcelCellKind::Number: {
+          utf8.clear();
+          const int exact = f.appendUtf8(utf8) ? excelExactNumberUtf8(utf8, &v) : -1;
+          if (exact == 1) w->WriteNumber(row, col, v);
+          else if (exact == 0) w->WriteTextUtf8(row, col, utf8.data(), qsizetype(utf8.size()));
+          else if (excelExactNumber(f.asString(), &v)) w->WriteNumber(row, col, v);
           else w->WriteText(row, col, f.asString());
           break;
+        }
         case ExcelCellKind::Date:
           w->WriteDateTime(row, col, f.asDateTime());
           break;
         default:
-          w->WriteText(row, col, ResultCellText(f));
+          utf8.clear();
+          if (plainText[size_t(i)] && f.appendUtf8(utf8)) w->WriteTextUtf8(row, col, utf8.data(), qsizetype(utf8.size()));
+          else w->WriteText(row, col, ResultCellText(f));
           break;
       }
     }

@@ -48,6 +48,11 @@ class SheetWriter {
   virtual void SetRowTextFormat(int row) = 0;
   // A longer text is cut to kMaxTextLength characters (the cell's limit).
   virtual void WriteText(int row, int col, const QString& text) = 0;
+  // The same for text already in UTF-8 (well-formed), as a fetched row holds
+  // it: a writer that streams the cells skips the round trip through QString.
+  virtual void WriteTextUtf8(int row, int col, const char* utf8, qsizetype len) {
+    WriteText(row, col, QString::fromUtf8(utf8, len));
+  }
   virtual void WriteNumber(int row, int col, double value) = 0;
   virtual void WriteDateTime(int row, int col, const QDateTime& value) = 0;
   // Repeats the cell formats of the block of `rows` x `cols` cells at

@@ -1,4 +1,5 @@
 #include "platform/xlsx/xlsxbook.h"
+#include "platform/xlsx/xlsxparts.h"
 
 #include <xlsxwriter.h>
 
@@ -185,6 +186,9 @@ QString ColumnLetters(int col) {
 QString CellRef(int row, int col) { return ColumnLetters(col) + QString::number(row + 1); }
 
 std::unique_ptr<SheetWriter> CreateWorkbook(const QString& path, const QString& sheetName, bool rowOrder) {
+  // Row by row, the sheet streams into the package; otherwise the library
+  // keeps the cells until Save.
+  if (rowOrder) return detail::CreateStreamedWorkbook(path, sheetName.isEmpty() ? QString() : MakeSheetName(sheetName));
   return std::make_unique<NewSheetWriter>(path, sheetName, rowOrder);
 }
 

@@ -6,18 +6,17 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <cctype>
 #include <map>
 #include <vector>
 
 #include "platform/xlsx/xlsxbook.h"
+#include "platform/xlsx/xlsxparts.h"
 
 namespace kx::xlsx {
 namespace {
 
-struct PkgPart {
-  QString name;
-  QByteArray data;
-};
+using PkgPart = detail::PackagePart;
 
 // Every part of a package, in stored order.
 std::vector<PkgPart> readPackage(const QString& path) {
@@ -574,19 +573,43 @@ class TemplateSheetWriter : public SheetWriter {
   std::map<int, std::map<int, PendingCell>> cells_;
 };
 
+// Characters XML cannot carry are written as "_xHHHH_" (and a text that
+// looks like one has its "_" written so): the text as the cell holds it.
+QString unescapeCellText(const QString& t) {
+  if (!t.contains(QLatin1String("_x"))) return t;
+  QString out;
+  out.reserve(t.size());
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && t[i + 6] == u'_') {
+      bool ok = true;
+      for (qsizetype k = i + 2; k < i + 6; ++k) ok = ok && t[k].unicode() < 0x80 && isxdigit(t[k].unicode());
+      const ushort v = ok ? t.mid(i + 2, 4).toUShort(&ok, 16) : 0;
+      if (ok) {
+        out += QChar(v);
+        i += 6;
+        continue;
+      }
+    }
+    out += t[i];
+  }
+  return out;
+}
+
 QString elementText(const QDomElement& e) {
   // <is><t>..</t><r><t>..</t></r></is> or <v>..</v>
   QString s;
-  if (localName(e.tagName()) == QLatin1String("t")) return e.text();
+  if (localName(e.tagName()) == QLatin1String("t")) return unescapeCellText(e.text());
   for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
     const QString ln = localName(c.tagName());
-    if (ln == QLatin1String("t")) s += c.text();
+    if (ln == QLatin1String("t")) s += unescapeCellText(c.text());
     else if (ln == QLatin1String("r")) s += elementText(c);
   }
   return s;
 }
 
 }  // namespace
+
+std::vector<detail::PackagePart> detail::ReadPackageParts(const QString& path) { return readPackage(path); }
 
 std::unique_ptr<SheetWriter> FillTemplate(const QString& templatePath, const QString& path, const QString& sheetName) {
   return std::make_unique<TemplateSheetWriter>(templatePath, path, sheetName);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/xlsx/xlsxbook.h"
@@ -61,6 +63,63 @@ TEST_F(XlsxFiles, NewWorkbookKeepsTypesAndNeverWritesFormulas) {
   EXPECT_EQ(CellFormatCode(f, cells["C1"].style), "yyyy/mm/dd hh:mm:ss");
   EXPECT_EQ(cells["A2"].text, "0012");
   EXPECT_EQ(cells["B2"].text.size(), kMaxTextLength);
+}
+
+// Row by row, cells stream into the package: whatever the text holds, it
+// reads back as written, cells of a row in any order, the last write of a
+// cell wins, formats of rows and columns apply.
+TEST_F(XlsxFiles, RowOrderWorkbookReadsBackCellForCell) {
+  const QString f = path("rows.xlsx");
+  const QString awkward = QStringLiteral(" a&b <c> \"d\" 'e' \t\r\n\x01\x1f _x0041_ 日本語 ") + QString::fromUcs4(U"\U0001F600");
+  auto w = CreateWorkbook(f, "Rows [1]", true);
+  w->SetColumnWidth(1, 30);
+  w->SetColumnTextFormat(2);
+  w->SetRowTextFormat(3);
+  w->WriteText(0, 2, awkward);
+  w->WriteNumber(0, 0, -1234567.125);
+  w->WriteNumber(0, 1, 1e-7);
+  w->WriteNumber(0, 0, 9007199254740993.0);  // written again: the last wins
+  w->WriteNumber(1, 0, 123456789012345.0);
+  w->WriteDateTime(1, 1, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
+  w->WriteDateTime(1, 3, QDateTime(QDate(1899, 12, 31), QTime(0, 0), Qt::UTC));
+  w->WriteNumber(1, 2, 7);  // a number in a text column takes its format
+  w->WriteText(5, 0, QString());
+  w->WriteText(6, 16383, QStringLiteral("last"));
+  EXPECT_THROW(w->WriteText(5, 0, QStringLiteral("earlier row")), EXlsxError);
+  EXPECT_THROW(w->SetColumnWidth(4, 10), EXlsxError);
+  w->Save();
+  EXPECT_EQ(SheetNames(f), QStringList{"Rows _1_"});
+  const auto cells = ReadSheet(f);
+  EXPECT_EQ(cells["C1"].kind, CellValue::Text);
+  EXPECT_EQ(cells["C1"].text, awkward);
+  EXPECT_EQ(CellFormatCode(f, cells["C1"].style), "@");
+  EXPECT_EQ(cells["A1"].text.toDouble(), 9007199254740993.0);
+  EXPECT_EQ(cells["B1"].text, "1E-07");
+  EXPECT_EQ(cells["A2"].text, "123456789012345");
+  EXPECT_EQ(cells["B2"].text, "1");
+  EXPECT_EQ(CellFormatCode(f, cells["B2"].style), "yyyy/mm/dd hh:mm:ss");
+  EXPECT_EQ(cells["D2"].kind, CellValue::Text);
+  EXPECT_EQ(cells["D2"].text, "1899/12/31 00:00:00");
+  EXPECT_EQ(cells["C2"].kind, CellValue::Number);
+  EXPECT_EQ(CellFormatCode(f, cells["C2"].style), "@");
+  EXPECT_FALSE(cells.contains("A6"));  // an empty text is no cell
+  EXPECT_EQ(cells["XFD7"].text, "last");
+  EXPECT_FALSE(cells.contains("A4"));
+}
+
+TEST_F(XlsxFiles, RowOrderWorkbookWithoutCellsAndUnsaved) {
+  const QString empty = path("empty.xlsx");
+  CreateWorkbook(empty, QString(), true)->Save();
+  EXPECT_EQ(SheetNames(empty), QStringList{"Sheet1"});
+  EXPECT_TRUE(ReadSheet(empty).isEmpty());
+  // dropped before Save: nothing stays under the name
+  const QString dropped = path("dropped.xlsx");
+  {
+    auto w = CreateWorkbook(dropped, QString(), true);
+    w->WriteText(0, 0, QStringLiteral("x"));
+  }
+  EXPECT_FALSE(QFile::exists(dropped));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"empty.xlsx"}));
 }
 
 TEST_F(XlsxFiles, TemplateKeepsItsSheetsAndFillsTheNamedOne) {

@@ -23,9 +23,40 @@ const i128 kDecLimit = [] { i128 v = 1; for (int i = 0; i < 38; ++i) v *= 10; re
 
 i128 pow10i(int n) { i128 v = 1; while (n-- > 0) v *= 10; return v; }
 i128 absI(i128 v) { return v < 0 ? -v : v; }
-int digitsOf(i128 v) { v = absI(v); int n = 1; while (v >= 10) { v /= 10; ++n; } return n; }
+int digitsOf(i128 v) {
+  // 18 digits at a time in 128 bits, the rest in 64
+  v = absI(v);
+  int n = 1;
+  while (v >= i128(1000000000000000000LL)) { v /= i128(1000000000000000000LL); n += 18; }
+  for (uint64_t u = uint64_t(v); u >= 10; u /= 10) ++n;
+  return n;
+}
 // decimal exponent of the leading digit
 int leadExp(const SimDecimal& d) { return digitsOf(d.mant) - 1 - d.scale; }
+// The decimal digits of a non-negative value, least significant first (as
+// values 0..9); their count. 128-bit division is a library call: the value
+// is split in 18-digit pieces and each piece divided in 64 bits.
+int digitsLowFirst(i128 m, char* out) {
+  constexpr uint64_t kPiece = 1000000000000000000ULL;  // 10^18
+  int n = 0;
+  do {
+    uint64_t piece;
+    const bool more = m >= i128(kPiece);
+    if (more) {
+      piece = uint64_t(m % i128(kPiece));
+      m /= i128(kPiece);
+    } else {
+      piece = uint64_t(m);
+      m = 0;
+    }
+    if (more) {
+      for (int k = 0; k < 18; ++k) { out[n++] = char(piece % 10); piece /= 10; }
+    } else {
+      do { out[n++] = char(piece % 10); piece /= 10; } while (piece > 0);
+    }
+  } while (m > 0);
+  return n;
+}
 
 // Drops the last digit, half away from zero.
 void dropDigit(SimDecimal& d) {
@@ -242,27 +273,38 @@ bool simIsExactNumber(const void* data, int size) {
 // magic FE 4E, then 01 negative / 02 zero / 03 positive, the exponent of the
 // leading digit (+0x4000, two bytes), the digits as 1..10 and a 00; negative
 // numbers complement all after the class byte so that memcmp orders them.
-QByteArray simDecimalKey(const SimDecimal& d) {
-  QByteArray k;
-  k.reserve(48);
-  k.append(char(0xFE)).append(char(0x4E));
-  if (d.mant == 0) { k.append(char(2)); return k; }
+namespace {
+// The key's bytes into out (room for 48); its length.
+int decimalKeyChars(const SimDecimal& d, char* out) {
+  int k = 0;
+  out[k++] = char(0xFE);
+  out[k++] = char(0x4E);
+  if (d.mant == 0) {
+    out[k++] = char(2);
+    return k;
+  }
   const bool neg = d.mant < 0;
-  k.append(char(neg ? 1 : 3));
+  out[k++] = char(neg ? 1 : 3);
+  const int body = k;
   const unsigned e = unsigned(leadExp(d) + 0x4000) & 0xFFFF;
-  QByteArray body;
-  body.append(char(e >> 8)).append(char(e & 0xFF));
+  out[k++] = char(e >> 8);
+  out[k++] = char(e & 0xFF);
   char buf[48];
-  int n = 0;
-  i128 m = absI(d.mant);
-  while (m > 0) { buf[n++] = char(m % 10); m /= 10; }
+  const int n = digitsLowFirst(absI(d.mant), buf);
   int low = 0;
   while (low < n && buf[low] == 0) ++low;   // trailing zeros say nothing
-  for (int j = n - 1; j >= low; --j) body.append(char(buf[j] + 1));
-  body.append(char(0));
-  if (neg) for (char& ch : body) ch = char(0xFF - static_cast<unsigned char>(ch));
-  k.append(body);
+  for (int j = n - 1; j >= low; --j) out[k++] = char(buf[j] + 1);
+  out[k++] = char(0);
+  if (neg)
+    for (int j = body; j < k; ++j) out[j] = char(0xFF - static_cast<unsigned char>(out[j]));
   return k;
+}
+}  // namespace
+
+QByteArray simDecimalKey(const SimDecimal& d) {
+  char out[48];
+  const int n = decimalKeyChars(d, out);
+  return QByteArray(out, n);
 }
 
 bool simDecimalFromKey(const void* data, int size, SimDecimal& d) {
@@ -389,25 +431,69 @@ SimDecimal simDecimalDiv(SimDecimal a, SimDecimal b) {
   return r;
 }
 
+namespace {
+// The decimal's plain text (as simDecimalText without Oracle's style) into
+// buf, which holds any decimal fitDec lets through; its length. Row
+// functions call this for every value: no string is allocated.
+int decimalChars(const SimDecimal& d, char* buf, int size) {
+  char rev[48];
+  const int n = digitsLowFirst(absI(d.mant), rev);
+  for (int i = 0; i < n; ++i) rev[i] = char('0' + rev[i]);
+  const int zerosAfter = d.scale < 0 && d.mant != 0 ? -d.scale : 0;
+  const int lead = d.scale > 0 && n <= d.scale ? d.scale - n + 1 : 0;  // zeros before the digits
+  const int total = (d.mant < 0 ? 1 : 0) + lead + n + zerosAfter + (d.scale > 0 ? 1 : 0);
+  if (total > size) return -1;
+  int k = 0;
+  if (d.mant < 0) buf[k++] = '-';
+  const int digits = lead + n + zerosAfter;
+  const int pointAt = d.scale > 0 ? digits - d.scale : -1;  // digits before the point
+  for (int i = 0; i < digits; ++i) {
+    if (i == pointAt) buf[k++] = '.';
+    if (i < lead) buf[k++] = '0';
+    else if (i < lead + n) buf[k++] = rev[n - 1 - (i - lead)];
+    else buf[k++] = '0';
+  }
+  return k;
+}
+}  // namespace
+
 double simDecimalToDouble(const SimDecimal& d) {
-  return std::strtod(simDecimalText(d, false).toLatin1().constData(), nullptr);
+  char small[128];
+  const int n = decimalChars(d, small, int(sizeof small));
+  if (n < 0) return std::strtod(simDecimalText(d, false).toLatin1().constData(), nullptr);
+  double x = 0;
+  const auto r = std::from_chars(small, small + n, x);
+  if (r.ec == std::errc::result_out_of_range) return std::strtod(QByteArray(small, n).constData(), nullptr);
+  return x;
 }
 
 QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
-  i128 m = absI(d.mant);
-  char buf[64];
-  int n = 0;
-  do { buf[n++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+  char small[128];
+  const int n = decimalChars(d, small, int(sizeof small));
   QString digits;
-  digits.reserve(n + 4);
-  for (int i = n - 1; i >= 0; --i) digits += QLatin1Char(buf[i]);
-  if (d.scale < 0 && d.mant != 0) digits += QString(-d.scale, u'0');
-  if (d.scale > 0) {
-    if (digits.size() <= d.scale) digits = QString(d.scale - digits.size() + 1, u'0') + digits;
-    digits.insert(digits.size() - d.scale, u'.');
-    if (oracleStyle && digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+  if (n >= 0) {
+    digits = QString::fromLatin1(small, n);
+  } else {
+    // a scale far beyond the digits: built in steps
+    i128 m = absI(d.mant);
+    char buf[64];
+    int k = 0;
+    do { buf[k++] = char('0' + int(m % 10)); m /= 10; } while (m > 0);
+    digits.reserve(k + 4);
+    for (int i = k - 1; i >= 0; --i) digits += QLatin1Char(buf[i]);
+    if (d.scale < 0 && d.mant != 0) digits += QString(-d.scale, u'0');
+    if (d.scale > 0) {
+      if (digits.size() <= d.scale) digits = QString(d.scale - digits.size() + 1, u'0') + digits;
+      digits.insert(digits.size() - d.scale, u'.');
+    }
+    if (d.mant < 0) digits.prepend(u'-');
   }
-  return d.mant < 0 ? u'-' + digits : digits;
+  if (oracleStyle && d.scale > 0) {
+    // "0.5" is ".5", "-0.5" is "-.5"
+    if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+    else if (digits.startsWith(QLatin1String("-0."))) digits.remove(1, 1);
+  }
+  return digits;
 }
 
 bool simDecimalIsNative(const SimDecimal& d) {
@@ -452,8 +538,8 @@ bool simDecimalResult(sqlite3_context* c, const SimDecimal& dIn) {
       return false;
     }
   }
-  const QByteArray k = simDecimalKey(d);
-  sqlite3_result_blob(c, k.constData(), k.size(), SQLITE_TRANSIENT);
+  char k[48];
+  sqlite3_result_blob(c, k, decimalKeyChars(d, k), SQLITE_TRANSIENT);
   return true;
 }
 
@@ -847,7 +933,11 @@ QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QStri
     body = ip + fp;
   }
   // the sign: in front of the first digit, or where S, MI, PR put it
-  const int lead = int(body.size() - QString(body).trimmed().size() ? body.indexOf(QRegularExpression(QStringLiteral("\\S"))) : 0);
+  // where the digits start: the first character that is not blank (a scan,
+  // not a pattern: this runs for every row a query formats)
+  int lead = 0;
+  while (lead < body.size() && (body[lead] == u' ' || (body[lead] >= u'\t' && body[lead] <= u'\r'))) ++lead;
+  if (lead == body.size()) lead = 0;
   QString head = body.left(std::max(0, lead)), digitsText = body.mid(std::max(0, lead));
   if (dollar) digitsText.prepend(u'$');
   QString out;
