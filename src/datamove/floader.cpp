@@ -35,12 +35,6 @@ namespace {
 
 QString numberText(int value) { return value == 0 ? QString() : QString::number(value); }
 
-bool isNumeric(db::FieldType t) {
-  using db::FieldType;
-  return t == FieldType::ftSmallint || t == FieldType::ftInteger || t == FieldType::ftLargeint ||
-         t == FieldType::ftFloat || t == FieldType::ftFMTBcd || t == FieldType::ftBCD;
-}
-
 }  // namespace
 
 TfrmLoader::TfrmLoader(QObject* owner, QWidget* parent) : TfrmClientTool(ClientTool::Loader, owner, parent) {
@@ -275,38 +269,11 @@ int TfrmLoader::unloadTable(const QString& owner, const QString& table, const QS
   db::Query q(&o->dbsMain());
   q.setExpansion(false);
   q.options().rowsetSize = 1000;
+  // rows already written are let go: a table of any size unloads in little memory
+  q.options().forwardOnly = true;
   q.setSQL(LoaderDataQuery(owner, table, t.selectList));
   q.open();
-  int withBreaks = 0;
-  bool first = true;
-  QString chunk;
-  while (!q.eof()) {
-    std::vector<std::pair<LoaderValue, QString>> values;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-      db::Field& f = q.field(i);
-      if (f.isNull()) {
-        values.push_back({LoaderValue::Null, QString()});
-        continue;
-      }
-      const bool isDate = t.datePositions.contains(i + 1);
-      const db::FieldType ft = f.dataType();
-      QString text = isNumeric(ft) ? f.asDecimal() : f.asString();
-      // Every character value is enclosed: a comma in a CHAR value would split it on loading.
-      const bool quoted = !isDate && (db::isCharType(ft) || ft == db::FieldType::ftMemo ||
-                                      ft == db::FieldType::ftWideMemo || ft == db::FieldType::ftOraClob);
-      if (quoted && (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) ++withBreaks;
-      values.push_back({quoted ? LoaderValue::Quoted : LoaderValue::Plain, text});
-    }
-    if (!first) chunk += QStringLiteral("\r\n");
-    first = false;
-    chunk += LoaderDataLine(values);
-    if (chunk.size() > 4096) {
-      dat.write(text::encode(chunk, enc));
-      chunk.clear();
-    }
-    q.next();
-  }
-  dat.write(text::encode(chunk, enc));
+  const int withBreaks = WriteLoaderData(q, t, enc, dat);
   q.close();
   return withBreaks;
 }

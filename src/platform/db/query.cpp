@@ -189,6 +189,7 @@ struct Query::Impl {
   int row = -1;           // current row, 0-based
   bool eof = true, bof = true;
   int decoded = -1;
+  int passed = 0;         // rows let go by a forward-only query
   std::vector<RowStore::Cell> cells;
   bool charSizes = false;
   bool mapHugeMemo = false;
@@ -309,6 +310,7 @@ struct Query::Impl {
     store.reset(0);
     batch.reset();
     row = -1;
+    passed = 0;
     eof = bof = true;
     decoded = -1;
     state = DataSetState::dsInactive;
@@ -785,7 +787,15 @@ bool Query::next() {
   requireBrowse(d.get());
   if (d->state != DataSetState::dsBrowse) post();
   if (d->eof) return false;
-  if (d->row + 1 >= d->store.rowCount()) d->fetchMore();
+  if (d->row + 1 >= d->store.rowCount()) {
+    if (d->opt.forwardOnly && !d->fetchedAll && d->store.rowCount() > 0 && !d->calling) {
+      d->passed += d->store.rowCount();
+      d->store.reset(int(d->cols.size()));
+      d->row = -1;
+      d->decoded = -1;
+    }
+    d->fetchMore();
+  }
   if (d->row + 1 < d->store.rowCount()) {
     ++d->row;
     d->bof = false;
@@ -814,7 +824,7 @@ void Query::last() {
 bool Query::eof() const { return !d->active || d->eof; }
 bool Query::bof() const { return !d->active || d->bof; }
 bool Query::isEmpty() { return !d->active || d->store.rowCount() == 0; }
-int Query::recNo() const { return d->active && d->row >= 0 ? d->row + 1 : 0; }
+int Query::recNo() const { return d->active && d->row >= 0 ? d->passed + d->row + 1 : 0; }
 void Query::setRecNo(int n) {
   requireBrowse(d.get());
   while (n > d->store.rowCount() && d->fetchMore()) {}

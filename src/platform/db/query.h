@@ -162,6 +162,10 @@ struct QueryOptions {
   int rowsetSize = 50;
   int commandTimeoutMs = 0;  // 0: no limit
   bool readOnly = false;
+  // Rows already passed by next() are let go when the next rowset is
+  // fetched: memory stays one rowset however long the result; the query
+  // cannot go back (first, prior, setRecNo within the rows kept only).
+  bool forwardOnly = false;
 };
 
 class Query {
