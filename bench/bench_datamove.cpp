@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "datamove/impdata.h"
 #include "datamove/loaderdata.h"
@@ -26,44 +28,6 @@ using namespace kx::datamove;
 namespace {
 
 constexpr qint64 kSize = 512LL * 1024 * 1024;
-
-// A file of kSize bytes: the pattern repeated, a numbered name line in each.
-QString makeFile(const QTemporaryDir& dir, const char* name, const QByteArray& filler, const QByteArray& line) {
-  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  QByteArray block;
-  int n = 0;
-  // Oracle's DDL leaves a blank after the table name.
-  while (block.size() < 1024 * 1024) block += filler + line + QByteArray::number(n++ % 5000) + "\" \n";
-  for (qint64 written = 0; written < kSize; written += block.size()) f.write(block);
-  return path;
-}
-
-void scan(benchmark::State& state, bool sqlFile) {
-  QTemporaryDir dir;
-  const QString path = sqlFile ? makeFile(dir, "dump.sql", QByteArray(300, '-') + "\n",
-                                          "CREATE TABLE \"SCOTT\".\"T")
-                               : makeFile(dir, "dump.dmp", QByteArray(300, 'x') + "\n", "TABLE \"T");
-  qint64 names = 0;
-  for (auto _ : state) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    const DumpContent c = sqlFile ? ScanSqlFileTables(f) : ScanClassicDump(f);
-    names = c.tables.size();
-  }
-  state.SetBytesProcessed(state.iterations() * kSize);
-  state.counters["tables"] = double(names);
-  state.counters["peak_MB"] = peakKb() / 1024.0;
-}
-
-void BM_ClassicDumpScan(benchmark::State& state) { scan(state, false); }
-void BM_SqlFileScan(benchmark::State& state) { scan(state, true); }
-
-BENCHMARK(BM_ClassicDumpScan)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqlFileScan)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-constexpr int kUnloadRows = 1000000;
 
 long residentKb() {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -84,6 +48,52 @@ double cpuSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// A file of kSize bytes: the pattern repeated, a numbered name line in each.
+QString makeFile(const QTemporaryDir& dir, const char* name, const QByteArray& filler, const QByteArray& line) {
+  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  QByteArray block;
+  int n = 0;
+  // Oracle's DDL leaves a blank after the table name.
+  while (block.size() < 1024 * 1024) block += filler + line + QByteArray::number(n++ % 5000) + "\" \n";
+  for (qint64 written = 0; written < kSize; written += block.size()) f.write(block);
+  // Out of the page cache, so the scan reads the disk.
+  f.flush();
+  ::fdatasync(f.handle());
+  ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
+  return path;
+}
+
+void scan(benchmark::State& state, bool sqlFile) {
+  QTemporaryDir dir;
+  // The SQL file: forty lines of a stored unit's source between table lines.
+  QByteArray source;
+  for (int i = 0; i < 40; ++i) source += "    v_total := v_total + p_amount * " + QByteArray::number(i) + "; -- running sum\n";
+  const QString path = sqlFile ? makeFile(dir, "dump.sql", source,
+                                          "CREATE TABLE \"SCOTT\".\"T")
+                               : makeFile(dir, "dump.dmp", QByteArray(300, 'x') + "\n", "TABLE \"T");
+  qint64 names = 0;
+  resetPeak();
+  for (auto _ : state) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const DumpContent c = sqlFile ? ScanSqlFileTables(f) : ScanClassicDump(f);
+    names = c.tables.size();
+  }
+  state.SetBytesProcessed(state.iterations() * kSize);
+  state.counters["tables"] = double(names);
+  state.counters["peak_MB"] = peakKb() / 1024.0;
+}
+
+void BM_ClassicDumpScan(benchmark::State& state) { scan(state, false); }
+void BM_SqlFileScan(benchmark::State& state) { scan(state, true); }
+
+BENCHMARK(BM_ClassicDumpScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqlFileScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kUnloadRows = 1000000;
 
 void BM_UnloadMillionRows(benchmark::State& state) {
   auto server = kx::db::sim::makeSampleServer();

@@ -248,10 +248,14 @@ DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& c
     if (block.isEmpty()) break;
     const QByteArray work = carry + block;
     qint64 pos = 0;
+    // The next "CREATE TABLE " at or after pos, found once for the lines
+    // before it (searching again from every line would be quadratic in a
+    // long stretch without one, such as a package body).
+    qint64 at = work.indexOf("CREATE TABLE ", 0);
     for (;;) {
       const qint64 lf = work.indexOf('\n', pos);
       if (lf < 0) break;
-      const qint64 at = work.indexOf("CREATE TABLE ", pos);
+      if (at >= 0 && at < pos) at = work.indexOf("CREATE TABLE ", pos);
       if (at >= 0 && at < lf) {
         const QByteArray line = work.mid(pos, lf - pos);
         if (!rawSeen.contains(line)) {
