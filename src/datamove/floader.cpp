@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/frmobject.h"
 #include "app/mainwin.h"
 #include "common/fileutils.h"
@@ -102,9 +104,29 @@ void TfrmLoader::buildPages() {
     ll->addWidget(e, row++, 1, 1, 2);
     return e;
   };
+  // A "..." button beside a box, choosing an existing file for it.
+  auto browse = [&](TkxStrEdit* box, const char* name, const QString& title, const QString& filter,
+                    std::function<void()> chosen) {
+    ll->removeWidget(box);
+    ll->addWidget(box, row - 1, 1);
+    auto* b = new QToolButton(tabLoad);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    ll->addWidget(b, row - 1, 2);
+    connect(b, &QToolButton::clicked, this, [this, box, title, filter, chosen] {
+      const QString f = ui::getOpenFileName(this, title, box->text(), filter);
+      if (f.isEmpty()) return;
+      box->setText(f);
+      if (chosen) chosen();
+    });
+  };
   txtControlFile = fileBox("txtControlFile", QStringLiteral("制御ファイル"));
   connect(txtControlFile, &QLineEdit::editingFinished, this, [this] { txtControlFileExit(); });
+  browse(txtControlFile, "btnLoadFile", QStringLiteral("制御ファイルの選択"),
+         QStringLiteral("制御ファイル(*.CTL *.ctl);;すべてのファイル(*)"), [this] { txtControlFileExit(); });
   txtDataFile = fileBox("txtDataFile", QStringLiteral("データファイル"));
+  browse(txtDataFile, "btnDataFile", QStringLiteral("データファイルの選択"),
+         QStringLiteral("データファイル(*.DAT *.dat);;すべてのファイル(*)"), nullptr);
   txtLogFile = fileBox("txtLogFile", QStringLiteral("ログファイル"));
   txtBadFile = fileBox("txtBadFile", QStringLiteral("不良ファイル"));
   txtDiscardFile = fileBox("txtDiscardFile", QStringLiteral("廃棄ファイル"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "datamove_fixture.h"
 #include "common/kxoption.h"
@@ -199,8 +200,10 @@ TEST_F(LoaderWindow, LoadChecksAndRunsTheLoaderWithoutThePassword) {
   QFile f(ctl);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  w->txtControlFile->setText(ctl);
-  w->txtControlFileExit();
+  // Chosen with the button beside the box: the data and log files follow it.
+  Responder::instance().file(ctl);
+  w->findChild<QToolButton*>(QStringLiteral("btnLoadFile"))->click();
+  EXPECT_EQ(w->txtControlFile->text(), ctl);
   EXPECT_EQ(w->txtDataFile->text(), dir.path() + QStringLiteral("/EMP.DAT"));
   EXPECT_EQ(w->txtLogFile->text(), kxOption.TempDir + QStringLiteral("EMP.LOG"));
   w->txtDataFile->clear();
