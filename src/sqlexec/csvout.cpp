@@ -32,18 +32,21 @@ QString CsvValue(const QString& value, int quotation, bool quoteAsText) {
 namespace {
 
 // CsvNeedsQuoting over UTF-8 bytes: the ASCII characters, or U+3000
-// (E3 80 80).
+// (E3 80 80). One table look-up a byte.
+struct QuoteBytes {
+  bool hit[256] = {};
+  constexpr QuoteBytes() {
+    for (unsigned char c : {',', '"', ' ', '\t', '\n', '\v', '\f', '\r', '\xE3'}) hit[c] = true;
+  }
+};
+constexpr QuoteBytes kQuoteBytes;
+
 bool CsvBytesNeedQuoting(const char* p, size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
   for (size_t i = 0; i < n; ++i) {
-    switch (p[i]) {
-      case ',': case '"': case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-        return true;
-      case '\xE3':
-        if (i + 2 < n && p[i + 1] == '\x80' && p[i + 2] == '\x80') return true;
-        break;
-      default:
-        break;
-    }
+    if (!kQuoteBytes.hit[b[i]]) continue;
+    if (b[i] != 0xE3) return true;
+    if (i + 2 < n && b[i + 1] == 0x80 && b[i + 2] == 0x80) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include <charconv>
+#include <cstring>
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
@@ -1028,6 +1029,13 @@ namespace {
 // Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
 // what QString::fromUtf8 reads back to the same bytes.
 bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
+  // ASCII eight bytes at a time
+  while (e - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ull) break;
+    p += 8;
+  }
   while (p < e) {
     const unsigned c = *p;
     if (c < 0x80) { ++p; continue; }
