@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,11 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   }
   // The columns (references stay valid while the query is open), and the
   // kinds whose text is made apart (binary as hex, large objects empty).
+  std::vector<int> at(size_t(fields.size()));
   std::vector<db::Field*> cols(size_t(fields.size()));
   std::vector<char> direct(size_t(fields.size()));
   for (int i = 0; i < fields.size(); ++i) {
+    at[size_t(i)] = fields[i].Field;
     cols[size_t(i)] = &q.field(fields[i].Field);
     switch (cols[size_t(i)]->dataType()) {
       case db::FieldType::ftMemo: case db::FieldType::ftWideMemo: case db::FieldType::ftOraBlob:
@@ -117,16 +121,49 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   TOutputResult r;
   try {
     r = WalkResult(q, progress, 1024, [&](int) {
+      // The stored cells straight into the buffer: text that is well-formed
+      // UTF-8, decimal digits and integers; anything else through its cell text.
+      const db::RowStore::Cell* cells = q.browseCells();
       for (int i = 0; i < fields.size(); ++i) {
         if (i > 0) pending += ',';
         const size_t from = pending.size();
+        bool done = false, number = false;
+        if (cells && direct[size_t(i)]) {
+          const db::RowStore::Cell& c = cells[at[size_t(i)]];
+          switch (c.kind) {
+            case db::RowStore::kNull:
+              done = true;
+              break;
+            case db::RowStore::kText:
+              if (db::WellFormedUtf8(c.data, c.len)) {
+                pending.append(c.data, c.len);
+                done = true;
+              }
+              break;
+            case db::RowStore::kDecimal:
+              done = number = std::all_of(c.data, c.data + c.len, [](char b) { return uchar(b) < 0x80; });
+              if (done) pending.append(c.data, c.len);
+              break;
+            case db::RowStore::kInt: {
+              char buf[24];
+              const auto e = std::to_chars(buf, buf + sizeof buf, c.toInt());
+              pending.append(buf, size_t(e.ptr - buf));
+              done = number = true;
+              break;
+            }
+            default:
+              break;
+          }
+        }
         db::Field& f = *cols[size_t(i)];
-        if (!direct[size_t(i)] || !f.appendUtf8(pending)) {
+        if (!done && (!direct[size_t(i)] || !f.appendUtf8(pending))) {
           const QByteArray t = ResultCellText(f).toUtf8();
           pending.append(t.constData(), size_t(t.size()));
         }
+        // a number's digits, sign and point never need quotes
         const bool quote = s.Quotation == 0 || (s.Quotation == 1 && fields[i].QuoteAsText) ||
-                           (s.Quotation == 2 && CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
+                           (s.Quotation == 2 && !number &&
+                            CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
         if (quote) CsvQuoteTail(pending, from);
       }
       pending += eol;

@@ -843,6 +843,12 @@ int Query::fetchedCount() const { return d->store.rowCount(); }
 void Query::fetchAll() { if (d->active) d->fetchAllRows(); }
 
 int Query::fieldCount() const { return int(d->fields.size()); }
+const RowStore::Cell* Query::browseCells() {
+  if (d->state != DataSetState::dsBrowse || !d->hasRow() || d->cols.empty()) return nullptr;
+  d->cell(0);  // decodes the row
+  return d->cells.data();
+}
+
 Field& Query::field(int i) {
   if (i < 0 || i >= int(d->fields.size())) throw EDbError(QStringLiteral("フィールド番号 %1 は範囲外です。").arg(i));
   return *d->fields[size_t(i)];
@@ -1026,8 +1032,6 @@ QString Field::asString() const {
   return variantText(v);
 }
 namespace {
-// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
-// what QString::fromUtf8 reads back to the same bytes.
 bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
   // ASCII eight bytes at a time
   while (e - p >= 8) {
@@ -1054,6 +1058,11 @@ bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
   return true;
 }
 }  // namespace
+
+bool WellFormedUtf8(const char* p, size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return wellFormedUtf8(b, b + n);
+}
 
 bool Field::appendUtf8(std::string& out) const {
   const RowStore::Cell* c = browseCell(impl(q_), index_);
