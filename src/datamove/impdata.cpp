@@ -51,6 +51,7 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
   qint64 offset = 0;     // of the carried bytes' start
   QSet<QByteArray> rawSeen;  // table lines already taken under the current user
   QByteArray currentRaw;
+  QByteArray key;
   auto handleLine = [&](QByteArrayView line, qint64 lineOffset) {
     if (line.startsWith("CONNECT ")) {
       currentRaw = line.sliced(8).toByteArray();
@@ -60,8 +61,10 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
         current = user;
       }
     } else if (line.startsWith("TABLE ")) {
-      // Most table lines repeat one already seen: skip them before decoding.
-      const QByteArray key = currentRaw + '\n' + line.sliced(6).toByteArray();
+      // Most table lines repeat one already seen: skip them before decoding
+      // (the key is built in one buffer kept across lines).
+      key.resize(0);
+      key.append(currentRaw).append('\n').append(line.sliced(6));
       if (rawSeen.contains(key)) return;
       rawSeen.insert(key);
       const QString name = stripQuotes(text::fromAnsi(line.sliced(6).toByteArray()));
