@@ -199,9 +199,10 @@ void TfrmDataGenerate::buildUi() {
   pnlPersonalColor->setFixedWidth(6);
   pnlPersonalColor->setAutoFillBackground(true);
   {
+    // The connection's colour; a system colour or none keeps the window's own.
     QPalette p = pnlPersonalColor->palette();
-    const quint32 c = (ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(FOwner->MYSID()) : 0xFFFFFFu);
-    p.setColor(QPalette::Window, QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)));
+    const QColor c = SessionColor(FOwner->MYSID());
+    if (c.isValid()) p.setColor(QPalette::Window, c);
     pnlPersonalColor->setPalette(p);
   }
   top->addWidget(pnlPersonalColor);

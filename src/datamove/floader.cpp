@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/frmobject.h"
 #include "app/mainwin.h"
 #include "common/fileutils.h"
@@ -34,12 +36,6 @@ namespace kx::datamove {
 namespace {
 
 QString numberText(int value) { return value == 0 ? QString() : QString::number(value); }
-
-bool isNumeric(db::FieldType t) {
-  using db::FieldType;
-  return t == FieldType::ftSmallint || t == FieldType::ftInteger || t == FieldType::ftLargeint ||
-         t == FieldType::ftFloat || t == FieldType::ftFMTBcd || t == FieldType::ftBCD;
-}
 
 }  // namespace
 
@@ -108,9 +104,29 @@ void TfrmLoader::buildPages() {
     ll->addWidget(e, row++, 1, 1, 2);
     return e;
   };
+  // A "..." button beside a box, choosing an existing file for it.
+  auto browse = [&](TkxStrEdit* box, const char* name, const QString& title, const QString& filter,
+                    std::function<void()> chosen) {
+    ll->removeWidget(box);
+    ll->addWidget(box, row - 1, 1);
+    auto* b = new QToolButton(tabLoad);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    ll->addWidget(b, row - 1, 2);
+    connect(b, &QToolButton::clicked, this, [this, box, title, filter, chosen] {
+      const QString f = ui::getOpenFileName(this, title, box->text(), filter);
+      if (f.isEmpty()) return;
+      box->setText(f);
+      if (chosen) chosen();
+    });
+  };
   txtControlFile = fileBox("txtControlFile", QStringLiteral("制御ファイル"));
   connect(txtControlFile, &QLineEdit::editingFinished, this, [this] { txtControlFileExit(); });
+  browse(txtControlFile, "btnLoadFile", QStringLiteral("制御ファイルの選択"),
+         QStringLiteral("制御ファイル(*.CTL *.ctl);;すべてのファイル(*)"), [this] { txtControlFileExit(); });
   txtDataFile = fileBox("txtDataFile", QStringLiteral("データファイル"));
+  browse(txtDataFile, "btnDataFile", QStringLiteral("データファイルの選択"),
+         QStringLiteral("データファイル(*.DAT *.dat);;すべてのファイル(*)"), nullptr);
   txtLogFile = fileBox("txtLogFile", QStringLiteral("ログファイル"));
   txtBadFile = fileBox("txtBadFile", QStringLiteral("不良ファイル"));
   txtDiscardFile = fileBox("txtDiscardFile", QStringLiteral("廃棄ファイル"));
@@ -275,38 +291,11 @@ int TfrmLoader::unloadTable(const QString& owner, const QString& table, const QS
   db::Query q(&o->dbsMain());
   q.setExpansion(false);
   q.options().rowsetSize = 1000;
+  // rows already written are let go: a table of any size unloads in little memory
+  q.options().forwardOnly = true;
   q.setSQL(LoaderDataQuery(owner, table, t.selectList));
   q.open();
-  int withBreaks = 0;
-  bool first = true;
-  QString chunk;
-  while (!q.eof()) {
-    std::vector<std::pair<LoaderValue, QString>> values;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-      db::Field& f = q.field(i);
-      if (f.isNull()) {
-        values.push_back({LoaderValue::Null, QString()});
-        continue;
-      }
-      const bool isDate = t.datePositions.contains(i + 1);
-      const db::FieldType ft = f.dataType();
-      QString text = isNumeric(ft) ? f.asDecimal() : f.asString();
-      // Every character value is enclosed: a comma in a CHAR value would split it on loading.
-      const bool quoted = !isDate && (db::isCharType(ft) || ft == db::FieldType::ftMemo ||
-                                      ft == db::FieldType::ftWideMemo || ft == db::FieldType::ftOraClob);
-      if (quoted && (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) ++withBreaks;
-      values.push_back({quoted ? LoaderValue::Quoted : LoaderValue::Plain, text});
-    }
-    if (!first) chunk += QStringLiteral("\r\n");
-    first = false;
-    chunk += LoaderDataLine(values);
-    if (chunk.size() > 4096) {
-      dat.write(text::encode(chunk, enc));
-      chunk.clear();
-    }
-    q.next();
-  }
-  dat.write(text::encode(chunk, enc));
+  const int withBreaks = WriteLoaderData(q, t, enc, dat);
   q.close();
   return withBreaks;
 }

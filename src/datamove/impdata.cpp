@@ -51,6 +51,7 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
   qint64 offset = 0;     // of the carried bytes' start
   QSet<QByteArray> rawSeen;  // table lines already taken under the current user
   QByteArray currentRaw;
+  QByteArray key;
   auto handleLine = [&](QByteArrayView line, qint64 lineOffset) {
     if (line.startsWith("CONNECT ")) {
       currentRaw = line.sliced(8).toByteArray();
@@ -60,8 +61,10 @@ DumpContent ScanClassicDump(QIODevice& dump, const std::function<bool()>& cancel
         current = user;
       }
     } else if (line.startsWith("TABLE ")) {
-      // Most table lines repeat one already seen: skip them before decoding.
-      const QByteArray key = currentRaw + '\n' + line.sliced(6).toByteArray();
+      // Most table lines repeat one already seen: skip them before decoding
+      // (the key is built in one buffer kept across lines).
+      key.resize(0);
+      key.append(currentRaw).append('\n').append(line.sliced(6));
       if (rawSeen.contains(key)) return;
       rawSeen.insert(key);
       const QString name = stripQuotes(text::fromAnsi(line.sliced(6).toByteArray()));
@@ -248,10 +251,14 @@ DumpContent ScanSqlFileTables(QIODevice& sqlFile, const std::function<bool()>& c
     if (block.isEmpty()) break;
     const QByteArray work = carry + block;
     qint64 pos = 0;
+    // The next "CREATE TABLE " at or after pos, found once for the lines
+    // before it (searching again from every line would be quadratic in a
+    // long stretch without one, such as a package body).
+    qint64 at = work.indexOf("CREATE TABLE ", 0);
     for (;;) {
       const qint64 lf = work.indexOf('\n', pos);
       if (lf < 0) break;
-      const qint64 at = work.indexOf("CREATE TABLE ", pos);
+      if (at >= 0 && at < pos) at = work.indexOf("CREATE TABLE ", pos);
       if (at >= 0 && at < lf) {
         const QByteArray line = work.mid(pos, lf - pos);
         if (!rawSeen.contains(line)) {

@@ -1,7 +1,14 @@
 #include "datamove/loaderdata.h"
 
+#include <QIODevice>
+
+#include <stdexcept>
+#include <string>
+
 #include "common/kxutils.h"
 #include "datamove/clienttool.h"
+#include "platform/db/dbtypes.h"
+#include "platform/db/query.h"
 
 namespace kx::datamove {
 
@@ -120,6 +127,98 @@ QStringList LoadParameterLines(const LoadSettings& s) {
   number("BINDSIZE=", s.bindSize);
   if (s.direct) lines << QStringLiteral("DIRECT=TRUE");
   return lines;
+}
+
+namespace {
+
+bool isNumericField(db::FieldType t) {
+  using db::FieldType;
+  return t == FieldType::ftSmallint || t == FieldType::ftInteger || t == FieldType::ftLargeint ||
+         t == FieldType::ftFloat || t == FieldType::ftFMTBcd || t == FieldType::ftBCD;
+}
+
+}  // namespace
+
+int WriteLoaderData(db::Query& q, const LoaderTable& table, text::Encoding enc, QIODevice& out) {
+  // The same lines as LoaderDataLine, made in UTF-8 straight from the fetched
+  // rows into one reused buffer; other encodings are converted a block at a time.
+  constexpr size_t kBlock = size_t(1) << 20;
+  std::string buf;
+  buf.reserve(kBlock + 4096);
+  auto flush = [&] {
+    if (buf.empty()) return;
+    qint64 written;
+    qint64 want;
+    if (enc == text::Encoding::Utf8) {
+      want = qint64(buf.size());
+      written = out.write(buf.data(), want);
+    } else {
+      const QByteArray b = text::encode(QString::fromUtf8(buf.data(), qsizetype(buf.size())), enc, false);
+      want = b.size();
+      written = out.write(b);
+    }
+    if (written != want) throw std::runtime_error(out.errorString().toStdString());
+    buf.clear();
+  };
+  const int n = q.fieldCount();
+  std::vector<db::Field*> fields(static_cast<size_t>(n));
+  std::vector<char> quoted(static_cast<size_t>(n)), numeric(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    db::Field& f = q.field(i);
+    fields[size_t(i)] = &f;
+    const db::FieldType ft = f.dataType();
+    numeric[size_t(i)] = isNumericField(ft);
+    // Every character value is enclosed: a comma in a CHAR value would split it on loading.
+    quoted[size_t(i)] = !table.datePositions.contains(i + 1) &&
+                        (db::isCharType(ft) || ft == db::FieldType::ftMemo || ft == db::FieldType::ftWideMemo ||
+                         ft == db::FieldType::ftOraClob);
+  }
+  int withBreaks = 0;
+  bool first = true;
+  for (; !q.eof(); q.next()) {
+    if (!first) buf += "\r\n";
+    first = false;
+    for (int i = 0; i < n; ++i) {
+      db::Field& f = *fields[size_t(i)];
+      if (f.isNull()) {
+        buf += ',';
+        continue;
+      }
+      const size_t from = buf.size();
+      if (!f.appendUtf8(buf)) {
+        buf.resize(from);
+        const QByteArray t = (numeric[size_t(i)] ? f.asDecimal() : f.asString()).toUtf8();
+        buf.append(t.constData(), size_t(t.size()));
+      }
+      if (quoted[size_t(i)]) {
+        // SQL*Loader reads a doubled enclosure character as one inside the
+        // value; an empty value is written as a blank in quotes.
+        if (buf.size() == from) buf += ' ';
+        size_t quotes = 0;
+        bool lineBreak = false;
+        for (size_t k = from; k < buf.size(); ++k) {
+          const char c = buf[k];
+          quotes += c == '"';
+          lineBreak = lineBreak || c == '\n' || c == '\r';
+        }
+        withBreaks += lineBreak;
+        const size_t len = buf.size() - from;
+        buf.resize(buf.size() + 2 + quotes);
+        char* d = buf.data();
+        size_t w = from + len + 1 + quotes;  // the closing quote
+        d[w] = '"';
+        for (size_t k = from + len; k-- > from;) {
+          d[--w] = d[k];
+          if (d[k] == '"') d[--w] = '"';
+        }
+        d[--w] = '"';
+      }
+      buf += ',';
+    }
+    if (buf.size() >= kBlock) flush();
+  }
+  flush();
+  return withBreaks;
 }
 
 }  // namespace kx::datamove

@@ -6,6 +6,11 @@
 #include <QVariant>
 #include <vector>
 
+#include "platform/text/encoding.h"
+
+class QIODevice;
+namespace kx::db { class Query; }
+
 namespace kx::datamove {
 
 struct LoaderColumn {
@@ -37,6 +42,13 @@ enum class LoaderValue { Null, Quoted, Plain };
 // A data line: every value followed by ",". A quoted value has its double
 // quotes doubled; an empty quoted value is written as a blank in quotes.
 QString LoaderDataLine(const std::vector<std::pair<LoaderValue, QString>>& values);
+
+// Writes the data lines of every row of the open query (built from `table`'s
+// select list) to `out` in `encoding`, lines joined by CR LF, the last one
+// without. Only one rowset and one block of text are held at a time, however
+// many rows there are. Returns the number of character values holding a line
+// break; raises std::runtime_error when the file cannot be written.
+int WriteLoaderData(db::Query& q, const LoaderTable& table, text::Encoding encoding, QIODevice& out);
 
 struct LoadSettings {
   QString controlFile, dataFile, logFile, badFile, discardFile;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -32,18 +34,21 @@ QString CsvValue(const QString& value, int quotation, bool quoteAsText) {
 namespace {
 
 // CsvNeedsQuoting over UTF-8 bytes: the ASCII characters, or U+3000
-// (E3 80 80).
+// (E3 80 80). One table look-up a byte.
+struct QuoteBytes {
+  bool hit[256] = {};
+  constexpr QuoteBytes() {
+    for (unsigned char c : {',', '"', ' ', '\t', '\n', '\v', '\f', '\r', '\xE3'}) hit[c] = true;
+  }
+};
+constexpr QuoteBytes kQuoteBytes;
+
 bool CsvBytesNeedQuoting(const char* p, size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
   for (size_t i = 0; i < n; ++i) {
-    switch (p[i]) {
-      case ',': case '"': case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-        return true;
-      case '\xE3':
-        if (i + 2 < n && p[i + 1] == '\x80' && p[i + 2] == '\x80') return true;
-        break;
-      default:
-        break;
-    }
+    if (!kQuoteBytes.hit[b[i]]) continue;
+    if (b[i] != 0xE3) return true;
+    if (i + 2 < n && b[i + 1] == 0x80 && b[i + 2] == 0x80) return true;
   }
   return false;
 }
@@ -98,9 +103,11 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   }
   // The columns (references stay valid while the query is open), and the
   // kinds whose text is made apart (binary as hex, large objects empty).
+  std::vector<int> at(size_t(fields.size()));
   std::vector<db::Field*> cols(size_t(fields.size()));
   std::vector<char> direct(size_t(fields.size()));
   for (int i = 0; i < fields.size(); ++i) {
+    at[size_t(i)] = fields[i].Field;
     cols[size_t(i)] = &q.field(fields[i].Field);
     switch (cols[size_t(i)]->dataType()) {
       case db::FieldType::ftMemo: case db::FieldType::ftWideMemo: case db::FieldType::ftOraBlob:
@@ -114,16 +121,49 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   TOutputResult r;
   try {
     r = WalkResult(q, progress, 1024, [&](int) {
+      // The stored cells straight into the buffer: text that is well-formed
+      // UTF-8, decimal digits and integers; anything else through its cell text.
+      const db::RowStore::Cell* cells = q.browseCells();
       for (int i = 0; i < fields.size(); ++i) {
         if (i > 0) pending += ',';
         const size_t from = pending.size();
+        bool done = false, number = false;
+        if (cells && direct[size_t(i)]) {
+          const db::RowStore::Cell& c = cells[at[size_t(i)]];
+          switch (c.kind) {
+            case db::RowStore::kNull:
+              done = true;
+              break;
+            case db::RowStore::kText:
+              if (db::WellFormedUtf8(c.data, c.len)) {
+                pending.append(c.data, c.len);
+                done = true;
+              }
+              break;
+            case db::RowStore::kDecimal:
+              done = number = std::all_of(c.data, c.data + c.len, [](char b) { return uchar(b) < 0x80; });
+              if (done) pending.append(c.data, c.len);
+              break;
+            case db::RowStore::kInt: {
+              char buf[24];
+              const auto e = std::to_chars(buf, buf + sizeof buf, c.toInt());
+              pending.append(buf, size_t(e.ptr - buf));
+              done = number = true;
+              break;
+            }
+            default:
+              break;
+          }
+        }
         db::Field& f = *cols[size_t(i)];
-        if (!direct[size_t(i)] || !f.appendUtf8(pending)) {
+        if (!done && (!direct[size_t(i)] || !f.appendUtf8(pending))) {
           const QByteArray t = ResultCellText(f).toUtf8();
           pending.append(t.constData(), size_t(t.size()));
         }
+        // a number's digits, sign and point never need quotes
         const bool quote = s.Quotation == 0 || (s.Quotation == 1 && fields[i].QuoteAsText) ||
-                           (s.Quotation == 2 && CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
+                           (s.Quotation == 2 && !number &&
+                            CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
         if (quote) CsvQuoteTail(pending, from);
       }
       pending += eol;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUuid>
@@ -122,8 +123,17 @@ TEST_F(DataGenWindow, PlainRunInsertsInBatchesAndCommitsEachBatch) {
   EXPECT_EQ(int(rule("DEPTNO").SetType), int(TSetType::stNone));
   EXPECT_EQ(w->ColumnItem("DEPTNO")->text(3), "");
   w->txtCount->setText("2500");
+  // KX_SHOTS names a folder for pictures of the window (looked at by hand)
+  const QString shots = qEnvironmentVariable("KX_SHOTS");
+  if (!shots.isEmpty()) {
+    w->SelectColumn("ENAME");
+    w->grab().save(shots + "/datagen_columns.png");
+    w->SelectColumn("HIREDATE");
+    w->grab().save(shots + "/datagen_columns_date.png");
+  }
   Responder::instance().message("データを生成します。よろしいですか？", ui::IDYES);
   w->btnExecClick();
+  if (!shots.isEmpty()) w->grab().save(shots + "/datagen_result.png");
   const QStringList log = logLines();
   SCOPED_TRACE(w->txtLog->toPlainText().toStdString());
   QStringList commits;
@@ -202,6 +212,72 @@ TEST_F(DataGenWindow, EscapeRollsBackWhatIsNotCommitted) {
   EXPECT_TRUE(server->statements().contains("ROLLBACK"));
   EXPECT_TRUE(statementsLike("COMMIT").isEmpty());
   EXPECT_EQ(count("SELECT COUNT(*) FROM DEPT"), 4);
+}
+
+// Random numbers that press Escape once, as soon as the log shows a commit.
+class EscapeAfterCommit : public TRandom {
+ public:
+  explicit EscapeAfterCommit(TfrmDataGenerate* w) : w_(w) {}
+  quint64 Below(quint64 n) override {
+    if (!pressed_ && w_->txtLog->toPlainText().contains(QStringLiteral("件のデータを確定"))) {
+      pressed_ = true;
+      kx::test::postEscapeKey(w_);
+    }
+    return TRandom::Below(n);
+  }
+
+ private:
+  TfrmDataGenerate* w_;
+  bool pressed_ = false;
+};
+
+TEST_F(DataGenWindow, EscapeKeepsCommittedBatchesAndDropsTheUnfinishedOne) {
+  obj->ExecuteSQL("CREATE TABLE GEN_ESC (ID NUMBER(6) NOT NULL, NAME VARCHAR2(10), "
+                  "CONSTRAINT PK_GEN_ESC PRIMARY KEY (ID))");
+  kxOption.DataGenCommit = 1000;
+  open("GEN_ESC");
+  w->txtCount->setText("2500");
+  choose("NAME", "乱数値(文字)");
+  EscapeAfterCommit rnd(w);
+  w->SetRandom(&rnd);
+  server->clearLog();
+  Responder::instance().message("データを生成します。", ui::IDYES);
+  w->btnExecClick();
+  w->SetRandom(nullptr);
+  SCOPED_TRACE(w->txtLog->toPlainText().toStdString());
+
+  QStringList commits;
+  for (const QString& l : logLines())
+    if (l.contains("件のデータを確定")) commits << l.section(' ', 0, 0);
+  EXPECT_EQ(commits, (QStringList{"1000"}));
+  const QStringList log = logLines();
+  const int stopped = log.indexOf("処理を中断しました。");
+  ASSERT_GT(stopped, 0);
+  EXPECT_GT(stopped, log.indexOf(QRegularExpression("^1000 件のデータを確定")));
+  EXPECT_EQ(log.last(), "データ作成処理が終了しました。");
+  // The second batch was still being filled: it never reached the server.
+  EXPECT_EQ(statementsLike("INSERT INTO").size(), 1);
+  EXPECT_EQ(statementsLike("COMMIT").size(), 1);
+  EXPECT_EQ(statementsLike("ROLLBACK").size(), 1);
+  EXPECT_FALSE(obj->dbsMain().inTransaction());
+
+  // Another session sees the first batch whole and nothing of the second.
+  db::Connection other;
+  other.params().add("User_Name=SCOTT");
+  other.params().add("Password=TIGER");
+  other.params().add("Database=" + dbName);
+  other.params().add("AuthMode=Normal");
+  other.open();
+  db::Query q(&other);
+  q.setSQL("SELECT COUNT(*), MIN(ID), MAX(ID) FROM GEN_ESC");
+  q.open();
+  EXPECT_EQ(q.field(0).asInteger(), 1000);
+  EXPECT_EQ(q.field(1).asInteger(), 1);
+  EXPECT_EQ(q.field(2).asInteger(), 1000);
+  q.close();
+  other.close();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM GEN_ESC"), 1000);
+  obj->ExecuteSQL("DROP TABLE GEN_ESC PURGE");
 }
 
 TEST_F(DataGenWindow, LinkedTablesAndTemplates) {
@@ -339,6 +415,7 @@ TEST_F(DataGenWindow, TestShowsAtMostAHundredRowsAndLeavesNoTable) {
   w->SetClock([] { return QDateTime(QDate(2026, 12, 14), QTime(15, 30, 5)); });
   Responder::instance().message("データ生成のテストを行い", ui::IDYES);
   w->btnTestClick();
+  if (const QString shots = qEnvironmentVariable("KX_SHOTS"); !shots.isEmpty()) w->grab().save(shots + "/datagen_test.png");
   EXPECT_EQ(w->fraData->qryData->recordCount(), 100);
   EXPECT_TRUE(w->fraData->isVisible());
   EXPECT_EQ(w->pagGenerate->currentWidget(), w->tabLog);

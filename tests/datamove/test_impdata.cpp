@@ -160,4 +160,17 @@ TEST(DataPumpListing, SqlFileAcrossBlockBorders) {
   }
 }
 
+// Table lines among many other lines of one block, next to each other and
+// after a long stretch without one: each is found once.
+TEST(DataPumpListing, SqlFileTableLinesAmongSourceLines) {
+  QByteArray d;
+  for (int i = 0; i < 500; ++i) d += "  v := v + 1;\n";
+  d += "CREATE TABLE \"HR\".\"A\" (x)\nCREATE TABLE \"HR\".\"B\" (x)\n  y := 2;\n";
+  for (int i = 0; i < 500; ++i) d += "  v := v + 1;\n";
+  d += "-- new object type path: SCHEMA_EXPORT/TABLE/TABLE\nCREATE TABLE \"HR\".\"C\" (x)\n  z := 3;\n";
+  QBuffer b(&d);
+  b.open(QIODevice::ReadOnly);
+  EXPECT_EQ(ScanSqlFileTables(b).tables, (QStringList{"HR.A", "HR.B", "HR.C"}));
+}
+
 }  // namespace

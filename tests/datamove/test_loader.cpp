@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "datamove_fixture.h"
 #include "common/kxoption.h"
@@ -12,6 +14,10 @@
 #include "datamove/floader.h"
 #include "datamove/loaderdata.h"
 #include "datamove/selectlists.h"
+#include "platform/db/connection.h"
+#include "platform/db/dbtypes.h"
+#include "platform/db/query.h"
+#include "platform/db/sim/simserver.h"
 
 using namespace kx;
 using namespace kx::datamove;
@@ -51,6 +57,71 @@ TEST(LoaderDataFile, Lines) {
                             {LoaderValue::Quoted, ""},
                             {LoaderValue::Plain, "1980/12/17 00:00:00"}}),
             QStringLiteral("7369,\"a\"\"b,c\",,\" \",1980/12/17 00:00:00,"));
+}
+
+// The data file written straight from the fetched rows, a few rows at a
+// time, holds the lines LoaderDataLine makes, in every file encoding.
+TEST(LoaderDataFile, WrittenFromTheRowsAsTheLinesRead) {
+  auto server = db::sim::makeSampleServer();
+  db::sim::Server::registerDatabase(QStringLiteral("LOADER_DATA"), server);
+  db::Connection conn;
+  conn.params().add(QStringLiteral("User_Name=SCOTT"));
+  conn.params().add(QStringLiteral("Password=TIGER"));
+  conn.params().add(QStringLiteral("Database=LOADER_DATA"));
+  conn.open();
+  auto run = [&](const QString& sql) {
+    db::Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  };
+  run(QStringLiteral("CREATE TABLE KX_LD (ID NUMBER, NAME VARCHAR2(20), CODE CHAR(3), BORN DATE, R RAW(4))"));
+  run(QStringLiteral("INSERT INTO KX_LD VALUES (-0.5, '\u3042\"\"b,c', 'X', TO_DATE('2024/01/15 10:20:30', "
+                     "'YYYY/MM/DD HH24:MI:SS'), HEXTORAW('0AFF'))"));
+  run(QStringLiteral("INSERT INTO KX_LD VALUES (12345678901234567890123456789012345678, 'a' || CHR(13) || CHR(10) "
+                     "|| 'b', NULL, NULL, NULL)"));
+  for (int i = 0; i < 5; ++i) run(QStringLiteral("INSERT INTO KX_LD VALUES (%1, NULL, ' ', NULL, NULL)").arg(i));
+  const LoaderTable t = BuildLoaderTable(QStringLiteral("SCOTT"), QStringLiteral("KX_LD"),
+                                         {{"ID", "NUMBER", false, 1}, {"NAME", "VARCHAR2", false, 2},
+                                          {"CODE", "CHAR", false, 3}, {"BORN", "DATE", false, 4}, {"R", "RAW", false, 5}},
+                                         2);
+  const QString sql = LoaderDataQuery(QStringLiteral("SCOTT"), QStringLiteral("KX_LD"), t.selectList) +
+                      QStringLiteral(" ORDER BY ID");
+  QStringList expected;
+  {
+    db::Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    for (q.open(); !q.eof(); q.next()) {
+      std::vector<std::pair<LoaderValue, QString>> v;
+      for (int i = 0; i < q.fieldCount(); ++i) {
+        // character values are enclosed, formatted dates are not
+        const bool quoted = !t.datePositions.contains(i + 1) && db::isCharType(q.field(i).dataType());
+        v.push_back({q.field(i).isNull() ? LoaderValue::Null : quoted ? LoaderValue::Quoted : LoaderValue::Plain,
+                     q.field(i).isNull() ? QString() : i == 0 ? q.field(i).asDecimal() : q.field(i).asString()});
+      }
+      expected << LoaderDataLine(v);
+    }
+  }
+  ASSERT_EQ(expected.size(), 7);
+  EXPECT_TRUE(expected.first().endsWith(QStringLiteral(",\"\u3042\"\"\"\"b,c\",\"X  \",2024/01/15 10:20:30,\"0AFF\",")))
+      << expected.first().toStdString();
+  EXPECT_EQ(expected[1], QStringLiteral("0,,\"   \",,,"));
+  EXPECT_EQ(expected.last(), QStringLiteral("12345678901234567890123456789012345678,\"a\r\nb\",,,,"));
+  for (text::Encoding enc : {text::Encoding::Utf8, text::Encoding::Utf16LE, text::Encoding::Utf16BE, text::Encoding::Ansi}) {
+    db::Query q(&conn);
+    q.setExpansion(false);
+    q.options().rowsetSize = 2;
+    q.options().forwardOnly = true;
+    q.setSQL(sql);
+    q.open();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(WriteLoaderData(q, t, enc, out), 1);
+    EXPECT_EQ(out.data(), text::encode(expected.join(QStringLiteral("\r\n")), enc, false)) << int(enc);
+  }
+  conn.close();
+  db::sim::Server::unregisterDatabase(QStringLiteral("LOADER_DATA"));
 }
 
 TEST(LoadParameterFile, BothDiscardsAndBlankBoxes) {
@@ -129,8 +200,10 @@ TEST_F(LoaderWindow, LoadChecksAndRunsTheLoaderWithoutThePassword) {
   QFile f(ctl);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  w->txtControlFile->setText(ctl);
-  w->txtControlFileExit();
+  // Chosen with the button beside the box: the data and log files follow it.
+  Responder::instance().file(ctl);
+  w->findChild<QToolButton*>(QStringLiteral("btnLoadFile"))->click();
+  EXPECT_EQ(w->txtControlFile->text(), ctl);
   EXPECT_EQ(w->txtDataFile->text(), dir.path() + QStringLiteral("/EMP.DAT"));
   EXPECT_EQ(w->txtLogFile->text(), kxOption.TempDir + QStringLiteral("EMP.LOG"));
   w->txtDataFile->clear();

@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include <charconv>
+#include <cstring>
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
@@ -189,6 +190,7 @@ struct Query::Impl {
   int row = -1;           // current row, 0-based
   bool eof = true, bof = true;
   int decoded = -1;
+  int passed = 0;         // rows let go by a forward-only query
   std::vector<RowStore::Cell> cells;
   bool charSizes = false;
   bool mapHugeMemo = false;
@@ -309,6 +311,7 @@ struct Query::Impl {
     store.reset(0);
     batch.reset();
     row = -1;
+    passed = 0;
     eof = bof = true;
     decoded = -1;
     state = DataSetState::dsInactive;
@@ -785,7 +788,15 @@ bool Query::next() {
   requireBrowse(d.get());
   if (d->state != DataSetState::dsBrowse) post();
   if (d->eof) return false;
-  if (d->row + 1 >= d->store.rowCount()) d->fetchMore();
+  if (d->row + 1 >= d->store.rowCount()) {
+    if (d->opt.forwardOnly && !d->fetchedAll && d->store.rowCount() > 0 && !d->calling) {
+      d->passed += d->store.rowCount();
+      d->store.reset(int(d->cols.size()));
+      d->row = -1;
+      d->decoded = -1;
+    }
+    d->fetchMore();
+  }
   if (d->row + 1 < d->store.rowCount()) {
     ++d->row;
     d->bof = false;
@@ -814,7 +825,7 @@ void Query::last() {
 bool Query::eof() const { return !d->active || d->eof; }
 bool Query::bof() const { return !d->active || d->bof; }
 bool Query::isEmpty() { return !d->active || d->store.rowCount() == 0; }
-int Query::recNo() const { return d->active && d->row >= 0 ? d->row + 1 : 0; }
+int Query::recNo() const { return d->active && d->row >= 0 ? d->passed + d->row + 1 : 0; }
 void Query::setRecNo(int n) {
   requireBrowse(d.get());
   while (n > d->store.rowCount() && d->fetchMore()) {}
@@ -832,6 +843,12 @@ int Query::fetchedCount() const { return d->store.rowCount(); }
 void Query::fetchAll() { if (d->active) d->fetchAllRows(); }
 
 int Query::fieldCount() const { return int(d->fields.size()); }
+const RowStore::Cell* Query::browseCells() {
+  if (d->state != DataSetState::dsBrowse || !d->hasRow() || d->cols.empty()) return nullptr;
+  d->cell(0);  // decodes the row
+  return d->cells.data();
+}
+
 Field& Query::field(int i) {
   if (i < 0 || i >= int(d->fields.size())) throw EDbError(QStringLiteral("フィールド番号 %1 は範囲外です。").arg(i));
   return *d->fields[size_t(i)];
@@ -1015,9 +1032,14 @@ QString Field::asString() const {
   return variantText(v);
 }
 namespace {
-// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
-// what QString::fromUtf8 reads back to the same bytes.
 bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
+  // ASCII eight bytes at a time
+  while (e - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ull) break;
+    p += 8;
+  }
   while (p < e) {
     const unsigned c = *p;
     if (c < 0x80) { ++p; continue; }
@@ -1036,6 +1058,11 @@ bool wellFormedUtf8(const unsigned char* p, const unsigned char* e) {
   return true;
 }
 }  // namespace
+
+bool WellFormedUtf8(const char* p, size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return wellFormedUtf8(b, b + n);
+}
 
 bool Field::appendUtf8(std::string& out) const {
   const RowStore::Cell* c = browseCell(impl(q_), index_);

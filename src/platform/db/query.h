@@ -5,6 +5,7 @@
 // store, fields with the framework's types, and editing of single-table
 // results posted back by ROWID.
 #include "platform/db/dbtypes.h"
+#include "platform/db/rowstore.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -94,6 +95,10 @@ class Params {
 };
 
 // A column of the open result. References stay valid while the query is open.
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
+// what QString::fromUtf8 reads back to the same bytes.
+bool WellFormedUtf8(const char* p, size_t n);
+
 class Field {
  public:
   const QString& fieldName() const;
@@ -162,6 +167,10 @@ struct QueryOptions {
   int rowsetSize = 50;
   int commandTimeoutMs = 0;  // 0: no limit
   bool readOnly = false;
+  // Rows already passed by next() are let go when the next rowset is
+  // fetched: memory stays one rowset however long the result; the query
+  // cannot go back (first, prior, setRecNo within the rows kept only).
+  bool forwardOnly = false;
 };
 
 class Query {
@@ -228,6 +237,10 @@ class Query {
 
   int fieldCount() const;
   Field& field(int i);
+  // The stored cells of the current row, one per field, while browsing (null
+  // otherwise): for writers that turn every cell of many rows into bytes.
+  // Valid until the query moves or changes.
+  const RowStore::Cell* browseCells();
   Field* findField(const QString& name);
   Field& fieldByName(const QString& name);   // raises EDbError when absent
   QStringList fieldNames() const;

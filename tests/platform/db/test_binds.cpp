@@ -207,3 +207,30 @@ TEST_F(Binds, FetchOnDemandAndRecordCount) {
   EXPECT_THROW(u.open(), EDbError);
   EXPECT_FALSE(u.active());
 }
+
+// A forward-only walk keeps one rowset: every row once, in order, numbered
+// from the start of the result.
+TEST_F(Binds, ForwardOnlyKeepsOneRowsetAndCountsFromTheStart) {
+  Query q(&conn);
+  q.options().rowsetSize = 3;
+  q.options().forwardOnly = true;
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT EMPNO, ENAME FROM EMP ORDER BY EMPNO"));
+  q.open();
+  QStringList seen;
+  QList<int> numbers;
+  for (; !q.eof(); q.next()) {
+    seen << q.field(0).asString() + q.field(1).asString();
+    numbers << q.recNo();
+    EXPECT_LE(q.fetchedCount(), 3);
+  }
+  ASSERT_EQ(seen.size(), 14);
+  EXPECT_EQ(seen.first(), QStringLiteral("7369SMITH"));
+  EXPECT_EQ(seen.last(), QStringLiteral("7934MILLER"));
+  for (int i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1);
+  // Open again: the count starts over.
+  q.close();
+  q.open();
+  EXPECT_EQ(q.recNo(), 1);
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("SMITH"));
+}
