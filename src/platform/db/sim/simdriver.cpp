@@ -216,7 +216,9 @@ class SimCursor : public drv::Cursor {
   bool quiet_ = false;   // an expression such a block evaluates: not a statement of its own in the log
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
-  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
+  // true when a REF CURSOR out bind came back open: its rows are this cursor's result
+  bool runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
+  void resultFromCursor(const pl::CursorState& c);
   bool registerStoredFunction(const QString& name);
   // Triggers on a table, fired around a DML statement.
   struct TriggerDef {
@@ -935,7 +937,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (cls.verb == stmt::Verb::Plsql) {
       // blocks made only of calls to the built-in packages (the scheduler's)
       // run on their own; everything else goes to the interpreter
-      if (!runBuiltins(g, binds, opt)) runPlsql(binds, opt, &g);
+      if (!runBuiltins(g, binds, opt)) res.hasRows = runPlsql(binds, opt, &g);
       return res;
     }
     switch (cls.verb) {
@@ -1359,6 +1361,13 @@ class SimPlHost : public pl::Host {
         pl::SqlColumn sc;
         sc.name = c.name;
         const QString t = c.oraType.toUpper();
+        sc.decl = c.oraType;
+        if (t == QLatin1String("NUMBER") && c.precision > 0 && c.precision < 38)
+          sc.decl = c.scale > 0 ? QStringLiteral("NUMBER(%1,%2)").arg(c.precision).arg(c.scale) : QStringLiteral("NUMBER(%1)").arg(c.precision);
+        else if (t == QLatin1String("NUMBER") && c.scale > 0)
+          sc.decl = QStringLiteral("NUMBER(38,%1)").arg(c.scale);
+        else if (t.contains(QLatin1String("CHAR")) || t == QLatin1String("RAW"))
+          sc.decl = QStringLiteral("%1(%2)").arg(t).arg(c.charSize > 0 ? c.charSize : c.byteSize);
         if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
           sc.type.b = pl::TypeSpec::Number;
           if (c.precision > 0) { sc.type.prec = c.precision; sc.type.scale = c.scale; }
@@ -1983,12 +1992,12 @@ bool SimCursor::registerStoredFunction(const QString& name) {
 
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an
 // error it does not handle reaches the client with its ORA-06512 lines.
-void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g) {
+bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g) {
   std::vector<pl::HostBind> hb;
   for (const auto& b : binds) {
     pl::HostBind h;
     h.name = b.name.startsWith(u'"') ? b.name.mid(1, b.name.size() - 2) : b.name.toUpper();
-    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult;
+    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult && b.type != FieldType::ftCursor;
     h.out = b.dir != ParamType::ptInput;
     h.size = b.size;
     const QVariant& v = b.value;
@@ -2032,10 +2041,23 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     for (const QString& l : e.stack) text += u'\n' + l;
     throw EOCINativeException(e.code, text, -1, sql_);
   }
+  bool rows = false;
+  bool closedCursor = false;
   for (size_t i = 0; i < binds.size() && i < hb.size(); ++i) {
     drv::BindValue& b = binds[i];
     if (b.dir == ParamType::ptInput) continue;
     const pl::Value& v = hb[i].value;
+    if (b.type == FieldType::ftCursor) {
+      // the first open cursor is the result the client fetches
+      b.value = QVariant();
+      if (v.k == pl::Value::Cur && v.cur && v.cur->open) {
+        if (!rows) resultFromCursor(*v.cur);
+        rows = true;
+      } else {
+        closedCursor = true;
+      }
+      continue;
+    }
     switch (v.k) {
       case pl::Value::Null: b.value = QVariant(); break;
       case pl::Value::Num:
@@ -2055,6 +2077,34 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     }
   }
   if (opt.autoCommit) s_->finish(true);
+  // a cursor bind the block left unopened has no result to describe, as with OCI
+  if (!rows && closedCursor) ora(24338, QStringLiteral("statement handle not executed"), -1, sql_);
+  return rows;
+}
+
+// The rows an open cursor variable has left, as a result set of this cursor.
+void SimCursor::resultFromCursor(const pl::CursorState& c) {
+  for (const pl::SqlColumn& sc : c.rows.cols) {
+    drv::ColumnDesc cd;
+    describeType(sc.decl.isEmpty() ? QStringLiteral("VARCHAR2(4000)") : sc.decl, cd);
+    cd.name = sc.name;
+    cols_.push_back(cd);
+  }
+  for (size_t r = c.pos; r < c.rows.data.size(); ++r) {
+    QVariantList row;
+    for (const pl::Value& v : c.rows.data[r]) {
+      switch (v.k) {
+        case pl::Value::Num: row << simDecimalText(v.n, false); break;
+        case pl::Value::Str: row << v.s; break;
+        case pl::Value::Date: row << QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC); break;
+        case pl::Value::Bytes: row << v.raw; break;
+        default: row << QVariant(); break;
+      }
+    }
+    scripted_.push_back(std::move(row));
+  }
+  scriptedPos_ = 0;
+  done_ = scripted_.empty();
 }
 
 bool SimCursor::runBuiltins(std::unique_lock<std::recursive_mutex>& g, std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {
