@@ -12,6 +12,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include "platform/db/sim/plsql/interp.h"
+#include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sim/simtimezone.h"
 #include "platform/db/sim/packages/blockrun.h"
 #include "platform/db/sim/packages/plbridge.h"
@@ -220,6 +221,10 @@ class SimCursor : public drv::Cursor {
   bool runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
   void resultFromCursor(const pl::CursorState& c);
   bool registerStoredFunction(const QString& name);
+  // pkg.f(...), schema.f(...) and schema.pkg.f(...) resolved as Oracle does and
+  // written as one-word calls the store answers through the PL/SQL runtime
+  QString qualifiedCalls(const QString& text);
+  bool registerCall(const QString& word, const QString& callee);
   // Triggers on a table, fired around a DML statement.
   struct TriggerDef {
     QString owner, name, timing;       // timing: BEFORE, AFTER
@@ -477,6 +482,9 @@ class SimSession : public drv::Session {
   int triggerDepth_ = 0;
   QString mutating_;    // the table a row trigger fires for: its SQL may not read it
   int inQuery_ = 0;     // a stored function called by a statement is running
+  // qualified stored functions statements call ("OWNER"."PKG"."F") and the
+  // one-word names the store's SQL calls them by
+  QHash<QString, QString> sqlFunctionNames_;
 
  private:
   static int progress(void* p) {
@@ -1016,6 +1024,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       forUpdate = stmt::splitForUpdate(text);
       if (forUpdate.present) text = forUpdate.body;
     }
+    text = qualifiedCalls(text);
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
@@ -1944,6 +1953,14 @@ void plFunctionInSql(sqlite3_context* c, int argc, sqlite3_value** argv) {
       return;
     }
     QString text = e.message;
+    // a unit that does not compile is reported as SQL reports it
+    static const QRegularExpression invalidUnit(QStringLiteral("PLS-00905: object (?:[^.\\s]+\\.)?(\\S+) is invalid"));
+    const auto bad = invalidUnit.match(text);
+    if (e.code == 6550 && bad.hasMatch()) {
+      const QByteArray t = QStringLiteral("ORA-06575: Package or function %1 is in an invalid state").arg(bad.captured(1)).toUtf8();
+      sqlite3_result_error(c, t.constData(), t.size());
+      return;
+    }
     // the block around the call is the stand-in's own: its line is not shown
     for (const QString& l : e.stack)
       if (!l.startsWith(QLatin1String("ORA-06512: at line "))) text += u'\n' + l;
@@ -1980,14 +1997,116 @@ bool SimCursor::registerStoredFunction(const QString& name) {
   SimPlHost host(s_);
   const pl::StoredInfo si = host.findStored(QString(), name.toUpper());
   if (!si.found || si.type != QLatin1String("FUNCTION")) return false;
+  return registerCall(name, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name));
+}
+
+bool SimCursor::registerCall(const QString& word, const QString& callee) {
   // one per connection and name; it lives as long as the connection
   static std::mutex keep;
   static std::vector<std::unique_ptr<std::pair<SimSession*, QString>>> owned;
   std::lock_guard<std::mutex> g(keep);
-  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name)));
-  const QByteArray n = name.toUtf8();
+  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, callee));
+  const QByteArray n = word.toUtf8();
   return sqlite3_create_function_v2(s_->conn(), n.constData(), -1, SQLITE_UTF8, owned.back().get(), plFunctionInSql, nullptr, nullptr, nullptr) ==
          SQLITE_OK;
+}
+
+// Oracle reads X.F(...) as a function F of the package X in the current
+// schema when there is one, else as the top-level function F of the schema
+// X; S.P.F(...) is the function F of the package P of the schema S. A name
+// that resolves to none of these is left to the statement's own checks
+// (the built-in packages among them).
+QString SimCursor::qualifiedCalls(const QString& text) {
+  const auto toks = lex::tokenize(text);
+  std::vector<const lex::Token*> sig;
+  for (const auto& t : toks)
+    if (t.kind != lex::Tok::Space && t.kind != lex::Tok::Comment) sig.push_back(&t);
+  auto isName = [&](size_t i) { return i < sig.size() && (sig[i]->kind == lex::Tok::Ident || sig[i]->kind == lex::Tok::QIdent); };
+  auto isOp = [&](size_t i, const char* o) { return i < sig.size() && sig[i]->kind == lex::Tok::Op && sig[i]->text(text) == QLatin1String(o); };
+  auto word = [&](size_t i) {
+    const QString w = sig[i]->text(text);
+    return sig[i]->kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : w.toUpper();
+  };
+  SimPlHost host(s_);
+  auto isUser = [&](const QString& n) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s_->d()->db, "SELECT 1 FROM main.DBA_USERS WHERE USERNAME = ?1", -1, &st, nullptr);
+    const QByteArray nb = n.toUtf8();
+    sqlite3_bind_text(st, 1, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+  };
+  // whether the package's specification declares a function of that name
+  auto packageFunction = [&](const pl::StoredInfo& si, const QString& f) {
+    try {
+      pl::Unit u;
+      pl::parsePackage(u, host.storedSource(si.owner, si.name, QStringLiteral("PACKAGE")), QString());
+      auto it = u.top->names.constFind(f);
+      if (it == u.top->names.constEnd() || it->kind != pl::Decl::Sub) return false;
+      for (const pl::SubDecl* sd : it->subs)
+        if (sd->function) return true;
+    } catch (const pl::PlError&) {
+      // a specification that does not compile: the call reports the package invalid
+      return true;
+    }
+    return false;
+  };
+  auto invalid = [&](const QStringList& parts, int pos) {
+    QStringList q;
+    for (const QString& p : parts) q << u'"' + p + u'"';
+    ora(904, QStringLiteral("%1: invalid identifier").arg(q.join(u'.')), pos, sql_);
+  };
+  QString out;
+  int last = 0;
+  for (size_t i = 0; i < sig.size(); ++i) {
+    if (!isName(i) || (i > 0 && isOp(i - 1, "."))) continue;
+    size_t j = i;
+    QStringList parts{word(i)};
+    while (isOp(j + 1, ".") && isName(j + 2) && parts.size() < 4) {
+      parts << word(j + 2);
+      j += 2;
+    }
+    if (parts.size() < 2 || parts.size() > 3 || !isOp(j + 1, "(")) continue;
+    if (isOp(j + 2, "+") && isOp(j + 3, ")")) continue;   // an outer-join column, t.c(+)
+    if (i > 0 && sig[i - 1]->kind == lex::Tok::Ident) {
+      // a table and its column list: INSERT INTO s.t (...)
+      const QString before = sig[i - 1]->text(text).toUpper();
+      if (before == QLatin1String("INTO") || before == QLatin1String("FROM") || before == QLatin1String("JOIN") || before == QLatin1String("UPDATE"))
+        continue;
+    }
+    QString callee;
+    if (parts.size() == 2) {
+      const pl::StoredInfo pkg = host.findStored(QString(), parts[0]);
+      if (pkg.found && pkg.type == QLatin1String("PACKAGE") && pkg.owner != QLatin1String("SYS")) {
+        if (!packageFunction(pkg, parts[1])) invalid(parts, sig[i]->pos);
+        callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[1]);
+      } else if (!pkg.found && isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
+        const pl::StoredInfo fn = host.findStored(parts[0], parts[1]);
+        if (!fn.found || fn.type != QLatin1String("FUNCTION")) invalid(parts, sig[i]->pos);
+        callee = QStringLiteral("\"%1\".\"%2\"").arg(fn.owner, fn.name);
+      } else if (!pkg.found && !parts[0].startsWith(QLatin1String("DBMS_")) && !parts[0].startsWith(QLatin1String("UTL_")) &&
+                 !parts[0].startsWith(QLatin1String("SYS")) && !parts[0].startsWith(QLatin1String("OWA"))) {
+        // neither a package nor a schema
+        invalid(parts, sig[i]->pos);
+      }
+    } else if (isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
+      const pl::StoredInfo pkg = host.findStored(parts[0], parts[1]);
+      if (!pkg.found || pkg.type != QLatin1String("PACKAGE") || !packageFunction(pkg, parts[2])) invalid(parts, sig[i]->pos);
+      callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[2]);
+    }
+    if (callee.isEmpty()) continue;
+    QString& w = s_->sqlFunctionNames_[callee];
+    if (w.isEmpty()) {
+      w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
+      registerCall(w, callee);
+    }
+    out += text.mid(last, sig[i]->pos - last) + w;
+    last = sig[j]->pos + sig[j]->len;
+    i = j;
+  }
+  if (last == 0) return text;
+  return out + text.mid(last);
 }
 
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an
