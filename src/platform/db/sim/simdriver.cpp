@@ -485,6 +485,11 @@ class SimSession : public drv::Session {
   // qualified stored functions statements call ("OWNER"."PKG"."F") and the
   // one-word names the store's SQL calls them by
   QHash<QString, QString> sqlFunctionNames_;
+  // The front-end's checks of the statements one PL/SQL call runs (a loop
+  // runs the same text again and again); they hold while no DDL runs.
+  QHash<QString, sql::FrontResult> frontChecked_;
+  quint64 frontEpoch_ = 0;
+  QString frontSchema_;
 
  private:
   static int progress(void* p) {
@@ -1076,12 +1081,24 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     };
     // Oracle's checks before anything runs: names, types, grouping, limits
     sql::FrontResult front;
-    try {
-      front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
-    } catch (const sql::SqlError& e) {
-      ora(e.code, e.text, e.pos, sql_);
-    } catch (const sql::NotHandled& n) {
-      refuse(n.what, sql_);
+    const bool reuse = s_->recursive_ > 0;
+    if (reuse && (s_->frontEpoch_ != d->storeEpoch || s_->frontSchema_ != schema)) {
+      s_->frontChecked_.clear();
+      s_->frontEpoch_ = d->storeEpoch;
+      s_->frontSchema_ = schema;
+    }
+    const auto checked = reuse ? s_->frontChecked_.constFind(text) : s_->frontChecked_.constEnd();
+    if (checked != s_->frontChecked_.constEnd()) {
+      front = *checked;
+    } else {
+      try {
+        front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
+      } catch (const sql::SqlError& e) {
+        ora(e.code, e.text, e.pos, sql_);
+      } catch (const sql::NotHandled& n) {
+        refuse(n.what, sql_);
+      }
+      if (reuse && s_->frontChecked_.size() < 1000) s_->frontChecked_.insert(text, front);
     }
     Translated tr;
     if (front.generated) {
@@ -1323,6 +1340,13 @@ class SimPlHost : public pl::Host {
         pe.message = QStringLiteral("ORA-14552: cannot perform a DDL, commit or rollback inside a query or DML");
         throw pe;
       }
+    }
+    {
+      // DDL (or anything else) a block runs may change what the statements' names are
+      const QString k = lex::firstKeyword(sql);
+      if (k != QLatin1String("SELECT") && k != QLatin1String("WITH") && k != QLatin1String("INSERT") && k != QLatin1String("UPDATE") &&
+          k != QLatin1String("DELETE") && k != QLatin1String("MERGE"))
+        s_->frontChecked_.clear();
     }
     std::vector<drv::BindValue> binds;
     for (size_t i = 0; i < vals.size(); ++i) {
@@ -2153,6 +2177,7 @@ bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
   }
   SimPlHost host(s_);
   host.lock_ = g;
+  s_->frontChecked_.clear();
   try {
     pl::runAnonymous(host, sql_, hb);
   } catch (const pl::PlError& e) {
