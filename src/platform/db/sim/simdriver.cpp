@@ -233,6 +233,17 @@ class SimCursor : public drv::Cursor {
     QString when, body;
   };
   std::vector<TriggerDef> triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns);
+
+ public:
+  // A table's enabled triggers as the dictionary lists them.
+  struct TriggerRow {
+    TriggerDef t;
+    QString type, events, action;
+  };
+
+ private:
+  std::vector<TriggerRow> triggerRows(const QString& target);
+  std::vector<TriggerDef> triggersOf(const std::vector<TriggerRow>& rows, const QString& event, const QString& text, QStringList& setColumns);
   void fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
                    const store::SessionStore::RowChange* row);
   // The table's lock in a mode that lets the statement on: waits for it, then takes it.
@@ -488,6 +499,11 @@ class SimSession : public drv::Session {
   // The front-end's checks of the statements one PL/SQL call runs (a loop
   // runs the same text again and again); they hold while no DDL runs.
   QHash<QString, sql::FrontResult> frontChecked_;
+  QHash<QString, std::vector<SimCursor::TriggerRow>> triggerRows_;   // ... and the triggers of the tables they change
+  void forgetChecked() {
+    frontChecked_.clear();
+    triggerRows_.clear();
+  }
   quint64 frontEpoch_ = 0;
   QString frontSchema_;
 
@@ -1083,7 +1099,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     sql::FrontResult front;
     const bool reuse = s_->recursive_ > 0;
     if (reuse && (s_->frontEpoch_ != d->storeEpoch || s_->frontSchema_ != schema)) {
-      s_->frontChecked_.clear();
+      s_->forgetChecked();
       s_->frontEpoch_ = d->storeEpoch;
       s_->frontSchema_ = schema;
     }
@@ -1346,7 +1362,7 @@ class SimPlHost : public pl::Host {
       const QString k = lex::firstKeyword(sql);
       if (k != QLatin1String("SELECT") && k != QLatin1String("WITH") && k != QLatin1String("INSERT") && k != QLatin1String("UPDATE") &&
           k != QLatin1String("DELETE") && k != QLatin1String("MERGE"))
-        s_->frontChecked_.clear();
+        s_->forgetChecked();
     }
     std::vector<drv::BindValue> binds;
     for (size_t i = 0; i < vals.size(); ++i) {
@@ -1725,25 +1741,35 @@ QString sqlQuoted(const QString& n) { return u'"' + QString(n).replace(u'"', QSt
 
 std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns) {
   std::vector<TriggerDef> out;
+  // a PL/SQL call's statements read them once per table while no DDL runs
+  const bool reuse = s_->recursive_ > 0 && s_->frontEpoch_ == s_->d()->storeEpoch;
+  const auto known = reuse ? s_->triggerRows_.constFind(target) : s_->triggerRows_.constEnd();
+  std::vector<TriggerRow> rows;
+  if (known != s_->triggerRows_.constEnd()) {
+    rows = *known;
+  } else {
+    rows = triggerRows(target);
+    if (reuse) s_->triggerRows_.insert(target, rows);
+  }
+  return triggersOf(rows, event, text, setColumns);
+}
+
+std::vector<SimCursor::TriggerRow> SimCursor::triggerRows(const QString& target) {
   const int dot = int(target.indexOf(u'.'));
   const QByteArray owner = target.left(dot).toUtf8(), table = target.mid(dot + 1).toUtf8();
+  std::vector<TriggerRow> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s_->d()->db,
                          "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE "
                          "FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
                          "ORDER BY rowid",
                          -1, &st, nullptr) != SQLITE_OK)
-    return out;
+    return rows;
   sqlite3_bind_text(st, 1, owner.constData(), owner.size(), SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, table.constData(), table.size(), SQLITE_TRANSIENT);
   auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
-  struct Row {
-    TriggerDef t;
-    QString type, events, action;
-  };
-  std::vector<Row> rows;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    Row r;
+    TriggerRow r;
     r.t.owner = txt(0);
     r.t.name = txt(1);
     r.type = txt(2);
@@ -1758,6 +1784,12 @@ std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, 
     rows.push_back(r);
   }
   sqlite3_finalize(st);
+  return rows;
+}
+
+std::vector<SimCursor::TriggerDef> SimCursor::triggersOf(const std::vector<TriggerRow>& rows, const QString& event, const QString& text,
+                                                         QStringList& setColumns) {
+  std::vector<TriggerDef> out;
   if (rows.empty()) return out;
   if (event == QLatin1String("MERGE")) refuse(QStringLiteral("MERGE on a table with triggers"), sql_);
   // the columns an UPDATE sets: names before "=" at the top level of its SET list
@@ -1776,7 +1808,7 @@ std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, 
       prev = (t.kind == lex::Tok::Ident) ? w.toUpper() : t.kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : QString();
     }
   }
-  for (Row& r : rows) {
+  for (TriggerRow r : rows) {
     if (!r.events.split(QStringLiteral(" OR ")).contains(event)) continue;
     if (r.type == QLatin1String("COMPOUND")) refuse(QStringLiteral("compound triggers"), sql_);
     if (r.action == QLatin1String("CALL")) refuse(QStringLiteral("CALL triggers"), sql_);
@@ -2177,7 +2209,7 @@ bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
   }
   SimPlHost host(s_);
   host.lock_ = g;
-  s_->frontChecked_.clear();
+  s_->forgetChecked();
   try {
     pl::runAnonymous(host, sql_, hb);
   } catch (const pl::PlError& e) {
