@@ -51,12 +51,13 @@ TEST_F(SampleDb, ArgumentTypesResolveInTheOwnersSchema) {
 TEST(SimArguments, CompositeArgumentsAreExpandedBefore18c) {
   const struct {
     const char* version;
-    QStringList expected;   // POSITION|SEQUENCE|DATA_LEVEL|ARGUMENT_NAME|DATA_TYPE
+    QStringList expected;   // POSITION|SEQUENCE|DATA_LEVEL|ARGUMENT_NAME|DATA_TYPE|DATA_LENGTH|DATA_PRECISION|DATA_SCALE
   } cases[] = {
       {"12.1.0.2.0",
-       {"1|1|0|R|PL/SQL RECORD", "1|2|1|X|NUMBER", "2|3|1|Y|VARCHAR2", "2|4|0|N|TABLE", "1|5|1||VARCHAR2", "3|6|0|O|OBJECT", "1|7|1|PX|NUMBER",
-        "2|8|1|PY|NUMBER", "4|9|0|E|PL/SQL RECORD", "1|10|1|DEPTNO|NUMBER", "2|11|1|DNAME|VARCHAR2", "3|12|1|LOC|VARCHAR2"}},
-      {"19.0.0.0.0", {"1|1|0|R|PL/SQL RECORD", "2|2|0|N|TABLE", "3|3|0|O|OBJECT", "4|4|0|E|PL/SQL RECORD"}},
+       {"1|1|0|R|PL/SQL RECORD|||", "1|2|1|X|NUMBER|||", "2|3|1|Y|VARCHAR2|10||", "2|4|0|N|TABLE|||", "1|5|1||VARCHAR2|10||",
+        "3|6|0|O|OBJECT|||", "1|7|1|PX|NUMBER|||", "2|8|1|PY|NUMBER||5|2", "4|9|0|E|PL/SQL RECORD|||", "1|10|1|DEPTNO|NUMBER||2|0",
+        "2|11|1|DNAME|VARCHAR2|14||", "3|12|1|LOC|VARCHAR2|13||"}},
+      {"19.0.0.0.0", {"1|1|0|R|PL/SQL RECORD|||", "2|2|0|N|TABLE|||", "3|3|0|O|OBJECT|||", "4|4|0|E|PL/SQL RECORD|||"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
@@ -73,12 +74,12 @@ TEST(SimArguments, CompositeArgumentsAreExpandedBefore18c) {
         q.setSQL(sql);
         q.execute();
       };
-      run(QStringLiteral("CREATE OR REPLACE TYPE POINT_T AS OBJECT (PX NUMBER, PY NUMBER)"));
+      run(QStringLiteral("CREATE OR REPLACE TYPE POINT_T AS OBJECT (PX NUMBER, PY NUMBER(5,2))"));
       run(QStringLiteral("CREATE OR REPLACE PACKAGE PKGX IS\n  TYPE T_REC IS RECORD (X NUMBER, Y VARCHAR2(10));\n  TYPE T_NEST IS TABLE OF VARCHAR2(10);\n"
                          "  PROCEDURE RUN_IT(R IN OUT T_REC, N IN T_NEST, O IN POINT_T, E IN DEPT%ROWTYPE);\nEND;"));
       Query q(&conn);
       q.setExpansion(false);
-      q.setSQL(QStringLiteral("SELECT POSITION, SEQUENCE, DATA_LEVEL, ARGUMENT_NAME, DATA_TYPE FROM USER_ARGUMENTS "
+      q.setSQL(QStringLiteral("SELECT POSITION, SEQUENCE, DATA_LEVEL, ARGUMENT_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM USER_ARGUMENTS "
                               "WHERE PACKAGE_NAME = 'PKGX' AND OBJECT_NAME = 'RUN_IT' ORDER BY SEQUENCE"));
       q.open();
       QStringList got;

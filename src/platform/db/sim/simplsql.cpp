@@ -640,6 +640,15 @@ class PlsqlDdl {
     }
     return {};
   }
+  // A column's or attribute's type written with its figures ("VARCHAR2(14)", "NUMBER(7,2)").
+  static QString sized(const QString& type, const QVariant& length, const QVariant& precision, const QVariant& scale) {
+    if ((type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT")) && !precision.isNull())
+      return scale.isNull() ? QStringLiteral("%1(%2)").arg(type).arg(precision.toInt())
+                            : QStringLiteral("%1(%2,%3)").arg(type).arg(precision.toInt()).arg(scale.toInt());
+    if ((type.contains(QLatin1String("CHAR")) || type == QLatin1String("RAW")) && !length.isNull() && length.toInt() > 0)
+      return QStringLiteral("%1(%2)").arg(type).arg(length.toInt());
+    return type;
+  }
   // The parts of a composite argument as servers before 18c list them in
   // ALL_ARGUMENTS: a record's fields, an object's attributes, a
   // collection's element (no name); (name, type as written) in order.
@@ -649,15 +658,17 @@ class PlsqlDdl {
     if (w.endsWith(QLatin1String("%ROWTYPE"), Qt::CaseInsensitive)) {
       const QStringList parts = w.chopped(8).toUpper().split(u'.');
       const QString owner = parts.size() >= 2 ? parts[0] : unitOwner;
-      for (const auto& r : db_.rows(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM main.DBA_TAB_COLUMNS WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID"),
+      for (const auto& r : db_.rows(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM main.DBA_TAB_COLUMNS "
+                                                   "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID"),
                                     {owner, parts.last()}))
-        out.emplace_back(r[0].toString(), r[1].toString());
+        out.emplace_back(r[0].toString(), sized(r[1].toString(), r[2], r[3], r[4]));
       return out;
     }
     if (t.dataType == QLatin1String("OBJECT")) {
-      for (const auto& r : db_.rows(QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE_OWNER, ATTR_TYPE_NAME FROM main.DBA_TYPE_ATTRS WHERE OWNER = ?1 AND TYPE_NAME = ?2 ORDER BY ATTR_NO"),
+      for (const auto& r : db_.rows(QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE FROM main.DBA_TYPE_ATTRS "
+                                                   "WHERE OWNER = ?1 AND TYPE_NAME = ?2 ORDER BY ATTR_NO"),
                                     {t.typeOwner, t.typeName}))
-        out.emplace_back(r[0].toString(), r[1].isNull() ? r[2].toString() : r[1].toString() + u'.' + r[2].toString());
+        out.emplace_back(r[0].toString(), r[1].isNull() ? sized(r[2].toString(), r[3], r[4], r[5]) : r[1].toString() + u'.' + r[2].toString());
       return out;
     }
     const bool collection = t.dataType == QLatin1String("TABLE") || t.dataType == QLatin1String("VARRAY") || t.dataType == QLatin1String("PL/SQL TABLE");
@@ -716,6 +727,18 @@ class PlsqlDdl {
                   {QStringLiteral("TYPE_NAME"), t.typeName.isEmpty() ? QVariant() : QVariant(t.typeName)},
                   {QStringLiteral("TYPE_SUBNAME"), t.typeSubname.isEmpty() ? QVariant() : QVariant(t.typeSubname)},
                   {QStringLiteral("PLS_TYPE"), t.plsType.isEmpty() ? QVariant() : QVariant(t.plsType)}});
+      if (level > 0) {
+        // a part's figures, as its declaration gives them
+        QVariantMap figures;
+        typeFigures(p.type.trimmed().toUpper(), figures, "DATA_LENGTH");
+        const QVariant scale = figures.value(QStringLiteral("SCALE"));
+        if (figures.contains(QStringLiteral("PRECISION")))
+          db_.run(QStringLiteral("UPDATE main.DBA_ARGUMENTS SET DATA_PRECISION = ?1, DATA_SCALE = ?2 WHERE OBJECT_ID = ?3 AND SUBPROGRAM_ID = ?4 AND SEQUENCE = ?5"),
+                  {figures.value(QStringLiteral("PRECISION")), scale, id, sub, sequence});
+        if (figures.contains(QStringLiteral("DATA_LENGTH")))
+          db_.run(QStringLiteral("UPDATE main.DBA_ARGUMENTS SET DATA_LENGTH = ?1 WHERE OBJECT_ID = ?2 AND SUBPROGRAM_ID = ?3 AND SEQUENCE = ?4"),
+                  {figures.value(QStringLiteral("DATA_LENGTH")), id, sub, sequence});
+      }
       if (!expand || level >= 8) return;
       int k = 1;
       for (const auto& [cname, ctype] : components(t, p.type, typeOwner)) {
