@@ -9,6 +9,9 @@
 namespace kx::db::test {
 namespace {
 
+// The suite also runs through the `oracle` driver, which does not bind REF CURSOR yet.
+bool cursorBindsRefused() { return qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"); }
+
 class PlCursors : public SampleDb {
  protected:
   // The block's DBMS_OUTPUT lines, then the error's text when it fails.
@@ -140,6 +143,7 @@ TEST_F(PlCursors, RefCursorParametersAndResults) {
 // A host cursor variable: the block opens it, and its rows reach the client
 // as the query's result set, described by the query's columns.
 TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
+  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   openCursorBlock(q, QStringLiteral("BEGIN OPEN :C FOR SELECT DEPTNO, DNAME FROM DEPT ORDER BY DEPTNO; END;"));
   EXPECT_EQ(q.fieldNames(), (QStringList{"DEPTNO", "DNAME"}));
@@ -169,6 +173,7 @@ TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
 // A cursor bind the block leaves unopened has no result: OCI reports the
 // statement handle as not executed; the block's own work stays done.
 TEST_F(PlCursors, AnUnopenedHostCursorHasNoResult) {
+  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   try {
     openCursorBlock(q, QStringLiteral("BEGIN UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40; END;"));
