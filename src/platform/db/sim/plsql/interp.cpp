@@ -1589,8 +1589,8 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
     case SK::Fetch: {
       std::shared_ptr<CursorState> held;
       if (s->target) held = cursorVariable(s->target.get(), f, false);
-      CursorState& c = s->target ? *held : cursorState(s->res, f);
       if (s->target && !held) raiseOra(1001, QStringLiteral("invalid cursor"));
+      CursorState& c = s->target ? *held : cursorState(s->res, f);
       if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));
       if (c.forUpdate && c.transaction != host_.state().transactionsEnded) raiseOra(1002, QStringLiteral("fetch out of sequence"));
       if (s->target && !s->bulk) {
