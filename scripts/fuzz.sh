@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 bdir=${KX_FUZZ_BUILD_DIR:-$root/build-fuzz}
 secs=${KX_FUZZ_SECONDS:-20}
-targets=(fuzz_parser fuzz_comments fuzz_format fuzz_sim)
+targets=(fuzz_parser fuzz_comments fuzz_format fuzz_sim fuzz_plsql)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found" >&2
@@ -27,6 +27,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
   cp fuzz/corpus/sql/* "$work/$t/corpus/"
   if [ "$t" = fuzz_sim ]; then cp fuzz/corpus/sim/* "$work/$t/corpus/"; fi
+  if [ "$t" = fuzz_plsql ]; then cp fuzz/corpus/plsql/* "$work/$t/corpus/"; fi
   echo "fuzz: $t for ${secs}s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$bdir/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \

@@ -237,6 +237,13 @@ struct Query::Impl {
     }
   }
 
+  // A block with a REF CURSOR out parameter: its rows are the result.
+  bool cursorOut() const {
+    for (int i = 0; i < params.count(); ++i)
+      if (params[i].dataType() == FieldType::ftCursor && params[i].paramType() != ParamType::ptInput) return true;
+    return false;
+  }
+
   std::vector<drv::BindValue> binds(int iterations) const {
     std::vector<drv::BindValue> out;
     for (int i = 0; i < params.count(); ++i) {
@@ -348,7 +355,7 @@ struct Query::Impl {
       isPrepared = false;
       cur.reset();
       doPrepare();
-      if (wantRows && kind != StatementKind::skSelect)
+      if (wantRows && kind != StatementKind::skSelect && !(kind == StatementKind::skPLSQL && cursorOut()))
         throw EDbError(QStringLiteral("この文は結果セットを返しません: %1").arg(preparedText.left(200)), EDbError::InvalidParams);
       drv::ExecOptions eo;
       eo.iterations = iterations;
@@ -751,7 +758,7 @@ void Query::execute(int arraySize) {
 }
 
 void Query::run() {
-  if (kind() == StatementKind::skSelect) open();
+  if (kind() == StatementKind::skSelect || (kind() == StatementKind::skPLSQL && d->cursorOut())) open();
   else execute();
 }
 

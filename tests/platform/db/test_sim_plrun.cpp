@@ -325,7 +325,7 @@ TEST_F(PlRun, StatementsOutsideTheSubsetAreRefusedByName) {
       {"DECLARE PRAGMA AUTONOMOUS_TRANSACTION; BEGIN NULL; END;", "PRAGMA AUTONOMOUS_TRANSACTION"},
       {"BEGIN GOTO x; END;", "GOTO"},
       {"DECLARE TYPE t IS TABLE OF NUMBER INDEX BY VARCHAR2(10); v t; BEGIN SELECT SAL BULK COLLECT INTO v FROM EMP; END;", "BULK COLLECT"},
-      {"DECLARE c SYS_REFCURSOR; BEGIN NULL; END;", "SYS_REFCURSOR variables"},
+      {"DECLARE c SYS_REFCURSOR; BEGIN OPEN c FOR 'DELETE FROM EMP'; END;", "OPEN FOR a statement other than a query"},
       {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('SCOTT', 'EMP'); END;", "DBMS_STATS.GATHER_TABLE_STATS"},
       {"DECLARE TYPE t IS TABLE OF NUMBER; v t; BEGIN UPDATE EMP SET SAL = SAL RETURNING SAL BULK COLLECT INTO v; END;", "RETURNING BULK COLLECT INTO"},
   };
@@ -356,6 +356,51 @@ TEST_F(PlCall, StoredFunctionsInSql) {
     EXPECT_EQ(e.message(), QStringLiteral("ORA-14551: cannot perform a DML operation inside a query\nORA-06512: at \"SCOTT.BUMP\", line 3"));
   }
   EXPECT_EQ(one(QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29025"));
+}
+
+// Qualified names of stored functions in SQL, resolved as the SQL Language
+// Reference's "Naming Conventions" of user-defined functions say: X.F is the
+// function F of the package X in the current schema when there is one, else
+// the top-level function F of the schema X; S.P.F is of the package P in S.
+TEST_F(PlCall, QualifiedStoredFunctionsInSql) {
+  const struct {
+    const char* sql;
+    const char* expected;   // the value, or the error's text
+  } cases[] = {
+      {"SELECT SCOTT.GET_DNAME(10) FROM DUAL", "ACCOUNTING"},
+      {"SELECT EMP_PKG.HEADCOUNT(20) FROM DUAL", "5"},
+      {"SELECT SCOTT.EMP_PKG.HEADCOUNT(30) FROM DUAL", "6"},
+      {"SELECT SUM(EMP_PKG.HEADCOUNT(DEPTNO)) FROM DEPT", "14"},
+      {"SELECT EMP_PKG.NOPE(20) FROM DUAL", "ORA-00904: \"EMP_PKG\".\"NOPE\": invalid identifier"},
+      {"SELECT SCOTT.NOPE(1) FROM DUAL", "ORA-00904: \"SCOTT\".\"NOPE\": invalid identifier"},
+      {"SELECT NOPE.NOPE(1) FROM DUAL", "ORA-00904: \"NOPE\".\"NOPE\": invalid identifier"},
+      {"SELECT SCOTT.NOPE.F(1) FROM DUAL", "ORA-00904: \"SCOTT\".\"NOPE\".\"F\": invalid identifier"},
+      // a procedure is no function to SQL
+      {"SELECT QPKG.P() FROM DUAL", "ORA-00904: \"QPKG\".\"P\": invalid identifier"},
+      // the package of the current schema wins over the schema of that name
+      {"SELECT QPKG.F() FROM DUAL", "1"},
+      {"SELECT SCOTT.BROKEN() FROM DUAL", "ORA-06575: Package or function BROKEN is in an invalid state"},
+      {"SELECT SCOTT.QPKG.BUMP() FROM DUAL", "ORA-14551: cannot perform a DML operation inside a query\nORA-06512: at \"SCOTT.QPKG\", line 6"},
+  };
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE QPKG IS\n  FUNCTION F RETURN NUMBER;\n  PROCEDURE P;\n  FUNCTION BUMP RETURN NUMBER;\nEND;"));
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE BODY QPKG IS\n  FUNCTION F RETURN NUMBER IS BEGIN RETURN 1; END;\n  PROCEDURE P IS BEGIN NULL; END;\n"
+                     "  FUNCTION BUMP RETURN NUMBER IS\n  BEGIN\n    UPDATE EMP SET SAL = SAL + 1;\n    RETURN 1;\n  END;\nEND;"));
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION BROKEN RETURN NUMBER IS\nBEGIN\n  RETURN NO_SUCH_THING;\nEND;"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    QString got;
+    try {
+      got = one(QString::fromUtf8(c.sql));
+    } catch (const EOCINativeException& e) {
+      got = e.message();
+    }
+    EXPECT_EQ(got, QString::fromUtf8(c.expected));
+  }
+  // a block's query calls them the same way
+  q.setSQL(QStringLiteral("BEGIN SELECT SCOTT.EMP_PKG.HEADCOUNT(10) + EMP_PKG.HEADCOUNT(20) INTO :N FROM DUAL; END;"));
+  q.params().add(QStringLiteral("N"), FieldType::ftInteger, ParamType::ptOutput);
+  q.execute();
+  EXPECT_EQ(q.paramByName(QStringLiteral("N")).asInteger(), 8);
 }
 
 // Triggers fire as the PL/SQL Language Reference describes ("Order in Which

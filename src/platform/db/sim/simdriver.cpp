@@ -13,6 +13,7 @@
 #include "platform/db/sim/simprivs.h"
 #include "platform/db/sim/simstatements.h"
 #include "platform/db/sim/plsql/interp.h"
+#include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sim/simtimezone.h"
 #include "platform/db/sim/packages/blockrun.h"
 #include "platform/db/sim/packages/plbridge.h"
@@ -217,8 +218,14 @@ class SimCursor : public drv::Cursor {
   bool quiet_ = false;   // an expression such a block evaluates: not a statement of its own in the log
   void lockTables(std::unique_lock<std::recursive_mutex>& g);
   void setTransaction();
-  void runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
+  // true when a REF CURSOR out bind came back open: its rows are this cursor's result
+  bool runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g = nullptr);
+  void resultFromCursor(const pl::CursorState& c);
   bool registerStoredFunction(const QString& name);
+  // pkg.f(...), schema.f(...) and schema.pkg.f(...) resolved as Oracle does and
+  // written as one-word calls the store answers through the PL/SQL runtime
+  QString qualifiedCalls(const QString& text);
+  bool registerCall(const QString& word, const QString& callee);
   // Triggers on a table, fired around a DML statement.
   struct TriggerDef {
     QString owner, name, timing;       // timing: BEFORE, AFTER
@@ -227,6 +234,17 @@ class SimCursor : public drv::Cursor {
     QString when, body;
   };
   std::vector<TriggerDef> triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns);
+
+ public:
+  // A table's enabled triggers as the dictionary lists them.
+  struct TriggerRow {
+    TriggerDef t;
+    QString type, events, action;
+  };
+
+ private:
+  std::vector<TriggerRow> triggerRows(const QString& target);
+  std::vector<TriggerDef> triggersOf(const std::vector<TriggerRow>& rows, const QString& event, const QString& text, QStringList& setColumns);
   void fireTrigger(const TriggerDef& t, const QString& target, const QString& event, const QStringList& setColumns,
                    const store::SessionStore::RowChange* row);
   // The table's lock in a mode that lets the statement on: waits for it, then takes it.
@@ -476,6 +494,19 @@ class SimSession : public drv::Session {
   int triggerDepth_ = 0;
   QString mutating_;    // the table a row trigger fires for: its SQL may not read it
   int inQuery_ = 0;     // a stored function called by a statement is running
+  // qualified stored functions statements call ("OWNER"."PKG"."F") and the
+  // one-word names the store's SQL calls them by
+  QHash<QString, QString> sqlFunctionNames_;
+  // The front-end's checks of the statements one PL/SQL call runs (a loop
+  // runs the same text again and again); they hold while no DDL runs.
+  QHash<QString, sql::FrontResult> frontChecked_;
+  QHash<QString, std::vector<SimCursor::TriggerRow>> triggerRows_;   // ... and the triggers of the tables they change
+  void forgetChecked() {
+    frontChecked_.clear();
+    triggerRows_.clear();
+  }
+  quint64 frontEpoch_ = 0;
+  QString frontSchema_;
 
  private:
   static int progress(void* p) {
@@ -938,7 +969,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (cls.verb == stmt::Verb::Plsql) {
       // blocks made only of calls to the built-in packages (the scheduler's)
       // run on their own; everything else goes to the interpreter
-      if (!runBuiltins(g, binds, opt)) runPlsql(binds, opt, &g);
+      if (!runBuiltins(g, binds, opt)) res.hasRows = runPlsql(binds, opt, &g);
       return res;
     }
     switch (cls.verb) {
@@ -1018,6 +1049,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       forUpdate = stmt::splitForUpdate(text);
       if (forUpdate.present) text = forUpdate.body;
     }
+    text = qualifiedCalls(text);
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
@@ -1069,12 +1101,24 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     };
     // Oracle's checks before anything runs: names, types, grouping, limits
     sql::FrontResult front;
-    try {
-      front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
-    } catch (const sql::SqlError& e) {
-      ora(e.code, e.text, e.pos, sql_);
-    } catch (const sql::NotHandled& n) {
-      refuse(n.what, sql_);
+    const bool reuse = s_->recursive_ > 0;
+    if (reuse && (s_->frontEpoch_ != d->storeEpoch || s_->frontSchema_ != schema)) {
+      s_->forgetChecked();
+      s_->frontEpoch_ = d->storeEpoch;
+      s_->frontSchema_ = schema;
+    }
+    const auto checked = reuse ? s_->frontChecked_.constFind(text) : s_->frontChecked_.constEnd();
+    if (checked != s_->frontChecked_.constEnd()) {
+      front = *checked;
+    } else {
+      try {
+        front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
+      } catch (const sql::SqlError& e) {
+        ora(e.code, e.text, e.pos, sql_);
+      } catch (const sql::NotHandled& n) {
+        refuse(n.what, sql_);
+      }
+      if (reuse && s_->frontChecked_.size() < 1000) s_->frontChecked_.insert(text, front);
     }
     Translated tr;
     if (front.generated) {
@@ -1320,6 +1364,13 @@ class SimPlHost : public pl::Host {
         throw pe;
       }
     }
+    {
+      // DDL (or anything else) a block runs may change what the statements' names are
+      const QString k = lex::firstKeyword(sql);
+      if (k != QLatin1String("SELECT") && k != QLatin1String("WITH") && k != QLatin1String("INSERT") && k != QLatin1String("UPDATE") &&
+          k != QLatin1String("DELETE") && k != QLatin1String("MERGE"))
+        s_->forgetChecked();
+    }
     std::vector<drv::BindValue> binds;
     for (size_t i = 0; i < vals.size(); ++i) {
       drv::BindValue b;
@@ -1366,6 +1417,13 @@ class SimPlHost : public pl::Host {
         pl::SqlColumn sc;
         sc.name = c.name;
         const QString t = c.oraType.toUpper();
+        sc.decl = c.oraType;
+        if (t == QLatin1String("NUMBER") && c.precision > 0 && c.precision < 38)
+          sc.decl = c.scale > 0 ? QStringLiteral("NUMBER(%1,%2)").arg(c.precision).arg(c.scale) : QStringLiteral("NUMBER(%1)").arg(c.precision);
+        else if (t == QLatin1String("NUMBER") && c.scale > 0)
+          sc.decl = QStringLiteral("NUMBER(38,%1)").arg(c.scale);
+        else if (t.contains(QLatin1String("CHAR")) || t == QLatin1String("RAW"))
+          sc.decl = QStringLiteral("%1(%2)").arg(t).arg(c.charSize > 0 ? c.charSize : c.byteSize);
         if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
           sc.type.b = pl::TypeSpec::Number;
           if (c.precision > 0) { sc.type.prec = c.precision; sc.type.scale = c.scale; }
@@ -1690,25 +1748,35 @@ QString sqlQuoted(const QString& n) { return u'"' + QString(n).replace(u'"', QSt
 
 std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns) {
   std::vector<TriggerDef> out;
+  // a PL/SQL call's statements read them once per table while no DDL runs
+  const bool reuse = s_->recursive_ > 0 && s_->frontEpoch_ == s_->d()->storeEpoch;
+  const auto known = reuse ? s_->triggerRows_.constFind(target) : s_->triggerRows_.constEnd();
+  std::vector<TriggerRow> rows;
+  if (known != s_->triggerRows_.constEnd()) {
+    rows = *known;
+  } else {
+    rows = triggerRows(target);
+    if (reuse) s_->triggerRows_.insert(target, rows);
+  }
+  return triggersOf(rows, event, text, setColumns);
+}
+
+std::vector<SimCursor::TriggerRow> SimCursor::triggerRows(const QString& target) {
   const int dot = int(target.indexOf(u'.'));
   const QByteArray owner = target.left(dot).toUtf8(), table = target.mid(dot + 1).toUtf8();
+  std::vector<TriggerRow> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s_->d()->db,
                          "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE "
                          "FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
                          "ORDER BY rowid",
                          -1, &st, nullptr) != SQLITE_OK)
-    return out;
+    return rows;
   sqlite3_bind_text(st, 1, owner.constData(), owner.size(), SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, table.constData(), table.size(), SQLITE_TRANSIENT);
   auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
-  struct Row {
-    TriggerDef t;
-    QString type, events, action;
-  };
-  std::vector<Row> rows;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    Row r;
+    TriggerRow r;
     r.t.owner = txt(0);
     r.t.name = txt(1);
     r.type = txt(2);
@@ -1723,6 +1791,12 @@ std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, 
     rows.push_back(r);
   }
   sqlite3_finalize(st);
+  return rows;
+}
+
+std::vector<SimCursor::TriggerDef> SimCursor::triggersOf(const std::vector<TriggerRow>& rows, const QString& event, const QString& text,
+                                                         QStringList& setColumns) {
+  std::vector<TriggerDef> out;
   if (rows.empty()) return out;
   if (event == QLatin1String("MERGE")) refuse(QStringLiteral("MERGE on a table with triggers"), sql_);
   // the columns an UPDATE sets: names before "=" at the top level of its SET list
@@ -1741,7 +1815,7 @@ std::vector<SimCursor::TriggerDef> SimCursor::triggersOn(const QString& target, 
       prev = (t.kind == lex::Tok::Ident) ? w.toUpper() : t.kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : QString();
     }
   }
-  for (Row& r : rows) {
+  for (TriggerRow r : rows) {
     if (!r.events.split(QStringLiteral(" OR ")).contains(event)) continue;
     if (r.type == QLatin1String("COMPOUND")) refuse(QStringLiteral("compound triggers"), sql_);
     if (r.action == QLatin1String("CALL")) refuse(QStringLiteral("CALL triggers"), sql_);
@@ -1942,6 +2016,14 @@ void plFunctionInSql(sqlite3_context* c, int argc, sqlite3_value** argv) {
       return;
     }
     QString text = e.message;
+    // a unit that does not compile is reported as SQL reports it
+    static const QRegularExpression invalidUnit(QStringLiteral("PLS-00905: object (?:[^.\\s]+\\.)?(\\S+) is invalid"));
+    const auto bad = invalidUnit.match(text);
+    if (e.code == 6550 && bad.hasMatch()) {
+      const QByteArray t = QStringLiteral("ORA-06575: Package or function %1 is in an invalid state").arg(bad.captured(1)).toUtf8();
+      sqlite3_result_error(c, t.constData(), t.size());
+      return;
+    }
     // the block around the call is the stand-in's own: its line is not shown
     for (const QString& l : e.stack)
       if (!l.startsWith(QLatin1String("ORA-06512: at line "))) text += u'\n' + l;
@@ -1978,24 +2060,126 @@ bool SimCursor::registerStoredFunction(const QString& name) {
   SimPlHost host(s_);
   const pl::StoredInfo si = host.findStored(QString(), name.toUpper());
   if (!si.found || si.type != QLatin1String("FUNCTION")) return false;
+  return registerCall(name, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name));
+}
+
+bool SimCursor::registerCall(const QString& word, const QString& callee) {
   // one per connection and name; it lives as long as the connection
   static std::mutex keep;
   static std::vector<std::unique_ptr<std::pair<SimSession*, QString>>> owned;
   std::lock_guard<std::mutex> g(keep);
-  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, QStringLiteral("\"%1\".\"%2\"").arg(si.owner, si.name)));
-  const QByteArray n = name.toUtf8();
+  owned.push_back(std::make_unique<std::pair<SimSession*, QString>>(s_, callee));
+  const QByteArray n = word.toUtf8();
   return sqlite3_create_function_v2(s_->conn(), n.constData(), -1, SQLITE_UTF8, owned.back().get(), plFunctionInSql, nullptr, nullptr, nullptr) ==
          SQLITE_OK;
 }
 
+// Oracle reads X.F(...) as a function F of the package X in the current
+// schema when there is one, else as the top-level function F of the schema
+// X; S.P.F(...) is the function F of the package P of the schema S. A name
+// that resolves to none of these is left to the statement's own checks
+// (the built-in packages among them).
+QString SimCursor::qualifiedCalls(const QString& text) {
+  const auto toks = lex::tokenize(text);
+  std::vector<const lex::Token*> sig;
+  for (const auto& t : toks)
+    if (t.kind != lex::Tok::Space && t.kind != lex::Tok::Comment) sig.push_back(&t);
+  auto isName = [&](size_t i) { return i < sig.size() && (sig[i]->kind == lex::Tok::Ident || sig[i]->kind == lex::Tok::QIdent); };
+  auto isOp = [&](size_t i, const char* o) { return i < sig.size() && sig[i]->kind == lex::Tok::Op && sig[i]->text(text) == QLatin1String(o); };
+  auto word = [&](size_t i) {
+    const QString w = sig[i]->text(text);
+    return sig[i]->kind == lex::Tok::QIdent ? w.mid(1, w.size() - 2) : w.toUpper();
+  };
+  SimPlHost host(s_);
+  auto isUser = [&](const QString& n) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s_->d()->db, "SELECT 1 FROM main.DBA_USERS WHERE USERNAME = ?1", -1, &st, nullptr);
+    const QByteArray nb = n.toUtf8();
+    sqlite3_bind_text(st, 1, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+  };
+  // whether the package's specification declares a function of that name
+  auto packageFunction = [&](const pl::StoredInfo& si, const QString& f) {
+    try {
+      pl::Unit u;
+      pl::parsePackage(u, host.storedSource(si.owner, si.name, QStringLiteral("PACKAGE")), QString());
+      auto it = u.top->names.constFind(f);
+      if (it == u.top->names.constEnd() || it->kind != pl::Decl::Sub) return false;
+      for (const pl::SubDecl* sd : it->subs)
+        if (sd->function) return true;
+    } catch (const pl::PlError&) {
+      // a specification that does not compile: the call reports the package invalid
+      return true;
+    }
+    return false;
+  };
+  auto invalid = [&](const QStringList& parts, int pos) {
+    QStringList q;
+    for (const QString& p : parts) q << u'"' + p + u'"';
+    ora(904, QStringLiteral("%1: invalid identifier").arg(q.join(u'.')), pos, sql_);
+  };
+  QString out;
+  int last = 0;
+  for (size_t i = 0; i < sig.size(); ++i) {
+    if (!isName(i) || (i > 0 && isOp(i - 1, "."))) continue;
+    size_t j = i;
+    QStringList parts{word(i)};
+    while (isOp(j + 1, ".") && isName(j + 2) && parts.size() < 4) {
+      parts << word(j + 2);
+      j += 2;
+    }
+    if (parts.size() < 2 || parts.size() > 3 || !isOp(j + 1, "(")) continue;
+    if (isOp(j + 2, "+") && isOp(j + 3, ")")) continue;   // an outer-join column, t.c(+)
+    if (i > 0 && sig[i - 1]->kind == lex::Tok::Ident) {
+      // a table and its column list: INSERT INTO s.t (...)
+      const QString before = sig[i - 1]->text(text).toUpper();
+      if (before == QLatin1String("INTO") || before == QLatin1String("FROM") || before == QLatin1String("JOIN") || before == QLatin1String("UPDATE"))
+        continue;
+    }
+    QString callee;
+    if (parts.size() == 2) {
+      const pl::StoredInfo pkg = host.findStored(QString(), parts[0]);
+      if (pkg.found && pkg.type == QLatin1String("PACKAGE") && pkg.owner != QLatin1String("SYS")) {
+        if (!packageFunction(pkg, parts[1])) invalid(parts, sig[i]->pos);
+        callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[1]);
+      } else if (!pkg.found && isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
+        const pl::StoredInfo fn = host.findStored(parts[0], parts[1]);
+        if (!fn.found || fn.type != QLatin1String("FUNCTION")) invalid(parts, sig[i]->pos);
+        callee = QStringLiteral("\"%1\".\"%2\"").arg(fn.owner, fn.name);
+      } else if (!pkg.found && !parts[0].startsWith(QLatin1String("DBMS_")) && !parts[0].startsWith(QLatin1String("UTL_")) &&
+                 !parts[0].startsWith(QLatin1String("SYS")) && !parts[0].startsWith(QLatin1String("OWA"))) {
+        // neither a package nor a schema
+        invalid(parts, sig[i]->pos);
+      }
+    } else if (isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
+      const pl::StoredInfo pkg = host.findStored(parts[0], parts[1]);
+      if (!pkg.found || pkg.type != QLatin1String("PACKAGE") || !packageFunction(pkg, parts[2])) invalid(parts, sig[i]->pos);
+      callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[2]);
+    }
+    if (callee.isEmpty()) continue;
+    QString& w = s_->sqlFunctionNames_[callee];
+    if (w.isEmpty()) {
+      w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
+      registerCall(w, callee);
+    }
+    out += text.mid(last, sig[i]->pos - last) + w;
+    last = sig[j]->pos + sig[j]->len;
+    i = j;
+  }
+  if (last == 0) return text;
+  return out + text.mid(last);
+}
+
 // A block or CALL: run by the PL/SQL runtime with the caller's binds; an
 // error it does not handle reaches the client with its ORA-06512 lines.
-void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g) {
+bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt, std::unique_lock<std::recursive_mutex>* g) {
   std::vector<pl::HostBind> hb;
   for (const auto& b : binds) {
     pl::HostBind h;
     h.name = b.name.startsWith(u'"') ? b.name.mid(1, b.name.size() - 2) : b.name.toUpper();
-    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult;
+    h.in = b.dir != ParamType::ptOutput && b.dir != ParamType::ptResult && b.type != FieldType::ftCursor;
     h.out = b.dir != ParamType::ptInput;
     h.size = b.size;
     const QVariant& v = b.value;
@@ -2032,6 +2216,7 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
   }
   SimPlHost host(s_);
   host.lock_ = g;
+  s_->forgetChecked();
   try {
     pl::runAnonymous(host, sql_, hb);
   } catch (const pl::PlError& e) {
@@ -2039,10 +2224,23 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     for (const QString& l : e.stack) text += u'\n' + l;
     throw EOCINativeException(e.code, text, -1, sql_);
   }
+  bool rows = false;
+  bool closedCursor = false;
   for (size_t i = 0; i < binds.size() && i < hb.size(); ++i) {
     drv::BindValue& b = binds[i];
     if (b.dir == ParamType::ptInput) continue;
     const pl::Value& v = hb[i].value;
+    if (b.type == FieldType::ftCursor) {
+      // the first open cursor is the result the client fetches
+      b.value = QVariant();
+      if (v.k == pl::Value::Cur && v.cur && v.cur->open) {
+        if (!rows) resultFromCursor(*v.cur);
+        rows = true;
+      } else {
+        closedCursor = true;
+      }
+      continue;
+    }
     switch (v.k) {
       case pl::Value::Null: b.value = QVariant(); break;
       case pl::Value::Num:
@@ -2062,6 +2260,34 @@ void SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     }
   }
   if (opt.autoCommit) s_->finish(true);
+  // a cursor bind the block left unopened has no result to describe, as with OCI
+  if (!rows && closedCursor) ora(24338, QStringLiteral("statement handle not executed"), -1, sql_);
+  return rows;
+}
+
+// The rows an open cursor variable has left, as a result set of this cursor.
+void SimCursor::resultFromCursor(const pl::CursorState& c) {
+  for (const pl::SqlColumn& sc : c.rows.cols) {
+    drv::ColumnDesc cd;
+    describeType(sc.decl.isEmpty() ? QStringLiteral("VARCHAR2(4000)") : sc.decl, cd);
+    cd.name = sc.name;
+    cols_.push_back(cd);
+  }
+  for (size_t r = c.pos; r < c.rows.data.size(); ++r) {
+    QVariantList row;
+    for (const pl::Value& v : c.rows.data[r]) {
+      switch (v.k) {
+        case pl::Value::Num: row << simDecimalText(v.n, false); break;
+        case pl::Value::Str: row << v.s; break;
+        case pl::Value::Date: row << QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC); break;
+        case pl::Value::Bytes: row << v.raw; break;
+        default: row << QVariant(); break;
+      }
+    }
+    scripted_.push_back(std::move(row));
+  }
+  scriptedPos_ = 0;
+  done_ = scripted_.empty();
 }
 
 bool SimCursor::runBuiltins(std::unique_lock<std::recursive_mutex>& g, std::vector<drv::BindValue>& binds, const drv::ExecOptions& opt) {

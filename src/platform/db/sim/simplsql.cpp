@@ -18,6 +18,7 @@
 #include <QSet>
 #include <sqlite3.h>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -625,21 +626,133 @@ class PlsqlDdl {
     return t;
   }
 
+  // The text a package's specification declares a type with, after IS, up to its ";".
+  static QString packageTypeText(const QString& source, const QString& type) {
+    const QRegularExpression re(QStringLiteral("\\bTYPE\\s+\"?%1\"?\\s+IS\\s+").arg(QRegularExpression::escape(type)),
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(source);
+    if (!m.hasMatch()) return {};
+    int depth = 0;
+    for (int i = int(m.capturedEnd()); i < source.size(); ++i) {
+      if (source[i] == u'(') ++depth;
+      else if (source[i] == u')') --depth;
+      else if (source[i] == u';' && depth == 0) return source.mid(m.capturedEnd(), i - m.capturedEnd()).trimmed();
+    }
+    return {};
+  }
+  // A column's or attribute's type written with its figures ("VARCHAR2(14)", "NUMBER(7,2)").
+  static QString sized(const QString& type, const QVariant& length, const QVariant& precision, const QVariant& scale) {
+    if ((type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT")) && !precision.isNull())
+      return scale.isNull() ? QStringLiteral("%1(%2)").arg(type).arg(precision.toInt())
+                            : QStringLiteral("%1(%2,%3)").arg(type).arg(precision.toInt()).arg(scale.toInt());
+    if ((type.contains(QLatin1String("CHAR")) || type == QLatin1String("RAW")) && !length.isNull() && length.toInt() > 0)
+      return QStringLiteral("%1(%2)").arg(type).arg(length.toInt());
+    return type;
+  }
+  // The parts of a composite argument as servers before 18c list them in
+  // ALL_ARGUMENTS: a record's fields, an object's attributes, a
+  // collection's element (no name); (name, type as written) in order.
+  std::vector<std::pair<QString, QString>> components(const ArgType& t, const QString& written, const QString& unitOwner) {
+    std::vector<std::pair<QString, QString>> out;
+    const QString w = written.trimmed();
+    if (w.endsWith(QLatin1String("%ROWTYPE"), Qt::CaseInsensitive)) {
+      const QStringList parts = w.chopped(8).toUpper().split(u'.');
+      const QString owner = parts.size() >= 2 ? parts[0] : unitOwner;
+      for (const auto& r : db_.rows(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM main.DBA_TAB_COLUMNS "
+                                                   "WHERE OWNER = ?1 AND TABLE_NAME = ?2 ORDER BY COLUMN_ID"),
+                                    {owner, parts.last()}))
+        out.emplace_back(r[0].toString(), sized(r[1].toString(), r[2], r[3], r[4]));
+      return out;
+    }
+    if (t.dataType == QLatin1String("OBJECT")) {
+      for (const auto& r : db_.rows(QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE FROM main.DBA_TYPE_ATTRS "
+                                                   "WHERE OWNER = ?1 AND TYPE_NAME = ?2 ORDER BY ATTR_NO"),
+                                    {t.typeOwner, t.typeName}))
+        out.emplace_back(r[0].toString(), r[1].isNull() ? sized(r[2].toString(), r[3], r[4], r[5]) : r[1].toString() + u'.' + r[2].toString());
+      return out;
+    }
+    const bool collection = t.dataType == QLatin1String("TABLE") || t.dataType == QLatin1String("VARRAY") || t.dataType == QLatin1String("PL/SQL TABLE");
+    if (collection && t.typeSubname.isEmpty() && !t.typeName.isEmpty()) {
+      const auto r = db_.rows(QStringLiteral("SELECT ELEM_TYPE_OWNER, ELEM_TYPE_NAME FROM main.DBA_COLL_TYPES WHERE OWNER = ?1 AND TYPE_NAME = ?2"),
+                              {t.typeOwner, t.typeName});
+      if (!r.empty()) out.emplace_back(QString(), r.front()[0].isNull() ? r.front()[1].toString() : r.front()[0].toString() + u'.' + r.front()[1].toString());
+      return out;
+    }
+    if (t.typeSubname.isEmpty() || (!collection && t.dataType != QLatin1String("PL/SQL RECORD"))) return out;
+    const QString body = packageTypeText(storedSpec(t.typeOwner, t.typeName) + u'\n' + currentSource_, t.typeSubname);
+    if (t.dataType == QLatin1String("PL/SQL RECORD")) {
+      const int open = body.indexOf(u'('), close = body.lastIndexOf(u')');
+      if (open < 0 || close < open) return out;
+      const QString list = body.mid(open + 1, close - open - 1);
+      int depth = 0, from = 0;
+      auto field = [&](const QString& f) {
+        QString x = f.trimmed();
+        static const QRegularExpression tail(QStringLiteral("\\s+(NOT\\s+NULL|DEFAULT)\\b.*$|\\s*:=.*$"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        x.remove(tail);
+        const int sp = x.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (sp > 0) out.emplace_back(x.left(sp).remove(u'"').toUpper(), x.mid(sp).trimmed().toUpper());
+      };
+      for (int i = 0; i < list.size(); ++i) {
+        if (list[i] == u'(') ++depth;
+        else if (list[i] == u')') --depth;
+        else if (list[i] == u',' && depth == 0) { field(list.mid(from, i - from)); from = i + 1; }
+      }
+      field(list.mid(from));
+      return out;
+    }
+    static const QRegularExpression of(QStringLiteral("\\bOF\\s+(.+?)(\\s+NOT\\s+NULL)?(\\s+INDEX\\s+BY\\b.*)?$"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = of.match(body);
+    if (m.hasMatch()) out.emplace_back(QString(), m.captured(1).trimmed().toUpper());
+    return out;
+  }
+
   void arguments(const QString& owner, const QString& object, const QVariant& package, qint64 id, int sub, const QVariant& overload,
                  const plsql::Subprogram& sp) {
     int seq = 1;
-    auto row = [&](const QVariant& name, int position, int sequence, const plsql::Param& p) {
-      const ArgType t = argType(p.type, owner, package.toString(), currentSource_);
+    // before 18c a composite argument is followed by rows for its parts, a level deeper
+    const bool expand = c_.d->ver < 18000000;
+    std::function<void(const QVariant&, int, int, const plsql::Param&, int, const QString&, const QString&)> rowAt;
+    rowAt = [&](const QVariant& name, int position, int sequence, const plsql::Param& p, int level, const QString& typeOwner,
+                const QString& typePackage) {
+      const ArgType t = argType(p.type, typeOwner, typePackage, typePackage == package.toString() ? currentSource_ : storedSpec(typeOwner, typePackage));
       db_.insert(QStringLiteral("DBA_ARGUMENTS"),
                  {{QStringLiteral("OWNER"), owner}, {QStringLiteral("OBJECT_NAME"), object}, {QStringLiteral("PACKAGE_NAME"), package},
                   {QStringLiteral("OBJECT_ID"), id}, {QStringLiteral("OVERLOAD"), overload}, {QStringLiteral("SUBPROGRAM_ID"), sub},
                   {QStringLiteral("ARGUMENT_NAME"), name}, {QStringLiteral("POSITION"), position}, {QStringLiteral("SEQUENCE"), sequence},
-                  {QStringLiteral("DATA_LEVEL"), 0}, {QStringLiteral("DATA_TYPE"), t.dataType.isEmpty() ? QVariant() : QVariant(t.dataType)},
+                  {QStringLiteral("DATA_LEVEL"), level}, {QStringLiteral("DATA_TYPE"), t.dataType.isEmpty() ? QVariant() : QVariant(t.dataType)},
                   {QStringLiteral("DEFAULTED"), p.defaulted ? QStringLiteral("Y") : QStringLiteral("N")}, {QStringLiteral("IN_OUT"), p.mode},
                   {QStringLiteral("TYPE_OWNER"), t.typeOwner.isEmpty() ? QVariant() : QVariant(t.typeOwner)},
                   {QStringLiteral("TYPE_NAME"), t.typeName.isEmpty() ? QVariant() : QVariant(t.typeName)},
                   {QStringLiteral("TYPE_SUBNAME"), t.typeSubname.isEmpty() ? QVariant() : QVariant(t.typeSubname)},
                   {QStringLiteral("PLS_TYPE"), t.plsType.isEmpty() ? QVariant() : QVariant(t.plsType)}});
+      if (level > 0) {
+        // a part's figures, as its declaration gives them
+        QVariantMap figures;
+        typeFigures(p.type.trimmed().toUpper(), figures, "DATA_LENGTH");
+        const QVariant scale = figures.value(QStringLiteral("SCALE"));
+        if (figures.contains(QStringLiteral("PRECISION")))
+          db_.run(QStringLiteral("UPDATE main.DBA_ARGUMENTS SET DATA_PRECISION = ?1, DATA_SCALE = ?2 WHERE OBJECT_ID = ?3 AND SUBPROGRAM_ID = ?4 AND SEQUENCE = ?5"),
+                  {figures.value(QStringLiteral("PRECISION")), scale, id, sub, sequence});
+        if (figures.contains(QStringLiteral("DATA_LENGTH")))
+          db_.run(QStringLiteral("UPDATE main.DBA_ARGUMENTS SET DATA_LENGTH = ?1 WHERE OBJECT_ID = ?2 AND SUBPROGRAM_ID = ?3 AND SEQUENCE = ?4"),
+                  {figures.value(QStringLiteral("DATA_LENGTH")), id, sub, sequence});
+      }
+      if (!expand || level >= 8) return;
+      int k = 1;
+      for (const auto& [cname, ctype] : components(t, p.type, typeOwner)) {
+        plsql::Param cp;
+        cp.mode = p.mode;
+        cp.type = ctype;
+        // a part's type is named in the schema and package that declared the composite
+        const QString nextPackage = !t.typeSubname.isEmpty() ? t.typeName : QString();
+        rowAt(cname.isEmpty() ? QVariant() : QVariant(cname), k++, seq++, cp, level + 1, t.typeOwner.isEmpty() ? typeOwner : t.typeOwner,
+              nextPackage);
+      }
+    };
+    auto row = [&](const QVariant& name, int position, int sequence, const plsql::Param& p) {
+      rowAt(name, position, sequence, p, 0, owner, package.toString());
     };
     if (sp.function) {
       plsql::Param ret;

@@ -133,6 +133,12 @@ DmlShape dmlShape(const QString& verb, const QString& text) {
   return out;
 }
 
+// Whether a query locks the rows it reads (SELECT ... FOR UPDATE).
+bool locksRows(const QString& query) {
+  static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+UPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
+  return query.contains(forUpdate);
+}
+
 // The marker standing for the ROWID of the row a RETURNING clause reads.
 const QString kRowidMarker = QStringLiteral("'-424242424242'");
 
@@ -513,7 +519,11 @@ void Interp::resolveExpr(Ex* e, Frame* f) {
   if (e->k == XK::Attr) {
     // cursor%FOUND and friends; anything else is not an expression here
     Ex* base = e->kids[0].get();
-    if (base->res.kind != Resolved::Cursor && base->res.kind != Resolved::PkgCursor)
+    const Resolved& br = base->res;
+    const bool variable = br.kind == Resolved::Bind ||
+                          ((br.kind == Resolved::Local || br.kind == Resolved::Global) && br.var && br.fields.isEmpty() && !base->call &&
+                           resolveType(br.var->type, br.kind == Resolved::Local ? br.frameOf : br.pkg->frame.get()).b == TypeSpec::RefCursor);
+    if (br.kind != Resolved::Cursor && br.kind != Resolved::PkgCursor && !variable)
       compileError(e->line, e->col, QStringLiteral("PLS-00324: cursor attribute may not be applied to non-cursor '%1'").arg(base->parts.join(u'.')));
     return;
   }
@@ -910,8 +920,15 @@ void Interp::checkStored(Unit* u, Ex* e) {
   } catch (PlError& er) {
     if (er.code != 6550) throw;
     u->sub->checked = false;
-    host_.state().units.erase(u->owner + u'.' + u->name);
-    compileError(e->line, e->col, QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(u->owner, u->name));
+    // the unit may still be referred to further up: retired, not destroyed
+    const QString owner = u->owner, name = u->name;
+    SessionState& st = host_.state();
+    auto it = st.units.find(owner + u'.' + name);
+    if (it != st.units.end()) {
+      st.retired.push_back(std::move(it->second.second));
+      st.units.erase(it);
+    }
+    compileError(e->line, e->col, QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(owner, name));
   }
 }
 
@@ -1168,15 +1185,40 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         }
         break;
       case SK::Open: case SK::Fetch: case SK::Close: {
-        Ex probe;
-        probe.k = XK::Name;
-        probe.parts = s->name.split(u'.');
-        probe.line = s->line;
-        probe.col = s->col;
-        resolveName(&probe, f);
-        if (probe.res.kind != Resolved::Cursor && probe.res.kind != Resolved::PkgCursor)
+        if (!s->target) {
+          auto probe = std::make_unique<Ex>();
+          probe->k = XK::Name;
+          probe->parts = s->name.split(u'.');
+          probe->line = s->line;
+          probe->col = s->col;
+          resolveName(probe.get(), f);
+          if (probe->res.kind == Resolved::Local || probe->res.kind == Resolved::Global) s->target = std::move(probe);
+          else s->res = probe->res;
+        } else {
+          resolveExpr(s->target.get(), f);
+        }
+        const bool variable = bool(s->target);
+        if (variable) {
+          // a cursor variable: a local or package variable of a REF CURSOR type, or a host's
+          const Resolved& r = s->target->res;
+          if (r.kind != Resolved::Bind && (!r.var || !r.fields.isEmpty() || s->target->call ||
+                                           resolveType(r.var->type, r.kind == Resolved::Local ? r.frameOf : r.pkg->frame.get()).b != TypeSpec::RefCursor))
+            compileError(s->line, s->col, QStringLiteral("PLS-00456: item '%1' is not a cursor").arg(s->name));
+          if (s->k == SK::Open && !s->sql && !s->e)
+            compileError(s->line, s->col, QStringLiteral("PLS-00382: expression is of wrong type"));
+          if (s->k == SK::Open && r.var && r.var->isParam && r.var->constant)
+            compileError(s->line, s->col, QStringLiteral("PLS-00361: IN cursor '%1' cannot be OPEN'ed").arg(s->name));
+        } else if (s->res.kind != Resolved::Cursor && s->res.kind != Resolved::PkgCursor) {
           compileError(s->line, s->col, QStringLiteral("PLS-00456: item '%1' is not a cursor").arg(s->name));
-        s->res = probe.res;
+        } else if (s->k == SK::Open && (s->sql || s->e)) {
+          compileError(s->line, s->col, QStringLiteral("PLS-00382: expression is of wrong type"));
+        }
+        if (s->sql) compileSql(*s->sql, f);
+        if (s->e) resolveExpr(s->e.get(), f);
+        for (auto& [mode, ex] : s->usingArgs) {
+          if (mode) refusePl(QStringLiteral("OUT binds of OPEN FOR"));
+          resolveExpr(ex.get(), f);
+        }
         for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
         for (auto& t : s->into) checkTarget(t.get(), f);
         if (s->limit) resolveExpr(s->limit.get(), f);
@@ -1510,8 +1552,10 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
         sqlRowcount_ = r.rows;
         sqlFound_ = r.rows > 0 ? 1 : 0;
       }
-      if (k == QLatin1String("COMMIT") || (k == QLatin1String("ROLLBACK") && !s->sql->text.contains(QLatin1String(" TO "), Qt::CaseInsensitive)))
+      if (k == QLatin1String("COMMIT") || (k == QLatin1String("ROLLBACK") && !s->sql->text.contains(QLatin1String(" TO "), Qt::CaseInsensitive))) {
+        ++host_.state().transactionsEnded;
         host_.savepoint(callSave_);
+      }
       return {};
     }
     case SK::SelectInto: {
@@ -1538,14 +1582,33 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return {};
     }
     case SK::Open: {
+      if (s->target) {
+        openFor(s, f);
+        return {};
+      }
       CursorState& c = cursorState(s->res, f);
       if (c.open) raiseOra(6511, QStringLiteral("PL/SQL: cursor already open"));
       openCursor(s->res, s->cursorArgs, f, c);
       return {};
     }
     case SK::Fetch: {
-      CursorState& c = cursorState(s->res, f);
+      std::shared_ptr<CursorState> held;
+      if (s->target) held = cursorVariable(s->target.get(), f, false);
+      if (s->target && !held) raiseOra(1001, QStringLiteral("invalid cursor"));
+      CursorState& c = s->target ? *held : cursorState(s->res, f);
       if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));
+      if (c.forUpdate && c.transaction != host_.state().transactionsEnded) raiseOra(1002, QStringLiteral("fetch out of sequence"));
+      if (s->target && !s->bulk) {
+        // a cursor variable's query is known only now: its row must fit the INTO list
+        const size_t n = c.rows.cols.size();
+        bool fits = s->into.size() == n;
+        if (s->into.size() == 1 && n > 1) {
+          TypeSpec t;
+          Value* dst = lvalue(s->into[0].get(), f, t);
+          fits = t.b == TypeSpec::Record && dst->rec && dst->rec->fields.size() == n;
+        }
+        if (!fits) raiseOra(6504, QStringLiteral("PL/SQL: Return types of Result Set variables or query do not match"));
+      }
       c.fetched = true;
       if (s->bulk) {
         // up to LIMIT rows (all that are left without one); %NOTFOUND once fewer came
@@ -1574,7 +1637,10 @@ Flow Interp::runStmt(Stmt* s, Frame& f) {
       return {};
     }
     case SK::Close: {
-      CursorState& c = cursorState(s->res, f);
+      std::shared_ptr<CursorState> held;
+      if (s->target) held = cursorVariable(s->target.get(), f, false);
+      if (s->target && !held) raiseOra(1001, QStringLiteral("invalid cursor"));
+      CursorState& c = s->target ? *held : cursorState(s->res, f);
       if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));
       c = CursorState();
       return {};
@@ -1727,6 +1793,77 @@ void Interp::openCursor(const Resolved& r, std::vector<Arg>& args, Frame& f, Cur
   c.count = 0;
   c.found = false;
   c.fetched = false;
+  c.forUpdate = locksRows(cd->query->text);
+  c.transaction = host_.state().transactionsEnded;
+}
+
+std::shared_ptr<CursorState> Interp::cursorVariable(Ex* target, Frame& f, bool make) {
+  if (!make) {
+    const Value v = eval(target, f);
+    return v.k == Value::Cur ? v.cur : nullptr;
+  }
+  TypeSpec t;
+  Value* v = lvalue(target, f, t);
+  if (v->k != Value::Cur || !v->cur) {
+    Value nv;
+    nv.k = Value::Cur;
+    nv.cur = std::make_shared<CursorState>();
+    *v = std::move(nv);
+  }
+  return v->cur;
+}
+
+// OPEN cursor_variable FOR a query or a string: the rows are read now, as
+// for an explicit cursor; a variable already open is reopened in place, so
+// every variable pointing at its work area sees the new query.
+void Interp::openFor(Stmt* s, Frame& f) {
+  SqlResult rows;
+  bool forUpdate = false;
+  if (s->sql) {
+    rows = runSql(*s->sql, f, -1);
+    forUpdate = locksRows(s->sql->text);
+  } else {
+    const QString text = toText(eval(s->e.get(), f), host_.dateFormat()).trimmed();
+    if (text.isEmpty()) raiseOra(6535, QStringLiteral("statement string in OPEN is NULL or 0 length"));
+    const QString k = lex::firstKeyword(text);
+    if (k != QLatin1String("SELECT") && k != QLatin1String("WITH")) refusePl(QStringLiteral("OPEN FOR a statement other than a query"));
+    if (text.endsWith(u';')) raiseOra(911, QStringLiteral("invalid character"));
+    // placeholders take the USING values by position
+    QString sql;
+    int last = 0, marks = 0;
+    for (const auto& t : lex::tokenize(text)) {
+      if (t.kind != lex::Tok::Bind) continue;
+      sql += text.mid(last, t.pos - last) + QStringLiteral(":KX%1").arg(++marks);
+      last = t.pos + t.len;
+    }
+    sql += text.mid(last);
+    if (marks > int(s->usingArgs.size())) raiseOra(1008, QStringLiteral("not all variables bound"));
+    if (marks < int(s->usingArgs.size())) raiseOra(1006, QStringLiteral("bind variable does not exist"));
+    std::vector<Value> vals;
+    for (auto& u : s->usingArgs) {
+      Value v = eval(u.second.get(), f);
+      if (v.k == Value::Bool || v.k == Value::Rec || v.k == Value::Coll || v.k == Value::Cur)
+        compileErrorAtRun(s->line, s->col, QStringLiteral("PLS-00457: expressions have to be of SQL types"));
+      vals.push_back(std::move(v));
+    }
+    const QString unitOwner = f.unit ? f.unit->owner : QString();
+    const QString was = host_.currentSchema();
+    if (!unitOwner.isEmpty()) host_.setCurrentSchema(unitOwner);
+    try {
+      rows = host_.exec(sql, vals, -1);
+    } catch (...) {
+      host_.setCurrentSchema(was);
+      throw;
+    }
+    host_.setCurrentSchema(was);
+    forUpdate = locksRows(text);
+  }
+  std::shared_ptr<CursorState> c = cursorVariable(s->target.get(), f, true);
+  *c = CursorState();
+  c->rows = std::move(rows);
+  c->open = true;
+  c->forUpdate = forUpdate;
+  c->transaction = host_.state().transactionsEnded;
 }
 
 SqlResult Interp::runSql(SqlText& s, Frame& f, int maxRows) {
@@ -1734,7 +1871,7 @@ SqlResult Interp::runSql(SqlText& s, Frame& f, int maxRows) {
   vals.reserve(s.binds.size());
   for (auto& b : s.binds) {
     Value v = eval(b.get(), f);
-    if (v.k == Value::Bool || v.k == Value::Rec || v.k == Value::Coll)
+    if (v.k == Value::Bool || v.k == Value::Rec || v.k == Value::Coll || v.k == Value::Cur)
       compileError(s.line, s.col, QStringLiteral("PLS-00382: expression is of wrong type"));
     vals.push_back(std::move(v));
   }
@@ -1826,8 +1963,10 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
   sqlRowcount_ = r.rows;
   sqlFound_ = r.rows > 0 ? 1 : 0;
   if (k == QLatin1String("COMMIT") || k == QLatin1String("ROLLBACK") || k == QLatin1String("CREATE") || k == QLatin1String("ALTER") ||
-      k == QLatin1String("DROP") || k == QLatin1String("TRUNCATE") || k == QLatin1String("GRANT") || k == QLatin1String("REVOKE"))
+      k == QLatin1String("DROP") || k == QLatin1String("TRUNCATE") || k == QLatin1String("GRANT") || k == QLatin1String("REVOKE")) {
+    ++host_.state().transactionsEnded;
     host_.savepoint(callSave_);
+  }
 }
 
 [[noreturn]] void Interp::raiseResolved(const Resolved& r) {

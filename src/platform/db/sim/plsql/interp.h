@@ -15,6 +15,19 @@ struct SqlResult {
   std::vector<std::vector<Value>> data;
 };
 
+// An open cursor's work area: an explicit cursor's, or the one a cursor
+// variable points at.
+struct CursorState {
+  bool open = false;
+  SqlResult rows;                  // fetched when opened: the query sees the data as it was then
+  size_t pos = 0;
+  qint64 count = 0;
+  bool found = false;
+  bool fetched = false;
+  bool forUpdate = false;          // its query locks rows: a fetch after the transaction ends is out of sequence
+  quint64 transaction = 0;         // SessionState::transactionsEnded when it was opened
+};
+
 struct StoredInfo {
   bool found = false;
   QString owner, name, type, status;   // type: PROCEDURE, FUNCTION, PACKAGE, ...
@@ -52,6 +65,7 @@ struct SessionState {
   std::vector<std::unique_ptr<Unit>> retired;                           // replaced while they may still run
   QString lastBacktrace;
   int callDepth = 0;                   // calls under way (a trigger's block inside a block)
+  quint64 transactionsEnded = 0;       // COMMITs and ROLLBACKs the runtime has run in this session
   // DBMS_DEBUG: as a target (INITIALIZE, DEBUG_ON) and as a debugger (ATTACH_SESSION)
   std::shared_ptr<DebugChannel> debugTarget;
   bool debugOn = false;

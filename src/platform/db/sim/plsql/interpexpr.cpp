@@ -236,7 +236,17 @@ Value Interp::eval(Ex* e, Frame& f) {
 
 Value Interp::evalAttr(Ex* e, Frame& f) {
   Ex* base = e->kids[0].get();
-  CursorState& c = cursorState(base->res, f);
+  std::shared_ptr<CursorState> held;
+  const bool variable = base->res.kind != Resolved::Cursor && base->res.kind != Resolved::PkgCursor;
+  if (variable) {
+    held = cursorVariable(base, f, false);
+    if (!held) {
+      // a cursor variable that points at no work area is not open
+      if (e->op == QLatin1String("ISOPEN")) return Value::boolean(false);
+      raiseOra(1001, QStringLiteral("invalid cursor"));
+    }
+  }
+  CursorState& c = variable ? *held : cursorState(base->res, f);
   const QString& a = e->op;
   if (a == QLatin1String("ISOPEN")) return Value::boolean(c.open);
   if (!c.open) raiseOra(1001, QStringLiteral("invalid cursor"));

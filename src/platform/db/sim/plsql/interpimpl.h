@@ -5,15 +5,6 @@
 
 namespace kx::db::sim::pl {
 
-struct CursorState {
-  bool open = false;
-  SqlResult rows;                  // fetched when opened: the query sees the data as it was then
-  size_t pos = 0;
-  qint64 count = 0;
-  bool found = false;
-  bool fetched = false;
-};
-
 // The values of one activation of a block.
 struct Frame {
   Frame(Block* b, Frame* u, Unit* un);
@@ -56,7 +47,10 @@ class Interp {
   // Whether the built-in being called stands where a value is wanted.
   bool wantsValue() const { return wantValue_; }
   // A call ended the transaction: the savepoint undoing this call starts again.
-  void afterCommit() { host_.savepoint(callSave_); }
+  void afterCommit() {
+    ++host_.state().transactionsEnded;
+    host_.savepoint(callSave_);
+  }
 
  private:
   friend void runAnonymous(Host&, const QString&, std::vector<HostBind>&);
@@ -94,6 +88,9 @@ class Interp {
   void intoTargets(std::vector<ExP>& into, const std::vector<Value>& row, Frame& f, Stmt* s);
   CursorState& cursorState(const Resolved& r, Frame& f);
   void openCursor(const Resolved& r, std::vector<Arg>& args, Frame& f, CursorState& c);
+  // The work area a cursor variable points at (made when `make`); null when none.
+  std::shared_ptr<CursorState> cursorVariable(Ex* target, Frame& f, bool make);
+  void openFor(Stmt* s, Frame& f);
   SqlResult runSql(SqlText& s, Frame& f, int maxRows);
   void execImmediate(Stmt* s, Frame& f);
   void runReturning(Stmt* s, Frame& f);

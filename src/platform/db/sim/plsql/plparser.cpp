@@ -135,8 +135,9 @@ class Parser {
     if (n == QLatin1String("BOOLEAN")) { s.b = TypeSpec::Boolean; return t; }
     if (n == QLatin1String("RAW")) { s.b = TypeSpec::Raw; if (bracket(a, b)) s.len = a; return t; }
     if (n == QLatin1String("BLOB") || n == QLatin1String("BFILE") || n == QLatin1String("ROWID") || n == QLatin1String("UROWID") ||
-        n == QLatin1String("INTERVAL") || n == QLatin1String("XMLTYPE") || n == QLatin1String("SYS_REFCURSOR"))
+        n == QLatin1String("INTERVAL") || n == QLatin1String("XMLTYPE"))
       refusePl(n + QStringLiteral(" variables"));
+    if (n == QLatin1String("SYS_REFCURSOR")) { s.b = TypeSpec::RefCursor; s.name = n; return t; }
     t.path << n;
     while (takeOp(".")) t.path << name();
     if (takeOp("%")) {
@@ -643,8 +644,25 @@ class Parser {
       if (w == QLatin1String("OPEN")) {
         ++i_;
         StmtP s = mk(SK::Open, at);
-        s->name = name();
-        if (isWord("FOR")) refusePl(QStringLiteral("OPEN FOR"));
+        cursorName(*s);
+        if (takeWord("FOR")) {
+          // OPEN cursor_variable FOR a query, or FOR a string with USING
+          if (isWord("SELECT") || isWord("WITH") || (isOp("(") && (isWord("SELECT", 1) || isWord("WITH", 1)))) {
+            s->sql = sqlText(nullptr, nullptr);
+          } else {
+            s->e = expr();
+            if (takeWord("USING")) {
+              do {
+                int mode = 0;
+                if (takeWord("IN")) mode = takeWord("OUT") ? 2 : 0;
+                else if (takeWord("OUT")) mode = 1;
+                s->usingArgs.emplace_back(mode, expr());
+              } while (takeOp(","));
+            }
+          }
+          needOp(";");
+          return s;
+        }
         if (takeOp("(")) {
           do {
             Arg a;
@@ -660,7 +678,7 @@ class Parser {
       if (w == QLatin1String("FETCH")) {
         ++i_;
         StmtP s = mk(SK::Fetch, at);
-        s->name = name();
+        cursorName(*s);
         if (takeWord("BULK")) {
           needWord("COLLECT");
           s->bulk = true;
@@ -675,7 +693,7 @@ class Parser {
       if (w == QLatin1String("CLOSE")) {
         ++i_;
         StmtP s = mk(SK::Close, at);
-        s->name = name();
+        cursorName(*s);
         needOp(";");
         return s;
       }
@@ -732,6 +750,16 @@ class Parser {
     s->e = std::move(target);
     needOp(";");
     return s;
+  }
+  // The cursor of OPEN, FETCH and CLOSE: a name (pkg.cursor), or a host cursor variable
+  void cursorName(Stmt& s) {
+    if (cur().kind == Tok::Bind) {
+      s.target = primary();
+      s.name = QStringLiteral(":") + s.target->parts.join(u'.');
+      return;
+    }
+    s.name = name();
+    while (isOp(".") && (peek().kind == Tok::Ident || peek().kind == Tok::QIdent)) { ++i_; s.name += u'.' + name(); }
   }
   StmtP ifStmt() {
     const PTok at = cur();
@@ -1022,8 +1050,12 @@ class Parser {
           needWord("OF");
           td->elem = type();
           if (takeWord("NOT")) needWord("NULL");
-        } else if (isWord("REF")) {
-          refusePl(QStringLiteral("REF CURSOR types"));
+        } else if (takeWord("REF")) {
+          // a cursor variable's type; a RETURN type makes it strong
+          needWord("CURSOR");
+          td->spec.b = TypeSpec::RefCursor;
+          if (takeWord("RETURN")) td->elem = type();
+          td->resolved = true;
         } else {
           refusePl(QStringLiteral("this TYPE declaration"));
         }

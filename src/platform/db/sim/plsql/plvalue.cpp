@@ -253,7 +253,12 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
     case TypeSpec::Collection:
       if (v.k != Value::Coll) raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
       return v.deep();
+    case TypeSpec::RefCursor:
+      // a cursor variable takes another's pointer: both then name one work area
+      if (v.k != Value::Cur) raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+      return v;
   }
+  if (v.k == Value::Cur) raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
   return v;
 }
 

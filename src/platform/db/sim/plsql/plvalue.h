@@ -14,9 +14,10 @@ struct Record;
 struct Collection;
 struct RecordType;
 struct CollType;
+struct CursorState;
 
 struct Value {
-  enum K : unsigned char { Null, Num, Str, Date, Bool, Bytes, Rec, Coll };
+  enum K : unsigned char { Null, Num, Str, Date, Bool, Bytes, Rec, Coll, Cur };
   K k = Null;
   bool b = false;
   SimDecimal n;
@@ -25,6 +26,8 @@ struct Value {
   QByteArray raw;
   std::shared_ptr<Record> rec;
   std::shared_ptr<Collection> coll;    // null: an atomically null collection
+  // Cur: the work area a cursor variable points at; copies point at the same one
+  std::shared_ptr<CursorState> cur;
 
   bool isNull() const { return k == Null; }
   static Value num(const SimDecimal& d) { Value v; v.k = Num; v.n = d; return v; }
@@ -38,7 +41,7 @@ struct Value {
 
 // A declared type: what an assignment converts to and checks.
 struct TypeSpec {
-  enum B : unsigned char { Any, Number, PlsInt, Varchar2, Char, Date, Timestamp, Boolean, Raw, Clob, Record, Collection };
+  enum B : unsigned char { Any, Number, PlsInt, Varchar2, Char, Date, Timestamp, Boolean, Raw, Clob, Record, Collection, RefCursor };
   B b = Any;
   int len = 0;                         // characters (or bytes) of a character type; 0: unlimited
   int prec = -1, scale = -1;           // NUMBER(p,s)
@@ -55,6 +58,7 @@ struct TypeSpec {
 struct SqlColumn {
   QString name;
   TypeSpec type;
+  QString decl;                        // the column's SQL type as the server describes it ("NUMBER(4)")
 };
 
 struct RecordType {
