@@ -38,6 +38,7 @@
 #include "platform/ui/modal.h"
 #include "scheduler/windows/jobattributemsg.h"
 #include "scheduler/windows/jobeditor.h"
+#include "scheduler/windows/openwindows.h"
 
 namespace kx::sched {
 namespace {
@@ -65,20 +66,9 @@ void historyDefMessage() {
 TfrmJobHistory* TfrmJobHistory::Create(IObjectListWindow* owner) {
   if (!owner) return nullptr;
   // One history per connection: the open one comes forward.
-  for (const QPointer<TfrmJobHistory>& w : openHistories()) {
-    if (w && w->OwnerLink() == owner) {
-      if (auto* sub = qobject_cast<QWidget*>(w->parentWidget())) sub->show();
-      w->show();
-      w->raise();
-      w->activateWindow();
-      return nullptr;
-    }
-  }
+  if (BringOpenWindowForward(openHistories(), owner)) return nullptr;
   auto* w = new TfrmJobHistory(owner);
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(w);
-  else
-    w->show();
+  ShowNewWindow(w);
   return w;
 }
 

@@ -33,6 +33,7 @@
 #include "platform/ui/modal.h"
 #include "platform/xlsx/xlsxbook.h"
 #include "scheduler/windows/jobeditors.h"
+#include "scheduler/windows/openwindows.h"
 
 namespace kx::sched {
 namespace {
@@ -56,20 +57,9 @@ QList<QPointer<TfrmJobList>>& openJobLists() {
 TfrmJobList* TfrmJobList::Create(IObjectListWindow* owner) {
   if (!owner) return nullptr;
   // One list per connection: the open one on this very connection comes forward.
-  for (const QPointer<TfrmJobList>& w : openJobLists()) {
-    if (w && w->OwnerLink() == owner) {
-      if (auto* sub = qobject_cast<QWidget*>(w->parentWidget())) sub->show();
-      w->show();
-      w->raise();
-      w->activateWindow();
-      return nullptr;
-    }
-  }
+  if (BringOpenWindowForward(openJobLists(), owner)) return nullptr;
   auto* w = new TfrmJobList(owner);
-  if (TfrmMain* m = frmMain())
-    m->AddChildWindow(w);
-  else
-    w->show();
+  ShowNewWindow(w);
   return w;
 }
 
