@@ -187,9 +187,9 @@ TEST(ChainLogic, RunFromTheMiddle) {
   s.sChainName = "KX_CHAIN";
   s.bSpecify = true;
   s.wStepInf = {TStepInf{"S2", "", 0}, TStepInf{"S1", "", 0}};
-  const QString spec = ChainRunStatement(s, 19000000);
-  EXPECT_TRUE(spec.startsWith("BEGIN DBMS_SCHEDULER.RUN_CHAIN(")) << spec.toStdString();
-  EXPECT_TRUE(spec.contains(",START_STEPS     => 'S2, S1'")) << spec.toStdString();
+  const QString stepsRun = ChainRunStatement(s, 19000000);
+  EXPECT_TRUE(stepsRun.startsWith("BEGIN DBMS_SCHEDULER.RUN_CHAIN(")) << stepsRun.toStdString();
+  EXPECT_TRUE(stepsRun.contains(",START_STEPS     => 'S2, S1'")) << stepsRun.toStdString();
 }
 
 }  // namespace
