@@ -526,7 +526,7 @@ TEST_F(DataGenWindow, ChecksStopARunBeforeAnythingStarts) {
   EXPECT_FALSE(QFile::exists(w->SettingsFile()));
 
   w->rdoUpdate->click();
-  for (const QString& c : {"ENAME", "JOB", "HIREDATE"}) choose(c, "未指定");
+  for (const char* c : {"ENAME", "JOB", "HIREDATE"}) choose(QString::fromLatin1(c), "未指定");
   Responder::instance().message("いずれかの項目に設定値を指定して下さい。");
   w->btnExecClick();
 }
