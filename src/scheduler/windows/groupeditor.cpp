@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "app/frmobject.h"
@@ -164,18 +165,24 @@ TfrmJobGroup::TfrmJobGroup(IObjectListWindow* connection, QWidget* parent)
   la->addWidget(lstAll, 1);
   ll->addWidget(pnlAll, 1);
 
-  auto* pnlInsDel = new QWidget(lists);
-  pnlInsDel->setObjectName(QStringLiteral("pnlInsDel"));
-  auto* li = new QVBoxLayout(pnlInsDel);
-  li->setContentsMargins(0, 0, 0, 0);
-  li->addStretch(1);
-  btnInsAll = tool(pnlInsDel, "btnInsAll", QStringLiteral("全て追加"), QStringLiteral("全てのメンバーを追加します。"), 34);
-  btnIns = tool(pnlInsDel, "btnIns", QStringLiteral("追加"), QStringLiteral("選択中のメンバーを追加します。"), 33);
-  btnDel = tool(pnlInsDel, "btnDel", QStringLiteral("削除"), QStringLiteral("選択中のメンバーを削除します。"), 32);
-  btnDelAll = tool(pnlInsDel, "btnDelAll", QStringLiteral("全て削除"), QStringLiteral("全てのメンバーを削除します。"), 31);
-  for (QToolButton* b : {btnInsAll, btnIns, btnDel, btnDelAll}) li->addWidget(b);
-  li->addStretch(1);
-  ll->addWidget(pnlInsDel);
+  // a column of four buttons centred between the lists
+  auto buttonColumn = [&](const char* name, const std::function<void(QWidget*)>& make, std::initializer_list<QToolButton**> buttons) {
+    auto* pnl = new QWidget(lists);
+    pnl->setObjectName(QLatin1String(name));
+    auto* lay = new QVBoxLayout(pnl);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addStretch(1);
+    make(pnl);
+    for (QToolButton** b : buttons) lay->addWidget(*b);
+    lay->addStretch(1);
+    ll->addWidget(pnl);
+  };
+  buttonColumn("pnlInsDel", [&](QWidget* p) {
+    btnInsAll = tool(p, "btnInsAll", QStringLiteral("全て追加"), QStringLiteral("全てのメンバーを追加します。"), 34);
+    btnIns = tool(p, "btnIns", QStringLiteral("追加"), QStringLiteral("選択中のメンバーを追加します。"), 33);
+    btnDel = tool(p, "btnDel", QStringLiteral("削除"), QStringLiteral("選択中のメンバーを削除します。"), 32);
+    btnDelAll = tool(p, "btnDelAll", QStringLiteral("全て削除"), QStringLiteral("全てのメンバーを削除します。"), 31);
+  }, {&btnInsAll, &btnIns, &btnDel, &btnDelAll});
 
   auto* pnlSelect = new QWidget(lists);
   pnlSelect->setObjectName(QStringLiteral("pnlSelect"));
@@ -188,18 +195,12 @@ TfrmJobGroup::TfrmJobGroup(IObjectListWindow* connection, QWidget* parent)
   ls->addWidget(lstSelect, 1);
   ll->addWidget(pnlSelect, 1);
 
-  auto* pnlUpDown = new QWidget(lists);
-  pnlUpDown->setObjectName(QStringLiteral("pnlUpDown"));
-  auto* lu = new QVBoxLayout(pnlUpDown);
-  lu->setContentsMargins(0, 0, 0, 0);
-  lu->addStretch(1);
-  btnUpTop = tool(pnlUpDown, "btnUpTop", QStringLiteral("1番上へ"), QStringLiteral("選択中のメンバーを1番上へ移動します。"), 37);
-  btnUp = tool(pnlUpDown, "btnUp", QStringLiteral("上へ"), QStringLiteral("選択中のメンバーを上へ移動します。"), 35);
-  btnDown = tool(pnlUpDown, "btnDown", QStringLiteral("下へ"), QStringLiteral("選択中のメンバーを下へ移動します。"), 36);
-  btnDownLast = tool(pnlUpDown, "btnDownLast", QStringLiteral("1番下へ"), QStringLiteral("選択中のメンバーを1番下へ移動します。"), 38);
-  for (QToolButton* b : {btnUpTop, btnUp, btnDown, btnDownLast}) lu->addWidget(b);
-  lu->addStretch(1);
-  ll->addWidget(pnlUpDown);
+  buttonColumn("pnlUpDown", [&](QWidget* p) {
+    btnUpTop = tool(p, "btnUpTop", QStringLiteral("1番上へ"), QStringLiteral("選択中のメンバーを1番上へ移動します。"), 37);
+    btnUp = tool(p, "btnUp", QStringLiteral("上へ"), QStringLiteral("選択中のメンバーを上へ移動します。"), 35);
+    btnDown = tool(p, "btnDown", QStringLiteral("下へ"), QStringLiteral("選択中のメンバーを下へ移動します。"), 36);
+    btnDownLast = tool(p, "btnDownLast", QStringLiteral("1番下へ"), QStringLiteral("選択中のメンバーを1番下へ移動します。"), 38);
+  }, {&btnUpTop, &btnUp, &btnDown, &btnDownLast});
   gm->addWidget(lists, 1);
   v->addWidget(grpMemberControls, 1);
 
