@@ -34,6 +34,20 @@
 
 namespace {
 
+// The container window and any PDB dialog left open, closed without questions.
+template <class W>
+void closeWindows(QPointer<W>& w) {
+  if (w) w->close();
+  delete w.data();
+  QList<QPointer<TfrmPdb>> dialogs;
+  for (QWidget* top : QApplication::allWidgets())
+    if (auto* p = qobject_cast<TfrmPdb*>(top)) dialogs << p;
+  for (const QPointer<TfrmPdb>& p : dialogs) {
+    if (p) p->SetModified(false);
+    delete p.data();
+  }
+}
+
 using namespace kx;
 using namespace kx::admin;
 using db::sim::Response;
@@ -316,15 +330,7 @@ class Container : public kx::test::ObjListFixture {
     server->clearLog();
   }
   void TearDown() override {
-    if (w) w->close();
-    delete w;
-    QList<QPointer<TfrmPdb>> dialogs;
-    for (QWidget* top : QApplication::allWidgets())
-      if (auto* p = qobject_cast<TfrmPdb*>(top)) dialogs << p;
-    for (const QPointer<TfrmPdb>& p : dialogs) {
-      if (p) p->SetModified(false);
-      delete p.data();
-    }
+    closeWindows(w);
     SetDdlScriptRunner(nullptr);
     if (server) server->clearScripts();
     db::sim::Server::unregisterDatabase("CDB1");
@@ -632,15 +638,7 @@ class ContainerLive : public kx::test::ObjListFixture {
     server->clearLog();
   }
   void TearDown() override {
-    if (w) w->close();
-    delete w;
-    QList<QPointer<TfrmPdb>> dialogs;
-    for (QWidget* top : QApplication::allWidgets())
-      if (auto* p = qobject_cast<TfrmPdb*>(top)) dialogs << p;
-    for (const QPointer<TfrmPdb>& p : dialogs) {
-      if (p) p->SetModified(false);
-      delete p.data();
-    }
+    closeWindows(w);
     ui::KxApplication::setErrorHandler(nullptr);
     db::sim::Server::unregisterDatabase("CDB2");
     ObjListFixture::TearDown();
