@@ -1,7 +1,7 @@
 // Privileges of the stand-in as the dictionary holds them: through roles at
 // any depth, PUBLIC, the roles Oracle creates, and the release they differ in.
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include "simfixture.h"
 
 using namespace kx::db;

@@ -1,7 +1,7 @@
 #pragma once
 // Inside of the stand-in server; not for callers.
 #include "platform/db/sim/simserver.h"
-#include "platform/db/sim/dialect.h"
+#include "platform/db/sim/sql/dialect.h"
 #include "platform/db/sim/store/locks.h"
 #include "platform/db/sim/instance/live.h"
 #include <QHash>

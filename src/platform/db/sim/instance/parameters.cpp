@@ -3,7 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sim/instance/live.h"
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 

@@ -13,7 +13,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QSet>

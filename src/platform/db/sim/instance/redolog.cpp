@@ -6,7 +6,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QVariant>

@@ -3,11 +3,11 @@
 // of an idle instance; only an offline segment can be dropped. Under
 // automatic undo only DROP is allowed (ORA-30019 otherwise).
 #include "platform/db/sim/instance/rollback.h"
-#include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/dictionary/dictionary.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QVariant>
 #include <algorithm>
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 // Administrator's Guide (scheduler privileges).
 #include "platform/db/sim/packages/builtin.h"
 #include "platform/db/sim/packages/calendar.h"
-#include "platform/db/sim/simprivs.h"
-#include "platform/db/sim/simtimezone.h"
+#include "platform/db/sim/security/simprivs.h"
+#include "platform/db/sim/sql/simtimezone.h"
 #include "platform/db/dberror.h"
 #include <QRegularExpression>
 #include <QVariant>

@@ -1,6 +1,6 @@
 // The scheduler's views, written from Oracle Database Reference
 // (ALL_SCHEDULER_* and ALL_CREDENTIALS, each with its DBA_ and USER_ forms).
-#include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/dictionary/dictionary.h"
 
 namespace kx::db::sim {
 

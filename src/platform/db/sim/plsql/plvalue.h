@@ -1,6 +1,6 @@
 #pragma once
 // Values and declared types of the stand-in's PL/SQL runtime.
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

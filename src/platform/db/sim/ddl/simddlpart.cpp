@@ -3,8 +3,8 @@
 // maps to no partition with ORA-14400. Also the SQL functions DDL needs on
 // every connection (VSIZE among them).
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QRegularExpression>
 #include <map>
 #include <sqlite3.h>

@@ -1,5 +1,5 @@
-#include "platform/db/sim/dialect.h"
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/sql/dialect.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
 #include <map>

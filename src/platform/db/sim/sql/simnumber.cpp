@@ -2,7 +2,7 @@
 // reach these functions, so 0.1 + 0.2 is .3 and 7 / 2 is 3.5 as on the
 // server, and DATE +/- days and DATE - DATE work on the stored text.
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>

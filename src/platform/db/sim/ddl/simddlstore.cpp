@@ -3,7 +3,7 @@
 // CHECK and foreign key constraints), its rows copied with their rowids,
 // and its indexes (unique ones enforce the keys) made from the index rows.
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/dictionary/dictionary.h"
 #include <QRegularExpression>
 
 namespace kx::db::sim {

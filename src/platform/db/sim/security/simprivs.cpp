@@ -1,4 +1,4 @@
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/security/simprivs.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
 #include <sqlite3.h>

@@ -2,7 +2,7 @@
 // Oracle writes them, and the store following.
 #include "platform/db/sim/instance/live.h"
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 // ALTER TABLE and the index statements.
 #include "platform/db/sim/instance/live.h"
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include <QRegularExpression>
 
 namespace kx::db::sim::ddl {

@@ -7,11 +7,11 @@
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
 #include "platform/db/sqllex.h"
-#include "platform/db/sim/dictionary.h"
-#include "platform/db/sim/simddl.h"
+#include "platform/db/sim/dictionary/dictionary.h"
+#include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simplsql.h"
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/plsql/simplsql.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // DDL the stand-in applies to its store and dictionary. Each area has one
 // entry point; the driver offers a statement to each in turn.
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/sql/simstatements.h"
 #include <functional>
 
 namespace kx::db::drv { struct ExecResult; }

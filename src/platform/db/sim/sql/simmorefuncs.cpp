@@ -4,9 +4,9 @@
 // AL32UTF8, HEXTORAW/RAWTOHEX, the REGEXP_ family, USERENV, and LPAD/RPAD
 // by display width.
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simtimezone.h"
+#include "platform/db/sim/sql/simtimezone.h"
 #include <QTimeZone>
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>

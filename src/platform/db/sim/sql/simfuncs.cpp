@@ -1,8 +1,8 @@
 // Oracle's SQL functions for the stand-in's SQLite engine.
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simnumber.h"
-#include "platform/db/sim/simtimezone.h"
+#include "platform/db/sim/sql/simnumber.h"
+#include "platform/db/sim/sql/simtimezone.h"
 #include "platform/db/dbtypes.h"
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 // Who may apply DDL to a schema's objects: in one's own schema a CREATE
 // needs its system privilege; in another's, the object privilege that covers
 // it or the ANY system privilege.
-#include "platform/db/sim/simddlimpl.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QSet>
 
 namespace kx::db::sim::ddl {

@@ -3,7 +3,7 @@
 // characters, CHAR blank-padded, NUMBER precision and scale with rounding,
 // numbers and dates from text) and raises Oracle's errors.
 #include "platform/db/sim/simimpl.h"
-#include "platform/db/sim/simnumber.h"
+#include "platform/db/sim/sql/simnumber.h"
 #include <QDateTime>
 #include <QDir>
 #include "platform/db/dberror.h"

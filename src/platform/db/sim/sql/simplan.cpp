@@ -9,8 +9,8 @@
 #include "platform/db/dberror.h"
 #include "platform/db/driver.h"
 #include "platform/db/sqllex.h"
-#include "platform/db/sim/dictionary.h"
-#include "platform/db/sim/simddl.h"
+#include "platform/db/sim/dictionary/dictionary.h"
+#include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // Constraints and indexes in the dictionary, with Oracle's checks.
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 
 namespace kx::db::sim::ddl {
 

@@ -1,10 +1,10 @@
 // Users, roles, profiles, grants and tablespaces of the stand-in: the DDL
 // that makes them and the dictionary that shows them.
 #include "platform/db/dberror.h"
-#include "platform/db/sim/dictionary.h"
+#include "platform/db/sim/dictionary/dictionary.h"
 #include "platform/db/sqllex.h"
-#include "platform/db/sim/simddl.h"
-#include "platform/db/sim/simprivs.h"
+#include "platform/db/sim/ddl/simddl.h"
+#include "platform/db/sim/security/simprivs.h"
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

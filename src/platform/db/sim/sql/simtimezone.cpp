@@ -1,4 +1,4 @@
-#include "platform/db/sim/simtimezone.h"
+#include "platform/db/sim/sql/simtimezone.h"
 #include "platform/db/sim/simimpl.h"
 #include <QTimeZone>
 

@@ -2,8 +2,8 @@
 // and the other schema objects: the entry point and the dictionary it
 // writes.
 #include "platform/db/dberror.h"
-#include "platform/db/sim/dictionary.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/dictionary/dictionary.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include <sqlite3.h>
 
 namespace kx::db::sim {

@@ -2,8 +2,8 @@
 // materialized views and their logs, and clusters.
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simprivs.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/security/simprivs.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 // structure (declarations, statements, IF/LOOP/CASE/BEGIN nesting, END
 // names), with statements and expressions read up to their ";". The first
 // error stops it, as PLS-00103 with its line and column.
-#include "platform/db/sim/simplsql.h"
+#include "platform/db/sim/plsql/simplsql.h"
 #include "platform/db/sqllex.h"
 #include <QList>
 #include <QSet>

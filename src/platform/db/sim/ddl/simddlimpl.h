@@ -2,7 +2,7 @@
 // Inside of the stand-in's DDL: reading statements, the store and
 // dictionary work of one statement, and the table rebuild that makes the
 // store follow the dictionary.
-#include "platform/db/sim/simddl.h"
+#include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sqllex.h"
 #include <QVariant>
 #include <map>

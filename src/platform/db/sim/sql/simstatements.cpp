@@ -1,4 +1,4 @@
-#include "platform/db/sim/simstatements.h"
+#include "platform/db/sim/sql/simstatements.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // work in a transaction of the server's connection.
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/dberror.h"
-#include "platform/db/sim/simddlimpl.h"
+#include "platform/db/sim/ddl/simddlimpl.h"
 #include "platform/db/sim/store/ddljournal.h"
 #include <QDateTime>
 #include <sqlite3.h>
