@@ -5,6 +5,14 @@
 
 namespace kx::db::sim::pl {
 
+// A compiler's error (ORA-06550 with the PLS- text) at a line and column.
+[[noreturn]] void compileError(int line, int col, const QString& pls);
+// A compiler's error found only when the statement runs: no handler takes it.
+[[noreturn]] void compileErrorAtRun(int line, int col, const QString& pls);
+QString oraText(int code, const QString& text);
+// The marker standing for the ROWID of the row a RETURNING clause reads.
+extern const QString kRowidMarker;
+
 // The values of one activation of a block.
 struct Frame {
   Frame(Block* b, Frame* u, Unit* un);
