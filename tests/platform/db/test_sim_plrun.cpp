@@ -2,6 +2,8 @@
 // Expected outputs and error texts are those of Oracle's PL/SQL Language
 // Reference and PL/SQL Packages and Types Reference.
 #include "simfixture.h"
+#include <QRegularExpression>
+#include <QSet>
 
 namespace kx::db::test {
 namespace {
@@ -173,6 +175,25 @@ TEST_F(PlRun, LanguageReferenceExamples) {
       {"EXECUTE IMMEDIATE of a NULL string",
        "DECLARE\n  s VARCHAR2(10);\nBEGIN\n  EXECUTE IMMEDIATE s;\nEND;",
        {"ORA-06535: statement string in EXECUTE IMMEDIATE is NULL or 0 length\nORA-06512: at line 4"}},
+      // Error Messages: ORA-01858 when the input has no number where the
+      // model wants one, ORA-01843 for a month name that is none
+      {"a word put into a DATE variable",
+       "DECLARE\n  d DATE;\nBEGIN\n  d := 'hello';\nEND;",
+       {"ORA-01858: a non-numeric character was found where a numeric was expected\nORA-06512: at line 4"}},
+      {"a month name that is none, caught by OTHERS",
+       "DECLARE\n  d DATE;\nBEGIN\n  d := '15-XYZ-20';\nEXCEPTION\n  WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE);\nEND;",
+       {"-1843"}},
+      {"a date in the session's format",
+       "DECLARE\n  d DATE;\nBEGIN\n  d := '15-MAR-20';\n  DBMS_OUTPUT.PUT_LINE(TO_CHAR(d, 'YYYY-MM-DD'));\nEND;",
+       {"2020-03-15"}},
+      // Error Messages: ORA-06539 when OPEN is given a dynamic statement that is not a query
+      {"OPEN FOR a dynamic DELETE",
+       "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  OPEN c FOR 'DELETE FROM EMP';\nEND;",
+       {"ORA-06539: target of OPEN must be a query\nORA-06512: at line 4"}},
+      {"OPEN FOR a dynamic UPDATE, caught as OTHERS, changing nothing",
+       "DECLARE\n  c SYS_REFCURSOR;\n  n NUMBER;\nBEGIN\n  OPEN c FOR 'UPDATE EMP SET SAL = 0';\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    DBMS_OUTPUT.PUT_LINE(SQLCODE);\n    SELECT COUNT(*) INTO n FROM EMP WHERE SAL = 0;\n    DBMS_OUTPUT.PUT_LINE(n);\nEND;",
+       {"-6539", "0"}},
       {"exact decimal arithmetic",
        "DECLARE\n  x NUMBER := 0.1;\nBEGIN\n  DBMS_OUTPUT.PUT_LINE(x + 0.2);\n  DBMS_OUTPUT.PUT_LINE(1/4);\n  DBMS_OUTPUT.PUT_LINE(MOD(-11, 4));\nEND;",
        {".3", ".25", "-3"}},
@@ -325,7 +346,6 @@ TEST_F(PlRun, StatementsOutsideTheSubsetAreRefusedByName) {
       {"DECLARE PRAGMA AUTONOMOUS_TRANSACTION; BEGIN NULL; END;", "PRAGMA AUTONOMOUS_TRANSACTION"},
       {"BEGIN GOTO x; END;", "GOTO"},
       {"DECLARE TYPE t IS TABLE OF NUMBER INDEX BY VARCHAR2(10); v t; BEGIN SELECT SAL BULK COLLECT INTO v FROM EMP; END;", "BULK COLLECT"},
-      {"DECLARE c SYS_REFCURSOR; BEGIN OPEN c FOR 'DELETE FROM EMP'; END;", "OPEN FOR a statement other than a query"},
       {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('SCOTT', 'EMP'); END;", "DBMS_STATS.GATHER_TABLE_STATS"},
       {"DECLARE TYPE t IS TABLE OF NUMBER; v t; BEGIN UPDATE EMP SET SAL = SAL RETURNING SAL BULK COLLECT INTO v; END;", "RETURNING BULK COLLECT INTO"},
   };
@@ -339,6 +359,49 @@ TEST_F(PlRun, StatementsOutsideTheSubsetAreRefusedByName) {
       EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.construct))) << e.message().toStdString();
     }
   }
+}
+
+// DBMS_RANDOM (PL/SQL Packages and Types Reference): VALUE is at least 0
+// and below 1, VALUE(low, high) at least low and below high, STRING's
+// options choose the characters, the same seed gives the same sequence.
+// The values themselves are not Oracle's, so only their ranges are checked.
+TEST_F(PlRun, DbmsRandomInSqlAndPlsql) {
+  auto number = [](const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return v;
+  };
+  for (int i = 0; i < 20; ++i) {
+    const double v = number(one(QStringLiteral("SELECT DBMS_RANDOM.VALUE(1, 2) FROM DUAL")));
+    EXPECT_GE(v, 1.0);
+    EXPECT_LT(v, 2.0);
+    const double u = number(one(QStringLiteral("SELECT SYS.DBMS_RANDOM.VALUE FROM DUAL")));
+    EXPECT_GE(u, 0.0);
+    EXPECT_LT(u, 1.0);
+  }
+  // evaluated for each row
+  const QStringList perRow = column(QStringLiteral("SELECT DBMS_RANDOM.VALUE(0, 1000000) FROM EMP"));
+  ASSERT_EQ(perRow.size(), 14);
+  EXPECT_GT(QSet<QString>(perRow.begin(), perRow.end()).size(), 1);
+  const struct {
+    const char* opt;
+    const char* pattern;
+  } strings[] = {{"U", "^[A-Z]{12}$"}, {"l", "^[a-z]{12}$"}, {"a", "^[A-Za-z]{12}$"}, {"X", "^[A-Z0-9]{12}$"}, {"p", "^[ -~]{12}$"}};
+  for (const auto& c : strings) {
+    SCOPED_TRACE(c.opt);
+    const QString v = one(QStringLiteral("SELECT DBMS_RANDOM.STRING('%1', 12) FROM DUAL").arg(QLatin1String(c.opt)));
+    EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.pattern)).match(v).hasMatch()) << v.toStdString();
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT NVL(DBMS_RANDOM.STRING('U', NULL), 'null') FROM DUAL")), QStringLiteral("null"));
+  number(one(QStringLiteral("SELECT DBMS_RANDOM.NORMAL FROM DUAL")));
+  // seeded twice alike, the package gives the same values
+  const QStringList seeded = output(QStringLiteral(
+      "DECLARE\n  a VARCHAR2(100);\nBEGIN\n  DBMS_RANDOM.SEED(42);\n  a := DBMS_RANDOM.VALUE || '/' || DBMS_RANDOM.STRING('x', 8);\n"
+      "  DBMS_RANDOM.SEED(42);\n  DBMS_OUTPUT.PUT_LINE(CASE WHEN a = DBMS_RANDOM.VALUE || '/' || DBMS_RANDOM.STRING('x', 8) THEN 'same' ELSE 'differs' END);\n"
+      "  DBMS_RANDOM.SEED('text');\n  a := DBMS_RANDOM.RANDOM;\n  DBMS_OUTPUT.PUT_LINE(CASE WHEN a >= -POWER(2, 31) AND a < POWER(2, 31) THEN 'in range' END);\n"
+      "  DBMS_RANDOM.TERMINATE;\nEND;"));
+  EXPECT_EQ(seeded, (QStringList{"same", "in range"}));
 }
 
 // A stored function called by a query runs in the querying session.

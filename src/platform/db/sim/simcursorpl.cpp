@@ -754,6 +754,7 @@ bool SimCursor::registerCall(const QString& word, const QString& callee) {
 // that resolves to none of these is left to the statement's own checks
 // (the built-in packages among them).
 QString SimCursor::qualifiedCalls(const QString& text) {
+  if (!text.contains(u'.')) return text;   // no qualified name at all
   const auto toks = lex::tokenize(text);
   std::vector<const lex::Token*> sig;
   for (const auto& t : toks)
@@ -804,6 +805,26 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       parts << word(j + 2);
       j += 2;
     }
+    // DBMS_RANDOM's functions: the runtime answers them, once per row
+    const bool sysQualified = parts.size() == 3 && parts[0] == QLatin1String("SYS");
+    const bool randomFn = (parts.size() == 2 || sysQualified) && parts[parts.size() - 2] == QLatin1String("DBMS_RANDOM") &&
+                          (parts.back() == QLatin1String("VALUE") || parts.back() == QLatin1String("STRING") ||
+                           parts.back() == QLatin1String("NORMAL") || parts.back() == QLatin1String("RANDOM"));
+    if (randomFn && !isOp(j + 1, "(")) {
+      const pl::StoredInfo own = sysQualified ? pl::StoredInfo() : host.findStored(QString(), parts[0]);
+      if (own.found && own.owner != QLatin1String("SYS")) continue;
+      // written without an argument list: a call of no arguments
+      const QString callee = QStringLiteral("DBMS_RANDOM.") + parts.back();
+      QString& w = s_->sqlFunctionNames_[callee];
+      if (w.isEmpty()) {
+        w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
+        registerCall(w, callee);
+      }
+      out += text.mid(last, sig[i]->pos - last) + w + QStringLiteral("()");
+      last = sig[j]->pos + sig[j]->len;
+      i = j;
+      continue;
+    }
     if (parts.size() < 2 || parts.size() > 3 || !isOp(j + 1, "(")) continue;
     if (isOp(j + 2, "+") && isOp(j + 3, ")")) continue;   // an outer-join column, t.c(+)
     if (i > 0 && sig[i - 1]->kind == lex::Tok::Ident) {
@@ -815,7 +836,9 @@ QString SimCursor::qualifiedCalls(const QString& text) {
     QString callee;
     if (parts.size() == 2) {
       const pl::StoredInfo pkg = host.findStored(QString(), parts[0]);
-      if (pkg.found && pkg.type == QLatin1String("PACKAGE") && pkg.owner != QLatin1String("SYS")) {
+      if (randomFn && (!pkg.found || pkg.owner == QLatin1String("SYS"))) {
+        callee = QStringLiteral("DBMS_RANDOM.") + parts[1];
+      } else if (pkg.found && pkg.type == QLatin1String("PACKAGE") && pkg.owner != QLatin1String("SYS")) {
         if (!packageFunction(pkg, parts[1])) invalid(parts, sig[i]->pos);
         callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[1]);
       } else if (!pkg.found && isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
@@ -827,6 +850,8 @@ QString SimCursor::qualifiedCalls(const QString& text) {
         // neither a package nor a schema
         invalid(parts, sig[i]->pos);
       }
+    } else if (randomFn) {
+      callee = QStringLiteral("DBMS_RANDOM.") + parts[2];
     } else if (isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
       const pl::StoredInfo pkg = host.findStored(parts[0], parts[1]);
       if (!pkg.found || pkg.type != QLatin1String("PACKAGE") || !packageFunction(pkg, parts[2])) invalid(parts, sig[i]->pos);

@@ -2,6 +2,9 @@
 // every other SYS package call goes through.
 #include "platform/db/sim/plsql/interpimpl.h"
 #include "platform/db/sim/plsql/debug.h"
+#include <QDateTime>
+#include <cmath>
+#include <random>
 
 namespace kx::db::sim::pl {
 
@@ -161,12 +164,113 @@ Value dbmsUtility(Interp& in, const QString& proc, std::vector<BuiltinArg>& args
   refusePl(QStringLiteral("DBMS_UTILITY.") + proc);
 }
 
+// DBMS_RANDOM: a per-session generator (splitmix64); the values are not
+// Oracle's, their ranges and kinds are.
+quint64 nextRandom(SessionState& st) {
+  if (!st.randomSeeded) {
+    st.randomState = quint64(QDateTime::currentMSecsSinceEpoch()) ^ (quint64(std::random_device{}()) << 32) ^ quint64(quintptr(&st));
+    st.randomSeeded = true;
+  }
+  quint64 z = (st.randomState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// [0, 1) with 15 significant digits, as an exact decimal
+SimDecimal unitRandom(SessionState& st) {
+  const qint64 digits = qint64(nextRandom(st) % 1000000000000000ull);
+  SimDecimal d;
+  simDecimalParse(QStringLiteral("0.%1").arg(digits, 15, 10, QLatin1Char('0')), d);
+  return d;
+}
+
+void seedRandom(SessionState& st, const Value& v, const QString& df) {
+  const QByteArray b = v.isNull() ? QByteArray() : toText(v, df).toUtf8();
+  quint64 h = 1469598103934665603ull;   // FNV-1a of the seed's text: the same seed, the same values
+  for (char c : b) h = (h ^ quint64(uchar(c))) * 1099511628211ull;
+  st.randomState = h;
+  st.randomSeeded = true;
+}
+
+Value dbmsRandom(Interp& in, const QString& proc, std::vector<BuiltinArg>& args, bool& isFunction) {
+  SessionState& st = in.host().state();
+  const QString df = in.host().dateFormat();
+  auto number = [&](BuiltinArg* a) { return assignTo(TypeSpec::of(TypeSpec::Number), a->value, df); };
+  isFunction = true;
+  if (proc == QLatin1String("VALUE")) {
+    if (args.empty()) return Value::num(unitRandom(st));
+    checkArity(args, 2, 2, proc);
+    BuiltinArg* lo = argOf(args, 0, "LOW");
+    BuiltinArg* hi = argOf(args, 1, "HIGH");
+    if (!lo || !hi) wrongArgs(proc);
+    const Value l = number(lo), h = number(hi);
+    if (l.isNull() || h.isNull()) return {};
+    // low + r * (high - low): at least low, below high
+    SimDecimal span = simDecimalAdd(h.n, simDecimalMul(l.n, SimDecimal{-1, 0}));
+    return Value::num(simDecimalAdd(l.n, simDecimalMul(unitRandom(st), span)));
+  }
+  if (proc == QLatin1String("NORMAL")) {
+    checkArity(args, 0, 0, proc);
+    double u1 = 0;
+    while (u1 <= 0) u1 = double(nextRandom(st) >> 11) / 9007199254740992.0;
+    const double u2 = double(nextRandom(st) >> 11) / 9007199254740992.0;
+    const double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+    SimDecimal d;
+    simDecimalParse(QString::number(z, 'g', 15), d);
+    return Value::num(d);
+  }
+  if (proc == QLatin1String("RANDOM")) {
+    checkArity(args, 0, 0, proc);
+    return Value::integer(qint64(qint32(quint32(nextRandom(st) >> 32))));
+  }
+  if (proc == QLatin1String("STRING")) {
+    checkArity(args, 2, 2, proc);
+    BuiltinArg* opt = argOf(args, 0, "OPT");
+    BuiltinArg* len = argOf(args, 1, "LEN");
+    if (!opt || !len) wrongArgs(proc);
+    const Value n = number(len);
+    if (n.isNull()) return {};
+    // the length is rounded down and kept within a VARCHAR2 of SQL
+    const qint64 count = std::min<qint64>(4000, qint64(std::floor(simDecimalToDouble(n.n))));
+    const QString o = opt->value.isNull() ? QString() : toText(opt->value, df).left(1).toUpper();
+    static const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    static const QString digits = QStringLiteral("0123456789");
+    QString pool = upper;
+    if (o == QLatin1String("L")) pool = lower;
+    else if (o == QLatin1String("A")) pool = upper + lower;
+    else if (o == QLatin1String("X")) pool = upper + digits;
+    else if (o == QLatin1String("P")) {
+      pool.clear();
+      for (char16_t c = 32; c < 127; ++c) pool += QChar(c);
+    }
+    QString out;
+    for (qint64 i = 0; i < count; ++i) out += pool[int(nextRandom(st) % quint64(pool.size()))];
+    return Value::str(out);
+  }
+  isFunction = false;
+  if (proc == QLatin1String("SEED") || proc == QLatin1String("INITIALIZE")) {
+    checkArity(args, 1, 1, proc);
+    BuiltinArg* v = argOf(args, 0, "VAL");
+    if (!v) wrongArgs(proc);
+    seedRandom(st, v->value, df);
+    return {};
+  }
+  if (proc == QLatin1String("TERMINATE")) {
+    checkArity(args, 0, 0, proc);
+    return {};
+  }
+  refusePl(QStringLiteral("DBMS_RANDOM.") + proc);
+}
+
 }  // namespace
 
 Value callBuiltin(Interp& in, const QString& package, const QString& procedure, std::vector<BuiltinArg>& args, bool& isFunction) {
   if (package == QLatin1String("DBMS_OUTPUT")) return dbmsOutput(in, procedure, args, isFunction);
   if (package == QLatin1String("DBMS_UTILITY")) return dbmsUtility(in, procedure, args, isFunction);
   if (package == QLatin1String("DBMS_DEBUG")) return dbmsDebug(in, procedure, args, isFunction);
+  if (package == QLatin1String("DBMS_RANDOM")) return dbmsRandom(in, procedure, args, isFunction);
   // the server's own packages (DBMS_SCHEDULER, DBMS_SESSION, ...)
   Value constant;
   if (args.empty() && in.host().nativeConstant(package, procedure, constant)) {

@@ -661,7 +661,18 @@ void Interp::openFor(Stmt* s, Frame& f) {
     const QString text = toText(eval(s->e.get(), f), host_.dateFormat()).trimmed();
     if (text.isEmpty()) raiseOra(6535, QStringLiteral("statement string in OPEN is NULL or 0 length"));
     const QString k = lex::firstKeyword(text);
-    if (k != QLatin1String("SELECT") && k != QLatin1String("WITH")) refusePl(QStringLiteral("OPEN FOR a statement other than a query"));
+    if (k != QLatin1String("SELECT") && k != QLatin1String("WITH")) {
+      static const QSet<QString> statements = {
+          QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"), QStringLiteral("CREATE"),
+          QStringLiteral("ALTER"), QStringLiteral("DROP"), QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"),
+          QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("BEGIN"), QStringLiteral("DECLARE"),
+          QStringLiteral("CALL"), QStringLiteral("LOCK"), QStringLiteral("SET"), QStringLiteral("COMMENT"), QStringLiteral("RENAME"),
+          QStringLiteral("ANALYZE"), QStringLiteral("EXPLAIN"), QStringLiteral("AUDIT"), QStringLiteral("NOAUDIT"), QStringLiteral("PURGE"),
+          QStringLiteral("FLASHBACK")};
+      // a statement of another kind cannot be a cursor's; words that start none are no statement at all
+      if (statements.contains(k)) raiseOra(6539, QStringLiteral("target of OPEN must be a query"));
+      raiseOra(900, QStringLiteral("invalid SQL statement"));
+    }
     if (text.endsWith(u';')) raiseOra(911, QStringLiteral("invalid character"));
     // placeholders take the USING values by position
     QString sql;

@@ -71,6 +71,9 @@ struct SessionState {
   bool debugOn = false;
   std::shared_ptr<DebugChannel> debugAttached;
   qint64 debugTimeout = 3600;          // DBMS_DEBUG.DEFAULT_TIMEOUT, seconds
+  // DBMS_RANDOM's generator: seeded from the clock until SEED or INITIALIZE
+  quint64 randomState = 0;
+  bool randomSeeded = false;
 };
 
 class Host {

@@ -111,16 +111,23 @@ QString formatDate(qint64 ms, const QString& format) {
   return out;
 }
 
-bool parseDate(const QString& text, const QString& format, qint64& ms) {
+bool parseDate(const QString& text, const QString& format, qint64& ms, int* error) {
   int y = 1, mo = 1, dd = 1, h = 0, mi = 0, s = 0;
   bool pm = false, ampm = false;
   int i = 0;
   const QString up = text.toUpper();
+  auto fail = [error](int code) {
+    if (error) *error = code;
+    return false;
+  };
+  // a number where the model wants one: a letter there is ORA-01858, the
+  // input ending first ORA-01840
   auto digits = [&](int maxLen, int& out) {
     int n = 0, k = 0;
     while (i < up.size() && k < maxLen && up[i].isDigit()) { n = n * 10 + up[i].digitValue(); ++i; ++k; }
     out = n;
-    return k > 0;
+    if (k > 0) return true;
+    return fail(i < up.size() ? 1858 : 1840);
   };
   for (const QString& el : dateElements(format)) {
     if (el == QLatin1String("YYYY") || el == QLatin1String("RRRR")) { if (!digits(4, y)) return false; }
@@ -129,17 +136,31 @@ bool parseDate(const QString& text, const QString& format, qint64& ms) {
       if (!digits(4, y)) return false;
       // RR: two digits go to the century nearest the current year, as Oracle's RR does for 2000-2049
       if (i - at <= 2) y += el == QLatin1String("RR") ? (y < 50 ? 2000 : 1900) : QDate::currentDate().year() / 100 * 100;
-    } else if (el == QLatin1String("MM")) { if (!digits(2, mo)) return false; }
-    else if (el == QLatin1String("MON")) {
+    } else if (el == QLatin1String("MM")) {
+      if (!digits(2, mo)) return false;
+      if (mo < 1 || mo > 12) return fail(1843);
+    } else if (el == QLatin1String("MON")) {
       int m = 0;
       for (int k = 0; k < 12; ++k) if (up.mid(i, 3) == QLatin1String(kMonths[k])) m = k + 1;
-      if (!m) return false;
+      if (!m) return fail(i < up.size() ? 1843 : 1840);
       mo = m;
       i += 3;
-    } else if (el == QLatin1String("DD")) { if (!digits(2, dd)) return false; }
-    else if (el == QLatin1String("HH24") || el == QLatin1String("HH") || el == QLatin1String("HH12")) { if (!digits(2, h)) return false; }
-    else if (el == QLatin1String("MI")) { if (!digits(2, mi)) return false; }
-    else if (el == QLatin1String("SS")) { if (!digits(2, s)) return false; }
+    } else if (el == QLatin1String("DD")) {
+      if (!digits(2, dd)) return false;
+      if (dd < 1 || dd > 31) return fail(1847);
+    } else if (el == QLatin1String("HH24")) {
+      if (!digits(2, h)) return false;
+      if (h > 23) return fail(1850);
+    } else if (el == QLatin1String("HH") || el == QLatin1String("HH12")) {
+      if (!digits(2, h)) return false;
+      if (h < 1 || h > 12) return fail(1849);
+    } else if (el == QLatin1String("MI")) {
+      if (!digits(2, mi)) return false;
+      if (mi > 59) return fail(1851);
+    } else if (el == QLatin1String("SS")) {
+      if (!digits(2, s)) return false;
+      if (s > 59) return fail(1852);
+    }
     else if (el == QLatin1String("AM") || el == QLatin1String("PM")) { ampm = true; pm = up.mid(i, 2) == QLatin1String("PM"); i += 2; }
     else if (el.startsWith(u'"')) i += int(el.size()) - 2;
     else {
@@ -148,13 +169,30 @@ bool parseDate(const QString& text, const QString& format, qint64& ms) {
     }
   }
   while (i < up.size() && up[i].isSpace()) ++i;
-  if (i != up.size()) return false;
+  if (i != up.size()) return fail(1830);
   if (ampm) h = h % 12 + (pm ? 12 : 0);
   const QDate d(y, mo, dd);
   const QTime t(h, mi, s);
-  if (!d.isValid() || !t.isValid()) return false;
+  if (!d.isValid()) return fail(1839);
+  if (!t.isValid()) return fail(1861);
   ms = QDateTime(d, t, Qt::UTC).toMSecsSinceEpoch();
   return true;
+}
+
+QString dateErrorText(int code) {
+  switch (code) {
+    case 1830: return QStringLiteral("date format picture ends before converting entire input string");
+    case 1839: return QStringLiteral("date not valid for month specified");
+    case 1840: return QStringLiteral("input value not long enough for date format");
+    case 1843: return QStringLiteral("not a valid month");
+    case 1847: return QStringLiteral("day of month must be between 1 and last day of month");
+    case 1849: return QStringLiteral("hour must be between 1 and 12");
+    case 1850: return QStringLiteral("hour must be between 0 and 23");
+    case 1851: return QStringLiteral("minutes must be between 0 and 59");
+    case 1852: return QStringLiteral("seconds must be between 0 and 59");
+    case 1858: return QStringLiteral("a non-numeric character was found where a numeric was expected");
+    default: return QStringLiteral("literal does not match format string");
+  }
 }
 
 QString toText(const Value& v, const QString& dateFormat) {
@@ -226,7 +264,8 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
       if (v.k == Value::Date) return v;
       if (v.k == Value::Str) {
         qint64 ms = 0;
-        if (!parseDate(v.s.trimmed(), dateFormat, ms)) raiseOra(1861, QStringLiteral("literal does not match format string"));
+        int code = 1861;
+        if (!parseDate(v.s.trimmed(), dateFormat, ms, &code)) raiseOra(code, dateErrorText(code));
         return Value::date(ms);
       }
       raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));

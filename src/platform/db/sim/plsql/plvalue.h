@@ -121,6 +121,10 @@ int compareValues(const Value& a, const Value& b, bool blankPadded);
 Value initialValue(const TypeSpec& t);
 // Oracle's date text in the format model (the common elements of TO_CHAR).
 QString formatDate(qint64 ms, const QString& format);
-bool parseDate(const QString& text, const QString& format, qint64& ms);
+// Text -> date by a format model; on failure `error` gets Oracle's code for
+// why (ORA-01858, 01840, 01843, 01830, ... ; 01861 otherwise).
+bool parseDate(const QString& text, const QString& format, qint64& ms, int* error = nullptr);
+// The text of one of those codes.
+QString dateErrorText(int code);
 
 }  // namespace kx::db::sim::pl
