@@ -172,6 +172,36 @@ QString expandEscapes(const QString& sql) {
 }
 
 QString firstKeyword(const QString& sql) {
+  // read in place: blanks, comments and "(" before a word, as tokenize reads
+  // them (called for every statement a block runs; the text may be long)
+  const int n = int(sql.size());
+  int i = 0;
+  for (;;) {
+    while (i < n && sql[i].isSpace()) ++i;
+    if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+      while (i < n && sql[i] != u'\n') ++i;
+      continue;
+    }
+    if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+      const int e = int(sql.indexOf(QLatin1String("*/"), i + 2));
+      if (e < 0) return {};
+      i = e + 2;
+      continue;
+    }
+    if (i < n && sql[i] == u'(') {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (i >= n) return {};
+  const QChar c = sql[i];
+  const bool quoted = (c == u'q' || c == u'Q' || c == u'n' || c == u'N') && i + 1 < n && sql[i + 1] == u'\'';
+  if (isIdStart(c) && !quoted) {
+    int j = i + 1;
+    while (j < n && isIdChar(sql[j])) ++j;
+    return sql.mid(i, j - i).toUpper();
+  }
   for (const Token& t : tokenize(sql)) {
     if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
     if (t.kind == Tok::Ident) return t.text(sql).toUpper();

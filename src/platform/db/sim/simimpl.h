@@ -15,6 +15,7 @@
 #include <condition_variable>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class QTemporaryDir;
 class QDateTime;
 
@@ -111,6 +112,8 @@ struct Server::Impl {
   bool nextval(const QString& owner, const QString& name, qint64& out, QString& err);
   QString ownerOf(const QString& name, QString& table, const QString& schema);   // resolves an unqualified name
   bool hasTable(const QString& owner, const QString& table);
+  // hasTable's statement per schema, prepared once (every statement's privilege check asks)
+  std::map<QString, sqlite3_stmt*> hasTableStmts;
   const Script* matchScript(const QString& sql);
   void addLog(LoggedStatement l);
   void reopen();

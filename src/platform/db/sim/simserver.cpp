@@ -479,13 +479,21 @@ void Server::Impl::findExactNumbers() {
 
 bool Server::Impl::hasTable(const QString& owner, const QString& table) {
   if (!schemas.contains(owner)) return false;
-  sqlite3_stmt* st = nullptr;
-  const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = ?1").arg(q(owner));
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_stmt*& st = hasTableStmts[owner];
+  if (!st) {
+    const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE name = ?1").arg(q(owner));
+    if (sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      st = nullptr;
+      return false;
+    }
+  }
   const QByteArray t = table.toUtf8();
   sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
   const bool found = sqlite3_step(st) == SQLITE_ROW;
-  sqlite3_finalize(st);
+  // reset at once: a statement left stepped would hold the connection's read transaction
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
   return found;
 }
 
@@ -584,6 +592,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
       return;
     }
   } catch (const EDbError& e) {
+    for (auto& [owner, st] : d->hasTableStmts) sqlite3_finalize(st);
+    d->hasTableStmts.clear();
     if (d->db) sqlite3_close_v2(d->db);
     d->db = nullptr;
     if (s.storeFolder.isEmpty()) throw;
@@ -607,6 +617,8 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
 
 Server::~Server() {
   if (d->db) {
+    for (auto& [owner, st] : d->hasTableStmts) sqlite3_finalize(st);
+    d->hasTableStmts.clear();
     sqlite3_close_v2(d->db);
   }
 }
