@@ -102,6 +102,19 @@ TEST_F(PlCursors, OpenForFetchAndAttributes) {
       {"a FOR UPDATE cursor fetched after COMMIT",
        "DECLARE\n  cv SYS_REFCURSOR;\n  n  NUMBER;\nBEGIN\n  OPEN cv FOR SELECT EMPNO FROM EMP WHERE DEPTNO = 10 FOR UPDATE;\n  COMMIT;\n  FETCH cv INTO n;\nEND;",
        {"ORA-01002: fetch out of sequence\nORA-06512: at line 7"}},
+      // PL/SQL Language Reference, "Cursor Variables": a strong cursor
+      // variable may be opened only for a query of its return type
+      {"a strong cursor variable opened for a query of its return type",
+       "DECLARE\n  TYPE dept_cv IS REF CURSOR RETURN DEPT%ROWTYPE;\n  cv dept_cv;\n  r  DEPT%ROWTYPE;\nBEGIN\n"
+       "  OPEN cv FOR SELECT * FROM DEPT WHERE DEPTNO = 20;\n  FETCH cv INTO r;\n  DBMS_OUTPUT.PUT_LINE(r.DNAME || ' ' || r.LOC);\nEND;",
+       {"RESEARCH DALLAS"}},
+      {"a strong cursor variable opened for a query of fewer columns",
+       "DECLARE\n  TYPE dept_cv IS REF CURSOR RETURN DEPT%ROWTYPE;\n  cv dept_cv;\nBEGIN\n  OPEN cv FOR SELECT DEPTNO, DNAME FROM DEPT;\nEND;",
+       {"ORA-06550: line 5, column 3:\nPLS-00382: expression is of wrong type\nORA-06550: line 5, column 3:\nPL/SQL: Statement ignored"}},
+      {"a strong cursor variable opened for columns of other types",
+       "DECLARE\n  TYPE dept_cv IS REF CURSOR RETURN DEPT%ROWTYPE;\n  cv dept_cv;\nBEGIN\n  OPEN cv FOR SELECT DNAME, DEPTNO, LOC FROM DEPT;\n"
+       "EXCEPTION\n  WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE('handled');\nEND;",
+       {"ORA-06550: line 5, column 3:\nPLS-00382: expression is of wrong type\nORA-06550: line 5, column 3:\nPL/SQL: Statement ignored"}},
       {"a NULL dynamic query",
        "DECLARE\n  cv SYS_REFCURSOR;\n  q  VARCHAR2(10);\nBEGIN\n  OPEN cv FOR q;\nEND;",
        {"ORA-06535: statement string in OPEN is NULL or 0 length\nORA-06512: at line 5"}},

@@ -263,6 +263,10 @@ TypeSpec Interp::resolveTypeDecl(TypeDecl* td, Frame* f) {
     td->spec.rec = rt;
   } else if (td->spec.b == TypeSpec::Collection) {
     td->spec.coll->elem = resolveType(td->elem, f);
+  } else if (td->spec.b == TypeSpec::RefCursor) {
+    // a strong type: the row its queries must give
+    const TypeSpec row = resolveType(td->elem, f);
+    if (row.b == TypeSpec::Record) td->spec.rec = row.rec;
   } else {
     // SUBTYPE: the type it names, with its own NOT NULL
     const bool nn = td->spec.notNull;

@@ -1055,7 +1055,7 @@ class Parser {
           needWord("CURSOR");
           td->spec.b = TypeSpec::RefCursor;
           if (takeWord("RETURN")) td->elem = type();
-          td->resolved = true;
+          else td->resolved = true;
         } else {
           refusePl(QStringLiteral("this TYPE declaration"));
         }
