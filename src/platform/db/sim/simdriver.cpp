@@ -445,9 +445,9 @@ void applyAlterSession(SimSession* s, const QString& sql) {
       continue;
     }
     if (st.name == QLatin1String("ISOLATION_LEVEL")) {
-      // statement-level read consistency is what every transaction here has
-      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0) continue;
-      if (st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0) refuse(QStringLiteral("ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE"), sql);
+      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0 ||
+          st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0)
+        continue;
     }
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
@@ -462,6 +462,8 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     else if (st.name == QLatin1String("CURRENT_SCHEMA")) c.schema = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_FORMAT")) c.nlsTimestampFormat = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT")) c.nlsTimestampTzFormat = st.value;
+    else if (st.name == QLatin1String("ISOLATION_LEVEL"))
+      s->store().setSessionSerializable(st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0);
     else if (instance::setSessionParameter(d, c, st.name, st.value, sql)) continue;
     else if (st.name == QLatin1String("TIME_ZONE")) {
       if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
