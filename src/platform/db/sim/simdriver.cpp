@@ -685,6 +685,17 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     const QString schema = s_->ctx().schema;
     ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
     sqlite3* sconn = s_->conn();
+    ctx.isTable = [d, sconn](const QString& owner, const QString& table) {
+      if (!d->schemas.contains(owner)) return false;
+      sqlite3_stmt* st = nullptr;
+      const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(sqlQuote(owner));
+      if (sqlite3_prepare_v2(sconn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+      const QByteArray t = table.toUtf8();
+      sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+      const bool found = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+      return found;
+    };
     ctx.columnsOf = [sconn](const QString& owner, const QString& table) {
       std::vector<StoreColumn> out;
       sqlite3_stmt* st = nullptr;

@@ -1107,12 +1107,19 @@ struct Tx {
     // kept whole: the later passes rewrite ORDER BY keys, which a recursive query cannot take
     m[QStringLiteral("KX_QORDER")] = {mk(Tok::Comment, queueOrder)};
 
-    static const QString tmpl = QStringLiteral(
-        "(WITH RECURSIVE \"kx$b\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
+    // A table's rows are read where they are, numbered by their rowid (the
+    // order they are stored in), so the walk holds no copy of the table and
+    // its rows come out as it finds them; a view's or a subquery's are
+    // numbered in a copy first.
+    const bool stored = !owner.isEmpty() && ctx.isTable && ctx.isTable(owner, table);
+    static const QString copied = QStringLiteral("MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM)");
+    static const QString inPlace = QStringLiteral("NOT MATERIALIZED (SELECT KX_A.*, KX_A.rowid AS \"kx$rn\" FROM KX_ITEM)");
+    const QString tmpl = QStringLiteral(
+        "(WITH RECURSIVE \"kx$b\" AS %1, "
         "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\" KX_ANCHORX FROM \"kx$b\" KX_A KX_START "
         "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\") KX_RECX "
         "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP KX_QORDER) "
-        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A");
+        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A").arg(stored ? inPlace : copied);
     Ns src = build(tmpl);
     subst(src, m);
 
@@ -1123,7 +1130,9 @@ struct Tx {
     if (!where.empty()) { r.push_back(ident(QStringLiteral("WHERE"))); r.push_back(grp(where)); }
     if (!group.empty()) { r.push_back(ident(QStringLiteral("GROUP"))); r.push_back(ident(QStringLiteral("BY"))); r.insert(r.end(), group.begin(), group.end()); }
     if (!having.empty()) { r.push_back(ident(QStringLiteral("HAVING"))); r.insert(r.end(), having.begin(), having.end()); }
-    if (group.empty() || !order.empty()) {
+    // Without ORDER BY or GROUP BY the rows are read in the walk's order as
+    // it makes them: no sort holds the whole result before the first row.
+    if ((group.empty() && compound) || !order.empty()) {
       Ns ob = order;
       if (group.empty()) {
         if (!ob.empty()) ob.push_back(opn(QStringLiteral(",")));
