@@ -5,6 +5,7 @@
 // 20,000 rows and an EMP-shaped hierarchy of 8,000,000 rows (its memory).
 // Prints the times; asserts nothing.
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/sql/frontend.h"
@@ -239,7 +240,8 @@ void resetPeak() {
 // count): one president, five reports to each employee. The figures: the
 // time and the memory above the loaded server to the first row, and to the
 // last; a walk that held the whole result before its first row would show
-// its full memory at the first row already.
+// its full memory at the first row already. Argument 0: no index on MGR
+// (the store builds one for the statement); 1: with the index.
 void BM_ConnectByEmpHierarchy(benchmark::State& state) {
   const int rows = qEnvironmentVariableIsSet("KX_BENCH_HIER_ROWS") ? qEnvironmentVariableIntValue("KX_BENCH_HIER_ROWS") : 8000000;
   static std::shared_ptr<sim::Server> srv = [rows] {
@@ -265,6 +267,15 @@ void BM_ConnectByEmpHierarchy(benchmark::State& state) {
   c.params().add(QStringLiteral("Database=BENCHHIER"));
   c.params().add(QStringLiteral("AuthMode=Normal"));
   c.open();
+  if (state.range(0) == 1) {
+    Query ix(&c);
+    ix.setSQL(QStringLiteral("CREATE INDEX EMP8_MGR ON EMP8 (MGR)"));
+    try {
+      ix.execute();
+    } catch (const EOCINativeException&) {
+      // made by an earlier run of this case
+    }
+  }
   const QString sql = QStringLiteral("SELECT EMPNO, ENAME, LEVEL FROM EMP8 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
   for (auto _ : state) {
     const long base = residentKb();
@@ -286,7 +297,7 @@ void BM_ConnectByEmpHierarchy(benchmark::State& state) {
     state.counters["peak_MB_at_last_row"] = double(peakKb() - base) / 1024;
   }
 }
-BENCHMARK(BM_ConnectByEmpHierarchy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConnectByEmpHierarchy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
