@@ -1096,7 +1096,9 @@ struct Tx {
         finalX.push_back(ident(QStringLiteral("kx_cbcyc")));
         finalX.push_back(grp(std::move(args)));
       } else {
-        finalX.push_back(mk(Tok::Number, QStringLiteral("0")));
+        // Oracle's error for the pseudo-column without NOCYCLE (raised once, as the statement starts)
+        finalX.push_back(ident(QStringLiteral("kx_cbnocycle")));
+        finalX.push_back(grp({}));
       }
       finalX.push_back(ident(QStringLiteral("AS")));
       finalX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$cyc\"")));

@@ -128,6 +128,11 @@ void cycleMark(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, cyclic.erase(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
+// kx_cbnocycle(): CONNECT_BY_ISCYCLE in a query without NOCYCLE.
+void noCycle(sqlite3_context* c, int, sqlite3_value**) {
+  sqlite3_result_error(c, "ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn", -1);
+}
+
 }  // namespace hierdetail
 
 qint64 setHierarchyRowCap(qint64 rows) { return hierdetail::rowCap.exchange(rows); }
@@ -139,6 +144,7 @@ void registerHierarchyFunctions(sqlite3* db) {
                              [](void* p) { delete static_cast<hierdetail::Shared*>(p); });
   sqlite3_create_function_v2(db, "kx_cbid", 0, SQLITE_UTF8, shared, hierdetail::rowId, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbcyc", 2, SQLITE_UTF8, shared, hierdetail::cycleMark, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cbnocycle", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::noCycle, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbcap", 2, SQLITE_UTF8, nullptr, hierdetail::cap, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbseq", 1, SQLITE_UTF8, nullptr, hierdetail::seq, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbleaf", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::leaf, nullptr, nullptr, nullptr);
