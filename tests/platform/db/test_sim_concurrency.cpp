@@ -505,6 +505,21 @@ TEST_F(ConcurrentSessions, ReadOnlyTransactions) {
   EXPECT_TRUE(locks().empty()) << "a session committing each statement keeps no transaction open";
 }
 
+// A hierarchical query reads the committed tree, its own session's changes
+// included, as any query does.
+TEST_F(ConcurrentSessions, HierarchicalQueryReadsCommittedRows) {
+  const char* tree = "SELECT ENAME FROM EMP START WITH EMPNO = 7566 CONNECT BY PRIOR EMPNO = MGR";
+  play({
+      {0, "UPDATE EMP SET MGR = 7839 WHERE EMPNO = 7369", "ok 1"},
+      {1, tree, "JONES;SCOTT;ADAMS;FORD;SMITH"},
+      {0, tree, "JONES;SCOTT;ADAMS;FORD"},
+      {2, "SET TRANSACTION READ ONLY", "ok"},
+      {0, "COMMIT", "ok"},
+      {1, tree, "JONES;SCOTT;ADAMS;FORD"},
+      {2, tree, "JONES;SCOTT;ADAMS;FORD;SMITH"},
+  });
+}
+
 // SET TRANSACTION begins the transaction: a second one, or one after a
 // change, fails with ORA-01453.
 TEST_F(ConcurrentSessions, SetTransactionComesFirst) {

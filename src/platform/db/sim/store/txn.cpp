@@ -793,7 +793,8 @@ QString SessionStore::readConsistent(const QString& sql, bool keepTarget) {
     if (e1 < 0) break;
     if (e1 >= n || sql[e1] != u'.') { i = e1; continue; }
     const int e2 = ident(e1 + 1, table);
-    if (e2 < 0) break;
+    // "alias".* and the like: no table here, the scan goes on after the dot
+    if (e2 < 0) { i = e1 + 1; continue; }
     // a column qualified by schema and table, or a packaged function
     if (e2 < n && (sql[e2] == u'.' || sql[e2] == u'(')) { i = e2; continue; }
     const QString key = schema + u'.' + table;
