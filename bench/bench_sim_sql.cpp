@@ -1,12 +1,17 @@
 // The stand-in's SQL path against SQLite run directly on the same rows:
 // the object-list query, a join of four tables of 100,000 rows, a GROUP BY
 // over 1,000,000 rows, a DELETE through the front-end's generator, the
-// hierarchical row generator on DUAL (up to 1,000,000 rows) and a tree of
-// 20,000 rows. Prints the times; asserts nothing.
+// hierarchical row generator on DUAL (up to 1,000,000 rows), a tree of
+// 20,000 rows and an EMP-shaped hierarchy of 8,000,000 rows (its memory).
+// Prints the times; asserts nothing.
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/sql/frontend.h"
+#include "benchmem.h"
+#include <QElapsedTimer>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <string>
@@ -217,6 +222,82 @@ void BM_ConnectByTree(benchmark::State& state) {
   state.counters["rows_per_s"] = benchmark::Counter(double(kTreeRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ConnectByTree)->Unit(benchmark::kMillisecond);
+
+// The resident memory now (kB), and the peak counted again from here.
+long residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+void resetPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// An EMP-shaped hierarchy of 8,000,000 rows (KX_BENCH_HIER_ROWS another
+// count): one president, five reports to each employee. The figures: the
+// time and the memory above the loaded server to the first row, and to the
+// last; a walk that held the whole result before its first row would show
+// its full memory at the first row already. Argument 0: no index on MGR
+// (the store builds one for the statement); 1: with the index.
+void BM_ConnectByEmpHierarchy(benchmark::State& state) {
+  const int rows = qEnvironmentVariableIsSet("KX_BENCH_HIER_ROWS") ? qEnvironmentVariableIntValue("KX_BENCH_HIER_ROWS") : 8000000;
+  static std::shared_ptr<sim::Server> srv = [rows] {
+    auto s = std::make_shared<sim::Server>();
+    sim::UserDef u;
+    u.name = QStringLiteral("BENCH");
+    u.password = QStringLiteral("bench");
+    s->addUser(u);
+    sim::TableDef t;
+    t.owner = QStringLiteral("BENCH");
+    t.name = QStringLiteral("EMP8");
+    for (const char* c : {"EMPNO", "MGR", "SAL", "DEPTNO"}) t.columns.push_back({QString::fromLatin1(c), QStringLiteral("NUMBER(10)")});
+    t.columns.push_back({QStringLiteral("ENAME"), QStringLiteral("VARCHAR2(20)")});
+    s->addTable(t);
+    s->execNative(QString::fromStdString(fill("\"BENCH\".\"EMP8\"", rows,
+                                              "x, CASE WHEN x = 1 THEN NULL ELSE (x + 3) / 5 END, 800 + x % 4200, 10 * (1 + x % 4), 'E' || x")));
+    sim::Server::registerDatabase(QStringLiteral("BENCHHIER"), s);
+    return s;
+  }();
+  Connection c;
+  c.params().add(QStringLiteral("User_Name=BENCH"));
+  c.params().add(QStringLiteral("Password=bench"));
+  c.params().add(QStringLiteral("Database=BENCHHIER"));
+  c.params().add(QStringLiteral("AuthMode=Normal"));
+  c.open();
+  if (state.range(0) == 1) {
+    Query ix(&c);
+    ix.setSQL(QStringLiteral("CREATE INDEX EMP8_MGR ON EMP8 (MGR)"));
+    try {
+      ix.execute();
+    } catch (const EOCINativeException&) {
+      // made by an earlier run of this case
+    }
+  }
+  const QString sql = QStringLiteral("SELECT EMPNO, ENAME, LEVEL FROM EMP8 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR");
+  for (auto _ : state) {
+    const long base = residentKb();
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    Query q(&c);
+    q.setExpansion(false);
+    q.options().forwardOnly = true;
+    q.setSQL(sql);
+    q.open();
+    const double firstMs = double(t.nsecsElapsed()) / 1e6;
+    const long firstKb = peakKb() - base;
+    qint64 n = 0;
+    for (; !q.eof(); q.next()) ++n;
+    state.counters["rows"] = double(n);
+    state.counters["first_row_ms"] = firstMs;
+    state.counters["peak_MB_at_first_row"] = double(firstKb) / 1024;
+    state.counters["peak_MB_at_last_row"] = double(peakKb() - base) / 1024;
+  }
+}
+BENCHMARK(BM_ConnectByEmpHierarchy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/store/lockstmt.h"
 #include <QDateTime>
+#include <QTemporaryDir>
+#include <sqlite3.h>
 #include <chrono>
 #include <future>
 #include <map>
@@ -400,16 +402,140 @@ TEST_F(ConcurrentSessions, CreateTableAsSelectReadsCommittedRows) {
   });
 }
 
-// SERIALIZABLE and READ ONLY transactions are refused by name.
-TEST_F(ConcurrentSessions, IsolationLevelsTheStandInDoesNotKeep) {
+// Concepts, "Serializable Isolation Level": a serializable transaction
+// reads what was committed when it began plus its own changes; changing a
+// row another transaction changed and committed since fails with ORA-08177,
+// and the transaction begun again goes through.
+TEST_F(ConcurrentSessions, SerializableTransactions) {
+  const char* q = "SELECT LAST_NAME, SALARY FROM EMPLOYEES WHERE LAST_NAME IN ('Banda', 'Greene', 'Hintz') ORDER BY LAST_NAME";
   play({
-      {0, "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "ORA-03001"},
-      {0, "SET TRANSACTION READ ONLY", "ORA-03001"},
-      {0, "ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE", "ORA-03001"},
+      {0, q, "Banda,6200;Greene,9500"},
+      {0, "UPDATE EMPLOYEES SET SALARY = 7000 WHERE LAST_NAME = 'Banda'", "ok 1"},
+      {1, "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "ok"},
+      {1, q, "Banda,6200;Greene,9500"},
+      {1, "UPDATE EMPLOYEES SET SALARY = 9900 WHERE LAST_NAME = 'Greene'", "ok 1"},
+      {0, "INSERT INTO EMPLOYEES (EMPLOYEE_ID, LAST_NAME, EMAIL, HIRE_DATE, JOB_ID) VALUES (210, 'Hintz', 'JHINTZ', SYSDATE, 'SH_CLERK')", "ok 1"},
+      {0, "COMMIT", "ok"},
+      {0, q, "Banda,7000;Greene,9500;Hintz,(null)"},
+      // the commit after it began is not there for it; its own change is
+      {1, q, "Banda,6200;Greene,9900"},
+      {1, "COMMIT", "ok"},
+      {0, q, "Banda,7000;Greene,9900;Hintz,(null)"},
+      {0, "UPDATE EMPLOYEES SET SALARY = 7100 WHERE LAST_NAME = 'Hintz'", "ok 1"},
+      {1, "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "ok"},
+      {1, "UPDATE EMPLOYEES SET SALARY = 7200 WHERE LAST_NAME = 'Hintz'", "waits"},
+      {0, "COMMIT", "ok"},
+      {1, nullptr, "ORA-08177"},
+      {1, "ROLLBACK", "ok"},
+      {1, "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "ok"},
+      {1, q, "Banda,7000;Greene,9900;Hintz,7100"},
+      {1, "UPDATE EMPLOYEES SET SALARY = 7200 WHERE LAST_NAME = 'Hintz'", "ok 1"},
+      {1, "COMMIT", "ok"},
+      {2, q, "Banda,7000;Greene,9900;Hintz,7200"},
+  });
+}
+
+// ALTER SESSION SET ISOLATION_LEVEL makes each transaction of the session
+// serializable from its first statement. Rows it reads as changed since it
+// began (whatever they hold now) cannot be changed or locked; the failing
+// statement alone is undone.
+TEST_F(ConcurrentSessions, SerializableSessionsAndTheRowsTheyMeet) {
+  play({
+      {0, "ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO = 7788", "3000"},
+      {1, "UPDATE EMP SET SAL = 3100 WHERE EMPNO = 7788", "ok 1"},
+      {1, "COMMIT", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO = 7788", "3000"},
+      {0, "UPDATE EMP SET COMM = 5 WHERE EMPNO = 7839", "ok 1"},
+      {0, "SELECT ENAME FROM EMP WHERE EMPNO = 7788 FOR UPDATE", "ORA-08177"},
+      {0, "UPDATE EMP SET COMM = 1 WHERE EMPNO = 7788", "ORA-08177"},
+      // the row as the transaction reads it matches, as it is now it does not
+      {0, "UPDATE EMP SET COMM = 2 WHERE SAL = 3000", "ORA-08177"},
+      {0, "DELETE FROM EMP WHERE EMPNO = 7788", "ORA-08177"},
+      // a join reads both tables as of the same moment
+      {1, "UPDATE DEPT SET LOC = 'KOBE' WHERE DEPTNO = 20", "ok 1"},
+      {1, "COMMIT", "ok"},
+      {0, "SELECT E.SAL, D.LOC FROM EMP E, DEPT D WHERE D.DEPTNO = E.DEPTNO AND E.EMPNO = 7788", "3000,DALLAS"},
+      {0, "SELECT COMM FROM EMP WHERE EMPNO IN (7788, 7839) ORDER BY EMPNO", "(null);5"},
+      {0, "COMMIT", "ok"},
+      // the next transaction begins after those commits
+      {0, "SELECT E.SAL, D.LOC FROM EMP E, DEPT D WHERE D.DEPTNO = E.DEPTNO AND E.EMPNO = 7788", "3100,KOBE"},
+      {0, "UPDATE EMP SET COMM = 1 WHERE EMPNO = 7788", "ok 1"},
+      {0, "COMMIT", "ok"},
+      {0, "ALTER SESSION SET ISOLATION_LEVEL = READ_COMMITTED", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO = 7369", "800"},
+      {1, "UPDATE EMP SET SAL = 850 WHERE EMPNO = 7369", "ok 1"},
+      {1, "COMMIT", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO = 7369", "850"},
+  });
+}
+
+// Concepts, "Read-Only Isolation Level": the transaction sees what was
+// committed when it began, whatever others commit since (also a session
+// that commits each statement); INSERT, UPDATE and DELETE fail with
+// ORA-01456; SET TRANSACTION comes first or fails with ORA-01453; a table
+// DDL changed since cannot be read (ORA-01466).
+TEST_F(ConcurrentSessions, ReadOnlyTransactions) {
+  conns[2].setAutoCommit(true);
+  play({
+      {0, "SET TRANSACTION READ ONLY", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO = 7369", "800"},
+      {1, "UPDATE EMP SET SAL = 900 WHERE EMPNO = 7369", "ok 1"},
+      {1, "DELETE FROM EMP WHERE EMPNO = 7499", "ok 1"},
+      {1, "INSERT INTO DEPT (DEPTNO, DNAME, LOC) VALUES (50, 'TRAINING', 'TOKYO')", "ok 1"},
+      {1, "COMMIT", "ok"},
+      {2, "UPDATE EMP SET SAL = 1000 WHERE EMPNO = 7900", "ok 1"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO IN (7369, 7900) ORDER BY EMPNO", "800;950"},
+      {0, "SELECT COUNT(*) FROM EMP", "14"},
+      {0, "SELECT COUNT(*) FROM DEPT", "4"},
+      {0, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7369", "ORA-01456"},
+      {0, "INSERT INTO BONUS (ENAME) VALUES ('X')", "ORA-01456"},
+      {0, "DELETE FROM SALGRADE", "ORA-01456"},
+      {0, "SET TRANSACTION READ WRITE", "ORA-01453"},
+      {1, "ALTER TABLE SALGRADE ADD (NOTE VARCHAR2(10))", "ok"},
+      {0, "SELECT COUNT(*) FROM SALGRADE", "ORA-01466"},
+      {0, "SELECT COUNT(*) FROM EMP", "14"},
+      {0, "COMMIT", "ok"},
+      {0, "SELECT SAL FROM EMP WHERE EMPNO IN (7369, 7900) ORDER BY EMPNO", "900;1000"},
+      {0, "SELECT COUNT(*) FROM EMP", "13"},
+      {0, "SELECT COUNT(*) FROM SALGRADE", "5"},
+      {0, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7369", "ok 1"},
+      {0, "ROLLBACK", "ok"},
+  });
+  EXPECT_TRUE(locks().empty()) << "a session committing each statement keeps no transaction open";
+}
+
+// A hierarchical query reads the committed tree, its own session's changes
+// included, as any query does.
+TEST_F(ConcurrentSessions, HierarchicalQueryReadsCommittedRows) {
+  const char* tree = "SELECT ENAME FROM EMP START WITH EMPNO = 7566 CONNECT BY PRIOR EMPNO = MGR";
+  play({
+      {0, "UPDATE EMP SET MGR = 7839 WHERE EMPNO = 7369", "ok 1"},
+      {1, tree, "JONES;SCOTT;ADAMS;FORD;SMITH"},
+      {0, tree, "JONES;SCOTT;ADAMS;FORD"},
+      {2, "SET TRANSACTION READ ONLY", "ok"},
+      {0, "COMMIT", "ok"},
+      {1, tree, "JONES;SCOTT;ADAMS;FORD"},
+      {2, tree, "JONES;SCOTT;ADAMS;FORD;SMITH"},
+  });
+}
+
+// SET TRANSACTION begins the transaction: a second one, or one after a
+// change, fails with ORA-01453.
+TEST_F(ConcurrentSessions, SetTransactionComesFirst) {
+  play({
       {0, "ALTER SESSION SET ISOLATION_LEVEL = READ_COMMITTED", "ok"},
       {0, "SET TRANSACTION READ WRITE", "ok"},
+      {0, "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "ORA-01453"},
       {0, "UPDATE EMP SET SAL = SAL WHERE EMPNO = 7369", "ok 1"},
       {0, "SET TRANSACTION ISOLATION LEVEL READ COMMITTED", "ORA-01453"},
+      {0, "COMMIT", "ok"},
+      {0, "SET TRANSACTION NAME 'nightly'", "ok"},
+      {0, "SET TRANSACTION READ ONLY", "ORA-01453"},
+      {0, "ROLLBACK", "ok"},
+      {0, "SET TRANSACTION READ ONLY", "ok"},
+      {0, "SELECT ENAME FROM EMP WHERE EMPNO = 7369 FOR UPDATE", "ORA-03001"},
+      {0, "COMMIT", "ok"},
   });
 }
 
@@ -507,4 +633,43 @@ TEST(TableLocks, LockTableStatements) {
   EXPECT_EQ(st.tables[1].name, QStringLiteral("dept"));
   EXPECT_FALSE(parseLockTable(QStringLiteral("LOCK TABLE emp PARTITION (p1) IN SHARE MODE"), st, code, text, refused));
   EXPECT_FALSE(refused.isEmpty());
+}
+
+// A sequence's number is handed out only once its high-water mark is kept:
+// while the dictionary file cannot be written, NEXTVAL fails (the recursive
+// statement's error) instead of giving a number the next run would give
+// again; every number given stays given after a restart.
+TEST(SequenceInAStore, NumberIsKeptBeforeItIsGiven) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  sim::ServerSettings st;
+  st.storeFolder = home.path() + QStringLiteral("/sample");
+  const QString next = QStringLiteral("SELECT EMP_SEQ.NEXTVAL FROM DUAL");
+  QString first;
+  {
+    auto server = sim::makeSampleServer(st);
+    sim::Server::registerDatabase(QStringLiteral("SEQSTORE1"), server);
+    Connection c;
+    test::logonTo(c, QStringLiteral("SEQSTORE1"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    first = outcomeOf(c, next);
+    ASSERT_FALSE(first.startsWith(QLatin1String("ORA-"))) << first.toStdString();
+    // another writer holds the dictionary file
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((st.storeFolder + QStringLiteral("/main.db")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(outcomeOf(c, next), QStringLiteral("ORA-00604"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(outcomeOf(c, next), QString::number(first.toLongLong() + 1));
+    c.close();
+    sim::Server::unregisterDatabase(QStringLiteral("SEQSTORE1"));
+  }
+  auto server = sim::makeSampleServer(st);
+  ASSERT_TRUE(server->reopened());
+  sim::Server::registerDatabase(QStringLiteral("SEQSTORE2"), server);
+  Connection c;
+  test::logonTo(c, QStringLiteral("SEQSTORE2"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  EXPECT_EQ(outcomeOf(c, next), QString::number(first.toLongLong() + 2));
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("SEQSTORE2"));
 }

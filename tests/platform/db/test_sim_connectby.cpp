@@ -111,6 +111,21 @@ TEST_F(Hierarchy, LoopsRaiseOrAreCutWithNocycle) {
   EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, LEVEL FROM EMP WHERE CONNECT_BY_ISCYCLE = 1 START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR")),
             (QStringList{"ADAMS|4"}));
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMP START WITH EMPNO = 7839 CONNECT BY NOCYCLE PRIOR EMPNO = MGR")), (QStringList{"14"}));
+  // the pseudo-column needs NOCYCLE (Error Messages, ORA-30930), whatever rows there are
+  for (const char* sql : {"SELECT ENAME, CONNECT_BY_ISCYCLE FROM EMP START WITH EMPNO = 7566 CONNECT BY PRIOR EMPNO = MGR",
+                          "SELECT ENAME FROM EMP WHERE CONNECT_BY_ISCYCLE = 1 START WITH EMPNO = 1 CONNECT BY PRIOR EMPNO = MGR"}) {
+    try {
+      rows(QString::fromUtf8(sql));
+      ADD_FAILURE() << sql << " answered";
+    } catch (const EOCINativeException& e) {
+      EXPECT_EQ(e.code(), 30930) << sql;
+    }
+  }
+  // the mark belongs to the row where it stands in the walk: under JONES,
+  // KING's child JONES is its ancestor; under KING, ADAMS's child KING is
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME, LEVEL, CONNECT_BY_ISCYCLE FROM EMP WHERE ENAME IN ('KING', 'ADAMS') "
+                                "START WITH EMPNO IN (7839, 7566) CONNECT BY NOCYCLE PRIOR EMPNO = MGR")),
+            (QStringList{"ADAMS|3|0", "KING|4|1", "KING|1|0", "ADAMS|4|1"}));
 }
 
 TEST_F(Hierarchy, RunawayHierarchyEndsWithAnError) {

@@ -1150,14 +1150,16 @@ void SimCursor::lockTables(std::unique_lock<std::recursive_mutex>& g) {
   for (const QString& k : keys) takeTable(g, k, st.mode, rule);
 }
 
-// SET TRANSACTION: read committed, as every transaction of the stand-in reads.
+// SET TRANSACTION begins the transaction: READ ONLY and SERIALIZABLE ones
+// read as of this moment to their end.
 void SimCursor::setTransaction() {
   store::SetTransactionStmt st;
   QString refused;
   if (!store::parseSetTransaction(sql_, st, refused)) refuse(refused.isEmpty() ? QStringLiteral("SET TRANSACTION") : refused, sql_);
-  if (s_->store().inTransaction()) ora(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"), -1, sql_);
-  if (st.readOnly) refuse(QStringLiteral("SET TRANSACTION READ ONLY"), sql_);
-  if (st.serializable) refuse(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"), sql_);
+  if (s_->store().inTransaction() || s_->store().transactionSet())
+    ora(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"), -1, sql_);
+  using K = store::SessionStore::TxKind;
+  s_->store().setTransaction(st.readOnly ? K::ReadOnly : st.serializable ? K::Serializable : st.readCommitted ? K::ReadCommitted : K::ReadWrite);
 }
 
 // Finds the rows the statement is about to change or lock, as the
@@ -1195,7 +1197,8 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
     for (const auto& [rid, sid] : t->second) if (sid != me) return true;
     return false;
   };
-  if (!fu.present && !othersHoldRows()) return;
+  if (fu.present && s_->store().readOnly()) refuse(QStringLiteral("SELECT FOR UPDATE in a READ ONLY transaction"), sql_);
+  if (!fu.present && !othersHoldRows() && !s_->store().checksSerializable(table)) return;
   if (fu.wait == stmt::ForUpdate::SkipLocked) refuse(QStringLiteral("FOR UPDATE SKIP LOCKED"), sql_);
   const WaitRule rule = fu.wait == stmt::ForUpdate::NoWait ? WaitRule{0, 54}
                         : fu.wait == stmt::ForUpdate::Seconds ? WaitRule{qint64(fu.seconds) * 1000, 30006}
@@ -1226,6 +1229,8 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
     return holder;
   };
   waitUntilFree(g, holderNow, table, 0, rule);
+  // a serializable transaction's rows as it sees them, changed by a commit since it began
+  s_->store().checkSerializable(table, rows);
   if (fu.present && !opt.autoCommit) s_->store().lockRows(table, rows);
 }
 }  // namespace kx::db::sim::simdrv

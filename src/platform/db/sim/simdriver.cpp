@@ -445,9 +445,9 @@ void applyAlterSession(SimSession* s, const QString& sql) {
       continue;
     }
     if (st.name == QLatin1String("ISOLATION_LEVEL")) {
-      // statement-level read consistency is what every transaction here has
-      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0) continue;
-      if (st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0) refuse(QStringLiteral("ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE"), sql);
+      if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0 ||
+          st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0)
+        continue;
     }
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
@@ -462,6 +462,8 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     else if (st.name == QLatin1String("CURRENT_SCHEMA")) c.schema = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_FORMAT")) c.nlsTimestampFormat = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT")) c.nlsTimestampTzFormat = st.value;
+    else if (st.name == QLatin1String("ISOLATION_LEVEL"))
+      s->store().setSessionSerializable(st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0);
     else if (instance::setSessionParameter(d, c, st.name, st.value, sql)) continue;
     else if (st.name == QLatin1String("TIME_ZONE")) {
       if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
@@ -683,6 +685,17 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     const QString schema = s_->ctx().schema;
     ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
     sqlite3* sconn = s_->conn();
+    ctx.isTable = [d, sconn](const QString& owner, const QString& table) {
+      if (!d->schemas.contains(owner)) return false;
+      sqlite3_stmt* st = nullptr;
+      const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(sqlQuote(owner));
+      if (sqlite3_prepare_v2(sconn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+      const QByteArray t = table.toUtf8();
+      sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+      const bool found = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+      return found;
+    };
     ctx.columnsOf = [sconn](const QString& owner, const QString& table) {
       std::vector<StoreColumn> out;
       sqlite3_stmt* st = nullptr;

@@ -390,13 +390,24 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
     }
     v = inc > 0 ? minV : maxV;
   }
-  out = v;
-  seqNext[key] = v + inc;
-  // the dictionary follows; a schema file busy with another session's
-  // work does not stop the sequence
+  // The high-water mark is kept before the number is handed out, on the
+  // server's own connection as Oracle's recursive transaction keeps it, so a
+  // statement rolled back does not take it back; when it cannot be written
+  // (the dictionary file busy or failing) no number is given, else a later
+  // run would hand it out again.
   const QString upd = QStringLiteral("UPDATE main.DBA_SEQUENCES SET LAST_NUMBER = %1 WHERE SEQUENCE_OWNER = %2 AND SEQUENCE_NAME = %3")
                           .arg(v + inc).arg(lit(owner), lit(name));
-  sqlite3_exec(db, upd.toUtf8().constData(), nullptr, nullptr, nullptr);
+  const int rc = sqlite3_exec(db, upd.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    err = QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n") +
+          (busy ? QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired")
+                : QStringLiteral("ORA-03001: unimplemented feature: the stand-in server could not keep the sequence's high-water mark (%1)")
+                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    return false;
+  }
+  out = v;
+  seqNext[key] = v + inc;
   return true;
 }
 

@@ -203,6 +203,7 @@ int Work::guard(void* self, int action, const char* a, const char* b, const char
   }
   if (!table || !db || !strcmp(db, "main") || !strcmp(db, "temp") || !strncmp(table, "kx$", 3)) return SQLITE_OK;
   const QString key = QString::fromUtf8(db) + u'.' + QString::fromUtf8(table);
+  if (!w->d->locks.snapshots.empty() && (w->changed_.empty() || w->changed_.back() != key)) w->changed_.push_back(key);
   if (!w->d->locks.othersHoldTable(key, w->call.ctx.sid)) return SQLITE_OK;
   w->busy_ = key;
   return SQLITE_DENY;
@@ -243,6 +244,8 @@ void Work::commit() {
   if (rc != SQLITE_OK) storeFailure(d->db, rc, QStringLiteral("COMMIT"));
   done_ = true;
   journal_->afterCommit();
+  // transactions reading as of before it find these tables changed
+  d->locks.noteDdl(changed_);
 }
 
 void Work::exec(const QString& sql) {

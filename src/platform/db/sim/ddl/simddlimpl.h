@@ -91,6 +91,7 @@ class Work {
   bool done_ = false;
   Server::Impl::Ctx saved_;
   QString busy_;     // a table another transaction holds, met by the statement
+  std::vector<QString> changed_;   // tables the statement changed ("SCHEMA.TABLE")
 };
 
 QString quoteName(const QString& id);

@@ -938,23 +938,12 @@ struct Tx {
     pseudo(order, h);
     pseudo(siblings, h);
 
-    const N p = mk(Tok::QIdent, QStringLiteral("\"kx$p\"")), q = mk(Tok::QIdent, QStringLiteral("\"kx$q\"")), c = mk(Tok::QIdent, QStringLiteral("\"kx$c\""));
+    const N p = mk(Tok::QIdent, QStringLiteral("\"kx$p\"")), q = mk(Tok::QIdent, QStringLiteral("\"kx$q\""));
     // the child's level: a plain integer step, not the exact-decimal "+"
     auto levelOf = [&](const N& parent) { return Ns{ident(QStringLiteral("KX_CBNEXT")), grp(colRef(parent, QStringLiteral("\"kx$lv\"")))}; };
-    // CONNECT_BY_ISCYCLE compares a row's children with the path of row numbers it keeps
+    // CONNECT_BY_ISCYCLE under NOCYCLE: each row gets a number of its own
+    // ("kx$iid"), and the loop check marks the row whose child it cut
     const bool cyclePath = h.cycle && nocycle;
-    auto loopProbe = [&](const N& parent, const N& kid) {
-      // INSTR(parent."kx$id", '/' || kid."kx$rn" || '/')
-      Ns args = colRef(parent, QStringLiteral("\"kx$id\""));
-      args.push_back(opn(QStringLiteral(",")));
-      args.push_back(mk(Tok::String, QStringLiteral("'/'")));
-      args.push_back(opn(QStringLiteral("||")));
-      Ns rn = colRef(kid, QStringLiteral("\"kx$rn\""));
-      args.insert(args.end(), rn.begin(), rn.end());
-      args.push_back(opn(QStringLiteral("||")));
-      args.push_back(mk(Tok::String, QStringLiteral("'/'")));
-      return Ns{ident(QStringLiteral("INSTR")), grp(std::move(args))};
-    };
     std::map<QString, Ns> m;
     m[QStringLiteral("KX_A")] = {h.alias};
     m[QStringLiteral("KX_ITEM")] = item;
@@ -982,6 +971,13 @@ struct Tx {
       args.insert(args.end(), x.begin(), x.end());
       args.push_back(opn(QStringLiteral(",")));
       args.push_back(mk(Tok::Number, nocycle ? QStringLiteral("1") : QStringLiteral("0")));
+      args.push_back(opn(QStringLiteral(",")));
+      if (cyclePath) {
+        x = colRef(p, QStringLiteral("\"kx$iid\""));
+        args.insert(args.end(), x.begin(), x.end());
+      } else {
+        args.push_back(mk(Tok::Number, QStringLiteral("0")));
+      }
       loop.push_back(ident(QStringLiteral("AND")));
       loop.push_back(ident(QStringLiteral("kx_cbwalk")));
       loop.push_back(grp(std::move(args)));
@@ -998,22 +994,13 @@ struct Tx {
     m[QStringLiteral("KX_LOOP")] = loop;
     Ns anchorX, recX, finalX;
     if (cyclePath) {
-      anchorX.push_back(opn(QStringLiteral(",")));
-      anchorX.push_back(mk(Tok::String, QStringLiteral("'/'")));
-      anchorX.push_back(opn(QStringLiteral("||")));
-      Ns rn = colRef(h.alias, QStringLiteral("\"kx$rn\""));
-      anchorX.insert(anchorX.end(), rn.begin(), rn.end());
-      anchorX.push_back(opn(QStringLiteral("||")));
-      anchorX.push_back(mk(Tok::String, QStringLiteral("'/'")));
-      anchorX.push_back(ident(QStringLiteral("AS")));
-      anchorX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$id\"")));
-      recX.push_back(opn(QStringLiteral(",")));
-      Ns prev = colRef(p, QStringLiteral("\"kx$id\""));
-      recX.insert(recX.end(), prev.begin(), prev.end());
-      recX.push_back(opn(QStringLiteral("||")));
-      recX.insert(recX.end(), rn.begin(), rn.end());
-      recX.push_back(opn(QStringLiteral("||")));
-      recX.push_back(mk(Tok::String, QStringLiteral("'/'")));
+      for (Ns* x : {&anchorX, &recX}) {
+        x->push_back(opn(QStringLiteral(",")));
+        x->push_back(ident(QStringLiteral("kx_cbid")));
+        x->push_back(grp({}));
+        x->push_back(ident(QStringLiteral("AS")));
+        x->push_back(mk(Tok::QIdent, QStringLiteral("\"kx$iid\"")));
+      }
     }
     for (size_t k = 0; k < h.paths.size(); ++k) {
       const QString col = QStringLiteral("\"kx$p%1\"").arg(k + 1);
@@ -1098,18 +1085,20 @@ struct Tx {
     if (h.cycle) {
       finalX.push_back(opn(QStringLiteral(",")));
       if (nocycle) {
-        Ns cond = rewriteCond(connect, h.alias, c, q, levelOf(q));
-        Ns sub{ident(QStringLiteral("SELECT")), mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("FROM")), mk(Tok::QIdent, QStringLiteral("\"kx$b\"")), c,
-               ident(QStringLiteral("WHERE")), grp(cond)};
-        Ns probe = loopProbe(q, c);
-        sub.push_back(ident(QStringLiteral("AND")));
-        sub.insert(sub.end(), probe.begin(), probe.end());
-        sub.push_back(opn(QStringLiteral(">")));
-        sub.push_back(mk(Tok::Number, QStringLiteral("0")));
-        finalX.push_back(ident(QStringLiteral("EXISTS")));
-        finalX.push_back(grp(std::move(sub)));
+        // read once the next row is (the row's children have been looked at by then)
+        Ns iid = colRef(q, QStringLiteral("\"kx$iid\""));
+        Ns args = iid;
+        args.push_back(opn(QStringLiteral(",")));
+        args.push_back(ident(QStringLiteral("LEAD")));
+        args.push_back(grp(iid));
+        args.push_back(ident(QStringLiteral("OVER")));
+        args.push_back(grp({}));
+        finalX.push_back(ident(QStringLiteral("kx_cbcyc")));
+        finalX.push_back(grp(std::move(args)));
       } else {
-        finalX.push_back(mk(Tok::Number, QStringLiteral("0")));
+        // Oracle's error for the pseudo-column without NOCYCLE (raised once, as the statement starts)
+        finalX.push_back(ident(QStringLiteral("kx_cbnocycle")));
+        finalX.push_back(grp({}));
       }
       finalX.push_back(ident(QStringLiteral("AS")));
       finalX.push_back(mk(Tok::QIdent, QStringLiteral("\"kx$cyc\"")));
@@ -1120,12 +1109,19 @@ struct Tx {
     // kept whole: the later passes rewrite ORDER BY keys, which a recursive query cannot take
     m[QStringLiteral("KX_QORDER")] = {mk(Tok::Comment, queueOrder)};
 
-    static const QString tmpl = QStringLiteral(
-        "(WITH RECURSIVE \"kx$b\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM), "
+    // A table's rows are read where they are, numbered by their rowid (the
+    // order they are stored in), so the walk holds no copy of the table and
+    // its rows come out as it finds them; a view's or a subquery's are
+    // numbered in a copy first.
+    const bool stored = !owner.isEmpty() && ctx.isTable && ctx.isTable(owner, table);
+    static const QString copied = QStringLiteral("MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM KX_ITEM)");
+    static const QString inPlace = QStringLiteral("NOT MATERIALIZED (SELECT KX_A.*, KX_A.rowid AS \"kx$rn\" FROM KX_ITEM)");
+    const QString tmpl = QStringLiteral(
+        "(WITH RECURSIVE \"kx$b\" AS %1, "
         "\"kx$h\" AS (SELECT KX_A.*, 1 AS \"kx$lv\" KX_ANCHORX FROM \"kx$b\" KX_A KX_START "
         "UNION ALL SELECT KX_A.*, KX_CBNEXT(\"kx$p\".\"kx$lv\") KX_RECX "
         "FROM \"kx$h\" \"kx$p\" JOIN \"kx$b\" KX_A ON (KX_COND) KX_LOOP KX_QORDER) "
-        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A");
+        "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A").arg(stored ? inPlace : copied);
     Ns src = build(tmpl);
     subst(src, m);
 
@@ -1136,7 +1132,9 @@ struct Tx {
     if (!where.empty()) { r.push_back(ident(QStringLiteral("WHERE"))); r.push_back(grp(where)); }
     if (!group.empty()) { r.push_back(ident(QStringLiteral("GROUP"))); r.push_back(ident(QStringLiteral("BY"))); r.insert(r.end(), group.begin(), group.end()); }
     if (!having.empty()) { r.push_back(ident(QStringLiteral("HAVING"))); r.insert(r.end(), having.begin(), having.end()); }
-    if (group.empty() || !order.empty()) {
+    // Without ORDER BY or GROUP BY the rows are read in the walk's order as
+    // it makes them: no sort holds the whole result before the first row.
+    if ((group.empty() && compound) || !order.empty()) {
       Ns ob = order;
       if (group.empty()) {
         if (!ob.empty()) ob.push_back(opn(QStringLiteral(",")));

@@ -31,6 +31,8 @@ struct DialectContext {
   std::function<QString(const QString& name, QString& table)> resolve;
   // The columns of a table in order; empty when unknown (no checks then).
   std::function<std::vector<StoreColumn>(const QString& owner, const QString& table)> columnsOf;
+  // Whether owner.table is a table of a schema (not a view): its rows have a rowid.
+  std::function<bool(const QString& owner, const QString& table)> isTable;
   // Whether the bind of that name (upper case) holds text: compared with a
   // DATE, text is converted by NLS_DATE_FORMAT, as a literal is.
   std::function<bool(const QString& name)> textBind;

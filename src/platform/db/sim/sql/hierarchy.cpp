@@ -4,11 +4,17 @@
 // a row is expanded its ancestors are exactly the path walked so far: the
 // path is cut back to the row's level and the row pushed, which keeps the
 // loop check constant in time per child.
+//
+// CONNECT_BY_ISCYCLE under NOCYCLE: every row the walk adds is numbered on
+// the connection (kx_cbid), the loop check notes the number of a row whose
+// child it cut, and the row's mark is read (kx_cbcyc) once the walk has
+// gone past the row's children.
 #include "platform/db/sim/sql/hierarchy.h"
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kx::db::sim::sql {
@@ -30,11 +36,18 @@ T* stateOf(sqlite3_context* c) {
   return static_cast<T*>(sqlite3_get_auxdata(c, 0));
 }
 
+// What the functions of one connection share across their calls.
+struct Shared {
+  qint64 nextId = 0;
+  std::unordered_set<qint64> cyclic;   // rows a child was cut under, until their mark is read
+};
+
 const char* const kNoMemory = "ORA-30009: Not enough memory for CONNECT BY operation";
 
-// kx_cbwalk(0, parentLevel, parentRow, childRow, nocycle): 1 when the child
-// may be added under the parent; 0 when it is one of the parent's ancestors
-// (or the parent itself) under NOCYCLE; ORA-01436 for that loop otherwise.
+// kx_cbwalk(0, parentLevel, parentRow, childRow, nocycle, parentId): 1 when
+// the child may be added under the parent; 0 when it is one of the parent's
+// ancestors (or the parent itself) under NOCYCLE, the parent then marked
+// (parentId, 0: no mark asked); ORA-01436 for that loop otherwise.
 void walk(sqlite3_context* c, int, sqlite3_value** v) {
   Walk* w = stateOf<Walk>(c);
   if (!w) {
@@ -66,7 +79,11 @@ void walk(sqlite3_context* c, int, sqlite3_value** v) {
     ++w->onPath[parent];
   }
   if (w->onPath.count(child)) {
-    if (sqlite3_value_int(v[4])) { sqlite3_result_int(c, 0); return; }
+    if (sqlite3_value_int(v[4])) {
+      if (const qint64 id = sqlite3_value_int64(v[5])) static_cast<Shared*>(sqlite3_user_data(c))->cyclic.insert(id);
+      sqlite3_result_int(c, 0);
+      return;
+    }
     sqlite3_result_error(c, "ORA-01436: CONNECT BY loop in user data", -1);
     return;
   }
@@ -100,13 +117,34 @@ void leaf(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, sqlite3_value_int64(v[0]) <= sqlite3_value_int64(v[1]) ? 1 : 0);
 }
 
+// kx_cbid(): a number for each row the walk adds, unique on the connection.
+void rowId(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int64(c, ++static_cast<Shared*>(sqlite3_user_data(c))->nextId); }
+
+// kx_cbcyc(rowId, nextRowId): CONNECT_BY_ISCYCLE of the row, read once the
+// next row has been reached (the second argument only makes the caller wait
+// for it), or the walk has ended.
+void cycleMark(sqlite3_context* c, int, sqlite3_value** v) {
+  auto& cyclic = static_cast<Shared*>(sqlite3_user_data(c))->cyclic;
+  sqlite3_result_int(c, cyclic.erase(sqlite3_value_int64(v[0])) ? 1 : 0);
+}
+
+// kx_cbnocycle(): CONNECT_BY_ISCYCLE in a query without NOCYCLE.
+void noCycle(sqlite3_context* c, int, sqlite3_value**) {
+  sqlite3_result_error(c, "ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn", -1);
+}
+
 }  // namespace hierdetail
 
 qint64 setHierarchyRowCap(qint64 rows) { return hierdetail::rowCap.exchange(rows); }
 qint64 hierarchyRowCap() { return hierdetail::rowCap.load(); }
 
 void registerHierarchyFunctions(sqlite3* db) {
-  sqlite3_create_function_v2(db, "kx_cbwalk", 5, SQLITE_UTF8, nullptr, hierdetail::walk, nullptr, nullptr, nullptr);
+  auto* shared = new hierdetail::Shared;
+  sqlite3_create_function_v2(db, "kx_cbwalk", 6, SQLITE_UTF8, shared, hierdetail::walk, nullptr, nullptr,
+                             [](void* p) { delete static_cast<hierdetail::Shared*>(p); });
+  sqlite3_create_function_v2(db, "kx_cbid", 0, SQLITE_UTF8, shared, hierdetail::rowId, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cbcyc", 2, SQLITE_UTF8, shared, hierdetail::cycleMark, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cbnocycle", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::noCycle, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbcap", 2, SQLITE_UTF8, nullptr, hierdetail::cap, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbseq", 1, SQLITE_UTF8, nullptr, hierdetail::seq, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbleaf", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::leaf, nullptr, nullptr, nullptr);

@@ -116,6 +116,7 @@ void LockState::releaseAll(int sid) {
     else ++it;
   }
   txs.erase(sid);
+  snapshots.erase(sid);
   changed.notify_all();
 }
 
@@ -213,6 +214,17 @@ std::vector<LockedObjectRow> LockState::lockedObjects() const {
     }
   }
   return out;
+}
+
+bool LockState::definitionChanged(const QString& table, quint64 snap) const {
+  const auto it = ddlAt.find(table);
+  return it != ddlAt.end() && it->second > snap;
+}
+
+void LockState::noteDdl(const std::vector<QString>& tables) {
+  if (snapshots.empty() || tables.empty()) return;
+  ++scn;
+  for (const QString& t : tables) ddlAt[t] = scn;
 }
 
 }  // namespace kx::db::sim::store

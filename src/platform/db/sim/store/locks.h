@@ -80,6 +80,18 @@ struct LockState {
   std::map<int, Wait> waits;  // sessions waiting, by session
   qint64 nextXid = 1;
   quint64 nextWait = 1;
+  // Transaction-level read consistency (SERIALIZABLE and READ ONLY
+  // transactions): commits are numbered, and while such a transaction runs
+  // the rows others commit keep their earlier images for it.
+  quint64 scn = 0;                                  // number of the last commit
+  std::map<int, quint64> snapshots;                 // session -> the commit it reads as of
+  std::map<QString, quint64> historyTop;            // "SCHEMA.TABLE" -> last commit whose images are kept
+  std::map<QString, std::unordered_map<qint64, quint64>> changedAt;   // row -> commit that last changed it
+  std::map<QString, quint64> ddlAt;                 // "SCHEMA.TABLE" -> commit of DDL that changed it
+  // Whether a transaction reading as of `snap` finds the table's definition changed since.
+  bool definitionChanged(const QString& table, quint64 snap) const;
+  // Notes DDL on tables while snapshots run (they can no longer be read as of before it).
+  void noteDdl(const std::vector<QString>& tables);
   std::condition_variable_any changed;
 
   // Whether a waiter that came earlier for the same holder still waits.

@@ -122,7 +122,8 @@ bool parseSetTransaction(const QString& sql, SetTransactionStmt& out, QString& r
   if (at("READ")) {
     ++i;
     if (at("ONLY")) out.readOnly = true;
-    else if (!at("WRITE")) { refused = QStringLiteral("SET TRANSACTION READ"); return false; }
+    else if (at("WRITE")) out.readWrite = true;
+    else { refused = QStringLiteral("SET TRANSACTION READ"); return false; }
     ++i;
     any = true;
   } else if (at("ISOLATION")) {
@@ -133,6 +134,7 @@ bool parseSetTransaction(const QString& sql, SetTransactionStmt& out, QString& r
     else if (at("READ")) {
       ++i;
       if (!at("COMMITTED")) { refused = QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ"); return false; }
+      out.readCommitted = true;
       ++i;
     } else {
       refused = QStringLiteral("SET TRANSACTION ISOLATION LEVEL");

@@ -24,7 +24,9 @@ bool parseLockTable(const QString& sql, LockTableStmt& out, int& errorCode, QStr
 
 struct SetTransactionStmt {
   bool readOnly = false;
+  bool readWrite = false;
   bool serializable = false;
+  bool readCommitted = false;      // ISOLATION LEVEL READ COMMITTED
   QString name;
 };
 // SET TRANSACTION {READ ONLY | READ WRITE | ISOLATION LEVEL {SERIALIZABLE |

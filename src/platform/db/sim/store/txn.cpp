@@ -22,6 +22,11 @@ namespace {
 
 QString qn(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 QString imageTable(const QString& name) { return QStringLiteral("kx$u$") + name; }
+QString historyTable(const QString& name) { return QStringLiteral("kx$h$") + name; }
+
+[[noreturn]] void cannotSerialize() {
+  throw EOCINativeException(8177, EOCINativeException::format(8177, QStringLiteral("can't serialize access for this transaction")));
+}
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 void runOn(sqlite3* c, const QString& sql) {
@@ -139,7 +144,15 @@ void SessionStore::beginCapture(bool keepImages) {
   clearImages();
   conflict_ = Conflict{};
   capturing_ = true;
-  keepImages_ = keepImages;
+  cannotSerialize_ = false;
+  // a statement that commits at once still keeps what it changed while a
+  // snapshot of another session must read the rows as they were
+  const LockState& L = d_->locks;
+  forcedImages_ = false;
+  if (!keepImages)
+    for (const auto& [sid, snap] : L.snapshots)
+      if (sid != sid_) { forcedImages_ = true; break; }
+  keepImages_ = keepImages || forcedImages_;
 }
 
 void SessionStore::endCapture() { capturing_ = false; }
@@ -157,7 +170,9 @@ void SessionStore::imageOf(const QString& schema, const QString& name, qint64 ro
     if (!conflict_.holder) conflict_ = Conflict{holder, table, rowid};
     return;
   }
+  if (existed && serializable() && changedSinceSnapshot(table, rowid)) cannotSerialize_ = true;
   if (!keepImages_ || hasImageAtLevel(table, rowid)) return;
+  if (forcedImages_ && schema == QLatin1String("temp")) return;
   if (!stmtSeen_.insert({table, rowid}).second) return;
   Image im;
   im.table = table;
@@ -382,6 +397,11 @@ bool SessionStore::heldKeyConflict(const QString& schema, const QString& name, c
 }
 
 void SessionStore::keep() {
+  if (cannotSerialize_) {
+    clearImages();
+    cannotSerialize_ = false;
+    cannotSerialize();
+  }
   if (stmtImages_.empty()) return;
   LockState& L = d_->locks;
   LockState::Tx& tx = L.begin(sid_, nowMs());
@@ -416,6 +436,7 @@ void SessionStore::keep() {
 }
 
 void SessionStore::lockRows(const QString& table, const std::vector<qint64>& rowids) {
+  checkSerializable(table, rowids);
   LockState& L = d_->locks;
   L.begin(sid_, nowMs());
   auto& mine = tx_.locked[table];
@@ -473,6 +494,7 @@ void SessionStore::end(bool commit) {
       for (const auto& [table, rows] : tx_.images) schemas.insert(table.section(u'.', 0, 0));
       const qint64 xid = tx->second.xid;
       auto dropImages = [&] {
+        keepHistory(xid);
         for (const auto& [table, rows] : tx_.images)
           run(QStringLiteral("DELETE FROM %1.%2 WHERE \"kx$tx\" = %3").arg(qn(table.section(u'.', 0, 0)), qn(imageTable(table.section(u'.', 1)))).arg(xid));
       };
@@ -512,12 +534,17 @@ void SessionStore::end(bool commit) {
         // the images stay in the store, which writes them back when next opened
         tx_ = TxState{};
         L.releaseAll(sid_);
+        txKind_ = TxKind::Default;
+        hasSnapshot_ = false;
         throw;
       }
     }
   }
   tx_ = TxState{};
   L.releaseAll(sid_);
+  txKind_ = TxKind::Default;
+  hasSnapshot_ = false;
+  dropHistory();
 }
 
 void SessionStore::commit() { end(true); }
@@ -590,9 +617,132 @@ bool SessionStore::rollbackTo(const QString& name) {
   return true;
 }
 
+void SessionStore::setTransaction(TxKind kind) {
+  txKind_ = kind;
+  if (wantsSnapshot()) takeSnapshot();
+}
+
+bool SessionStore::serializable() const {
+  return txKind_ == TxKind::Serializable || ((txKind_ == TxKind::Default || txKind_ == TxKind::ReadWrite) && sessionSerializable_);
+}
+
+bool SessionStore::wantsSnapshot() const { return txKind_ == TxKind::ReadOnly || serializable(); }
+
+void SessionStore::takeSnapshot() {
+  if (hasSnapshot_) return;
+  LockState& L = d_->locks;
+  snapshot_ = L.scn;
+  L.snapshots[sid_] = snapshot_;
+  hasSnapshot_ = true;
+}
+
+bool SessionStore::changedSinceSnapshot(const QString& table, qint64 rowid) const {
+  if (!hasSnapshot_) return false;
+  const auto& at = d_->locks.changedAt;
+  const auto t = at.find(table);
+  if (t == at.end()) return false;
+  const auto r = t->second.find(rowid);
+  return r != t->second.end() && r->second > snapshot_;
+}
+
+bool SessionStore::checksSerializable(const QString& table) const {
+  return hasSnapshot_ && serializable() && d_->locks.changedAt.count(table) != 0;
+}
+
+void SessionStore::checkSerializable(const QString& table, const std::vector<qint64>& rowids) const {
+  if (!checksSerializable(table)) return;
+  for (qint64 r : rowids)
+    if (changedSinceSnapshot(table, r)) cannotSerialize();
+}
+
+// Inside the committing transaction's SQLite transaction: the images of the
+// rows it changed become history for the snapshots of other sessions.
+void SessionStore::keepHistory(qint64 xid) {
+  LockState& L = d_->locks;
+  ++L.scn;
+  bool others = false;
+  for (const auto& [sid, snap] : L.snapshots)
+    if (sid != sid_) { others = true; break; }
+  if (!others) return;
+  for (const auto& [table, rows] : tx_.images) {
+    const QString schema = table.section(u'.', 0, 0), name = table.section(u'.', 1);
+    if (schema == QLatin1String("temp")) continue;
+    Shape& s = shapeOf(schema, name);
+    QStringList cols, defs = {QStringLiteral("\"kx$rid\" INTEGER NOT NULL"), QStringLiteral("\"kx$scn\" INTEGER NOT NULL"),
+                              QStringLiteral("\"kx$ex\" INTEGER NOT NULL")};
+    for (int i = 0; i < s.columns.size(); ++i) {
+      cols << qn(s.columns[i]);
+      defs << qn(s.columns[i]) + u' ' + s.types[i];
+    }
+    const QString h = qn(schema) + u'.' + qn(historyTable(name));
+    QStringList want = {QStringLiteral("kx$rid"), QStringLiteral("kx$scn"), QStringLiteral("kx$ex")};
+    want += s.columns;
+    const QStringList have = columnsOf(conn_, schema, historyTable(name));
+    if (have != want) {
+      // made anew after DDL changed the table (snapshots older than the DDL no longer read it)
+      if (!have.isEmpty()) run(QStringLiteral("DROP TABLE %1").arg(h));
+      run(QStringLiteral("CREATE TABLE %1 (%2)").arg(h, defs.join(QStringLiteral(", "))));
+      run(QStringLiteral("CREATE INDEX %1.%2 ON %3 (\"kx$rid\", \"kx$scn\")")
+              .arg(qn(schema), qn(QStringLiteral("kx$hi$") + name), qn(historyTable(name))));
+    }
+    run(QStringLiteral("INSERT INTO %1 SELECT \"kx$rid\", %2, \"kx$ex\", %3 FROM %4.%5 WHERE \"kx$tx\" = %6 AND \"kx$first\" = 1")
+            .arg(h)
+            .arg(L.scn)
+            .arg(cols.join(QStringLiteral(", ")), qn(schema), qn(imageTable(name)))
+            .arg(xid));
+    L.historyTop[table] = L.scn;
+    auto& at = L.changedAt[table];
+    for (const auto& [rid, levels] : rows) at[rid] = L.scn;
+  }
+}
+
+// When the last snapshot ends, the history goes.
+void SessionStore::dropHistory() {
+  LockState& L = d_->locks;
+  if (!L.snapshots.empty()) return;
+  L.ddlAt.clear();
+  L.changedAt.clear();
+  const auto tables = std::move(L.historyTop);
+  L.historyTop.clear();
+  for (const auto& [table, scn] : tables) {
+    // a failure leaves rows no later snapshot reads (they are older than it)
+    const QString sql = QStringLiteral("DELETE FROM %1.%2").arg(qn(table.section(u'.', 0, 0)), qn(historyTable(table.section(u'.', 1))));
+    sqlite3_exec(conn_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  }
+}
+
+// A table as a snapshot reads it: each row's earliest image newer than the
+// snapshot (the history of later commits, then the images of transactions
+// still open), the table's own row where there is none; the session's own
+// changes are the table's.
+QString SessionStore::snapshotOf(const QString& schema, const QString& table, qint64 mine) {
+  Shape& s = shapeOf(schema, table);
+  QStringList cols;
+  for (const QString& c : s.columns) cols << qn(c);
+  const QString list = cols.join(QStringLiteral(", "));
+  const QString t = qn(schema) + u'.' + qn(table), u = qn(schema) + u'.' + qn(imageTable(table)),
+                h = qn(schema) + u'.' + qn(historyTable(table));
+  return QStringLiteral("(WITH \"kx$snap\" AS (SELECT \"kx$rid\", \"kx$ex\", MIN(\"kx$o\") AS \"kx$o\", %1 FROM ("
+                        "SELECT \"kx$rid\", \"kx$ex\", \"kx$scn\" AS \"kx$o\", %1 FROM %2 WHERE \"kx$scn\" > %3 "
+                        "AND \"kx$rid\" NOT IN (SELECT \"kx$rid\" FROM %4 WHERE \"kx$tx\" = %5) "
+                        "UNION ALL SELECT \"kx$rid\", \"kx$ex\", 9223372036854775807, %1 FROM %4 WHERE \"kx$tx\" <> %5 AND \"kx$first\" = 1) "
+                        "GROUP BY \"kx$rid\") "
+                        "SELECT \"kx$rid\" AS rowid, %1 FROM \"kx$snap\" WHERE \"kx$ex\" = 1 "
+                        "UNION ALL SELECT rowid AS rowid, %1 FROM %6 WHERE rowid NOT IN (SELECT \"kx$rid\" FROM \"kx$snap\"))")
+      .arg(list, h)
+      .arg(snapshot_)
+      .arg(u)
+      .arg(mine)
+      .arg(t);
+}
+
 QString SessionStore::readConsistent(const QString& sql, bool keepTarget) {
   LockState& L = d_->locks;
-  if (L.pending.empty()) return sql;
+  if (keepTarget && readOnly())
+    throw EOCINativeException(1456, EOCINativeException::format(1456, QStringLiteral("may not perform insert/delete/update operation inside a READ ONLY transaction")));
+  if (wantsSnapshot()) takeSnapshot();
+  const bool asOf = hasSnapshot_ && (!L.historyTop.empty() || !L.ddlAt.empty());
+  if (L.pending.empty() && !asOf) return sql;
   const auto own = L.txs.find(sid_);
   const qint64 mine = own == L.txs.end() ? 0 : own->second.xid;
   QString out;
@@ -643,20 +793,25 @@ QString SessionStore::readConsistent(const QString& sql, bool keepTarget) {
     if (e1 < 0) break;
     if (e1 >= n || sql[e1] != u'.') { i = e1; continue; }
     const int e2 = ident(e1 + 1, table);
-    if (e2 < 0) break;
+    // "alias".* and the like: no table here, the scan goes on after the dot
+    if (e2 < 0) { i = e1 + 1; continue; }
     // a column qualified by schema and table, or a packaged function
     if (e2 < n && (sql[e2] == u'.' || sql[e2] == u'(')) { i = e2; continue; }
     const QString key = schema + u'.' + table;
     if (!d_->schemas.contains(schema)) { i = e2; continue; }
+    if (hasSnapshot_ && L.definitionChanged(key, snapshot_))
+      throw EOCINativeException(1466, EOCINativeException::format(1466, QStringLiteral("unable to read data - table definition has changed")));
     // a change's target is the first table it names
     if (!targetKept) { targetKept = true; i = e2; continue; }
-    if (!L.othersPending(key, sid_)) { i = e2; continue; }
+    const auto top = L.historyTop.find(key);
+    const bool history = hasSnapshot_ && top != L.historyTop.end() && top->second > snapshot_;
+    if (!history && !L.othersPending(key, sid_)) { i = e2; continue; }
     Shape& s = shapeOf(schema, table);
     QStringList cols;
     for (const QString& c : s.columns) cols << qn(c);
     const QString t = qn(schema) + u'.' + qn(table), u = qn(schema) + u'.' + qn(imageTable(table));
     // the images first: the result's columns describe themselves by the last part, the table
-    QString sub = QStringLiteral("(SELECT \"kx$rid\" AS rowid, %1 FROM %2 WHERE \"kx$tx\" <> %3 AND \"kx$first\" = 1 AND \"kx$ex\" = 1 "
+    QString sub = history ? snapshotOf(schema, table, mine) : QStringLiteral("(SELECT \"kx$rid\" AS rowid, %1 FROM %2 WHERE \"kx$tx\" <> %3 AND \"kx$first\" = 1 AND \"kx$ex\" = 1 "
                                  "UNION ALL SELECT rowid AS rowid, %1 FROM %4 WHERE rowid NOT IN (SELECT \"kx$rid\" FROM %2 WHERE \"kx$tx\" <> %3))")
                       .arg(cols.join(QStringLiteral(", ")), u).arg(mine).arg(t);
     // an alias of its own follows, or the table's name stands for it
@@ -698,6 +853,16 @@ void recoverStore(Server::Impl* d) {
   for (const QString& schema : d->schemaOrder) {
     QStringList tables;
     sqlite3_stmt* st = nullptr;
+    // history kept for snapshots of the run that ended is no longer read
+    {
+      QStringList history;
+      const QString h = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name LIKE 'kx$h$%'").arg(qn(schema));
+      if (sqlite3_prepare_v2(c, h.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) history << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+      st = nullptr;
+      for (const QString& t : history) runOn(c, QStringLiteral("DELETE FROM %1.%2").arg(qn(schema), qn(t)));
+    }
     const QString list = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name LIKE 'kx$u$%'").arg(qn(schema));
     if (sqlite3_prepare_v2(c, list.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
       while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

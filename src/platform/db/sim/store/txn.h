@@ -10,6 +10,12 @@
 // back every image left. Row locks follow the images. Another session's
 // query reads a table whose rows are changed by open transactions through
 // those images, so it sees what was committed.
+//
+// A SERIALIZABLE or READ ONLY transaction reads as of the commit before it
+// began: while one runs, a committing transaction copies the images of the
+// rows it changed into a history table "kx$h$<table>" with its commit's
+// number, and such a transaction reads each row's earliest image newer than
+// its own start.
 #include "platform/db/sim/simserver.h"
 #include <QString>
 #include <QStringList>
@@ -79,6 +85,18 @@ class SessionStore {
   void lockTable(const QString& table, int mode);
 
   bool inTransaction() const;
+  // ALTER SESSION SET ISOLATION_LEVEL: the session's later transactions.
+  void setSessionSerializable(bool on) { sessionSerializable_ = on; }
+  // SET TRANSACTION: the transaction begins here with what it says.
+  enum class TxKind { Default, ReadWrite, ReadOnly, Serializable, ReadCommitted };
+  void setTransaction(TxKind kind);
+  bool transactionSet() const { return txKind_ != TxKind::Default; }
+  bool readOnly() const { return txKind_ == TxKind::ReadOnly; }
+  // A serializable transaction about to change or lock these rows of the
+  // table (as its snapshot finds them): ORA-08177 when another transaction
+  // changed one and committed after it began.
+  bool checksSerializable(const QString& table) const;
+  void checkSerializable(const QString& table, const std::vector<qint64>& rowids) const;
   void commit();
   void rollback();
   void savepoint(const QString& name);
@@ -125,6 +143,13 @@ class SessionStore {
   void end(bool commit);
   void clearImages();
   void run(const QString& sql);
+  bool wantsSnapshot() const;
+  bool serializable() const;
+  void takeSnapshot();
+  bool changedSinceSnapshot(const QString& table, qint64 rowid) const;
+  void keepHistory(qint64 xid);
+  void dropHistory();
+  QString snapshotOf(const QString& schema, const QString& table, qint64 mine);
 
   Server::Impl* d_;
   sqlite3* conn_;
@@ -132,6 +157,12 @@ class SessionStore {
   TxState tx_;
   bool capturing_ = false;
   bool keepImages_ = false;
+  bool forcedImages_ = false;    // kept only because a snapshot of another session needs them
+  bool cannotSerialize_ = false;
+  bool sessionSerializable_ = false;
+  TxKind txKind_ = TxKind::Default;
+  bool hasSnapshot_ = false;
+  quint64 snapshot_ = 0;
   Conflict conflict_;
   std::vector<Image> stmtImages_;
   std::set<std::pair<QString, qint64>> stmtSeen_;
