@@ -75,6 +75,18 @@ bool HasIdeographicSpace(const char* p, size_t n) {
   return false;
 }
 
+// Writes p[0..n) at d enclosed in double quotes, doubling the quotes
+// inside (at most 2n + 2 bytes); returns the end.
+char* CsvQuoted(char* d, const char* p, size_t n) {
+  *d++ = '"';
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == '"') *d++ = '"';
+    *d++ = p[i];
+  }
+  *d++ = '"';
+  return d;
+}
+
 // The file's bytes before they are written: rows are put straight into
 // one buffer, reused for the whole file; it grows only for a row larger
 // than itself.
@@ -89,24 +101,11 @@ class CsvBuffer {
     if (size_t(cap_ - size()) < n) grow(n);
     return w_;
   }
-  void putChar(char c) {
-    *room(1) = c;
-    ++w_;
-  }
+  // Marks e (within the room asked for) as the end of what was written.
+  void setEnd(char* e) { w_ = e; }
   void put(const char* p, size_t n) {
     std::memcpy(room(n), p, n);
     w_ += n;
-  }
-  // Writes p[0..n) enclosed in double quotes, doubling the quotes inside.
-  void putQuoted(const char* p, size_t n) {
-    char* d = room(2 * n + 2);
-    *d++ = '"';
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] == '"') *d++ = '"';
-      *d++ = p[i];
-    }
-    *d++ = '"';
-    w_ = d;
   }
 
  private:
@@ -177,33 +176,46 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   }
   const bool quoteNeeded = s.Quotation == 2;
   // One cell's text: quoted by the rule, or when it needs it under rule 2.
-  auto putText = [&](int i, const char* p, size_t len, bool needs) {
-    if (quoteAll[size_t(i)] || (quoteNeeded && needs)) pending.putQuoted(p, len);
-    else pending.put(p, len);
+  // One cell's text at w: quoted by the rule, or when it needs it under rule 2.
+  auto putText = [&](char* w, int i, const char* p, size_t len, bool needs) -> char* {
+    if (quoteAll[size_t(i)] || (quoteNeeded && needs)) return CsvQuoted(w, p, len);
+    std::memcpy(w, p, len);
+    return w + len;
   };
+  // A cell's bytes at most: twice its stored bytes (each doubled in
+  // quotes), or an integer's digits, with two quotes and a comma.
+  constexpr size_t kCellExtra = 27;
   TOutputResult r;
   try {
     r = WalkResult(q, progress, 1024, [&](int) {
       // The stored cells straight into the buffer: text that is well-formed
-      // UTF-8, decimal digits and integers; anything else through its cell text.
+      // UTF-8, decimal digits and integers; anything else through its cell
+      // text. Room for the whole row is asked for once.
       const db::RowStore::Cell* cells = q.browseCells();
+      size_t need = eolLen + count * kCellExtra;
+      if (cells)
+        for (size_t i = 0; i < count; ++i) need += 2 * size_t(cells[at[i]].len);
+      char* w = pending.room(need);
       for (int i = 0; i < n; ++i) {
-        if (i > 0) pending.putChar(',');
+        if (i > 0) *w++ = ',';
         if (cells && direct[size_t(i)]) {
           const db::RowStore::Cell& c = cells[at[size_t(i)]];
           switch (c.kind) {
             case db::RowStore::kNull:
               // an empty value is never quoted under rule 2
-              if (quoteAll[size_t(i)]) pending.put("\"\"", 2);
+              if (quoteAll[size_t(i)]) {
+                *w++ = '"';
+                *w++ = '"';
+              }
               continue;
             case db::RowStore::kText: {
               const uint8_t seen = CsvClassesOf(c.data, c.len);
               if (!(seen & kHighByte)) {
-                putText(i, c.data, c.len, seen & kQuoteByte);
+                w = putText(w, i, c.data, c.len, seen & kQuoteByte);
                 continue;
               }
               if (db::WellFormedUtf8(c.data, c.len)) {
-                putText(i, c.data, c.len, (seen & kQuoteByte) || HasIdeographicSpace(c.data, c.len));
+                w = putText(w, i, c.data, c.len, (seen & kQuoteByte) || HasIdeographicSpace(c.data, c.len));
                 continue;
               }
               break;
@@ -213,22 +225,24 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
               uint8_t seen = 0;
               for (uint32_t k = 0; k < c.len; ++k) seen |= uchar(c.data[k]);
               if (seen < 0x80) {
-                putText(i, c.data, c.len, false);
+                w = putText(w, i, c.data, c.len, false);
                 continue;
               }
               break;
             }
             case db::RowStore::kInt: {
-              char buf[24];
-              const auto e = std::to_chars(buf, buf + sizeof buf, c.toInt());
-              putText(i, buf, size_t(e.ptr - buf), false);
+              const bool quote = quoteAll[size_t(i)];
+              if (quote) *w++ = '"';
+              w = std::to_chars(w, w + 24, c.toInt()).ptr;
+              if (quote) *w++ = '"';
               continue;
             }
             default:
               break;
           }
         }
-        // anything else through its cell text
+        // anything else through its cell text, whose length is known only now
+        pending.setEnd(w);
         db::Field& f = *cols[size_t(i)];
         std::string u;
         if (!direct[size_t(i)] || !f.appendUtf8(u)) {
@@ -237,9 +251,12 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
         }
         bool needs = false;
         for (unsigned char b : u) needs |= kCsvBytes.of[b] == kQuoteByte;
-        putText(i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
+        // room for this text and, as before, the rest of the row
+        w = pending.room(2 * u.size() + kCellExtra + need);
+        w = putText(w, i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
       }
-      pending.put(eol, eolLen);
+      std::memcpy(w, eol, eolLen);
+      pending.setEnd(w + eolLen);
       if (pending.size() >= kBlock) flush();
     });
     flush();

@@ -161,20 +161,6 @@ void RowStore::addText(const QString& s) {
   const QByteArray b = s.toUtf8();
   put(kText, b.constData(), uint32_t(b.size()));
 }
-void RowStore::addInt(qint64 v) {
-  // little-endian without redundant sign bytes: as many bytes as the value
-  // and its sign bit need, none for zero
-  char buf[8];
-  for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(v) >> (8 * i));
-  const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
-  const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
-  put(kInt, buf, n);
-}
-void RowStore::addDateTime(qint64 ms) {
-  char buf[8];
-  for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(ms) >> (8 * i));
-  put(kDateTime, buf, 8);
-}
 void RowStore::addLob(std::shared_ptr<drv::LobLocator> lob) {
   const uint32_t idx = lobBase_ + uint32_t(lobs_.size());
   lobs_.push_back(std::move(lob));

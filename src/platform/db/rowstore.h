@@ -57,10 +57,22 @@ class RowStore {
   }
   void addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
   void addText(const QString& s);
-  void addInt(qint64 v);
+  void addInt(qint64 v) {
+    // little-endian without redundant sign bytes: as many bytes as the value
+    // and its sign bit need, none for zero
+    char buf[8];
+    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(v) >> (8 * i));
+    const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
+    const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    put(kInt, buf, n);
+  }
   void addDouble(double v) { put(kDouble, reinterpret_cast<const char*>(&v), sizeof v); }
   void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
-  void addDateTime(qint64 msecsNaive);
+  void addDateTime(qint64 msecsNaive) {
+    char buf[8];
+    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(msecsNaive) >> (8 * i));
+    put(kDateTime, buf, 8);
+  }
   void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
   void endRow() {
@@ -103,7 +115,8 @@ class RowStore {
     char* data = nullptr;
     size_t size = 0;
   };
-  void put(CellKind k, const char* p, uint32_t len) {
+  // Inlined into each fetch loop: a call costs as much as the copy.
+  [[gnu::always_inline]] void put(CellKind k, const char* p, uint32_t len) {
     if (len < 31 && size_t(end_ - pos_) > len) {
       *pos_++ = char((uint8_t(k) << 5) | uint8_t(len));
       if (len) std::memcpy(pos_, p, len);  // an empty blob's pointer may be null
