@@ -1,8 +1,9 @@
 // Fetching a million rows of ten columns from the stand-in server through
 // the data-access layer, against reading the same rows from SQLite directly
 // (the floor: a file-backed database in the same kind of folder and journal
-// mode as the stand-in's). Prints rows per second, nanoseconds per field and
-// the peak memory. Run without a filter, each benchmark runs in a process of
+// mode as the stand-in's; a second floor opens it as the stand-in opens its
+// store, without SQLite's lock around each call). Prints rows per second,
+// nanoseconds per field and the peak memory. Run without a filter, each benchmark runs in a process of
 // its own, so that its peak memory is its own, and a summary prints each
 // against the floor.
 #include "platform/db/connection.h"
@@ -28,11 +29,16 @@ using namespace kx::db;
 
 namespace {
 
-constexpr int kRows = 1000000;
 constexpr int kCols = 10;
 
-const char* kFill =
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
+// KX_FETCH_ROWS sets a smaller result for a profiler's run (default a million).
+const int kRows = [] {
+  const int n = qEnvironmentVariableIntValue("KX_FETCH_ROWS");
+  return n > 0 ? n : 1000000;
+}();
+
+const std::string kFill =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(kRows) + ") "
     "SELECT x, 'name' || x, 'some longer text ' || (x % 977), (x % 100000) / 100.0, "
     "printf('%04d-%02d-%02d 12:34:56', 2000 + x % 20, 1 + x % 12, 1 + x % 28), "
     "CASE x % 3 WHEN 0 THEN 'A' WHEN 1 THEN 'B' ELSE NULL END, x * 7, 'x', x % 30000, 'code' || (x % 50) FROM c";
@@ -57,7 +63,7 @@ std::shared_ptr<sim::Server> server() {
                  {QStringLiteral("BIG"), QStringLiteral("NUMBER")}, {QStringLiteral("NOTE"), QStringLiteral("VARCHAR2(10)")},
                  {QStringLiteral("SMALL"), QStringLiteral("NUMBER(5)")}, {QStringLiteral("CODE"), QStringLiteral("VARCHAR2(15)")}};
     srv->addTable(t);
-    srv->execNative(QStringLiteral("INSERT INTO \"BENCH\".\"BIG\" ") + QString::fromLatin1(kFill));
+    srv->execNative(QStringLiteral("INSERT INTO \"BENCH\".\"BIG\" ") + QString::fromStdString(kFill));
     sim::Server::registerDatabase(QStringLiteral("BENCHDB"), srv);
     return srv;
   }();
@@ -90,17 +96,21 @@ void summarize(const char* name, qint64 rows, double cpu, long rssBeforeKb, doub
   std::fflush(gSummary);
 }
 
-sqlite3* direct() {
+// noMutex: opened as the stand-in opens its store (SQLITE_OPEN_NOMUTEX: no
+// lock around each call) and read as its fetch reads; otherwise SQLite's
+// default, serialized mode, read through the column calls.
+sqlite3* direct(bool noMutex) {
   static QTemporaryDir dir(
       (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
       QStringLiteral("/kxbench-XXXXXX"));
-  static sqlite3* db = [] {
+  static sqlite3* db = [noMutex] {
     sqlite3* d = nullptr;
-    sqlite3_open(dir.filePath(QStringLiteral("big.db")).toUtf8().constData(), &d);
+    sqlite3_open_v2(dir.filePath(QStringLiteral("big.db")).toUtf8().constData(), &d,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (noMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
     sqlite3_exec(d, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(d, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(d, (std::string("CREATE TABLE BIG ") + kCreate).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(d, (std::string("INSERT INTO BIG ") + kFill).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(d, ("INSERT INTO BIG " + kFill).c_str(), nullptr, nullptr, nullptr);
     return d;
   }();
   return db;
@@ -174,8 +184,8 @@ void BM_LayerFetchAll(benchmark::State& state) {
 }
 
 // The same rows read from SQLite directly, each field converted to a value.
-void BM_SqliteDirect(benchmark::State& state) {
-  sqlite3* db = direct();
+void sqliteDirect(benchmark::State& state, bool noMutex) {
+  sqlite3* db = direct(noMutex);
   qint64 rows = 0;
   qint64 own = 0;  // the rows' own bytes: text as stored, eight a number
   const long before = rssKb();
@@ -187,6 +197,23 @@ void BM_SqliteDirect(benchmark::State& state) {
     qint64 sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int i = 0; i < kCols; ++i) {
+        if (noMutex) {
+          // without the call lock each value can be read in place, as the
+          // stand-in's fetch reads it
+          sqlite3_value* v = sqlite3_column_value(st, i);
+          switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: sum += sqlite3_value_int64(v); own += 8; break;
+            case SQLITE_FLOAT: sum += qint64(sqlite3_value_double(v)); own += 8; break;
+            case SQLITE_TEXT: {
+              const int n = sqlite3_value_bytes(v);
+              sum += n + (sqlite3_value_text(v)[0] & 1);
+              own += n;
+              break;
+            }
+            default: break;
+          }
+          continue;
+        }
         switch (sqlite3_column_type(st, i)) {
           case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); own += 8; break;
           case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, i)); own += 8; break;
@@ -206,10 +233,13 @@ void BM_SqliteDirect(benchmark::State& state) {
   }
   report(state, rows);
   state.counters["rows_own_MB"] = double(own) / 1048576.0;
-  summarize("sqlite_floor", rows, cpuSeconds() - cpu0, before, double(own) / 1048576.0);
+  summarize(noMutex ? "sqlite_floor_nomutex" : "sqlite_floor", rows, cpuSeconds() - cpu0, before, double(own) / 1048576.0);
 }
+void BM_SqliteDirect(benchmark::State& state) { sqliteDirect(state, false); }
+void BM_SqliteDirectNoMutex(benchmark::State& state) { sqliteDirect(state, true); }
 
 BENCHMARK(BM_SqliteDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteDirectNoMutex)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LayerFetchAndRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -257,16 +287,20 @@ int main(int argc, char** argv) {
   }
   struct Line { char name[64]; double ns, peak, taken, own; };
   std::vector<Line> lines;
-  for (const char* name : {"BM_SqliteDirect", "BM_LayerFetchAll", "BM_LayerFetchAndRead"}) {
+  for (const char* name : {"BM_SqliteDirect", "BM_SqliteDirectNoMutex", "BM_LayerFetchAll", "BM_LayerFetchAndRead"}) {
     const std::string out = runChild(argc, argv, name);
     Line l{};
     if (std::sscanf(out.c_str(), "%63s %lf %lf %lf %lf", l.name, &l.ns, &l.peak, &l.taken, &l.own) == 5) lines.push_back(l);
   }
   if (lines.empty() || std::strcmp(lines[0].name, "sqlite_floor") != 0) return 1;
   const Line& floor = lines[0];
-  std::printf("\nfloor: SQLite reading the rows, %.2f ns CPU a field; the rows' own size %.1f MB\n", floor.ns, floor.own);
+  const Line* bare = lines.size() > 1 && std::strcmp(lines[1].name, "sqlite_floor_nomutex") == 0 ? &lines[1] : nullptr;
+  std::printf("\nfloor: SQLite reading the rows, %.2f ns CPU a field (%.2f ns opened without its call lock, as the "
+              "stand-in opens and reads its store); the rows' own size %.1f MB\n",
+              floor.ns, bare ? bare->ns : 0.0, floor.own);
   for (const Line& l : lines)
-    std::printf("%-22s %7.2f ns a field  %5.2fx the floor  peak %6.1f MB  fetch took %6.1f MB (%.2fx the rows)\n", l.name,
-                l.ns, l.ns / floor.ns, l.peak, l.taken, floor.own > 0 ? l.taken / floor.own : 0.0);
+    std::printf("%-22s %7.2f ns a field  %5.2fx the floor (%5.2fx without the lock)  peak %6.1f MB  fetch took %6.1f MB (%.2fx the rows)\n",
+                l.name, l.ns, l.ns / floor.ns, bare ? l.ns / bare->ns : 0.0, l.peak, l.taken,
+                floor.own > 0 ? l.taken / floor.own : 0.0);
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,42 +35,93 @@ QString CsvValue(const QString& value, int quotation, bool quoteAsText) {
 
 namespace {
 
-// CsvNeedsQuoting over UTF-8 bytes: the ASCII characters, or U+3000
-// (E3 80 80). One table look-up a byte.
-struct QuoteBytes {
-  bool hit[256] = {};
-  constexpr QuoteBytes() {
-    for (unsigned char c : {',', '"', ' ', '\t', '\n', '\v', '\f', '\r', '\xE3'}) hit[c] = true;
+// Byte classes of a cell's UTF-8 text, ORed over the cell in one pass:
+// kQuoteByte for the ASCII characters CsvNeedsQuoting names, kHighByte for
+// a byte past ASCII (the UTF-8 check and U+3000, E3 80 80, look closer).
+constexpr uint8_t kQuoteByte = 1, kHighByte = 2;
+struct CsvByteClasses {
+  uint8_t of[256] = {};
+  constexpr CsvByteClasses() {
+    for (unsigned char c : {',', '"', ' ', '\t', '\n', '\v', '\f', '\r'}) of[c] = kQuoteByte;
+    for (int c = 0x80; c < 0x100; ++c) of[c] = kHighByte;
   }
 };
-constexpr QuoteBytes kQuoteBytes;
+constexpr CsvByteClasses kCsvBytes;
 
-bool CsvBytesNeedQuoting(const char* p, size_t n) {
+// The classes seen in a cell's bytes. Eight bytes are tested at a time:
+// a word without a byte past ASCII, below '#' (the blanks, '"') or equal
+// to ',' holds none.
+uint8_t CsvClassesOf(const char* p, uint32_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   const auto* b = reinterpret_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i) {
-    if (!kQuoteBytes.hit[b[i]]) continue;
-    if (b[i] != 0xE3) return true;
-    if (i + 2 < n && b[i + 1] == 0x80 && b[i + 2] == 0x80) return true;
+  uint8_t seen = 0;
+  uint32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + k, 8);
+    const uint64_t comma = w ^ (kOnes * ',');
+    const uint64_t hit = (w & kHigh) | ((w - kOnes * '#') & ~w & kHigh) | ((comma - kOnes) & ~comma & kHigh);
+    if (hit)
+      for (uint32_t j = 0; j < 8; ++j) seen |= kCsvBytes.of[b[k + j]];
   }
+  for (; k < n; ++k) seen |= kCsvBytes.of[b[k]];
+  return seen;
+}
+
+bool HasIdeographicSpace(const char* p, size_t n) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  for (size_t i = 0; i + 2 < n; ++i)
+    if (b[i] == 0xE3 && b[i + 1] == 0x80 && b[i + 2] == 0x80) return true;
   return false;
 }
 
-// Encloses out[from..] in double quotes, doubling the quotes inside.
-void CsvQuoteTail(std::string& out, size_t from) {
-  const size_t n = out.size() - from;
-  size_t quotes = 0;
-  for (size_t i = from; i < out.size(); ++i) quotes += out[i] == '"';
-  out.resize(out.size() + 2 + quotes);
-  char* d = out.data();
-  // back to front, so the value moves within the buffer
-  size_t w = out.size() - 1;
-  d[w--] = '"';
-  for (size_t i = from + n; i-- > from;) {
-    d[w--] = d[i];
-    if (d[i] == '"') d[w--] = '"';
+// Writes p[0..n) at d enclosed in double quotes, doubling the quotes
+// inside (at most 2n + 2 bytes); returns the end.
+char* CsvQuoted(char* d, const char* p, size_t n) {
+  *d++ = '"';
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == '"') *d++ = '"';
+    *d++ = p[i];
   }
-  d[w] = '"';
+  *d++ = '"';
+  return d;
 }
+
+// The file's bytes before they are written: rows are put straight into
+// one buffer, reused for the whole file; it grows only for a row larger
+// than itself.
+class CsvBuffer {
+ public:
+  explicit CsvBuffer(size_t capacity) : buf_(new char[capacity]), cap_(capacity) {}
+  char* begin() { return buf_.get(); }
+  size_t size() const { return size_t(w_ - buf_.get()); }
+  void clear() { w_ = buf_.get(); }
+  // Room for n more bytes where the next byte goes.
+  char* room(size_t n) {
+    if (size_t(cap_ - size()) < n) grow(n);
+    return w_;
+  }
+  // Marks e (within the room asked for) as the end of what was written.
+  void setEnd(char* e) { w_ = e; }
+  void put(const char* p, size_t n) {
+    std::memcpy(room(n), p, n);
+    w_ += n;
+  }
+
+ private:
+  void grow(size_t n) {
+    const size_t used = size();
+    const size_t cap = std::max(cap_ * 2, used + n);
+    std::unique_ptr<char[]> b(new char[cap]);
+    std::memcpy(b.get(), buf_.get(), used);
+    buf_ = std::move(b);
+    cap_ = cap;
+    w_ = buf_.get() + used;
+  }
+  std::unique_ptr<char[]> buf_;
+  size_t cap_;
+  char* w_ = buf_.get();
+};
 
 }  // namespace
 
@@ -77,38 +130,41 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   auto failed = [](const QString& why) { return EFileError(why); };
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
-  const std::string eol = s.LineBreak == 0 ? "\r\n" : "\n";
+  const char* const eol = s.LineBreak == 0 ? "\r\n" : "\n";
+  const size_t eolLen = s.LineBreak == 0 ? 2 : 1;
   // One buffer of UTF-8 reused for the whole file: cells go into it straight
   // from the fetched rows; other encodings are converted a block at a time.
   constexpr size_t kBlock = 1 << 20;
-  std::string pending;
-  pending.reserve(kBlock + 4096);
+  CsvBuffer pending(kBlock + (64 << 10));
   auto flush = [&] {
-    if (pending.empty()) return;
+    if (pending.size() == 0) return;
     if (s.Enc == text::Encoding::Utf8) {
-      if (file.write(pending.data(), qint64(pending.size())) != qint64(pending.size())) throw failed(file.errorString());
+      if (file.write(pending.begin(), qint64(pending.size())) != qint64(pending.size())) throw failed(file.errorString());
     } else {
-      const QByteArray bytes = text::encode(QString::fromUtf8(pending.data(), qsizetype(pending.size())), s.Enc, false);
+      const QByteArray bytes = text::encode(QString::fromUtf8(pending.begin(), qsizetype(pending.size())), s.Enc, false);
       if (file.write(bytes) != bytes.size()) throw failed(file.errorString());
     }
     pending.clear();
   };
   if (s.Header) {
     for (int i = 0; i < fields.size(); ++i) {
-      if (i > 0) pending += ',';
+      if (i > 0) pending.put(",", 1);
       const QByteArray t = CsvValue(fields[i].Title, 0, true).toUtf8();
-      pending.append(t.constData(), size_t(t.size()));
+      pending.put(t.constData(), size_t(t.size()));
     }
-    pending += eol;
+    pending.put(eol, eolLen);
   }
   // The columns (references stay valid while the query is open), and the
   // kinds whose text is made apart (binary as hex, large objects empty).
-  std::vector<int> at(size_t(fields.size()));
-  std::vector<db::Field*> cols(size_t(fields.size()));
-  std::vector<char> direct(size_t(fields.size()));
-  for (int i = 0; i < fields.size(); ++i) {
+  const int n = int(fields.size());
+  const size_t count = static_cast<size_t>(n);
+  std::vector<int> at(count);
+  std::vector<db::Field*> cols(count);
+  std::vector<char> direct(count), quoteAll(count);
+  for (int i = 0; i < n; ++i) {
     at[size_t(i)] = fields[i].Field;
     cols[size_t(i)] = &q.field(fields[i].Field);
+    quoteAll[size_t(i)] = s.Quotation == 0 || (s.Quotation == 1 && fields[i].QuoteAsText);
     switch (cols[size_t(i)]->dataType()) {
       case db::FieldType::ftMemo: case db::FieldType::ftWideMemo: case db::FieldType::ftOraBlob:
       case db::FieldType::ftOraClob: case db::FieldType::ftBytes: case db::FieldType::ftVarBytes:
@@ -118,55 +174,89 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
         direct[size_t(i)] = 1;
     }
   }
+  const bool quoteNeeded = s.Quotation == 2;
+  // One cell's text: quoted by the rule, or when it needs it under rule 2.
+  // One cell's text at w: quoted by the rule, or when it needs it under rule 2.
+  auto putText = [&](char* w, int i, const char* p, size_t len, bool needs) -> char* {
+    if (quoteAll[size_t(i)] || (quoteNeeded && needs)) return CsvQuoted(w, p, len);
+    std::memcpy(w, p, len);
+    return w + len;
+  };
+  // A cell's bytes at most: twice its stored bytes (each doubled in
+  // quotes), or an integer's digits, with two quotes and a comma.
+  constexpr size_t kCellExtra = 27;
   TOutputResult r;
   try {
     r = WalkResult(q, progress, 1024, [&](int) {
       // The stored cells straight into the buffer: text that is well-formed
-      // UTF-8, decimal digits and integers; anything else through its cell text.
+      // UTF-8, decimal digits and integers; anything else through its cell
+      // text. Room for the whole row is asked for once.
       const db::RowStore::Cell* cells = q.browseCells();
-      for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0) pending += ',';
-        const size_t from = pending.size();
-        bool done = false, number = false;
+      size_t need = eolLen + count * kCellExtra;
+      if (cells)
+        for (size_t i = 0; i < count; ++i) need += 2 * size_t(cells[at[i]].len);
+      char* w = pending.room(need);
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) *w++ = ',';
         if (cells && direct[size_t(i)]) {
           const db::RowStore::Cell& c = cells[at[size_t(i)]];
           switch (c.kind) {
             case db::RowStore::kNull:
-              done = true;
-              break;
-            case db::RowStore::kText:
+              // an empty value is never quoted under rule 2
+              if (quoteAll[size_t(i)]) {
+                *w++ = '"';
+                *w++ = '"';
+              }
+              continue;
+            case db::RowStore::kText: {
+              const uint8_t seen = CsvClassesOf(c.data, c.len);
+              if (!(seen & kHighByte)) {
+                w = putText(w, i, c.data, c.len, seen & kQuoteByte);
+                continue;
+              }
               if (db::WellFormedUtf8(c.data, c.len)) {
-                pending.append(c.data, c.len);
-                done = true;
+                w = putText(w, i, c.data, c.len, (seen & kQuoteByte) || HasIdeographicSpace(c.data, c.len));
+                continue;
               }
               break;
-            case db::RowStore::kDecimal:
-              done = number = std::all_of(c.data, c.data + c.len, [](char b) { return uchar(b) < 0x80; });
-              if (done) pending.append(c.data, c.len);
+            }
+            case db::RowStore::kDecimal: {
+              // a number's digits, sign and point never need quotes
+              uint8_t seen = 0;
+              for (uint32_t k = 0; k < c.len; ++k) seen |= uchar(c.data[k]);
+              if (seen < 0x80) {
+                w = putText(w, i, c.data, c.len, false);
+                continue;
+              }
               break;
+            }
             case db::RowStore::kInt: {
-              char buf[24];
-              const auto e = std::to_chars(buf, buf + sizeof buf, c.toInt());
-              pending.append(buf, size_t(e.ptr - buf));
-              done = number = true;
-              break;
+              const bool quote = quoteAll[size_t(i)];
+              if (quote) *w++ = '"';
+              w = std::to_chars(w, w + 24, c.toInt()).ptr;
+              if (quote) *w++ = '"';
+              continue;
             }
             default:
               break;
           }
         }
+        // anything else through its cell text, whose length is known only now
+        pending.setEnd(w);
         db::Field& f = *cols[size_t(i)];
-        if (!done && (!direct[size_t(i)] || !f.appendUtf8(pending))) {
+        std::string u;
+        if (!direct[size_t(i)] || !f.appendUtf8(u)) {
           const QByteArray t = ResultCellText(f).toUtf8();
-          pending.append(t.constData(), size_t(t.size()));
+          u.assign(t.constData(), size_t(t.size()));
         }
-        // a number's digits, sign and point never need quotes
-        const bool quote = s.Quotation == 0 || (s.Quotation == 1 && fields[i].QuoteAsText) ||
-                           (s.Quotation == 2 && !number &&
-                            CsvBytesNeedQuoting(pending.data() + from, pending.size() - from));
-        if (quote) CsvQuoteTail(pending, from);
+        bool needs = false;
+        for (unsigned char b : u) needs |= kCsvBytes.of[b] == kQuoteByte;
+        // room for this text and, as before, the rest of the row
+        w = pending.room(2 * u.size() + kCellExtra + need);
+        w = putText(w, i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
       }
-      pending += eol;
+      std::memcpy(w, eol, eolLen);
+      pending.setEnd(w + eolLen);
       if (pending.size() >= kBlock) flush();
     });
     flush();

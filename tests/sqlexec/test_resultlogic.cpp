@@ -221,6 +221,14 @@ TEST_F(ResultOutputs, CsvHoldsEachCellUnderItsRuleInEveryEncoding) {
       "SELECT ' lead', 1, 2 FROM DUAL UNION ALL "
       "SELECT '日本語', 3, 4 FROM DUAL",
       "SELECT LEVEL N, RPAD('行', 1500, 'あ\"') T FROM DUAL CONNECT BY LEVEL <= 900",
+      // characters that need quotes on either side of eight-byte steps, and
+      // characters near them that do not
+      "SELECT 'abcdefgh' V FROM DUAL UNION ALL SELECT 'abcdefgh,' FROM DUAL UNION ALL "
+      "SELECT 'abcdefg,h' FROM DUAL UNION ALL SELECT 'abcdefghijklmno\"' FROM DUAL UNION ALL "
+      "SELECT 'abcdefgh!#$%&()*+-./' FROM DUAL UNION ALL SELECT '01234567' || CHR(1) || '89' FROM DUAL UNION ALL "
+      "SELECT '012345678' || CHR(9) FROM DUAL UNION ALL SELECT 'abcdef　gh' FROM DUAL UNION ALL "
+      "SELECT 'abcdefghijklmnop　' FROM DUAL UNION ALL SELECT 'abcdefghijklmnop' || CHR(11) || 'q' FROM DUAL UNION ALL "
+      "SELECT 'abcdefghijklmnop' || CHR(31) || CHR(127) FROM DUAL",
   };
   const QString path = dir.filePath("cells.csv");
   for (const char* sql : queries) {

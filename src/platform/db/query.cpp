@@ -27,12 +27,9 @@ qint64 toNaiveMs(const QDateTime& dt) {
   return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 QDateTime fromNaiveMs(qint64 ms) {
-  constexpr qint64 kDay = 86400000;
-  qint64 days = ms / kDay, rest = ms % kDay;
-  if (rest < 0) { rest += kDay; --days; }
   // Oracle dates carry no zone: the clock time is kept as it is, marked UTC
   // so that no local-time conversion (slow, and wrong across DST) applies.
-  return QDateTime(QDate::fromJulianDay(days + 2440588), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 QString dateText(const QDateTime& dt) {
@@ -999,9 +996,30 @@ static Query::Impl* impl(Query* q) { return q->impl(); }
 
 // Fast paths: straight from the stored cell while browsing.
 static const RowStore::Cell* browseCell(Query::Impl* d, int col) {
-  if (d->state != DataSetState::dsBrowse || !d->hasRow()) return nullptr;
-  const RowStore::Cell& c = d->cell(col);
-  return c.kind == RowStore::kLob ? nullptr : &c;
+  const RowStore::Cell* c;
+  if (d->decoded == d->row && d->row >= 0 && d->state == DataSetState::dsBrowse) {
+    // the current row is decoded already (anything that changes the rows
+    // or moves off them clears decoded)
+    c = &d->cells[size_t(col)];
+  } else {
+    if (d->state != DataSetState::dsBrowse || !d->hasRow()) return nullptr;
+    c = &d->cell(col);
+  }
+  return c->kind == RowStore::kLob ? nullptr : c;
+}
+// Stored UTF-8 as a string: ASCII (most text) is widened without the
+// UTF-8 decoder.
+static QString utf8Text(const char* p, uint32_t n) {
+  uint64_t seen = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    seen |= w;
+  }
+  for (; i < n; ++i) seen |= uint8_t(p[i]);
+  if (!(seen & 0x8080808080808080ull)) return QString::fromLatin1(p, qsizetype(n));
+  return QString::fromUtf8(p, qsizetype(n));
 }
 
 
@@ -1028,7 +1046,7 @@ QString Field::asString() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     switch (c->kind) {
       case RowStore::kNull: return {};
-      case RowStore::kText: return QString::fromUtf8(c->data, int(c->len));
+      case RowStore::kText: return utf8Text(c->data, c->len);
       case RowStore::kDecimal: return QString::fromLatin1(c->data, int(c->len));
       case RowStore::kInt: return QString::number(c->toInt());
       default: break;

@@ -35,15 +35,6 @@ inline const char* readCell(const char* p, RowStore::Cell& c) {
 }
 }  // namespace
 
-qint64 RowStore::Cell::toInt() const {
-  // little-endian, sign-extended from len bytes
-  if (len == 0) return 0;
-  uint64_t v = 0;
-  for (uint32_t i = 0; i < len; ++i) v |= uint64_t(uint8_t(data[i])) << (8 * i);
-  if (len < 8 && (uint8_t(data[len - 1]) & 0x80)) v |= ~uint64_t(0) << (8 * len);
-  return qint64(v);
-}
-
 double RowStore::Cell::toDouble() const {
   double d = 0;
   if (len == sizeof d) std::memcpy(&d, data, sizeof d);
@@ -129,12 +120,6 @@ void RowStore::appendRows(RowStore& batch) {
   batch.lobs_.clear();
 }
 
-void RowStore::beginRow() {
-  // a row begun and not ended is written over
-  pos_ = row_;
-  added_ = 0;
-}
-
 void RowStore::room(size_t need) {
   if (size_t(end_ - pos_) >= need) return;
   // The row so far moves to a new chunk with room for the rest; a row
@@ -157,7 +142,7 @@ void RowStore::room(size_t need) {
   end_ = p + size;
 }
 
-void RowStore::put(CellKind k, const char* p, uint32_t len) {
+void RowStore::putLong(CellKind k, const char* p, uint32_t len) {
   room(size_t(len) + 6);
   if (len < 31) {
     *pos_++ = char((uint8_t(k) << 5) | uint8_t(len));
@@ -172,36 +157,10 @@ void RowStore::put(CellKind k, const char* p, uint32_t len) {
   ++added_;
 }
 
-void RowStore::addNull() {
-  room(1);
-  *pos_++ = char(uint8_t(kNull) << 5);
-  ++added_;
-}
-void RowStore::addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
 void RowStore::addText(const QString& s) {
   const QByteArray b = s.toUtf8();
   put(kText, b.constData(), uint32_t(b.size()));
 }
-void RowStore::addInt(qint64 v) {
-  char buf[8];
-  uint32_t n = 8;
-  for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(v) >> (8 * i));
-  // drop redundant sign bytes
-  while (n > 1) {
-    const uint8_t top = uint8_t(buf[n - 1]), next = uint8_t(buf[n - 2]);
-    if ((top == 0 && !(next & 0x80)) || (top == 0xff && (next & 0x80))) --n; else break;
-  }
-  if (n == 1 && buf[0] == 0) n = 0;
-  put(kInt, buf, n);
-}
-void RowStore::addDouble(double v) { put(kDouble, reinterpret_cast<const char*>(&v), sizeof v); }
-void RowStore::addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
-void RowStore::addDateTime(qint64 ms) {
-  char buf[8];
-  for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(ms) >> (8 * i));
-  put(kDateTime, buf, 8);
-}
-void RowStore::addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
 void RowStore::addLob(std::shared_ptr<drv::LobLocator> lob) {
   const uint32_t idx = lobBase_ + uint32_t(lobs_.size());
   lobs_.push_back(std::move(lob));
@@ -220,7 +179,6 @@ const char* RowStore::commit() {
   return p;
 }
 
-void RowStore::endRow() { rows_.push_back(commit()); }
 void RowStore::endRowReplace(int r) { rows_[size_t(r)] = commit(); }
 void RowStore::endRowInsert(int at) { rows_.insert(rows_.begin() + at, commit()); }
 void RowStore::removeRow(int r) { rows_.erase(rows_.begin() + r); }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,14 @@ class RowStore {
     CellKind kind = kNull;
     const char* data = nullptr;
     uint32_t len = 0;
-    qint64 toInt() const;       // kInt, kDateTime (msecs since epoch, UTC-naive)
+    // kInt, kDateTime (msecs since epoch, UTC-naive): little-endian,
+    // sign-extended from len bytes
+    qint64 toInt() const {
+      uint64_t v = 0;
+      for (uint32_t i = 0; i < len; ++i) v |= uint64_t(uint8_t(data[i])) << (8 * i);
+      if (len > 0 && len < 8 && (uint8_t(data[len - 1]) & 0x80)) v |= ~uint64_t(0) << (8 * len);
+      return qint64(v);
+    }
     double toDouble() const;    // kDouble
     uint32_t lobIndex() const;  // kLob
   };
@@ -36,17 +44,46 @@ class RowStore {
   int rowCount() const { return int(rows_.size()); }
 
   // Appending: beginRow, one add per column in order, endRow.
-  void beginRow();
-  void addNull();
-  void addText(const char* utf8, uint32_t len);
+  // The common cases are written in place here; the rest goes through put.
+  void beginRow() {
+    // a row begun and not ended is written over
+    pos_ = row_;
+    added_ = 0;
+  }
+  void addNull() {
+    if (pos_ == end_) room(1);
+    *pos_++ = char(uint8_t(kNull) << 5);
+    ++added_;
+  }
+  void addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
   void addText(const QString& s);
-  void addInt(qint64 v);
-  void addDouble(double v);
-  void addDecimal(const char* ascii, uint32_t len);
-  void addDateTime(qint64 msecsNaive);
-  void addBytes(const char* p, uint32_t len);
+  void addInt(qint64 v) {
+    // little-endian without redundant sign bytes: as many bytes as the value
+    // and its sign bit need, none for zero
+    char buf[8];
+    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(v) >> (8 * i));
+    const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
+    const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    put(kInt, buf, n);
+  }
+  void addDouble(double v) { put(kDouble, reinterpret_cast<const char*>(&v), sizeof v); }
+  void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
+  void addDateTime(qint64 msecsNaive) {
+    char buf[8];
+    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(msecsNaive) >> (8 * i));
+    put(kDateTime, buf, 8);
+  }
+  void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
-  void endRow();
+  void endRow() {
+    if (added_ == cols_ && pos_ != end_) {
+      rows_.push_back(row_);
+      rowBytes_ += size_t(pos_ - row_);
+      row_ = pos_;
+    } else {
+      rows_.push_back(commit());
+    }
+  }
 
   // The start of a row's bytes; cells are decoded in order.
   const char* row(int r) const { return rows_[size_t(r)]; }
@@ -78,7 +115,18 @@ class RowStore {
     char* data = nullptr;
     size_t size = 0;
   };
-  void put(CellKind k, const char* p, uint32_t len);
+  // Inlined into each fetch loop: a call costs as much as the copy.
+  [[gnu::always_inline]] void put(CellKind k, const char* p, uint32_t len) {
+    if (len < 31 && size_t(end_ - pos_) > len) {
+      *pos_++ = char((uint8_t(k) << 5) | uint8_t(len));
+      if (len) std::memcpy(pos_, p, len);  // an empty blob's pointer may be null
+      pos_ += len;
+      ++added_;
+    } else {
+      putLong(k, p, len);
+    }
+  }
+  void putLong(CellKind k, const char* p, uint32_t len);
   void room(size_t need);
   const char* commit();
   void releaseChunks(bool keepLast);

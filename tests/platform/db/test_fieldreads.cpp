@@ -57,5 +57,28 @@ TEST_F(FieldReads, Utf8AppendsEqualTheText) {
   EXPECT_EQ(rows, 14);
 }
 
+TEST_F(FieldReads, DatesReadBackAcrossLeapYearsAndTheCalendarsEnds) {
+  run(QStringLiteral("CREATE TABLE DAYS (N NUMBER, D DATE)"));
+  const char* days[] = {"0001-01-01 00:00:00", "1600-02-29 12:00:00", "1900-02-28 23:59:59", "1900-03-01 00:00:00",
+                        "1969-12-31 23:59:59", "1970-01-01 00:00:00", "2000-02-29 06:07:08", "2023-03-01 00:00:01",
+                        "2024-02-29 00:00:00", "2024-12-31 23:59:59", "9999-12-31 23:59:59"};
+  int n = 0;
+  for (const char* d : days)
+    run(QStringLiteral("INSERT INTO DAYS VALUES (%1, TO_DATE('%2', 'YYYY-MM-DD HH24:MI:SS'))").arg(++n).arg(QLatin1String(d)));
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT D FROM DAYS ORDER BY N"));
+  q.open();
+  for (const char* d : days) {
+    ASSERT_FALSE(q.eof()) << d;
+    const QDateTime want(QDate::fromString(QString::fromLatin1(d).left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(QString::fromLatin1(d).mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+    ASSERT_TRUE(want.isValid()) << d;
+    EXPECT_EQ(q.field(0).asDateTime(), want) << d;
+    q.next();
+  }
+  EXPECT_TRUE(q.eof());
+}
+
 }  // namespace
 }  // namespace kx::db::test

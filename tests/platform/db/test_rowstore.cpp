@@ -2,6 +2,7 @@
 // across chunk ends, rows larger than a chunk, fetched batches and edits.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST(RowStore, RowsOfEverySizeReadBackAcrossChunkEnds) {
   // row table are the rest).
   EXPECT_GE(s.bytesUsed(), s.rowBytes());
   EXPECT_LT(double(s.bytesUsed()), 1.3 * double(s.rowBytes()) + double(8u << 20));
+}
+
+TEST(RowStore, IntegersTakeTheFewestBytesThatKeepTheirSign) {
+  // The value and its sign bit fit; zero takes no byte at all.
+  const struct { qint64 v; uint32_t bytes; } cases[] = {
+      {0, 0}, {1, 1}, {-1, 1}, {127, 1}, {-128, 1}, {128, 2}, {-129, 2}, {255, 2}, {32767, 2}, {-32768, 2},
+      {32768, 3}, {8388607, 3}, {8388608, 4}, {2147483647, 4}, {-2147483648LL, 4}, {2147483648LL, 5},
+      {(qint64(1) << 55) - 1, 7}, {qint64(1) << 55, 8}, {std::numeric_limits<qint64>::max(), 8},
+      {std::numeric_limits<qint64>::min(), 8}, {-(qint64(1) << 55), 7}, {-(qint64(1) << 55) - 1, 8}};
+  RowStore s(std::size(cases));
+  s.beginRow();
+  for (const auto& c : cases) s.addInt(c.v);
+  s.endRow();
+  std::vector<RowStore::Cell> cells(std::size(cases));
+  s.decode(0, cells.data());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cells[i].kind, RowStore::kInt) << cases[i].v;
+    EXPECT_EQ(cells[i].len, cases[i].bytes) << cases[i].v;
+    EXPECT_EQ(cells[i].toInt(), cases[i].v);
+  }
 }
 
 TEST(RowStore, MissingCellsAreNullAndAnUnfinishedRowIsWrittenOver) {

@@ -6,6 +6,14 @@
 #include "simfixture.h"
 #include <QTemporaryDir>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "platform/db/sim/sql/simnumber.h"
+
 using namespace kx::db;
 using kx::db::test::SampleDb;
 
@@ -340,4 +348,43 @@ TEST(NumbersInAStore, ExactValuesSortRightAfterReopening) {
   ASSERT_TRUE(server->reopened());
   EXPECT_EQ(runIn(server, QStringLiteral("NUMSTORE2"), {}, QStringLiteral("SELECT ID FROM NUMS ORDER BY N")), QStringLiteral("2,3,4,1"));
   EXPECT_EQ(runIn(server, QStringLiteral("NUMSTORE3"), {}, QStringLiteral("SELECT MIN(N) FROM NUMS")), QStringLiteral("-12345678901234567890123"));
+}
+
+namespace {
+
+std::string realText(double v, int scaleHint) {
+  char buf[kx::db::sim::kRealTextMax];
+  return std::string(buf, size_t(kx::db::sim::simRealDecimalText(v, scaleHint, buf)));
+}
+
+}  // namespace
+
+// A REAL fetched from a NUMBER column reads as the shortest decimal that
+// reads back as the same double, written out; the column's scale only makes
+// that quicker, never different.
+TEST(RealDecimalText, TheColumnScaleGivesTheSameTextAsTheGeneralSearch) {
+  const struct { double v; int scale; const char* text; } cases[] = {
+      {1234.56, 2, "1234.56"}, {-1234.5, 2, "-1234.5"}, {0.5, 2, "0.5"}, {-0.25, 2, "-0.25"},
+      {100000, 2, "100000"}, {0.0001, 4, "0.0001"}, {0.0001, 9, "0.0001"}, {1e-7, 9, "0.0000001"},
+      {12, 0, "12"}, {999999999999999.0, 0, "999999999999999"}, {99999999999.99, 2, "99999999999.99"},
+      {0.1 + 0.2, 2, "0.30000000000000004"},  // more digits than the scale: the general search
+      {1.0 / 3, 5, "0.3333333333333333"}, {1e22, 2, "10000000000000000000000"}, {1e15, 2, "1000000000000000"},
+      {0.0, 2, "0"}, {123.456, -127, "123.456"}, {123.456, 40, "123.456"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(realText(c.v, c.scale), c.text) << c.v << " scale " << c.scale;
+    EXPECT_EQ(realText(c.v, -1), c.text) << c.v;
+  }
+  // Values of a NUMBER(p,s) column stored as doubles, and doubles next to
+  // them: every scale gives the general search's text, which reads back as
+  // the same double.
+  std::mt19937_64 rnd(35);
+  for (int i = 0; i < 200000; ++i) {
+    const int scale = int(rnd() % 10);
+    const long long digits = (long long)(rnd() % 1000000000000000ull) * (rnd() % 2 ? 1 : -1);
+    double v = double(digits) / std::pow(10.0, double(rnd() % 16));
+    if (i % 3 == 0) v = std::nextafter(v, i % 2 ? 1e300 : -1e300);
+    const std::string general = realText(v, -1);
+    ASSERT_EQ(realText(v, scale), general) << v << " scale " << scale;
+    ASSERT_EQ(std::strtod(general.c_str(), nullptr), v) << general;
+  }
 }

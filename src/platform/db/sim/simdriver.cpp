@@ -1035,7 +1035,20 @@ bool fastDate(const char* p, int n, qint64& out) {
   int h = 0, mi = 0, s = 0;
   if (Y < 0 || M < 1 || D < 1) return false;
   if (n >= 19) { h = dg(11, 2); mi = dg(14, 2); s = dg(17, 2); if (h < 0 || mi < 0 || s < 0) return false; }
-  const qint64 days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+  qint64 days;
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+  if (Y >= 1 && M <= 12 && D <= kMonthDays[M - 1] + (M == 2 && leap)) {
+    // days from 1970-01-01 in the proleptic Gregorian calendar, as QDate counts them
+    const int y = M <= 2 ? Y - 1 : Y;
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    days = qint64(era) * 146097 + doe - 719468;
+  } else {
+    days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+  }
   out = (days * 86400 + h * 3600 + mi * 60 + s) * 1000;
   // a TIMESTAMP's fraction: its milliseconds
   if (n > 20 && p[19] == '.') {
@@ -1092,62 +1105,56 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
     pending_ = false;
     into.beginRow();
     for (int i = 0; i < n; ++i) {
-      const int t = sqlite3_column_type(stmt_, i);
+      // The column's value read in place (the store's connection has no
+      // call lock, so the value needs no protection of its own).
+      sqlite3_value* const v = sqlite3_column_value(stmt_, i);
+      const int t = sqlite3_value_type(v);
       if (t == SQLITE_NULL) { into.addNull(); continue; }
       switch (conv_[size_t(i)]) {
         case cDecimal:
-          if (t == SQLITE_INTEGER) into.addInt(sqlite3_column_int64(stmt_, i));
+          if (t == SQLITE_INTEGER) into.addInt(sqlite3_value_int64(v));
           else if (t == SQLITE_FLOAT) {
-            // shortest text that reads back as the same double
-            char buf[40];
-            const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, i));
-            const uint32_t len = uint32_t(r.ptr - buf);
-            SimDecimal d;
-            if (std::memchr(buf, 'e', len) && simDecimalParse(QString::fromLatin1(buf, int(len)), d)) {
-              // 1e+22 is written out, as Oracle's client shows a NUMBER
-              const QByteArray b = simDecimalText(d, false).toLatin1();
-              into.addDecimal(b.constData(), uint32_t(b.size()));
-            } else {
-              into.addDecimal(buf, len);
-            }
+            char buf[kRealTextMax];
+            const int len = simRealDecimalText(sqlite3_value_double(v), cols_[size_t(i)].scale, buf);
+            into.addDecimal(buf, uint32_t(len));
           } else if (t == SQLITE_BLOB) {
             // a number only the exact form holds
             SimDecimal d;
-            if (simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+            if (simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
               const QByteArray b = simDecimalText(d, false).toLatin1();
               into.addDecimal(b.constData(), uint32_t(b.size()));
             } else {
               // digits the dictionary keeps as bytes, beyond SQLite's numeric conversions
-              into.addDecimal(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), uint32_t(sqlite3_column_bytes(stmt_, i)));
+              into.addDecimal(static_cast<const char*>(sqlite3_value_blob(v)), uint32_t(sqlite3_value_bytes(v)));
             }
           } else {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            into.addDecimal(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            into.addDecimal(p, uint32_t(sqlite3_value_bytes(v)));
           }
           break;
-        case cFloat: into.addDouble(sqlite3_column_double(stmt_, i)); break;
+        case cFloat: into.addDouble(sqlite3_value_double(v)); break;
         case cDate: {
-          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
           qint64 ms = 0;
-          if (fastDate(p, sqlite3_column_bytes(stmt_, i), ms)) into.addDateTime(ms);
+          if (fastDate(p, sqlite3_value_bytes(v), ms)) into.addDateTime(ms);
           else into.addNull();
           break;
         }
         case cBytes: {
-          const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-          into.addBytes(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+          const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+          into.addBytes(p, uint32_t(sqlite3_value_bytes(v)));
           break;
         }
         case cRowId: {
           char buf[24];
-          const int len = snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+          const int len = snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
           into.addText(buf, uint32_t(len));
           break;
         }
         case cClob: case cBlob: {
           const bool chars = conv_[size_t(i)] == cClob;
-          const char* p = chars ? reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)) : static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-          const int len = sqlite3_column_bytes(stmt_, i);
+          const char* p = chars ? reinterpret_cast<const char*>(sqlite3_value_text(v)) : static_cast<const char*>(sqlite3_value_blob(v));
+          const int len = sqlite3_value_bytes(v);
           if (deferLobs_) into.addLob(std::make_shared<SimLob>(QByteArray(p, len), chars));
           else if (chars) into.addText(p, uint32_t(len));
           else into.addBytes(p, uint32_t(len));
@@ -1155,14 +1162,14 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
         }
         default: {
           SimDecimal d;
-          if (t == SQLITE_BLOB && simDecimalFromKey(sqlite3_column_blob(stmt_, i), sqlite3_column_bytes(stmt_, i), d)) {
+          if (t == SQLITE_BLOB && simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
             // a number in a column its first row took for text
             const QByteArray b = simDecimalText(d, true).toLatin1();
             into.addText(b.constData(), uint32_t(b.size()));
             break;
           }
-          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-          into.addText(p, uint32_t(sqlite3_column_bytes(stmt_, i)));
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          into.addText(p, uint32_t(sqlite3_value_bytes(v)));
         }
       }
     }

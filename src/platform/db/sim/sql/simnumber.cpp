@@ -496,6 +496,57 @@ QString simDecimalText(const SimDecimal& d, bool oracleStyle) {
   return digits;
 }
 
+int simRealDecimalText(double v, int scaleHint, char* out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (scaleHint >= 0 && scaleHint <= 15) {
+    // A value of at most 15 significant digits with that many decimals: the
+    // decimal r / 10^scale reads back as v exactly when the division does
+    // (both are rounded once from the same quotient), and no other decimal
+    // of 15 digits reads back as the same double, so it is the shortest.
+    const double p = kPow10[scaleHint];
+    const double scaled = v * p;
+    if (std::fabs(scaled) < 1e15) {
+      // below 2^50 adding a half is exact: truncating rounds half away from zero
+      const long long r = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+      if (r != 0 && double(r) / p == v) {
+        unsigned long long m = r < 0 ? 0ull - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
+        int s = scaleHint;
+        while (s > 0 && m % 10 == 0) { m /= 10; --s; }
+        char digits[24];
+        int k = 0;
+        do { digits[k++] = char('0' + int(m % 10)); m /= 10; } while (m);
+        int n = 0;
+        if (r < 0) out[n++] = '-';
+        if (k <= s) {
+          out[n++] = '0';
+          out[n++] = '.';
+          for (int z = s - k; z > 0; --z) out[n++] = '0';
+          for (int i = k - 1; i >= 0; --i) out[n++] = digits[i];
+        } else {
+          for (int i = k - 1; i >= 0; --i) {
+            out[n++] = digits[i];
+            if (i == s && s > 0) out[n++] = '.';
+          }
+        }
+        return n;
+      }
+    }
+  }
+  // shortest text that reads back as the same double
+  const auto r = std::to_chars(out, out + 40, v);
+  const int len = int(r.ptr - out);
+  SimDecimal d;
+  if (std::memchr(out, 'e', size_t(len)) && simDecimalParse(QString::fromLatin1(out, len), d)) {
+    // 1e+308 is 309 digits; 5e-324 rounds to 38 digits after 323 zeros
+    const QByteArray b = simDecimalText(d, false).toLatin1();
+    if (b.size() <= kRealTextMax) {
+      std::memcpy(out, b.constData(), size_t(b.size()));
+      return int(b.size());
+    }
+  }
+  return len;
+}
+
 bool simDecimalIsNative(const SimDecimal& d) {
   if (d.scale <= 0 && d.scale > -19) {
     i128 v = 0;

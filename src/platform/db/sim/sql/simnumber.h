@@ -35,6 +35,13 @@ int simDecimalIntDigits(const SimDecimal& d);
 double simDecimalToDouble(const SimDecimal& d);
 // "0.5" or, oracleStyle, ".5" as Oracle writes a number as text
 QString simDecimalText(const SimDecimal& d, bool oracleStyle);
+// A REAL read from a NUMBER column as the client shows it: the shortest
+// digits that read back as the same double, written without an exponent
+// (1e+22 is written out). scaleHint, the column's scale (any value), lets
+// most values skip the general shortest-digits search. Writes to out (at
+// least kRealTextMax bytes) and returns the length.
+constexpr int kRealTextMax = 400;
+int simRealDecimalText(double v, int scaleHint, char* out);
 // The value as SQLite keeps it: INTEGER, REAL, or the exact form (then true).
 bool simDecimalResult(sqlite3_context* c, const SimDecimal& d);
 // A number value as TO_CHAR(n) writes it.
