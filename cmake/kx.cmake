@@ -41,7 +41,13 @@ function(kx_pch target)
   target_precompile_headers(${target} PRIVATE ${hdrs})
 endfunction()
 
+# AUTOMOC runs moc through a filter of its include folders (kx-moc.sh.in).
+get_target_property(KX_QT_MOC Qt6::moc LOCATION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kx-moc.sh.in ${PROJECT_BINARY_DIR}/kx-moc.sh @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 function(kx_apply_common target)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/kx-moc.sh)
   # In a unity build every .cpp is an included file, and GCC then warns about
   # anonymous-namespace bases of test fixtures.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter

@@ -207,6 +207,61 @@ TEST(RowList, LoadingInChunks) {
   EXPECT_EQ(l.GetRows(2), raCrlf);
 }
 
+// Loaded blocks of Latin-1 text are kept one byte a character and widened
+// when changed; blocks holding other characters stay as they are. Reads,
+// offsets and changes agree with a plain list across both kinds.
+TEST(RowList, LoadedLatin1BlocksReadAndChangeLikeOthers) {
+  TRowAttributeStringList l;
+  QStringList model;
+  QString text;
+  for (int i = 0; i < 3000; ++i) {
+    QString row = QStringLiteral("row %1").arg(i);
+    if (i % 7 == 0) row += QChar(0xE9);                  // Latin-1, not ASCII
+    if (i == 1100) row += QStringLiteral("\u65E5\u672C");  // keeps its block wide
+    if (i % 11 == 0) row.clear();
+    model.append(row);
+    text += row + QStringLiteral("\r\n");
+  }
+  QString carry;
+  for (qsizetype at = 0; at < text.size(); at += 777)
+    l.AppendText(QStringView(text).mid(at, 777), at + 777 >= text.size(), carry);
+  auto agree = [&](const char* step) {
+    ASSERT_EQ(l.Count(), model.size()) << step;
+    qint64 chars = 0, held = 0;
+    for (int i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(l.Get(i), model[i]) << step << " " << i;
+      ASSERT_EQ(l.View(i), model[i]) << step << " " << i;
+      ASSERT_EQ(l.Length(i), model[i].size()) << step << " " << i;
+      ASSERT_EQ(l.CharsBefore(i), chars) << step << " " << i;
+      chars += model[i].size() + 2;
+      held += model[i].size();
+    }
+    EXPECT_EQ(l.TotalChars(), chars) << step;
+    EXPECT_EQ(l.TextChars(), held) << step;
+  };
+  agree("loaded");
+  // Rows of two blocks read side by side, the later one first, as the
+  // colouring does with a row and the one after it.
+  QStringView next = l.View(513), here = l.View(511), far = l.View(2999);
+  EXPECT_EQ(next, model[513]);
+  EXPECT_EQ(here, model[511]);
+  EXPECT_EQ(far, model[2999]);
+  l.Put(700, QStringLiteral("\u03A9 changed"));
+  model[700] = QStringLiteral("\u03A9 changed");
+  l.Put(5, QStringLiteral("plain"));
+  model[5] = QStringLiteral("plain");
+  agree("put");
+  l.DeleteRange(400, 700);
+  model.erase(model.begin() + 400, model.begin() + 1100);
+  l.InsertRows(2000, {{QStringLiteral("new \u00FC"), raCrlf, 0}, {QStringLiteral("x"), raCrlf, 0}});
+  model.insert(2000, QStringLiteral("x"));
+  model.insert(2000, QStringLiteral("new \u00FC"));
+  agree("deleted and inserted");
+  l.Exchange(1, 2200);
+  model.swapItemsAt(1, 2200);
+  agree("exchanged");
+}
+
 // Tokens of one row: kind and text.
 std::vector<std::pair<int, QString>> Tokens(TSchemeParser& p, const QString& s, TRowAttributeData d = {}) {
   std::vector<std::pair<int, QString>> out;

@@ -54,7 +54,7 @@ void TRowAttributeStringList::Rebuild(int fromBlock) const {
   if (fromBlock > 0) {
     // The prefix entries of fromBlock are recomputed from the block before.
     const Block& p = FBlocks[fromBlock - 1];
-    chars = FCharStart[fromBlock - 1] + p.text.size() + 2 * qint64(p.crlf);
+    chars = FCharStart[fromBlock - 1] + p.Size() + 2 * qint64(p.crlf);
     crlf = FCrlfStart[fromBlock - 1] + p.crlf;
   }
   for (int b = fromBlock; b < nb; ++b) {
@@ -62,7 +62,7 @@ void TRowAttributeStringList::Rebuild(int fromBlock) const {
     FCharStart[b] = chars;
     FCrlfStart[b] = crlf;
     rows += FBlocks[b].Rows();
-    chars += FBlocks[b].text.size() + 2 * qint64(FBlocks[b].crlf);
+    chars += FBlocks[b].Size() + 2 * qint64(FBlocks[b].crlf);
     crlf += FBlocks[b].crlf;
   }
   FCharStart[nb] = chars;
@@ -96,7 +96,53 @@ void TRowAttributeStringList::RecountCrlf(Block& b) {
   b.crlf = n;
 }
 
-QString TRowAttributeStringList::Get(int i) const { return View(i).toString(); }
+void TRowAttributeStringList::CloseBlock(Block& b) {
+  if (b.compact) return;
+  if (QtPrivate::isLatin1(QStringView(b.text))) {
+    b.latin = b.text.toLatin1();
+    b.text = QString();
+    b.compact = true;
+  } else if (b.text.capacity() > b.text.size() + 64) {
+    b.text.squeeze();
+  }
+}
+
+void TRowAttributeStringList::Widen(Block& b) {
+  if (!b.compact) return;
+  ForgetDecoded();
+  b.text = QString::fromLatin1(b.latin);
+  b.latin = QByteArray();
+  b.compact = false;
+}
+
+void TRowAttributeStringList::ForgetDecoded() const {
+  for (auto& d : FDecoded) {
+    d.block = -1;
+    d.text = QString();
+  }
+}
+
+const QString& TRowAttributeStringList::Wide(int b) const {
+  const Block& bl = FBlocks[b];
+  if (!bl.compact) return bl.text;
+  for (const auto& d : FDecoded)
+    if (d.block == b) return d.text;
+  Decoded& d = FDecoded[FDecodedNext];
+  FDecodedNext = (FDecodedNext + 1) % kDecodedBlocks;
+  d.block = b;
+  d.text = QString::fromLatin1(bl.latin);
+  return d.text;
+}
+
+QString TRowAttributeStringList::Get(int i) const {
+  Check(i);
+  int l;
+  int b = Locate(i, l);
+  const Block& bl = FBlocks[b];
+  int s = bl.Start(l);
+  if (bl.compact) return QString::fromLatin1(bl.latin.constData() + s, bl.ends[l] - s);
+  return bl.text.mid(s, bl.ends[l] - s);
+}
 
 QStringView TRowAttributeStringList::View(int i) const {
   Check(i);
@@ -104,7 +150,7 @@ QStringView TRowAttributeStringList::View(int i) const {
   int b = Locate(i, l);
   const Block& bl = FBlocks[b];
   int s = bl.Start(l);
-  return QStringView(bl.text).mid(s, bl.ends[l] - s);
+  return QStringView(Wide(b)).mid(s, bl.ends[l] - s);
 }
 
 int TRowAttributeStringList::Length(int i) const {
@@ -120,6 +166,7 @@ void TRowAttributeStringList::Put(int i, const QString& s) {
   int l;
   int b = Locate(i, l);
   Block& bl = FBlocks[b];
+  Widen(bl);
   int st = bl.Start(l), old = bl.ends[l] - st;
   bl.text.replace(st, old, s);
   int d = int(s.size()) - old;
@@ -149,6 +196,7 @@ void TRowAttributeStringList::InsertRows(int i, const std::vector<TEditorRow>& r
   int l;
   int b = Locate(i, l);
   Block& bl = FBlocks[b];
+  Widen(bl);
   int st = bl.Start(l);
   QString ins;
   qsizetype total = 0;
@@ -186,7 +234,9 @@ void TRowAttributeStringList::SplitIfLarge(int bi) {
     int r1 = std::min(big.Rows(), r0 + kRowlistBlockRows);
     Block p;
     int s = big.Start(r0), e = big.ends[r1 - 1];
-    p.text = big.text.mid(s, e - s);
+    if (big.compact) p.latin = big.latin.mid(s, e - s);
+    else p.text = big.text.mid(s, e - s);
+    p.compact = big.compact;
     p.ends.reserve(r1 - r0);
     for (int r = r0; r < r1; ++r) p.ends.push_back(big.ends[r] - s);
     p.item.assign(big.item.begin() + r0, big.item.begin() + r1);
@@ -196,6 +246,7 @@ void TRowAttributeStringList::SplitIfLarge(int bi) {
     RecountCrlf(p);
     parts.push_back(std::move(p));
   }
+  ForgetDecoded();
   FBlocks.erase(FBlocks.begin() + bi);
   FBlocks.insert(FBlocks.begin() + bi, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
   Reindex(bi);
@@ -204,6 +255,7 @@ void TRowAttributeStringList::SplitIfLarge(int bi) {
 void TRowAttributeStringList::RemoveEmptyBlocks() {
   for (int b = static_cast<int>(FBlocks.size()) - 1; b >= 0; --b)
     if (FBlocks[b].Rows() == 0) {
+      ForgetDecoded();
       FBlocks.erase(FBlocks.begin() + b);
       Reindex(b);
     }
@@ -225,7 +277,9 @@ void TRowAttributeStringList::DeleteRange(int i, int count) {
     Block& bl = FBlocks[b];
     int n = std::min(left, bl.Rows() - l);
     int s = bl.Start(l), e = bl.ends[l + n - 1];
-    bl.text.remove(s, e - s);
+    ForgetDecoded();
+    if (bl.compact) bl.latin.remove(s, e - s);
+    else bl.text.remove(s, e - s);
     bl.ends.erase(bl.ends.begin() + l, bl.ends.begin() + l + n);
     for (int r = l; r < bl.Rows(); ++r) bl.ends[r] -= e - s;
     bl.item.erase(bl.item.begin() + l, bl.item.begin() + l + n);
@@ -237,7 +291,11 @@ void TRowAttributeStringList::DeleteRange(int i, int count) {
     }
     bl.data = std::move(keep);
     RecountCrlf(bl);
-    if (bl.text.capacity() > 4 * (bl.text.size() + 64)) bl.text.squeeze();
+    if (bl.compact) {
+      if (bl.latin.capacity() > 4 * (bl.latin.size() + 64)) bl.latin.squeeze();
+    } else if (bl.text.capacity() > 4 * (bl.text.size() + 64)) {
+      bl.text.squeeze();
+    }
     FCount -= n;
     left -= n;
     Reindex(b);
@@ -270,6 +328,7 @@ void TRowAttributeStringList::Exchange(int a, int b) {
 void TRowAttributeStringList::Clear() {
   if (FCount == 0) return;
   Changing();
+  ForgetDecoded();
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FCount = 0;
@@ -287,8 +346,8 @@ void TRowAttributeStringList::AppendText(QStringView text, bool finalChunk, QStr
       qsizetype perRow = 48;
       if (!FBlocks.empty()) {
         Block& prev = FBlocks.back();
-        perRow = prev.text.size() / std::max(1, prev.Rows()) + 8;
-        if (prev.text.capacity() > prev.text.size() + prev.text.size() / 4 + 64) prev.text.squeeze();
+        perRow = prev.Size() / std::max(1, prev.Rows()) + 8;
+        CloseBlock(prev);
       }
       FBlocks.emplace_back();
       FBlocks.back().text.reserve(perRow * kRowlistBlockRows);
@@ -298,6 +357,7 @@ void TRowAttributeStringList::AppendText(QStringView text, bool finalChunk, QStr
       Reindex(static_cast<int>(FBlocks.size()) - 1);
     }
     Block& bl = FBlocks.back();
+    Widen(bl);
     if (bl.text.size() + row.size() > bl.text.capacity())
       bl.text.reserve(std::max<qsizetype>(4096, 2 * (bl.text.size() + row.size())));
     bl.text.append(row);
@@ -350,20 +410,18 @@ void TRowAttributeStringList::AppendText(QStringView text, bool finalChunk, QStr
         --bl.crlf;
       }
     }
-    if (!FBlocks.empty()) {
-      QString& t = FBlocks.back().text;
-      if (t.capacity() > t.size() + t.size() / 4 + 64) t.squeeze();
-    }
+    if (!FBlocks.empty()) CloseBlock(FBlocks.back());
   }
 }
 
 void TRowAttributeStringList::AppendRow(QStringView text, TRowAttribute attr, TRowMarks marks) {
   if (FBlocks.empty() || FBlocks.back().Rows() >= kRowlistBlockRows) {
-    if (!FBlocks.empty()) FBlocks.back().text.squeeze();
+    if (!FBlocks.empty()) CloseBlock(FBlocks.back());
     FBlocks.emplace_back();
     Reindex(static_cast<int>(FBlocks.size()) - 1);
   }
   Block& bl = FBlocks.back();
+  Widen(bl);
   if (bl.text.size() + text.size() > bl.text.capacity())
     bl.text.reserve(std::max<qsizetype>(4096, 2 * (bl.text.size() + text.size())));
   bl.text.append(text);
@@ -376,6 +434,8 @@ void TRowAttributeStringList::AppendRow(QStringView text, TRowAttribute attr, TR
 }
 
 void TRowAttributeStringList::SwapRows(TRowAttributeStringList& other) {
+  ForgetDecoded();
+  other.ForgetDecoded();
   std::swap(FBlocks, other.FBlocks);
   std::swap(FCount, other.FCount);
   Reindex(0);
@@ -534,7 +594,7 @@ int TRowAttributeStringList::RowAfterCrlf(int k) const {
 
 qint64 TRowAttributeStringList::TextChars() const {
   qint64 n = 0;
-  for (const auto& b : FBlocks) n += b.text.size();
+  for (const auto& b : FBlocks) n += b.Size();
   return n;
 }
 

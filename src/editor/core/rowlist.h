@@ -4,8 +4,12 @@
 // sixteen marks). Rows are kept in blocks of one string each, so a text of a
 // million rows costs its characters plus a dozen bytes a row, and offsets,
 // line numbers and rows convert in time proportional to the number of blocks.
+// A block filled by loading whose characters are all Latin-1 is kept as one
+// byte a character (most scripts): it is widened when one of its rows changes.
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -38,7 +42,9 @@ class TRowAttributeStringList {
 
   int Count() const { return FCount; }
   QString Get(int i) const;
-  // Valid until the next change of the list.
+  // Valid until the next change of the list. Rows of a Latin-1 block are read
+  // through a cache of a few widened blocks: a view also ends once views of
+  // that many other blocks were taken after it.
   QStringView View(int i) const;
   int Length(int i) const;
   void Put(int i, const QString& s);
@@ -114,7 +120,9 @@ class TRowAttributeStringList {
 
  private:
   struct Block {
-    QString text;
+    QString text;                 // the rows' characters, unless compact
+    QByteArray latin;             // the same characters as Latin-1 when compact
+    bool compact = false;
     std::vector<int> ends;        // end offset of each row in text
     std::vector<unsigned> item;   // first attribute word
     std::vector<unsigned> item2;  // second attribute word
@@ -122,7 +130,10 @@ class TRowAttributeStringList {
     int crlf = 0;
     int Rows() const { return static_cast<int>(ends.size()); }
     int Start(int r) const { return r == 0 ? 0 : ends[r - 1]; }
+    qsizetype Size() const { return compact ? latin.size() : text.size(); }
   };
+  // Views of a Latin-1 block's rows read this many widened copies.
+  static constexpr int kDecodedBlocks = 4;
   void SetBits(int i, bool second, int shift, int width, unsigned v);
   // Block holding row i (i may equal Count for the position after the end).
   int Locate(int i, int& local) const;
@@ -131,12 +142,25 @@ class TRowAttributeStringList {
   void RecountCrlf(Block& b);
   void SplitIfLarge(int bi);
   void RemoveEmptyBlocks();
+  // A block filled by appending: Latin-1 text to one byte a character, else
+  // without spare room.
+  static void CloseBlock(Block& b);
+  // Back to UTF-16 before a change of the block's text.
+  void Widen(Block& b);
+  const QString& Wide(int b) const;
+  void ForgetDecoded() const;
 
   std::vector<Block> FBlocks;
   mutable std::vector<int> FRowStart;       // first row of each block
   mutable std::vector<qint64> FCharStart;   // chars before each block
   mutable std::vector<int> FCrlfStart;      // raCrlf rows before each block
   mutable int FDirtyFrom = 0;
+  struct Decoded {
+    int block = -1;
+    QString text;
+  };
+  mutable std::array<Decoded, kDecodedBlocks> FDecoded;
+  mutable int FDecodedNext = 0;
   int FCount = 0;
   int FUpdateCount = 0;
 };
