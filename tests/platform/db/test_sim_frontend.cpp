@@ -339,6 +339,8 @@ TEST_F(FrontEnd, SubqueriesOfEveryKind) {
       {"SELECT NVL((SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO + 1), 'none') FROM EMP E WHERE EMPNO = 7369", "none"},
       // ... of several rows: ora-01427 single-row subquery returns more than one row, in the select list and WHERE
       {"SELECT (SELECT ENAME FROM EMP WHERE DEPTNO = 10) FROM DEPT WHERE DEPTNO = 10", {}, 1427},
+      {"SELECT (SELECT ENAME FROM EMP WHERE DEPTNO = 10) FROM DUAL", {}, 1427},
+      {"SELECT (SELECT ENAME FROM EMP WHERE EMPNO = 7839) FROM DUAL", "KING"},
       {"SELECT ENAME FROM EMP WHERE SAL = (SELECT SAL FROM EMP WHERE DEPTNO = 10)", {}, 1427},
       // ... a grouped one too: one group is a value, three are ora-01427
       {"SELECT COUNT(*) FROM EMP WHERE SAL = (SELECT MAX(SAL) FROM EMP WHERE DEPTNO = 20 GROUP BY DEPTNO)", "2"},

@@ -217,7 +217,9 @@ class Gen {
         supported(*r.sub, false);
         return;
       }
-      if (r.kind != TableRef::Table || r.dictionary || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+      // DUAL is the one dictionary table read here: its one row and column are Oracle's
+      const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
+      if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
       if (r.view || r.cte)
         for (const ColumnInfo& c : r.columns)
           if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
