@@ -83,11 +83,37 @@ void differential(const uint8_t* data, size_t size) {
   }
 }
 
+// The same for a grouped query: the reference's groups, counts and sums.
+void groupedDifferential(const uint8_t* data, size_t size) {
+  const kx::simref::GroupCase c = kx::simref::makeGroupCase(data, size);
+  QStringList got;
+  try {
+    kx::db::Query q(&fuzzRefTarget().conn);
+    q.setExpansion(false);
+    q.setSQL(c.sql);
+    q.open();
+    for (; !q.eof(); q.next()) {
+      QStringList cols;
+      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? QString() : q.field(i).asString());
+      got << cols.join(u'|');
+    }
+  } catch (const kx::db::EOCINativeException& e) {
+    if (e.code() == 3001) return;   // refused by name
+    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(c.sql), qPrintable(e.message()));
+    std::abort();
+  }
+  if (got != c.rows) {
+    std::fprintf(stderr, "%s\n  answered %s, the reference %s\n", qPrintable(c.sql), qPrintable(got.join(u';')), qPrintable(c.rows.join(u';')));
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   differential(data, size);
+  groupedDifferential(data, size);
   FuzzSimTarget& t = fuzzSimTarget();
   const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   try {

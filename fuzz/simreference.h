@@ -8,6 +8,7 @@
 // The fuzz target and the suite compare the server's answer with it.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -227,6 +228,72 @@ inline Case makeCase(const uint8_t* data, size_t size) {
   out.sql = QStringLiteral("SELECT ID FROM FZ WHERE ") + c.sql + QStringLiteral(" ORDER BY ID");
   for (const Row& r : rows())
     if (c.eval(r) == Tri::True) out.ids << QString::number(r.id);
+  return out;
+}
+
+// Grouped queries of the same rows: GROUP BY N1 or V2 under a drawn WHERE,
+// COUNT(*), COUNT(N2) and SUM(N2), perhaps a HAVING. NULL keys form one
+// group, SUM of no value is NULL, COUNT of a column counts its values, and
+// ORDER BY 1 gives the keys ascending with the NULL group last.
+struct GroupCase {
+  QString sql;
+  QStringList rows;   // "key|count|values|sum", NULL as nothing
+};
+
+inline GroupCase makeGroupCase(const uint8_t* data, size_t size) {
+  Bytes in(data, size);
+  const bool numberKey = in.next(2) == 0;
+  const Operand key = column(numberKey ? 0 : 3);
+  const Condition c = condition(in, 1);
+  const int having = in.next(3);
+  struct Group {
+    bool null = false;
+    qint64 num = 0;
+    QString text;
+    int count = 0, values = 0;
+    std::optional<qint64> sum;
+  };
+  std::vector<Group> groups;
+  for (const Row& r : rows()) {
+    if (c.eval(r) != Tri::True) continue;
+    Group k;
+    if (numberKey) {
+      const auto v = key.num(r);
+      k.null = !v;
+      k.num = v.value_or(0);
+    } else {
+      const auto v = key.text(r);
+      k.null = !v;
+      k.text = v.value_or(QString());
+    }
+    Group* g = nullptr;
+    for (Group& x : groups)
+      if (x.null == k.null && x.num == k.num && x.text == k.text) g = &x;
+    if (!g) {
+      groups.push_back(k);
+      g = &groups.back();
+    }
+    ++g->count;
+    if (r.n2) {
+      ++g->values;
+      g->sum = g->sum.value_or(0) + *r.n2;
+    }
+  }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    if (a.null != b.null) return b.null;
+    return a.num != b.num ? a.num < b.num : a.text < b.text;
+  });
+  GroupCase out;
+  out.sql = QStringLiteral("SELECT %1, COUNT(*), COUNT(N2), SUM(N2) FROM FZ WHERE %2 GROUP BY %1").arg(key.sql, c.sql);
+  if (having == 1) out.sql += QStringLiteral(" HAVING COUNT(*) > 1");
+  if (having == 2) out.sql += QStringLiteral(" HAVING SUM(N2) IS NOT NULL");
+  out.sql += QStringLiteral(" ORDER BY 1");
+  for (const Group& g : groups) {
+    if (having == 1 && g.count <= 1) continue;
+    if (having == 2 && !g.sum) continue;
+    const QString k = g.null ? QString() : numberKey ? numberText(g.num) : g.text;
+    out.rows << QStringLiteral("%1|%2|%3|%4").arg(k).arg(g.count).arg(g.values).arg(g.sum ? numberText(*g.sum) : QString());
+  }
   return out;
 }
 

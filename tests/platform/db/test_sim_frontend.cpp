@@ -3,6 +3,8 @@
 // Every expected answer is Oracle's, from the SQL Language Reference and
 // the Error Messages manual (the page is in each row's comment).
 #include "simfixture.h"
+#include "platform/db/sim/sql/frontend.h"
+#include <algorithm>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -327,4 +329,204 @@ TEST_F(FrontEndDelete, JoinedQueriesFollowTheDataTypeRules) {
   EXPECT_EQ(errorOf(QStringLiteral("SELECT E.ENAME FROM EMP E JOIN DEPT D ON E.ENAME = D.DEPTNO")), 1722);
   // ora-00918: a column both tables have, unqualified
   EXPECT_EQ(errorOf(QStringLiteral("SELECT DEPTNO FROM EMP E JOIN DEPT D ON E.DEPTNO = D.DEPTNO")), 918);
+}
+
+TEST_F(FrontEnd, SubqueriesOfEveryKind) {
+  check({
+      // Scalar Subquery Expressions: a subquery in the select list, correlated with its row
+      {"SELECT (SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO) FROM EMP E WHERE EMPNO = 7369", "RESEARCH"},
+      // ... of no row is NULL
+      {"SELECT NVL((SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO + 1), 'none') FROM EMP E WHERE EMPNO = 7369", "none"},
+      // ... of several rows: ora-01427 single-row subquery returns more than one row, in the select list and WHERE
+      {"SELECT (SELECT ENAME FROM EMP WHERE DEPTNO = 10) FROM DEPT WHERE DEPTNO = 10", {}, 1427},
+      {"SELECT (SELECT ENAME FROM EMP WHERE DEPTNO = 10) FROM DUAL", {}, 1427},
+      {"SELECT (SELECT ENAME FROM EMP WHERE EMPNO = 7839) FROM DUAL", "KING"},
+      {"SELECT ENAME FROM EMP WHERE SAL = (SELECT SAL FROM EMP WHERE DEPTNO = 10)", {}, 1427},
+      // ... a grouped one too: one group is a value, three are ora-01427
+      {"SELECT COUNT(*) FROM EMP WHERE SAL = (SELECT MAX(SAL) FROM EMP WHERE DEPTNO = 20 GROUP BY DEPTNO)", "2"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL = (SELECT MAX(SAL) FROM EMP GROUP BY DEPTNO)", {}, 1427},
+      // Using Subqueries: a correlated subquery sees its enclosing row
+      {"SELECT COUNT(*) FROM EMP E WHERE SAL > (SELECT AVG(SAL) FROM EMP X WHERE X.DEPTNO = E.DEPTNO)", "6"},
+      // IN Condition; NOT IN is FALSE or UNKNOWN for every row once the list holds a NULL (KING's MGR)
+      {"SELECT COUNT(*) FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT WHERE LOC = 'DALLAS')", "5"},
+      {"SELECT COUNT(*) FROM EMP WHERE EMPNO NOT IN (SELECT MGR FROM EMP)", "0"},
+      {"SELECT COUNT(*) FROM EMP WHERE EMPNO NOT IN (SELECT MGR FROM EMP WHERE MGR IS NOT NULL)", "8"},
+      // EXISTS Condition
+      {"SELECT COUNT(*) FROM DEPT D WHERE NOT EXISTS (SELECT 1 FROM EMP E WHERE E.DEPTNO = D.DEPTNO)", "1"},
+      // Comparison Conditions, ANY and ALL: TRUE for some / every row; no row makes ANY FALSE and ALL TRUE
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > ANY (SELECT SAL FROM EMP WHERE DEPTNO = 30)", "12"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > ALL (SELECT SAL FROM EMP WHERE DEPTNO = 30)", "4"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL = SOME (SELECT SAL FROM EMP WHERE DEPTNO = 10)", "3"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > ALL (SELECT SAL FROM EMP WHERE DEPTNO = 40)", "14"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > ANY (SELECT SAL FROM EMP WHERE DEPTNO = 40)", "0"},
+      // ... a NULL among the rows leaves ALL unknown where no comparison is false: neither the condition nor its negation holds
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > ALL (SELECT COMM FROM EMP WHERE DEPTNO = 30)", "0"},
+      {"SELECT COUNT(*) FROM EMP WHERE NOT (SAL > ALL (SELECT COMM FROM EMP WHERE DEPTNO = 30))", "6"},
+      // ... and the data type rules hold against the subquery's column (ora-01722 invalid number)
+      {"SELECT COUNT(*) FROM EMP WHERE ENAME > ANY (SELECT SAL FROM EMP)", {}, 1722},
+  });
+  EXPECT_EQ(rows(QStringLiteral("SELECT ENAME FROM EMP E WHERE SAL = (SELECT MAX(SAL) FROM EMP X WHERE X.DEPTNO = E.DEPTNO) ORDER BY ENAME")),
+            (QStringList{"BLAKE", "FORD", "KING", "SCOTT"}));
+}
+
+TEST_F(FrontEnd, GroupsAsOracleFormsThem) {
+  // SELECT, group_by_clause: one row per group, aggregates over each
+  EXPECT_EQ(rows(QStringLiteral("SELECT DEPTNO, COUNT(*), SUM(SAL) FROM EMP GROUP BY DEPTNO ORDER BY DEPTNO")),
+            (QStringList{"10|3|8750", "20|5|10875", "30|6|9400"}));
+  // ORDER BY an aggregate the select list does not show
+  EXPECT_EQ(column(QStringLiteral("SELECT DEPTNO FROM EMP GROUP BY DEPTNO ORDER BY COUNT(*) DESC")), (QStringList{"30", "20", "10"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT DEPTNO FROM EMP GROUP BY DEPTNO HAVING SUM(SAL) > 9000 ORDER BY 1")), (QStringList{"20", "30"}));
+  check({
+      // GROUP BY 1 groups by the constant 1: every row in one group
+      {"SELECT COUNT(*) FROM EMP GROUP BY 1", "14"},
+      // no row: no group; an aggregate without GROUP BY still gives its one row
+      {"SELECT COUNT(*) FROM EMP WHERE 1 = 2 GROUP BY 1", "<no row>"},
+      {"SELECT COUNT(*) FROM EMP WHERE 1 = 2", "0"},
+      // a select-list alias is no column in GROUP BY or HAVING (ora-00904)
+      {"SELECT DEPTNO, COUNT(*) CNT FROM EMP GROUP BY DEPTNO HAVING CNT > 1", {}, 904, "\"CNT\": invalid identifier"},
+      {"SELECT JOB J, COUNT(*) FROM EMP GROUP BY J", {}, 904, "\"J\": invalid identifier"},
+      // with DISTINCT, ORDER BY takes only what is selected (ora-01791)
+      {"SELECT DISTINCT DEPTNO FROM EMP ORDER BY DEPTNO + 1", {}, 1791},
+      // a grouped query orders by grouping expressions and aggregates only (ora-00979)
+      {"SELECT DEPTNO FROM EMP GROUP BY DEPTNO ORDER BY SAL", {}, 979},
+      // COUNT(DISTINCT expr)
+      {"SELECT COUNT(DISTINCT JOB) FROM EMP", "5"},
+  });
+  // an expression's column is named by its text, upper case, without blanks
+  Query q(&conn);
+  q.setSQL(QStringLiteral("SELECT deptno, count(*), sum(sal) FROM emp GROUP BY deptno"));
+  q.open();
+  ASSERT_EQ(q.fieldCount(), 3);
+  EXPECT_EQ(q.field(1).fieldName(), QStringLiteral("COUNT(*)"));
+  EXPECT_EQ(q.field(2).fieldName(), QStringLiteral("SUM(SAL)"));
+}
+
+TEST_F(FrontEnd, SetOperatorsAndTheirOrder) {
+  check({
+      // The UNION [ALL], INTERSECT, MINUS Operators: UNION returns each row once, UNION ALL every row
+      {"SELECT COUNT(*) FROM (SELECT DEPTNO FROM EMP UNION SELECT DEPTNO FROM DEPT)", "4"},
+      {"SELECT COUNT(*) FROM (SELECT DEPTNO FROM EMP UNION ALL SELECT DEPTNO FROM DEPT)", "18"},
+      {"SELECT DEPTNO FROM DEPT MINUS SELECT DEPTNO FROM EMP", "40"},
+      // ORDER BY of a compound query: a position or the first query's names (ora-00904 for others)
+      {"SELECT ENAME FROM EMP UNION SELECT DNAME FROM DEPT ORDER BY DNAME", {}, 904, "\"DNAME\": invalid identifier"},
+      // ... never an expression (ora-01785), nor a position past the select list
+      {"SELECT ENAME FROM EMP UNION SELECT DNAME FROM DEPT ORDER BY LENGTH(ENAME)", {}, 1785},
+      {"SELECT ENAME FROM EMP UNION SELECT DNAME FROM DEPT ORDER BY 2", {}, 1785},
+      // ... and the members agree in count (ora-01789) and type group (ora-01790)
+      {"SELECT ENAME, SAL FROM EMP INTERSECT SELECT DNAME FROM DEPT", {}, 1789},
+      {"SELECT SAL FROM EMP MINUS SELECT DNAME FROM DEPT", {}, 1790},
+  });
+  EXPECT_EQ(column(QStringLiteral("SELECT JOB FROM EMP WHERE DEPTNO = 10 INTERSECT SELECT JOB FROM EMP WHERE DEPTNO = 20 ORDER BY 1")),
+            (QStringList{"CLERK", "MANAGER"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME N FROM EMP WHERE DEPTNO = 10 UNION SELECT DNAME FROM DEPT WHERE DEPTNO = 10 ORDER BY N DESC")),
+            (QStringList{"MILLER", "KING", "CLARK", "ACCOUNTING"}));
+  // numbers sort by value
+  EXPECT_EQ(column(QStringLiteral("SELECT SAL FROM EMP WHERE DEPTNO = 10 UNION ALL SELECT 950 FROM DEPT WHERE DEPTNO = 10 ORDER BY 1 DESC")),
+            (QStringList{"5000", "2450", "1300", "950"}));
+}
+
+TEST_F(FrontEnd, SubqueryFactoring) {
+  // SELECT, subquery_factoring_clause: a named query read like a table, by later ones too
+  EXPECT_EQ(rows(QStringLiteral("WITH T AS (SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO) "
+                                "SELECT D.DNAME, T.S FROM DEPT D, T WHERE D.DEPTNO = T.DEPTNO ORDER BY T.S DESC")),
+            (QStringList{"RESEARCH|10875", "SALES|9400", "ACCOUNTING|8750"}));
+  check({
+      {"WITH T (A, B) AS (SELECT EMPNO, ENAME FROM EMP) SELECT B FROM T WHERE A = 7788", "SCOTT"},
+      {"WITH A AS (SELECT SAL FROM EMP WHERE DEPTNO = 10), B AS (SELECT MAX(SAL) M FROM A) SELECT COUNT(*) FROM A, B WHERE A.SAL < B.M", "2"},
+      // ora-32039: as many column names as the query has columns
+      {"WITH T (A) AS (SELECT EMPNO, ENAME FROM EMP) SELECT A FROM T", {}, 32039},
+      // an inline view in the FROM clause, its column compared by the data type rules
+      {"SELECT COUNT(*) FROM (SELECT ENAME, SAL * 2 S FROM EMP) V WHERE V.S > '5000'", "5"},
+  });
+}
+
+TEST_F(FrontEnd, RowLimits) {
+  // SELECT, row_limiting_clause: the first rows in the query's order
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP ORDER BY SAL DESC, ENAME FETCH FIRST 3 ROWS ONLY")), (QStringList{"KING", "FORD", "SCOTT"}));
+  // WITH TIES: also the rows that sort like the last one
+  QStringList ties = column(QStringLiteral("SELECT ENAME FROM EMP ORDER BY SAL DESC FETCH FIRST 2 ROWS WITH TIES"));
+  std::sort(ties.begin(), ties.end());
+  EXPECT_EQ(ties, (QStringList{"FORD", "KING", "SCOTT"}));
+  // OFFSET skips rows; FETCH NEXT takes those after
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP ORDER BY EMPNO OFFSET 12 ROWS")), (QStringList{"FORD", "MILLER"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO OFFSET 1 ROW FETCH NEXT 2 ROWS ONLY")), (QStringList{"7499", "7521"}));
+  // a negative offset is 0, a fraction is cut off, NULL returns no row, no count is one row
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO OFFSET -5 ROWS FETCH FIRST 1.9 ROWS ONLY")), (QStringList{"7369"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO FETCH FIRST NULL ROWS ONLY")), QStringList{});
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO OFFSET 20 ROWS")), QStringList{});
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO DESC FETCH FIRST ROW ONLY")), (QStringList{"7934"}));
+  // PERCENT: a share of all the rows
+  EXPECT_EQ(column(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO FETCH FIRST 50 PERCENT ROWS ONLY")).size(), 7);
+  // a compound query and DISTINCT rows are limited after their rows are formed
+  EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT JOB FROM EMP ORDER BY JOB FETCH FIRST 2 ROWS ONLY")), (QStringList{"ANALYST", "CLERK"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT DNAME FROM DEPT UNION SELECT ENAME FROM EMP ORDER BY 1 OFFSET 1 ROW FETCH NEXT 2 ROWS ONLY")),
+            (QStringList{"ADAMS", "ALLEN"}));
+  // the clause came with 12c: before it, OFFSET and FETCH end the statement (ora-00933)
+  sim::ServerSettings s;
+  s.version = QStringLiteral("11.2.0.4.0");
+  auto old = sim::makeSampleServer(s);
+  sim::Server::registerDatabase(QStringLiteral("OLD112FETCH"), old);
+  Connection c;
+  kx::db::test::logonTo(c, QStringLiteral("OLD112FETCH"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  for (const char* sql : {"SELECT ENAME FROM EMP ORDER BY EMPNO FETCH FIRST 1 ROWS ONLY", "SELECT ENAME FROM EMP ORDER BY EMPNO OFFSET 1 ROWS"}) {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(QString::fromLatin1(sql));
+    try {
+      q.open();
+      ADD_FAILURE() << sql << " ran on 11.2";
+    } catch (const EOCINativeException& e) {
+      EXPECT_EQ(e.code(), 933) << sql;
+    }
+  }
+  c.close();
+  sim::Server::unregisterDatabase(QStringLiteral("OLD112FETCH"));
+}
+
+TEST_F(FrontEnd, ViewsOfSchemaTables) {
+  server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE VIEW"));
+  run(QStringLiteral("CREATE VIEW EMP10 AS SELECT EMPNO, ENAME, SAL FROM EMP WHERE DEPTNO = 10"));
+  // a view's columns keep their types: text meets a number as a number (Data Type Comparison Rules)
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP10 WHERE SAL > '2000' ORDER BY SAL")), (QStringList{"CLARK", "KING"}));
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT ENAME FROM EMP10 WHERE ENAME = 1")), 1722);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM EMP10 V JOIN DEPT D ON D.DEPTNO = 10 WHERE V.EMPNO IN (SELECT EMPNO FROM EMP WHERE JOB = 'CLERK')")),
+            QStringLiteral("1"));
+}
+
+// The forms above run through the front-end's own generator, not the older
+// translation: each is generated, with nothing sent elsewhere.
+TEST(FrontEndGenerator, TakesSubqueriesGroupingSetOperatorsAndLimits) {
+  using namespace kx::db::sim::sql;
+  Catalog cat;
+  cat.schema = QStringLiteral("SCOTT");
+  cat.findTable = [](const QString&, const QString& name, TableRef& out) {
+    out.owner = QStringLiteral("SCOTT");
+    out.table = name;
+    auto col = [&](const char* n, const char* t) { out.columns.push_back({QString::fromLatin1(n), parseTypeText(QString::fromLatin1(t)), {}}); };
+    if (name == QLatin1String("EMP")) {
+      col("EMPNO", "NUMBER(4)"); col("ENAME", "VARCHAR2(10)"); col("JOB", "VARCHAR2(9)"); col("MGR", "NUMBER(4)");
+      col("SAL", "NUMBER(7,2)"); col("DEPTNO", "NUMBER(2)");
+      return true;
+    }
+    if (name == QLatin1String("DEPT")) {
+      col("DEPTNO", "NUMBER(2)"); col("DNAME", "VARCHAR2(14)");
+      return true;
+    }
+    return false;
+  };
+  for (const char* sql : {
+           "SELECT (SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO) FROM EMP E",
+           "SELECT ENAME FROM EMP WHERE SAL > ALL (SELECT SAL FROM EMP WHERE DEPTNO = 30)",
+           "SELECT ENAME FROM EMP WHERE DEPTNO IN (SELECT DEPTNO FROM DEPT) AND EXISTS (SELECT 1 FROM DEPT)",
+           "SELECT DEPTNO, COUNT(*), SUM(SAL) FROM EMP GROUP BY DEPTNO HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC",
+           "SELECT COUNT(*) FROM EMP GROUP BY 1",
+           "SELECT ENAME FROM EMP UNION SELECT DNAME FROM DEPT ORDER BY 1",
+           "WITH T AS (SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY DEPTNO) SELECT D.DNAME, T.S FROM DEPT D, T WHERE D.DEPTNO = T.DEPTNO",
+           "SELECT ENAME FROM EMP ORDER BY SAL DESC OFFSET 1 ROW FETCH FIRST 2 ROWS WITH TIES",
+           "SELECT COUNT(*) FROM (SELECT ENAME, SAL * 2 S FROM EMP) V WHERE V.S > 5000",
+       }) {
+    SCOPED_TRACE(sql);
+    const FrontResult r = runFrontEnd(QString::fromLatin1(sql), cat);
+    EXPECT_TRUE(r.generated) << r.why.toStdString();
+  }
 }

@@ -52,3 +52,25 @@ TEST_F(Reference, ReferenceFollowsOraclesRules) {
   EXPECT_EQ(simref::makeCase(notNull, sizeof notNull).ids, (QStringList{"1", "2", "3", "5", "6", "7"}));
   EXPECT_EQ(column(simref::makeCase(notNull, sizeof notNull).sql), (QStringList{"1", "2", "3", "5", "6", "7"}));
 }
+
+// Grouped queries of the same rows against the reference's groups: the
+// same groups, counts and sums, or a refusal by name (none expected).
+TEST_F(Reference, GroupedAnswersEqualTheReference) {
+  std::mt19937 gen(2912);
+  int compared = 0;
+  QStringList differences;
+  for (int n = 0; n < 400 && differences.size() < 5; ++n) {
+    uint8_t bytes[48];
+    for (uint8_t& b : bytes) b = uint8_t(gen());
+    const simref::GroupCase c = simref::makeGroupCase(bytes, sizeof bytes);
+    try {
+      const QStringList got = rows(c.sql);
+      if (got != c.rows) differences << c.sql + QStringLiteral(" -> ") + got.join(u';') + QStringLiteral(" (reference ") + c.rows.join(u';') + u')';
+      ++compared;
+    } catch (const EOCINativeException& e) {
+      differences << c.sql + QStringLiteral(" -> ") + e.message();
+    }
+  }
+  EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+  EXPECT_EQ(compared, 400);
+}

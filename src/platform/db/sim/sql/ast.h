@@ -168,6 +168,7 @@ struct SelectItem {
   QString alias;
   bool aliasQuoted = false;
   int pos = 0;
+  QString text;                      // the expression's text as Oracle names its column ("SAL*12")
   QString name;                      // the result column's name (resolver)
 };
 
@@ -202,6 +203,7 @@ struct Query {
   std::vector<OrderItem> orderBy;
   bool siblings = false;
   ExprPtr offset, fetch;
+  bool hasFetch = false;             // FETCH (no count: one row)
   bool fetchPercent = false, withTies = false;
 
   // resolver: the result columns

@@ -102,65 +102,46 @@ class Gen {
            vals.join(QStringLiteral(", ")) + u')';
   }
 
-  // A query of tables of schemas (one, or joined): its columns, WHERE and
-  // ORDER BY with Oracle's comparison and sort rules. Other forms take the
+  // A query of tables and views of schemas, inline views and WITH queries:
+  // joins, subqueries, grouping, set operators, ORDER BY and the row
+  // limits, with Oracle's comparison and sort rules. Other forms take the
   // older path.
   QString select(const Query& qu) {
-    if (!qu.block || !qu.with.empty() || qu.offset || qu.fetch || qu.siblings) notMine(QStringLiteral("this query"));
-    const Block& b = *qu.block;
-    // tables of schemas, side by side or joined
-    std::vector<const TableRef*> tables;
-    std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
-      if (r.kind == TableRef::Join) {
-        if (r.natural || !r.usingCols.isEmpty()) notMine(QStringLiteral("NATURAL and USING joins"));
-        if (r.on) plainOnly(*r.on);
-        leaves(*r.left);
-        leaves(*r.right);
-        return;
-      }
-      if (r.kind != TableRef::Table || r.dictionary || r.view || r.cte || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
-      tables.push_back(&r);
-    };
-    for (const auto& f : b.from) leaves(*f);
-    if (tables.empty()) notMine(QStringLiteral("a query without a table"));
-    const TableRef& t = *tables.front();
-    if (b.grouped || b.hasGroupBy || b.having || b.connectBy || b.startWith) notMine(QStringLiteral("grouping or CONNECT BY"));
-    for (const SelectItem& it : b.items) {
-      if (it.star) {
-        // the columns of one table keep their names; of several, the older path names them
-        if (tables.size() != 1) notMine(QStringLiteral("* of several tables"));
-        continue;
-      }
-      // a column is named as Oracle names it; an expression needs its alias here
-      if (it.alias.isEmpty() && !(it.expr->kind == EK::Name && it.expr->pseudo.isEmpty())) notMine(QStringLiteral("an expression without an alias"));
-      plainOnly(*it.expr);
+    if (qu.siblings) notMine(QStringLiteral("ORDER SIBLINGS BY"));
+    supported(qu, true);
+    const QString with = withClause(qu);
+    const bool limited = qu.offset || qu.hasFetch;
+    // keys by the result's column names: a compound query, or DISTINCT rows numbered for a row limit
+    const bool byName = !qu.block || (limited && qu.block->distinct);
+    QString body;
+    QStringList colValue;   // each result column's value, for keys that name one (a query block)
+    if (qu.block) {
+      body = block(*qu.block, false, limited && !byName ? QStringLiteral("\x01") : QString());
+      if (!byName) colValue = blockValues(*qu.block);
+    } else {
+      body = query(qu, true);
     }
-    if (b.where) plainOnly(*b.where);
-    for (const OrderItem& o : qu.orderBy) if (o.expr) plainOnly(*o.expr);
-    QString sql = block(b);
     for (const ColumnInfo& c : qu.columns) {
       const Type& ty = c.type;
       out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
                           : ty.kind == Type::Date ? QStringLiteral("DATE") : QString());
     }
-    if (qu.orderBy.empty()) return sql;
-    // each result column's value, for keys that name one
-    QStringList colValue;
-    for (const SelectItem& it : b.items) {
-      if (it.star) {
-        for (const ColumnInfo& c : t.columns) colValue << aliasOf(t) + u'.' + q(c.name);
-        continue;
+    QStringList names;
+    if (byName) {
+      for (size_t k = 0; k < qu.columns.size(); ++k) {
+        const QString n = positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name;
+        if (names.contains(q(n))) notMine(QStringLiteral("two result columns of one name"));
+        names << q(n);
       }
-      colValue << value(*it.expr);
     }
     QStringList keys;
     for (const OrderItem& o : qu.orderBy) {
       QString key;
       Type ty;
-      if (o.selectItem >= 0 && o.selectItem < colValue.size() && size_t(o.selectItem) < qu.columns.size()) {
-        key = colValue[o.selectItem];
+      if (o.selectItem >= 0 && size_t(o.selectItem) < qu.columns.size() && (byName || o.selectItem < colValue.size())) {
+        key = byName ? QStringLiteral("\"kx$q\".") + names[o.selectItem] : colValue[o.selectItem];
         ty = qu.columns[size_t(o.selectItem)].type;
-      } else if (o.expr && !b.distinct) {
+      } else if (o.expr && qu.block && !byName && !qu.block->distinct) {
         key = value(*o.expr);
         ty = o.expr->type;
       } else {
@@ -173,27 +154,132 @@ class Gen {
       const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
       keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
     }
-    return sql + QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    const QString orderBy = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    if (!limited) {
+      if (byName && !keys.isEmpty()) return with + QStringLiteral("SELECT * FROM (") + body + QStringLiteral(") AS \"kx$q\"") + orderBy;
+      return with + body + orderBy;
+    }
+    // OFFSET and FETCH: rows numbered in the query's order; WITH TIES takes
+    // the rows ranked with the last one, PERCENT a share of all the rows
+    // rounded up (SELECT, row_limiting_clause)
+    const bool ties = qu.withTies && !keys.isEmpty();
+    QString extra = QStringLiteral("ROW_NUMBER() OVER (%1) AS \"kx$rn\"").arg(orderBy.trimmed());
+    if (ties) extra += QStringLiteral(", RANK() OVER (%1) AS \"kx$rk\"").arg(orderBy.trimmed());
+    if (qu.fetchPercent) extra += QStringLiteral(", COUNT(*) OVER () AS \"kx$total\"");
+    QString inner;
+    if (byName) {
+      inner = QStringLiteral("SELECT \"kx$q\".*, ") + extra + QStringLiteral(" FROM (") + body + QStringLiteral(") AS \"kx$q\"");
+    } else {
+      inner = body;
+      inner.replace(QStringLiteral("\x01"), QStringLiteral(", ") + extra);
+      names.clear();
+      for (size_t k = 0; k < qu.columns.size(); ++k) {
+        const QString n = positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name;
+        if (names.contains(q(n))) notMine(QStringLiteral("two result columns of one name"));
+        names << q(n);
+      }
+    }
+    const QString off = qu.offset ? QStringLiteral("kx_rowlimit(%1)").arg(value(*qu.offset)) : QStringLiteral("0");
+    QStringList where;
+    where << QStringLiteral("\"kx$rn\" > ") + off;
+    if (qu.hasFetch) {
+      const QString n = !qu.fetch ? QStringLiteral("1")
+                        : qu.fetchPercent ? QStringLiteral("kx_rowshare(%1, \"kx$total\")").arg(value(*qu.fetch))
+                                          : QStringLiteral("kx_rowlimit(%1)").arg(value(*qu.fetch));
+      where << QStringLiteral("%1 <= %2 + %3").arg(ties ? QStringLiteral("\"kx$rk\"") : QStringLiteral("\"kx$rn\""), off, n);
+    }
+    return with + QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS \"kx$f\" WHERE ") +
+           where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY \"kx$rn\"");
   }
 
-  // What a first step of queries through here takes: no subqueries,
-  // aggregates, analytic functions, sequences or row pseudo-columns.
+  // Whether the generator takes the query: tables of schemas, views of
+  // known column types, inline views and WITH queries; no hierarchy,
+  // analytic functions, sequences or row pseudo-columns.
+  static void supported(const Query& qu, bool top) {
+    for (const Cte& c : qu.with) supported(*c.query, false);
+    if (!top && (!qu.orderBy.empty() || qu.offset || qu.hasFetch)) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
+    if (!qu.block) {
+      if (qu.left) supported(*qu.left, false);
+      if (qu.right) supported(*qu.right, false);
+      return;
+    }
+    const Block& b = *qu.block;
+    if (b.connectBy || b.startWith) notMine(QStringLiteral("CONNECT BY"));
+    std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
+      if (r.kind == TableRef::Join) {
+        if (r.natural || !r.usingCols.isEmpty()) notMine(QStringLiteral("NATURAL and USING joins"));
+        if (r.on) plainOnly(*r.on);
+        leaves(*r.left);
+        leaves(*r.right);
+        return;
+      }
+      if (r.kind == TableRef::Subquery) {
+        supported(*r.sub, false);
+        return;
+      }
+      // DUAL is the one dictionary table read here: its one row and column are Oracle's
+      const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
+      if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+      if (r.view || r.cte)
+        for (const ColumnInfo& c : r.columns)
+          if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
+    };
+    for (const auto& f : b.from) leaves(*f);
+    if (b.from.empty()) notMine(QStringLiteral("a query without a table"));
+    if (b.having && b.groupBy.empty()) notMine(QStringLiteral("HAVING without GROUP BY"));
+    for (const SelectItem& it : b.items) if (it.expr) plainOnly(*it.expr);
+    if (b.where) plainOnly(*b.where);
+    for (const auto& g : b.groupBy) plainOnly(*g);
+    if (b.having) plainOnly(*b.having);
+    for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
+  }
+
+  // What queries through here take: subqueries and aggregates, but no
+  // analytic functions, sequences or row pseudo-columns.
   static void plainOnly(const Expr& e) {
     if (e.outerJoin) notMine(QStringLiteral("(+)"));
     switch (e.kind) {
-      case EK::Subquery: case EK::Exists: case EK::InSub: case EK::SeqValue: case EK::Star:
-        notMine(QStringLiteral("this expression in a query"));
+      case EK::SeqValue:
+        notMine(QStringLiteral("a sequence in a query"));
       case EK::Name:
         if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER")) notMine(e.pseudo);
         break;
       case EK::Call:
-        if (e.aggregate || e.analytic || e.over || e.withinGroup) notMine(QStringLiteral("an aggregate or analytic function"));
+        if (e.analytic || e.over || e.withinGroup) notMine(QStringLiteral("an analytic function"));
         break;
       default:
         break;
     }
-    if (e.sub) notMine(QStringLiteral("a subquery"));
+    if (e.sub) supported(*e.sub, false);
     for (const auto& a : e.args) if (a) plainOnly(*a);
+  }
+
+  // The values of a query block's result columns, in order.
+  QStringList blockValues(const Block& b) {
+    QStringList v;
+    for (const SelectItem& it : b.items) {
+      if (it.star) {
+        for (const TableRef* t : leavesOf(b)) {
+          if (!it.starQualifier.isEmpty()) {
+            const QString a = t->alias.isEmpty() ? t->name : t->alias;
+            if (it.starQualifier.size() != 1 || it.starQualifier[0] != a) continue;
+          }
+          for (const ColumnInfo& c : t->columns) v << aliasOf(*t) + u'.' + q(c.name);
+        }
+        continue;
+      }
+      v << value(*it.expr);
+    }
+    return v;
+  }
+  static std::vector<const TableRef*> leavesOf(const Block& b) {
+    std::vector<const TableRef*> out;
+    std::function<void(const TableRef&)> walk = [&](const TableRef& r) {
+      if (r.kind == TableRef::Join) { walk(*r.left); walk(*r.right); return; }
+      out.push_back(&r);
+    };
+    for (const auto& f : b.from) walk(*f);
+    return out;
   }
 
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
@@ -209,6 +295,7 @@ class Gen {
 
  private:
   QHash<const TableRef*, QString> aliases_;
+  QHash<const Expr*, QString> fixed_;   // expressions standing for a value already written (a subquery's column)
   bool positional_ = false;   // the query's columns go by position ("kx$c1", ...): an INSERT's values
   QSet<QString> drawn_;     // sequences the statement has named already
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
@@ -247,22 +334,30 @@ class Gen {
   }
 
   // ---- queries (subqueries of the statement)
-  QString query(const Query& qu) {
-    if (!qu.orderBy.empty() || qu.offset || qu.fetch) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
-    QString sql;
-    if (!qu.with.empty()) {
-      QStringList parts;
-      for (const Cte& c : qu.with) {
-        QString head = q(c.name);
-        if (!c.columns.isEmpty()) {
-          QStringList cols;
-          for (const QString& n : c.columns) cols << q(n);
-          head += u'(' + cols.join(QStringLiteral(", ")) + u')';
-        }
-        parts << head + QStringLiteral(" AS (") + query(*c.query) + u')';
+  QString withClause(const Query& qu) {
+    if (qu.with.empty()) return {};
+    QStringList parts;
+    for (const Cte& c : qu.with) {
+      QString head = q(c.name);
+      if (!c.columns.isEmpty()) {
+        QStringList cols;
+        for (const QString& n : c.columns) cols << q(n);
+        head += u'(' + cols.join(QStringLiteral(", ")) + u')';
       }
-      sql = QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
+      // a WITH query's columns go by their names whatever the statement is
+      const bool pos = positional_;
+      positional_ = false;
+      parts << head + QStringLiteral(" AS (") + query(*c.query) + u')';
+      positional_ = pos;
     }
+    return QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
+  }
+
+  // A query without its ORDER BY and row limit, which only the outermost
+  // query has (`top`: its WITH clause is the caller's to write).
+  QString query(const Query& qu, bool top = false) {
+    if (!top && (!qu.orderBy.empty() || qu.offset || qu.hasFetch)) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
+    const QString sql = top ? QString() : withClause(qu);
     if (qu.block) return sql + block(*qu.block);
     if (!qu.right) return sql + QStringLiteral("SELECT * FROM (") + query(*qu.left) + u')';
     const QString op = qu.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : qu.setOp;
@@ -271,8 +366,14 @@ class Gen {
            QStringLiteral(" SELECT * FROM (") + query(*qu.right) + u')';
   }
 
-  QString block(const Block& b, bool single = false) {
+  // A query block; `single`: its one value, or ORA-01427 on a second row;
+  // `extra`: more columns after the select list's.
+  QString block(const Block& b, bool single = false, const QString& extra = QString()) {
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
+    // only the block whose rows an INSERT takes names its columns by position
+    const bool positional = positional_;
+    positional_ = false;
+    struct Restore { bool& r; bool v; ~Restore() { r = v; } } restore{positional_, positional};
     QStringList items;
     std::vector<const TableRef*> leaves;
     QStringList from;
@@ -285,20 +386,25 @@ class Gen {
             if (it.starQualifier.size() != 1 || it.starQualifier[0] != a) continue;
           }
           for (const ColumnInfo& c : t->columns)
-            items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(c.name));
+            items << aliasOf(*t) + u'.' + q(c.name) + QStringLiteral(" AS ") + (positional ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(c.name));
         }
         continue;
       }
       const QString v = value(*it.expr);
       items << (single ? QStringLiteral("kx_single(%1)").arg(v) : v) + QStringLiteral(" AS ") +
-               (positional_ ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(it.name));
+               (positional ? q(QStringLiteral("kx$c%1").arg(items.size() + 1)) : q(it.name));
     }
+    if (!extra.isEmpty()) items.last() += extra;
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     if (b.where) sql += QStringLiteral(" WHERE ") + cond(*b.where);
     if (!b.groupBy.empty()) {
       QStringList g;
-      for (const auto& e : b.groupBy) g << value(*e);
+      for (const auto& e : b.groupBy) {
+        // a constant is a value to group by, never a position of the select list
+        const QString v = value(*e);
+        g << (e->kind == EK::Number ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(v) : v);
+      }
       sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     } else if (b.grouped && !b.having) {
       // aggregates alone: one row
@@ -333,17 +439,45 @@ class Gen {
 
   // A scalar subquery: one row at most, or ORA-01427.
   QString scalar(const Query& qu) {
-    if (!qu.block || !qu.with.empty() || !qu.orderBy.empty() || qu.offset || qu.fetch) notMine(QStringLiteral("this scalar subquery"));
+    if (!qu.block || !qu.with.empty() || !qu.orderBy.empty() || qu.offset || qu.hasFetch) notMine(QStringLiteral("this scalar subquery"));
     const Block& b = *qu.block;
     if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
     if (b.grouped && b.groupBy.empty()) return u'(' + block(b) + u')';   // an aggregate without GROUP BY: exactly one row
-    if (b.grouped || b.distinct || b.connectBy) notMine(QStringLiteral("a grouped scalar subquery"));
+    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
+    // groups or distinct rows: one of them at most
+    if (b.grouped || b.distinct)
+      return QStringLiteral("(SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\")").arg(q(b.items[0].name), block(b));
     // kx_single returns the one value and fails on a second row
     return u'(' + block(b, true) + u')';
   }
 
+  // x op ANY (subquery) / x op ALL (subquery): true when the comparison
+  // holds for some (every) row, false when it fails for every (some) row,
+  // NULL otherwise; no row makes ANY false and ALL true.
+  QString quantified(const Expr& e) {
+    const Expr& l = *e.args[0];
+    if (l.kind == EK::List || e.sub->columns.size() != 1) notMine(QStringLiteral("ANY and ALL of several columns"));
+    const ColumnInfo& c = e.sub->columns[0];
+    Expr probe;
+    probe.kind = EK::Name;
+    probe.type = c.type;
+    probe.column = c.name;
+    fixed_.insert(&probe, QStringLiteral("\"kx$a\".") + q(c.name));
+    const QString cmp = compare(l, e.text, probe);
+    fixed_.remove(&probe);
+    const QString each = QStringLiteral("(CASE WHEN %1 THEN 1 WHEN NOT %1 THEN 0 END)").arg(cmp);
+    const QString verdict = e.quant == QLatin1String("ALL")
+        ? QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 1 WHEN MIN(\"kx$c\") = 0 THEN 0 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 1 END")
+        : QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 0 WHEN MAX(\"kx$c\") = 1 THEN 1 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 0 END");
+    return QStringLiteral("((SELECT %1 FROM (SELECT %2 AS \"kx$c\" FROM (%3) AS \"kx$a\")) = 1)").arg(verdict, each, query(*e.sub));
+  }
+
   // ---- expressions
   QString value(const Expr& e) {
+    if (!fixed_.isEmpty()) {
+      const auto f = fixed_.constFind(&e);
+      if (f != fixed_.constEnd()) return f.value();
+    }
     switch (e.kind) {
       case EK::Number:
         return nativeInteger(e.text) ? e.text : QStringLiteral("kx_num(%1)").arg(lit(e.text));
@@ -507,7 +641,7 @@ class Gen {
   QString cond(const Expr& e) {
     switch (e.kind) {
       case EK::Compare: {
-        if (e.sub) notMine(QStringLiteral("ANY and ALL with a subquery"));
+        if (e.sub) return quantified(e);
         const Expr& l = *e.args[0];
         QStringList parts;
         for (size_t k = 1; k < e.args.size(); ++k) {

@@ -212,6 +212,7 @@ class Parser {
     }
     if (isKw("FETCH")) {
       ++i_;
+      q->hasFetch = true;
       if (!acceptKw("FIRST") && !acceptKw("NEXT")) err(905, QStringLiteral("missing keyword"), cur().pos);
       if (!isKw("ROWS") && !isKw("ROW")) q->fetch = expr();
       if (acceptKw("PERCENT")) q->fetchPercent = true;
@@ -320,7 +321,10 @@ class Parser {
         return it;
       }
     }
+    const size_t first = i_;
     it.expr = expr();
+    // Oracle names an expression's column by its text, upper case, without blanks
+    for (size_t k = first; k < i_ && k < toks_.size(); ++k) it.text += toks_[k].raw.toUpper();
     if (acceptKw("AS")) {
       it.alias = name(&it.aliasQuoted, 923);
     } else if (isName() && !(cur().kind == Tok::Ident && (cur().text == QLatin1String("FETCH") || cur().text == QLatin1String("OFFSET")) )) {

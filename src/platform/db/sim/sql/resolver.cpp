@@ -328,6 +328,9 @@ class Resolver {
       }
       orderBy(q, nullptr, nullptr);
     }
+    // the row limiting clause came with 12c; before it OFFSET and FETCH end the statement
+    if ((q.offset || q.hasFetch) && cat_.version > 0 && cat_.version < 12010000)
+      err(933, QStringLiteral("SQL command not properly ended"), q.offset ? q.offset->pos : q.fetch ? q.fetch->pos : q.pos);
     if (q.offset) { Scope none; none.parent = outer; expr(*q.offset, none, Clause::OrderBy); }
     if (q.fetch) { Scope none; none.parent = outer; expr(*q.fetch, none, Clause::OrderBy); }
     if (q.columns.size() > 1000) err(1792, QStringLiteral("maximum number of columns in a table or view is 1000"), q.pos);
@@ -398,7 +401,7 @@ class Resolver {
       if (it.alias.isEmpty()) {
         if (it.expr->kind == EK::Name && it.expr->pseudo.isEmpty()) it.name = it.expr->column.isEmpty() ? it.expr->parts.back() : it.expr->column;
         else if (it.expr->kind == EK::Name) it.name = it.expr->pseudo;
-        else it.name = exprText(*it.expr);
+        else it.name = it.text.isEmpty() ? exprText(*it.expr) : it.text;
       } else {
         it.name = it.alias;
       }

@@ -10,6 +10,7 @@ namespace kx::db::sim::sql {
 
 struct Catalog {
   QString schema;   // the session's CURRENT_SCHEMA: the owner of an unqualified sequence
+  int version = 0;  // the server's version as 12010002 (0: the newest)
   // The table or view a name means for the session (schema empty: an
   // unqualified name). Fills owner, table, dictionary and columns; false
   // when nothing of that name is visible. A reference it finds with no

@@ -337,6 +337,70 @@ bool simIsNumberValue(sqlite3_value* v) {
   return t == SQLITE_BLOB && simIsExactNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v));
 }
 
+// The shortest text of a double as std::to_chars writes it ([-]digits[.digits][e[+|-]digits])
+// read as simDecimalParse reads it, without building a string per value.
+static bool decimalFromShortest(const char* p, const char* e, SimDecimal& d) {
+  bool neg = false;
+  if (p < e && *p == '-') { neg = true; ++p; }
+  i128 m = 0;
+  int scale = 0, digits = 0, firstDropped = -1;
+  bool point = false, any = false;
+  for (; p < e; ++p) {
+    const char ch = *p;
+    if (ch >= '0' && ch <= '9') {
+      any = true;
+      if (m == 0 && ch == '0') { if (point) ++scale; continue; }
+      if (digits >= 38) {
+        if (firstDropped < 0) firstDropped = ch - '0';
+        if (!point) --scale;
+        continue;
+      }
+      m = m * 10 + (ch - '0');
+      ++digits;
+      if (point) ++scale;
+    } else if (ch == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) return false;
+  int exp = 0;
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < e && *p == '+') ++p;
+    const auto r = std::from_chars(p, e, exp);
+    if (r.ec != std::errc() || r.ptr != e || exp > 100000 || exp < -100000) return false;
+    p = e;
+  }
+  if (p != e) return false;
+  d.mant = neg ? -m : m;
+  d.scale = m == 0 ? 0 : scale - exp;
+  if (firstDropped >= 5) d.mant += neg ? -1 : 1;
+  return fitDec(d);
+}
+
+// A double of at most 15 significant digits as the decimal of fewest
+// decimals that reads back as the same double: what the shortest text of
+// the double says, without writing it. False when it has more digits.
+static bool decimalOfDouble(double x, SimDecimal& d) {
+  static const double p10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  for (int k = 0; k < 18; ++k) {
+    const double m = x * p10[k];
+    if (!(std::fabs(m) < 1e15)) return false;
+    const double r = std::nearbyint(m);
+    // the product may round to a neighbour of the decimal's digits
+    for (const double c : {r, r - 1, r + 1}) {
+      if (c / p10[k] != x) continue;
+      // the fewest decimals leave no trailing zero: already in normal form
+      d.mant = i128(qint64(c));
+      d.scale = d.mant == 0 ? 0 : k;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool simDecimalOf(sqlite3_value* v, SimDecimal& d) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: d.mant = sqlite3_value_int64(v); d.scale = 0; return true;
@@ -344,9 +408,10 @@ bool simDecimalOf(sqlite3_value* v, SimDecimal& d) {
       // the shortest text that reads back as the same double: the value written
       const double x = sqlite3_value_double(v);
       if (!std::isfinite(x)) return false;
+      if (decimalOfDouble(x, d)) return true;
       char buf[40];
       const auto r = std::to_chars(buf, buf + sizeof buf, x);
-      return simDecimalParse(QString::fromLatin1(buf, int(r.ptr - buf)), d);
+      return decimalFromShortest(buf, r.ptr, d);
     }
     case SQLITE_TEXT:
       return simDecimalParse(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)), d);
@@ -672,6 +737,28 @@ SimDecimal sumOf(const SumState* s) {
   std::memcpy(static_cast<void*>(&d), s->sum, sizeof d);
   return d;
 }
+// Adds d to a running sum at the larger of the two scales while the sum
+// keeps within 38 digits: no digit is lost, so no rounding is skipped.
+bool addExactly(SimDecimal& acc, SimDecimal d) {
+  if (acc.scale < 0 || d.scale < 0 || acc.scale > 38 || d.scale > 38) return false;
+  SimDecimal& lo = acc.scale < d.scale ? acc : d;
+  const int up = std::abs(acc.scale - d.scale);
+  if (up > 0) {
+    const i128 f = pow10i(up);
+    if (absI(lo.mant) >= kDecLimit / f) return false;
+    lo.mant *= f;
+    lo.scale += up;
+  }
+  i128 r = 0;
+  if (__builtin_add_overflow(acc.mant, d.mant, &r) || absI(r) >= kDecLimit) return false;
+  acc.mant = r;
+  return true;
+}
+SimDecimal sumNormalized(const SumState* s) {
+  SimDecimal d = sumOf(s);
+  fitDec(d);
+  return d;
+}
 void sumAdd(sqlite3_context* c, sqlite3_value* v, int sign) {
   if (sqlite3_value_type(v) == SQLITE_NULL) return;
   SimDecimal d;
@@ -679,7 +766,11 @@ void sumAdd(sqlite3_context* c, sqlite3_value* v, int sign) {
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, int(sizeof(SumState))));
   if (!s) { sqlite3_result_error_nomem(c); return; }
   if (sign < 0) d.mant = -d.mant;
-  const SimDecimal r = s->count == 0 && sign > 0 ? d : simDecimalAdd(sumOf(s), d);
+  SimDecimal r = d;
+  if (!(s->count == 0 && sign > 0)) {
+    r = sumOf(s);
+    if (!addExactly(r, d)) r = simDecimalAdd(sumNormalized(s), d);
+  }
   std::memcpy(s->sum, static_cast<const void*>(&r), sizeof r);
   s->count += sign;
 }
@@ -688,12 +779,12 @@ void sumInverse(sqlite3_context* c, int, sqlite3_value** v) { sumAdd(c, v[0], -1
 void sumValue(sqlite3_context* c) {
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, 0));
   if (!s || s->count == 0) { sqlite3_result_null(c); return; }
-  simDecimalResult(c, sumOf(s));
+  simDecimalResult(c, sumNormalized(s));
 }
 void avgValue(sqlite3_context* c) {
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(c, 0));
   if (!s || s->count == 0) { sqlite3_result_null(c); return; }
-  simDecimalResult(c, simDecimalDiv(sumOf(s), SimDecimal{s->count, 0}));
+  simDecimalResult(c, simDecimalDiv(sumNormalized(s), SimDecimal{s->count, 0}));
 }
 
 // MIN and MAX over exact numbers (and text, by its bytes)

@@ -1,7 +1,9 @@
 // Functions of the store that the front-end's generated SQL calls.
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/hierarchy.h"
+#include <QString>
 #include <sqlite3.h>
+#include <cmath>
 
 namespace kx::db::sim::sql {
 
@@ -38,10 +40,46 @@ void singleFinal(sqlite3_context* c) {
   s->v = nullptr;
 }
 
+// kx_rowlimit(n): a row limit's count or offset as Oracle takes it: the
+// fraction cut off, a negative number 0, NULL kept (no row then).
+double limitOf(sqlite3_context* c, sqlite3_value* v, bool& null) {
+  null = false;
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: null = true; return 0;
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    default: {
+      bool ok = false;
+      const double d = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))).trimmed().toDouble(&ok);
+      if (!ok) { sqlite3_result_error(c, "ORA-01722: invalid number", -1); null = true; return 0; }
+      return d;
+    }
+  }
+}
+
+void rowLimit(sqlite3_context* c, int, sqlite3_value** v) {
+  bool null = false;
+  const double d = limitOf(c, v[0], null);
+  if (null) { if (sqlite3_value_type(v[0]) == SQLITE_NULL) sqlite3_result_null(c); return; }
+  sqlite3_result_int64(c, d <= 0 ? 0 : d >= 9e18 ? sqlite3_int64(9e18) : sqlite3_int64(d));
+}
+
+// kx_rowshare(percent, rows): PERCENT of the rows, rounded up.
+void rowShare(sqlite3_context* c, int, sqlite3_value** v) {
+  bool null = false;
+  const double p = limitOf(c, v[0], null);
+  if (null) { if (sqlite3_value_type(v[0]) == SQLITE_NULL) sqlite3_result_null(c); return; }
+  const double rows = double(sqlite3_value_int64(v[1]));
+  const double n = p <= 0 ? 0 : std::ceil(p * rows / 100.0 - 1e-9);
+  sqlite3_result_int64(c, n >= 9e18 ? sqlite3_int64(9e18) : sqlite3_int64(n));
+}
+
 }  // namespace sqlfuncsdetail
 
 void registerFrontEndFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlfuncsdetail::singleStep, sqlfuncsdetail::singleFinal, nullptr);
+  sqlite3_create_function_v2(db, "kx_rowlimit", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowLimit, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_rowshare", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowShare, nullptr, nullptr, nullptr);
   registerHierarchyFunctions(db);
 }
 

@@ -69,6 +69,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
   auto* d = static_cast<Server::Impl*>(impl);
   Catalog c;
   c.schema = schema;
+  c.version = d->ver;
   c.findTable = [d, conn, schema](const QString& owner, const QString& name, TableRef& out) {
     auto dictionaryView = [&]() {
       out.owner = QStringLiteral("SYS");
