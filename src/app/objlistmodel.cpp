@@ -12,7 +12,7 @@
 namespace kx {
 namespace {
 
-constexpr char kObjListModelSep = 0x1F;
+constexpr char kObjListModelSep = TObjectListModel::kCellSeparator;
 
 }  // namespace
 
@@ -72,6 +72,16 @@ void TObjectListModel::AddRow(int image, const QStringList& cells) {
   Row r{};
   r.image = qint16(image);
   appendCells(cells, r);
+  rows_.push_back(r);
+}
+
+void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells) {
+  Row r{};
+  r.image = qint16(image);
+  r.start = quint32(arena_.size());
+  r.cells = quint16(std::clamp(cells, 0, int(std::numeric_limits<quint16>::max())));
+  arena_.append(joined.data(), qsizetype(joined.size()));
+  r.bytes = quint32(joined.size());
   rows_.push_back(r);
 }
 
