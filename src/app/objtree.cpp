@@ -416,7 +416,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   const auto addCell = [&joined, &cellCount](db::Field& field) {
     if (cellCount++) joined += TObjectListModel::kCellSeparator;
     const size_t at = joined.size();
-    if (!field.appendUtf8(joined)) {
+    if (!field.appendDisplayUtf8(joined)) {
       const QByteArray b = field.asString().toUtf8();
       joined.append(b.constData(), size_t(b.size()));
     }

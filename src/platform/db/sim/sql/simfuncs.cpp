@@ -402,9 +402,13 @@ bool storedDateFields(const unsigned char* p, int n, int f[6]) {
 // the separators; anything else (-1) leaves the model to the full reader.
 // Each element is the one the full reader takes at that place.
 int dateElementAt(const unsigned char* f, int n, int i, int& len) {
-  auto up = [&](int k) { return k < n ? char(std::toupper(f[k])) : '\0'; };
-  auto is = [&](const char* w) {
-    const int l = int(std::strlen(w));
+  auto up = [&](int k) -> char {
+    if (k >= n) return '\0';
+    const unsigned char ch = f[k];
+    return ch >= 'a' && ch <= 'z' ? char(ch - ('a' - 'A')) : char(ch);
+  };
+  auto is = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int l = int(N - 1);
     for (int k = 0; k < l; ++k)
       if (up(i + k) != w[k]) return false;
     len = l;
@@ -419,7 +423,12 @@ int dateElementAt(const unsigned char* f, int n, int i, int& len) {
     default: return -1;
   }
 }
-bool dateSeparator(unsigned char ch) { return ch && std::strchr("-/,.;: ", ch); }
+bool dateSeparator(unsigned char ch) {
+  switch (ch) {
+    case '-': case '/': case ',': case '.': case ';': case ':': case ' ': return true;
+    default: return false;
+  }
+}
 
 // TO_CHAR of a stored date by a model of numeric elements only, in bytes;
 // false leaves it to formatDate (which gives the same text).
