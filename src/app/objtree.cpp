@@ -413,10 +413,15 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   // text already; dates and the like through their display text.
   std::string joined;
   int cellCount = 0;
-  const auto addCell = [&joined, &cellCount](db::Field& field) {
+  const db::RowStore::Cell* rowCells = nullptr;
+  const auto addCell = [&joined, &cellCount, &rowCells](db::Field& field) {
     if (cellCount++) joined += TObjectListModel::kCellSeparator;
     const size_t at = joined.size();
-    if (!field.appendDisplayUtf8(joined)) {
+    const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
+    const bool direct = cell && cell->kind == db::RowStore::kDateTime
+                            ? TObjectListModel::AppendDateUtf8(cell->toInt(), joined)
+                            : field.appendUtf8(joined);
+    if (!direct) {
       const QByteArray b = field.asString().toUtf8();
       joined.append(b.constData(), size_t(b.size()));
     }
@@ -441,6 +446,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     }
     joined.clear();
     cellCount = 0;
+    rowCells = qo.browseCells();
     addCell(qo.field(1));
     const int image = GetObjectTypeNo(qo.field(0).asString());
     for (int f = 2; f < fields; ++f) {

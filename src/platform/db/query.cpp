@@ -1098,39 +1098,6 @@ bool Field::appendUtf8(std::string& out) const {
   }
 }
 
-bool Field::appendDisplayUtf8(std::string& out) const {
-  if (appendUtf8(out)) return true;
-  const RowStore::Cell* c = browseCell(impl(q_), index_);
-  if (!c) return false;
-  switch (c->kind) {
-    case RowStore::kDateTime: {
-      // as dateText writes it: the time only when it is not midnight
-      constexpr qint64 kDay = 86400000;
-      const qint64 ms = c->toInt();
-      qint64 days = ms / kDay, rest = ms % kDay;
-      if (rest < 0) { rest += kDay; --days; }
-      int y = 0, m = 0, d = 0;
-      QDate::fromJulianDay(days + 2440588).getDate(&y, &m, &d);
-      if (y < 1 || y > 9999) return false;
-      const int secs = int(rest / 1000);
-      const int v[] = {y, m, d, secs / 3600, secs / 60 % 60, secs % 60};
-      static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
-      static constexpr char kAfter[] = {'/', '/', ' ', ':', ':', 0};
-      char buf[19];
-      int k = 0;
-      const int parts = rest == 0 ? 3 : 6;
-      for (int p = 0; p < parts; ++p) {
-        for (int w = kWidth[p] - 1, x = v[p]; w >= 0; --w, x /= 10) buf[k + w] = char('0' + x % 10);
-        k += kWidth[p];
-        if (p + 1 < parts) buf[k++] = kAfter[p];
-      }
-      out.append(buf, size_t(k));
-      return true;
-    }
-    default: return false;
-  }
-}
-
 int Field::asInteger() const { return int(asLargeInt()); }
 qint64 Field::asLargeInt() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {

@@ -129,9 +129,6 @@ class Field {
   // that needs no conversion (text, exact numbers, NULL); false (out
   // unchanged) otherwise. Writers of large results use it to skip strings.
   bool appendUtf8(std::string& out) const;
-  // The same, dates too (as asString() shows them): for lists that show
-  // every cell as text.
-  bool appendDisplayUtf8(std::string& out) const;
 
   // Editing (the query must be in edit or insert state).
   bool readOnly() const;

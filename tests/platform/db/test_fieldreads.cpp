@@ -57,31 +57,5 @@ TEST_F(FieldReads, Utf8AppendsEqualTheText) {
   EXPECT_EQ(rows, 14);
 }
 
-// A list that shows every cell as text takes dates the same way, with the
-// time only where the date has one.
-TEST_F(FieldReads, DisplayAppendsEqualTheTextDatesToo) {
-  Query q(&conn);
-  q.setExpansion(false);
-  q.setSQL(QStringLiteral("SELECT ENAME, HIREDATE, HIREDATE + 0.5, HIREDATE + 1 / 86400, COMM, "
-                          "TO_DATE('0001-01-01', 'YYYY-MM-DD') FROM EMP ORDER BY EMPNO"));
-  q.open();
-  int rows = 0;
-  for (; !q.eof(); q.next(), ++rows) {
-    for (int i = 0; i < q.fieldCount(); ++i) {
-      std::string out = "prefix";
-      ASSERT_TRUE(q.field(i).appendDisplayUtf8(out)) << i;
-      EXPECT_EQ(out, "prefix" + q.field(i).asString().toStdString()) << i;
-    }
-    if (rows == 0) {
-      std::string noon, second;
-      q.field(2).appendDisplayUtf8(noon);
-      q.field(3).appendDisplayUtf8(second);
-      EXPECT_EQ(noon, "1980/12/17 12:00:00");
-      EXPECT_EQ(second, "1980/12/17 00:00:01");
-    }
-  }
-  EXPECT_EQ(rows, 14);
-}
-
 }  // namespace
 }  // namespace kx::db::test
