@@ -1,6 +1,7 @@
 #include "app/objlistmodel.h"
 
 #include <QCollator>
+#include <QDate>
 #include <QMimeData>
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace kx {
 namespace {
 
-constexpr char kObjListModelSep = 0x1F;
+constexpr char kObjListModelSep = TObjectListModel::kCellSeparator;
 
 }  // namespace
 
@@ -73,6 +74,42 @@ void TObjectListModel::AddRow(int image, const QStringList& cells) {
   r.image = qint16(image);
   appendCells(cells, r);
   rows_.push_back(r);
+}
+
+void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells) {
+  Row r{};
+  r.image = qint16(image);
+  r.start = quint32(arena_.size());
+  r.cells = quint16(std::clamp(cells, 0, int(std::numeric_limits<quint16>::max())));
+  arena_.append(joined.data(), qsizetype(joined.size()));
+  r.bytes = quint32(joined.size());
+  rows_.push_back(r);
+}
+
+bool TObjectListModel::AppendDateUtf8(qint64 naiveMs, std::string& out) {
+  constexpr qint64 kDay = 86400000;
+  qint64 days = naiveMs / kDay, rest = naiveMs % kDay;
+  if (rest < 0) {
+    rest += kDay;
+    --days;
+  }
+  int y = 0, m = 0, d = 0;
+  QDate::fromJulianDay(days + 2440588).getDate(&y, &m, &d);
+  if (y < 1 || y > 9999) return false;
+  const int secs = int(rest / 1000);
+  const int v[] = {y, m, d, secs / 3600, secs / 60 % 60, secs % 60};
+  static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
+  static constexpr char kAfter[] = {'/', '/', ' ', ':', ':', 0};
+  char buf[19];
+  int k = 0;
+  const int parts = rest == 0 ? 3 : 6;   // midnight: the date alone
+  for (int p = 0; p < parts; ++p) {
+    for (int w = kWidth[p] - 1, x = v[p]; w >= 0; --w, x /= 10) buf[k + w] = char('0' + x % 10);
+    k += kWidth[p];
+    if (p + 1 < parts) buf[k++] = kAfter[p];
+  }
+  out.append(buf, size_t(k));
+  return true;
 }
 
 void TObjectListModel::CommitRows() {

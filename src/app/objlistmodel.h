@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -28,6 +30,15 @@ class TObjectListModel : public QAbstractTableModel {
   void Clear();
   // Adds a row after the last one; it shows at the next CommitRows.
   void AddRow(int image, const QStringList& cells);
+  // The same from UTF-8 cells already joined by kCellSeparator (a separator
+  // inside a cell's own text written as a blank): a fill straight from the
+  // fetched rows, without a string per cell.
+  static constexpr char kCellSeparator = 0x1F;
+  void AddRowUtf8(int image, std::string_view joined, int cells);
+  // A date (milliseconds since 1970 on the clock, without zone) as the
+  // list shows it: "2024/01/15", or "2024/01/15 10:20:30" when it has a
+  // time; false (out unchanged) for a year outside 1..9999.
+  static bool AppendDateUtf8(qint64 naiveMs, std::string& out);
   int PendingRows() const { return int(rows_.size()) - shown_; }
   void CommitRows();
   // Gives back the room kept for more rows (after a fill).

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string>
 
 #include "app/frmobject.h"
 #include "app/images.h"
@@ -408,7 +409,25 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   const bool frag = FbtnShowFragment->isChecked();
   FlstObject->SetFragmentDisplay(isIndex && frag, kxOption.IdxRebuild);
   const int placeholder = kxOption.TreeData ? 5 : 4;
-  QStringList cells;
+  // A row's cells as UTF-8 straight from the fetched row where they are
+  // text already; dates and the like through their display text.
+  std::string joined;
+  int cellCount = 0;
+  const db::RowStore::Cell* rowCells = nullptr;
+  const auto addCell = [&joined, &cellCount, &rowCells](db::Field& field) {
+    if (cellCount++) joined += TObjectListModel::kCellSeparator;
+    const size_t at = joined.size();
+    const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
+    const bool direct = cell && cell->kind == db::RowStore::kDateTime
+                            ? TObjectListModel::AppendDateUtf8(cell->toInt(), joined)
+                            : field.appendUtf8(joined);
+    if (!direct) {
+      const QByteArray b = field.asString().toUtf8();
+      joined.append(b.constData(), size_t(b.size()));
+    }
+    for (size_t k = at; k < joined.size(); ++k)
+      if (joined[k] == TObjectListModel::kCellSeparator) joined[k] = ' ';
+  };
   const int fields = qo.fieldCount();
   const bool progress = kxOption.Progress;
   int fetched = 0;
@@ -425,14 +444,16 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
       }
       if (ui::IsEscapePressed()) break;
     }
-    cells.clear();
-    cells << qo.field(1).asString();
+    joined.clear();
+    cellCount = 0;
+    rowCells = qo.browseCells();
+    addCell(qo.field(1));
     const int image = GetObjectTypeNo(qo.field(0).asString());
     for (int f = 2; f < fields; ++f) {
       if (isIndex && f == placeholder && q.placeholderColumn >= 0 && !frag) continue;
-      cells << qo.field(f).asString();
+      addCell(qo.field(f));
     }
-    rows->AddRow(image, cells);
+    rows->AddRowUtf8(image, joined, cellCount);
     qo.next();
   }
   qo.close();

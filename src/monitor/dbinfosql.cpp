@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdint>
 
 #include "common/kxutils.h"
 
@@ -86,6 +87,38 @@ QString FormatDecimalDiv(const QString& decimalText, qint64 divisor, int decimal
   const __int128 r = num % den;
   if (r * 2 >= den) ++q;  // half away from zero
   const __int128 whole = q / pow10, frac = q % pow10;
+  if (whole >= 0 && frac >= 0 && decimals <= 18) {
+    // Digits low first in 18-digit pieces (one 128-bit division each), then
+    // written with their commas: a list formats two sizes a row.
+    char low[48];
+    int n = 0;
+    unsigned __int128 w = static_cast<unsigned __int128>(whole);
+    constexpr uint64_t kPiece = 1000000000000000000ULL;
+    do {
+      const bool more = w >= kPiece;
+      uint64_t piece = more ? uint64_t(w % kPiece) : uint64_t(w);
+      w = more ? w / kPiece : 0;
+      if (more) {
+        for (int k = 0; k < 18; ++k, piece /= 10) low[n++] = char('0' + piece % 10);
+      } else {
+        do { low[n++] = char('0' + piece % 10); piece /= 10; } while (piece > 0);
+      }
+    } while (w > 0);
+    char out[96];
+    int k = 0;
+    if (neg && q != 0) out[k++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+      out[k++] = low[i];
+      if (i > 0 && i % 3 == 0) out[k++] = ',';
+    }
+    if (decimals > 0) {
+      out[k++] = '.';
+      uint64_t f = uint64_t(frac);
+      for (int i = decimals - 1; i >= 0; --i, f /= 10) out[k + i] = char('0' + f % 10);
+      k += decimals;
+    }
+    return QString::fromLatin1(out, k);
+  }
   QString digits;
   __int128 w = whole;
   if (w == 0) digits = QStringLiteral("0");

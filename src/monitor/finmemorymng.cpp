@@ -1,5 +1,8 @@
 #include "monitor/finmemorymng.h"
 
+#include <cstring>
+#include <iterator>
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -484,12 +487,19 @@ void TfrmInMemoryMng::loadSegmentList(TkxListView* list, bool compression) {
   const QString sql = compression ? CompressionSQL(!bind.isEmpty()) : SegmentSQL(!bind.isEmpty());
   db::Query& q = bind.isEmpty() ? o->OpenSQL(sql) : o->OpenSQL(sql, QStringList{bind});
   fill.q = &q;
-  // the columns by name once, not per row
-  QHash<QString, int> at;
-  for (const char* n : {"OBJECT_NAME", "SUBOBJECT_NAME", "OWNER", "OBJECT_TYPE", "INMEMORY_PRIORITY", "INMEMORY_SIZE",
-                        "BYTES_NOT_POPULATED", "POPULATE_STATUS", "BYTES", "INMEMORY_COMPRESSION", "COMPRESS_RATE", "PDB_NAME"})
-    at.insert(QLatin1String(n), q.fieldByName(QLatin1String(n)).index());
-  const auto f = [&q, &at](const char* n) -> db::Field& { return q.field(at.value(QLatin1String(n))); };
+  // the columns by name once, not per row (fields stay while the query is open)
+  static constexpr const char* kSegmentColumns[] = {"OBJECT_NAME", "SUBOBJECT_NAME", "OWNER", "OBJECT_TYPE",
+                                                    "INMEMORY_PRIORITY", "INMEMORY_SIZE", "BYTES_NOT_POPULATED",
+                                                    "POPULATE_STATUS", "BYTES", "INMEMORY_COMPRESSION",
+                                                    "COMPRESS_RATE", "PDB_NAME"};
+  db::Field* columns[std::size(kSegmentColumns)];
+  for (size_t k = 0; k < std::size(kSegmentColumns); ++k)
+    columns[k] = &q.fieldByName(QLatin1String(kSegmentColumns[k]));
+  const auto f = [&columns](const char* n) -> db::Field& {
+    for (size_t k = 0; k < std::size(kSegmentColumns); ++k)
+      if (std::strcmp(kSegmentColumns[k], n) == 0) return *columns[k];
+    return *columns[0];   // not reached: every name asked for is listed
+  };
   const auto size = [&u](const QString& d) { return FormatDecimalDiv(d, u.divisor, u.decimals); };
   const bool pdbCol = list->columnCount() > (compression ? 9 : 8);
   for (; !q.eof(); q.next()) {

@@ -68,6 +68,32 @@ TEST(ObjListModel, CellsReadAndWriteByColumn) {
   EXPECT_EQ(m.RowCount(), 2);
 }
 
+// Dates go into the list as the fetched row's text shows them: the time
+// only when there is one, years beyond 1..9999 left to the slower path.
+TEST(ObjListModel, DatesAppendAsTheListShowsThem) {
+  struct Case {
+    qint64 ms;
+    const char* text;   // nullptr: not appended
+  };
+  const Case cases[] = {
+      {0, "1970/01/01"},
+      {1, "1970/01/01 00:00:00"},
+      {-1, "1969/12/31 23:59:59"},
+      {345859200000LL, "1980/12/17"},
+      {345902400000LL, "1980/12/17 12:00:00"},
+      {253402300799000LL, "9999/12/31 23:59:59"},
+      {-62135596800000LL, "0001/01/01"},
+      {253402300800000LL, nullptr},
+      {-62135596800001LL, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    const bool done = TObjectListModel::AppendDateUtf8(c.ms, out);
+    EXPECT_EQ(done, c.text != nullptr) << c.ms;
+    EXPECT_EQ(out, std::string("x") + (c.text ? c.text : "")) << c.ms;
+  }
+}
+
 TEST(ObjListModel, RowsShowOnlyWhenCommitted) {
   TObjectListModel m;
   m.SetColumns({QStringLiteral("名前")}, {false});

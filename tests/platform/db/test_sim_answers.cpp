@@ -416,6 +416,35 @@ TEST_F(Answers, ToDateWantsDigitsWhereTheFormatHasNumbers) {
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE, 'YYYY-MM-DD') FROM EMP WHERE EMPNO = 7369")), QStringLiteral("1980-12-17"));
 }
 
+// Models of digits only are read and written on the values' bytes; the
+// answers stay Oracle's, as do those of every other model beside them.
+TEST_F(Answers, DigitDateModelsAnswerAsTheFullReader) {
+  check({
+      {"SELECT TO_CHAR(HIREDATE, 'yyyy-mm-dd:hh24:mi:ss') FROM EMP WHERE EMPNO = 7369", "1980-12-17:00:00:00"},
+      {"SELECT TO_CHAR(TO_DATE('0099-01-02', 'YYYY-MM-DD'), 'YYYY/MM/DD') FROM DUAL", "0099/01/02"},
+      {"SELECT TO_CHAR(HIREDATE, 'DDD') FROM EMP WHERE EMPNO = 7369", "352"},
+      {"SELECT TO_CHAR(HIREDATE, 'MON-YYYY') FROM EMP WHERE EMPNO = 7369", "DEC-1980"},
+      {"SELECT TO_CHAR(HIREDATE, 'SSSSS') FROM EMP WHERE EMPNO = 7369", "00000"},
+      {"SELECT TO_CHAR(TO_DATE('2024-6-1 7:5:3', 'YYYY-MM-DD HH24:MI:SS'), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-06-01 07:05:03"},
+      // punctuation in the text need not be the model's
+      {"SELECT TO_CHAR(TO_DATE('2024/06/01', 'YYYY-MM-DD'), 'DD.MM.YYYY') FROM DUAL", "01.06.2024"},
+      {"SELECT TO_CHAR(TO_DATE('2024-06-01   ', 'YYYY-MM-DD'), 'YYYY-MM-DD') FROM DUAL", "2024-06-01"},
+      {"SELECT TO_DATE('2024-02-30', 'YYYY-MM-DD') FROM DUAL", nullptr, 1839},
+      {"SELECT TO_DATE('2024-13-01', 'YYYY-MM-DD') FROM DUAL", nullptr, 1843},
+      {"SELECT TO_DATE('2024-06-01 24:00:00', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL", nullptr, 1850},
+      {"SELECT TO_DATE('2024-06-01 10:60', 'YYYY-MM-DD HH24:MI') FROM DUAL", nullptr, 1851},
+      {"SELECT TO_DATE('2024-06-01x', 'YYYY-MM-DD') FROM DUAL", nullptr, 1830},
+      {"SELECT TO_DATE('2024-06', 'YYYY-MM-DD') FROM DUAL", nullptr, 1840},
+      // texts by the database character set's binary order
+      {"SELECT GREATEST('abc', 'abd') FROM DUAL", "abd"},
+      {"SELECT GREATEST('ab', 'abc') FROM DUAL", "abc"},
+      {"SELECT GREATEST('z', '\xC3\xA9') FROM DUAL", "\xC3\xA9"},
+      {"SELECT LEAST('B', 'a') FROM DUAL", "B"},
+      {"SELECT DECODE('x', 'x', 'yes', 'no') FROM DUAL", "yes"},
+      {"SELECT DECODE('x', 'X', 'yes', 'no') FROM DUAL", "no"},
+  });
+}
+
 // A DATE has no time zone: a midnight that the machine's local clock skips
 // (Sao Paulo moved its clocks from 00:00 to 01:00 on 2018-11-04) stays as it is.
 TEST_F(Answers, DatesDoNotDependOnTheLocalTimeZone) {

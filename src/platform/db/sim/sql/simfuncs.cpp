@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,12 +36,32 @@ void resultText(sqlite3_context* c, const QString& s) {
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
+// Two texts compared on their bytes where that gives what comparing them as
+// UTF-16 gives: the first difference (or the end of the shorter) falls after
+// an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
+int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
+  if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
+  const auto* p = sqlite3_value_text(a);
+  const auto* q = sqlite3_value_text(b);
+  const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+  if (!p || !q) return 2;
+  const int m = std::min(na, nb);
+  int k = 0;
+  while (k < m && p[k] == q[k]) ++k;
+  if (k > 0 && p[k - 1] >= 0x80) return 2;
+  if (k == m) return na == nb ? 0 : na < nb ? -1 : 1;
+  if (p[k] >= 0x80 || q[k] >= 0x80) return 2;
+  return p[k] < q[k] ? -1 : 1;
+}
+
 // Compares as Oracle would for the pair: numbers numerically, else text.
 int cmp(sqlite3_value* a, sqlite3_value* b) {
   if (isNum(a) || isNum(b)) {
     SimDecimal x, y;
     if (simDecimalOf(a, x) && simDecimalOf(b, y)) return simDecimalCompare(x, y);
   }
+  const int r = asciiTextOrder(a, b);
+  if (r != 2) return r;
   return QString::compare(text(a), text(b));
 }
 
@@ -50,6 +72,14 @@ void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
 }
 
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
+  // one text and the rest NULL (a name and an absent suffix): that text
+  int only = -1, given = 0;
+  for (int i = 0; i < n; ++i)
+    if (!isNull(v[i])) only = i, ++given;
+  if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
+    sqlite3_result_value(c, v[only]);
+    return;
+  }
   QByteArray out;
   for (int i = 0; i < n; ++i) {
     if (isNull(v[i])) continue;
@@ -353,8 +383,125 @@ bool looksStoredDate(const QString& s) {
   return true;
 }
 
+// A stored date "YYYY-MM-DD HH:MI:SS" (a valid one) into its fields.
+bool storedDateFields(const unsigned char* p, int n, int f[6]) {
+  if (n != 19 || !p) return false;
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+  for (int k = 0; k < 19; ++k)
+    if (kShape[k] == 'd' ? (p[k] < '0' || p[k] > '9') : p[k] != static_cast<unsigned char>(kShape[k])) return false;
+  auto at = [p](int i, int len) {
+    int x = 0;
+    for (int k = 0; k < len; ++k) x = x * 10 + (p[i + k] - '0');
+    return x;
+  };
+  f[0] = at(0, 4), f[1] = at(5, 2), f[2] = at(8, 2), f[3] = at(11, 2), f[4] = at(14, 2), f[5] = at(17, 2);
+  return f[0] >= 1 && QDate::isValid(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59 && f[5] <= 59;
+}
+
+// The numeric elements of a date model: YYYY MM DD HH24 MI SS (0..5) and
+// the separators; anything else (-1) leaves the model to the full reader.
+// Each element is the one the full reader takes at that place.
+int dateElementAt(const unsigned char* f, int n, int i, int& len) {
+  auto up = [&](int k) -> char {
+    if (k >= n) return '\0';
+    const unsigned char ch = f[k];
+    return ch >= 'a' && ch <= 'z' ? char(ch - ('a' - 'A')) : char(ch);
+  };
+  auto is = [&]<std::size_t N>(const char (&w)[N]) {
+    constexpr int l = int(N - 1);
+    for (int k = 0; k < l; ++k)
+      if (up(i + k) != w[k]) return false;
+    len = l;
+    return true;
+  };
+  switch (up(i)) {
+    case 'Y': return is("YYYY") ? 0 : -1;
+    case 'M': return is("MON") ? -1 : is("MM") ? 1 : is("MI") ? 4 : -1;
+    case 'D': return is("DDD") ? -1 : is("DD") ? 2 : -1;
+    case 'H': return is("HH24") ? 3 : -1;
+    case 'S': return is("SYYYY") || is("SSSSS") ? -1 : is("SS") ? 5 : -1;
+    default: return -1;
+  }
+}
+bool dateSeparator(unsigned char ch) {
+  switch (ch) {
+    case '-': case '/': case ',': case '.': case ';': case ':': case ' ': return true;
+    default: return false;
+  }
+}
+
+// TO_CHAR of a stored date by a model of numeric elements only, in bytes;
+// false leaves it to formatDate (which gives the same text).
+bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, sqlite3_value* model) {
+  if (sqlite3_value_type(date) != SQLITE_TEXT || sqlite3_value_type(model) != SQLITE_TEXT) return false;
+  int fields[6];
+  if (!storedDateFields(sqlite3_value_text(date), sqlite3_value_bytes(date), fields)) return false;
+  const unsigned char* f = sqlite3_value_text(model);
+  const int n = sqlite3_value_bytes(model);
+  static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
+  char out[128];
+  int k = 0;
+  for (int i = 0; i < n;) {
+    if (k > int(sizeof out) - 8) return false;
+    if (dateSeparator(f[i])) { out[k++] = char(f[i++]); continue; }
+    int len = 0;
+    const int e = dateElementAt(f, n, i, len);
+    if (e < 0) return false;
+    for (int w = kWidth[e] - 1, x = fields[e]; w >= 0; --w, x /= 10) out[k + w] = char('0' + x % 10);
+    k += kWidth[e];
+    i += len;
+  }
+  if (k == 0) return false;
+  sqlite3_result_text(c, out, k, SQLITE_TRANSIENT);
+  return true;
+}
+
+// TO_DATE of ASCII text by a model of numeric elements only, when it reads
+// without error; false leaves it to parseDate (which reads it the same way).
+bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, sqlite3_value* model) {
+  if (sqlite3_value_type(textValue) != SQLITE_TEXT || sqlite3_value_type(model) != SQLITE_TEXT) return false;
+  const unsigned char* s = sqlite3_value_text(textValue);
+  const int ns = sqlite3_value_bytes(textValue);
+  const unsigned char* f = sqlite3_value_text(model);
+  const int n = sqlite3_value_bytes(model);
+  if (!s || !f) return false;
+  for (int j = 0; j < ns; ++j)
+    if (s[j] >= 0x80) return false;
+  static constexpr int kDigits[] = {4, 2, 2, 2, 2, 2};
+  static constexpr int kMax[] = {9999, 12, 31, 23, 59, 59};
+  int fields[6] = {1, 1, 1, 0, 0, 0};
+  int j = 0;
+  for (int i = 0; i < n;) {
+    if (dateSeparator(f[i])) {
+      ++i;
+      if (j < ns) ++j;   // the reader steps over any one character here
+      continue;
+    }
+    int len = 0;
+    const int e = dateElementAt(f, n, i, len);
+    if (e < 0) return false;
+    int x = 0, got = 0;
+    while (j < ns && got < kDigits[e] && s[j] >= '0' && s[j] <= '9') x = x * 10 + (s[j++] - '0'), ++got;
+    if (got == 0 || x > kMax[e] || ((e == 1 || e == 2) && x < 1)) return false;
+    fields[e] = x;
+    i += len;
+  }
+  for (; j < ns; ++j)
+    if (!(s[j] == ' ' || (s[j] >= '\t' && s[j] <= '\r'))) return false;
+  if (fields[0] < 1 || !QDate::isValid(fields[0], fields[1], fields[2])) return false;
+  char out[19];
+  const char* shape = "dddd-dd-dd dd:dd:dd";
+  static constexpr int kAt[] = {0, 5, 8, 11, 14, 17};
+  for (int k = 0; k < 19; ++k) out[k] = shape[k];
+  for (int e = 0; e < 6; ++e)
+    for (int w = kDigits[e] - 1, x = fields[e]; w >= 0; --w, x /= 10) out[kAt[e] + w] = char('0' + x % 10);
+  sqlite3_result_text(c, out, 19, SQLITE_TRANSIENT);
+  return true;
+}
+
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (n == 2 && toCharDateQuick(c, v[0], v[1])) return;
   if (isNum(v[0])) {
     if (n < 2) { resultText(c, simNumberText(v[0])); return; }
     SimDecimal dec;
@@ -396,6 +543,7 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
 
 void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
+  if (n >= 2 && toDateQuick(c, v[0], v[1])) return;
   const QString s = text(v[0]);
   QDateTime d;
   QString err;

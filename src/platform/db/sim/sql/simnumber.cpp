@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace kx::db::sim {
 
@@ -484,6 +486,18 @@ SimDecimal simDecimalDiv(SimDecimal a, SimDecimal b) {
     ++scale;
   }
   i128 q = x / y, rem = x % y;
+  if (y < i128(std::numeric_limits<uint64_t>::max() / 10)) {
+    // the remainder times ten fits 64 bits: each digit without a 128-bit division
+    const uint64_t yy = uint64_t(y);
+    uint64_t rr = uint64_t(rem);
+    while (rr != 0 && (q == 0 || q < kDecLimit / 10) && scale < 200) {
+      rr *= 10;
+      q = q * 10 + i128(rr / yy);
+      rr %= yy;
+      ++scale;
+    }
+    rem = i128(rr);
+  }
   while (rem != 0 && (q == 0 || q < kDecLimit / 10) && scale < 200) {
     rem *= 10;
     q = q * 10 + rem / y;
@@ -641,6 +655,25 @@ bool simDecimalResult(sqlite3_context* c, const SimDecimal& dIn) {
         v <= std::numeric_limits<qint64>::max()) {
       sqlite3_result_int64(c, qint64(v));
       return false;
+    }
+  }
+  if (d.scale > 0) {
+    const int digits = digitsOf(d.mant);
+    // Up to 15 significant digits a double keeps any decimal, and its
+    // shortest text is that decimal again: both sides of the quotient are
+    // exact doubles, so the division rounds once, as the text would.
+    if (digits <= 15 && d.scale <= 22) {
+      static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      sqlite3_result_double(c, double(qint64(d.mant)) / kPow10[d.scale]);
+      return false;
+    }
+    // A double's shortest text has at most 17 digits: more (without
+    // trailing zeros) never come back from one.
+    if (digits >= 18) {
+      char k[48];
+      sqlite3_result_blob(c, k, decimalKeyChars(d, k), SQLITE_TRANSIENT);
+      return true;
     }
   }
   // a double when it holds the decimal exactly, else the exact form
@@ -973,11 +1006,18 @@ namespace {
 
 // Rounds to a number of decimals (half away from zero); false on overflow.
 bool roundDecTo(SimDecimal& d, int decimals) {
-  while (d.scale > decimals) {
-    const __int128 r = d.mant % 10;
-    d.mant /= 10;
-    --d.scale;
-    if (d.scale == decimals) { if (r >= 5) ++d.mant; else if (r <= -5) --d.mant; }
+  if (d.scale > decimals) {
+    // the dropped digits in one division: half of their unit rounds away
+    const int k = d.scale - decimals;
+    if (k > 38) {
+      d.mant = 0;   // every digit dropped, the first of them a leading zero
+    } else {
+      const i128 unit = pow10i(k);
+      const i128 r = d.mant % unit;
+      d.mant /= unit;
+      if (absI(r) >= unit / 2) d.mant += r < 0 ? -1 : 1;
+    }
+    d.scale = decimals;
   }
   while (d.scale < decimals) {
     if (absI(d.mant) >= kDecLimit / 10) return false;
@@ -989,111 +1029,146 @@ bool roundDecTo(SimDecimal& d, int decimals) {
 
 }  // namespace
 
-// TO_CHAR(number, format): 9 0 , . G D $ S MI PR FM EEEE as Oracle's
-// number format models; anything else is ORA-01481.
-QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QString& error) {
+namespace {
+
+// A number format model taken apart: what TO_CHAR needs of it per row.
+struct NumberModel {
+  QString text;   // the model as written
+  bool fm = false, dollar = false, sLead = false, sTrail = false, mi = false, pr = false, eeee = false, point = false;
+  std::string intPat, fracPat;   // G as ',', D as the point
+  const char* error = nullptr;
+};
+
+void parseNumberModel(const QString& fmtIn, NumberModel& m) {
+  m = NumberModel{};
+  m.text = fmtIn;
   QString f = fmtIn.toUpper();
-  bool fm = false, dollar = false, sLead = false, sTrail = false, mi = false, pr = false, eeee = false;
-  if (f.startsWith(QLatin1String("FM"))) { fm = true; f.remove(0, 2); }
-  if (f.startsWith(u'S')) { sLead = true; f.remove(0, 1); }
-  if (f.endsWith(QLatin1String("MI"))) { mi = true; f.chop(2); }
-  else if (f.endsWith(QLatin1String("PR"))) { pr = true; f.chop(2); }
-  else if (f.endsWith(u'S')) { sTrail = true; f.chop(1); }
-  if (f.endsWith(QLatin1String("EEEE"))) { eeee = true; f.chop(4); }
-  if (f.startsWith(u'$')) { dollar = true; f.remove(0, 1); }
-  QString intPat, fracPat;
-  bool point = false;
+  if (f.startsWith(QLatin1String("FM"))) { m.fm = true; f.remove(0, 2); }
+  if (f.startsWith(u'S')) { m.sLead = true; f.remove(0, 1); }
+  if (f.endsWith(QLatin1String("MI"))) { m.mi = true; f.chop(2); }
+  else if (f.endsWith(QLatin1String("PR"))) { m.pr = true; f.chop(2); }
+  else if (f.endsWith(u'S')) { m.sTrail = true; f.chop(1); }
+  if (f.endsWith(QLatin1String("EEEE"))) { m.eeee = true; f.chop(4); }
+  if (f.startsWith(u'$')) { m.dollar = true; f.remove(0, 1); }
   for (const QChar ch : f) {
     const char16_t c = ch.unicode();
     if (c == u'.' || c == u'D') {
-      if (point) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
-      point = true;
+      if (m.point) { m.error = "ORA-01481: invalid number format model"; return; }
+      m.point = true;
       continue;
     }
-    if (c == u'9' || c == u'0' || ((c == u',' || c == u'G') && !point)) { (point ? fracPat : intPat) += (c == u'G' ? QChar(u',') : ch); continue; }
-    error = QStringLiteral("ORA-01481: invalid number format model");
-    return {};
+    if (c == u'9' || c == u'0' || ((c == u',' || c == u'G') && !m.point)) {
+      (m.point ? m.fracPat : m.intPat) += c == u'G' ? ',' : char(c);
+      continue;
+    }
+    m.error = "ORA-01481: invalid number format model";
+    return;
   }
-  if (intPat.startsWith(u',')) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
+  if (!m.intPat.empty() && m.intPat[0] == ',') m.error = "ORA-01481: invalid number format model";
+}
+
+// A query formats every row with the same model: it is taken apart once.
+const NumberModel& numberModel(const QString& fmtIn) {
+  thread_local NumberModel last;
+  thread_local bool have = false;
+  if (!have || last.text != fmtIn) {
+    parseNumberModel(fmtIn, last);
+    have = true;
+  }
+  return last;
+}
+
+}  // namespace
+
+// TO_CHAR(number, format): 9 0 , . G D $ S MI PR FM EEEE as Oracle's
+// number format models; anything else is ORA-01481.
+QString simFormatNumberText(const SimDecimal& value, const QString& fmtIn, QString& error) {
+  const NumberModel& m = numberModel(fmtIn);
+  if (m.error) { error = QLatin1String(m.error); return {}; }
   const bool neg = value.mant < 0;
   SimDecimal a = value;
   if (neg) a.mant = -a.mant;
-  const int fracDigits = int(fracPat.size());
-  QString body;
-  if (eeee) {
+  const int fracDigits = int(m.fracPat.size());
+  std::string body;
+  if (m.eeee) {
     // one digit before the point, the rest after, then E+nn
     int exp = 0;
-    if (a.mant != 0) {
-      const QString digits = simDecimalText(SimDecimal{a.mant, 0}, false);
-      exp = int(digits.size()) - 1 - a.scale;
-    }
-    SimDecimal m = a;
-    m.scale += exp;   // m = a / 10^exp
-    if (!roundDecTo(m, fracDigits)) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
-    if (fracDigits + 1 < 38 && m.mant >= pow10i(fracDigits + 1)) { m.mant /= 10; ++exp; }
-    QString mt = simDecimalText(m, false);
+    if (a.mant != 0) exp = digitsOf(a.mant) - 1 - a.scale;
+    SimDecimal d = a;
+    d.scale += exp;   // d = a / 10^exp
+    if (!roundDecTo(d, fracDigits)) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
+    if (fracDigits + 1 < 38 && d.mant >= pow10i(fracDigits + 1)) { d.mant /= 10; ++exp; }
+    QString mt = simDecimalText(d, false);
     if (fracDigits > 0 && !mt.contains(u'.')) mt += u'.' + QString(fracDigits, u'0');
     else if (fracDigits > 0) { const int have = int(mt.size() - mt.indexOf(u'.') - 1); mt += QString(fracDigits - have, u'0'); }
-    body = mt + u'E' + (exp < 0 ? u'-' : u'+') + QString::number(std::abs(exp)).rightJustified(2, u'0');
+    const QString e = mt + u'E' + (exp < 0 ? u'-' : u'+') + QString::number(std::abs(exp)).rightJustified(2, u'0');
+    body = e.toStdString();
   } else {
     if (!roundDecTo(a, fracDigits)) { error = QStringLiteral("ORA-01481: invalid number format model"); return {}; }
-    QString all = simDecimalText(SimDecimal{a.mant, 0}, false);
-    QString intDigits = fracDigits > 0 ? all.left(all.size() - fracDigits) : all;
-    QString fracDigitsText = fracDigits > 0 ? all.right(fracDigits).rightJustified(fracDigits, u'0') : QString();
-    if (all.size() < fracDigits) { intDigits.clear(); fracDigitsText = all.rightJustified(fracDigits, u'0'); }
-    if (intDigits == QLatin1String("0")) intDigits.clear();
+    // the rounded value's digits, most significant first
+    char rev[48], all[48];
+    const int n = digitsLowFirst(a.mant, rev);
+    for (int i = 0; i < n; ++i) all[i] = char('0' + rev[n - 1 - i]);
+    const int intCount = n > fracDigits ? n - fracDigits : 0;
+    std::string_view intDigits(all, size_t(intCount));
+    // the decimals, zeros in front when the value has fewer digits
+    std::string fracText;
+    if (fracDigits > 0) {
+      const int have = std::min(n, fracDigits);
+      fracText.assign(size_t(fracDigits - have), '0');
+      fracText.append(all + n - have, size_t(have));
+    }
+    if (intDigits == "0") intDigits = {};
     int positions = 0;
-    for (const QChar ch : intPat) if (ch != u',') ++positions;
-    if (intDigits.isEmpty() && !point && a.mant == 0) intDigits = QStringLiteral("0");   // zero shows as 0
-    if (intDigits.size() > positions) {
-      int width = int(fmtIn.size()) + 1 - (fm ? 2 : 0);
+    for (const char ch : m.intPat) if (ch != ',') ++positions;
+    if (intDigits.empty() && !m.point && a.mant == 0) intDigits = "0";   // zero shows as 0
+    if (int(intDigits.size()) > positions) {
+      const int width = int(fmtIn.size()) + 1 - (m.fm ? 2 : 0);
       return QString(width, u'#');
     }
     // integer part, right to left; a 0 in the model shows zeros from there on
-    const int firstZero = int(intPat.indexOf(u'0'));
-    QString ip;
+    const size_t zeroAt = m.intPat.find('0');
+    const int firstZero = zeroAt == std::string::npos ? -1 : int(zeroAt);
+    body.assign(m.intPat.size(), ' ');
     int di = int(intDigits.size()) - 1;
-    for (int k = int(intPat.size()) - 1; k >= 0; --k) {
-      const QChar pc = intPat[k];
+    for (int k = int(m.intPat.size()) - 1; k >= 0; --k) {
       const bool forced = firstZero >= 0 && k >= firstZero;
-      if (pc == u',') {
-        ip.prepend(di >= 0 || forced ? QChar(u',') : QChar(u' '));
-        continue;
-      }
-      if (di >= 0) ip.prepend(intDigits[di--]);
-      else ip.prepend(forced ? QChar(u'0') : QChar(u' '));
+      if (m.intPat[size_t(k)] == ',') body[size_t(k)] = di >= 0 || forced ? ',' : ' ';
+      else if (di >= 0) body[size_t(k)] = intDigits[size_t(di--)];
+      else body[size_t(k)] = forced ? '0' : ' ';
     }
-    QString fp;
-    if (point) {
-      fp = QStringLiteral(".") + fracDigitsText;
-      if (fm) {
+    if (m.point) {
+      std::string fp = "." + fracText;
+      if (m.fm) {
         // trailing zeros of 9 positions go in fill mode
         int k = fracDigits - 1;
-        while (k >= 0 && fracPat[k] == u'9' && fp[k + 1] == u'0') { fp.chop(1); --k; }
+        while (k >= 0 && m.fracPat[size_t(k)] == '9' && fp[size_t(k) + 1] == '0') { fp.pop_back(); --k; }
       }
+      body += fp;
     }
-    body = ip + fp;
   }
   // the sign: in front of the first digit, or where S, MI, PR put it
-  // where the digits start: the first character that is not blank (a scan,
-  // not a pattern: this runs for every row a query formats)
-  int lead = 0;
-  while (lead < body.size() && (body[lead] == u' ' || (body[lead] >= u'\t' && body[lead] <= u'\r'))) ++lead;
+  size_t lead = 0;
+  while (lead < body.size() && (body[lead] == ' ' || (body[lead] >= '\t' && body[lead] <= '\r'))) ++lead;
   if (lead == body.size()) lead = 0;
-  QString head = body.left(std::max(0, lead)), digitsText = body.mid(std::max(0, lead));
-  if (dollar) digitsText.prepend(u'$');
-  QString out;
-  if (sLead) out = head + (neg ? u'-' : u'+') + digitsText;
-  else if (sTrail) out = head + digitsText + (neg ? u'-' : u'+');
-  else if (mi) out = head + digitsText + (neg ? u'-' : u' ');
-  else if (pr) out = head + (neg ? u'<' + digitsText + u'>' : u' ' + digitsText + u' ');
-  else out = head + (neg ? u'-' : u' ') + digitsText;
-  if (eeee && !fm) {
-    const int width = int(fmtIn.size()) + 1;
-    if (out.size() < width) out = QString(width - out.size(), u' ') + out;
+  std::string out(body, 0, lead);
+  const std::string_view digitsText = std::string_view(body).substr(lead);
+  const auto digits = [&] {
+    if (m.dollar) out += '$';
+    out += digitsText;
+  };
+  if (m.sLead) { out += neg ? '-' : '+'; digits(); }
+  else if (m.sTrail) { digits(); out += neg ? '-' : '+'; }
+  else if (m.mi) { digits(); out += neg ? '-' : ' '; }
+  else if (m.pr) { out += neg ? '<' : ' '; digits(); out += neg ? '>' : ' '; }
+  else { out += neg ? '-' : ' '; digits(); }
+  if (m.eeee && !m.fm) {
+    const size_t width = size_t(fmtIn.size()) + 1;
+    if (out.size() < width) out.insert(0, width - out.size(), ' ');
   }
-  if (fm) out = out.trimmed();
-  return out;
+  QString result = QString::fromLatin1(out.data(), qsizetype(out.size()));
+  if (m.fm) result = result.trimmed();
+  return result;
 }
 
 QString simFormatNumber(sqlite3_context* c, sqlite3_value* v, const QString& fmt) {
