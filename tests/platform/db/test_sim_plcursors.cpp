@@ -9,9 +9,6 @@
 namespace kx::db::test {
 namespace {
 
-// The suite also runs through the `oracle` driver, which does not bind REF CURSOR yet.
-bool cursorBindsRefused() { return qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"); }
-
 class PlCursors : public SampleDb {
  protected:
   // The block's DBMS_OUTPUT lines, then the error's text when it fails.
@@ -143,7 +140,6 @@ TEST_F(PlCursors, RefCursorParametersAndResults) {
 // A host cursor variable: the block opens it, and its rows reach the client
 // as the query's result set, described by the query's columns.
 TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
-  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   openCursorBlock(q, QStringLiteral("BEGIN OPEN :C FOR SELECT DEPTNO, DNAME FROM DEPT ORDER BY DEPTNO; END;"));
   EXPECT_EQ(q.fieldNames(), (QStringList{"DEPTNO", "DNAME"}));
@@ -173,10 +169,11 @@ TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
 // A cursor bind the block leaves unopened has no result: OCI reports the
 // statement handle as not executed; the block's own work stays done.
 TEST_F(PlCursors, AnUnopenedHostCursorHasNoResult) {
-  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   try {
-    openCursorBlock(q, QStringLiteral("BEGIN UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40; END;"));
+    // the placeholder is in the block (a bind it lacks is ORA-01036), never opened
+    openCursorBlock(q, QStringLiteral("BEGIN\n  UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40;\n"
+                                      "  IF 1 = 0 THEN\n    OPEN :C FOR SELECT * FROM DUAL;\n  END IF;\nEND;"));
     ADD_FAILURE() << "opened";
   } catch (const EOCINativeException& e) {
     EXPECT_EQ(e.code(), 24338);
