@@ -1242,7 +1242,12 @@ sword OCIBreak(void* hndlp, OCIError* errhp) {
   FSvc* svc = as<FSvc>(hndlp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->srv || !errOf(errhp)) return OCI_INVALID_HANDLE;
   requireThreadedFor(svc);
-  if (svc->srv->running > 0) svc->srv->brk = true;
+  if (svc->srv->running > 0) {
+    svc->srv->brk = true;
+    // the server stops the statement it runs (a lock wait, a sleep, a long
+    // query) and the call returns ORA-01013
+    if (svc->ses && svc->ses->s) svc->ses->s->cancel();
+  }
   return OCI_SUCCESS;
 }
 

@@ -331,8 +331,6 @@ TEST_F(ConcurrentSessions, WaitsEndByNowaitTimeoutAndCancel) {
       {1, "SELECT ENAME FROM EMP WHERE EMPNO = 7788 FOR UPDATE WAIT 1", "ORA-30006"},
       {1, "SELECT ENAME FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT", "KING"},
   });
-  // the fake client library's break marks the server for the next call only
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
   play({{2, "UPDATE EMP SET SAL = 0 WHERE EMPNO = 7788", "waits"}});
   conns[2].cancelCall();
   play({
