@@ -671,18 +671,18 @@ drv::ExecResult OciCursor::execute(std::vector<drv::BindValue>& binds, const drv
 // handle is described and fetched as a query. One left unopened cannot be
 // described (ORA-24338); that is the error when the call opened none.
 bool OciCursor::takeCursorResult(std::vector<BindBuf>& bufs) {
-  bool asked = false;
-  sword unopened = OCI_SUCCESS;
+  // the error of the first one left unopened, read when it happened
+  sb4 unopened = 0;
+  QString unopenedText;
   for (BindBuf& b : bufs) {
     if (!b.cursor || !b.cursorOut) continue;
-    asked = true;
     ub4 count = 0;
     const sword rc = c_->a->AttrGet(b.cursor, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c_->err);
     if (!ok(rc)) {
       sb4 code = 0;
-      errorText(c_->a, c_->err, &code);
+      const QString text = errorText(c_->a, c_->err, &code);
       if (code != 24338) raise(*c_, rc);
-      if (unopened == OCI_SUCCESS) unopened = rc;
+      if (!unopened) unopened = code, unopenedText = text;
       continue;
     }
     cursor_ = b.cursor;
@@ -692,10 +692,7 @@ bool OciCursor::takeCursorResult(std::vector<BindBuf>& bufs) {
     done_ = false;
     return true;
   }
-  if (asked && unopened != OCI_SUCCESS) {
-    // read again: the error handle holds the last failure, which is this one
-    raise(*c_, unopened);
-  }
+  if (unopened) throw EOCINativeException(int(unopened), unopenedText, -1, sql_);
   return false;
 }
 
