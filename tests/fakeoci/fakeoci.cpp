@@ -193,13 +193,21 @@ ub4 descriptorFor(ub2 dty) {
   }
 }
 
+// Statement handles alive, for the tests that check a driver frees them.
+std::atomic<int>& liveStatements() { static std::atomic<int> n{0}; return n; }
+
 struct FStmt : FHandle {
+  FStmt() { ++liveStatements(); }
+  ~FStmt() override { --liveStatements(); }
   FSvc* svc = nullptr;
   QString sql;
   QStringList placeholders;
   StatementKind kind = StatementKind::skUnknown;
   ub2 stmtType = 0;
-  std::unique_ptr<drv::Cursor> cur;
+  // The server's cursor: a prepared statement's, or the one a REF CURSOR
+  // bind received (shared with nothing else once the call returns).
+  std::shared_ptr<drv::Cursor> cur;
+  bool refCursor = false;   // filled by a REF CURSOR bind, never prepared
   std::vector<FBind*> binds;
   std::vector<FDefine*> defines;
   std::vector<drv::ColumnDesc> cols;
@@ -279,12 +287,15 @@ FieldType typeOfDty(ub2 dty) {
     case SQLT_LNG: return FieldType::ftMemo;
     case SQLT_CLOB: return FieldType::ftOraClob;
     case SQLT_BLOB: return FieldType::ftOraBlob;
+    case SQLT_RSET: return FieldType::ftCursor;
     default: return FieldType::ftString;
   }
 }
 
 // One element of a bind buffer as the value the stand-in takes.
 QVariant readElement(const FBind* b, int r) {
+  // a cursor goes in as the statement handle, which carries no value here
+  if (b->dty == SQLT_RSET) return QVariant();
   if (b->ind && b->ind[r] == -1) return QVariant();
   const char* p = static_cast<const char*>(b->valuep) + size_t(r) * size_t(b->size);
   const int len = b->alen ? int(b->alen[r]) : int(b->size);
@@ -698,6 +709,8 @@ __attribute__((visibility("default"))) void kxFakeOciDescribeColumnAs(const char
   if (!name) { describeAs().clear(); return; }
   describeAs().insert(QString::fromUtf8(name), DescribeAs{ub2(type), QByteArray(typeName ? typeName : "")});
 }
+// How many statement handles are allocated and not freed yet.
+__attribute__((visibility("default"))) int kxFakeOciStatementHandles() { return liveStatements(); }
 // A database whose character set is single-byte (on) or Unicode (off).
 __attribute__((visibility("default"))) void kxFakeOciNarrowDatabaseCharset(int on) { narrowDatabase() = on != 0; }
 
@@ -866,6 +879,8 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
 sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos) {
   FStmt* st = as<FStmt>(hndlp, htype == OCI_HTYPE_STMT ? OCI_HTYPE_STMT : 0);
   if (!st) return OCI_INVALID_HANDLE;
+  // describing needs an executed statement (for a REF CURSOR: an opened one)
+  if (!st->executed) return fail(errhp, 24338, QStringLiteral("statement handle not executed"));
   if (pos < 1 || pos > st->cols.size()) return fail(errhp, 24334, QStringLiteral("no descriptor for this position"));
   auto* p = new FParam;
   track(st->env, p, OCI_DTYPE_PARAM);
@@ -1054,6 +1069,22 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
   FStmt* st = as<FStmt>(stmtp, OCI_HTYPE_STMT);
   if (!svc || !st || !errOf(errhp)) return OCI_INVALID_HANDLE;
   if (!svc->ses || !svc->ses->s) return fail(errhp, 3114, QStringLiteral("not connected to ORACLE"));
+  // a handle never prepared, or one a REF CURSOR bind filled: the call
+  // that filled it executed it, and it is only described and fetched
+  if (!st->cur || st->refCursor) return fail(errhp, 24337, QStringLiteral("statement handle not prepared"));
+  // A REF CURSOR bind takes the address of a statement handle the
+  // application allocated (OCIHandleAlloc); the call fills that handle.
+  std::vector<std::pair<size_t, FStmt*>> cursorTargets;
+  for (size_t i = 0; i < st->binds.size(); ++i) {
+    FBind* b = st->binds[i];
+    if (b->dty != SQLT_RSET) continue;
+    FStmt* t = b->valuep ? as<FStmt>(*static_cast<void* const*>(b->valuep), OCI_HTYPE_STMT) : nullptr;
+    if (!t) return OCI_INVALID_HANDLE;
+    if (t == st) misuse("a statement bound as its own REF CURSOR");
+    if (t->fromPrepare2) misuse("a statement from OCIStmtPrepare2 bound as a REF CURSOR (the guide allocates it with OCIHandleAlloc)");
+    if (iters > 1) return fail(errhp, 1460, QStringLiteral("unimplemented or unreasonable conversion requested"));
+    cursorTargets.emplace_back(i, t);
+  }
   SvcUse use(svc);
   Running running(svc->srv);
   if (st->kind != StatementKind::skSelect && iters == 0)
@@ -1093,6 +1124,16 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
     opt.iterations = array ? int(iters) : 0;
     opt.autoCommit = (mode & OCI_COMMIT_ON_SUCCESS) != 0;
     opt.timeoutMs = int(svc->callTimeout);
+    opt.cursorsApart = true;
+    // a cursor the call fails in, or leaves unopened, stays not executed
+    for (const auto& [i, t] : cursorTargets) {
+      t->cur.reset();
+      t->cols.clear();
+      t->refCursor = true;
+      t->executed = false;
+      t->eof = true;
+      t->rowCount = t->rowsFetched = 0;
+    }
     st->executed = false;
     st->rowCount = 0;
     st->rowsFetched = 0;
@@ -1103,10 +1144,22 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
       st->cols = st->cur->columns();
       st->eof = false;
     }
+    // each opened cursor: its handle executed, described and fetched as a query
+    for (const auto& [i, t] : cursorTargets) {
+      if (!binds[i].cursor) continue;
+      t->cur = std::move(binds[i].cursor);
+      t->svc = svc;
+      t->stmtType = OCI_STMT_SELECT;
+      t->kind = StatementKind::skSelect;
+      t->cols = t->cur->columns();
+      t->executed = true;
+      t->eof = false;
+    }
     // out values: PL/SQL blocks write their binds, RETURNING clauses go
     // through the out callbacks, one call per returned row
     for (size_t i = 0; i < binds.size(); ++i) {
       FBind* b = st->binds[i];
+      if (b->dty == SQLT_RSET) continue;
       if (isTarget(b)) writeReturned(b, res.rowsAffected > 0 ? 1 : 0, binds[i].value);
       else if (st->kind == StatementKind::skPLSQL && !(b->mode & OCI_DATA_AT_EXEC)) writeElement(b, binds[i].value);
     }
@@ -1123,11 +1176,11 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
 sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation, sb4, ub4) {
   FStmt* st = as<FStmt>(stmthp, OCI_HTYPE_STMT);
   if (!st || !errOf(errhp)) return OCI_INVALID_HANDLE;
+  st->rowsFetched = 0;
+  if (!st->executed) return fail(errhp, 24338, QStringLiteral("statement handle not executed"));
   SvcUse use(st->svc);
   Running running(st->svc->srv);
-  st->rowsFetched = 0;
   if (orientation != OCI_FETCH_NEXT) return fail(errhp, 24391, QStringLiteral("invalid fetch operation"));
-  if (!st->executed) return fail(errhp, 24338, QStringLiteral("statement handle not executed"));
   if (st->eof) return OCI_NO_DATA;
   if (heldUntilBreak(st->svc->srv)) return fail(errhp, 1013, QStringLiteral("user requested cancel of current operation"));
   for (FDefine* d : st->defines)
@@ -1189,7 +1242,12 @@ sword OCIBreak(void* hndlp, OCIError* errhp) {
   FSvc* svc = as<FSvc>(hndlp, OCI_HTYPE_SVCCTX);
   if (!svc || !svc->srv || !errOf(errhp)) return OCI_INVALID_HANDLE;
   requireThreadedFor(svc);
-  if (svc->srv->running > 0) svc->srv->brk = true;
+  if (svc->srv->running > 0) {
+    svc->srv->brk = true;
+    // the server stops the statement it runs (a lock wait, a sleep, a long
+    // query) and the call returns ORA-01013
+    if (svc->ses && svc->ses->s) svc->ses->s->cancel();
+  }
   return OCI_SUCCESS;
 }
 

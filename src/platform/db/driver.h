@@ -48,6 +48,8 @@ struct ColumnDesc {
   QString baseOwner, baseTable, baseColumn;
 };
 
+class Cursor;
+
 // One bind of a statement execution. Named binds carry the name without
 // the colon; every occurrence of a name in the text takes this one value.
 struct BindValue {
@@ -58,6 +60,9 @@ struct BindValue {
   bool national = false;           // text for an NCHAR, NVARCHAR2 or NCLOB target
   QVariant value;                  // in value; receives the out value
   std::vector<QVariant> array;     // array DML: one value per iteration
+  // A REF CURSOR bind the call left open, when ExecOptions::cursorsApart
+  // asks for it: a result of its own, described and fetched as a query.
+  std::shared_ptr<Cursor> cursor;
 };
 
 struct ExecOptions {
@@ -65,6 +70,10 @@ struct ExecOptions {
   bool autoCommit = false;
   bool deferLobs = false;
   int timeoutMs = 0;
+  // Each REF CURSOR bind comes back in its BindValue::cursor (none when the
+  // call left it unopened) instead of the first open one being this
+  // cursor's own result.
+  bool cursorsApart = false;
 };
 
 struct ExecResult {

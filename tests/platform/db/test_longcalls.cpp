@@ -35,7 +35,6 @@ bool overOracleDriver() { return qEnvironmentVariable("KX_TEST_DB_DRIVER") == QL
 class LongCallTest : public SampleDb {
  protected:
   void SetUp() override {
-    if (overOracleDriver()) GTEST_SKIP() << "the oracle driver's break has its own tests";
     SampleDb::SetUp();
     window.setGeometry(40, 40, 300, 200);
     window.show();

@@ -245,3 +245,69 @@ TEST_F(OciContract, ColumnShownAsItsTypeCannotBeChangedTheOthersCan) {
   describeAs(nullptr, 0);
   EXPECT_EQ(one(QStringLiteral("SELECT DNAME || '@' || LOC FROM DEPT WHERE DEPTNO = 10")), QStringLiteral("ACCTS@NEW YORK"));
 }
+
+namespace {
+
+// Statement handles the fake client holds now: every REF CURSOR the driver
+// binds is one, and it must be freed when it is done with.
+int statementHandles() { return fakeEntry<int (*)()>("kxFakeOciStatementHandles")(); }
+
+}  // namespace
+
+// Every REF CURSOR bind is a statement handle of the driver's own, freed
+// whether it became the result, was left unopened, came second or the
+// block failed.
+TEST_F(OciContract, RefCursorHandlesAreFreedWhateverTheCallDid) {
+  struct Case {
+    const char* what;
+    const char* block;
+    int error;
+  };
+  const Case cases[] = {
+      {"opened", "BEGIN OPEN :A FOR SELECT DNAME FROM DEPT; END;", 0},
+      {"two, both opened", "BEGIN\n  OPEN :A FOR SELECT DNAME FROM DEPT;\n  OPEN :B FOR SELECT ENAME FROM EMP;\nEND;", 0},
+      {"left unopened", "BEGIN\n  IF 1 = 0 THEN\n    OPEN :A FOR SELECT * FROM DUAL;\n  END IF;\nEND;", 24338},
+      {"the block fails", "BEGIN\n  OPEN :A FOR SELECT DNAME FROM DEPT;\n  RAISE_APPLICATION_ERROR(-20001, 'stop');\nEND;", 20001},
+  };
+  const int before = statementHandles();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const QString block = QString::fromLatin1(k.block);
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(block);
+    q.params().add(QStringLiteral("A"), FieldType::ftCursor, ParamType::ptOutput);
+    if (block.contains(QLatin1String(":B"))) q.params().add(QStringLiteral("B"), FieldType::ftCursor, ParamType::ptOutput);
+    EXPECT_EQ(failureCode([&] { q.open(); }), k.error);
+    q.close();
+    EXPECT_EQ(statementHandles(), before);
+  }
+}
+
+// The cursor's handle lives as long as its rows are read: closing the
+// query frees it and running it again replaces it.
+TEST_F(OciContract, RefCursorHandleFreedWhenTheQueryIsClosedOrRunAgain) {
+  const int before = statementHandles();
+  Query q(&conn);
+  q.setExpansion(false);
+  q.options().rowsetSize = 1;
+  q.setSQL(QStringLiteral("BEGIN OPEN :C FOR SELECT EMPNO FROM EMP WHERE DEPTNO = :D ORDER BY EMPNO; END;"));
+  q.params().add(QStringLiteral("C"), FieldType::ftCursor, ParamType::ptOutput);
+  q.params().add(QStringLiteral("D"), FieldType::ftInteger, ParamType::ptInput).setAsInteger(10);
+  q.open();
+  EXPECT_EQ(q.field(0).asInteger(), 7782);
+  // the block's statement and the open cursor's handle
+  EXPECT_EQ(statementHandles(), before + 2);
+  q.close();
+  EXPECT_EQ(statementHandles(), before);
+  for (int round = 0; round < 3; ++round) {
+    q.paramByName(QStringLiteral("D")).setAsInteger(30);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 7499);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).asInteger(), 7521);
+    EXPECT_EQ(statementHandles(), before + 2);
+    q.close();
+  }
+  EXPECT_EQ(statementHandles(), before);
+}

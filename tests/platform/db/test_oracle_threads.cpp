@@ -64,14 +64,20 @@ class OciThreads : public test::SampleDb {
 }  // namespace
 
 TEST_F(OciThreads, BreakFromAnotherThreadEndsABlockedCallAndTheSessionGoesOn) {
-  enum Where { Execute, Fetch };
-  for (Where where : {Execute, Fetch}) {
-    SCOPED_TRACE(where == Execute ? "execute" : "fetch");
+  // CursorFetch: the rows of a REF CURSOR, fetched from its own handle
+  enum Where { Execute, Fetch, CursorFetch };
+  for (Where where : {Execute, Fetch, CursorFetch}) {
+    SCOPED_TRACE(where == Execute ? "execute" : where == Fetch ? "fetch" : "fetch from a cursor bind");
     Query q(&conn);
     q.setExpansion(false);
     q.options().rowsetSize = 5;
-    q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
-    if (where == Fetch) {
+    if (where == CursorFetch) {
+      q.setSQL(QStringLiteral("BEGIN OPEN :C FOR SELECT EMPNO FROM EMP ORDER BY EMPNO; END;"));
+      q.params().add(QStringLiteral("C"), FieldType::ftCursor, ParamType::ptOutput);
+    } else {
+      q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
+    }
+    if (where != Execute) {
       q.open();
       ASSERT_EQ(q.fetchedCount(), 5);
     }
@@ -174,14 +180,20 @@ TEST_F(OciThreads, EscapeOnTheUiThreadBreaksABlockedCall) {
   window.setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_TRUE(conn.callsOnWorker());
-  enum Where { Execute, Fetch };
-  for (Where where : {Execute, Fetch}) {
-    SCOPED_TRACE(where == Execute ? "execute" : "fetch");
+  // CursorFetch: the rows of a REF CURSOR, fetched from its own handle
+  enum Where { Execute, Fetch, CursorFetch };
+  for (Where where : {Execute, Fetch, CursorFetch}) {
+    SCOPED_TRACE(where == Execute ? "execute" : where == Fetch ? "fetch" : "fetch from a cursor bind");
     Query q(&conn);
     q.setExpansion(false);
     q.options().rowsetSize = 5;
-    q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
-    if (where == Fetch) {
+    if (where == CursorFetch) {
+      q.setSQL(QStringLiteral("BEGIN OPEN :C FOR SELECT EMPNO FROM EMP ORDER BY EMPNO; END;"));
+      q.params().add(QStringLiteral("C"), FieldType::ftCursor, ParamType::ptOutput);
+    } else {
+      q.setSQL(QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO"));
+    }
+    if (where != Execute) {
       q.open();
       ASSERT_EQ(q.fetchedCount(), 5);
     }

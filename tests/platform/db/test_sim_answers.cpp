@@ -496,9 +496,6 @@ TEST_F(Answers, HeldAnswerKeepsItsSessionInTheCall) {
 }
 
 TEST_F(Answers, HeldAnswerEndsWhenTheCallIsCancelled) {
-  // the fake client's break stops only the calls it holds itself
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"))
-    GTEST_SKIP() << "the oracle driver's break has its own tests";
   Connection other;
   kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   const int id2 = server->script(QStringLiteral("^BEGIN HOLD_ME"), sim::Response::affectedRows(0).held(), 1);

@@ -75,7 +75,6 @@ TEST_F(SampleDb, BuiltinCallWithBinds) {
 // A sleep returns after its time, and a cancelled one at once with ORA-01013.
 TEST_F(SampleDb, SleepEndsOnCancel) {
   run(QStringLiteral("BEGIN DBMS_LOCK.SLEEP(0.05); DBMS_SESSION.SLEEP(0); END;"));
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
   int code = 0;
   QElapsedTimer took;
   took.start();

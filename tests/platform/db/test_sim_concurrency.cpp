@@ -333,8 +333,6 @@ TEST_F(ConcurrentSessions, WaitsEndByNowaitTimeoutAndCancel) {
       {1, "SELECT ENAME FROM EMP WHERE EMPNO = 7788 FOR UPDATE WAIT 1", "ORA-30006"},
       {1, "SELECT ENAME FROM EMP WHERE EMPNO = 7839 FOR UPDATE NOWAIT", "KING"},
   });
-  // the fake client library's break marks the server for the next call only
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
   play({{2, "UPDATE EMP SET SAL = 0 WHERE EMPNO = 7788", "waits"}});
   conns[2].cancelCall();
   play({
@@ -342,6 +340,25 @@ TEST_F(ConcurrentSessions, WaitsEndByNowaitTimeoutAndCancel) {
       {2, "SELECT SAL FROM EMP WHERE EMPNO = 7788", "3000"},
       {0, "COMMIT", "ok"},
       {2, "UPDATE EMP SET SAL = 0 WHERE EMPNO = 7788", "ok 1"},
+  });
+}
+
+// A row lock met inside a PL/SQL block waits as the statement would; a
+// cancel ends it with ORA-01013, the block's earlier change is undone with
+// the call, and the session goes on (its next statements, the same update
+// once the holder commits).
+TEST_F(ConcurrentSessions, LockWaitInsideABlockEndsOnCancel) {
+  play({
+      {0, "UPDATE EMP SET SAL = 1 WHERE EMPNO = 7788", "ok 1"},
+      {2, "BEGIN\n  UPDATE EMP SET COMM = 5 WHERE EMPNO = 7839;\n  UPDATE EMP SET SAL = 0 WHERE EMPNO = 7788;\nEND;", "waits"},
+  });
+  conns[2].cancelCall();
+  play({
+      {2, nullptr, "ORA-01013"},
+      {2, "SELECT COMM, SAL FROM EMP WHERE EMPNO IN (7839, 7788) ORDER BY EMPNO", "(null),3000;(null),5000"},
+      {0, "COMMIT", "ok"},
+      {2, "BEGIN\n  UPDATE EMP SET COMM = 5 WHERE EMPNO = 7839;\n  UPDATE EMP SET SAL = 0 WHERE EMPNO = 7788;\nEND;", "ok"},
+      {2, "SELECT COMM, SAL FROM EMP WHERE EMPNO IN (7839, 7788) ORDER BY EMPNO", "(null),0;5,5000"},
   });
 }
 

@@ -193,7 +193,6 @@ TEST_F(Hierarchy, SiblingsOrderAndLeaves) {
 }
 
 TEST_F(Hierarchy, CancelEndsARunawayHierarchy) {
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
   // cancelled while it runs (a break outside a call stops nothing, so it is repeated until the call ends)
   std::atomic<bool> ended{false};
   std::thread canceller([&] {

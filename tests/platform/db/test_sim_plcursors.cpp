@@ -9,9 +9,6 @@
 namespace kx::db::test {
 namespace {
 
-// The suite also runs through the `oracle` driver, which does not bind REF CURSOR yet.
-bool cursorBindsRefused() { return qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle"); }
-
 class PlCursors : public SampleDb {
  protected:
   // The block's DBMS_OUTPUT lines, then the error's text when it fails.
@@ -156,7 +153,6 @@ TEST_F(PlCursors, RefCursorParametersAndResults) {
 // A host cursor variable: the block opens it, and its rows reach the client
 // as the query's result set, described by the query's columns.
 TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
-  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   openCursorBlock(q, QStringLiteral("BEGIN OPEN :C FOR SELECT DEPTNO, DNAME FROM DEPT ORDER BY DEPTNO; END;"));
   EXPECT_EQ(q.fieldNames(), (QStringList{"DEPTNO", "DNAME"}));
@@ -186,16 +182,80 @@ TEST_F(PlCursors, HostCursorVariableIsTheClientsResultSet) {
 // A cursor bind the block leaves unopened has no result: OCI reports the
 // statement handle as not executed; the block's own work stays done.
 TEST_F(PlCursors, AnUnopenedHostCursorHasNoResult) {
-  if (cursorBindsRefused()) GTEST_SKIP() << "the oracle driver refuses REF CURSOR binds";
   Query q(&conn);
   try {
-    openCursorBlock(q, QStringLiteral("BEGIN UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40; END;"));
+    // the placeholder is in the block (a bind it lacks is ORA-01036), never opened
+    openCursorBlock(q, QStringLiteral("BEGIN\n  UPDATE DEPT SET LOC = 'TOKYO' WHERE DEPTNO = 40;\n"
+                                      "  IF 1 = 0 THEN\n    OPEN :C FOR SELECT * FROM DUAL;\n  END IF;\nEND;"));
     ADD_FAILURE() << "opened";
   } catch (const EOCINativeException& e) {
     EXPECT_EQ(e.code(), 24338);
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-24338: statement handle not executed"))) << e.message().toStdString();
   }
   EXPECT_EQ(one(QStringLiteral("SELECT LOC FROM DEPT WHERE DEPTNO = 40")), QStringLiteral("TOKYO"));
+}
+
+// Every REF CURSOR bind is a cursor of its own: the first one the block
+// opened is the result (its rows fetched in several rowsets); one it left
+// unopened has no result (ORA-24338), which is the error only when the
+// block opened none. A cursor assigned to the bind and an IN OUT parameter
+// come back the same way.
+TEST_F(PlCursors, CursorBindsOpenedUnopenedTwoInOneCallAndInOut) {
+  run(QStringLiteral("CREATE OR REPLACE PROCEDURE REOPEN_DEPT(d NUMBER, cv IN OUT SYS_REFCURSOR) IS\nBEGIN\n"
+                     "  IF cv%ISOPEN THEN\n    CLOSE cv;\n  END IF;\n"
+                     "  OPEN cv FOR SELECT ENAME, SAL FROM EMP WHERE DEPTNO = d ORDER BY SAL DESC, ENAME;\nEND;"));
+  struct Case {
+    const char* what;
+    const char* block;
+    QStringList binds;
+    ParamType dir;
+    QStringList rows;
+    int error;
+  };
+  const ParamType out = ParamType::ptOutput, inOut = ParamType::ptInputOutput;
+  const Case cases[] = {
+      {"one cursor, opened", "BEGIN OPEN :A FOR SELECT DEPTNO, DNAME FROM DEPT ORDER BY DEPTNO; END;", {"A"}, out,
+       {"10|ACCOUNTING", "20|RESEARCH", "30|SALES", "40|OPERATIONS"}, 0},
+      {"a cursor variable assigned to the bind",
+       "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  OPEN c FOR SELECT LOC FROM DEPT WHERE DEPTNO > 20 ORDER BY DEPTNO;\n  :A := c;\nEND;",
+       {"A"}, out, {"CHICAGO", "BOSTON"}, 0},
+      {"both opened: the first one's rows",
+       "BEGIN\n  OPEN :A FOR SELECT ENAME FROM EMP WHERE DEPTNO = 10 ORDER BY ENAME;\n"
+       "  OPEN :B FOR SELECT DNAME FROM DEPT ORDER BY DNAME;\nEND;",
+       {"A", "B"}, out, {"CLARK", "KING", "MILLER"}, 0},
+      {"the first left unopened: the second one's rows",
+       "BEGIN\n  IF 1 = 0 THEN\n    OPEN :A FOR SELECT * FROM DUAL;\n  END IF;\n"
+       "  OPEN :B FOR SELECT DNAME FROM DEPT WHERE DEPTNO = 30;\nEND;",
+       {"A", "B"}, out, {"SALES"}, 0},
+      {"neither opened",
+       "BEGIN\n  IF 1 = 0 THEN\n    OPEN :A FOR SELECT * FROM DUAL;\n    OPEN :B FOR SELECT * FROM DUAL;\n  END IF;\nEND;",
+       {"A", "B"}, out, {}, 24338},
+      {"IN OUT parameter of a procedure", "BEGIN REOPEN_DEPT(20, :A); END;", {"A"}, inOut,
+       {"FORD|3000", "SCOTT|3000", "JONES|2975", "ADAMS|1100", "SMITH|800"}, 0},
+      {"IN OUT through CALL", "CALL REOPEN_DEPT(10, :A)", {"A"}, inOut, {"KING|5000", "CLARK|2450", "MILLER|1300"}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Query q(&conn);
+    q.setExpansion(false);
+    q.options().rowsetSize = 2;
+    q.setSQL(QString::fromLatin1(k.block));
+    for (const QString& n : k.binds) q.params().add(n, FieldType::ftCursor, k.dir);
+    QStringList got;
+    int error = 0;
+    try {
+      q.open();
+      for (; !q.eof(); q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.fieldCount(); ++i) cols << q.field(i).asString();
+        got << cols.join(u'|');
+      }
+    } catch (const EOCINativeException& e) {
+      error = e.code();
+    }
+    EXPECT_EQ(error, k.error);
+    EXPECT_EQ(got, k.rows);
+  }
 }
 
 }  // namespace

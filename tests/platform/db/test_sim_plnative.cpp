@@ -100,7 +100,6 @@ TEST_F(SampleDb, SchedulerCallsSeeTheirOwnWorkInsideABlock) {
 
 // A sleep inside a block ends on cancel, and other sessions are served meanwhile.
 TEST_F(SampleDb, SleepInsideABlockLeavesTheServerFree) {
-  if (qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle")) GTEST_SKIP() << "cancel of a call in progress";
   Connection other;
   kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   std::atomic<int> code{-1};
@@ -122,6 +121,25 @@ TEST_F(SampleDb, SleepInsideABlockLeavesTheServerFree) {
   sleeper.join();
   EXPECT_EQ(code.load(), 1013);
   other.close();
+}
+
+// A block that never ends on its own (a loop with no exit) stops on cancel
+// with ORA-01013, and the session runs the next statement.
+TEST_F(SampleDb, EndlessLoopInABlockEndsOnCancel) {
+  std::atomic<bool> ended{false};
+  std::atomic<int> code{-1};
+  std::thread looper([&] {
+    code = errorOf(QStringLiteral("DECLARE n PLS_INTEGER := 0; BEGIN LOOP n := MOD(n + 1, 1000); END LOOP; END;"));
+    ended = true;
+  });
+  // a break outside a call stops nothing: repeated until the call ends
+  while (!ended) {
+    conn.cancelCall();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  looper.join();
+  EXPECT_EQ(code.load(), 1013);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT")), QStringLiteral("4"));
 }
 
 // DBMS_APPLICATION_INFO: what a session registers shows in its own V$SESSION

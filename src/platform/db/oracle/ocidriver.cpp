@@ -180,6 +180,10 @@ struct BindBuf {
   bool out = false;
   bool chars = true;   // character LOB
   bool national = false;   // NCHAR / NVARCHAR2 / NCLOB target
+  // A REF CURSOR: a statement handle of its own, bound by its address
+  // (SQLT_RSET); the call opens the cursor into it.
+  OCIStmt* cursor = nullptr;
+  bool cursorOut = false;   // the layer wants its rows (OUT or IN OUT)
 
   // A RETURNING ... INTO target: bound data-at-exec, its values handed
   // over through callbacks. The first returned row lands in data; any
@@ -339,6 +343,7 @@ class OciCursor : public drv::Cursor {
     const sword rc = c_->a->StmtPrepare2(c_->svc, &stmt_, c_->err, reinterpret_cast<const OraText*>(sent_.constData()),
                                          ub4(sent_.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
     if (!ok(rc)) { stmt_ = nullptr; raise(*c_, rc, sql_, nullptr, sent_); }
+    rows_ = stmt_;
     ub2 type = 0;
     c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, c_->err);
     kind_ = kindOf(type, sql);
@@ -351,10 +356,12 @@ class OciCursor : public drv::Cursor {
 
   void close() override {
     freeDefines();
+    freeCursor();
     // a statement from OCIStmtPrepare2 goes back with OCIStmtRelease, never
     // OCIHandleFree; once the environment is gone it went with it
     if (stmt_ && c_->env) c_->a->StmtRelease(stmt_, c_->err, nullptr, 0, OCI_DEFAULT);
     stmt_ = nullptr;
+    rows_ = nullptr;
     cols_.clear();
     done_ = true;
   }
@@ -381,6 +388,13 @@ class OciCursor : public drv::Cursor {
   void bindAll(std::vector<drv::BindValue>& binds, int iterations, std::vector<BindBuf>& bufs);
   void readOut(std::vector<drv::BindValue>& binds, std::vector<BindBuf>& bufs);
   void freeBinds(std::vector<BindBuf>& bufs);
+  bool takeCursorResult(std::vector<BindBuf>& bufs);
+  void freeCursor() {
+    // a REF CURSOR's handle came from OCIHandleAlloc: it goes back with OCIHandleFree
+    if (cursor_ && c_->env) c_->a->HandleFree(cursor_, OCI_HTYPE_STMT);
+    if (rows_ == cursor_) rows_ = stmt_;
+    cursor_ = nullptr;
+  }
   void describe();
   void defineAll(int rows);
   void freeDefines();
@@ -388,6 +402,8 @@ class OciCursor : public drv::Cursor {
 
   std::shared_ptr<OciCore> c_;
   OCIStmt* stmt_ = nullptr;
+  OCIStmt* cursor_ = nullptr;   // the REF CURSOR whose rows are the result
+  OCIStmt* rows_ = nullptr;     // what is described and fetched: stmt_ or cursor_
   QString sql_;
   QByteArray sent_;
   StatementKind kind_ = StatementKind::skUnknown;
@@ -410,8 +426,22 @@ void OciCursor::bindAll(std::vector<drv::BindValue>& binds, int iterations, std:
   for (size_t i = 0; i < binds.size(); ++i) {
     drv::BindValue& b = binds[i];
     BindBuf& buf = bufs[i];
-    if (b.type == FieldType::ftCursor)
-      throw EDbError(QStringLiteral("REF CURSOR のバインド (:%1) にはまだ対応していません。").arg(b.name), EDbError::Unsupported);
+    if (b.type == FieldType::ftCursor) {
+      // never from the statement cache: a handle of its own, freed by us
+      if (iterations > 0)
+        throw EDbError(QStringLiteral("REF CURSOR (:%1) は配列の実行ではバインドできません。").arg(b.name), EDbError::InvalidParams);
+      buf.dty = SQLT_RSET;
+      buf.cursorOut = b.dir != ParamType::ptInput;
+      void* h = nullptr;
+      check(*c_, c_->a->HandleAlloc(c_->env, &h, OCI_HTYPE_STMT, 0, nullptr));
+      buf.cursor = static_cast<OCIStmt*>(h);
+      const QByteArray ph = ':' + b.name.toUtf8();
+      OCIBind* bnd = nullptr;
+      const sword rc = c_->a->BindByName(stmt_, &bnd, c_->err, reinterpret_cast<const OraText*>(ph.constData()), sb4(ph.size()),
+                                         &buf.cursor, 0, SQLT_RSET, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+      if (!ok(rc)) raise(*c_, rc, sql_, nullptr, sent_);
+      continue;
+    }
     buf.n = n;
     buf.dty = bindType(b.type);
     buf.national = b.national && (buf.dty == SQLT_CHR || buf.dty == SQLT_CLOB);
@@ -556,6 +586,11 @@ void OciCursor::readOut(std::vector<drv::BindValue>& binds, std::vector<BindBuf>
 
 void OciCursor::freeBinds(std::vector<BindBuf>& bufs) {
   if (!c_->env) return;
+  for (BindBuf& b : bufs) {
+    // cursors not taken as the result
+    if (b.cursor) c_->a->HandleFree(b.cursor, OCI_HTYPE_STMT);
+    b.cursor = nullptr;
+  }
   for (BindBuf& b : bufs)
     for (size_t r = 0; r < b.lobs.size(); ++r) {
       if (!b.lobs[r]) continue;
@@ -569,6 +604,7 @@ drv::ExecResult OciCursor::execute(std::vector<drv::BindValue>& binds, const drv
   c_->requireAlive();
   if (!stmt_) throw EDbError(QStringLiteral("文が準備されていません。"));
   freeDefines();
+  freeCursor();
   cols_.clear();
   deferLobs_ = opt.deferLobs;
   std::vector<BindBuf> bufs;
@@ -625,18 +661,49 @@ drv::ExecResult OciCursor::execute(std::vector<drv::BindValue>& binds, const drv
     describe();
     done_ = false;
     res.hasRows = true;
+  } else if (kind_ == StatementKind::skPLSQL) {
+    res.hasRows = takeCursorResult(bufs);
   }
   return res;
 }
 
+// The first REF CURSOR out bind the call opened becomes the result: its
+// handle is described and fetched as a query. One left unopened cannot be
+// described (ORA-24338); that is the error when the call opened none.
+bool OciCursor::takeCursorResult(std::vector<BindBuf>& bufs) {
+  // the error of the first one left unopened, read when it happened
+  sb4 unopened = 0;
+  QString unopenedText;
+  for (BindBuf& b : bufs) {
+    if (!b.cursor || !b.cursorOut) continue;
+    ub4 count = 0;
+    const sword rc = c_->a->AttrGet(b.cursor, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c_->err);
+    if (!ok(rc)) {
+      sb4 code = 0;
+      const QString text = errorText(c_->a, c_->err, &code);
+      if (code != 24338) raise(*c_, rc);
+      if (!unopened) unopened = code, unopenedText = text;
+      continue;
+    }
+    cursor_ = b.cursor;
+    b.cursor = nullptr;
+    rows_ = cursor_;
+    describe();
+    done_ = false;
+    return true;
+  }
+  if (unopened) throw EOCINativeException(int(unopened), unopenedText, -1, sql_);
+  return false;
+}
+
 void OciCursor::describe() {
   ub4 count = 0;
-  check(*c_, c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c_->err));
+  check(*c_, c_->a->AttrGet(rows_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, c_->err));
   cols_.clear();
   defs_.clear();
   for (ub4 i = 1; i <= count; ++i) {
     void* parm = nullptr;
-    check(*c_, c_->a->ParamGet(stmt_, OCI_HTYPE_STMT, c_->err, &parm, i));
+    check(*c_, c_->a->ParamGet(rows_, OCI_HTYPE_STMT, c_->err, &parm, i));
     ub2 type = 0, dataSize = 0, charSize = 0;
     sb2 precision = 0;
     sb1 scale = 0;
@@ -792,7 +859,7 @@ void OciCursor::defineAll(int rows) {
       // LONG: no buffer of its own, pieces through the callback
       d.sink->begin(rows);
       OCIDefine* def = nullptr;
-      check(*c_, c_->a->DefineByPos(stmt_, &def, c_->err, ub4(i + 1), nullptr, d.size, d.dty, nullptr, nullptr, nullptr,
+      check(*c_, c_->a->DefineByPos(rows_, &def, c_->err, ub4(i + 1), nullptr, d.size, d.dty, nullptr, nullptr, nullptr,
                                     OCI_DYNAMIC_FETCH));
       check(*c_, c_->a->DefineDynamic(def, c_->err, d.sink.get(), &LongSink::callback));
       continue;
@@ -807,16 +874,16 @@ void OciCursor::defineAll(int rows) {
       valuep = d.data.data();
     }
     OCIDefine* def = nullptr;
-    check(*c_, c_->a->DefineByPos(stmt_, &def, c_->err, ub4(i + 1), valuep, d.size, d.dty, d.ind.data(), d.rlen.data(),
+    check(*c_, c_->a->DefineByPos(rows_, &def, c_->err, ub4(i + 1), valuep, d.size, d.dty, d.ind.data(), d.rlen.data(),
                                   d.rcode.data(), OCI_DEFAULT));
   }
   ub4 prefetch = ub4(rows);
-  c_->a->AttrSet(stmt_, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, c_->err);
+  c_->a->AttrSet(rows_, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, c_->err);
   batch_ = rows;
 }
 
 int OciCursor::fetch(RowStore& into, int maxRows) {
-  if (done_ || !stmt_) return 0;
+  if (done_ || !rows_) return 0;
   c_->requireAlive();
   const int rows = std::max(1, maxRows);
   if (rows != batch_) defineAll(rows);
@@ -824,12 +891,12 @@ int OciCursor::fetch(RowStore& into, int maxRows) {
   sword rc;
   {
     BusyMark busy(*c_);
-    rc = c_->a->StmtFetch2(stmt_, c_->err, ub4(rows), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    rc = c_->a->StmtFetch2(rows_, c_->err, ub4(rows), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
   }
   if (rc == OCI_NO_DATA) done_ = true;
   else if (!ok(rc)) fail(rc);
   ub4 got = 0;
-  c_->a->AttrGet(stmt_, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_ROWS_FETCHED, c_->err);
+  c_->a->AttrGet(rows_, OCI_HTYPE_STMT, &got, nullptr, OCI_ATTR_ROWS_FETCHED, c_->err);
   for (DefineBuf& d : defs_) if (d.sink) d.sink->keepPending();
   const int n = int(defs_.size());
   for (ub4 r = 0; r < got; ++r) {

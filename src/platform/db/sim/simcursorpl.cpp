@@ -930,9 +930,21 @@ bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
     if (b.dir == ParamType::ptInput) continue;
     const pl::Value& v = hb[i].value;
     if (b.type == FieldType::ftCursor) {
-      // the first open cursor is the result the client fetches
       b.value = QVariant();
-      if (v.k == pl::Value::Cur && v.cur && v.cur->open) {
+      b.cursor.reset();
+      const bool open = v.k == pl::Value::Cur && v.cur && v.cur->open;
+      if (opt.cursorsApart) {
+        // each cursor a result of its own, as a client's statement handle
+        if (open) {
+          auto own = std::make_shared<SimCursor>(s_);
+          own->kind_ = StatementKind::skSelect;
+          own->resultFromCursor(*v.cur);
+          b.cursor = std::move(own);
+        }
+        continue;
+      }
+      // the first open cursor is the result the client fetches
+      if (open) {
         if (!rows) resultFromCursor(*v.cur);
         rows = true;
       } else {
