@@ -13,6 +13,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/words.h"
 #include "platform/db/sim/security/simprivs.h"
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -365,71 +366,22 @@ QString sessionValue(Server::Impl* d, const Server::Impl::Ctx& c, const QString&
   return s.step() && !s.null(0) ? s.t(0) : QString();
 }
 
-// The statement's words: names upper-cased unless quoted, strings unquoted.
-struct PdbWord {
-  QString t;
-  lex::Tok k;
-};
-
-struct PdbWords {
-  std::vector<PdbWord> w;
-  size_t i = 0;
-  const QString& sql;
-  explicit PdbWords(const QString& s) : sql(s) {
-    for (const auto& tok : lex::tokenize(s)) {
-      if (tok.kind == lex::Tok::Space || tok.kind == lex::Tok::Comment || tok.kind == lex::Tok::End) continue;
-      QString t = tok.text(s);
-      if (tok.kind == lex::Tok::Ident) t = t.toUpper();
-      else if (tok.kind == lex::Tok::QIdent) t = t.mid(1, t.size() - 2);
-      else if (tok.kind == lex::Tok::String) t = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-      w.push_back({t, tok.kind});
-    }
-    if (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
-  }
-  bool end() const { return i >= w.size(); }
-  bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
-  bool at(const char* kw) const { return is(kw, i); }
-  bool eat(const char* kw) {
-    if (!at(kw)) return false;
-    ++i;
-    return true;
-  }
-  bool eatOp(const char* op) {
-    if (!end() && w[i].k == lex::Tok::Op && w[i].t == QLatin1String(op)) {
-      ++i;
-      return true;
-    }
-    return false;
-  }
-  bool isName() const { return !end() && (w[i].k == lex::Tok::Ident || w[i].k == lex::Tok::QIdent); }
+// The statement's words, with the errors of these statements.
+struct PdbWords : Words {
+  using Words::Words;
   QString name() {
     if (!isName()) pdbOra(65000, QStringLiteral("missing or invalid pluggable database name"), sql);
     return w[i++].t;
   }
   QString string(const QString& what) {
-    if (end() || w[i].k != lex::Tok::String) pdbRefuse(what, sql);
+    if (!isString()) pdbRefuse(what, sql);
     return w[i++].t;
   }
   // integer [K | M | G | T | P | E] as bytes
   qint64 size(const QString& what) {
-    if (end() || w[i].k != lex::Tok::Number) pdbRefuse(what, sql);
-    QString t = w[i++].t.toUpper();
-    qint64 mul = 1;
-    if (!end() && w[i].k == lex::Tok::Ident && w[i].t.size() == 1 && QStringLiteral("KMGTPE").contains(w[i].t)) t += w[i++].t;
-    const QChar last = t.back();
-    if (last.isLetter()) {
-      mul = qint64(1) << (10 * (1 + QStringLiteral("KMGTPE").indexOf(last)));
-      t.chop(1);
-    }
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    if (!ok) pdbRefuse(what, sql);
-    return n * mul;
-  }
-  QString rest() const {
-    QStringList out;
-    for (size_t j = i; j < w.size() && out.size() < 3; ++j) out << w[j].t;
-    return out.join(u' ');
+    const std::optional<qint64> v = Words::size("KMGTPE");
+    if (!v) pdbRefuse(what, sql);
+    return *v;
   }
 };
 

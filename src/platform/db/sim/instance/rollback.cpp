@@ -6,6 +6,7 @@
 #include "platform/db/sim/dictionary/dictionary.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/words.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/security/simprivs.h"
 #include <QVariant>
@@ -95,27 +96,9 @@ QVariantList rbRow(Server::Impl* d, const char* sql, const QVariantList& args = 
   return out;
 }
 
-// The statement's words: names upper-cased unless quoted, numbers and
-// operators as written.
-struct RbWord {
-  QString t;
-  lex::Tok k;
-};
-
-struct RbWords {
-  std::vector<RbWord> w;
-  size_t i = 0;
-  const QString& sql;
-  explicit RbWords(const QString& s) : sql(s) {
-    for (const auto& tok : lex::tokenize(s)) {
-      if (tok.kind == lex::Tok::Space || tok.kind == lex::Tok::Comment || tok.kind == lex::Tok::End) continue;
-      QString t = tok.text(s);
-      if (tok.kind == lex::Tok::Ident) t = t.toUpper();
-      else if (tok.kind == lex::Tok::QIdent) t = t.mid(1, t.size() - 2);
-      w.push_back({t, tok.kind});
-    }
-    if (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
-  }
+// The statement's words, with the errors of these statements.
+struct RbWords : Words {
+  using Words::Words;
   // DDL ends the session's transaction once the statement has parsed (a
   // statement that does not parse leaves it open)
   std::function<void(bool)> finish;
@@ -123,30 +106,16 @@ struct RbWords {
     if (finish) finish(true);
     finish = nullptr;
   }
-  bool end() const { return i >= w.size(); }
-  bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
-  bool eat(const char* kw) { if (is(kw, i)) { ++i; return true; } return false; }
-  bool eatOp(const char* op) {
-    if (!end() && w[i].k == lex::Tok::Op && w[i].t == QLatin1String(op)) { ++i; return true; }
-    return false;
-  }
   void need(const char* kw) { if (!eat(kw)) rbOra(905, QStringLiteral("missing keyword"), sql); }
   QString name(int code, const char* text) {
-    if (end() || (w[i].k != lex::Tok::Ident && w[i].k != lex::Tok::QIdent)) rbOra(code, QLatin1String(text), sql);
+    if (!isName()) rbOra(code, QLatin1String(text), sql);
     return w[i++].t;
   }
   // integer [K | M | G | T] as bytes
   qint64 size() {
-    if (end() || w[i].k != lex::Tok::Number) rbOra(2017, QStringLiteral("integer value required"), sql);
-    QString t = w[i++].t.toUpper();
-    QChar unit;
-    if (!t.isEmpty() && t.back().isLetter()) { unit = t.back(); t.chop(1); }
-    else if (!end() && w[i].k == lex::Tok::Ident && w[i].t.size() == 1 && QStringLiteral("KMGT").contains(w[i].t)) unit = w[i++].t[0];
-    bool ok = false;
-    qint64 v = t.toLongLong(&ok);
-    if (!ok) rbOra(2017, QStringLiteral("integer value required"), sql);
-    const int shift = unit == u'K' ? 10 : unit == u'M' ? 20 : unit == u'G' ? 30 : unit == u'T' ? 40 : 0;
-    return v << shift;
+    const std::optional<qint64> v = Words::size("KMGT");
+    if (!v) rbOra(2017, QStringLiteral("integer value required"), sql);
+    return *v;
   }
   qint64 integer() {
     if (end() || w[i].k != lex::Tok::Number) rbOra(2017, QStringLiteral("integer value required"), sql);
