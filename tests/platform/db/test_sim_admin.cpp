@@ -316,6 +316,87 @@ TEST_F(AdminDb, AlterSystemSetByScope) {
 
 namespace {
 
+// ALTER SESSION SET of an initialization parameter (Database Reference, each
+// parameter's "Modifiable" and values; Error Messages): the value shows in
+// that session's V$PARAMETER only, MODIFIED; a parameter not modifiable by
+// ALTER SESSION gives ORA-02096; a value outside the parameter's range or list
+// gives ORA-00068 / ORA-00096, a bad PLSCOPE_SETTINGS ORA-39968.
+TEST_F(AdminDb, AlterSessionSetOfSessionParameters) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  const QString read = QStringLiteral("SELECT VALUE, ISMODIFIED FROM V$PARAMETER WHERE NAME = '%1'");
+  const struct {
+    const char* sql;
+    const char* expect;
+    const char* parameter;   // read back in this session
+    const char* shown;
+  } steps[] = {
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 1", "ok", "plsql_optimize_level", "1|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 3", "ok", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 4", "ORA-00068", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 'HIGH'", "ORA-02017", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_CODE_TYPE = NATIVE", "ok", "plsql_code_type", "NATIVE|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_CODE_TYPE = 'COMPILED'", "ORA-00096", "plsql_code_type", "NATIVE|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_WARNINGS = 'ENABLE:ALL'", "ok", "plsql_warnings", "ENABLE:ALL|MODIFIED"},
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:NONE'", "ok", "plscope_settings", "IDENTIFIERS:NONE|MODIFIED"},
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:SOME'", "ORA-39968", "plscope_settings", "IDENTIFIERS:NONE|MODIFIED"},
+      // STATEMENTS came with 12.2
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'STATEMENTS:NONE'", "ok", "plscope_settings", "STATEMENTS:NONE|MODIFIED"},
+      // the stand-in keeps no identifier data, so it does not pretend to collect it
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:ALL'", "ORA-03001", "plscope_settings", "STATEMENTS:NONE|MODIFIED"},
+      {"ALTER SESSION SET OPTIMIZER_MODE = FIRST_ROWS_10", "ok", "optimizer_mode", "FIRST_ROWS_10|MODIFIED"},
+      {"ALTER SESSION SET OPTIMIZER_MODE = FASTEST", "ORA-00096", "optimizer_mode", "FIRST_ROWS_10|MODIFIED"},
+      {"ALTER SESSION SET STATISTICS_LEVEL = ALL", "ok", "statistics_level", "ALL|MODIFIED"},
+      {"ALTER SESSION SET CURSOR_SHARING = FORCE", "ok", "cursor_sharing", "FORCE|MODIFIED"},
+      {"ALTER SESSION SET SORT_AREA_SIZE = 131072", "ok", "sort_area_size", "131072|MODIFIED"},
+      // Modifiable: ALTER SYSTEM only, or not at all
+      {"ALTER SESSION SET OPEN_CURSORS = 500", "ORA-02096", "open_cursors", "300|FALSE"},
+      {"ALTER SESSION SET PROCESSES = 500", "ORA-02096", "processes", "300|FALSE"},
+      // one setting refused: none of the statement's settings is applied
+      {"ALTER SESSION SET STATISTICS_LEVEL = BASIC OPEN_CURSORS = 500", "ORA-02096", "statistics_level", "ALL|MODIFIED"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(codeOf(scott, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
+    Query q(&scott);
+    q.setSQL(read.arg(QLatin1String(st.parameter)));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString() + u'|' + q.field(1).asString(), QString::fromUtf8(st.shown));
+  }
+  // another session keeps the instance's values
+  EXPECT_EQ(rows(QStringLiteral("SELECT NAME, VALUE, ISMODIFIED FROM V$PARAMETER WHERE NAME IN ('plsql_optimize_level', 'plsql_code_type', "
+                                "'optimizer_mode', 'plscope_settings') ORDER BY NAME")),
+            (QStringList{"optimizer_mode|ALL_ROWS|FALSE", "plscope_settings|IDENTIFIERS:NONE|FALSE", "plsql_code_type|INTERPRETED|FALSE",
+                         "plsql_optimize_level|2|FALSE"}));
+  // the messages carry the parameter and what it takes
+  try {
+    Query q(&scott);
+    q.setSQL(QStringLiteral("ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 7"));
+    q.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-00068: invalid value 7 for parameter plsql_optimize_level, must be between 0 and 3"));
+  }
+  scott.close();
+}
+
+// Before 12.2 PLSCOPE_SETTINGS takes IDENTIFIERS only, and 11.2 still knew
+// CURSOR_SHARING = SIMILAR.
+TEST_F(AdminDb, AlterSessionSetByRelease) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("11.2.0.4.0");
+  start(s);
+  EXPECT_EQ(codeOf(conn, QStringLiteral("ALTER SESSION SET PLSCOPE_SETTINGS = 'STATEMENTS:NONE'")), QStringLiteral("ORA-39968"));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("ALTER SESSION SET CURSOR_SHARING = SIMILAR")), QStringLiteral("ok"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'cursor_sharing'")), QStringList{"SIMILAR"});
+}
+
+}  // namespace
+
+namespace {
+
 // Memory views of an idle instance (Database Reference: V$SGA's four rows
 // within sga_target, V$SGASTAT's pools with their free memory, V$PGASTAT's
 // 'aggregate PGA target parameter' equal to pga_aggregate_target); the

@@ -449,6 +449,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
       if (st.value.compare(QLatin1String("READ_COMMITTED"), Qt::CaseInsensitive) == 0) continue;
       if (st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0) refuse(QStringLiteral("ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE"), sql);
     }
+    if (instance::sessionParameter(d, nullptr, st.name, st.value, sql)) continue;
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
   for (const auto& st : sets) {
@@ -463,6 +464,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     else if (st.name == QLatin1String("NLS_TIMESTAMP_FORMAT")) c.nlsTimestampFormat = st.value;
     else if (st.name == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT")) c.nlsTimestampTzFormat = st.value;
     else if (instance::setSessionParameter(d, c, st.name, st.value, sql)) continue;
+    else if (instance::sessionParameter(d, &c, st.name, st.value, sql)) continue;
     else if (st.name == QLatin1String("TIME_ZONE")) {
       if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
       else if (st.value == QLatin1String("DBTIMEZONE")) c.timeZone = d->dbTimeZone.isEmpty() ? tz::osZone() : d->dbTimeZone;

@@ -10,6 +10,7 @@
 // directory objects lies in it, and a file written by an unplug is kept in
 // the store. Where no exact answer was found the statement is refused.
 #include "platform/db/sim/instance/pluggable.h"
+#include "platform/db/sim/instance/live.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
@@ -732,6 +733,7 @@ bool setSessionParameter(Server::Impl* d, Server::Impl::Ctx& c, const QString& n
 
 void sessionParameterView(Server::Impl* d, const Server::Impl::Ctx& c, const QString& translatedSql) {
   if (!translatedSql.contains(QLatin1String("V$PARAMETER"), Qt::CaseInsensitive)) return;
+  sessionParameterRows(d, c);
   for (const char* p : {"db_create_file_dest"}) {
     const QString name = QLatin1String(p);
     const auto it = c.parameters.find(name);

@@ -529,6 +529,9 @@ std::vector<SecParam> secServerParameters(Server::Impl* d) {
     p.push_back({"sec_case_sensitive_logon", 1, st.caseSensitiveLogon ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), "case sensitive password enabled for logon", false, "IMMEDIATE"});
   }
   // memory pools, tracing and the parameters the administration windows read
+  p.push_back({"plsql_code_type", 2, QStringLiteral("INTERPRETED"), "PL/SQL code-type", true, "IMMEDIATE"});
+  p.push_back({"plsql_warnings", 2, QStringLiteral("DISABLE:ALL"), "PL/SQL compiler warnings settings", true, "IMMEDIATE"});
+  p.push_back({"plsql_optimize_level", 3, QStringLiteral("2"), "PL/SQL optimize level", true, "IMMEDIATE"});
   p.push_back({"sql_trace", 1, QStringLiteral("FALSE"), "enable SQL trace", true, "IMMEDIATE"});
   p.push_back({"shared_pool_size", 6, QStringLiteral("0"), "size in bytes of shared pool", false, "IMMEDIATE"});
   p.push_back({"db_cache_size", 6, QStringLiteral("0"), "Size of DEFAULT buffer pool for standard block size buffers", false, "IMMEDIATE"});
