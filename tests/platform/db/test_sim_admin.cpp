@@ -397,6 +397,73 @@ TEST_F(AdminDb, AlterSessionSetByRelease) {
 
 namespace {
 
+// V$ALL_SQL_MONITOR (Database Reference 21c): a SYSDBA session sees every
+// monitored statement, as in V$SQL_MONITOR; any other user only those run in
+// its own sessions, without SELECT ANY DICTIONARY. Nothing the stand-in runs
+// is monitored (no parallel statement, no 5 s of CPU), so rows come from the
+// test; V$ALL_SQL_PLAN shows the plans of the statements one may see.
+TEST_F(AdminDb, SqlMonitorRowsByUser) {
+  sim::ServerSettings settings;
+  settings.sysPassword = QStringLiteral("Kx-sys-1");
+  start(settings);
+  for (const auto& [user, sqlId, sid] : {std::tuple{"SCOTT", "a1b2c3d4e5f6g", 30}, std::tuple{"HR", "h7j8k9m0n1p2q", 31}}) {
+    server->insertRow(QStringLiteral("V$SQL_MONITOR"), {{"KEY", sid}, {"STATUS", "DONE (ALL ROWS)"}, {"USERNAME", user}, {"SID", sid},
+                                                       {"SQL_ID", sqlId}, {"SQL_TEXT", QStringLiteral("SELECT * FROM EMP")}, {"SQL_EXEC_ID", 16777216},
+                                                       {"SQL_PLAN_HASH_VALUE", 3956160932LL}, {"ELAPSED_TIME", 5200000}, {"FETCHES", 2}});
+    server->insertRow(QStringLiteral("V$SQL_PLAN"), {{"SQL_ID", sqlId}, {"PLAN_HASH_VALUE", 3956160932LL}, {"CHILD_NUMBER", 0}, {"ID", 0},
+                                                    {"OPERATION", "SELECT STATEMENT"}, {"OPTIMIZER", "ALL_ROWS"}});
+  }
+  Connection scott, sys;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  sys.params().add(QStringLiteral("User_Name=SYS"));
+  sys.params().add(QStringLiteral("Password=Kx-sys-1"));
+  sys.params().add(QStringLiteral("Database=") + name);
+  sys.params().add(QStringLiteral("AuthMode=SysDBA"));
+  sys.open();
+  auto list = [](Connection& c, const char* sql) {
+    QStringList out;
+    Query q(&c);
+    q.setSQL(QString::fromUtf8(sql));
+    q.open();
+    for (; !q.eof(); q.next()) out << q.field(0).asString();
+    return out;
+  };
+  const char* monitor = "SELECT USERNAME FROM V$ALL_SQL_MONITOR ORDER BY USERNAME";
+  const char* plans = "SELECT SQL_ID FROM V$ALL_SQL_PLAN ORDER BY SQL_ID";
+  EXPECT_EQ(list(scott, monitor), QStringList{"SCOTT"});
+  EXPECT_EQ(list(scott, plans), QStringList{"a1b2c3d4e5f6g"});
+  EXPECT_EQ(list(sys, monitor), (QStringList{"HR", "SCOTT"}));
+  EXPECT_EQ(list(sys, plans), (QStringList{"a1b2c3d4e5f6g", "h7j8k9m0n1p2q"}));
+  // SYSTEM holds SELECT ANY DICTIONARY but is no SYSDBA: its own rows only
+  EXPECT_EQ(list(conn, monitor), QStringList{});
+  // the view the monitor window lists from, with its columns
+  EXPECT_EQ(list(scott, "SELECT S.SID || '|' || S.FETCHES || '|' || S.ELAPSED_TIME || '|' || S.SQL_EXEC_ID || '|' || S.SQL_PLAN_HASH_VALUE || '|' "
+                        "|| NVL(TO_CHAR(S.SQL_FULL_PLAN_HASH_VALUE), '-') FROM V$ALL_SQL_MONITOR S"),
+            QStringList{"30|2|5200000|16777216|3956160932|-"});
+  // HR holds no dictionary role: V$SQL_MONITOR stays closed to it, its own rows are not
+  Connection hr;
+  test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM V$SQL_MONITOR")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(list(hr, monitor), QStringList{"HR"});
+  EXPECT_EQ(list(hr, plans), QStringList{"h7j8k9m0n1p2q"});
+  hr.close();
+  scott.close();
+  sys.close();
+}
+
+// Before 19c the view does not exist.
+TEST_F(AdminDb, SqlMonitorForAllFrom19c) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("18.0.0.0.0");
+  start(s);
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT COUNT(*) FROM V$ALL_SQL_MONITOR")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT COUNT(*) FROM V$SQL_MONITOR")), QStringLiteral("ok"));
+}
+
+}  // namespace
+
+namespace {
+
 // Memory views of an idle instance (Database Reference: V$SGA's four rows
 // within sga_target, V$SGASTAT's pools with their free memory, V$PGASTAT's
 // 'aggregate PGA target parameter' equal to pga_aggregate_target); the
