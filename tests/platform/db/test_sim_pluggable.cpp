@@ -236,6 +236,17 @@ TEST_F(Pluggable, ClonesOfALocalPdb) {
   EXPECT_EQ(as("SELECT COUNT(*) FROM V$PDBS"), "3");
 }
 
+// A CDB_ view queried in the root shows the rows of the root and of every
+// open PDB, each with its CON_ID; a mounted PDB shows none.
+TEST_F(Pluggable, CdbTablespacesOfTheOpenContainers) {
+  start();
+  EXPECT_EQ(as("SELECT CON_ID, COUNT(*) FROM CDB_TABLESPACES GROUP BY CON_ID ORDER BY CON_ID"), "1|5;2|4;3|5");
+  EXPECT_EQ(as("SELECT TABLESPACE_NAME, CONTENTS, STATUS FROM CDB_TABLESPACES WHERE CON_ID = 2 ORDER BY TABLESPACE_NAME"),
+            "SYSAUX|PERMANENT|ONLINE;SYSTEM|PERMANENT|ONLINE;TEMP|TEMPORARY|ONLINE;UNDOTBS1|UNDO|ONLINE");
+  EXPECT_EQ(as("ALTER PLUGGABLE DATABASE ORCLPDB1 CLOSE IMMEDIATE"), "ok");
+  EXPECT_EQ(as("SELECT DISTINCT CON_ID FROM CDB_TABLESPACES ORDER BY CON_ID"), "1;2");
+}
+
 TEST_F(Pluggable, ClonesIn121NeedAReadOnlySource) {
   start(QStringLiteral("12.1.0.2.0"));
   EXPECT_EQ(as("CREATE PLUGGABLE DATABASE PDB7 FROM ORCLPDB1 CREATE_FILE_DEST = '/u01/app/oracle/oradata'"), "ORA-65081");

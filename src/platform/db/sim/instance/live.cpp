@@ -725,16 +725,21 @@ void liveRefreshSegmentStatistics(Server::Impl* d) {
                                       "space allocated", "segment scans"};
   const bool v12 = d->ver >= 12010000;
   // every table and index with storage (not temporary, not external), with its space where a segment is recorded
-  LiveStmt segs(d->db, "SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME), O.OBJECT_TYPE, "
-                       "O.OBJECT_ID, O.DATA_OBJECT_ID, (SELECT \"TS#\" FROM main.V$TABLESPACE V WHERE V.NAME = COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME)), "
+  // tablespace names repeat in every container: the number is the one of the server's own container
+  const int con = !v12 ? 0 : d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0;
+  const QByteArray segSql = QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME), O.OBJECT_TYPE, "
+                       "O.OBJECT_ID, O.DATA_OBJECT_ID, (SELECT \"TS#\" FROM main.V$TABLESPACE V WHERE V.NAME = COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME)%1), "
                        "(SELECT SUM(S.BYTES) FROM main.DBA_SEGMENTS S WHERE S.OWNER = O.OWNER AND S.SEGMENT_NAME = O.OBJECT_NAME "
                        "AND S.SEGMENT_TYPE = O.OBJECT_TYPE) FROM main.DBA_OBJECTS O "
                        "LEFT JOIN main.DBA_TABLES T ON O.OBJECT_TYPE = 'TABLE' AND T.OWNER = O.OWNER AND T.TABLE_NAME = O.OBJECT_NAME "
                        "LEFT JOIN main.DBA_INDEXES I ON O.OBJECT_TYPE = 'INDEX' AND I.OWNER = O.OWNER AND I.INDEX_NAME = O.OBJECT_NAME "
                        "WHERE O.OBJECT_TYPE IN ('TABLE', 'INDEX') AND O.SUBOBJECT_NAME IS NULL AND COALESCE(O.TEMPORARY, 'N') = 'N' "
-                       "AND COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME) IS NOT NULL");
+                       "AND COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME) IS NOT NULL")
+                                .arg(v12 ? QStringLiteral(" AND V.CON_ID = %1").arg(con) : QString())
+                                .toUtf8();
+  LiveStmt segs(d->db, segSql.constData());
   LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
-                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)"
+                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
                           : "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
                             "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   while (segs.step()) {
@@ -751,6 +756,7 @@ void liveRefreshSegmentStatistics(Server::Impl* d) {
       }
       ins.t(1, owner).t(2, name).t(3, segs.text(2)).t(4, segs.text(3)).i(5, segs.int64(7)).i(6, segs.int64(5)).i(7, segs.int64(6)).t(8, type);
       ins.t(9, stat).i(10, n++).i(11, value);
+      if (v12) ins.i(12, con);
       ins.run();
     }
   }
