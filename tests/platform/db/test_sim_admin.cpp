@@ -464,6 +464,38 @@ TEST_F(AdminDb, SqlMonitorForAllFrom19c) {
 
 namespace {
 
+// SYS.TS$ and SYS.TSQ$ (internal tables the Reference does not describe) as
+// far as the user editor's quota grid reads them: the statement runs as the
+// editor sends it, quotas in KB from MAXBLOCKS and BLOCKSIZE, -1 for
+// UNLIMITED (DBA_TS_QUOTAS.MAX_BLOCKS); dictionary readers only.
+TEST_F(AdminDb, QuotaGridFromSysTables) {
+  start();
+  const QString scottId = rows(QStringLiteral("SELECT USER_ID FROM DBA_USERS WHERE USERNAME = 'SCOTT'")).value(0);
+  ASSERT_FALSE(scottId.isEmpty());
+  const QString grid = QStringLiteral(
+      "SELECT TS.NAME, DECODE(Q.MAXBLOCKS, -1, -1, Q.MAXBLOCKS * TS.BLOCKSIZE / 1024), Q.BLOCKS * TS.BLOCKSIZE / 1024 "
+      "FROM SYS.TS$ TS, SYS.TSQ$ Q WHERE TS.ONLINE$ != 3 AND TS.TS# = Q.TS#(+) AND %1 = Q.USER#(+) ORDER BY TS.NAME").arg(scottId);
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER USER SCOTT QUOTA 10M ON USERS")), 0);
+  const QStringList before = rows(grid);
+  EXPECT_TRUE(before.contains(QStringLiteral("USERS|10240|0"))) << before.join(u';').toStdString();
+  EXPECT_TRUE(before.contains(QStringLiteral("SYSTEM|(null)|(null)"))) << before.join(u';').toStdString();
+  EXPECT_EQ(before.size(), rows(QStringLiteral("SELECT COUNT(*) FROM DBA_TABLESPACES")).value(0).toInt());
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER USER SCOTT QUOTA UNLIMITED ON USERS")), 0);
+  EXPECT_TRUE(rows(grid).contains(QStringLiteral("USERS|-1|0")));
+  EXPECT_EQ(rows(QStringLiteral("SELECT ONLINE$, BLOCKSIZE FROM SYS.TS$ WHERE NAME = 'USERS'")), QStringList{"1|8192"});
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER TABLESPACE USERS READ ONLY")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT ONLINE$ FROM SYS.TS$ WHERE NAME = 'USERS'")), QStringList{"4"});
+  Connection hr;
+  test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TS$")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TSQ$")), QStringLiteral("ORA-00942"));
+  hr.close();
+}
+
+}  // namespace
+
+namespace {
+
 // Memory views of an idle instance (Database Reference: V$SGA's four rows
 // within sga_target, V$SGASTAT's pools with their free memory, V$PGASTAT's
 // 'aggregate PGA target parameter' equal to pga_aggregate_target); the

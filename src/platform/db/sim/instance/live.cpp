@@ -1222,6 +1222,25 @@ void startInstance(Server::Impl* d) {
   d->exec(QStringLiteral("CREATE VIEW main.\"OBJ$\" AS SELECT O.OBJECT_ID AS \"OBJ#\", O.DATA_OBJECT_ID AS \"DATAOBJ#\", U.USER_ID AS \"OWNER#\", "
                          "O.OBJECT_NAME AS NAME, O.SUBOBJECT_NAME AS SUBNAME FROM main.DBA_OBJECTS O JOIN main.DBA_USERS U ON U.USERNAME = O.OWNER"));
   d->mainTables.insert(QStringLiteral("OBJ$"));
+  // SYS's tablespace and quota tables, as far as the user editor reads them:
+  // the numbers of V$TABLESPACE in the server's own container, ONLINE$ 1
+  // online, 2 offline, 4 read only; MAXBLOCKS -1 for no limit, as in DBA_TS_QUOTAS
+  {
+    const QString own = d->ver < 12010000 ? QString()
+                        : QStringLiteral(" AND V.CON_ID = %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0);
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"TS$\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"TS$\" AS SELECT V.\"TS#\" AS \"TS#\", V.NAME AS NAME, CASE T.STATUS WHEN 'OFFLINE' THEN 2 "
+                           "WHEN 'READ ONLY' THEN 4 ELSE 1 END AS \"ONLINE$\", COALESCE(T.BLOCK_SIZE, 8192) AS BLOCKSIZE FROM main.V$TABLESPACE V "
+                           "LEFT JOIN main.DBA_TABLESPACES T ON T.TABLESPACE_NAME = V.NAME WHERE 1 = 1%1")
+                .arg(own));
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"TSQ$\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"TSQ$\" AS SELECT V.\"TS#\" AS \"TS#\", U.USER_ID AS \"USER#\", Q.MAX_BLOCKS AS MAXBLOCKS, "
+                           "Q.BLOCKS AS BLOCKS FROM main.DBA_TS_QUOTAS Q JOIN main.DBA_USERS U ON U.USERNAME = Q.USERNAME "
+                           "JOIN main.V$TABLESPACE V ON V.NAME = Q.TABLESPACE_NAME%1%2")
+                .arg(own, d->ver >= 10010000 ? QStringLiteral(" WHERE COALESCE(Q.DROPPED, 'NO') = 'NO'") : QString()));
+    d->mainTables.insert(QStringLiteral("TS$"));
+    d->mainTables.insert(QStringLiteral("TSQ$"));
+  }
   // the monitor's views for everyone (from 19c): a SYSDBA session sees every
   // monitored statement, any other only those its user's sessions ran, and
   // the plans of those statements
