@@ -5,6 +5,9 @@
 // (ORA-01931), V$VERSION by release (Database Reference, V$VERSION) and the
 // lock list over SYS.OBJ$.
 #include "simfixture.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace kx::db;
@@ -490,6 +493,62 @@ TEST_F(AdminDb, QuotaGridFromSysTables) {
   EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TS$")), QStringLiteral("ORA-00942"));
   EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TSQ$")), QStringLiteral("ORA-00942"));
   hr.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The managed cloud's file listing (AWS RDS User Guide, "listing and reading
+// files": LISTDIR gives FILENAME, TYPE 'file' or 'directory', FILESIZE,
+// MTIME; READ_TEXT_FILE one row per line) over the directory's folder, with
+// the binds as the import window sends them; elsewhere RDSADMIN is no name
+// the server knows.
+TEST_F(AdminDb, RdsFileListingOnTheManagedCloudOnly) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    QFile f(folder.filePath(QStringLiteral("exp.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CREATE TABLE \"SCOTT\".\"T1\" (\"A\" NUMBER);\r\n-- done\n");
+  }
+  QDir(folder.path()).mkdir(QStringLiteral("sub"));
+  const auto listing = [&](Connection& c, const QString& sql, const QStringList& names, const QStringList& values) {
+    Query q(&c);
+    q.setSQL(sql);
+    for (int i = 0; i < names.size(); ++i) q.paramByName(names[i]).setAsWideString(values[i]);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << q.field(i).asString();
+      out << f.join(u'|');
+    }
+    return out;
+  };
+  sim::ServerSettings s;
+  s.access = sim::AccessPoint::ManagedCloud;
+  start(s);
+  server->addDirectory(QStringLiteral("DUMP_FILES"), folder.path());
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT FILENAME, TYPE, FILESIZE FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR(:DIR)) ORDER BY FILENAME"),
+                    {QStringLiteral("DIR")}, {QStringLiteral("DUMP_FILES")}),
+            (QStringList{"exp.sql|file|49", "sub/|directory|4096"}));
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT FILENAME FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR(:DIR)) WHERE  TYPE = 'file' AND    FILENAME = :FNAME"),
+                    {QStringLiteral("DIR"), QStringLiteral("FNAME")}, {QStringLiteral("DUMP_FILES"), QStringLiteral("exp.sql")}),
+            QStringList{"exp.sql"});
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT TEXT FROM TABLE(RDSADMIN.RDS_FILE_UTIL.READ_TEXT_FILE(:DIR, :FNAME))"),
+                    {QStringLiteral("DIR"), QStringLiteral("FNAME")}, {QStringLiteral("DUMP_FILES"), QStringLiteral("exp.sql")}),
+            (QStringList{"CREATE TABLE \"SCOTT\".\"T1\" (\"A\" NUMBER);", "-- done"}));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT TEXT FROM TABLE(RDSADMIN.RDS_FILE_UTIL.READ_TEXT_FILE('DUMP_FILES', 'none.sql'))")),
+            QStringLiteral("ORA-03001"));
+  // an ordinary server has no RDSADMIN
+  const QString plainName = name + QStringLiteral("_PLAIN");
+  sim::Server::registerDatabase(plainName, sim::makeSampleServer());
+  Connection plain;
+  test::logonTo(plain, plainName, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  EXPECT_EQ(codeOf(plain, QStringLiteral("SELECT FILENAME FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR('DATA_PUMP_DIR'))")), QStringLiteral("ORA-00904"));
+  plain.close();
+  sim::Server::unregisterDatabase(plainName);
 }
 
 }  // namespace

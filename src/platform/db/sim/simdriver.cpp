@@ -8,6 +8,7 @@
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/instance/pluggable.h"
+#include "platform/db/sim/instance/rds.h"
 #include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
@@ -679,6 +680,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       if (forUpdate.present) text = forUpdate.body;
     }
     text = qualifiedCalls(text);
+    text = instance::rdsFileCalls(d, s_->ctx().user, text, binds, sql_);
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
