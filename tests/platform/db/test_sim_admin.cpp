@@ -87,6 +87,24 @@ TEST_F(AdminDb, StatementsAndTheirErrors) {
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R_QUOTA'")), QStringList{"0"});
 }
 
+// The recycle bin keeps no rows of a dropped table, so FLASHBACK TABLE ...
+// TO BEFORE DROP cannot restore it: refused by name, and the bin keeps it.
+TEST_F(AdminDb, FlashbackTableIsRefusedByName) {
+  start();
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.FB1 (A NUMBER)")), 0);
+  EXPECT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.FB1")), 0);
+  try {
+    Query q(&conn);
+    q.setSQL(QStringLiteral("FLASHBACK TABLE SCOTT.FB1 TO BEFORE DROP"));
+    q.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 3001);
+    EXPECT_TRUE(e.message().contains(QLatin1String("FLASHBACK TABLE"))) << e.message().toStdString();
+  }
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'FB1'")), QStringList{"1"});
+}
+
 TEST_F(AdminDb, PurgeByOriginalNameTakesTheOldestCopy) {
   start();
   ASSERT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.T1 (A NUMBER)")), 0);
