@@ -475,7 +475,9 @@ TEST_F(PdbWindow, AChangeIsReportedDoneOnlyWhenEveryStatementRan) {
   EXPECT_TRUE(w->rdoPdbForceLoggingNo->isChecked());
   w->rdoPdbForceNoLoggingNo->click();
 
-  // the server refuses the statement: no success message
+  // the server refuses the statement: the PDB changed to NOLOGGING after the
+  // window read it, so the same value gives ORA-65154 and no success message
+  pdb->execNative(QStringLiteral("UPDATE main.DBA_PDBS SET LOGGING = 'NOLOGGING'"));
   w->rdoPdbNoLogging->click();
   {
     kx::test::DdlExecUser user;
@@ -488,14 +490,26 @@ TEST_F(PdbWindow, AChangeIsReportedDoneOnlyWhenEveryStatementRan) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.value(0).toStdString(), "ALTER PLUGGABLE DATABASE PDB1\r\n     NOLOGGING \r\n");
   }
-  // answered: reported as done
-  pdb->script(QStringLiteral("^ALTER PLUGGABLE DATABASE"), Response::affectedRows(0), 1);
-  w->rdoPdbNoLogging->click();
+  // the window has read the PDB again: back to LOGGING is taken, reported as
+  // done and read back
+  w->rdoPdbLogging->click();
   {
     kx::test::DdlExecUser user;
     Responder::instance().message(QStringLiteral("PDB1 を更新しました。"));
     w->btnPdbCommit->click();
   }
+  db::Connection c;
+  c.params().add(QStringLiteral("User_Name=SYSTEM"));
+  c.params().add(QStringLiteral("Password=MANAGER"));
+  c.params().add(QStringLiteral("Database=PDBDB"));
+  c.params().add(QStringLiteral("AuthMode=Normal"));
+  c.open();
+  db::Query q(&c);
+  q.setSQL(QStringLiteral("SELECT LOGGING FROM DBA_PDBS WHERE PDB_NAME = 'PDB1'"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("LOGGING"));
+  q.close();
+  c.close();
 }
 
 TEST_F(DbWindow, ContainerRootAndOldServersHaveNoPluggablePage) {

@@ -5,6 +5,9 @@
 // (ORA-01931), V$VERSION by release (Database Reference, V$VERSION) and the
 // lock list over SYS.OBJ$.
 #include "simfixture.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace kx::db;
@@ -82,6 +85,24 @@ TEST_F(AdminDb, StatementsAndTheirErrors) {
   EXPECT_EQ(rows(QStringLiteral("SELECT ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME IN ('U_EXT', 'U_PW') ORDER BY USERNAME")),
             (QStringList{"OPEN", "EXPIRED"}));
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R_QUOTA'")), QStringList{"0"});
+}
+
+// The recycle bin keeps no rows of a dropped table, so FLASHBACK TABLE ...
+// TO BEFORE DROP cannot restore it: refused by name, and the bin keeps it.
+TEST_F(AdminDb, FlashbackTableIsRefusedByName) {
+  start();
+  EXPECT_EQ(errorOf(QStringLiteral("CREATE TABLE SCOTT.FB1 (A NUMBER)")), 0);
+  EXPECT_EQ(errorOf(QStringLiteral("DROP TABLE SCOTT.FB1")), 0);
+  try {
+    Query q(&conn);
+    q.setSQL(QStringLiteral("FLASHBACK TABLE SCOTT.FB1 TO BEFORE DROP"));
+    q.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 3001);
+    EXPECT_TRUE(e.message().contains(QLatin1String("FLASHBACK TABLE"))) << e.message().toStdString();
+  }
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'SCOTT' AND ORIGINAL_NAME = 'FB1'")), QStringList{"1"});
 }
 
 TEST_F(AdminDb, PurgeByOriginalNameTakesTheOldestCopy) {
@@ -310,6 +331,242 @@ TEST_F(AdminDb, AlterSystemSetByScope) {
     else EXPECT_EQ(codeOf(*st.c, sql), QString::fromUtf8(st.expect));
   }
   scott.close();
+}
+
+}  // namespace
+
+namespace {
+
+// ALTER SESSION SET of an initialization parameter (Database Reference, each
+// parameter's "Modifiable" and values; Error Messages): the value shows in
+// that session's V$PARAMETER only, MODIFIED; a parameter not modifiable by
+// ALTER SESSION gives ORA-02096; a value outside the parameter's range or list
+// gives ORA-00068 / ORA-00096, a bad PLSCOPE_SETTINGS ORA-39968.
+TEST_F(AdminDb, AlterSessionSetOfSessionParameters) {
+  start();
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  const QString read = QStringLiteral("SELECT VALUE, ISMODIFIED FROM V$PARAMETER WHERE NAME = '%1'");
+  const struct {
+    const char* sql;
+    const char* expect;
+    const char* parameter;   // read back in this session
+    const char* shown;
+  } steps[] = {
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 1", "ok", "plsql_optimize_level", "1|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 3", "ok", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 4", "ORA-00068", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 'HIGH'", "ORA-02017", "plsql_optimize_level", "3|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_CODE_TYPE = NATIVE", "ok", "plsql_code_type", "NATIVE|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_CODE_TYPE = 'COMPILED'", "ORA-00096", "plsql_code_type", "NATIVE|MODIFIED"},
+      {"ALTER SESSION SET PLSQL_WARNINGS = 'ENABLE:ALL'", "ok", "plsql_warnings", "ENABLE:ALL|MODIFIED"},
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:NONE'", "ok", "plscope_settings", "IDENTIFIERS:NONE|MODIFIED"},
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:SOME'", "ORA-39968", "plscope_settings", "IDENTIFIERS:NONE|MODIFIED"},
+      // STATEMENTS came with 12.2
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'STATEMENTS:NONE'", "ok", "plscope_settings", "STATEMENTS:NONE|MODIFIED"},
+      // the stand-in keeps no identifier data, so it does not pretend to collect it
+      {"ALTER SESSION SET PLSCOPE_SETTINGS = 'IDENTIFIERS:ALL'", "ORA-03001", "plscope_settings", "STATEMENTS:NONE|MODIFIED"},
+      {"ALTER SESSION SET OPTIMIZER_MODE = FIRST_ROWS_10", "ok", "optimizer_mode", "FIRST_ROWS_10|MODIFIED"},
+      {"ALTER SESSION SET OPTIMIZER_MODE = FASTEST", "ORA-00096", "optimizer_mode", "FIRST_ROWS_10|MODIFIED"},
+      {"ALTER SESSION SET STATISTICS_LEVEL = ALL", "ok", "statistics_level", "ALL|MODIFIED"},
+      {"ALTER SESSION SET CURSOR_SHARING = FORCE", "ok", "cursor_sharing", "FORCE|MODIFIED"},
+      {"ALTER SESSION SET SORT_AREA_SIZE = 131072", "ok", "sort_area_size", "131072|MODIFIED"},
+      // Modifiable: ALTER SYSTEM only, or not at all
+      {"ALTER SESSION SET OPEN_CURSORS = 500", "ORA-02096", "open_cursors", "300|FALSE"},
+      {"ALTER SESSION SET PROCESSES = 500", "ORA-02096", "processes", "300|FALSE"},
+      // one setting refused: none of the statement's settings is applied
+      {"ALTER SESSION SET STATISTICS_LEVEL = BASIC OPEN_CURSORS = 500", "ORA-02096", "statistics_level", "ALL|MODIFIED"},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(codeOf(scott, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expect));
+    Query q(&scott);
+    q.setSQL(read.arg(QLatin1String(st.parameter)));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString() + u'|' + q.field(1).asString(), QString::fromUtf8(st.shown));
+  }
+  // another session keeps the instance's values
+  EXPECT_EQ(rows(QStringLiteral("SELECT NAME, VALUE, ISMODIFIED FROM V$PARAMETER WHERE NAME IN ('plsql_optimize_level', 'plsql_code_type', "
+                                "'optimizer_mode', 'plscope_settings') ORDER BY NAME")),
+            (QStringList{"optimizer_mode|ALL_ROWS|FALSE", "plscope_settings|IDENTIFIERS:NONE|FALSE", "plsql_code_type|INTERPRETED|FALSE",
+                         "plsql_optimize_level|2|FALSE"}));
+  // the messages carry the parameter and what it takes
+  try {
+    Query q(&scott);
+    q.setSQL(QStringLiteral("ALTER SESSION SET PLSQL_OPTIMIZE_LEVEL = 7"));
+    q.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ORA-00068: invalid value 7 for parameter plsql_optimize_level, must be between 0 and 3"));
+  }
+  scott.close();
+}
+
+// Before 12.2 PLSCOPE_SETTINGS takes IDENTIFIERS only, and 11.2 still knew
+// CURSOR_SHARING = SIMILAR.
+TEST_F(AdminDb, AlterSessionSetByRelease) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("11.2.0.4.0");
+  start(s);
+  EXPECT_EQ(codeOf(conn, QStringLiteral("ALTER SESSION SET PLSCOPE_SETTINGS = 'STATEMENTS:NONE'")), QStringLiteral("ORA-39968"));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("ALTER SESSION SET CURSOR_SHARING = SIMILAR")), QStringLiteral("ok"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT VALUE FROM V$PARAMETER WHERE NAME = 'cursor_sharing'")), QStringList{"SIMILAR"});
+}
+
+}  // namespace
+
+namespace {
+
+// V$ALL_SQL_MONITOR (Database Reference 21c): a SYSDBA session sees every
+// monitored statement, as in V$SQL_MONITOR; any other user only those run in
+// its own sessions, without SELECT ANY DICTIONARY. Nothing the stand-in runs
+// is monitored (no parallel statement, no 5 s of CPU), so rows come from the
+// test; V$ALL_SQL_PLAN shows the plans of the statements one may see.
+TEST_F(AdminDb, SqlMonitorRowsByUser) {
+  sim::ServerSettings settings;
+  settings.sysPassword = QStringLiteral("Kx-sys-1");
+  start(settings);
+  for (const auto& [user, sqlId, sid] : {std::tuple{"SCOTT", "a1b2c3d4e5f6g", 30}, std::tuple{"HR", "h7j8k9m0n1p2q", 31}}) {
+    server->insertRow(QStringLiteral("V$SQL_MONITOR"), {{"KEY", sid}, {"STATUS", "DONE (ALL ROWS)"}, {"USERNAME", user}, {"SID", sid},
+                                                       {"SQL_ID", sqlId}, {"SQL_TEXT", QStringLiteral("SELECT * FROM EMP")}, {"SQL_EXEC_ID", 16777216},
+                                                       {"SQL_PLAN_HASH_VALUE", 3956160932LL}, {"ELAPSED_TIME", 5200000}, {"FETCHES", 2}});
+    server->insertRow(QStringLiteral("V$SQL_PLAN"), {{"SQL_ID", sqlId}, {"PLAN_HASH_VALUE", 3956160932LL}, {"CHILD_NUMBER", 0}, {"ID", 0},
+                                                    {"OPERATION", "SELECT STATEMENT"}, {"OPTIMIZER", "ALL_ROWS"}});
+  }
+  Connection scott, sys;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  sys.params().add(QStringLiteral("User_Name=SYS"));
+  sys.params().add(QStringLiteral("Password=Kx-sys-1"));
+  sys.params().add(QStringLiteral("Database=") + name);
+  sys.params().add(QStringLiteral("AuthMode=SysDBA"));
+  sys.open();
+  auto list = [](Connection& c, const char* sql) {
+    QStringList out;
+    Query q(&c);
+    q.setSQL(QString::fromUtf8(sql));
+    q.open();
+    for (; !q.eof(); q.next()) out << q.field(0).asString();
+    return out;
+  };
+  const char* monitor = "SELECT USERNAME FROM V$ALL_SQL_MONITOR ORDER BY USERNAME";
+  const char* plans = "SELECT SQL_ID FROM V$ALL_SQL_PLAN ORDER BY SQL_ID";
+  EXPECT_EQ(list(scott, monitor), QStringList{"SCOTT"});
+  EXPECT_EQ(list(scott, plans), QStringList{"a1b2c3d4e5f6g"});
+  EXPECT_EQ(list(sys, monitor), (QStringList{"HR", "SCOTT"}));
+  EXPECT_EQ(list(sys, plans), (QStringList{"a1b2c3d4e5f6g", "h7j8k9m0n1p2q"}));
+  // SYSTEM holds SELECT ANY DICTIONARY but is no SYSDBA: its own rows only
+  EXPECT_EQ(list(conn, monitor), QStringList{});
+  // the view the monitor window lists from, with its columns
+  EXPECT_EQ(list(scott, "SELECT S.SID || '|' || S.FETCHES || '|' || S.ELAPSED_TIME || '|' || S.SQL_EXEC_ID || '|' || S.SQL_PLAN_HASH_VALUE || '|' "
+                        "|| NVL(TO_CHAR(S.SQL_FULL_PLAN_HASH_VALUE), '-') FROM V$ALL_SQL_MONITOR S"),
+            QStringList{"30|2|5200000|16777216|3956160932|-"});
+  // HR holds no dictionary role: V$SQL_MONITOR stays closed to it, its own rows are not
+  Connection hr;
+  test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM V$SQL_MONITOR")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(list(hr, monitor), QStringList{"HR"});
+  EXPECT_EQ(list(hr, plans), QStringList{"h7j8k9m0n1p2q"});
+  hr.close();
+  scott.close();
+  sys.close();
+}
+
+// Before 19c the view does not exist.
+TEST_F(AdminDb, SqlMonitorForAllFrom19c) {
+  sim::ServerSettings s;
+  s.version = QStringLiteral("18.0.0.0.0");
+  start(s);
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT COUNT(*) FROM V$ALL_SQL_MONITOR")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT COUNT(*) FROM V$SQL_MONITOR")), QStringLiteral("ok"));
+}
+
+}  // namespace
+
+namespace {
+
+// SYS.TS$ and SYS.TSQ$ (internal tables the Reference does not describe) as
+// far as the user editor's quota grid reads them: the statement runs as the
+// editor sends it, quotas in KB from MAXBLOCKS and BLOCKSIZE, -1 for
+// UNLIMITED (DBA_TS_QUOTAS.MAX_BLOCKS); dictionary readers only.
+TEST_F(AdminDb, QuotaGridFromSysTables) {
+  start();
+  const QString scottId = rows(QStringLiteral("SELECT USER_ID FROM DBA_USERS WHERE USERNAME = 'SCOTT'")).value(0);
+  ASSERT_FALSE(scottId.isEmpty());
+  const QString grid = QStringLiteral(
+      "SELECT TS.NAME, DECODE(Q.MAXBLOCKS, -1, -1, Q.MAXBLOCKS * TS.BLOCKSIZE / 1024), Q.BLOCKS * TS.BLOCKSIZE / 1024 "
+      "FROM SYS.TS$ TS, SYS.TSQ$ Q WHERE TS.ONLINE$ != 3 AND TS.TS# = Q.TS#(+) AND %1 = Q.USER#(+) ORDER BY TS.NAME").arg(scottId);
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER USER SCOTT QUOTA 10M ON USERS")), 0);
+  const QStringList before = rows(grid);
+  EXPECT_TRUE(before.contains(QStringLiteral("USERS|10240|0"))) << before.join(u';').toStdString();
+  EXPECT_TRUE(before.contains(QStringLiteral("SYSTEM|(null)|(null)"))) << before.join(u';').toStdString();
+  EXPECT_EQ(before.size(), rows(QStringLiteral("SELECT COUNT(*) FROM DBA_TABLESPACES")).value(0).toInt());
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER USER SCOTT QUOTA UNLIMITED ON USERS")), 0);
+  EXPECT_TRUE(rows(grid).contains(QStringLiteral("USERS|-1|0")));
+  EXPECT_EQ(rows(QStringLiteral("SELECT ONLINE$, BLOCKSIZE FROM SYS.TS$ WHERE NAME = 'USERS'")), QStringList{"1|8192"});
+  EXPECT_EQ(errorOf(QStringLiteral("ALTER TABLESPACE USERS READ ONLY")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT ONLINE$ FROM SYS.TS$ WHERE NAME = 'USERS'")), QStringList{"4"});
+  Connection hr;
+  test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TS$")), QStringLiteral("ORA-00942"));
+  EXPECT_EQ(codeOf(hr, QStringLiteral("SELECT COUNT(*) FROM SYS.TSQ$")), QStringLiteral("ORA-00942"));
+  hr.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The managed cloud's file listing (AWS RDS User Guide, "listing and reading
+// files": LISTDIR gives FILENAME, TYPE 'file' or 'directory', FILESIZE,
+// MTIME; READ_TEXT_FILE one row per line) over the directory's folder, with
+// the binds as the import window sends them; elsewhere RDSADMIN is no name
+// the server knows.
+TEST_F(AdminDb, RdsFileListingOnTheManagedCloudOnly) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    QFile f(folder.filePath(QStringLiteral("exp.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CREATE TABLE \"SCOTT\".\"T1\" (\"A\" NUMBER);\r\n-- done\n");
+  }
+  QDir(folder.path()).mkdir(QStringLiteral("sub"));
+  const auto listing = [&](Connection& c, const QString& sql, const QStringList& names, const QStringList& values) {
+    Query q(&c);
+    q.setSQL(sql);
+    for (int i = 0; i < names.size(); ++i) q.paramByName(names[i]).setAsWideString(values[i]);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+      QStringList f;
+      for (int i = 0; i < q.fieldCount(); ++i) f << q.field(i).asString();
+      out << f.join(u'|');
+    }
+    return out;
+  };
+  sim::ServerSettings s;
+  s.access = sim::AccessPoint::ManagedCloud;
+  start(s);
+  server->addDirectory(QStringLiteral("DUMP_FILES"), folder.path());
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT FILENAME, TYPE, FILESIZE FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR(:DIR)) ORDER BY FILENAME"),
+                    {QStringLiteral("DIR")}, {QStringLiteral("DUMP_FILES")}),
+            (QStringList{"exp.sql|file|49", "sub/|directory|4096"}));
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT FILENAME FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR(:DIR)) WHERE  TYPE = 'file' AND    FILENAME = :FNAME"),
+                    {QStringLiteral("DIR"), QStringLiteral("FNAME")}, {QStringLiteral("DUMP_FILES"), QStringLiteral("exp.sql")}),
+            QStringList{"exp.sql"});
+  EXPECT_EQ(listing(conn, QStringLiteral("SELECT TEXT FROM TABLE(RDSADMIN.RDS_FILE_UTIL.READ_TEXT_FILE(:DIR, :FNAME))"),
+                    {QStringLiteral("DIR"), QStringLiteral("FNAME")}, {QStringLiteral("DUMP_FILES"), QStringLiteral("exp.sql")}),
+            (QStringList{"CREATE TABLE \"SCOTT\".\"T1\" (\"A\" NUMBER);", "-- done"}));
+  EXPECT_EQ(codeOf(conn, QStringLiteral("SELECT TEXT FROM TABLE(RDSADMIN.RDS_FILE_UTIL.READ_TEXT_FILE('DUMP_FILES', 'none.sql'))")),
+            QStringLiteral("ORA-03001"));
+  // an ordinary server has no RDSADMIN
+  const QString plainName = name + QStringLiteral("_PLAIN");
+  sim::Server::registerDatabase(plainName, sim::makeSampleServer());
+  Connection plain;
+  test::logonTo(plain, plainName, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  EXPECT_EQ(codeOf(plain, QStringLiteral("SELECT FILENAME FROM TABLE(RDSADMIN.RDS_FILE_UTIL.LISTDIR('DATA_PUMP_DIR'))")), QStringLiteral("ORA-00904"));
+  plain.close();
+  sim::Server::unregisterDatabase(plainName);
 }
 
 }  // namespace

@@ -236,6 +236,49 @@ TEST_F(Pluggable, ClonesOfALocalPdb) {
   EXPECT_EQ(as("SELECT COUNT(*) FROM V$PDBS"), "3");
 }
 
+// A CDB_ view queried in the root shows the rows of the root and of every
+// open PDB, each with its CON_ID; a mounted PDB shows none.
+TEST_F(Pluggable, CdbTablespacesOfTheOpenContainers) {
+  start();
+  EXPECT_EQ(as("SELECT CON_ID, COUNT(*) FROM CDB_TABLESPACES GROUP BY CON_ID ORDER BY CON_ID"), "1|5;2|4;3|5");
+  EXPECT_EQ(as("SELECT TABLESPACE_NAME, CONTENTS, STATUS FROM CDB_TABLESPACES WHERE CON_ID = 2 ORDER BY TABLESPACE_NAME"),
+            "SYSAUX|PERMANENT|ONLINE;SYSTEM|PERMANENT|ONLINE;TEMP|TEMPORARY|ONLINE;UNDOTBS1|UNDO|ONLINE");
+  EXPECT_EQ(as("ALTER PLUGGABLE DATABASE ORCLPDB1 CLOSE IMMEDIATE"), "ok");
+  EXPECT_EQ(as("SELECT DISTINCT CON_ID FROM CDB_TABLESPACES ORDER BY CON_ID"), "1;2");
+}
+
+// The logging clauses, run inside the PDB (SQL Language Reference, ALTER
+// PLUGGABLE DATABASE: the current container must be the PDB, which must be
+// open READ WRITE RESTRICTED; Error Messages ORA-65045, 65154, 65178), read
+// back from DBA_PDBS.
+TEST_F(Pluggable, LoggingClausesInsideThePdb) {
+  start(QStringLiteral("19.0.0.0.0"), sim::DbKind::Pluggable);
+  const QString read = QStringLiteral("SELECT LOGGING, FORCE_LOGGING, FORCE_NOLOGGING FROM DBA_PDBS WHERE PDB_NAME = 'ORCLPDB1'");
+  EXPECT_EQ(on(system, read), "LOGGING|NO|NO");
+  EXPECT_EQ(on(system, "ALTER PLUGGABLE DATABASE NOLOGGING"), "ORA-65045");
+  server->execNative(QStringLiteral("UPDATE main.V$PDBS SET RESTRICTED = 'YES'"));
+  const PdbStep steps[] = {
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1 LOGGING", "ORA-65154"},
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1\r\n     NOLOGGING \r\n", "ok"},
+      {"SELECT LOGGING, FORCE_LOGGING, FORCE_NOLOGGING FROM DBA_PDBS WHERE PDB_NAME = 'ORCLPDB1'", "NOLOGGING|NO|NO"},
+      {"ALTER PLUGGABLE DATABASE DISABLE FORCE LOGGING", "ORA-65178"},
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1 ENABLE FORCE NOLOGGING", "ok"},
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1 ENABLE FORCE LOGGING", "ORA-65178"},
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1 DISABLE FORCE NOLOGGING", "ok"},
+      {"ALTER PLUGGABLE DATABASE ORCLPDB1 ENABLE FORCE LOGGING", "ok"},
+      {"SELECT LOGGING, FORCE_LOGGING, FORCE_NOLOGGING FROM DBA_PDBS WHERE PDB_NAME = 'ORCLPDB1'", "NOLOGGING|YES|NO"},
+  };
+  for (const PdbStep& st : steps) {
+    SCOPED_TRACE(st.sql);
+    EXPECT_EQ(on(system, QString::fromUtf8(st.sql)), QString::fromUtf8(st.expected));
+  }
+  // RESTRICTED SESSION and ALTER DATABASE: SCOTT holds neither
+  Connection scott;
+  test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  EXPECT_EQ(on(scott, "ALTER PLUGGABLE DATABASE LOGGING"), "ORA-01031");
+  scott.close();
+}
+
 TEST_F(Pluggable, ClonesIn121NeedAReadOnlySource) {
   start(QStringLiteral("12.1.0.2.0"));
   EXPECT_EQ(as("CREATE PLUGGABLE DATABASE PDB7 FROM ORCLPDB1 CREATE_FILE_DEST = '/u01/app/oracle/oradata'"), "ORA-65081");

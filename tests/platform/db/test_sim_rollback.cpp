@@ -9,6 +9,7 @@
 // from 11g) and Error Messages (ORA-01534, 01535, 01545, 01556, 01593, 01598,
 // 02175, 02203, 25151, 30019, 01031).
 #include "simfixture.h"
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace kx::db;
@@ -153,7 +154,37 @@ TEST_F(RollbackSegments, SystemSegmentIsListedOnline) {
                     "FROM DBA_ROLLBACK_SEGS A, DBA_SEGMENTS B, V$ROLLSTAT C WHERE A.SEGMENT_NAME = B.SEGMENT_NAME "
                     "AND B.SEGMENT_TYPE = 'ROLLBACK' AND A.SEGMENT_ID = C.USN(+)"),
             "SYSTEM|SYS|SYSTEM|ONLINE|ROLLBACK|0|ONLINE|0");
-  EXPECT_EQ(outcome("SELECT USN, NAME FROM V$ROLLNAME"), "0|SYSTEM");
+  EXPECT_EQ(outcome("SELECT USN, NAME FROM V$ROLLNAME WHERE USN = 0"), "0|SYSTEM");
+}
+
+// Under automatic undo DBA_ROLLBACK_SEGS lists the undo tablespace's own
+// segments beside SYSTEM, owned by PUBLIC and online (their DBA_SEGMENTS
+// type TYPE2 UNDO), each with its V$ROLLSTAT row; DROP ROLLBACK SEGMENT of
+// one gives ORA-30025 (Error Messages). Names: _SYSSMUn$ before 11g,
+// _SYSSMUn_<number>$ after.
+TEST_F(RollbackSegments, UndoSegmentsOfAutomaticUndo) {
+  start(QString());
+  EXPECT_EQ(outcome("SELECT COUNT(*), MIN(OWNER), MAX(OWNER), MIN(STATUS), MAX(STATUS), MIN(TABLESPACE_NAME) FROM DBA_ROLLBACK_SEGS "
+                    "WHERE SEGMENT_NAME LIKE '\\_SYSSMU%' ESCAPE '\\'"),
+            "10|PUBLIC|PUBLIC|ONLINE|ONLINE|UNDOTBS1");
+  EXPECT_EQ(outcome("SELECT COUNT(*) FROM DBA_ROLLBACK_SEGS A, DBA_SEGMENTS B, V$ROLLSTAT C WHERE A.SEGMENT_NAME = B.SEGMENT_NAME "
+                    "AND B.SEGMENT_TYPE = 'TYPE2 UNDO' AND C.USN = A.SEGMENT_ID AND C.STATUS = 'ONLINE' AND C.RSSIZE = B.BYTES - 8192"),
+            "10");
+  const QString first = outcome("SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_ID = 1");
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^_SYSSMU1_\\d+\\$$")).match(first).hasMatch()) << first.toStdString();
+  EXPECT_EQ(outcome(QStringLiteral("DROP ROLLBACK SEGMENT \"%1\"").arg(first)), "ORA-30025");
+  EXPECT_EQ(outcome("SELECT COUNT(*) FROM V$ROLLNAME"), "11");
+}
+
+TEST_F(RollbackSegments, UndoSegmentNamesBefore11g) {
+  start(QStringLiteral("AUTO"), QStringLiteral("10.2.0.4.0"));
+  EXPECT_EQ(outcome("SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS WHERE SEGMENT_ID IN (1, 10) ORDER BY SEGMENT_ID"), "_SYSSMU1$;_SYSSMU10$");
+}
+
+// Manual undo has no undo segments.
+TEST_F(RollbackSegments, ManualUndoHasOnlySystem) {
+  start(QStringLiteral("MANUAL"));
+  EXPECT_EQ(outcome("SELECT SEGMENT_NAME FROM DBA_ROLLBACK_SEGS"), "SYSTEM");
 }
 
 TEST_F(RollbackSegments, ViewColumnsAsTheReferenceListsThem) {

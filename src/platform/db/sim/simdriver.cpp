@@ -8,6 +8,7 @@
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/instance/pluggable.h"
+#include "platform/db/sim/instance/rds.h"
 #include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
@@ -449,6 +450,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
           st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0)
         continue;
     }
+    if (instance::sessionParameter(d, nullptr, st.name, st.value, sql)) continue;
     refuse(QStringLiteral("ALTER SESSION SET ") + st.name, sql);
   }
   for (const auto& st : sets) {
@@ -465,6 +467,7 @@ void applyAlterSession(SimSession* s, const QString& sql) {
     else if (st.name == QLatin1String("ISOLATION_LEVEL"))
       s->store().setSessionSerializable(st.value.compare(QLatin1String("SERIALIZABLE"), Qt::CaseInsensitive) == 0);
     else if (instance::setSessionParameter(d, c, st.name, st.value, sql)) continue;
+    else if (instance::sessionParameter(d, &c, st.name, st.value, sql)) continue;
     else if (st.name == QLatin1String("TIME_ZONE")) {
       if (st.value == QLatin1String("LOCAL")) c.timeZone = tz::osZone();
       else if (st.value == QLatin1String("DBTIMEZONE")) c.timeZone = d->dbTimeZone.isEmpty() ? tz::osZone() : d->dbTimeZone;
@@ -679,6 +682,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       if (forUpdate.present) text = forUpdate.body;
     }
     text = qualifiedCalls(text);
+    text = instance::rdsFileCalls(d, s_->ctx().user, text, binds, sql_);
     DialectContext ctx;
     ctx.user = s_->ctx().schema;
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };

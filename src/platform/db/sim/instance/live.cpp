@@ -327,6 +327,119 @@ TABLE V$SYSSTAT
   VALUE NUMBER
   STAT_ID NUMBER @10010000
   CON_ID NUMBER @12010000
+TABLE V$SQL_MONITOR @11010000
+  KEY NUMBER
+  REPORT_ID NUMBER @12010000
+  STATUS VARCHAR2(19)
+  USER# NUMBER
+  USERNAME VARCHAR2(128)
+  MODULE VARCHAR2(64)
+  ACTION VARCHAR2(64)
+  SERVICE_NAME VARCHAR2(64)
+  CLIENT_IDENTIFIER VARCHAR2(64)
+  CLIENT_INFO VARCHAR2(64)
+  PROGRAM VARCHAR2(84)
+  PLSQL_ENTRY_OBJECT_ID NUMBER
+  PLSQL_ENTRY_SUBPROGRAM_ID NUMBER
+  PLSQL_OBJECT_ID NUMBER
+  PLSQL_SUBPROGRAM_ID NUMBER
+  FIRST_REFRESH_TIME DATE
+  LAST_REFRESH_TIME DATE
+  REFRESH_COUNT NUMBER
+  SID NUMBER
+  PROCESS_NAME VARCHAR2(5)
+  SQL_ID VARCHAR2(13)
+  SQL_TEXT VARCHAR2(2000)
+  IS_FULL_SQLTEXT VARCHAR2(1)
+  SQL_EXEC_START DATE
+  SQL_EXEC_ID NUMBER
+  SQL_PLAN_HASH_VALUE NUMBER
+  SQL_FULL_PLAN_HASH_VALUE NUMBER @12010000
+  EXACT_MATCHING_SIGNATURE NUMBER
+  FORCE_MATCHING_SIGNATURE NUMBER
+  SQL_CHILD_ADDRESS RAW(8)
+  SESSION_SERIAL# NUMBER
+  PX_IS_CROSS_INSTANCE VARCHAR2(1)
+  PX_MAXDOP NUMBER
+  PX_MAXDOP_INSTANCES NUMBER
+  PX_SERVERS_REQUESTED NUMBER
+  PX_SERVERS_ALLOCATED NUMBER
+  PX_SERVER# NUMBER
+  PX_SERVER_GROUP NUMBER
+  PX_SERVER_SET NUMBER
+  PX_QCINST_ID NUMBER
+  PX_QCSID NUMBER
+  ERROR_NUMBER VARCHAR2(40)
+  ERROR_FACILITY VARCHAR2(4)
+  ERROR_MESSAGE VARCHAR2(256)
+  ELAPSED_TIME NUMBER
+  QUEUING_TIME NUMBER
+  CPU_TIME NUMBER
+  FETCHES NUMBER
+  BUFFER_GETS NUMBER
+  DISK_READS NUMBER
+  DIRECT_WRITES NUMBER
+  IO_INTERCONNECT_BYTES NUMBER
+  PHYSICAL_READ_REQUESTS NUMBER
+  PHYSICAL_READ_BYTES NUMBER
+  PHYSICAL_WRITE_REQUESTS NUMBER
+  PHYSICAL_WRITE_BYTES NUMBER
+  APPLICATION_WAIT_TIME NUMBER
+  CONCURRENCY_WAIT_TIME NUMBER
+  CLUSTER_WAIT_TIME NUMBER
+  USER_IO_WAIT_TIME NUMBER
+  PLSQL_EXEC_TIME NUMBER
+  JAVA_EXEC_TIME NUMBER
+  CON_ID NUMBER @12010000
+TABLE V$SQL_PLAN
+  ADDRESS RAW(8)
+  HASH_VALUE NUMBER
+  SQL_ID VARCHAR2(13)
+  PLAN_HASH_VALUE NUMBER
+  FULL_PLAN_HASH_VALUE NUMBER @12010000
+  CHILD_ADDRESS RAW(8)
+  CHILD_NUMBER NUMBER
+  TIMESTAMP DATE
+  OPERATION VARCHAR2(120)
+  OPTIONS VARCHAR2(120)
+  OBJECT_NODE VARCHAR2(160)
+  OBJECT# NUMBER
+  OBJECT_OWNER VARCHAR2(128)
+  OBJECT_NAME VARCHAR2(128)
+  OBJECT_ALIAS VARCHAR2(261)
+  OBJECT_TYPE VARCHAR2(80)
+  OPTIMIZER VARCHAR2(80)
+  ID NUMBER
+  PARENT_ID NUMBER
+  DEPTH NUMBER
+  POSITION NUMBER
+  SEARCH_COLUMNS NUMBER
+  COST NUMBER
+  CARDINALITY NUMBER
+  BYTES NUMBER
+  OTHER_TAG VARCHAR2(140)
+  PARTITION_START VARCHAR2(256)
+  PARTITION_STOP VARCHAR2(256)
+  PARTITION_ID NUMBER
+  OTHER VARCHAR2(4000)
+  DISTRIBUTION VARCHAR2(80)
+  CPU_COST NUMBER
+  IO_COST NUMBER
+  TEMP_SPACE NUMBER
+  ACCESS_PREDICATES VARCHAR2(4000)
+  FILTER_PREDICATES VARCHAR2(4000)
+  PROJECTION VARCHAR2(4000)
+  TIME NUMBER
+  QBLOCK_NAME VARCHAR2(128)
+  REMARKS VARCHAR2(4000)
+  CON_ID NUMBER @12010000
+TABLE KX_RDS_FILES
+  FILENAME VARCHAR2(4000)
+  TYPE VARCHAR2(9)
+  FILESIZE NUMBER
+  MTIME DATE
+TABLE KX_RDS_TEXT
+  TEXT VARCHAR2(4000)
 )";
 
 namespace instance {
@@ -619,16 +732,21 @@ void liveRefreshSegmentStatistics(Server::Impl* d) {
                                       "space allocated", "segment scans"};
   const bool v12 = d->ver >= 12010000;
   // every table and index with storage (not temporary, not external), with its space where a segment is recorded
-  LiveStmt segs(d->db, "SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME), O.OBJECT_TYPE, "
-                       "O.OBJECT_ID, O.DATA_OBJECT_ID, (SELECT \"TS#\" FROM main.V$TABLESPACE V WHERE V.NAME = COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME)), "
+  // tablespace names repeat in every container: the number is the one of the server's own container
+  const int con = !v12 ? 0 : d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0;
+  const QByteArray segSql = QStringLiteral("SELECT O.OWNER, O.OBJECT_NAME, O.SUBOBJECT_NAME, COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME), O.OBJECT_TYPE, "
+                       "O.OBJECT_ID, O.DATA_OBJECT_ID, (SELECT \"TS#\" FROM main.V$TABLESPACE V WHERE V.NAME = COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME)%1), "
                        "(SELECT SUM(S.BYTES) FROM main.DBA_SEGMENTS S WHERE S.OWNER = O.OWNER AND S.SEGMENT_NAME = O.OBJECT_NAME "
                        "AND S.SEGMENT_TYPE = O.OBJECT_TYPE) FROM main.DBA_OBJECTS O "
                        "LEFT JOIN main.DBA_TABLES T ON O.OBJECT_TYPE = 'TABLE' AND T.OWNER = O.OWNER AND T.TABLE_NAME = O.OBJECT_NAME "
                        "LEFT JOIN main.DBA_INDEXES I ON O.OBJECT_TYPE = 'INDEX' AND I.OWNER = O.OWNER AND I.INDEX_NAME = O.OBJECT_NAME "
                        "WHERE O.OBJECT_TYPE IN ('TABLE', 'INDEX') AND O.SUBOBJECT_NAME IS NULL AND COALESCE(O.TEMPORARY, 'N') = 'N' "
-                       "AND COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME) IS NOT NULL");
+                       "AND COALESCE(T.TABLESPACE_NAME, I.TABLESPACE_NAME) IS NOT NULL")
+                                .arg(v12 ? QStringLiteral(" AND V.CON_ID = %1").arg(con) : QString())
+                                .toUtf8();
+  LiveStmt segs(d->db, segSql.constData());
   LiveStmt ins(d->db, v12 ? "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
-                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0)"
+                            "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE, CON_ID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"
                           : "INSERT INTO main.V$SEGMENT_STATISTICS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, TABLESPACE_NAME, \"TS#\", \"OBJ#\", \"DATAOBJ#\", "
                             "OBJECT_TYPE, STATISTIC_NAME, \"STATISTIC#\", VALUE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   while (segs.step()) {
@@ -645,6 +763,7 @@ void liveRefreshSegmentStatistics(Server::Impl* d) {
       }
       ins.t(1, owner).t(2, name).t(3, segs.text(2)).t(4, segs.text(3)).i(5, segs.int64(7)).i(6, segs.int64(5)).i(7, segs.int64(6)).t(8, type);
       ins.t(9, stat).i(10, n++).i(11, value);
+      if (v12) ins.i(12, con);
       ins.run();
     }
   }
@@ -1110,6 +1229,38 @@ void startInstance(Server::Impl* d) {
   d->exec(QStringLiteral("CREATE VIEW main.\"OBJ$\" AS SELECT O.OBJECT_ID AS \"OBJ#\", O.DATA_OBJECT_ID AS \"DATAOBJ#\", U.USER_ID AS \"OWNER#\", "
                          "O.OBJECT_NAME AS NAME, O.SUBOBJECT_NAME AS SUBNAME FROM main.DBA_OBJECTS O JOIN main.DBA_USERS U ON U.USERNAME = O.OWNER"));
   d->mainTables.insert(QStringLiteral("OBJ$"));
+  // SYS's tablespace and quota tables, as far as the user editor reads them:
+  // the numbers of V$TABLESPACE in the server's own container, ONLINE$ 1
+  // online, 2 offline, 4 read only; MAXBLOCKS -1 for no limit, as in DBA_TS_QUOTAS
+  {
+    const QString own = d->ver < 12010000 ? QString()
+                        : QStringLiteral(" AND V.CON_ID = %1").arg(d->settings.kind == DbKind::Pluggable ? 3 : d->settings.kind == DbKind::Container ? 1 : 0);
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"TS$\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"TS$\" AS SELECT V.\"TS#\" AS \"TS#\", V.NAME AS NAME, CASE T.STATUS WHEN 'OFFLINE' THEN 2 "
+                           "WHEN 'READ ONLY' THEN 4 ELSE 1 END AS \"ONLINE$\", COALESCE(T.BLOCK_SIZE, 8192) AS BLOCKSIZE FROM main.V$TABLESPACE V "
+                           "LEFT JOIN main.DBA_TABLESPACES T ON T.TABLESPACE_NAME = V.NAME WHERE 1 = 1%1")
+                .arg(own));
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"TSQ$\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"TSQ$\" AS SELECT V.\"TS#\" AS \"TS#\", U.USER_ID AS \"USER#\", Q.MAX_BLOCKS AS MAXBLOCKS, "
+                           "Q.BLOCKS AS BLOCKS FROM main.DBA_TS_QUOTAS Q JOIN main.DBA_USERS U ON U.USERNAME = Q.USERNAME "
+                           "JOIN main.V$TABLESPACE V ON V.NAME = Q.TABLESPACE_NAME%1%2")
+                .arg(own, d->ver >= 10010000 ? QStringLiteral(" WHERE COALESCE(Q.DROPPED, 'NO') = 'NO'") : QString()));
+    d->mainTables.insert(QStringLiteral("TS$"));
+    d->mainTables.insert(QStringLiteral("TSQ$"));
+  }
+  // the monitor's views for everyone (from 19c): a SYSDBA session sees every
+  // monitored statement, any other only those its user's sessions ran, and
+  // the plans of those statements
+  if (d->ver >= 19000000) {
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"V$ALL_SQL_MONITOR\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"V$ALL_SQL_MONITOR\" AS SELECT * FROM main.\"V$SQL_MONITOR\" "
+                           "WHERE SYS_CONTEXT('USERENV', 'ISDBA') = 'TRUE' OR USERNAME = kx_user()"));
+    d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"V$ALL_SQL_PLAN\""));
+    d->exec(QStringLiteral("CREATE VIEW main.\"V$ALL_SQL_PLAN\" AS SELECT * FROM main.\"V$SQL_PLAN\" "
+                           "WHERE SYS_CONTEXT('USERENV', 'ISDBA') = 'TRUE' OR SQL_ID IN (SELECT M.SQL_ID FROM main.\"V$ALL_SQL_MONITOR\" M)"));
+    d->mainTables.insert(QStringLiteral("V$ALL_SQL_MONITOR"));
+    d->mainTables.insert(QStringLiteral("V$ALL_SQL_PLAN"));
+  }
   // a few of the instance's background processes, each with its session
   static const char* const procs[] = {"PMON", "PSP0", "DBW0", "LGWR", "CKPT", "SMON", "RECO"};
   int sid = 1;

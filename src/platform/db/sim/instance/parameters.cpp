@@ -2,6 +2,7 @@
 // and the server parameter file's (V$SPPARAMETER).
 #include "platform/db/dberror.h"
 #include "platform/db/sim/instance/live.h"
+#include "platform/db/sim/instance/pluggable.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/security/simprivs.h"
 #include <QRegularExpression>
@@ -110,6 +111,142 @@ bool alterSystemSet(Server::Impl* d, const QString& user, const QString& sql) {
              {name, value.isEmpty() ? QString() : value, comment.isEmpty() ? QString() : comment});
   }
   return true;
+}
+
+namespace {
+
+// The parameters a session sets for itself that the stand-in checks by
+// Oracle's rules: their values, the error a wrong one gets, and how
+// V$PARAMETER shows them. DB_CREATE_FILE_DEST and the NLS and time-zone
+// settings are the driver's and the containers' own.
+struct SesParam {
+  const char* name;
+  enum Kind { Choice, Range, Boolean, Plscope, Warnings } kind;
+  const char* choices;   // Choice: the values, as ORA-00096 lists them
+  int low, high;         // Range
+};
+
+const SesParam kSesParams[] = {
+    {"cursor_sharing", SesParam::Choice, "EXACT, FORCE", 0, 0},
+    {"optimizer_mode", SesParam::Choice, "first_rows_1000, first_rows_100, first_rows_10, first_rows_1, first_rows, all_rows", 0, 0},
+    {"plscope_settings", SesParam::Plscope, nullptr, 0, 0},
+    {"plsql_code_type", SesParam::Choice, "INTERPRETED, NATIVE", 0, 0},
+    {"plsql_optimize_level", SesParam::Range, nullptr, 0, 3},
+    {"plsql_warnings", SesParam::Warnings, nullptr, 0, 0},
+    {"sort_area_size", SesParam::Range, nullptr, 0, 0},
+    {"statistics_level", SesParam::Choice, "BASIC, TYPICAL, ALL", 0, 0},
+    {"timed_statistics", SesParam::Boolean, nullptr, 0, 0},
+};
+
+const SesParam* sesParam(const QString& lowerName) {
+  for (const SesParam& p : kSesParams)
+    if (lowerName == QLatin1String(p.name)) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
+bool sessionParameter(Server::Impl* d, Server::Impl::Ctx* c, const QString& name, const QString& valueIn, const QString& sql) {
+  const QString lower = name.toLower();
+  const ParRow row = parRow(d->db, lower);
+  const SesParam* p = sesParam(lower);
+  if (!p) {
+    if (!row.found) return false;
+    // a parameter the server has that ALTER SESSION may not change
+    sqlite3_stmt* st = nullptr;
+    bool ses = false;
+    if (sqlite3_prepare_v2(d->db, "SELECT ISSES_MODIFIABLE FROM main.V$SYSTEM_PARAMETER WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray n = lower.toUtf8();
+      sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+      ses = sqlite3_step(st) == SQLITE_ROW && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == QLatin1String("TRUE");
+    }
+    sqlite3_finalize(st);
+    if (!ses) parError(2096, QStringLiteral("specified initialization parameter is not modifiable with this option"), sql);
+    return false;
+  }
+  if (!row.found) return false;   // not a parameter of this release
+  QString value = valueIn.trimmed();
+  switch (p->kind) {
+    case SesParam::Choice: {
+      QString choices = QLatin1String(p->choices);
+      // SIMILAR was taken until 12.1
+      if (lower == QLatin1String("cursor_sharing") && d->ver < 12010000) choices = QStringLiteral("SIMILAR, EXACT, FORCE");
+      const QStringList among = choices.split(QStringLiteral(", "));
+      bool ok = false;
+      for (const QString& a : among) ok = ok || a.compare(value, Qt::CaseInsensitive) == 0;
+      if (!ok)
+        parError(96, QStringLiteral("invalid value %1 for parameter %2, must be from among %3").arg(value, lower, choices), sql);
+      value = value.toUpper();
+      break;
+    }
+    case SesParam::Range: {
+      qint64 n = 0;
+      if (!parInteger(value, false, n)) parError(2017, QStringLiteral("integer value required"), sql);
+      if (p->high > p->low && (n < p->low || n > p->high))
+        parError(68, QStringLiteral("invalid value %1 for parameter %2, must be between %3 and %4").arg(value, lower).arg(p->low).arg(p->high), sql);
+      value = QString::number(n);
+      break;
+    }
+    case SesParam::Boolean:
+      value = value.toUpper();
+      if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE"))
+        parError(96, QStringLiteral("invalid value %1 for parameter %2, must be from among TRUE, FALSE").arg(value, lower), sql);
+      break;
+    case SesParam::Plscope: {
+      // IDENTIFIERS:{ALL|NONE}, and from 12.2 STATEMENTS:{ALL|NONE} and IDENTIFIERS:PUBLIC|SQL|PLSQL
+      QStringList parts;
+      bool collects = false;
+      for (QString clause : value.split(u',')) {
+        clause = clause.trimmed().toUpper().remove(u' ');
+        const int colon = clause.indexOf(u':');
+        const QString what = clause.left(colon), how = clause.mid(colon + 1);
+        const bool later = d->ver >= 12020000;
+        const bool valid = colon > 0 &&
+                           ((what == QLatin1String("IDENTIFIERS") &&
+                             (how == QLatin1String("ALL") || how == QLatin1String("NONE") ||
+                              (later && (how == QLatin1String("PUBLIC") || how == QLatin1String("SQL") || how == QLatin1String("PLSQL"))))) ||
+                            (later && what == QLatin1String("STATEMENTS") && (how == QLatin1String("ALL") || how == QLatin1String("NONE"))));
+        if (!valid) parError(39968, QStringLiteral("invalid value for parameter PLSCOPE_SETTINGS"), sql);
+        collects = collects || how != QLatin1String("NONE");
+        parts << clause;
+      }
+      // the stand-in keeps no identifier data: a setting that collects it would leave ALL_IDENTIFIERS empty
+      if (collects)
+        throw EOCINativeException(3001, EOCINativeException::format(3001, QStringLiteral("unimplemented feature: PLSCOPE_SETTINGS collecting identifier "
+                                                                                         "or statement data is not supported by the stand-in server")),
+                                  -1, sql);
+      value = parts.join(QStringLiteral(", "));
+      break;
+    }
+    case SesParam::Warnings: {
+      // one clause over every category; finer settings are refused
+      const QString v = value.toUpper().remove(u' ');
+      if (v != QLatin1String("ENABLE:ALL") && v != QLatin1String("DISABLE:ALL") && v != QLatin1String("ERROR:ALL"))
+        throw EOCINativeException(3001, EOCINativeException::format(3001, QStringLiteral("unimplemented feature: PLSQL_WARNINGS other than ENABLE:ALL, "
+                                                                                         "DISABLE:ALL or ERROR:ALL is not supported by the stand-in server")),
+                                  -1, sql);
+      value = v;
+      break;
+    }
+  }
+  if (c) c->parameters[lower] = value;
+  return true;
+}
+
+void sessionParameterRows(Server::Impl* d, const Server::Impl::Ctx& c) {
+  for (const SesParam& p : kSesParams) {
+    const QString name = QLatin1String(p.name);
+    const auto it = c.parameters.find(name);
+    if (it != c.parameters.end()) {
+      parRun(d->db, "UPDATE main.V$PARAMETER SET VALUE = ?2, DISPLAY_VALUE = ?2, ISMODIFIED = 'MODIFIED' WHERE NAME = ?1", {name, it->second});
+    } else {
+      parRun(d->db, "UPDATE main.V$PARAMETER SET VALUE = (SELECT S.VALUE FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1), "
+                    "DISPLAY_VALUE = (SELECT S.DISPLAY_VALUE FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1), "
+                    "ISMODIFIED = (SELECT CASE S.ISMODIFIED WHEN 'MODIFIED' THEN 'SYSTEM_MOD' ELSE S.ISMODIFIED END "
+                    "FROM main.V$SYSTEM_PARAMETER S WHERE S.NAME = ?1) WHERE NAME = ?1 AND ISMODIFIED = 'MODIFIED'",
+             {name});
+    }
+  }
 }
 
 void fillParameterFile(Server::Impl* d) {

@@ -10,9 +10,11 @@
 // directory objects lies in it, and a file written by an unplug is kept in
 // the store. Where no exact answer was found the statement is refused.
 #include "platform/db/sim/instance/pluggable.h"
+#include "platform/db/sim/instance/live.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/words.h"
 #include "platform/db/sim/security/simprivs.h"
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -365,71 +367,22 @@ QString sessionValue(Server::Impl* d, const Server::Impl::Ctx& c, const QString&
   return s.step() && !s.null(0) ? s.t(0) : QString();
 }
 
-// The statement's words: names upper-cased unless quoted, strings unquoted.
-struct PdbWord {
-  QString t;
-  lex::Tok k;
-};
-
-struct PdbWords {
-  std::vector<PdbWord> w;
-  size_t i = 0;
-  const QString& sql;
-  explicit PdbWords(const QString& s) : sql(s) {
-    for (const auto& tok : lex::tokenize(s)) {
-      if (tok.kind == lex::Tok::Space || tok.kind == lex::Tok::Comment || tok.kind == lex::Tok::End) continue;
-      QString t = tok.text(s);
-      if (tok.kind == lex::Tok::Ident) t = t.toUpper();
-      else if (tok.kind == lex::Tok::QIdent) t = t.mid(1, t.size() - 2);
-      else if (tok.kind == lex::Tok::String) t = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-      w.push_back({t, tok.kind});
-    }
-    if (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
-  }
-  bool end() const { return i >= w.size(); }
-  bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
-  bool at(const char* kw) const { return is(kw, i); }
-  bool eat(const char* kw) {
-    if (!at(kw)) return false;
-    ++i;
-    return true;
-  }
-  bool eatOp(const char* op) {
-    if (!end() && w[i].k == lex::Tok::Op && w[i].t == QLatin1String(op)) {
-      ++i;
-      return true;
-    }
-    return false;
-  }
-  bool isName() const { return !end() && (w[i].k == lex::Tok::Ident || w[i].k == lex::Tok::QIdent); }
+// The statement's words, with the errors of these statements.
+struct PdbWords : Words {
+  using Words::Words;
   QString name() {
     if (!isName()) pdbOra(65000, QStringLiteral("missing or invalid pluggable database name"), sql);
     return w[i++].t;
   }
   QString string(const QString& what) {
-    if (end() || w[i].k != lex::Tok::String) pdbRefuse(what, sql);
+    if (!isString()) pdbRefuse(what, sql);
     return w[i++].t;
   }
   // integer [K | M | G | T | P | E] as bytes
   qint64 size(const QString& what) {
-    if (end() || w[i].k != lex::Tok::Number) pdbRefuse(what, sql);
-    QString t = w[i++].t.toUpper();
-    qint64 mul = 1;
-    if (!end() && w[i].k == lex::Tok::Ident && w[i].t.size() == 1 && QStringLiteral("KMGTPE").contains(w[i].t)) t += w[i++].t;
-    const QChar last = t.back();
-    if (last.isLetter()) {
-      mul = qint64(1) << (10 * (1 + QStringLiteral("KMGTPE").indexOf(last)));
-      t.chop(1);
-    }
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    if (!ok) pdbRefuse(what, sql);
-    return n * mul;
-  }
-  QString rest() const {
-    QStringList out;
-    for (size_t j = i; j < w.size() && out.size() < 3; ++j) out << w[j].t;
-    return out.join(u' ');
+    const std::optional<qint64> v = Words::size("KMGTPE");
+    if (!v) pdbRefuse(what, sql);
+    return *v;
   }
 };
 
@@ -745,10 +698,71 @@ void pluggableStart(Server::Impl* d) {
   makeViews(d);
 }
 
+namespace {
+
+// ALTER PLUGGABLE DATABASE [name] LOGGING | NOLOGGING | {ENABLE | DISABLE}
+// FORCE {LOGGING | NOLOGGING}, run in the PDB itself (SQL Language
+// Reference, ALTER PLUGGABLE DATABASE, prerequisites of pdb_settings_clauses):
+// ALTER DATABASE and RESTRICTED SESSION, the PDB open READ WRITE RESTRICTED.
+// False when the statement is no logging clause or not run inside a PDB.
+bool pdbLogging(Server::Impl* d, const Server::Impl::Ctx& c, PdbWords& w, const std::function<void(bool)>& finish) {
+  if (d->ver < 12010000 || d->settings.kind != DbKind::Pluggable) return false;
+  const auto isClause = [&](size_t at) { return w.is("LOGGING", at) || w.is("NOLOGGING", at) || w.is("ENABLE", at) || w.is("DISABLE", at); };
+  QString name = d->settings.pdbName;
+  if (!isClause(w.i)) {
+    if (!w.isName() || !isClause(w.i + 1)) return false;
+    name = w.name();
+  }
+  const QString& sql = w.sql;
+  QString column, value;   // the DBA_PDBS column and its new value
+  bool enable = false, force = false;
+  if (w.eat("LOGGING")) column = QStringLiteral("LOGGING"), value = QStringLiteral("LOGGING");
+  else if (w.eat("NOLOGGING")) column = QStringLiteral("LOGGING"), value = QStringLiteral("NOLOGGING");
+  else {
+    enable = w.eat("ENABLE");
+    if (!enable) w.eat("DISABLE");
+    if (!w.eat("FORCE")) pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE ... ") + w.rest(), sql);
+    force = true;
+    if (w.eat("LOGGING")) column = QStringLiteral("FORCE_LOGGING");
+    else if (w.eat("NOLOGGING")) column = QStringLiteral("FORCE_NOLOGGING");
+    else pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE ... FORCE ") + w.rest(), sql);
+    value = enable ? QStringLiteral("YES") : QStringLiteral("NO");
+  }
+  if (!w.end()) pdbRefuse(QStringLiteral("ALTER PLUGGABLE DATABASE ... ") + w.rest(), sql);
+  if (name != d->settings.pdbName) pdbRefuse(QStringLiteral("changing the settings of another pluggable database (%1)").arg(name), sql);
+  if (!privs::hasSystemPrivilege(d, c.user, QStringLiteral("ALTER DATABASE")) || !privs::hasSystemPrivilege(d, c.user, QStringLiteral("RESTRICTED SESSION")))
+    privs::raiseInsufficientPrivileges(sql);
+  if (!columnsOf(d, QStringLiteral("DBA_PDBS")).contains(column)) pdbRefuse(QStringLiteral("the logging clauses before DBA_PDBS shows them"), sql);
+  PdbStmt st(d, QStringLiteral("SELECT V.OPEN_MODE, V.RESTRICTED, P.LOGGING, P.FORCE_LOGGING, P.FORCE_NOLOGGING FROM main.V$PDBS V "
+                               "JOIN main.DBA_PDBS P ON P.PDB_NAME = V.NAME WHERE V.NAME = ?1"),
+             {name});
+  if (!st.step()) pdbRefuse(QStringLiteral("naming a pluggable database (%1) the container does not have").arg(name), sql);
+  const QString openMode = st.t(0), restricted = st.t(1), logging = st.t(2), forceLogging = st.t(3), forceNoLogging = st.t(4);
+  if (openMode != QLatin1String("READ WRITE") || restricted != QLatin1String("YES"))
+    pdbOra(65045, QStringLiteral("pluggable database not in a restricted mode"), sql);
+  if (!force) {
+    if (logging == value)
+      pdbOra(65154, QStringLiteral("specified logging attribute for the pluggable database is same as the current attribute value"), sql);
+  } else {
+    const bool on = (column == QLatin1String("FORCE_LOGGING") ? forceLogging : forceNoLogging) == QLatin1String("YES");
+    const bool other = (column == QLatin1String("FORCE_LOGGING") ? forceNoLogging : forceLogging) == QLatin1String("YES");
+    // enabling against the other force mode, or disabling what is not enabled
+    if ((enable && other) || (!enable && !on)) pdbOra(65178, QStringLiteral("invalid logging mode specified for the pluggable database"), sql);
+    if (enable && on) pdbRefuse(QStringLiteral("enabling a force logging mode that is already enabled"), sql);
+  }
+  if (finish) finish(true);
+  pdbExec(d, QStringLiteral("UPDATE main.DBA_PDBS SET \"%1\" = ?2 WHERE PDB_NAME = ?1").arg(column), {name, value});
+  return true;
+}
+
+}  // namespace
+
 bool pluggableDdl(Server::Impl* d, const Server::Impl::Ctx& c, const QString& sql, const std::function<void(bool)>& finish) {
   PdbWords w(sql);
   if (!(w.is("PLUGGABLE", 1) && w.is("DATABASE", 2))) return false;
   if (w.is("ALTER", 0)) {
+    w.i = 3;
+    if (pdbLogging(d, c, w, finish)) return true;
     w.i = 3;
     alterPluggable(d, c, w, finish);
     return true;
@@ -780,6 +794,7 @@ bool setSessionParameter(Server::Impl* d, Server::Impl::Ctx& c, const QString& n
 
 void sessionParameterView(Server::Impl* d, const Server::Impl::Ctx& c, const QString& translatedSql) {
   if (!translatedSql.contains(QLatin1String("V$PARAMETER"), Qt::CaseInsensitive)) return;
+  sessionParameterRows(d, c);
   for (const char* p : {"db_create_file_dest"}) {
     const QString name = QLatin1String(p);
     const auto it = c.parameters.find(name);

@@ -27,4 +27,12 @@ bool setSessionParameter(Server::Impl* d, Server::Impl::Ctx& c, const QString& n
 // V$PARAMETER shows the reading session's values of those parameters.
 void sessionParameterView(Server::Impl* d, const Server::Impl::Ctx& c, const QString& translatedSql);
 
+// ALTER SESSION SET of an initialization parameter the stand-in checks
+// (instance/parameters.cpp):
+// ORA-02096 for one a session may not change, Oracle's error for a wrong
+// value; records it in `c` (when given). False for a name it does not know.
+bool sessionParameter(Server::Impl* d, Server::Impl::Ctx* c, const QString& name, const QString& value, const QString& sql);
+// V$PARAMETER as the reading session sees those parameters.
+void sessionParameterRows(Server::Impl* d, const Server::Impl::Ctx& c);
+
 }  // namespace kx::db::sim::instance

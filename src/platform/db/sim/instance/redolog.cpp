@@ -187,7 +187,30 @@ void makeCdbViews(Server::Impl* d) {
   for (const char* base : {"OBJECTS", "TABLES", "MVIEWS", "TAB_PARTITIONS", "TAB_SUBPARTITIONS", "TABLESPACES"}) {
     const QString cdb = QStringLiteral("CDB_") + QLatin1String(base);
     d->exec(QStringLiteral("DROP VIEW IF EXISTS main.\"%1\"").arg(cdb));
-    d->exec(QStringLiteral("CREATE VIEW main.\"%1\" AS SELECT V.*, %2 AS CON_ID FROM main.\"DBA_%3\" V").arg(cdb).arg(con).arg(QLatin1String(base)));
+    QString others;
+    if (d->settings.kind == DbKind::Container && QLatin1String(base) == QLatin1String("TABLESPACES")) {
+      // the root's tablespaces and those of every open PDB (the seed is open
+      // read only); a PDB's tablespace takes the attributes of the root's of
+      // the same name, as the seed and its copies were made from it
+      QStringList cols;
+      RedoStmt info(d->db, QStringLiteral("SELECT name FROM pragma_table_info('DBA_TABLESPACES')"));
+      while (info.step()) {
+        const QString c = info.t(0);
+        QString e = QStringLiteral("R.\"%1\"").arg(c);
+        if (c == QLatin1String("TABLESPACE_NAME")) e = QStringLiteral("T.NAME");
+        else if (c == QLatin1String("BIGFILE")) e = QStringLiteral("T.BIGFILE");
+        else if (c == QLatin1String("STATUS")) e = QStringLiteral("'ONLINE'");
+        else if (c == QLatin1String("BLOCK_SIZE")) e = QStringLiteral("COALESCE(R.BLOCK_SIZE, 8192)");
+        else if (c == QLatin1String("CONTENTS"))
+          e = QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM main.\"kx$pdb_files\" F WHERE F.CON_ID = T.CON_ID AND F.TABLESPACE_NAME = T.NAME "
+                             "AND F.TEMP = 1) THEN 'TEMPORARY' ELSE COALESCE(R.CONTENTS, 'PERMANENT') END");
+        cols << e + QStringLiteral(" AS \"%1\"").arg(c);
+      }
+      others = QStringLiteral(" UNION ALL SELECT %1, T.CON_ID AS CON_ID FROM main.V$TABLESPACE T JOIN main.V$PDBS P ON P.CON_ID = T.CON_ID "
+                              "AND P.OPEN_MODE <> 'MOUNTED' LEFT JOIN main.DBA_TABLESPACES R ON R.TABLESPACE_NAME = T.NAME WHERE T.CON_ID > 1")
+                   .arg(cols.join(QStringLiteral(", ")));
+    }
+    d->exec(QStringLiteral("CREATE VIEW main.\"%1\" AS SELECT V.*, %2 AS CON_ID FROM main.\"DBA_%3\" V%4").arg(cdb).arg(con).arg(QLatin1String(base), others));
     d->mainTables.insert(cdb);
   }
 }

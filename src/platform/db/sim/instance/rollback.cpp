@@ -6,6 +6,7 @@
 #include "platform/db/sim/dictionary/dictionary.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/instance/words.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/security/simprivs.h"
 #include <QVariant>
@@ -95,27 +96,9 @@ QVariantList rbRow(Server::Impl* d, const char* sql, const QVariantList& args = 
   return out;
 }
 
-// The statement's words: names upper-cased unless quoted, numbers and
-// operators as written.
-struct RbWord {
-  QString t;
-  lex::Tok k;
-};
-
-struct RbWords {
-  std::vector<RbWord> w;
-  size_t i = 0;
-  const QString& sql;
-  explicit RbWords(const QString& s) : sql(s) {
-    for (const auto& tok : lex::tokenize(s)) {
-      if (tok.kind == lex::Tok::Space || tok.kind == lex::Tok::Comment || tok.kind == lex::Tok::End) continue;
-      QString t = tok.text(s);
-      if (tok.kind == lex::Tok::Ident) t = t.toUpper();
-      else if (tok.kind == lex::Tok::QIdent) t = t.mid(1, t.size() - 2);
-      w.push_back({t, tok.kind});
-    }
-    if (!w.empty() && w.back().k == lex::Tok::Op && w.back().t == QLatin1String(";")) w.pop_back();
-  }
+// The statement's words, with the errors of these statements.
+struct RbWords : Words {
+  using Words::Words;
   // DDL ends the session's transaction once the statement has parsed (a
   // statement that does not parse leaves it open)
   std::function<void(bool)> finish;
@@ -123,30 +106,16 @@ struct RbWords {
     if (finish) finish(true);
     finish = nullptr;
   }
-  bool end() const { return i >= w.size(); }
-  bool is(const char* kw, size_t at) const { return at < w.size() && w[at].k == lex::Tok::Ident && w[at].t == QLatin1String(kw); }
-  bool eat(const char* kw) { if (is(kw, i)) { ++i; return true; } return false; }
-  bool eatOp(const char* op) {
-    if (!end() && w[i].k == lex::Tok::Op && w[i].t == QLatin1String(op)) { ++i; return true; }
-    return false;
-  }
   void need(const char* kw) { if (!eat(kw)) rbOra(905, QStringLiteral("missing keyword"), sql); }
   QString name(int code, const char* text) {
-    if (end() || (w[i].k != lex::Tok::Ident && w[i].k != lex::Tok::QIdent)) rbOra(code, QLatin1String(text), sql);
+    if (!isName()) rbOra(code, QLatin1String(text), sql);
     return w[i++].t;
   }
   // integer [K | M | G | T] as bytes
   qint64 size() {
-    if (end() || w[i].k != lex::Tok::Number) rbOra(2017, QStringLiteral("integer value required"), sql);
-    QString t = w[i++].t.toUpper();
-    QChar unit;
-    if (!t.isEmpty() && t.back().isLetter()) { unit = t.back(); t.chop(1); }
-    else if (!end() && w[i].k == lex::Tok::Ident && w[i].t.size() == 1 && QStringLiteral("KMGT").contains(w[i].t)) unit = w[i++].t[0];
-    bool ok = false;
-    qint64 v = t.toLongLong(&ok);
-    if (!ok) rbOra(2017, QStringLiteral("integer value required"), sql);
-    const int shift = unit == u'K' ? 10 : unit == u'M' ? 20 : unit == u'G' ? 30 : unit == u'T' ? 40 : 0;
-    return v << shift;
+    const std::optional<qint64> v = Words::size("KMGT");
+    if (!v) rbOra(2017, QStringLiteral("integer value required"), sql);
+    return *v;
   }
   qint64 integer() {
     if (end() || w[i].k != lex::Tok::Number) rbOra(2017, QStringLiteral("integer value required"), sql);
@@ -202,7 +171,7 @@ qint64 rbBlocks(qint64 bytes) { return (bytes + kRbBlock - 1) / kRbBlock; }
 
 // The V$ROLLSTAT and V$ROLLNAME rows of an online segment.
 void rbGoOnline(Server::Impl* d, qint64 usn, const QString& name) {
-  const QVariantList seg = rbRow(d, "SELECT BYTES, EXTENTS FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' AND SEGMENT_NAME = ?1", {name});
+  const QVariantList seg = rbRow(d, "SELECT BYTES, EXTENTS FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE IN ('ROLLBACK', 'TYPE2 UNDO') AND SEGMENT_NAME = ?1", {name});
   const QVariantList und = rbRow(d, "SELECT OPTIMAL FROM main.\"UNDO$\" WHERE \"US#\" = ?1", {usn});
   const qint64 bytes = seg.isEmpty() ? 0 : seg[0].toLongLong();
   const qint64 extents = seg.isEmpty() ? 0 : seg[1].toLongLong();
@@ -361,7 +330,7 @@ void rbAlter(Server::Impl* d, const QString& user, RbWords& w) {
       // to the size given, else OPTIMAL, else MINEXTENTS; never below MINEXTENTS
       // extents, and only whole extents go
       const QVariantList und = rbRow(d, "SELECT OPTIMAL FROM main.\"UNDO$\" WHERE \"US#\" = ?1", {seg.id});
-      const QVariantList cur = rbRow(d, "SELECT BYTES, EXTENTS FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'ROLLBACK' AND SEGMENT_NAME = ?1", {name});
+      const QVariantList cur = rbRow(d, "SELECT BYTES, EXTENTS FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE IN ('ROLLBACK', 'TYPE2 UNDO') AND SEGMENT_NAME = ?1", {name});
       if (cur.isEmpty() || cur[1].toLongLong() <= 0) break;
       const qint64 bytes = cur[0].toLongLong();
       const qint64 extents = cur[1].toLongLong();
@@ -390,6 +359,9 @@ void rbDrop(Server::Impl* d, const QString& user, RbWords& w) {
   w.parsed();
   privs::requireSystemPrivilege(d, user, QStringLiteral("DROP ROLLBACK SEGMENT"), w.sql);
   const RbSeg seg = rbFind(d, name, w.sql);
+  // the undo tablespace's own segments are the instance's
+  if (!rbRow(d, "SELECT 1 FROM main.DBA_SEGMENTS WHERE SEGMENT_TYPE = 'TYPE2 UNDO' AND SEGMENT_NAME = ?1", {name}).isEmpty())
+    rbOra(30025, QStringLiteral("DROP segment '%1' (in undo tablespace) not allowed").arg(name), w.sql);
   // only an offline segment goes; SYSTEM's is always online
   if (seg.status != QLatin1String("OFFLINE")) rbOra(1545, QStringLiteral("rollback segment '%1' specified not available").arg(name), w.sql);
   RbTxn txn(d);
@@ -429,6 +401,27 @@ void rollbackSegmentsStart(Server::Impl* d) {
             "VALUES ('SYS', 'SYSTEM', 'ROLLBACK', 'SYSTEM', 1, 128, 393216, 48, 6, 114688, 57344, 1, 32765, 0, 1)");
   rbExec(d, "INSERT INTO main.\"UNDO$\" (\"US#\", NAME, OPTIMAL) VALUES (0, 'SYSTEM', NULL)");
   rbGoOnline(d, 0, QStringLiteral("SYSTEM"));
+  // under automatic undo the instance keeps its own undo segments in the undo
+  // tablespace, owned by PUBLIC and online: ten at creation, _SYSSMUn$ before
+  // 11g and _SYSSMUn_<number>$ from 11g (the number is the server's own)
+  if (rbUndoMode(d) != QLatin1String("AUTO")) return;
+  const QVariantList f = rbRow(d, "SELECT F.FILE_ID, F.RELATIVE_FNO, F.TABLESPACE_NAME FROM main.DBA_DATA_FILES F JOIN main.DBA_TABLESPACES T "
+                                  "ON T.TABLESPACE_NAME = F.TABLESPACE_NAME WHERE T.CONTENTS = 'UNDO' ORDER BY F.FILE_ID");
+  if (f.isEmpty()) return;
+  const qint64 segBytes = 131072, initial = 131072, next = 65536;
+  for (int n = 1; n <= 10; ++n) {
+    const QString name = d->ver >= 11010000 ? QStringLiteral("_SYSSMU%1_%2$").arg(n).arg(1518548437u + 97u * unsigned(n)) : QStringLiteral("_SYSSMU%1$").arg(n);
+    const qint64 block = 128 + 16 * (n - 1);
+    rbExec(d, "INSERT INTO main.DBA_ROLLBACK_SEGS (SEGMENT_NAME, OWNER, TABLESPACE_NAME, SEGMENT_ID, FILE_ID, BLOCK_ID, INITIAL_EXTENT, NEXT_EXTENT, "
+              "MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, STATUS, RELATIVE_FNO) VALUES (?1, 'PUBLIC', ?2, ?3, ?4, ?5, ?6, ?7, 2, 32765, NULL, 'ONLINE', ?8)",
+           {name, f[2], n, f[0], block, initial, next, f[1]});
+    rbExec(d, "INSERT INTO main.DBA_SEGMENTS (OWNER, SEGMENT_NAME, SEGMENT_TYPE, TABLESPACE_NAME, HEADER_FILE, HEADER_BLOCK, BYTES, BLOCKS, EXTENTS, "
+              "INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, RELATIVE_FNO) "
+              "VALUES ('SYS', ?1, 'TYPE2 UNDO', ?2, ?3, ?4, ?5, ?6, 2, ?7, ?8, 2, 32765, NULL, ?9)",
+           {name, f[2], f[0], block, segBytes, segBytes / kRbBlock, initial, next, f[1]});
+    rbExec(d, "INSERT INTO main.\"UNDO$\" (\"US#\", NAME, OPTIMAL) VALUES (?1, ?2, NULL)", {n, name});
+    rbGoOnline(d, n, name);
+  }
 }
 
 }  // namespace instance

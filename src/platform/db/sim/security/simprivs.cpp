@@ -327,7 +327,9 @@ bool canReadDictionary(Server::Impl* d, const QString& user) {
 bool isPublicDictionaryView(const QString& name) {
   // V$ views granted to PUBLIC by the server's own scripts
   static const QSet<QString> open = {QStringLiteral("V$VERSION"), QStringLiteral("V$NLS_PARAMETERS"), QStringLiteral("V$NLS_VALID_VALUES"),
-                                     QStringLiteral("V$OPTION"), QStringLiteral("V$TIMEZONE_NAMES"), QStringLiteral("V$OBJECT_USAGE")};
+                                     QStringLiteral("V$OPTION"), QStringLiteral("V$TIMEZONE_NAMES"), QStringLiteral("V$OBJECT_USAGE"),
+                                     // the views of one's own monitored statements
+                                     QStringLiteral("V$ALL_SQL_MONITOR"), QStringLiteral("V$ALL_SQL_PLAN")};
   if (open.contains(name)) return true;
   // SYS's own tables (OBJ$, FILEXT$) too
   return !(name.startsWith(QLatin1String("DBA_")) || name.startsWith(QLatin1String("V$")) || name.startsWith(QLatin1String("GV$")) ||
