@@ -10,14 +10,17 @@
 #include "platform/db/sim/simimpl.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <set>
 #include <stdexcept>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 using namespace kx::db;
@@ -189,22 +192,35 @@ TEST(StoreCrash, KilledAtRandomMomentsKeepsEveryCommitAndNoHalfTransaction) {
       QDir(home.path() + QStringLiteral("/sample")).removeRecursively();
       QFile::remove(home.path() + QStringLiteral("/acks.txt"));
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kDirVar), home.path());
-    env.insert(QStringLiteral("KX_SIM_CRASH_SEED"), QString::number(k));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StoreCrashChild.Work")});
-    ASSERT_TRUE(child.waitForStarted());
-    QThread::msleep(100 + rnd.bounded(900));
-    if (child.state() != QProcess::Running) {
-      child.waitForFinished();
-      FAIL() << "the child stopped on its own: " << child.exitCode();
+    // A plain fork and exec: QProcess starts its child through clone(),
+    // which ThreadSanitizer does not follow, and its view of this process's
+    // locks was wrong after it.
+    const QByteArray exe = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray filter("--gtest_filter=StoreCrashChild.Work");
+    std::vector<QByteArray> envText;
+    for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList())
+      if (!e.startsWith(QLatin1String(kDirVar) + u'=') && !e.startsWith(QLatin1String("KX_SIM_CRASH_SEED="))) envText.push_back(e.toLocal8Bit());
+    envText.push_back(QByteArray(kDirVar) + '=' + home.path().toLocal8Bit());
+    envText.push_back("KX_SIM_CRASH_SEED=" + QByteArray::number(k));
+    std::vector<char*> envp;
+    for (QByteArray& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>(filter.constData()), nullptr};
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(devNull, 1);
+      ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
     }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
+    ::close(devNull);
+    ASSERT_GT(pid, 0);
+    QThread::msleep(100 + rnd.bounded(900));
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the child stopped on its own: " << status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
     verifyStore(home.path(), k + 1);
     if (HasFatalFailure()) return;
   }
