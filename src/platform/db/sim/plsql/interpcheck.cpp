@@ -1,5 +1,6 @@
 #include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sim/plsql/debug.h"
 #include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sqllex.h"
 #include <QRegularExpression>
