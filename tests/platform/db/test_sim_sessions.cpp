@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include "simfixture.h"
+#include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/store/storefile.h"
+#include <utime.h>
+#include <ctime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -423,4 +427,56 @@ TEST(SampleStore, ReopensAfterDdlChangedATableATransactionHadChanged) {
   ASSERT_NO_THROW(server = sim::makeSampleServer(st));
   EXPECT_TRUE(server->reopened());
   EXPECT_EQ(countOf(server, QStringLiteral("IMAGES2"), QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE LOC = 'KYOTO' AND MANAGER IS NULL")), 1);
+}
+
+namespace {
+// A store folder's lock file as a process would have left it some time ago.
+void makeLockFile(const QString& dir, int secondsAgo) {
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString lock = dir + QStringLiteral("/kestrix.lock");
+  QFile f(lock);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const time_t then = ::time(nullptr) - secondsAgo;
+  struct utimbuf times {then, then};
+  ASSERT_EQ(::utime(QFile::encodeName(lock).constData(), &times), 0);
+}
+}  // namespace
+
+// Scratch stores left by killed or aborted processes are removed; a folder in
+// use, one just being made and anything not a scratch store stay.
+TEST(ScratchStore, OnlyAbandonedFoldersAreRemoved) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString b = base.path();
+  makeLockFile(b + QStringLiteral("/kxsim-dead"), 600);
+  makeLockFile(b + QStringLiteral("/kxsim-held"), 600);
+  makeLockFile(b + QStringLiteral("/kxsim-fresh"), 0);
+  makeLockFile(b + QStringLiteral("/other-dead"), 600);
+  ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/kxsim-nolock")));
+  QFile(b + QStringLiteral("/kxsim-dead/main.db")).open(QIODevice::WriteOnly);
+  const int held = sim::store::holdFolder(b + QStringLiteral("/kxsim-held"));
+  ASSERT_GE(held, 0);
+
+  sim::store::removeAbandonedScratch(b, QStringLiteral("kxsim-*"));
+  sim::store::releaseFolder(held);
+
+  EXPECT_FALSE(QFileInfo::exists(b + QStringLiteral("/kxsim-dead")));
+  for (const char* kept : {"kxsim-held", "kxsim-fresh", "kxsim-nolock", "other-dead"})
+    EXPECT_TRUE(QFileInfo::exists(b + u'/' + QString::fromLatin1(kept))) << kept;
+}
+
+// A running server's scratch store is held, so no other process sweeps it away.
+TEST(ScratchStore, RunningServersFolderIsKept) {
+  auto server = sim::makeSampleServer(sim::ServerSettings());
+  const QFileInfo dir(server->impl()->dir);
+  ASSERT_TRUE(dir.isDir());
+  const time_t then = ::time(nullptr) - 600;
+  struct utimbuf times {then, then};
+  ASSERT_EQ(::utime(QFile::encodeName(dir.filePath() + QStringLiteral("/kestrix.lock")).constData(), &times), 0);
+  sim::store::removeAbandonedScratch(dir.path(), dir.fileName());
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath() + QStringLiteral("/main.db")));
+  // and it goes with the server
+  server.reset();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath()));
 }

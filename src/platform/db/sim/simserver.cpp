@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <limits>
+#include <mutex>
 
 namespace kx::db::sim {
 
@@ -558,9 +559,16 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
     // a RAM-backed folder when there is one: tests make many servers
     const QString shm = QStringLiteral("/dev/shm");
     const QFileInfo fi(shm);
-    d->tmp = std::make_unique<QTemporaryDir>((fi.isDir() && fi.isWritable() ? shm : QDir::tempPath()) + QStringLiteral("/kxsim-XXXXXX"));
+    const QString base = fi.isDir() && fi.isWritable() ? shm : QDir::tempPath();
+    // a killed or aborted process never removes its scratch store, which
+    // would hold RAM until the machine restarts: the next process does
+    static std::once_flag swept;
+    std::call_once(swept, [&] { store::removeAbandonedScratch(base, QStringLiteral("kxsim-*")); });
+    d->tmp = std::make_unique<QTemporaryDir>(base + QStringLiteral("/kxsim-XXXXXX"));
     if (!d->tmp->isValid()) throw EDbError(QStringLiteral("the stand-in server could not make its store folder"));
     d->dir = d->tmp->path();
+    // held while this server lives, so the sweep above knows it is in use
+    d->folderLock = store::holdFolder(d->dir);
   } else {
     d->dir = s.storeFolder;
     if (!QDir().mkpath(d->dir)) throw EDbError(QStringLiteral("the stand-in server could not make its store folder %1").arg(d->dir));

@@ -1,5 +1,7 @@
 #include "platform/db/sim/store/storefile.h"
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -83,6 +85,19 @@ int holdFolder(const QString& dir) {
     return -1;
   }
   return fd;
+}
+
+void removeAbandonedScratch(const QString& base, const QString& pattern) {
+  const QDateTime fresh = QDateTime::currentDateTimeUtc().addSecs(-60);
+  const QFileInfoList dirs = QDir(base).entryInfoList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QFileInfo& fi : dirs) {
+    const QFileInfo lock(fi.filePath() + QStringLiteral("/kestrix.lock"));
+    if (!lock.exists() || lock.lastModified().toUTC() > fresh) continue;
+    const int held = holdFolder(fi.filePath());
+    if (held < 0) continue;  // a live server's
+    QDir(fi.filePath()).removeRecursively();
+    releaseFolder(held);
+  }
 }
 
 void releaseFolder(int handle) {

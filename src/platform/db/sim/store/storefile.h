@@ -30,4 +30,10 @@ QString storeInUseText(const QString& dir);
 int holdFolder(const QString& dir);
 void releaseFolder(int handle);
 
+// Removes scratch store folders under base (named by pattern) that a process
+// left behind when it was killed or aborted: a folder whose lock file nobody
+// holds and is older than a minute (a folder still being made has no lock
+// yet, or a fresh one). Folders without a lock file are left alone.
+void removeAbandonedScratch(const QString& base, const QString& pattern);
+
 }  // namespace kx::db::sim::store
