@@ -83,7 +83,7 @@ TfrmSQLCatch* TfrmSQLCatch::ShowWindow(IObjectListWindow* owner) {
   return w;
 }
 
-TfrmSQLCatch::TfrmSQLCatch(IObjectListWindow* owner) : TfrmMonitor(owner->Self()) {
+TfrmSQLCatch::TfrmSQLCatch(IObjectListWindow* owner) : TfrmTraceWindow(owner->Self()) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("SQLキャッチ"));
   resize(728, 351);
@@ -98,51 +98,13 @@ TfrmSQLCatch::TfrmSQLCatch(IObjectListWindow* owner) : TfrmMonitor(owner->Self()
 
 TfrmSQLCatch::~TfrmSQLCatch() = default;
 
-QString TfrmSQLCatch::database() const {
-  IObjectListWindow* o = OwnerLink();
-  return o ? o->DatabaseName() : QString();
-}
-
 void TfrmSQLCatch::build() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   BuildHeader(lay);
   tolOption->hide();
-  actStartTrace = AddCommand("actStartTrace", QStringLiteral("開始(&S)"), QStringLiteral("トレースを開始します。"),
-                             QStringLiteral("media-record"), 108);
-  actEndTrace = AddCommand("actEndTrace", QStringLiteral("停止(&E)"), QStringLiteral("トレースを終了します。"),
-                           QStringLiteral("media-playback-stop"), 109);
-  tolCmd->addSeparator();
-  actRefresh = AddCommand("actRefresh", QStringLiteral("表示(&V)"), QStringLiteral("トレース結果を表示します。"),
-                          QStringLiteral("view-refresh"), 86);
-  actSelectFolder = AddCommand(
-      "actSelectFolder", QStringLiteral("選択(&D)"),
-      QStringLiteral("トレースフォルダを選択します。|トレースファイルが格納されているフォルダを選択します。"),
-      QStringLiteral("folder-open"), 17);
-  actOutput = AddCommand("actOutput", QStringLiteral("出力(&P)"), QStringLiteral("表の結果を外部に出力します。"),
-                         QStringLiteral("document-save-as"), 36);
-  actExit = AddCommand("actExit", QStringLiteral("終了(&X)"), QStringLiteral("画面を閉じます。"),
-                       QStringLiteral("application-exit"), 42);
-  actExcel = MakeAction("actExcel", QStringLiteral("Excel出力"), QStringLiteral("Excel出力|実行結果をEXCELに出力します。"),
-                        QStringLiteral("x-office-spreadsheet"), 44);
-  actCopy = MakeAction("actCopy", QStringLiteral("クリップボード出力"),
-                       QStringLiteral("クリップボード出力|実行結果をクリップボードにコピーします。"),
-                       QStringLiteral("edit-copy"), 21);
-  popOutput = new QMenu(this);
-  popOutput->setObjectName(QStringLiteral("popOutput"));
-  popOutput->addAction(actExcel);
-  popOutput->addAction(actCopy);
-  if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput))) {
-    b->setMenu(popOutput);
-    b->setPopupMode(QToolButton::InstantPopup);
-  }
-  actExplan = MakeAction("actExplan", QStringLiteral("実行計画(&P)"),
-                         QStringLiteral("実行計画|トレース情報内で選択中のSQL文に対する実行計画を表示します。"),
-                         QStringLiteral("system-search"), 89);
-  actSQLCopy = MakeAction("actSQLCopy", QStringLiteral("SQL文をコピー(&C)"),
-                          QStringLiteral("SQL文をコピー|トレース情報内で選択中のSQL文を、クリップボードにコピーします。"),
-                          QStringLiteral("edit-copy"), 21);
+  AddTraceCommands(QStringLiteral("トレース結果を表示します。"));
 
   // Sessions, with what is read and how.
   auto* pnlSession = new QWidget(this);
@@ -230,18 +192,12 @@ void TfrmSQLCatch::build() {
     lstTrace->headerItem()->setToolTip(c, QString::fromUtf8(hints[c][0]));
     lstTrace->headerItem()->setStatusTip(c, QString::fromUtf8(hints[c][1]));
   }
-  popTrace = new QMenu(this);
-  popTrace->setObjectName(QStringLiteral("popTrace"));
-  popTrace->addAction(actExplan);
-  popTrace->addAction(actSQLCopy);
+  SetStatementList(lstTrace, colSQL);
   actIndexAdviser = new QAction(QStringLiteral("インデックスアドバイザ(&I)"), this);
   actIndexAdviser->setObjectName(QStringLiteral("actIndexAdviser"));
   actIndexAdviser->setToolTip(QStringLiteral("インデックスアドバイザ"));
   actIndexAdviser->setStatusTip(QStringLiteral("使用されているインデックスを調べ、最適なインデックスを作成します。"));
   popTrace->addAction(actIndexAdviser);
-  lstTrace->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lstTrace, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { popTrace->popup(lstTrace->viewport()->mapToGlobal(p)); });
 
   spl1 = new QSplitter(Qt::Vertical, this);
   spl1->setObjectName(QStringLiteral("spl1"));
@@ -250,23 +206,12 @@ void TfrmSQLCatch::build() {
   spl1->addWidget(WithSideBar(lstTrace, actExplan, actSQLCopy));
   lay->addWidget(spl1, 1);
 
-  const auto g = [this](auto fn) { return [this, fn] { ui::guarded([this, fn] { (this->*fn)(); }); }; };
-  connect(actStartTrace, &QAction::triggered, this,
-          [this] { ui::guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), TfrmTraceExec::emStart); }); });
-  connect(actEndTrace, &QAction::triggered, this,
-          [this] { ui::guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), TfrmTraceExec::emStop); }); });
-  connect(actRefresh, &QAction::triggered, this, [this] { ui::guarded([this] { Reload(this); }); });
-  connect(actSelectFolder, &QAction::triggered, this, [this] { ui::guarded([this] { actSelectFolderExecute(); }); });
-  connect(actExit, &QAction::triggered, this, &QWidget::close);
-  connect(actExplan, &QAction::triggered, this, g(&TfrmSQLCatch::actExplanExecute));
-  connect(actSQLCopy, &QAction::triggered, this, g(&TfrmSQLCatch::actSQLCopyExecute));
   connect(actIndexAdviser, &QAction::triggered, this, [this] {
     ui::guarded([this] {
       QTreeWidgetItem* it = lstTrace->currentItem();
       if (it && it->isSelected() && OwnerLink()) TfrmIndexAdviser::ShowWithStatement(OwnerLink(), it->text(colSQL));
     });
   });
-  connect(lstTrace, &QTreeWidget::itemDoubleClicked, this, g(&TfrmSQLCatch::actExplanExecute));
   connect(actCopy, &QAction::triggered, this,
           [this] { ui::guarded([this] { OutputClipboard(lstTrace, lstTrace->columnCount()); }); });
   connect(actExcel, &QAction::triggered, this, [this] {
@@ -281,21 +226,8 @@ void TfrmSQLCatch::build() {
       });
     });
   }
-  connect(lstTrace, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   UpdateActions();
 }
-
-void TfrmSQLCatch::UpdateActions() {
-  const bool selected = !lstTrace->selectedItems().isEmpty();
-  const bool rows = lstTrace->topLevelItemCount() > 0;
-  actExplan->setEnabled(selected);
-  actSQLCopy->setEnabled(selected);
-  actOutput->setEnabled(rows);
-  actExcel->setEnabled(rows);
-  actCopy->setEnabled(rows);
-}
-
-QDateTime TfrmSQLCatch::Threshold() const { return QDateTime(dtpFromDate->date(), dtpFromTime->time()); }
 
 void TfrmSQLCatch::rdoTraceModeClick() {
   const bool checks = rdoSelected->isChecked();
@@ -458,23 +390,6 @@ void TfrmSQLCatch::ShowTraceList() {
     rows << row;
   }
   lstTrace->addTopLevelItems(rows);
-}
-
-void TfrmSQLCatch::actExplanExecute() {
-  QTreeWidgetItem* it = lstTrace->currentItem();
-  if (!it || !it->isSelected() || !OwnerLink()) return;
-  sqlexec::TfrmSQL* w = sqlexec::TfrmSQL::ShowWindow(OwnerLink());
-  if (!w) return;
-  w->txtSQL()->SetText(it->text(colSQL));
-  w->btnExplan()->setChecked(true);
-  w->btnExplanClick();
-  w->actExecExecute();
-}
-
-void TfrmSQLCatch::actSQLCopyExecute() {
-  QTreeWidgetItem* it = lstTrace->currentItem();
-  if (!it || !it->isSelected()) return;
-  QApplication::clipboard()->setText(it->text(colSQL));
 }
 
 void TfrmSQLCatch::LoadLayout() {

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <memory>
 
-#include "monitor/monitorform.h"
+#include "monitor/tracewindow.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -25,7 +25,7 @@ namespace kx::monitor {
 // The stored trace folder of a database; empty when none.
 QString StoredTraceFolder(const QString& database);
 
-class TfrmSQLCatch : public TfrmMonitor {
+class TfrmSQLCatch : public TfrmTraceWindow {
   Q_OBJECT
  public:
   static TfrmSQLCatch* ShowWindow(IObjectListWindow* owner);
@@ -36,17 +36,11 @@ class TfrmSQLCatch : public TfrmMonitor {
   enum { colTraceFile = 7 };
 
   QRadioButton *rdoAll = nullptr, *rdoSelected = nullptr;
-  QDateEdit* dtpFromDate = nullptr;
-  QTimeEdit* dtpFromTime = nullptr;
   QCheckBox* chkSummary = nullptr;
   TkxListView* lstSession = nullptr;
   TkxListView* lstTrace = nullptr;
   QToolButton *btnUser = nullptr, *btnBG = nullptr;
-  QSplitter* spl1 = nullptr;
-  QAction *actStartTrace = nullptr, *actEndTrace = nullptr, *actRefresh = nullptr, *actSelectFolder = nullptr,
-          *actOutput = nullptr, *actExit = nullptr, *actExplan = nullptr, *actSQLCopy = nullptr,
-          *actExcel = nullptr, *actCopy = nullptr, *actIndexAdviser = nullptr;
-  QMenu *popOutput = nullptr, *popTrace = nullptr;
+  QAction* actIndexAdviser = nullptr;
 
   void Reload(QObject* sender) override;
   void LoadLayout() override;
@@ -54,12 +48,7 @@ class TfrmSQLCatch : public TfrmMonitor {
   void ShowSessionList();
   void ShowTraceList();
   void rdoTraceModeClick();
-  // The folder selection; true when a folder was stored.
-  bool actSelectFolderExecute();
-  void actExplanExecute();
-  void actSQLCopyExecute();
-  void UpdateActions();
-  QDateTime Threshold() const;
+  bool actSelectFolderExecute() override;
 
  private:
   explicit TfrmSQLCatch(IObjectListWindow* owner);
@@ -67,7 +56,6 @@ class TfrmSQLCatch : public TfrmMonitor {
   // The folder of this run: the stored one, else one chosen now (not
   // stored); empty when the user cancelled.
   QString ResolveFolder();
-  QString database() const;
   void Bound() override;
 
   bool FRebound = false;  // a rebind reads only the sessions

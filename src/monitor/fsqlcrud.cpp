@@ -54,7 +54,7 @@ TfrmSQLCRUD* TfrmSQLCRUD::ShowWindow(IObjectListWindow* owner) {
   return w;
 }
 
-TfrmSQLCRUD::TfrmSQLCRUD(IObjectListWindow* owner) : TfrmMonitor(owner->Self()) {
+TfrmSQLCRUD::TfrmSQLCRUD(IObjectListWindow* owner) : TfrmTraceWindow(owner->Self()) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(kCaption);
   resize(728, 346);
@@ -67,52 +67,13 @@ TfrmSQLCRUD::TfrmSQLCRUD(IObjectListWindow* owner) : TfrmMonitor(owner->Self()) 
 
 TfrmSQLCRUD::~TfrmSQLCRUD() = default;
 
-QString TfrmSQLCRUD::database() const {
-  IObjectListWindow* o = OwnerLink();
-  return o ? o->DatabaseName() : QString();
-}
-
 void TfrmSQLCRUD::build() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   BuildHeader(lay);
   tolOption->hide();
-  actStartTrace = AddCommand("actStartTrace", QStringLiteral("開始(&S)"), QStringLiteral("トレースを開始します。"),
-                             QStringLiteral("media-record"), 108);
-  actEndTrace = AddCommand("actEndTrace", QStringLiteral("停止(&E)"), QStringLiteral("トレースを終了します。"),
-                           QStringLiteral("media-playback-stop"), 109);
-  tolCmd->addSeparator();
-  actRefresh = AddCommand("actRefresh", QStringLiteral("表示(&V)"),
-                          QStringLiteral("トレースデータを元に、テーブル別のSQL文を表示します。"),
-                          QStringLiteral("view-refresh"), 86);
-  actSelectFolder = AddCommand(
-      "actSelectFolder", QStringLiteral("選択(&D)"),
-      QStringLiteral("トレースフォルダを選択します。|トレースファイルが格納されているフォルダを選択します。"),
-      QStringLiteral("folder-open"), 17);
-  actOutput = AddCommand("actOutput", QStringLiteral("出力(&P)"), QStringLiteral("表の結果を外部に出力します。"),
-                         QStringLiteral("document-save-as"), 36);
-  actExit = AddCommand("actExit", QStringLiteral("終了(&X)"), QStringLiteral("画面を閉じます。"),
-                       QStringLiteral("application-exit"), 42);
-  actExcel = MakeAction("actExcel", QStringLiteral("Excel出力"), QStringLiteral("Excel出力|実行結果をEXCELに出力します。"),
-                        QStringLiteral("x-office-spreadsheet"), 44);
-  actCopy = MakeAction("actCopy", QStringLiteral("クリップボード出力"),
-                       QStringLiteral("クリップボード出力|実行結果をクリップボードにコピーします。"),
-                       QStringLiteral("edit-copy"), 21);
-  popOutput = new QMenu(this);
-  popOutput->setObjectName(QStringLiteral("popOutput"));
-  popOutput->addAction(actExcel);
-  popOutput->addAction(actCopy);
-  if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput))) {
-    b->setMenu(popOutput);
-    b->setPopupMode(QToolButton::InstantPopup);
-  }
-  actExplan = MakeAction("actExplan", QStringLiteral("実行計画(&P)"),
-                         QStringLiteral("実行計画|トレース情報内で選択中のSQL文に対する実行計画を表示します。"),
-                         QStringLiteral("system-search"), 89);
-  actSQLCopy = MakeAction("actSQLCopy", QStringLiteral("SQL文をコピー(&C)"),
-                          QStringLiteral("SQL文をコピー|トレース情報内で選択中のSQL文を、クリップボードにコピーします。"),
-                          QStringLiteral("edit-copy"), 21);
+  AddTraceCommands(QStringLiteral("トレースデータを元に、テーブル別のSQL文を表示します。"));
 
   auto* pnlSessionListTop = new QWidget(this);
   pnlSessionListTop->setObjectName(QStringLiteral("pnlSessionListTop"));
@@ -172,13 +133,7 @@ void TfrmSQLCRUD::build() {
     lstCRUD->SetColumnAlignment(c, Qt::AlignCenter);
   }
   lstCRUD->header()->setStretchLastSection(true);
-  popTrace = new QMenu(this);
-  popTrace->setObjectName(QStringLiteral("popTrace"));
-  popTrace->addAction(actExplan);
-  popTrace->addAction(actSQLCopy);
-  lstCRUD->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lstCRUD, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { popTrace->popup(lstCRUD->viewport()->mapToGlobal(p)); });
+  SetStatementList(lstCRUD, colSQL);
 
   spl1 = new QSplitter(Qt::Horizontal, this);
   spl1->setObjectName(QStringLiteral("spl1"));
@@ -190,36 +145,13 @@ void TfrmSQLCRUD::build() {
   lay->addWidget(spl1, 1);
 
   const auto g = [this](auto fn) { return [this, fn] { ui::guarded([this, fn] { (this->*fn)(); }); }; };
-  connect(actStartTrace, &QAction::triggered, this,
-          [this] { ui::guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), TfrmTraceExec::emStart); }); });
-  connect(actEndTrace, &QAction::triggered, this,
-          [this] { ui::guarded([this] { TfrmTraceExec::ShowWindow(OwnerForm(), TfrmTraceExec::emStop); }); });
-  connect(actRefresh, &QAction::triggered, this, [this] { ui::guarded([this] { Reload(this); }); });
-  connect(actSelectFolder, &QAction::triggered, this, [this] { ui::guarded([this] { actSelectFolderExecute(); }); });
-  connect(actExit, &QAction::triggered, this, &QWidget::close);
-  connect(actExplan, &QAction::triggered, this, g(&TfrmSQLCRUD::actExplanExecute));
-  connect(actSQLCopy, &QAction::triggered, this, g(&TfrmSQLCRUD::actSQLCopyExecute));
-  connect(lstCRUD, &QTreeWidget::itemDoubleClicked, this, g(&TfrmSQLCRUD::actExplanExecute));
   connect(actCopy, &QAction::triggered, this, g(&TfrmSQLCRUD::actCopyExecute));
   connect(actExcel, &QAction::triggered, this, [this] {
     ui::guarded([this] { OutputExcel(this, lstCRUD, lstCRUD->columnCount(), QStringLiteral("TBLACCESS"), false); });
   });
   connect(cmbOwner, &QComboBox::activated, this, g(&TfrmSQLCRUD::cmbOwnerSelect));
-  connect(lstCRUD, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   UpdateActions();
 }
-
-void TfrmSQLCRUD::UpdateActions() {
-  const bool selected = !lstCRUD->selectedItems().isEmpty();
-  const bool rows = lstCRUD->topLevelItemCount() > 0;
-  actExplan->setEnabled(selected);
-  actSQLCopy->setEnabled(selected);
-  actOutput->setEnabled(rows);
-  actExcel->setEnabled(rows);
-  actCopy->setEnabled(rows);
-}
-
-QDateTime TfrmSQLCRUD::Threshold() const { return QDateTime(dtpFromDate->date(), dtpFromTime->time()); }
 
 bool TfrmSQLCRUD::actSelectFolderExecute() {
   const QString chosen =
@@ -363,23 +295,6 @@ void TfrmSQLCRUD::ShowCRUDList() {
   }
   lstCRUD->addTopLevelItems(items);
   lstCRUD->SortItems();
-}
-
-void TfrmSQLCRUD::actExplanExecute() {
-  QTreeWidgetItem* it = lstCRUD->currentItem();
-  if (!it || !it->isSelected() || !OwnerLink()) return;
-  sqlexec::TfrmSQL* w = sqlexec::TfrmSQL::ShowWindow(OwnerLink());
-  if (!w) return;
-  w->txtSQL()->SetText(it->text(colSQL));
-  w->btnExplan()->setChecked(true);
-  w->btnExplanClick();
-  w->actExecExecute();
-}
-
-void TfrmSQLCRUD::actSQLCopyExecute() {
-  QTreeWidgetItem* it = lstCRUD->currentItem();
-  if (!it || !it->isSelected()) return;
-  QApplication::clipboard()->setText(it->text(colSQL));
 }
 
 void TfrmSQLCRUD::actCopyExecute() {

@@ -7,7 +7,7 @@
 // ticked tables.
 #include <QDateTime>
 
-#include "monitor/monitorform.h"
+#include "monitor/tracewindow.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -22,7 +22,7 @@ class TkxComboBox;
 
 namespace kx::monitor {
 
-class TfrmSQLCRUD : public TfrmMonitor {
+class TfrmSQLCRUD : public TfrmTraceWindow {
   Q_OBJECT
  public:
   static TfrmSQLCRUD* ShowWindow(IObjectListWindow* owner);
@@ -30,17 +30,10 @@ class TfrmSQLCRUD : public TfrmMonitor {
 
   enum { colTable, colC, colR, colU, colD, colSQL };
 
-  QDateEdit* dtpFromDate = nullptr;
-  QTimeEdit* dtpFromTime = nullptr;
   QCheckBox* chkPerseSQL = nullptr;
   TkxComboBox* cmbOwner = nullptr;
   QListWidget* lstTable = nullptr;
   TkxListView* lstCRUD = nullptr;
-  QSplitter* spl1 = nullptr;
-  QAction *actStartTrace = nullptr, *actEndTrace = nullptr, *actRefresh = nullptr, *actSelectFolder = nullptr,
-          *actOutput = nullptr, *actExit = nullptr, *actExplan = nullptr, *actSQLCopy = nullptr,
-          *actExcel = nullptr, *actCopy = nullptr;
-  QMenu *popOutput = nullptr, *popTrace = nullptr;
 
   void Reload(QObject* sender) override;
   void LoadLayout() override;
@@ -49,17 +42,12 @@ class TfrmSQLCRUD : public TfrmMonitor {
   void ShowCRUDList();
   // The literal remover handed to the trace reading.
   void RemoveLiterals(QString& sql) const;
-  bool actSelectFolderExecute();
-  void actExplanExecute();
-  void actSQLCopyExecute();
+  bool actSelectFolderExecute() override;
   void actCopyExecute();
-  void UpdateActions();
-  QDateTime Threshold() const;
 
  private:
   explicit TfrmSQLCRUD(IObjectListWindow* owner);
   void build();
-  QString database() const;
   QString ResolveFolder();
   void Bound() override;
 

@@ -657,7 +657,7 @@ QString Server::setAsideFolder() const { return d->setAside; }
 
 void Server::addUser(const UserDef& u) {
   std::lock_guard<std::recursive_mutex> g(d->mu);
-  const QString name = u.name.toUpper() == u.name ? u.name : u.name;
+  const QString name = u.name;
   // the server keeps a verifier of the password, never the password
   const QString verifier = simPasswordVerifier(u.password, d->settings.caseSensitiveLogon);
   if (d->users.count(name)) {
