@@ -314,9 +314,7 @@ void TfrmJobChain::BuildCreate(QStringList& s) {
   if (!onDefinePage()) return;
   TJobStructure job;
   job.ChainInf.push_back(CurrentChain(false));
-  QString text;
-  GetJobSQL(text, sqlCreateChain, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateChain, job, dbVerEx());
 }
 
 void TfrmJobChain::BuildAlter(QStringList& s) {
@@ -324,10 +322,7 @@ void TfrmJobChain::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.ChainInf.push_back(CurrentChain(false));
   job.ChainInfOld.push_back(CurrentChain(true));
-  QString text;
-  GetJobSQL(text, sqlAlterChain, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterChain, job, dbVerEx(), true);
 }
 
 void TfrmJobChain::actDeleteExecute() {

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/credentialeditor.h"
 
@@ -153,9 +154,7 @@ TCredentialInf TfrmJobCredentials::CurrentCredential(bool old) const {
 void TfrmJobCredentials::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.CredentialsInf.push_back(CurrentCredential(false));
-  QString text;
-  GetJobSQL(text, sqlCreateCredentials, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateCredentials, job, dbVerEx());
 }
 
 void TfrmJobCredentials::BuildSourcePage(QStringList& s) {
@@ -169,32 +168,11 @@ void TfrmJobCredentials::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.CredentialsInf.push_back(CurrentCredential(false));
   job.CredentialsInfOld.push_back(CurrentCredential(true));
-  QString text;
-  GetJobSQL(text, sqlAlterCredentials, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterCredentials, job, dbVerEx(), true);
 }
 
 void TfrmJobCredentials::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("資格証明を削除しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.CredentialsInf.emplace_back();
-    job.CredentialsInf.back().sSchema = SchemaText();
-    job.CredentialsInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropCredentials, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("資格証明が削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("資格証明"), sqlDropCredentials, dbVerEx(), true, &TJobStructure::CredentialsInf);
 }
 
 }  // namespace kx::sched

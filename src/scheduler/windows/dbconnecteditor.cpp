@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/dbconnecteditor.h"
 
@@ -166,39 +167,18 @@ TDBConnectInf TfrmJobDBConnect::CurrentDestination(bool old) const {
 void TfrmJobDBConnect::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.DBConnectInf.push_back(CurrentDestination(false));
-  QString text;
-  GetJobSQL(text, sqlCreateDBConnect, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateDBConnect, job, dbVerEx());
 }
 
 void TfrmJobDBConnect::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.DBConnectInf.push_back(CurrentDestination(false));
   job.DBConnectInfOld.push_back(CurrentDestination(true));
-  QString text;
-  GetJobSQL(text, sqlAlterDBConnect, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterDBConnect, job, dbVerEx(), true);
 }
 
 void TfrmJobDBConnect::actDeleteExecute() {
-  if (IsNew()) return;
-  if (AppMessageBox(QStringLiteral("データベース接続先を削除しますか？"),
-                    ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.DBConnectInf.emplace_back();
-    job.DBConnectInf.back().sSchema = SchemaText();
-    job.DBConnectInf.back().sObject = NameText();
-    QString text;
-    GetJobSQL(text, sqlDropDBConnect, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("データベース接続先が削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("データベース接続先"), sqlDropDBConnect, dbVerEx(), false, &TJobStructure::DBConnectInf);
 }
 
 }  // namespace kx::sched

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/filewatchereditor.h"
 
@@ -299,42 +300,18 @@ TFileWatcherInf TfrmJobFileWatcher::CurrentWatcher(bool old) const {
 void TfrmJobFileWatcher::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.FileWatcherInf.push_back(CurrentWatcher(false));
-  QString text;
-  GetJobSQL(text, sqlCreateFileWatcher, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateFileWatcher, job, dbVerEx());
 }
 
 void TfrmJobFileWatcher::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.FileWatcherInf.push_back(CurrentWatcher(false));
   job.FileWatcherInfOld.push_back(CurrentWatcher(true));
-  QString text;
-  GetJobSQL(text, sqlAlterFileWatcher, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterFileWatcher, job, dbVerEx(), true);
 }
 
 void TfrmJobFileWatcher::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("ファイル・ウォッチャを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.FileWatcherInf.emplace_back();
-    job.FileWatcherInf.back().sSchema = SchemaText();
-    job.FileWatcherInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropFileWatcher, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("ファイル・ウォッチャが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("ファイル・ウォッチャ"), sqlDropFileWatcher, dbVerEx(), true, &TJobStructure::FileWatcherInf);
 }
 
 }  // namespace kx::sched

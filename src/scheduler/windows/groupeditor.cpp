@@ -22,6 +22,7 @@
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
 #include "scheduler/windows/grouplogic.h"
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 
 namespace kx::sched {
@@ -534,9 +535,7 @@ void TfrmJobGroup::BuildCreate(QStringList& s) {
   ui::WaitCursor wait;
   TJobStructure job;
   job.GroupInf.push_back(CurrentGroup());
-  QString text;
-  GetJobSQL(text, sqlCreateGroup, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateGroup, job, dbVerEx());
 }
 
 void TfrmJobGroup::BuildAlter(QStringList& s) {
@@ -577,32 +576,11 @@ void TfrmJobGroup::BuildAlter(QStringList& s) {
   q->close();
   old.wMemberInf.iMemberNum = int(old.wMemberInf.wDetails.size());
   job.GroupInfOld.push_back(old);
-  QString text;
-  GetJobSQL(text, sqlAlterGroup, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterGroup, job, dbVerEx(), true);
 }
 
 void TfrmJobGroup::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("グループを削除しますか？"), ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.GroupInf.emplace_back();
-    job.GroupInf.back().sSchema = SchemaText();
-    job.GroupInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropGroup, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("グループが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("グループ"), sqlDropGroup, dbVerEx(), true, &TJobStructure::GroupInf);
 }
 
 }  // namespace kx::sched

@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 
 namespace kx::sched {
@@ -142,42 +143,18 @@ TJobClassInf TfrmJobClass::CurrentClass(bool old) const {
 void TfrmJobClass::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.JobClassInf.push_back(CurrentClass(false));
-  QString text;
-  GetJobSQL(text, sqlCreateJobCls, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateJobCls, job, dbVerEx());
 }
 
 void TfrmJobClass::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.JobClassInf.push_back(CurrentClass(false));
   job.JobClassInfOld.push_back(CurrentClass(true));
-  QString text;
-  GetJobSQL(text, sqlAlterJobCls, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterJobCls, job, dbVerEx(), true);
 }
 
 void TfrmJobClass::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("ジョブクラスを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.JobClassInf.emplace_back();
-    job.JobClassInf.back().sSchema = SchemaText();
-    job.JobClassInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropJobCls, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("ジョブクラスが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("ジョブクラス"), sqlDropJobCls, dbVerEx(), true, &TJobStructure::JobClassInf);
 }
 
 }  // namespace kx::sched

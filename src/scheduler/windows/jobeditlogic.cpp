@@ -21,6 +21,13 @@ QStringList ScriptLines(const QString& text) {
   return lines;
 }
 
+void AppendJobBlock(QStringList& s, int kind, const TJobStructure& job, int dbVerEx, bool skipEmpty) {
+  QString text;
+  GetJobSQL(text, kind, job, dbVerEx);
+  if (skipEmpty && text.trimmed().isEmpty()) return;
+  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+}
+
 QStringList JobRunTimeItems(int dbVerEx) {
   QStringList out = {QStringLiteral("即時"), QStringLiteral("1回"), QStringLiteral("繰返し"), QStringLiteral("キュー")};
   if (dbVerEx > 11019999) out << QStringLiteral("ファイル・ウォッチャ");

@@ -16,6 +16,10 @@ namespace kx::sched {
 // The lines of a generated script (CR LF between them), without the empty
 // ones at its end.
 QStringList ScriptLines(const QString& text);
+// The calls GetJobSQL makes of kind for job, added to the script as one
+// block; nothing when skipEmpty and there are none (an alter that changes
+// nothing).
+void AppendJobBlock(QStringList& s, int kind, const TJobStructure& job, int dbVerEx, bool skipEmpty = false);
 QStringList JobRunTimeItems(int dbVerEx);
 // The item a dictionary SCHEDULE_TYPE loads into.
 QString JobRunTimeText(const QString& scheduleType);

@@ -902,9 +902,7 @@ TJobInf TfrmJob::CurrentJob(bool old) const {
 }
 
 void TfrmJob::appendCall(QStringList& s, int kind, const TJobStructure& job) const {
-  QString text;
-  GetJobSQL(text, kind, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, kind, job, dbVerEx());
 }
 
 void TfrmJob::BuildCreate(QStringList& s) {
@@ -955,10 +953,7 @@ void TfrmJob::BuildAlter(QStringList& s) {
   n.bArgUpd = n.wArgument.iArgumentNum != oldCount || valueChanged;
   job.JobInf.push_back(n);
   job.JobInfOld.push_back(o);
-  QString text;
-  GetJobSQL(text, sqlAlterJob, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterJob, job, dbVerEx(), true);
 }
 
 void TfrmJob::rebuildArguments() {

@@ -1,3 +1,4 @@
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 #include "scheduler/windows/programeditor.h"
 
@@ -675,9 +676,7 @@ int TfrmJobProgram::storedArgumentCount() const {
 void TfrmJobProgram::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.ProgramInf.push_back(CurrentProgram(false));
-  QString text;
-  GetJobSQL(text, sqlCreateProgram, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateProgram, job, dbVerEx());
 }
 
 void TfrmJobProgram::BuildAlter(QStringList& s) {
@@ -711,10 +710,7 @@ void TfrmJobProgram::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.ProgramInf.push_back(n);
   job.ProgramInfOld.push_back(o);
-  QString text;
-  GetJobSQL(text, sqlAlterProgram, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterProgram, job, dbVerEx(), true);
 }
 
 void TfrmJobProgram::actArgInsertExecute() {
@@ -765,26 +761,7 @@ void TfrmJobProgram::actArgDownExecute() {
 }
 
 void TfrmJobProgram::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("プログラムを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.ProgramInf.emplace_back();
-    job.ProgramInf.back().sSchema = SchemaText();
-    job.ProgramInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropProgram, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("プログラムが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("プログラム"), sqlDropProgram, dbVerEx(), true, &TJobStructure::ProgramInf);
 }
 
 }  // namespace kx::sched

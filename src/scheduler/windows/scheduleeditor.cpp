@@ -14,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/kxui.h"
 #include "platform/ui/modal.h"
+#include "scheduler/windows/jobdrop.h"
 #include "scheduler/windows/jobeditlogic.h"
 
 namespace kx::sched {
@@ -300,42 +301,18 @@ TScheduleInf TfrmJobSchedule::CurrentSchedule(bool old) const {
 void TfrmJobSchedule::BuildCreate(QStringList& s) {
   TJobStructure job;
   job.ScheduleInf.push_back(CurrentSchedule(false));
-  QString text;
-  GetJobSQL(text, sqlCreateSchedule, job, dbVerEx());
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlCreateSchedule, job, dbVerEx());
 }
 
 void TfrmJobSchedule::BuildAlter(QStringList& s) {
   TJobStructure job;
   job.ScheduleInf.push_back(CurrentSchedule(false));
   job.ScheduleInfOld.push_back(CurrentSchedule(true));
-  QString text;
-  GetJobSQL(text, sqlAlterSchedule, job, dbVerEx());
-  if (text.trimmed().isEmpty()) return;
-  s << QStringLiteral("BEGIN") << ScriptLines(text) << QStringLiteral("END;");
+  AppendJobBlock(s, sqlAlterSchedule, job, dbVerEx(), true);
 }
 
 void TfrmJobSchedule::actDeleteExecute() {
-  if (IsNew()) return;
-  bool force = false;
-  if (MessageBoxWithChecks(QStringLiteral("スケジュールを削除しますか？"),
-                           ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2,
-                           {{QStringLiteral("FORCE オプション"), &force}}) != ui::IDYES)
-    return;
-  {
-    ui::WaitCursor wait;
-    TJobStructure job;
-    job.ScheduleInf.emplace_back();
-    job.ScheduleInf.back().sSchema = SchemaText();
-    job.ScheduleInf.back().sObject = NameText();
-    job.DropOption.bForce = force;
-    QString text;
-    GetJobSQL(text, sqlDropSchedule, job, dbVerEx());
-    OwnerLink()->ExecuteSQL(QStringLiteral("BEGIN ") + text + QStringLiteral(" END;"));
-  }
-  AppMessageBox(QStringLiteral("スケジュールが削除されました。"), ui::MB_ICONINFORMATION);
-  SetModified(false);
-  actExitExecute();
+  DropJobObject(this, QStringLiteral("スケジュール"), sqlDropSchedule, dbVerEx(), true, &TJobStructure::ScheduleInf);
 }
 
 }  // namespace kx::sched
