@@ -86,13 +86,7 @@ QString TfrmContainer::CaptionFor(IObjectListWindow* owner) {
 }
 
 TfrmContainer* TfrmContainer::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow(staticMetaObject, CaptionFor(owner), true)) return nullptr;
-  auto* w = new TfrmContainer(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
-  return w;
+  return ShowListWindow<TfrmContainer>(owner, owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr);
 }
 
 TfrmContainer::TfrmContainer(QObject* owner, QWidget* parent) : TkxForm(owner, parent) {

@@ -42,13 +42,7 @@ QString TfrmDustBox::CaptionFor(IObjectListWindow* owner) {
 }
 
 TfrmDustBox* TfrmDustBox::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow(staticMetaObject, CaptionFor(owner), true)) return nullptr;
-  auto* w = new TfrmDustBox(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
-  return w;
+  return ShowListWindow<TfrmDustBox>(owner, owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr);
 }
 
 TfrmDustBox::TfrmDustBox(QObject* owner, QWidget* parent) : TkxForm(owner, parent) {
@@ -79,15 +73,8 @@ TfrmDustBox::TfrmDustBox(QObject* owner, QWidget* parent) : TkxForm(owner, paren
   tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   for (QAction* a : {actRefresh, actFlashBack, actPurge, actExit}) tolCmd->addAction(a);
   tolCmd->addSeparator();
-  auto* pnlName = new QLabel(QStringLiteral("\u3000データベース"), this);
-  pnlName->setObjectName(QStringLiteral("pnlName"));
-  tolCmd->addWidget(pnlName);
-  cmbDBName = new QComboBox(this);
-  cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-  cmbDBName->setMinimumWidth(181);
-  cmbDBName->setFocusPolicy(Qt::NoFocus);
+  cmbDBName = AddDatabaseChooser(tolCmd, "pnlName", QStringLiteral("\u3000データベース"));
   connect(cmbDBName, &QComboBox::activated, this, [this] { ui::guarded([this] { cmbDBNameChange(); }); });
-  tolCmd->addWidget(cmbDBName);
   lay->addWidget(tolCmd);
 
   lstDustBox = new TkxListView(this);

@@ -1,6 +1,10 @@
 #include "admin/listlayout.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -9,6 +13,7 @@
 
 #include "admin/adminlists.h"
 #include "app/images.h"
+#include "app/mainwin.h"
 #include "common/fileutils.h"
 #include "common/kxdialogs.h"
 #include "common/kxoption.h"
@@ -84,6 +89,38 @@ QAction* MakeListAction(QObject* owner, const char* name, const QString& caption
 void WidenToolButtons(QToolBar* bar, int minWidth) {
   for (QAction* a : bar->actions())
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) b->setMinimumWidth(minWidth);
+}
+
+QWidget* AddListPage(QTabWidget* pages, const char* name, const QString& caption, int image) {
+  auto* page = new QWidget(pages);
+  page->setObjectName(QLatin1String(name));
+  auto* v = new QVBoxLayout(page);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  pages->addTab(page, app::MainImage(image), caption);
+  return page;
+}
+
+QComboBox* AddDatabaseChooser(QToolBar* bar, const char* labelName, const QString& caption) {
+  auto* label = new QLabel(caption, bar);
+  label->setObjectName(QLatin1String(labelName));
+  bar->addWidget(label);
+  auto* c = new QComboBox(bar);
+  c->setObjectName(QStringLiteral("cmbDBName"));
+  c->setMinimumWidth(181);
+  c->setFocusPolicy(Qt::NoFocus);
+  bar->addWidget(c);
+  return c;
+}
+
+bool ListWindowCameForward(const QMetaObject& kind, const QString& caption) {
+  TfrmMain* m = frmMain();
+  return m && m->FindWindow(kind, caption, true);
+}
+
+void ShowListChild(QWidget* w) {
+  if (TfrmMain* m = frmMain()) m->AddChildWindow(w);
+  else w->show();
 }
 
 }  // namespace kx::admin

@@ -7,9 +7,16 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
+class QMetaObject;
 class QObject;
+class QTabWidget;
 class QToolBar;
 class QWidget;
+
+namespace kx {
+class IObjectListWindow;
+}
 
 namespace kx::admin {
 
@@ -27,5 +34,22 @@ void SaveListLayout(const QWidget* w, const QString& guiKey);
 QAction* MakeListAction(QObject* owner, const char* name, const QString& caption, const QString& hint, int image);
 // Every button of the bar at least this wide, so captions line up.
 void WidenToolButtons(QToolBar* bar, int minWidth);
+// A page of a list window's tabs, its list laid in without margins.
+QWidget* AddListPage(QTabWidget* pages, const char* name, const QString& caption, int image);
+// The tool bar's database chooser (the connection's own database and its
+// pluggable ones), after its caption label named labelName.
+QComboBox* AddDatabaseChooser(QToolBar* bar, const char* labelName, const QString& caption);
+
+// Opens a connection's list window of kind W (W::CaptionFor names it) as a
+// child of the main window; nullptr when an open one came forward instead.
+bool ListWindowCameForward(const QMetaObject& kind, const QString& caption);
+void ShowListChild(QWidget* w);
+template <class W>
+W* ShowListWindow(IObjectListWindow* owner, QObject* ownerObject) {
+  if (!owner || ListWindowCameForward(W::staticMetaObject, W::CaptionFor(owner))) return nullptr;
+  auto* w = new W(ownerObject);
+  ShowListChild(w);
+  return w;
+}
 
 }  // namespace kx::admin

@@ -105,13 +105,7 @@ QString TfrmStorage::CaptionFor(IObjectListWindow* owner) {
 }
 
 TfrmStorage* TfrmStorage::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  TfrmMain* m = frmMain();
-  if (m && m->FindWindow(staticMetaObject, CaptionFor(owner), true)) return nullptr;
-  auto* w = new TfrmStorage(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
-  return w;
+  return ShowListWindow<TfrmStorage>(owner, owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr);
 }
 
 TfrmStorage::TfrmStorage(QObject* owner, QWidget* parent)
@@ -182,27 +176,14 @@ TfrmStorage::TfrmStorage(QObject* owner, QWidget* parent)
   cmbSize->setFocusPolicy(Qt::NoFocus);
   connect(cmbSize, &QComboBox::activated, this, [this] { ui::guarded([this] { Reload(this); }); });
   tolCmd->addWidget(cmbSize);
-  auto* lblDB = new QLabel(QStringLiteral("\u3000データベース "), this);
-  lblDB->setObjectName(QStringLiteral("lblDBName"));
-  tolCmd->addWidget(lblDB);
-  cmbDBName = new QComboBox(this);
-  cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-  cmbDBName->setMinimumWidth(181);
-  cmbDBName->setFocusPolicy(Qt::NoFocus);
+  cmbDBName = AddDatabaseChooser(tolCmd, "lblDBName", QStringLiteral("\u3000データベース "));
   connect(cmbDBName, &QComboBox::activated, this, [this] { ui::guarded([this] { cmbDBNameChange(); }); });
-  tolCmd->addWidget(cmbDBName);
   lay->addWidget(tolCmd);
 
   pagStorage = new QTabWidget(this);
   pagStorage->setObjectName(QStringLiteral("pagStorage"));
   auto addPage = [this](const char* name, const QString& caption, int image) {
-    auto* page = new QWidget(pagStorage);
-    page->setObjectName(QLatin1String(name));
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    pagStorage->addTab(page, app::MainImage(image), caption);
-    return page;
+    return AddListPage(pagStorage, name, caption, image);
   };
   tabTBS = addPage("tabTBS", QStringLiteral("表領域"), spTablespaces);
   tabRBS = addPage("tabRBS", QStringLiteral("ロールバックセグメント"), spRollbackSegments);

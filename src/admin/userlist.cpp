@@ -64,13 +64,7 @@ QString TfrmUserList::CaptionFor(IObjectListWindow* owner) {
 }
 
 TfrmUserList* TfrmUserList::ShowWindow(IObjectListWindow* owner) {
-  if (!owner) return nullptr;
-  TfrmMain* m = mainWindow();
-  if (m && m->FindWindow(staticMetaObject, CaptionFor(owner), true)) return nullptr;
-  auto* w = new TfrmUserList(dynamic_cast<QObject*>(owner->Widget()));
-  if (m) m->AddChildWindow(w);
-  else w->show();
-  return w;
+  return ShowListWindow<TfrmUserList>(owner, owner ? dynamic_cast<QObject*>(owner->Widget()) : nullptr);
 }
 
 TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, parent) {
@@ -129,27 +123,14 @@ TfrmUserList::TfrmUserList(QObject* owner, QWidget* parent) : TkxForm(owner, par
   if (auto* b = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
     b->setPopupMode(QToolButton::InstantPopup);
   tolCmd->addSeparator();
-  auto* pnlName = new QLabel(QStringLiteral("\u3000データベース"), this);
-  pnlName->setObjectName(QStringLiteral("pnlName"));
-  tolCmd->addWidget(pnlName);
-  cmbDBName = new QComboBox(this);
-  cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-  cmbDBName->setMinimumWidth(181);
-  cmbDBName->setFocusPolicy(Qt::NoFocus);
+  cmbDBName = AddDatabaseChooser(tolCmd, "pnlName", QStringLiteral("\u3000データベース"));
   connect(cmbDBName, &QComboBox::activated, this, [this] { ui::guarded([this] { cmbDBNameChange(); }); });
-  tolCmd->addWidget(cmbDBName);
   lay->addWidget(tolCmd);
 
   pagUsrList = new QTabWidget(this);
   pagUsrList->setObjectName(QStringLiteral("pagUsrList"));
   auto addPage = [this](const char* name, const QString& caption, int image) {
-    auto* page = new QWidget(pagUsrList);
-    page->setObjectName(QLatin1String(name));
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    pagUsrList->addTab(page, app::MainImage(image), caption);
-    return page;
+    return AddListPage(pagUsrList, name, caption, image);
   };
   tabUser = addPage("tabUser", QStringLiteral("ユーザー"), ulUsers);
   tabProfile = addPage("tabProfile", QStringLiteral("プロファイル"), ulProfiles);
