@@ -55,8 +55,6 @@ const QString kLogonGui = kProductKey + QStringLiteral("\\GUI\\LOGON");
 
 quint32 rgb(int r, int g, int b) { return quint32(r) | (quint32(g) << 8) | (quint32(b) << 16); }
 
-QString modeText(int m) { return QString::number(m); }
-
 // The net service names, and "<SAMPLE>" for the stand-in server. Without an
 // Oracle client the discovery is skipped quietly: the sample still works.
 QStringList netServiceNames() {

@@ -104,7 +104,7 @@ TEST(UserListDrop, Passes) {
     EXPECT_EQ(run.left, c.left) << c.what;
     EXPECT_EQ(run.stopped, c.stopped) << c.what;
     EXPECT_EQ(bool(run.error), c.stopped) << c.what;
-    if (!c.stopped) EXPECT_EQ(DropRunMessage(run), c.message) << c.what;
+    if (!c.stopped) { EXPECT_EQ(DropRunMessage(run), c.message) << c.what; }
   }
 }
 

@@ -210,7 +210,7 @@ TEST(UserMenus, CommandsSortByNameThenBySeq) {
   // Name sort A B C D E; exchange sort by SEQ (D and E count as 0).
   EXPECT_EQ(names, (QStringList{"C", "D", "E", "B", "A"}));
   for (const auto& e : list) {
-    if (e.Name == "B") EXPECT_EQ(app::ShortCutToKey(e.ShortCut), QKeySequence("Ctrl+C"));
+    if (e.Name == "B") { EXPECT_EQ(app::ShortCutToKey(e.ShortCut), QKeySequence("Ctrl+C")); }
     if (e.Name == "D") {
       EXPECT_EQ(e.ShortCut, 0);
       EXPECT_EQ(e.Tag, 0);

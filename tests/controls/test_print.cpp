@@ -303,7 +303,6 @@ TEST_F(PrintFixture, CopiesAndRangesRepeatPagesTheWayThePrinterNeeds) {
 }
 
 TEST_F(PrintFixture, TooManyCopiesWarnsAndKeepsTheDialogOpen) {
-  TkxPrinterGeometry g = TkxPrinter::Instance().Geometry();
   Responder::instance()
       .dialog("TfrmPrint",
               [](QDialog& d) {

@@ -106,7 +106,7 @@ class StatspackWindow : public kx::test::MonitorFixture {
       QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
       while (it.hasNext()) {
         QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly)) EXPECT_FALSE(f.readAll().contains(kPassword)) << f.fileName().toStdString();
+        if (f.open(QIODevice::ReadOnly)) { EXPECT_FALSE(f.readAll().contains(kPassword)) << f.fileName().toStdString(); }
       }
     }
   }

@@ -47,11 +47,13 @@ class HistoryShots : public kx::test::ObjListFixture {
     const QImage shot = w->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     for (QLabel* l : w->findChildren<QLabel*>())
-      if (l->isVisibleTo(w) && !l->text().isEmpty() && !l->wordWrap())
+      if (l->isVisibleTo(w) && !l->text().isEmpty() && !l->wordWrap()) {
         EXPECT_GE(l->width(), l->minimumSizeHint().width()) << file << ": " << l->text().toStdString();
+      }
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (b->isVisibleTo(w) && !b->text().isEmpty())
+      if (b->isVisibleTo(w) && !b->text().isEmpty()) {
         EXPECT_GE(b->width(), b->minimumSizeHint().width()) << file << ": " << b->text().toStdString();
+      }
     const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
     if (!dir.isEmpty()) shot.save(dir + "/" + file);
   }

@@ -535,7 +535,7 @@ TEST_F(ResultFrame, ClobOfAVersion9ServerIsWrittenInPiecesUnderOneSavepoint) {
       EXPECT_TRUE(e.sql.contains("SELECT C INTO CLOB_COL FROM SCOTT.T_OUT  WHERE ROWID = :c FOR UPDATE NOWAIT;"));
       for (const auto& b : e.binds)
         if (b.first.compare("a", Qt::CaseInsensitive) == 0) writes << b.second;
-        else if (b.first.compare("c", Qt::CaseInsensitive) == 0) EXPECT_EQ(b.second, rowId);
+        else if (b.first.compare("c", Qt::CaseInsensitive) == 0) { EXPECT_EQ(b.second, rowId); }
     }
   }
   EXPECT_EQ(writes, (QStringList{"update", "5120", "5120", "2260"}));

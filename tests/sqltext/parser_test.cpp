@@ -185,7 +185,7 @@ TEST(ParseSQLStatement, Table) {
     SCOPED_TRACE(c.name);
     const Result r = parse(QString::fromUtf8(c.sql), c.strict);
     EXPECT_EQ(r.raised, c.raises);
-    if (!c.raises) EXPECT_EQ(r.kind, c.kind);
+    if (!c.raises) { EXPECT_EQ(r.kind, c.kind); }
     EXPECT_EQ(r.items, c.items);
     EXPECT_EQ(r.tables, c.tables);
     EXPECT_EQ(r.order, c.order);

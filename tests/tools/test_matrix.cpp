@@ -240,7 +240,7 @@ TEST_F(MatrixWindow, ViewReferencesItsTables) {
     if (s.sql.contains("WHERE  AD.OWNER ")) {
       bound = true;
       EXPECT_EQ(s.binds.size(), 3u);
-      if (s.binds.size() == 3) EXPECT_EQ(s.binds[2].second, "VIEW");
+      if (s.binds.size() == 3) { EXPECT_EQ(s.binds[2].second, "VIEW"); }
     }
   EXPECT_TRUE(bound);
 }

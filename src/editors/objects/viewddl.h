@@ -57,7 +57,7 @@ QStringList ViewCompileScript(const QStringList& script, const QStringList& trig
 struct ViewWhereRow {
   QString column;
   QString dataType;
-  QString eq, ne, lower, upper, like, sort;
+  QString eq{}, ne{}, lower{}, upper{}, like{}, sort{};
 };
 
 // Conditions follow their column by name; vanished columns drop out.

@@ -126,7 +126,7 @@ class TfrmObjectEditor : public TkxForm {
     QString layoutKey;     // "SEQ"
     int objType = 0;
     bool sourcePage = true;  // the source page is a tab
-    QString formName;        // the window's object name (default "frm" + layoutKey)
+    QString formName{};      // the window's object name (default "frm" + layoutKey)
     bool schemaLess = false;  // users, roles, profiles: no schema box, names stand alone
     // No definition page: the source page is the window's main page, shown
     // for a new object too (the stored-program source editor).

@@ -98,7 +98,7 @@ void expectOneIdentifierEach(const char* what, const Builder& build, const QStri
       ASSERT_EQ(g.kind, SqlToken::Name) << text.toStdString();
       EXPECT_EQ(g.text, want) << text.toStdString();
       // Unquoted, Oracle would read it upper-cased: only an upper-case plain name may stand so.
-      if (!g.quoted) EXPECT_EQ(g.text, g.text.toUpper()) << text.toStdString();
+      if (!g.quoted) { EXPECT_EQ(g.text, g.text.toUpper()) << text.toStdString(); }
     } else if (p.kind == SqlToken::Literal) {
       EXPECT_EQ(g.kind, SqlToken::Literal) << text.toStdString();
     } else {

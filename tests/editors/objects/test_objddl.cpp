@@ -118,7 +118,7 @@ TEST(SeqDdl, Restart) {
   const QString big = QString(28, '9');
   ASSERT_TRUE(SeqRestartStatement("S", "-" + big, &sql, &err));
   EXPECT_EQ(sql, "ALTER SEQUENCE S RESTART START WITH -" + big);
-  for (const QString bad : {QString(29, '9'), QString("1.5"), QString("1e3"), QString("1; DROP TABLE X"), QString("--1")}) {
+  for (const QString& bad : {QString(29, '9'), QString("1.5"), QString("1e3"), QString("1; DROP TABLE X"), QString("--1")}) {
     sql = "untouched";
     err.clear();
     EXPECT_FALSE(SeqRestartStatement("S", bad, &sql, &err)) << bad.toStdString();

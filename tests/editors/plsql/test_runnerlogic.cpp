@@ -353,7 +353,7 @@ TEST(RunnerCall, ValuesThatCannotBeBoundStopTheRun) {
     t.addRoot(node("P_V", c.type, imgIn, c.value));
     const CallPlan p = PrepareCall(t, ctx("APP", "P", {}, "APP"), false);
     EXPECT_EQ(p.warning.isEmpty(), c.ok) << c.type << " " << c.value;
-    if (!c.ok) EXPECT_TRUE(p.warning.contains("P_V")) << p.warning.toStdString();
+    if (!c.ok) { EXPECT_TRUE(p.warning.contains("P_V")) << p.warning.toStdString(); }
   }
   ParamTree d;
   d.addRoot(node("P_D", "DATE", imgIn, "2026/12/14 10:20:30"));

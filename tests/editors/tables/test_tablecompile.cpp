@@ -182,7 +182,7 @@ TEST_P(TableRecreateFailure, NoRowIsLostAndTheBackupIsNamed) {
     backupDropped = true;
   }
   EXPECT_EQ(backupDropped, s.rowsBack);
-  if (GetParam() == 0) EXPECT_EQ(heads.size(), 1);  // no DROP of the table after a failed backup
+  if (GetParam() == 0) { EXPECT_EQ(heads.size(), 1); }  // no DROP of the table after a failed backup
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStatement, TableRecreateFailure, ::testing::Range(0, 8));

@@ -69,7 +69,7 @@ TEST(TabReport, VersionTable) {
     TabReportDef d;
     QString error;
     EXPECT_EQ(ReadTabReportDef(writeDef("ver", text), &d, &error), c.accepted);
-    if (!c.accepted) EXPECT_EQ(error, "このバージョンのファイルには対応していません。");
+    if (!c.accepted) { EXPECT_EQ(error, "このバージョンのファイルには対応していません。"); }
   }
 }
 
