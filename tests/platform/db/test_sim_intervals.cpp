@@ -142,3 +142,135 @@ TEST_F(Intervals, InPlsql) {
     EXPECT_EQ(got, QString::fromUtf8(c.want)) << c.body;
   }
 }
+
+namespace {
+
+// Runs a block that leaves its answer in :R; the answer or "ORA-nnnnn".
+QString blockAnswer(Connection& conn, const char* body) {
+  return answer([&] {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QString::fromUtf8(body));
+    q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(100);
+    q.execute();
+    return q.paramByName(QStringLiteral("R")).asString();
+  });
+}
+
+}  // namespace
+
+// A unary minus turns an interval's sign (in SQL and in PL/SQL, of a
+// literal and of a variable) and keeps it an interval: it adds to a date as
+// the interval it negates subtracts, and its fields come out negative (SQL
+// Language Reference, "Datetime/Interval Arithmetic" and EXTRACT).
+TEST_F(Intervals, UnaryMinusOfAnInterval) {
+  const SqlCase cases[] = {
+      {"SELECT TO_CHAR(DATE '2024-03-01' + -INTERVAL '1' DAY, 'YYYY-MM-DD') FROM DUAL", "2024-02-29"},
+      {"SELECT TO_CHAR(DATE '2024-03-31' + -INTERVAL '1' MONTH, 'YYYY-MM-DD') FROM DUAL", "ORA-01839"},
+      {"SELECT TO_CHAR(DATE '2024-03-15' - -INTERVAL '1-1' YEAR TO MONTH, 'YYYY-MM-DD') FROM DUAL", "2025-04-15"},
+      {"SELECT EXTRACT(HOUR FROM -INTERVAL '5' HOUR) FROM DUAL", "-5"},
+      {"SELECT EXTRACT(MONTH FROM -INTERVAL '1-6' YEAR TO MONTH) FROM DUAL", "-6"},
+      {"SELECT EXTRACT(DAY FROM -(INTERVAL '2' DAY + INTERVAL '1' DAY)) FROM DUAL", "-3"},
+      {"SELECT COUNT(*) FROM DUAL WHERE -INTERVAL '1' DAY < INTERVAL '1' HOUR", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE -INTERVAL '-2' DAY = INTERVAL '48' HOUR", "1"},
+      // a date still takes no sign
+      {"SELECT -SYSDATE FROM DUAL", "ORA-00932"},
+  };
+  for (const SqlCase& c : cases) EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want)) << c.sql;
+  struct Case { const char* body; const char* want; };
+  const Case blocks[] = {
+      {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '2 3:00:00' DAY TO SECOND; j INTERVAL DAY TO SECOND; BEGIN j := -i; :R := j; END;",
+       "-02 03:00:00.000000"},
+      {"DECLARE y INTERVAL YEAR TO MONTH; BEGIN y := -INTERVAL '1-6' YEAR TO MONTH; :R := y; END;", "-01-06"},
+      {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '1' DAY; BEGIN :R := TO_CHAR(DATE '2024-03-01' + -i, 'YYYY-MM-DD'); END;", "2024-02-29"},
+      {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '-1' DAY; BEGIN IF -i > INTERVAL '23' HOUR THEN :R := 'longer'; END IF; END;", "longer"},
+      // a date takes no sign: the compiler's error
+      {"DECLARE d DATE := SYSDATE; BEGIN :R := TO_CHAR(-d); END;", "ORA-06550"},
+  };
+  for (const Case& c : blocks) EXPECT_EQ(blockAnswer(conn, c.body), QString::fromUtf8(c.want)) << c.body;
+}
+
+// In PL/SQL the difference of two TIMESTAMPs, or of a DATE and a TIMESTAMP,
+// is an INTERVAL DAY TO SECOND and that of two DATEs a number of days; a
+// TIMESTAMP plus or minus an interval stays a TIMESTAMP, plus a number it
+// becomes a DATE (SQL Language Reference, "Datetime/Interval Arithmetic",
+// the matrix of datetime arithmetic; PL/SQL Language Reference, TIMESTAMP).
+TEST_F(Intervals, TimestampDifferencesInPlsql) {
+  struct Case { const char* body; const char* want; };
+  const Case cases[] = {
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-02 03:04:05.5'; b TIMESTAMP := TIMESTAMP '2024-01-01 00:00:00'; d INTERVAL DAY TO SECOND;\n"
+       "BEGIN d := a - b; :R := d; END;", "+01 03:04:05.500000"},
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-02 03:04:05.5'; b TIMESTAMP := TIMESTAMP '2024-01-01 00:00:00'; d INTERVAL DAY TO SECOND;\n"
+       "BEGIN d := b - a; :R := d; END;", "-01 03:04:05.500000"},
+      {"DECLARE a DATE := DATE '2024-01-03'; b DATE := TO_DATE('2024-01-01 12:00', 'YYYY-MM-DD HH24:MI'); BEGIN :R := TO_CHAR(a - b); END;", "1.5"},
+      // a DATE with a TIMESTAMP, either way round
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-01 12:00:00'; b DATE := DATE '2024-01-01'; d INTERVAL DAY TO SECOND;\n"
+       "BEGIN d := a - b; :R := d; END;", "+00 12:00:00.000000"},
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-01 12:00:00'; b DATE := DATE '2024-01-01'; d INTERVAL DAY TO SECOND;\n"
+       "BEGIN d := b - a; :R := d; END;", "-00 12:00:00.000000"},
+      // plus an interval it stays a TIMESTAMP; plus a number it is a DATE
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-01 00:00:00'; d INTERVAL DAY TO SECOND;\n"
+       "BEGIN d := (a + INTERVAL '90' MINUTE) - a; :R := d; END;", "+00 01:30:00.000000"},
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-01 00:00:00'; BEGIN :R := TO_CHAR((a + 1) - (a + 2)); END;", "-1"},
+      // the difference compares with intervals by length
+      {"DECLARE a TIMESTAMP := TIMESTAMP '2024-01-02 00:00:00'; b TIMESTAMP := TIMESTAMP '2024-01-01 00:00:00';\n"
+       "BEGIN IF a - b > INTERVAL '2' HOUR THEN :R := 'more'; ELSE :R := 'less'; END IF; END;", "more"},
+      // a TIMESTAMP a query returns is one too
+      {"DECLARE d INTERVAL DAY TO SECOND; BEGIN\n"
+       "  FOR r IN (SELECT TO_TIMESTAMP('2024-01-01 06:00:00', 'YYYY-MM-DD HH24:MI:SS') T FROM DUAL) LOOP\n"
+       "    d := r.T - TIMESTAMP '2024-01-01 00:00:00';\n  END LOOP;\n  :R := d;\nEND;", "+00 06:00:00.000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blockAnswer(conn, c.body), QString::fromUtf8(c.want)) << c.body;
+}
+
+// Two intervals compare by their length, not by their text, whatever their
+// precisions: results of arithmetic (sums, products, TIMESTAMP differences)
+// and, in statements the older translation runs (one with PERCENT_RANK
+// here), literals too (SQL Language Reference, "Interval Data Types").
+TEST_F(Intervals, ComparedByLengthWhateverTheirPrecisions) {
+  const SqlCase cases[] = {
+      {"SELECT COUNT(*) FROM (SELECT PERCENT_RANK() OVER (ORDER BY SAL) P FROM EMP) WHERE INTERVAL '1' DAY > INTERVAL '2' HOUR", "14"},
+      {"SELECT COUNT(*) FROM (SELECT PERCENT_RANK() OVER (ORDER BY SAL) P FROM EMP) WHERE INTERVAL '24' HOUR = INTERVAL '1' DAY", "14"},
+      {"SELECT COUNT(*) FROM (SELECT PERCENT_RANK() OVER (ORDER BY SAL) P FROM EMP) WHERE INTERVAL '-1' DAY < INTERVAL '1' HOUR", "14"},
+      {"SELECT COUNT(*) FROM (SELECT PERCENT_RANK() OVER (ORDER BY SAL) P FROM EMP) WHERE INTERVAL '1-0' YEAR TO MONTH * 2 > INTERVAL '13' MONTH",
+       "14"},
+      {"SELECT COUNT(*) FROM (SELECT PERCENT_RANK() OVER (ORDER BY SAL) P FROM EMP)\n"
+       "WHERE INTERVAL '1' DAY / 2 BETWEEN INTERVAL '11' HOUR AND INTERVAL '13' HOUR", "14"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '1' DAY + INTERVAL '0' HOUR > INTERVAL '2' HOUR", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '12' HOUR * 2 = INTERVAL '1' DAY", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '12' HOUR * 2 <> INTERVAL '1' DAY", "0"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '-1' DAY * 2 < INTERVAL '1' HOUR", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '1' DAY / 2 BETWEEN INTERVAL '11' HOUR AND INTERVAL '13' HOUR", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '1-0' YEAR TO MONTH * 2 >= INTERVAL '13' MONTH", "1"},
+      // TIMESTAMPs without a fraction are still TIMESTAMPs: their difference is an interval
+      {"SELECT COUNT(*) FROM DUAL WHERE TO_TIMESTAMP('2024-01-02', 'YYYY-MM-DD') - TO_TIMESTAMP('2024-01-01', 'YYYY-MM-DD') = INTERVAL '1' DAY", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE TO_TIMESTAMP('2024-01-02', 'YYYY-MM-DD') - DATE '2024-01-01' > INTERVAL '2' HOUR", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE TIMESTAMP '2024-01-02 00:00:00' - TIMESTAMP '2024-01-01 00:00:00' = INTERVAL '24' HOUR", "1"},
+      {"SELECT EXTRACT(MINUTE FROM TIMESTAMP '2024-01-01 00:30:00' - TIMESTAMP '2024-01-01 00:00:00') FROM DUAL", "30"},
+      {"SELECT EXTRACT(HOUR FROM DATE '2024-01-01' - TO_TIMESTAMP('2024-01-01 06:00:00', 'YYYY-MM-DD HH24:MI:SS')) FROM DUAL", "-6"},
+      {"SELECT COUNT(*) FROM EMP WHERE INTERVAL '1' DAY * DEPTNO / 10 > INTERVAL '2' DAY", "6"},
+  };
+  for (const SqlCase& c : cases) EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want)) << c.sql;
+}
+
+// A product or quotient of an interval and a number is exact to the
+// nanosecond, however large: a double keeps only 15 to 17 digits.
+TEST_F(Intervals, ProductsAreExact) {
+  const SqlCase cases[] = {
+      {"SELECT COUNT(*) FROM DUAL WHERE EXTRACT(SECOND FROM INTERVAL '100000000 00:00:00.000000001' DAY(9) TO SECOND(9) * 3) = 0.000000003", "1"},
+      {"SELECT EXTRACT(DAY FROM INTERVAL '100000000 00:00:00.000000001' DAY(9) TO SECOND(9) * 3) FROM DUAL", "300000000"},
+      {"SELECT COUNT(*) FROM DUAL WHERE EXTRACT(SECOND FROM INTERVAL '100000000 00:00:00.000000003' DAY(9) TO SECOND(9) / 3) = 0.000000001", "1"},
+      {"SELECT EXTRACT(HOUR FROM INTERVAL '100000000 00:00:00.000000003' DAY(9) TO SECOND(9) / 3) FROM DUAL", "8"},
+      // 123456789.012345678 seconds: 1428 days 21:33:09.012345678
+      {"SELECT COUNT(*) FROM DUAL WHERE EXTRACT(SECOND FROM INTERVAL '0.000000001' SECOND(2,9) * 123456789012345678) = 9.012345678", "1"},
+      {"SELECT EXTRACT(DAY FROM 123456789012345678 * INTERVAL '0.000000001' SECOND(2,9)) FROM DUAL", "1428"},
+      {"SELECT INTERVAL '999999999' DAY(9) * 1.000000002 FROM DUAL", "ORA-01873"},
+  };
+  for (const SqlCase& c : cases) EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want)) << c.sql;
+  EXPECT_EQ(blockAnswer(conn, "DECLARE i INTERVAL DAY(9) TO SECOND(9) := INTERVAL '0.000000001' SECOND(2,9); j INTERVAL DAY(9) TO SECOND(9);\n"
+                              "BEGIN j := i * 123456789012345678; :R := j; END;"),
+            QStringLiteral("+000001428 21:33:09.012345678"));
+  EXPECT_EQ(blockAnswer(conn, "DECLARE i INTERVAL DAY(9) TO SECOND(9) := INTERVAL '100000000 00:00:00.000000003' DAY(9) TO SECOND(9);\n"
+                              "j INTERVAL DAY(9) TO SECOND(9); BEGIN j := i / 3; :R := j; END;"),
+            QStringLiteral("+033333333 08:00:00.000000001"));
+}

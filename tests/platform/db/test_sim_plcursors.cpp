@@ -160,6 +160,38 @@ TEST_F(PlCursors, StrongCursorMismatchIsACompileError) {
   }
 }
 
+// The same check covers a package body's subprograms: the body is created
+// with errors (ORA-24344) and is INVALID while its specification stays
+// VALID and keeps describing the package's subprograms; USER_ERRORS names
+// the body and the lines of its own text (PL/SQL Language Reference, "Cursor
+// Variables": a strong cursor variable's query must match its return type).
+TEST_F(PlCursors, StrongCursorMismatchInAPackageBody) {
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE DEPT_CUR IS\n  TYPE dept_cv IS REF CURSOR RETURN DEPT%ROWTYPE;\n  PROCEDURE show;\nEND;"));
+  struct Case { const char* select; const char* status; };
+  const Case cases[] = {
+      {"SELECT DEPTNO, DNAME FROM DEPT", "INVALID"},
+      {"SELECT DEPTNO, DNAME, LOC FROM DEPT", "VALID"},
+  };
+  for (const Case& c : cases) {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("CREATE OR REPLACE PACKAGE BODY DEPT_CUR IS\n  PROCEDURE show IS\n    cv dept_cv;\n  BEGIN\n"
+                            "    OPEN cv FOR %1;\n    CLOSE cv;\n  END;\nEND;").arg(QString::fromUtf8(c.select)));
+    q.execute();
+    const bool invalid = QLatin1String(c.status) == QLatin1String("INVALID");
+    EXPECT_EQ(q.infoCode(), invalid ? 24344 : 0) << c.select;
+    EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'DEPT_CUR' ORDER BY OBJECT_TYPE")),
+              QStringList({"PACKAGE|VALID", QStringLiteral("PACKAGE BODY|%1").arg(QString::fromUtf8(c.status))}))
+        << c.select;
+    EXPECT_EQ(rows(QStringLiteral("SELECT TYPE, LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'DEPT_CUR' ORDER BY SEQUENCE")),
+              invalid ? QStringList({"PACKAGE BODY|5|5|PLS-00382: expression is of wrong type", "PACKAGE BODY|5|5|PL/SQL: Statement ignored"})
+                      : QStringList())
+        << c.select;
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USER_PROCEDURES WHERE OBJECT_NAME = 'DEPT_CUR' AND PROCEDURE_NAME = 'SHOW'")),
+              QStringLiteral("1"));
+  }
+}
+
 // Cursor variables passed between subprograms: a package's REF CURSOR type
 // as an OUT parameter, SYS_REFCURSOR as a function's result and as an IN
 // parameter that is fetched from.

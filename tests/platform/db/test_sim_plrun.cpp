@@ -645,6 +645,26 @@ struct ChangedCase {
 
 void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.what; }
 
+// The call's statements share one store transaction, committed when the
+// call ends. A commit that fails there (as on a full disk) leaves the rows
+// as they were before the call: the call must fail, not report success.
+TEST_F(PlCallWork, ACommitThatFailsAtTheEndOfTheCallIsItsError) {
+  const QString before = deptRows(conn);
+  server->failStoreCommits(1);
+  QString error;
+  try {
+    run(QStringLiteral("BEGIN\n  INSERT INTO DEPT (DEPTNO, LOC) VALUES (50, 'X');\n  UPDATE DEPT SET LOC = 'Y' WHERE DEPTNO = 10;\nEND;"));
+  } catch (const EDbError& e) {
+    error = e.message();
+  }
+  EXPECT_TRUE(error.contains(QLatin1String("could not commit"))) << error.toStdString();
+  EXPECT_EQ(deptRows(conn), before);
+  EXPECT_EQ(deptRows(other), before);
+  // the session goes on
+  run(QStringLiteral("BEGIN\n  INSERT INTO DEPT (DEPTNO, LOC) VALUES (60, 'Z');\nEND;"));
+  EXPECT_EQ(deptRows(conn), before + QStringLiteral(" 60:Z"));
+}
+
 TEST_F(PlCallWork, RepeatedStatementsSeeChangesOfWhatTheyName) {
   const ChangedCase cases[] = {
       {"the table dropped between two runs (ORA-00942)",

@@ -392,8 +392,9 @@ class SimSession : public drv::Session {
     const bool ours = batchOpen_;
     batchOpen_ = false;
     if ((!ours && !any) || sqlite3_get_autocommit(conn_)) return;
-    if (sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      const QString m = QString::fromUtf8(sqlite3_errmsg(conn_));
+    const bool failed = ours && d()->failStoreCommits > 0 && d()->failStoreCommits-- > 0;
+    if (failed || sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const QString m = failed ? QString::fromLatin1(sqlite3_errstr(SQLITE_FULL)) : QString::fromUtf8(sqlite3_errmsg(conn_));
       sqlite3_exec(conn_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw EDbError(QStringLiteral("The stand-in server could not commit: %1").arg(m), EDbError::Unsupported);
     }

@@ -152,7 +152,10 @@ class SimPlHost : public pl::Host {
               v = pl::Value::num(d);
               break;
             }
-            case RowStore::kDateTime: v = pl::Value::date(cell.toInt()); break;
+            case RowStore::kDateTime:
+              v = pl::Value::date(cell.toInt());
+              v.stamp = out.cols[c].type.b == pl::TypeSpec::Timestamp;
+              break;
             case RowStore::kBytes: v.k = pl::Value::Bytes; v.raw = QByteArray(cell.data, int(cell.len)); break;
             case RowStore::kLob: {
               drv::LobLocator* lob = rs.lob(cell.lobIndex());
@@ -419,7 +422,10 @@ pl::Value plValueOf(sqlite3_value* v, const pl::TypeSpec& t) {
   if (t.b == pl::TypeSpec::Date || t.b == pl::TypeSpec::Timestamp) {
     QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!dt.isValid()) dt = QDateTime::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return dt.isValid() ? pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch()) : pl::Value();
+    if (!dt.isValid()) return {};
+    pl::Value r = pl::Value::date(QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch());
+    r.stamp = t.b == pl::TypeSpec::Timestamp;
+    return r;
   }
   if (k == SQLITE_INTEGER || k == SQLITE_FLOAT) {
     SimDecimal d;
@@ -920,7 +926,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
 // error it does not handle reaches the client with its ORA-06512 lines.
 void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   if (res.infoCode != 0) return;   // stored with errors already
-  // CREATE [OR REPLACE] [EDITIONABLE | NONEDITIONABLE] PROCEDURE | FUNCTION [schema.]name
+  // CREATE [OR REPLACE] [EDITIONABLE | NONEDITIONABLE] PROCEDURE | FUNCTION | PACKAGE BODY [schema.]name
   QStringList w;
   for (const auto& t : lex::tokenize(sql_)) {
     if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment) continue;
@@ -932,8 +938,9 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   if (w.value(0) != QLatin1String("CREATE")) return;
   if (w.value(k) == QLatin1String("OR") && w.value(k + 1) == QLatin1String("REPLACE")) k += 2;
   if (w.value(k) == QLatin1String("EDITIONABLE") || w.value(k) == QLatin1String("NONEDITIONABLE")) ++k;
-  const QString type = w.value(k);
-  if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION")) return;
+  QString type = w.value(k);
+  if (type == QLatin1String("PACKAGE") && w.value(k + 1) == QLatin1String("BODY")) type = QStringLiteral("PACKAGE BODY"), ++k;
+  else if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION")) return;
   auto unquote = [](const QString& n) { return n.startsWith(u'"') ? n.mid(1, n.size() - 2) : n; };
   QString owner = s_->ctx().schema, name = unquote(w.value(k + 1));
   if (w.value(k + 2) == QLatin1String(".")) {
@@ -948,7 +955,7 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   // construct it does not take, which the call refuses by name
   bool valid = true;
   try {
-    valid = pl::checkStoredUnit(host, owner, name, err);
+    valid = pl::checkStoredUnit(host, owner, name, err, type);
   } catch (...) {
     return;   // what the check could not do is done by the first call
   }
@@ -981,10 +988,13 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   }
   if (!seq) return;
   run("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3", {owner, name, type});
-  // an invalid unit is not described (as one created with errors)
-  run("DELETE FROM main.DBA_ARGUMENTS WHERE OBJECT_ID = (SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3)",
-      {owner, name, type});
-  run("DELETE FROM main.DBA_PROCEDURES WHERE OWNER = ?1 AND OBJECT_NAME = ?2", {owner, name});
+  // an invalid unit is not described (as one created with errors); a
+  // package's subprograms are described by its specification, which stays
+  if (type != QLatin1String("PACKAGE BODY")) {
+    run("DELETE FROM main.DBA_ARGUMENTS WHERE OBJECT_ID = (SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3)",
+        {owner, name, type});
+    run("DELETE FROM main.DBA_PROCEDURES WHERE OWNER = ?1 AND OBJECT_NAME = ?2", {owner, name});
+  }
   res.infoCode = 24344;
   res.infoText = EOCINativeException::format(24344, QStringLiteral("success with compilation error"));
 }
@@ -1033,9 +1043,9 @@ bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
   host.lock_ = g;
   s_->forgetChecked();
   try {
+    // the call's statements share one store transaction: it ends (and a
+    // failed commit is raised) when the client's call ends
     pl::runAnonymous(host, sql_, hb);
-    // the call's statements shared one store transaction: it ends with the call
-    s_->flushBatch();
   } catch (const pl::PlError& e) {
     QString text = e.message;
     for (const QString& l : e.stack) text += u'\n' + l;

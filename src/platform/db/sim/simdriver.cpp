@@ -9,6 +9,7 @@
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
 #include "platform/db/sim/instance/pluggable.h"
+#include <exception>
 #include "platform/db/sim/instance/rds.h"
 #include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
@@ -529,20 +530,28 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
   privs::SessionScope privScope(d, s_->ctx());   // the privileges of this session
   sqlite3* db = s_->conn();
   dropStmt();
-  // the client's call: what PL/SQL it runs shares one store transaction, ended with the call
+  // the client's call: what PL/SQL it runs shares one store transaction,
+  // ended with the call. A commit that fails there is the call's error (the
+  // rows are as they were before the transaction, the row images were in it
+  // too): success must not be reported; while another error is on its way,
+  // that one is.
   struct CallEnd {
     SimSession* s;
     bool top;
-    ~CallEnd() {
+    int unwinding;
+    ~CallEnd() noexcept(false) {
       if (!top) return;
       s->forgetPrepared();
-      try {
-        s->flushBatch();
-      } catch (...) {
-        // the row images were in it too: the transaction's rows are as they were before it
+      if (std::uncaught_exceptions() > unwinding) {
+        try {
+          s->flushBatch();
+        } catch (...) {
+        }
+        return;
       }
+      s->flushBatch();
     }
-  } callEnd{s_, s_->recursive_ == 0};
+  } callEnd{s_, s_->recursive_ == 0, std::uncaught_exceptions()};
   if (callEnd.top) s_->forgetPrepared();
   cols_.clear();
   scripted_.clear();
@@ -663,7 +672,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         if (instance::rollbackSegmentDdl(d, s_->ctx().user, sql_, [this](bool commit) { s_->finish(commit); })) return res;
         if (instance::pluggableDdl(d, s_->ctx(), sql_, [this](bool commit) { s_->finish(commit); })) return res;
         ddl::Call call{d, s_->ctx(), sql_, cls, db, res, [this](bool commit) { s_->finish(commit); }, opt.autoCommit,
-                       [this](const QString& q) { return s_->store().readConsistent(q, false); }};
+                       [this](const QString& q) { return s_->store().readConsistent(q, false); }, {}};
         // plan rows belong to the session's transaction, as Oracle's do
         call.inStatement = [this, &opt](const std::function<void()>& body) {
           if (!sqlite3_get_autocommit(s_->conn())) runNative(QStringLiteral("COMMIT"));

@@ -73,6 +73,7 @@ struct Server::Impl {
   };
   std::vector<Script> scripts;
   int nextScriptId = 1;
+  int failStoreCommits = 0;          // fixtures: commits of a call's shared transaction to fail
   // Held answers: calls waiting per script id, and the ids released.
   std::map<int, int> heldCalls;
   std::set<int> releasedHolds;

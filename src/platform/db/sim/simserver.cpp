@@ -1051,6 +1051,11 @@ void Server::injectError(const QString& pattern, int code, const QString& text, 
   script(pattern, Response::error(code, text, offset), times);
 }
 
+void Server::failStoreCommits(int times) {
+  std::lock_guard<std::recursive_mutex> g(d->mu);
+  d->failStoreCommits = times;
+}
+
 void Server::clearScripts() {
   std::lock_guard<std::recursive_mutex> g(d->mu);
   d->scripts.clear();

@@ -209,6 +209,9 @@ class Server {
   int script(const QString& pattern, const Response& r, int times = -1);
   void injectError(const QString& pattern, int code, const QString& text, int offset = -1, int times = 1);
   void clearScripts();
+  // Fixtures: the next `times` commits of a PL/SQL call's shared store
+  // transaction fail as a full disk fails them.
+  void failStoreCommits(int times);
   // Held answers: waits until a call is held by the script (false when none
   // came within the time), how many are held now, and lets them go on.
   bool waitHeld(int scriptId, int timeoutMs);

@@ -774,7 +774,7 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
   if (int(seen.size()) > int(s->usingArgs.size())) raiseOra(1008, QStringLiteral("not all variables bound"));
   if (int(seen.size()) < int(s->usingArgs.size()) && !block) raiseOra(1006, QStringLiteral("bind variable does not exist"));
   if (block) {
-    for (size_t i = 0; i < seen.size(); ++i) {
+    for (qsizetype i = 0; i < seen.size(); ++i) {
       HostBind b;
       b.name = seen[int(i)];
       const int mode = s->usingArgs[i].first;
@@ -796,7 +796,7 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
       inner.finishError(e);
       throw;
     }
-    for (size_t i = 0; i < seen.size(); ++i)
+    for (qsizetype i = 0; i < seen.size(); ++i)
       if (s->usingArgs[i].first != 0) store(s->usingArgs[i].second.get(), f, hb[i].value);
     return;
   }

@@ -151,10 +151,11 @@ void runTrigger(Host& host, const QString& text, std::vector<HostBind>& binds, c
 // A stored function called by a SQL statement: no savepoint of its own (the
 // statement is atomic), and its errors go to the statement.
 void runInQuery(Host& host, const QString& text, std::vector<HostBind>& binds);
-// Compiles a stored procedure or function as its first call would, without
-// running it: false with the compiler's error (ORA-06550 and its PLS- lines)
-// when it has one. Constructs the stand-in refuses are left for the call.
-bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlError& error);
+// Compiles a stored procedure or function (or, `kind` "PACKAGE BODY", a
+// package's subprograms) as its first call would, without running it: false
+// with the compiler's error (ORA-06550 and its PLS- lines) when it has one.
+// Constructs the stand-in refuses are left for the call.
+bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlError& error, const QString& kind = QString());
 
 // Every SYS package subprogram the runtime does not build in itself goes
 // through here; today each is refused naming it.

@@ -868,19 +868,50 @@ PackageState* Interp::package(const QString& owner, const QString& name, int lin
     checkDecls(ps->unit->top.get(), ps->frame.get());
   } catch (PlError& e) {
     if (e.code != 6550) throw;
+    packageError_ = e;
     ps->stamp.clear();
     compileError(line, col, QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(si.owner, si.name));
   }
   return ps;
 }
 
-bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlError& error) {
+bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlError& error, const QString& kind) {
   Interp in(host, nullptr);
-  return in.checkStoredByName(owner, name, error);
+  return in.checkStoredByName(owner, name, error, kind);
 }
 
-bool Interp::checkStoredByName(const QString& owner, const QString& name, PlError& error) {
+bool Interp::checkStoredByName(const QString& owner, const QString& name, PlError& error, const QString& kind) {
   const StoredInfo si = host_.findStored(owner, name);
+  if (si.found && si.type == QLatin1String("PACKAGE") && kind == QLatin1String("PACKAGE BODY")) {
+    // an error of the specification's own is not the body's: left to the call
+    try {
+      auto spec = std::make_unique<Unit>();
+      spec->owner = si.owner;
+      spec->name = si.name;
+      spec->kind = QStringLiteral("PACKAGE");
+      parsePackage(*spec, host_.storedSource(si.owner, si.name, QStringLiteral("PACKAGE")), QString());
+      prepare(spec->top.get(), nullptr);
+      Frame frame(spec->top.get(), nullptr, spec.get());
+      checkDecls(spec->top.get(), &frame);
+    } catch (PlError&) {
+      return true;
+    }
+    // the package's subprograms as their first calls would compile them
+    PackageState* ps = nullptr;
+    try {
+      ps = package(si.owner, si.name, 0, 0, true);
+      for (auto& sd : ps->unit->top->subs)
+        if (sd->body) checkSub(sd.get(), ps->frame.get());
+    } catch (PlError& e) {
+      // built again from its source by the next call
+      if (ps) ps->stamp.clear();
+      if (e.code != 6550) return true;
+      // a caller is told the package is invalid; its creator, why
+      error = packageError_.code == 6550 ? packageError_ : e;
+      return false;
+    }
+    return true;
+  }
   if (!si.found || (si.type != QLatin1String("PROCEDURE") && si.type != QLatin1String("FUNCTION"))) return true;
   try {
     Unit* u = storedUnit(si, 0, 0);

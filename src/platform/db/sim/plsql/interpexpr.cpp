@@ -81,7 +81,10 @@ Value intervalArith(const Ex* e, const QString& op, const Value& a, const Value&
     int code = 0;
     QString msg;
     if (!sql::addInterval(at, (((d.ms % 1000) + 1000) % 1000) * 1000000, iv, sub, out, nanos, code, msg)) raiseOra(code, msg);
-    return Value::date(out.toMSecsSinceEpoch() + nanos / 1000000);
+    // a TIMESTAMP stays one, a DATE stays a DATE
+    Value r = Value::date(out.toMSecsSinceEpoch() + nanos / 1000000);
+    r.stamp = d.stamp;
+    return r;
   }
   if (iva && ivb && (add || sub)) {
     if (ia.yearMonth != ib.yearMonth) return wrong();
@@ -91,13 +94,26 @@ Value intervalArith(const Ex* e, const QString& op, const Value& a, const Value&
   const bool mul = op == QLatin1String("*"), div = op == QLatin1String("/");
   if ((iva && !ivb && b.k == Value::Num && (mul || div)) || (ivb && !iva && a.k == Value::Num && mul)) {
     const sql::IntervalValue& iv = iva ? ia : ib;
-    const double f = simDecimalToDouble(iva ? b.n : a.n);
-    if (div && f == 0) raiseOra(1476, QStringLiteral("divisor is equal to zero"));
+    const SimDecimal& f = iva ? b.n : a.n;
+    if (div && f.mant == 0) raiseOra(1476, QStringLiteral("divisor is equal to zero"));
     sql::IntervalValue r;
     if (!sql::scaleInterval(iv, f, div, r)) raiseOra(1873, QStringLiteral("the leading precision of the interval is too small"));
     return text(r);
   }
   return wrong();
+}
+
+// TIMESTAMP - TIMESTAMP, and a DATE with a TIMESTAMP (the DATE taken as a
+// TIMESTAMP): an INTERVAL DAY TO SECOND, unconstrained (DAY(9) TO SECOND(9))
+// as PL/SQL's own '-' returns it.
+Value timestampDifference(const Value& a, const Value& b) {
+  sql::IntervalValue r;
+  r.lead = 9;
+  r.frac = 9;
+  const qint64 ms = a.ms - b.ms;
+  r.seconds = ms / 1000;
+  r.nanos = (ms % 1000) * 1000000;
+  return Value::str(sql::intervalText(r));
 }
 
 }  // namespace
@@ -115,6 +131,10 @@ Value Interp::eval(Ex* e, Frame& f) {
     case XK::Un: {
       const Value v = eval(e->kids[0].get(), f);
       if (v.isNull()) return {};
+      // an interval's sign turns: its text is written with the precisions it had
+      if (sql::IntervalValue iv; v.k == Value::Str && (v.s.startsWith(u'+') || v.s.startsWith(u'-')) && sql::intervalFromText(v.s, iv))
+        return Value::str(sql::intervalText(sql::negateInterval(iv)));
+      if (v.k == Value::Date || v.k == Value::Bool) exprError(e, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '-'"));
       SimDecimal d = toNumber(v);
       d.mant = -d.mant;
       return Value::num(d);
@@ -129,6 +149,8 @@ Value Interp::eval(Ex* e, Frame& f) {
       if (a.k == Value::Date || b.k == Value::Date) {
         if (op == QLatin1String("+") && a.k == Value::Date && b.k != Value::Date) return Value::date(a.ms + daysToMs(toNumber(b)));
         if (op == QLatin1String("+") && b.k == Value::Date && a.k != Value::Date) return Value::date(b.ms + daysToMs(toNumber(a)));
+        if (op == QLatin1String("-") && a.k == Value::Date && b.k == Value::Date && (a.stamp || b.stamp))
+          return timestampDifference(a, b);
         if (op == QLatin1String("-") && a.k == Value::Date && b.k == Value::Date) {
           SimDecimal d = simDecimalDiv(Value::integer((a.ms - b.ms) / 1000).n, Value::integer(86400).n);
           return Value::num(d);

@@ -44,7 +44,8 @@ class Interp {
  public:
   Interp(Host& h, std::vector<HostBind>* binds);
   void runTop(const QString& text, const TriggerRun* trigger = nullptr, bool inQuery = false);
-  bool checkStoredByName(const QString& owner, const QString& name, PlError& error);
+  bool checkStoredByName(const QString& owner, const QString& name, PlError& error, const QString& kind);
+  PlError packageError_;   // why the last package that failed to compile did (a caller sees only PLS-00905)
   Host& host() { return host_; }
   OutputBuffer& output() { return host_.state().out; }
   const std::vector<PlError>& handling() const { return errors_; }

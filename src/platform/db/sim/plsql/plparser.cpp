@@ -468,11 +468,21 @@ class Parser {
           i_ += 2;
           ExP e = node(XK::Lit, at);
           qint64 ms = 0;
-          const QString t = unquote(peek(-1).text).trimmed();
-          if (!parseDate(t, at.up == QLatin1String("DATE") ? QStringLiteral("YYYY-MM-DD HH24:MI:SS") : QStringLiteral("YYYY-MM-DD HH24:MI:SS"), ms) &&
-              !parseDate(t, QStringLiteral("YYYY-MM-DD"), ms))
+          QString t = unquote(peek(-1).text).trimmed();
+          const bool stamp = at.up == QLatin1String("TIMESTAMP");
+          // a TIMESTAMP's fraction: the runtime keeps milliseconds
+          qint64 fracMs = 0;
+          if (const int dot = int(t.indexOf(u'.')); stamp && dot > 0) {
+            const QString digits = t.mid(dot + 1);
+            bool ok = !digits.isEmpty() && digits.size() <= 9;
+            for (QChar c : digits) ok = ok && c.isDigit();
+            if (!ok) raiseOra(1861, QStringLiteral("literal does not match format string"));
+            fracMs = QString(digits + QStringLiteral("000")).left(3).toLongLong();
+            t = t.left(dot);
+          }
+          if (!parseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"), ms) && !parseDate(t, QStringLiteral("YYYY-MM-DD"), ms))
             raiseOra(1861, QStringLiteral("literal does not match format string"));
-          e->lit = Value::date(ms);
+          e->lit = stamp ? Value::timestamp(ms + fracMs) : Value::date(ms);
           return e;
         }
         if (at.up == QLatin1String("CASE")) return caseExpr();

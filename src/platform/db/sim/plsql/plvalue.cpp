@@ -262,12 +262,18 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
       return Value::str(s);
     }
     case TypeSpec::Date: case TypeSpec::Timestamp: {
-      if (v.k == Value::Date) return v;
+      const bool stamp = t.b == TypeSpec::Timestamp;
+      if (v.k == Value::Date) {
+        if (v.stamp == stamp) return v;
+        Value r = v;
+        r.stamp = stamp;
+        return r;
+      }
       if (v.k == Value::Str) {
         qint64 ms = 0;
         int code = 1861;
         if (!parseDate(v.s.trimmed(), dateFormat, ms, &code)) raiseOra(code, dateErrorText(code));
-        return Value::date(ms);
+        return stamp ? Value::timestamp(ms) : Value::date(ms);
       }
       raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
     }
@@ -334,6 +340,14 @@ int compareValues(const Value& a, const Value& b, bool blankPadded) {
   if (a.k == Value::Bool && b.k == Value::Bool) return int(a.b) - int(b.b);
   if (a.k == Value::Bytes && b.k == Value::Bytes) return a.raw < b.raw ? -1 : a.raw == b.raw ? 0 : 1;
   if (a.k == Value::Str && b.k == Value::Str) {
+    // intervals by their length, not their text
+    if ((a.s.startsWith(u'+') || a.s.startsWith(u'-')) && (b.s.startsWith(u'+') || b.s.startsWith(u'-'))) {
+      sql::IntervalValue x, y;
+      if (sql::intervalFromText(a.s, x) && sql::intervalFromText(b.s, y)) {
+        if (x.yearMonth != y.yearMonth) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '='"));
+        return sql::compareIntervals(x, y);
+      }
+    }
     if (blankPadded) {
       QString x = a.s, y = b.s;
       const auto n = std::max(x.size(), y.size());

@@ -20,6 +20,7 @@ struct Value {
   enum K : unsigned char { Null, Num, Str, Date, Bool, Bytes, Rec, Coll, Cur };
   K k = Null;
   bool b = false;
+  bool stamp = false;                  // Date: a TIMESTAMP (its difference is an interval)
   SimDecimal n;
   qint64 ms = 0;                       // Date: milliseconds since the epoch, no zone
   QString s;
@@ -35,6 +36,7 @@ struct Value {
   static Value str(const QString& s) { Value v; if (!s.isEmpty()) { v.k = Str; v.s = s; } return v; }
   static Value boolean(bool b) { Value v; v.k = Bool; v.b = b; return v; }
   static Value date(qint64 ms) { Value v; v.k = Date; v.ms = ms; return v; }
+  static Value timestamp(qint64 ms) { Value v = date(ms); v.stamp = true; return v; }
   // A copy that shares nothing with this one (records and collections are values).
   Value deep() const;
 };

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/codegen.h"
+#include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
 #include <QSet>
@@ -596,11 +597,25 @@ class Gen {
       }
       case EK::Neg:
         if (e.args[0]->type.isDatetime()) notMine(QStringLiteral("date arithmetic"));
+        if (e.args[0]->type.kind == Type::Interval) return QStringLiteral("kx_neg(%1)").arg(value(*e.args[0]));
         return QStringLiteral("kx_neg(%1)").arg(number(*e.args[0]));
       case EK::Arith: {
+        const char* f = e.text == QLatin1String("+") ? "kx_add" : e.text == QLatin1String("-") ? "kx_sub" : e.text == QLatin1String("*") ? "kx_mul" : "kx_div";
+        const Type& ta = e.args[0]->type;
+        const Type& tb = e.args[1]->type;
+        // the difference of two datetimes one of which is a TIMESTAMP is an interval
+        if (e.type.kind == Type::Interval && ta.isDatetime() && tb.isDatetime()) {
+          const QString a = value(*e.args[0]);
+          return QStringLiteral("kx_tsdiff(%1, %2)").arg(a, value(*e.args[1]));
+        }
+        // interval arithmetic the resolver has checked: the functions take the interval's text
+        if ((ta.kind == Type::Interval || tb.kind == Type::Interval) && ta.known() && tb.known()) {
+          const QString a = ta.isChar() ? number(*e.args[0]) : value(*e.args[0]);
+          const QString b = tb.isChar() ? number(*e.args[1]) : value(*e.args[1]);
+          return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), a, b);
+        }
         for (const auto& a : e.args)
           if (a->type.isDatetime() || a->type.kind == Type::Interval) notMine(QStringLiteral("date arithmetic"));
-        const char* f = e.text == QLatin1String("+") ? "kx_add" : e.text == QLatin1String("-") ? "kx_sub" : e.text == QLatin1String("*") ? "kx_mul" : "kx_div";
         // operands in the order they are written: the order NEXTVAL and CURRVAL are met
         const QString a = number(*e.args[0]);
         const QString b = number(*e.args[1]);
@@ -647,6 +662,15 @@ class Gen {
       }
       case EK::DateLit:
         return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(lit(e.text));
+      case EK::TimestampLit: {
+        // TIMESTAMP 'YYYY-MM-DD [HH24:MI:SS[.FF]]'; one with a zone goes to the older path
+        static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}(?: \\d{1,2}:\\d{1,2}:\\d{1,2}(\\.\\d{1,9})?)?\\s*$"));
+        const auto m = form.match(e.text);
+        if (!m.hasMatch()) notMine(QStringLiteral("this TIMESTAMP literal"));
+        const QString model = m.hasCaptured(1) ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
+                              : e.text.contains(u':') ? QStringLiteral("YYYY-MM-DD HH24:MI:SS") : QStringLiteral("YYYY-MM-DD");
+        return QStringLiteral("TO_TIMESTAMP(%1, %2)").arg(lit(e.text.trimmed()), lit(model));
+      }
       case EK::IntervalLit:
         return lit(e.text);
       case EK::Extract:

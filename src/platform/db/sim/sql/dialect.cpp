@@ -241,6 +241,7 @@ void Tx::words(Ns& ns) {
         if (!sql::parseIntervalLiteral(raw.mid(1, raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")), words, used, v, code, msg) || used < 1)
           fail(QStringLiteral("this INTERVAL literal"));
         out.push_back(mk(Tok::String, u'\'' + sql::intervalText(v) + u'\''));
+        intervals = true;
         i = nodeOf[size_t(used - 1)];
         continue;
       }
@@ -727,7 +728,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.concat(ns);
   tx.unaryMinus(ns);
   tx.strictExact = (ctx.exactNumbers && tx.userTables) || ctx.exactBinds || tx.exactLiterals;
-  if (tx.strictExact || ctx.keptSql || Tx::mayMakeExact(ns)) {
+  if (tx.strictExact || ctx.keptSql || tx.intervals || Tx::mayMakeExact(ns)) {
     tx.exactCompare(ns);
     Tx::exactExtremes(ns);
     tx.exactOrder(ns, tx.strictExact);

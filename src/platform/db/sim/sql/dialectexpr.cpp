@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/dialecttx.h"
 #include "platform/db/sim/sql/simnumber.h"
+#include "platform/db/sim/sql/interval.h"
 
 namespace kx::db::sim::dialectx {
 
@@ -461,6 +462,12 @@ bool Tx::exactText(const N& n) const {
   return k >= 0 && k < binds.size() && ctx.exactTextBind(binds[k]);
 }
 
+bool Tx::intervalLiteral(const N& n) {
+  if (n.group || n.kind != Tok::String || n.text.size() < 6) return false;
+  sql::IntervalValue v;
+  return sql::intervalFromText(n.text.mid(1, n.text.size() - 2), v);
+}
+
 N Tx::cmpCall(const Ns& a, const Ns& b) {
   Ns args = a;
   args.push_back(opn(QStringLiteral(",")));
@@ -489,7 +496,10 @@ void Tx::exactCompare(Ns& ns) {
       }
       // equality holds between the one form each number has; text compared
       // with a number must be converted exactly
-      if (equality && !(e == i + 2 && exactText(ns[i + 1])) && !(b == long(i) - 1 && exactText(ns[i - 1]))) continue;
+      // and an interval equals another of the same length whatever their precisions
+      const bool byValue = (e == i + 2 && (exactText(ns[i + 1]) || intervalLiteral(ns[i + 1]))) ||
+                           (b == long(i) - 1 && (exactText(ns[i - 1]) || intervalLiteral(ns[i - 1])));
+      if (equality && !byValue) continue;
       Ns left(ns.begin() + b, ns.begin() + long(i)), right(ns.begin() + long(i) + 1, ns.begin() + long(e));
       Ns rep{ident(QStringLiteral("kx_cmp")), cmpCall(left, right), o, mk(Tok::Number, QStringLiteral("0"))};
       ns.erase(ns.begin() + b, ns.begin() + long(e));

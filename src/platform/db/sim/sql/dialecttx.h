@@ -55,6 +55,7 @@ struct Tx {
   bool userTables = false;   // the statement names a table of a schema
   bool exactLiterals = false;  // a literal only the exact form of a number keeps
   bool strictExact = false;    // such numbers may meet: what cannot be made exact is refused
+  bool intervals = false;      // an INTERVAL literal: its comparisons go by length, not by text
 
   [[noreturn]] void fail(const QString& what) { throw ETranslate{what}; }
 
@@ -188,6 +189,8 @@ struct Tx {
   // text that may hold a number only the exact form keeps
   bool exactText(const N& n) const;
   static N cmpCall(const Ns& a, const Ns& b);
+  // a text literal holding an interval's stored text
+  static bool intervalLiteral(const N& n);
   void exactCompare(Ns& ns);
   // MIN(x)/MAX(x), also over a window
   static void exactExtremes(Ns& ns);

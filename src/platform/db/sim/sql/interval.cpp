@@ -1,6 +1,5 @@
 #include "platform/db/sim/sql/interval.h"
 #include <QRegularExpression>
-#include <cmath>
 #include <cstdlib>
 
 namespace kx::db::sim::sql {
@@ -243,27 +242,130 @@ IntervalValue combineIntervals(const IntervalValue& a, const IntervalValue& b, b
   return r;
 }
 
-bool scaleInterval(const IntervalValue& v, double factor, bool divide, IntervalValue& out) {
+namespace {
+
+using u128 = unsigned __int128;
+
+// An unsigned 256-bit number as two halves: enough for a count of
+// nanoseconds times a 38-digit mantissa.
+struct Wide {
+  u128 hi = 0, lo = 0;
+};
+
+Wide wideMul(u128 a, u128 b) {
+  const u128 mask = ~u128(0) >> 64;
+  const u128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
+  const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const u128 mid = (p00 >> 64) + (p01 & mask) + (p10 & mask);
+  Wide w;
+  w.lo = (p00 & mask) | (mid << 64);
+  w.hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+  return w;
+}
+
+void wideAdd(Wide& w, u128 v) {
+  const u128 lo = w.lo + v;
+  if (lo < w.lo) ++w.hi;
+  w.lo = lo;
+}
+
+// floor(w / d) when it fits 128 bits; false otherwise (d > 0)
+bool wideDiv(const Wide& w, u128 d, u128& q) {
+  if (w.hi >= d) return false;
+  u128 rem = w.hi;
+  q = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const bool carry = rem >> 127;
+    rem = (rem << 1) | ((w.lo >> bit) & 1);
+    q <<= 1;
+    if (carry || rem >= d) {
+      rem -= d;
+      q |= 1;
+    }
+  }
+  return true;
+}
+
+u128 pow10u(int n) {
+  u128 p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// round-half-away or truncate(|a| * b / c), for non-negative a, b and c > 0
+bool mulDiv(u128 a, u128 b, u128 c, bool round, u128& out) {
+  Wide w = wideMul(a, b);
+  if (round) wideAdd(w, c / 2);
+  return wideDiv(w, c, out);
+}
+
+}  // namespace
+
+bool scaleInterval(const IntervalValue& v, const SimDecimal& factor, bool divide, IntervalValue& out) {
   IntervalValue r;
   r.yearMonth = v.yearMonth;
   r.lead = 9;
   r.frac = r.yearMonth ? 0 : 9;
-  const double scaled = r.yearMonth ? (divide ? double(v.months) / factor : double(v.months) * factor)
-                                    : (double(v.seconds) + double(v.nanos) / 1e9) * (divide ? 1.0 / factor : factor);
-  if (!(std::fabs(scaled) < (r.yearMonth ? 12e9 : 86400e9))) return false;
-  if (r.yearMonth) {
-    // months are whole: the product is truncated
-    r.months = qint64(std::trunc(scaled));
+  // the value in its unit (months or nanoseconds) times mant / 10^scale, or divided by it
+  const __int128 value = v.yearMonth ? __int128(v.months) : __int128(v.seconds) * 1000000000 + v.nanos;
+  const bool negative = (value < 0) != (factor.mant < 0);
+  const u128 a = u128(value < 0 ? -value : value);
+  const u128 m = u128(factor.mant < 0 ? -factor.mant : factor.mant);
+  if (divide && m == 0) return false;
+  const bool round = !v.yearMonth;
+  const int scale = factor.scale;
+  u128 mag = 0;
+  bool ok = true;
+  if (a == 0) {
+    mag = 0;
+  } else if (std::abs(scale) > 76) {
+    // a factor beyond 10^76 or below 10^-76: no interval survives it
+    ok = divide == (scale > 0) ? false : true;
+  } else if (!divide && scale >= 0) {
+    // a * m / 10^s, the last step rounding
+    ok = scale <= 38 ? mulDiv(a, m, pow10u(scale), round, mag)
+                     : mulDiv(a, m, pow10u(38), false, mag) && mulDiv(mag, 1, pow10u(scale - 38), round, mag);
+  } else if (!divide) {
+    // a * m * 10^-s: past 10^38 no interval survives it
+    ok = -scale <= 38 && mulDiv(a, m, 1, false, mag) && mulDiv(mag, pow10u(-scale), 1, false, mag);
+  } else if (scale >= 0) {
+    // a / (m / 10^s) = a * 10^s / m
+    // (a divisor's digits past the 38th decimal place are rounded away first)
+    const u128 mm = scale <= 38 ? m : (m + pow10u(scale - 38) / 2) / pow10u(scale - 38);
+    ok = mm != 0 && mulDiv(a, pow10u(std::min(scale, 38)), mm, round, mag);
+  } else if (-scale > 38) {
+    // a / (m * 10^-s): less than a nanosecond
+    mag = 0;
   } else {
-    r.seconds = qint64(std::trunc(scaled));
-    r.nanos = qint64(std::llround((scaled - double(r.seconds)) * 1e9));
-    if (r.nanos >= 1000000000 || r.nanos <= -1000000000) {
-      r.seconds += r.nanos > 0 ? 1 : -1;
-      r.nanos -= r.nanos > 0 ? 1000000000 : -1000000000;
-    }
+    // a / (m * 10^-s)
+    ok = mulDiv(a, 1, m, false, mag) && mulDiv(mag, 1, pow10u(-scale), round, mag);
+  }
+  // nine digits of years or days at most
+  const u128 limit = v.yearMonth ? u128(12) * 1000000000 : u128(86400) * 1000000000 * 1000000000;
+  if (!ok || mag >= limit) return false;
+  const __int128 signedMag = negative ? -__int128(mag) : __int128(mag);
+  if (r.yearMonth) {
+    r.months = qint64(signedMag);
+  } else {
+    r.seconds = qint64(signedMag / 1000000000);
+    r.nanos = qint64(signedMag % 1000000000);
   }
   out = r;
   return true;
+}
+
+IntervalValue negateInterval(const IntervalValue& v) {
+  IntervalValue r = v;
+  r.months = -v.months;
+  r.seconds = -v.seconds;
+  r.nanos = -v.nanos;
+  return r;
+}
+
+int compareIntervals(const IntervalValue& a, const IntervalValue& b) {
+  const __int128 x = a.yearMonth ? __int128(a.months) : __int128(a.seconds) * 1000000000 + a.nanos;
+  const __int128 y = b.yearMonth ? __int128(b.months) : __int128(b.seconds) * 1000000000 + b.nanos;
+  return x < y ? -1 : x > y ? 1 : 0;
 }
 
 }  // namespace kx::db::sim::sql

@@ -3,6 +3,7 @@
 // one as the text Oracle shows for it ("+02 00:00:00", "+01-06"), written
 // with its type's leading and fractional precision, so a fetch reads it
 // as it is; arithmetic reads that text back.
+#include "platform/db/sim/sql/simnumber.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,13 @@ bool addInterval(const QDateTime& at, qint64 atNanos, const IntervalValue& v, bo
 // The sum or difference of two intervals of one kind, with the precisions
 // of an arithmetic result.
 IntervalValue combineIntervals(const IntervalValue& a, const IntervalValue& b, bool subtract);
-// An interval multiplied or divided by a number (not zero); false when the
-// result passes nine digits of days or years (ORA-01873).
-bool scaleInterval(const IntervalValue& v, double factor, bool divide, IntervalValue& out);
+// An interval multiplied or divided by a number (not zero), exactly: months
+// truncated to whole months, seconds rounded to the nanosecond; false when
+// the result passes nine digits of days or years (ORA-01873).
+bool scaleInterval(const IntervalValue& v, const SimDecimal& factor, bool divide, IntervalValue& out);
+// The interval with its sign turned, of the same type.
+IntervalValue negateInterval(const IntervalValue& v);
+// Two intervals of one kind by their length: -1, 0, 1.
+int compareIntervals(const IntervalValue& a, const IntervalValue& b);
 
 }  // namespace kx::db::sim::sql

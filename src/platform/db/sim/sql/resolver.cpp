@@ -778,6 +778,11 @@ class Resolver {
         return;
       case EK::Neg:
         expr(*e.args[0], sc, cl);
+        // an interval's sign turns and its type stays
+        if (e.args[0]->type.kind == Type::Interval) {
+          e.type = e.args[0]->type;
+          return;
+        }
         if (e.args[0]->type.known() && !(e.args[0]->type.isNumeric() || e.args[0]->type.isChar()))
           inconsistent(Type::of(Type::Number), e.args[0]->type, e.pos);
         e.type = Type::of(Type::Number);

@@ -235,6 +235,29 @@ qint64 momentSeconds(const StoredMoment& m) {
   return m.zone.isEmpty() ? local : local - tz::offsetForLocal(m.zone, QDateTime(m.at.date(), m.at.time(), Qt::UTC));
 }
 
+// The difference of two moments: INTERVAL DAY(9) TO SECOND(6).
+sql::IntervalValue momentDifference(const StoredMoment& m0, const StoredMoment& m1) {
+  sql::IntervalValue r;
+  r.lead = 9;
+  r.frac = 6;
+  qint64 secs = momentSeconds(m0) - momentSeconds(m1);
+  qint64 nanos = m0.nanos - m1.nanos;
+  if (secs > 0 && nanos < 0) { --secs; nanos += 1000000000; }
+  if (secs < 0 && nanos > 0) { ++secs; nanos -= 1000000000; }
+  r.seconds = secs;
+  r.nanos = nanos;
+  return r;
+}
+
+// kx_tsdiff(a, b): a - b where the front-end typed one of them a TIMESTAMP
+// (one without a fraction is stored as a DATE is): always an interval.
+void fnTsDiff(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  StoredMoment m0, m1;
+  if (!storedMoment(v[0], m0) || !storedMoment(v[1], m1)) { arithTypeError(c); return; }
+  intervalResult(c, momentDifference(m0, m1));
+}
+
 // Datetime/interval arithmetic (SQL Language Reference, "Datetime/Interval
 // Arithmetic"); true when the operands were of it and the result is set.
 bool intervalAddSub(sqlite3_context* c, sqlite3_value** v, bool add) {
@@ -245,16 +268,7 @@ bool intervalAddSub(sqlite3_context* c, sqlite3_value** v, bool add) {
   if (!iv0 && !iv1) {
     // TIMESTAMP - TIMESTAMP, and a DATE with a TIMESTAMP: INTERVAL DAY(9) TO SECOND(6)
     if (add || !dt0 || !dt1 || (m0.isDate && m1.isDate)) return false;
-    sql::IntervalValue r;
-    r.lead = 9;
-    r.frac = 6;
-    qint64 secs = momentSeconds(m0) - momentSeconds(m1);
-    qint64 nanos = m0.nanos - m1.nanos;
-    if (secs > 0 && nanos < 0) { --secs; nanos += 1000000000; }
-    if (secs < 0 && nanos > 0) { ++secs; nanos -= 1000000000; }
-    r.seconds = secs;
-    r.nanos = nanos;
-    intervalResult(c, r);
+    intervalResult(c, momentDifference(m0, m1));
     return true;
   }
   if (iv0 && iv1) {
@@ -303,10 +317,9 @@ bool intervalScale(sqlite3_context* c, sqlite3_value** v, bool divide) {
   SimDecimal factor;
   sql::IntervalValue other;
   if (intervalValue(first ? v[1] : v[0], other) || !simDecimalOf(first ? v[1] : v[0], factor)) { arithTypeError(c); return true; }
-  const double f = simDecimalToDouble(factor);
-  if (divide && f == 0) { errorOut(c, "ORA-01476: divisor is equal to zero"); return true; }
+  if (divide && factor.mant == 0) { errorOut(c, "ORA-01476: divisor is equal to zero"); return true; }
   sql::IntervalValue r;
-  if (!sql::scaleInterval(iv, f, divide, r)) { errorOut(c, "ORA-01873: the leading precision of the interval is too small"); return true; }
+  if (!sql::scaleInterval(iv, factor, divide, r)) { errorOut(c, "ORA-01873: the leading precision of the interval is too small"); return true; }
   intervalResult(c, r);
   return true;
 }
@@ -319,9 +332,7 @@ void fnIntervalCmp(sqlite3_context* c, int, sqlite3_value** v) {
     errorOut(c, "ORA-00932: inconsistent datatypes: expected INTERVAL got CHAR");
     return;
   }
-  const __int128 x = a.yearMonth ? __int128(a.months) : __int128(a.seconds) * 1000000000 + a.nanos;
-  const __int128 y = b.yearMonth ? __int128(b.months) : __int128(b.seconds) * 1000000000 + b.nanos;
-  sqlite3_result_int(c, x < y ? -1 : x > y ? 1 : 0);
+  sqlite3_result_int(c, sql::compareIntervals(a, b));
 }
 
 void fnAddSub(sqlite3_context* c, int, sqlite3_value** v, bool add) {
@@ -862,6 +873,8 @@ void fnNum(sqlite3_context* c, int, sqlite3_value** v) {
 
 void fnNeg(sqlite3_context* c, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  // an interval's sign turns, its type stays
+  if (sql::IntervalValue iv; intervalValue(v[0], iv)) { intervalResult(c, sql::negateInterval(iv)); return; }
   SimDecimal d;
   if (!operand(c, v[0], d)) return;
   d.mant = -d.mant;
@@ -882,6 +895,11 @@ bool compareValues(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b, int& 
     SimDecimal x, y;
     if (!operand(c, a, x) || !operand(c, b, y)) return false;
     out = simDecimalCompare(x, y);
+    return true;
+  }
+  // two intervals of one kind by their length, not their text
+  if (sql::IntervalValue x, y; intervalValue(a, x) && intervalValue(b, y) && x.yearMonth == y.yearMonth) {
+    out = sql::compareIntervals(x, y);
     return true;
   }
   const int la = sqlite3_value_bytes(a), lb = sqlite3_value_bytes(b);
@@ -1132,6 +1150,7 @@ void registerNumberFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_neg", 1, det, nullptr, fnNeg, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cmp", 2, det, nullptr, fnCmp, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_icmp", 2, det, nullptr, fnIntervalCmp, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_tsdiff", 2, det, nullptr, fnTsDiff, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_nkey", 1, det, nullptr, fnNkey, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "ABS", 1, det, nullptr, fnAbs, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "SIGN", 1, det, nullptr, fnSign, nullptr, nullptr, nullptr);
