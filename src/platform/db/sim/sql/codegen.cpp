@@ -1,9 +1,11 @@
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/parser.h"
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace kx::db::sim::sql {
 
@@ -56,6 +58,7 @@ class Gen {
     if (s.query && s.query->block)
       for (const SelectItem& it : s.query->block->items) if (it.expr) nextvals(*it.expr);
     if (s.kind == Statement::Select) return select(*s.query);
+    dml_ = true;
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     const TableRef& t = *s.target;
     if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
@@ -336,6 +339,201 @@ class Gen {
     for (const auto& a : e.args) if (a) nextvals(*a);
   }
 
+  // ---- deep nesting
+  // The store's parser takes about ten levels of subqueries in one text.
+  // From this depth on, a subquery or inline view that names nothing outside
+  // itself is a WITH query of the text, and a correlated subquery a
+  // statement of its own that each row runs (kx_eval) with the outer values
+  // as its parameters: each text the store parses stays shallow.
+  // The store also counts the levels of WITH queries a text reads through,
+  // up to a limit of its own: past this many levels any subquery runs apart.
+  static constexpr int kDeepest = 4;
+  static constexpr int kLongest = 48;
+  int depth_ = 0;              // subqueries and inline views around the one being written, in this text
+  int chain_ = 0;              // ... counting those written as WITH queries too
+  int bindBase_ = 0;           // parameters before the statement's binds in this text
+  int hoistCount_ = 0;
+  int hoisting_ = 0;           // WITH queries being written (their subqueries are no statement's first)
+  bool dml_ = false;
+  const Expr* delegating_ = nullptr;
+  QStringList hoisted_;        // this text's WITH queries, in the order they are needed
+
+ public:
+  QString withHoisted(const QString& text) {
+    if (hoisted_.isEmpty()) return text;
+    const QString list = hoisted_.join(QStringLiteral(", "));
+    hoisted_.clear();
+    if (text.startsWith(QLatin1String("WITH "))) return QStringLiteral("WITH ") + list + QStringLiteral(", ") + text.mid(5);
+    return QStringLiteral("WITH ") + list + u' ' + text;
+  }
+
+ private:
+  struct Walker {
+    std::function<void(const TableRef&)> table;
+    std::function<void(const Expr&)> expr;
+    std::function<void(const QString&)> cte;
+    void query(const Query& qu) const {
+      for (const Cte& c : qu.with) {
+        if (cte) cte(c.name);
+        query(*c.query);
+      }
+      if (qu.left) query(*qu.left);
+      if (qu.right) query(*qu.right);
+      for (const OrderItem& o : qu.orderBy) if (o.expr) node(*o.expr);
+      if (qu.offset) node(*qu.offset);
+      if (qu.fetch) node(*qu.fetch);
+      if (!qu.block) return;
+      const Block& b = *qu.block;
+      for (const SelectItem& it : b.items) if (it.expr) node(*it.expr);
+      for (const auto& f : b.from) ref(*f);
+      for (const Expr* x : {b.where.get(), b.startWith.get(), b.connectBy.get(), b.having.get()}) if (x) node(*x);
+      for (const auto& g : b.groupBy) node(*g);
+    }
+    void ref(const TableRef& r) const {
+      if (table) table(r);
+      if (r.left) ref(*r.left);
+      if (r.right) ref(*r.right);
+      if (r.on) node(*r.on);
+      if (r.sub) query(*r.sub);
+    }
+    void node(const Expr& e) const {
+      if (expr) expr(e);
+      for (const auto& a : e.args) if (a) node(*a);
+      if (e.sub) query(*e.sub);
+      if (e.over) {
+        for (const auto& p : e.over->partition) node(*p);
+        for (const OrderItem& o : e.over->order) if (o.expr) node(*o.expr);
+      }
+      if (e.withinGroup) for (const OrderItem& o : *e.withinGroup) if (o.expr) node(*o.expr);
+    }
+  };
+
+  // The columns of enclosing queries a subquery names; `blocked` when it
+  // cannot be written apart from them (a WITH query of an enclosing
+  // query, an aggregate of outer columns, a sequence).
+  struct Outside {
+    std::vector<const Expr*> refs;
+    bool blocked = false;
+  };
+  static Outside outsideOf(const Query& sub) {
+    QSet<const TableRef*> inner;
+    QSet<QString> ctes;
+    Walker{[&](const TableRef& r) { inner.insert(&r); }, {}, [&](const QString& n) { ctes.insert(n); }}.query(sub);
+    Outside o;
+    auto outer = [&](const Expr& e) { return e.kind == EK::Name && e.ref && !inner.contains(e.ref); };
+    Walker{[&](const TableRef& r) {
+             if (r.cte && !ctes.contains(r.name)) o.blocked = true;
+           },
+           [&](const Expr& e) {
+             if (outer(e)) o.refs.push_back(&e);
+             if (e.kind == EK::SeqValue) o.blocked = true;
+             if (e.aggregate) Walker{{}, [&](const Expr& x) { if (outer(x)) o.blocked = true; }, {}}.node(e);
+           },
+           {}}
+        .query(sub);
+    return o;
+  }
+
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  };
+
+  // A subquery's or inline view's text, written in place or, deep enough
+  // and naming nothing outside itself, as a WITH query of the text (its
+  // name in `cte` when the caller reads it as a table).
+  QString subText(const Query& sub, const std::function<QString()>& gen, QString* cte = nullptr) {
+    Depth d(depth_), c(chain_);
+    const bool first = depth_ == 1;
+    QString text;
+    if (depth_ >= kDeepest) {
+      const Outside o = outsideOf(sub);
+      if (o.refs.empty() && !o.blocked) {
+        const int saved = std::exchange(depth_, 0);
+        ++hoisting_;
+        QString body;
+        try {
+          body = gen();
+        } catch (...) {
+          depth_ = saved;
+          --hoisting_;
+          throw;
+        }
+        depth_ = saved;
+        --hoisting_;
+        const QString name = q(QStringLiteral("kx$w%1").arg(++hoistCount_));
+        // a subquery's rows made once: merged into the query that reads them, its
+        // conditions would again make one expression as deep as the nesting
+        hoisted_ << name + (cte ? QStringLiteral(" AS (") : QStringLiteral(" AS MATERIALIZED (")) + body + u')';
+        if (cte) {
+          *cte = name;
+          return {};
+        }
+        text = QStringLiteral("SELECT * FROM ") + name;
+      }
+    }
+    if (text.isEmpty()) text = gen();
+    // INSERT, UPDATE and DELETE name their table first: their subqueries carry the WITH queries
+    if (dml_ && first && hoisting_ == 0) text = withHoisted(text);
+    return text;
+  }
+
+  // A correlated subquery deep in the text (an IN, EXISTS, ANY/ALL
+  // condition or a scalar subquery): a statement of its own, run for each
+  // row with the outer values it names and the node's own operands.
+  bool delegate(const Expr& node, QString& run) {
+    const bool deep = depth_ + 1 >= kDeepest, longChain = chain_ + 1 >= kLongest;
+    if ((!deep && !longChain) || &node == delegating_ || !node.sub) return false;
+    const Outside o = outsideOf(*node.sub);
+    if (o.blocked || (o.refs.empty() && !longChain)) return false;
+    // its rows would be read while the statement changes them
+    if (dml_) throw NotHandled{QStringLiteral("subqueries nested this deeply in INSERT, UPDATE or DELETE"), true};
+    std::vector<const Expr*> params;
+    for (const auto& a : node.args) {
+      if (a->kind == EK::List)
+        for (const auto& x : a->args) params.push_back(x.get());
+      else
+        params.push_back(a.get());
+    }
+    for (const Expr* r : o.refs)
+      if (std::find(params.begin(), params.end(), r) == params.end()) params.push_back(r);
+    QStringList args;
+    for (const Expr* p : params) args << value(*p);
+    const QHash<const Expr*, QString> savedFixed = fixed_;
+    const QStringList savedBinds = std::exchange(out.bindOrder, {});
+    const QStringList savedHoisted = std::exchange(hoisted_, {});
+    const int savedBase = std::exchange(bindBase_, int(params.size()));
+    const int savedDepth = std::exchange(depth_, 0);
+    const int savedChain = std::exchange(chain_, 0);
+    const Expr* savedNode = std::exchange(delegating_, &node);
+    QStringList local;
+    auto restore = [&] {
+      fixed_ = savedFixed;
+      local = std::exchange(out.bindOrder, savedBinds);
+      hoisted_ = savedHoisted;
+      bindBase_ = savedBase;
+      depth_ = savedDepth;
+      chain_ = savedChain;
+      delegating_ = savedNode;
+    };
+    for (size_t k = 0; k < params.size(); ++k) fixed_.insert(params[k], QStringLiteral("?%1").arg(k + 1));
+    QString text;
+    try {
+      text = node.kind == EK::Subquery ? value(node) : cond(node);
+      text = withHoisted(QStringLiteral("SELECT ") + text);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    for (const QString& b : local) args << bind(b);
+    const QString key = QStringLiteral("kx$n%1").arg(QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    out.nested << qMakePair(key, text);
+    run = QStringLiteral("kx_eval(%1, %2)").arg(lit(key), args.join(QStringLiteral(", ")));
+    return true;
+  }
+
   [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
 
   static QString q(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -344,7 +542,7 @@ class Gen {
   QString bind(const QString& name) {
     int k = int(out.bindOrder.indexOf(name));
     if (k < 0) { out.bindOrder << name; k = int(out.bindOrder.size()) - 1; }
-    return QStringLiteral("?%1").arg(k + 1);
+    return QStringLiteral("?%1").arg(bindBase_ + k + 1);
   }
   QString aliasOf(const TableRef& t) {
     auto it = aliases_.find(&t);
@@ -500,10 +698,13 @@ class Gen {
       case TableRef::Table:
         leaves.push_back(&t);
         return tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
-      case TableRef::Subquery:
+      case TableRef::Subquery: {
         leaves.push_back(&t);
-        if (!t.sub->orderBy.empty()) return u'(' + orderedView(t) + QStringLiteral(") AS ") + aliasOf(t);
-        return u'(' + query(*t.sub) + QStringLiteral(") AS ") + aliasOf(t);
+        QString cte;
+        const QString body = subText(*t.sub, [&]() -> QString { return t.sub->orderBy.empty() ? query(*t.sub) : orderedView(t); }, &cte);
+        if (!cte.isEmpty()) return cte + QStringLiteral(" AS ") + aliasOf(t);
+        return u'(' + body + QStringLiteral(") AS ") + aliasOf(t);
+      }
       case TableRef::Join: {
         const QString l = fromItem(*t.left, leaves);
         const QString r = fromItem(*t.right, leaves);
@@ -519,16 +720,31 @@ class Gen {
 
   // A scalar subquery: one row at most, or ORA-01427.
   QString scalar(const Query& qu) {
+    return u'(' + subText(qu, [&]() -> QString { return scalarBody(qu); }) + u')';
+  }
+  QString scalarBody(const Query& qu) {
     if (!qu.block || !qu.with.empty() || !qu.orderBy.empty() || qu.offset || qu.hasFetch) notMine(QStringLiteral("this scalar subquery"));
     const Block& b = *qu.block;
     if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
-    if (b.grouped && b.groupBy.empty()) return u'(' + block(b) + u')';   // an aggregate without GROUP BY: exactly one row
+    if (b.grouped && b.groupBy.empty()) return block(b);   // an aggregate without GROUP BY: exactly one row
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     // groups or distinct rows: one of them at most
-    if (b.grouped || b.distinct || rownumFilter(b))
-      return QStringLiteral("(SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\")").arg(q(b.items[0].name), block(b));
+    // ... and a value that names no column of the block's own tables: the
+    // store would count its rows in the enclosing query's aggregate otherwise
+    if (b.grouped || b.distinct || rownumFilter(b) || !namesOwnColumn(*b.items[0].expr, b))
+      return QStringLiteral("SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\"").arg(q(b.items[0].name), block(b));
     // kx_single returns the one value and fails on a second row
-    return u'(' + block(b, true) + u')';
+    return block(b, true);
+  }
+
+  static bool namesOwnColumn(const Expr& e, const Block& b) {
+    const std::vector<const TableRef*> own = leavesOf(b);
+    std::function<bool(const Expr&)> walk = [&](const Expr& x) -> bool {
+      if (x.kind == EK::Name && x.ref && std::find(own.begin(), own.end(), x.ref) != own.end()) return true;
+      for (const auto& a : x.args) if (a && walk(*a)) return true;
+      return false;
+    };
+    return walk(e);
   }
 
   // x op ANY (subquery) / x op ALL (subquery): true when the comparison
@@ -549,7 +765,8 @@ class Gen {
     const QString verdict = e.quant == QLatin1String("ALL")
         ? QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 1 WHEN MIN(\"kx$c\") = 0 THEN 0 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 1 END")
         : QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 0 WHEN MAX(\"kx$c\") = 1 THEN 1 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 0 END");
-    return QStringLiteral("((SELECT %1 FROM (SELECT %2 AS \"kx$c\" FROM (%3) AS \"kx$a\")) = 1)").arg(verdict, each, query(*e.sub));
+    const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+    return QStringLiteral("((SELECT %1 FROM (SELECT %2 AS \"kx$c\" FROM (%3) AS \"kx$a\")) = 1)").arg(verdict, each, sub);
   }
 
   // ---- expressions
@@ -636,8 +853,11 @@ class Gen {
         if (e.hasElse) sql += QStringLiteral(" ELSE ") + value(*e.args.back());
         return sql + QStringLiteral(" END");
       }
-      case EK::Subquery:
+      case EK::Subquery: {
+        QString run;
+        if (delegate(e, run)) return run;
         return scalar(*e.sub);
+      }
       case EK::SeqValue: {
         // NEXTVAL draws once per row: a second NEXTVAL of the sequence in the row is its CURRVAL
         const QString key = e.parts.join(u'.');
@@ -1021,6 +1241,10 @@ class Gen {
   }
 
   QString cond(const Expr& e) {
+    if (e.sub && (e.kind == EK::InSub || e.kind == EK::Exists || e.kind == EK::Compare)) {
+      QString run;
+      if (delegate(e, run)) return run;
+    }
     switch (e.kind) {
       case EK::Compare: {
         if (e.sub) return quantified(e);
@@ -1090,10 +1314,13 @@ class Gen {
         } else {
           left = value(l);
         }
-        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+        const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), sub);
       }
-      case EK::Exists:
-        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+      case EK::Exists: {
+        const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), sub);
+      }
       case EK::Between: {
         const QString lo = compare(*e.args[0], QStringLiteral(">="), *e.args[1]);
         const QString hi = compare(*e.args[0], QStringLiteral("<="), *e.args[2]);
@@ -1132,7 +1359,7 @@ class Gen {
 
 Generated generateStatement(const Statement& s) {
   gendetail::Gen g;
-  g.out.sql = g.statement(s);
+  g.out.sql = g.withHoisted(g.statement(s));
   return std::move(g.out);
 }
 
