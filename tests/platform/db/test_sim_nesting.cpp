@@ -6,7 +6,7 @@
 // views in FROM) over the sample schema's rows, and the Error Messages
 // manual for the codes (the page is in each row's comment).
 #include "simfixture.h"
-#include "platform/db/sim/sql/frontend.h"
+#include "frontcatalog.h"
 #include <functional>
 
 using namespace kx::db;
@@ -208,29 +208,6 @@ TEST_F(DeepNesting, DeepSubqueriesInChangesChangeTheRightRows) {
 // Deep statements run through the front-end's own generator, none sent to
 // the older translation (whose text the store's parser cannot take).
 TEST(DeepNestingGenerator, GeneratesDeepQueriesAndChanges) {
-  using namespace kx::db::sim::sql;
-  Catalog cat;
-  cat.schema = QStringLiteral("SCOTT");
-  cat.findTable = [](const QString&, const QString& name, TableRef& out) {
-    out.owner = QStringLiteral("SCOTT");
-    out.table = name;
-    auto col = [&](const char* n, const char* t) { out.columns.push_back({QString::fromLatin1(n), parseTypeText(QString::fromLatin1(t)), {}}); };
-    if (name == QLatin1String("EMP")) {
-      col("EMPNO", "NUMBER(4)"); col("ENAME", "VARCHAR2(10)"); col("MGR", "NUMBER(4)"); col("SAL", "NUMBER(7,2)"); col("DEPTNO", "NUMBER(2)");
-      return true;
-    }
-    if (name == QLatin1String("DEPT")) {
-      col("DEPTNO", "NUMBER(2)"); col("DNAME", "VARCHAR2(14)");
-      return true;
-    }
-    if (name == QLatin1String("DUAL")) {
-      out.owner = QStringLiteral("SYS");
-      out.dictionary = true;
-      col("DUMMY", "VARCHAR2(1)");
-      return true;
-    }
-    return false;
-  };
   const QString chain = nest(
       20, [](int, const QString& inner) { return QStringLiteral("SELECT EMPNO FROM EMP WHERE EMPNO IN (%1)").arg(inner); },
       QStringLiteral("SELECT EMPNO FROM EMP WHERE ENAME = 'SMITH'"));
@@ -243,13 +220,6 @@ TEST(DeepNestingGenerator, GeneratesDeepQueriesAndChanges) {
            inlineViews(60),
        }) {
     SCOPED_TRACE(sql.left(120).toStdString());
-    try {
-      const FrontResult r = runFrontEnd(sql, cat);
-      EXPECT_TRUE(r.generated) << r.why.toStdString();
-    } catch (const SqlError& e) {
-      ADD_FAILURE() << "ORA-" << e.code << ": " << e.text.toStdString();
-    } catch (const NotHandled& n) {
-      ADD_FAILURE() << "refused: " << n.what.toStdString();
-    }
+    EXPECT_EQ(kx::db::test::notGenerated(sql), "");
   }
 }

@@ -194,6 +194,9 @@ void SimCursor::fail(int rc, const QString& message) {
     const int code = msg.mid(4, 5).toInt();
     throw EOCINativeException(code, msg, -1, sql_);
   }
+  // nesting the store's parser cannot take in a form the front-end leaves to the older translation
+  if (msg == QLatin1String("parser stack overflow") || msg.startsWith(QLatin1String("Expression tree is too large")))
+    refuse(QStringLiteral("nesting this deep in this statement"), sql_);
   if (msg.startsWith(QLatin1String("no such table: "))) {
     // a view whose query no longer compiles (a table of it was dropped) has errors
     for (const QString& ref : instance::queryReferences(sql_)) {

@@ -1154,11 +1154,12 @@ class Gen {
   // MIN and MAX by value).
   QString analytic(const Expr& e) {
     const QString& f = e.text;
-    if (e.distinct) notMine(QStringLiteral("DISTINCT in an analytic function"));
+    if (e.distinct) throw NotHandled{QStringLiteral("DISTINCT in an analytic function"), true};
     static const QSet<QString> same = {QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"), QStringLiteral("NTILE"),
                                        QStringLiteral("LAG"), QStringLiteral("LEAD"), QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
                                        QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
-    if (!same.contains(f)) notMine(QStringLiteral("the analytic function ") + f);
+    const bool ratio = f == QLatin1String("CUME_DIST") || f == QLatin1String("PERCENT_RANK") || f == QLatin1String("RATIO_TO_REPORT");
+    if (!same.contains(f) && !ratio) notMine(QStringLiteral("the analytic function ") + f);
     if ((f == QLatin1String("LAG") || f == QLatin1String("LEAD")) && e.args.size() > 2) {
       // the default takes the value's type: a conversion the store would not make
       const Type& a = e.args[0]->type;
@@ -1198,6 +1199,21 @@ class Gen {
       spec << w.frame;
     }
     const QString over = QStringLiteral(" OVER (") + spec.join(u' ') + u')';
+    if (ratio) {
+      // exact quotients of counts, as NUMBER (each function's page):
+      // CUME_DIST the rows up to this one's value (its peers included) over
+      // the partition's rows; PERCENT_RANK (rank - 1) / (rows - 1), 0 for a
+      // partition of one row; RATIO_TO_REPORT the value over the partition's sum
+      if (!w.frame.isEmpty()) notMine(QStringLiteral("a window frame of ") + f);
+      const QString part = w.partition.empty() ? QString() : spec.first();
+      const QString all = QStringLiteral("COUNT(*) OVER (%1)").arg(part);
+      if (f == QLatin1String("CUME_DIST"))
+        return QStringLiteral("kx_div(COUNT(*)%1, %2)").arg(over, all);
+      if (f == QLatin1String("PERCENT_RANK"))
+        return QStringLiteral("(CASE WHEN %2 = 1 THEN 0 ELSE kx_div(RANK()%1 - 1, %2 - 1) END)").arg(over, all);
+      const QString v = number(*e.args[0]);
+      return QStringLiteral("kx_div(%1, SUM(%1)%2)").arg(v, over);
+    }
     QStringList args;
     for (const auto& a : e.args) args << (a->kind == EK::Star ? QStringLiteral("*") : value(*a));
     QString name = f;
