@@ -72,12 +72,33 @@ TEST_F(WindowFunctions, DistributionsAndRatiosAreExact) {
   });
 }
 
+TEST_F(WindowFunctions, RangeWindowsByAnOffset) {
+  check({
+      // Analytic Functions, windowing_clause: RANGE value_expr PRECEDING/FOLLOWING is a logical
+      // offset: the rows whose ORDER BY value lies within it; department 20 by salary
+      // (800, 1100, 2975, 3000, 3000), 100 either side
+      {"SELECT ENAME, SUM(SAL) OVER (ORDER BY SAL RANGE BETWEEN 100 PRECEDING AND 100 FOLLOWING) FROM EMP WHERE DEPTNO = 20 ORDER BY SAL, ENAME",
+       {"SMITH|800", "ADAMS|1100", "JONES|8975", "FORD|8975", "SCOTT|8975"}},
+      // ... descending: PRECEDING are the larger values
+      {"SELECT ENAME, COUNT(*) OVER (ORDER BY SAL DESC RANGE 300 PRECEDING) FROM EMP WHERE DEPTNO = 20 ORDER BY SAL DESC, ENAME",
+       {"FORD|2", "SCOTT|2", "JONES|3", "ADAMS|1", "SMITH|2"}},
+      // ... a DATE key: the offset in days (department 10 hired 1981-06-09, 1981-11-17, 1982-01-23)
+      {"SELECT ENAME, COUNT(*) OVER (ORDER BY HIREDATE RANGE 90 PRECEDING) FROM EMP WHERE DEPTNO = 10 ORDER BY HIREDATE",
+       {"CLARK|1", "KING|1", "MILLER|2"}},
+      // ora-30486 invalid window aggregation group: an offset with several ORDER BY expressions
+      {"SELECT SUM(SAL) OVER (ORDER BY SAL, EMPNO RANGE 10 PRECEDING) FROM EMP", {}, 30486},
+      // ora-00902 invalid datatype: a logical offset needs a numeric or date ORDER BY expression
+      {"SELECT COUNT(*) OVER (ORDER BY ENAME RANGE 1 PRECEDING) FROM EMP", {}, 902},
+  });
+}
+
 // The forms above run through the front-end's own generator.
 TEST(WindowFunctionsGenerator, GeneratesDistributionsAndRatios) {
   for (const char* sql : {
            "SELECT ENAME, CUME_DIST() OVER (PARTITION BY DEPTNO ORDER BY SAL DESC) FROM EMP",
            "SELECT ENAME, PERCENT_RANK() OVER (ORDER BY SAL) FROM EMP",
            "SELECT ENAME, RATIO_TO_REPORT(SAL) OVER (PARTITION BY JOB) FROM EMP",
+           "SELECT ENAME, SUM(SAL) OVER (ORDER BY SAL RANGE BETWEEN 100 PRECEDING AND 100 FOLLOWING) FROM EMP",
        }) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(kx::db::test::notGenerated(QString::fromLatin1(sql)), "");

@@ -1174,18 +1174,40 @@ class Gen {
       for (const auto& x : w.partition) p << sortKey(*x, value(*x));
       spec << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
     }
+    // RANGE with an offset: the rows whose key lies within that distance of
+    // this row's, so the key is a value the store can add to (Analytic
+    // Functions, windowing_clause): one ORDER BY expression, numeric or DATE
+    // (a number of days)
+    const QStringList frameWords = w.frame.split(u' ', Qt::SkipEmptyParts);
+    bool rangeOffset = false;
+    if (!frameWords.isEmpty() && frameWords.first() == QLatin1String("RANGE")) {
+      for (const QString& x : frameWords) {
+        bool isNumber = false;
+        x.toDouble(&isNumber);
+        if (isNumber || x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':')) rangeOffset = true;
+      }
+    }
+    if (rangeOffset) {
+      if (w.order.empty()) throw SqlError{30485, QStringLiteral("missing ORDER BY expression in the window specification"), e.pos};
+      if (w.order.size() != 1) throw SqlError{30486, QStringLiteral("invalid window aggregation group in the window specification"), e.pos};
+      const Type& t = w.order[0].expr->type;
+      if (!t.isNumeric() && !t.isDatetime() && t.known()) throw SqlError{902, QStringLiteral("invalid datatype"), w.order[0].expr->pos};
+      for (const QString& x : frameWords)
+        if (x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':')) notMine(QStringLiteral("RANGE with this offset"));
+      if (!(t.kind == Type::Date || nativeNumber(*w.order[0].expr))) notMine(QStringLiteral("RANGE with an offset over this key"));
+    }
     if (!w.order.empty()) {
       QStringList keys;
       for (const OrderItem& o : w.order) {
         const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
-        keys << sortKey(*o.expr, value(*o.expr)) + (o.desc ? QStringLiteral(" DESC") : QString()) +
-                    (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+        const QString v = value(*o.expr);
+        const QString key = !rangeOffset ? sortKey(*o.expr, v) : o.expr->type.kind == Type::Date ? QStringLiteral("julianday(%1)").arg(v) : v;
+        keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
       }
       spec << QStringLiteral("ORDER BY ") + keys.join(QStringLiteral(", "));
     }
     if (!w.frame.isEmpty()) {
-      // ROWS and RANGE of the words both dialects share; RANGE by an offset
-      // compares values, which the store's sort keys do not hold
+      // ROWS and RANGE of the words both dialects share
       static const QSet<QString> words = {QStringLiteral("ROWS"), QStringLiteral("RANGE"), QStringLiteral("BETWEEN"), QStringLiteral("AND"),
                                           QStringLiteral("UNBOUNDED"), QStringLiteral("PRECEDING"), QStringLiteral("FOLLOWING"),
                                           QStringLiteral("CURRENT"), QStringLiteral("ROW")};
@@ -1193,7 +1215,9 @@ class Gen {
       for (const QString& x : ws) {
         bool digits = !x.isEmpty();
         for (const QChar ch : x) if (!ch.isDigit()) digits = false;
-        if (digits && ws.first() == QLatin1String("RANGE")) notMine(QStringLiteral("RANGE with an offset"));
+        bool isNumber = false;
+        x.toDouble(&isNumber);
+        if (isNumber && rangeOffset) continue;
         if (!digits && !words.contains(x)) notMine(QStringLiteral("this window frame"));
       }
       spec << w.frame;
