@@ -67,17 +67,24 @@ class Gen {
     for (const SetItem& it : s.set) if (it.value) nextvals(*it.value);
     if (s.kind == Statement::Delete) {
       QString sql = QStringLiteral("DELETE FROM ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
-      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      if (s.where) sql += QStringLiteral(" WHERE ") + dmlWhere(t, *s.where);
       return sql;
     }
     if (s.kind == Statement::Update) {
+      // ROWNUM in SET: the rows numbered as the statement changes them, in the
+      // order a full scan reads the table (each place counts its own calls)
+      rownumSql_ = QStringLiteral("kx_rowcount(0)");
       QStringList sets;
+      bool counted = false;
       for (const SetItem& it : s.set) {
         if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        counted = counted || hasRownum(*it.value);
         sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
       }
-      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      rownumSql_.clear();
+      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + (counted ? QStringLiteral(" NOT INDEXED") : QString()) +
+                    QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+      if (s.where) sql += QStringLiteral(" WHERE ") + dmlWhere(t, *s.where);
       return sql;
     }
     QStringList names = s.columns;
@@ -600,9 +607,10 @@ class Gen {
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     const bool rownum = blockUsesRownum(b);
-    if (rownum && (b.grouped || hasAnalytic(b))) notMine(QStringLiteral("ROWNUM with grouping or analytic functions"));
+    const auto numbered = numbered_.constFind(&b);
+    if (rownum && (b.grouped || hasAnalytic(b)) && numbered == numbered_.constEnd()) return numberedBlock(b, single, extra);
     std::vector<const Expr*> conds, rownumConds;
-    if (b.where) conjuncts(*b.where, conds);
+    if (b.where && numbered == numbered_.constEnd()) conjuncts(*b.where, conds);
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
       if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
@@ -625,6 +633,11 @@ class Gen {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     rownumSql_ = rownumFor(b);
+    if (numbered != numbered_.constEnd()) {
+      // the block's rows numbered and chosen already: it reads them under its table's own alias
+      from = QStringList{u'(' + numbered.value() + QStringLiteral(") AS ") + aliasOf(*leaves[0])};
+      rownumSql_ = aliasOf(*leaves[0]) + QStringLiteral(".\"kx$rn\"");
+    }
     QSet<QString> coalescedShown;
     QStringList names;
     for (const SelectItem& it : b.items) {
@@ -676,7 +689,7 @@ class Gen {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (b.where) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (b.where && numbered == numbered_.constEnd()) sql += QStringLiteral(" WHERE ") + cond(*b.where);
     if (!b.groupBy.empty()) {
       QStringList g;
       for (const auto& e : b.groupBy) {
@@ -690,6 +703,81 @@ class Gen {
       // without GROUP BY the rows are one group, even when nothing else aggregates them
       sql += QStringLiteral(" HAVING ") + (b.groupBy.empty() ? QStringLiteral("COUNT(*) >= 0 AND ") : QString()) + cond(*b.having);
     }
+    return sql;
+  }
+
+  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM alone
+  // choose among the rows the others pass, numbered in the order a full
+  // scan reads them: the first ones while every number so far met them.
+  QString dmlWhere(const TableRef& t, const Expr& where) {
+    std::vector<const Expr*> conds, rownumConds;
+    conjuncts(where, conds);
+    for (auto it = conds.begin(); it != conds.end();) {
+      if (!hasRownum(**it)) { ++it; continue; }
+      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      rownumConds.push_back(*it);
+      it = conds.erase(it);
+    }
+    QStringList w;
+    for (const Expr* c : conds) w << cond(*c);
+    if (rownumConds.empty()) return w.join(QStringLiteral(" AND "));
+    const QString a = aliasOf(t);
+    // the same alias inside: the other conditions read the table's row there
+    QString inner = QStringLiteral("SELECT %1.ROWID AS \"kx$r\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$rn\" FROM %2 AS %1").arg(a, tableName(t));
+    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    const QString saved = std::exchange(rownumSql_, QStringLiteral("\"kx$w\".\"kx$rn\""));
+    QStringList p;
+    for (const Expr* c : rownumConds) p << cond(*c);
+    rownumSql_ = saved;
+    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$v\".\"kx$r\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %2 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" "
+                        "ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%3) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1)")
+             .arg(a, p.join(QStringLiteral(" AND ")), inner);
+    return w.join(QStringLiteral(" AND "));
+  }
+
+  // A grouped block, or one with analytic functions, that names ROWNUM: its
+  // table's rows numbered as they pass the WHERE clause, before grouping and
+  // windows (ROWNUM Pseudocolumn), then grouped or windowed as written.
+  QHash<const Block*, QString> numbered_;
+  QString numberedBlock(const Block& b, bool single, const QString& extra) {
+    const std::vector<const TableRef*> leaves = leavesOf(b);
+    if (leaves.size() != 1 || leaves[0]->kind != TableRef::Table || b.from[0]->kind != TableRef::Table)
+      notMine(QStringLiteral("ROWNUM with grouping or analytic functions over a join or view"));
+    if (correlated(b) || drawsNumbers(b)) notMine(QStringLiteral("ROWNUM in a correlated subquery or with NEXTVAL"));
+    const TableRef& t = *leaves[0];
+    std::vector<const Expr*> conds, rownumConds;
+    if (b.where) conjuncts(*b.where, conds);
+    for (auto it = conds.begin(); it != conds.end();) {
+      if (!hasRownum(**it)) { ++it; continue; }
+      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      rownumConds.push_back(*it);
+      it = conds.erase(it);
+    }
+    const QString savedRownum = rownumSql_;
+    struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
+    const QString a = aliasOf(t);
+    QString inner = QStringLiteral("SELECT %1.*, %2 AS \"kx$rn\" FROM %3 AS %1").arg(a, rownumFor(b), tableName(t));
+    QStringList w;
+    for (const Expr* c : conds) w << cond(*c);
+    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    if (!rownumConds.empty()) {
+      // a row is kept while every number so far met the conditions
+      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$rn\"");
+      QStringList p;
+      for (const Expr* c : rownumConds) p << cond(*c);
+      inner = QStringLiteral("SELECT * FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" ROWS UNBOUNDED PRECEDING) "
+                             "AS \"kx$ok\" FROM (%2) AS \"kx$w\") WHERE \"kx$ok\" = 1")
+                  .arg(p.join(QStringLiteral(" AND ")), inner);
+    }
+    numbered_.insert(&b, inner);
+    QString sql;
+    try {
+      sql = block(b, single, extra);
+    } catch (...) {
+      numbered_.remove(&b);
+      throw;
+    }
+    numbered_.remove(&b);
     return sql;
   }
 

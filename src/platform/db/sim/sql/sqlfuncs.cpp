@@ -156,6 +156,21 @@ void evalStep(sqlite3_context* c, int n, sqlite3_value** v) {
   if (fresh) sqlite3_set_auxdata(c, 0, st, finalizeStatement);
 }
 
+// kx_rowcount(0): 1, 2, 3, ... on each call at one place of a statement's
+// run (ROWNUM of the rows an UPDATE changes, in the order it changes them).
+void rowCount(sqlite3_context* c, int, sqlite3_value**) {
+  auto* n = static_cast<sqlite3_int64*>(sqlite3_get_auxdata(c, 0));
+  if (n) {
+    sqlite3_result_int64(c, ++*n);
+    return;
+  }
+  auto* first = static_cast<sqlite3_int64*>(sqlite3_malloc64(sizeof(sqlite3_int64)));
+  if (!first) { sqlite3_result_error_nomem(c); return; }
+  *first = 1;
+  sqlite3_result_int64(c, 1);
+  sqlite3_set_auxdata(c, 0, first, sqlite3_free);
+}
+
 }  // namespace sqlfuncsdetail
 
 void NestedStatements::newStatement() {
@@ -164,6 +179,7 @@ void NestedStatements::newStatement() {
 }
 
 void registerFrontEndFunctions(sqlite3* db, NestedStatements* nested) {
+  sqlite3_create_function_v2(db, "kx_rowcount", 1, SQLITE_UTF8, nullptr, sqlfuncsdetail::rowCount, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_eval", -1, SQLITE_UTF8, nested, sqlfuncsdetail::evalStep, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlfuncsdetail::singleStep, sqlfuncsdetail::singleFinal, nullptr);
   sqlite3_create_function_v2(db, "kx_rowlimit", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowLimit, nullptr, nullptr, nullptr);
