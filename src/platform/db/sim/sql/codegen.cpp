@@ -1281,8 +1281,10 @@ class Gen {
       const Type& t = w.order[0].expr->type;
       if (!t.isNumeric() && !t.isDatetime() && t.known()) throw SqlError{902, QStringLiteral("invalid datatype"), w.order[0].expr->pos};
       for (const QString& x : frameWords)
-        if (x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':')) notMine(QStringLiteral("RANGE with this offset"));
-      if (!(t.kind == Type::Date || nativeNumber(*w.order[0].expr))) notMine(QStringLiteral("RANGE with an offset over this key"));
+        if (x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':'))
+          throw NotHandled{QStringLiteral("RANGE windows with an INTERVAL or bind offset"), true};
+      if (!(t.kind == Type::Date || nativeNumber(*w.order[0].expr)))
+        throw NotHandled{QStringLiteral("RANGE windows with an offset over numbers of more than 15 digits"), true};
     }
     if (!w.order.empty()) {
       QStringList keys;
