@@ -223,3 +223,32 @@ TEST(DeepNestingGenerator, GeneratesDeepQueriesAndChanges) {
     EXPECT_EQ(kx::db::test::notGenerated(sql), "");
   }
 }
+
+TEST_F(DeepNesting, ATableOnlyADeepSubqueryReadsNeedsItsPrivilegeToo) {
+  // Privileges: a query needs SELECT on every table it reads (ora-00942 table or view does not exist
+  // for one the user cannot see), however deep the subquery that names it
+  run(QStringLiteral("GRANT SELECT ON EMP TO HR"));
+  Connection hr;
+  kx::db::test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  const QString deep = QStringLiteral("SELECT E0.ENAME FROM SCOTT.EMP E0 WHERE EXISTS (%1) ORDER BY E0.ENAME")
+                           .arg(nest(20, [](int k, const QString& inner) { return QStringLiteral("SELECT 1 FROM SCOTT.EMP X%1 WHERE X%1.EMPNO = E0.EMPNO AND EXISTS (%2)").arg(k).arg(inner); },
+                                     QStringLiteral("SELECT 1 FROM SCOTT.DEPT D WHERE D.DEPTNO = E0.DEPTNO AND D.LOC = 'NEW YORK'")));
+  auto read = [&]() -> QStringList {
+    Query q(&hr);
+    q.setExpansion(false);
+    q.setSQL(deep);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) out << q.field(0).asString();
+    return out;
+  };
+  try {
+    const QStringList got = read();
+    ADD_FAILURE() << "answered " << got.join(QStringLiteral(", ")).toStdString();
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 942) << e.message().toStdString();
+  }
+  run(QStringLiteral("GRANT SELECT ON DEPT TO HR"));
+  EXPECT_EQ(read(), (QStringList{"CLARK", "KING", "MILLER"}));
+  hr.close();
+}
