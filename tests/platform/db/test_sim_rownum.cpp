@@ -69,6 +69,18 @@ TEST_F(RownumRules, ChangesNumberTheRowsTheyChange) {
   EXPECT_EQ(rows(QStringLiteral("SELECT DEPTNO, DNAME FROM DEPT WHERE DEPTNO > 50 ORDER BY 1")), (QStringList{"51|CLARK", "52|KING", "53|MILLER"}));
 }
 
+TEST_F(RownumRules, CorrelatedSubqueriesNumberTheirOwnRows) {
+  check({
+      // ROWNUM Pseudocolumn: each run of a subquery numbers the rows it selects from 1
+      {"SELECT D.DNAME, (SELECT E.ENAME FROM EMP E WHERE E.DEPTNO = D.DEPTNO AND ROWNUM = 1) FROM DEPT D ORDER BY D.DEPTNO",
+       {"ACCOUNTING|CLARK", "RESEARCH|SMITH", "SALES|ALLEN", "OPERATIONS|~"}},
+      {"SELECT D.DNAME, (SELECT COUNT(*) FROM EMP E WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 2) FROM DEPT D ORDER BY D.DEPTNO",
+       {"ACCOUNTING|2", "RESEARCH|2", "SALES|2", "OPERATIONS|0"}},
+      {"SELECT D.DNAME FROM DEPT D WHERE EXISTS (SELECT 1 FROM EMP E WHERE E.DEPTNO = D.DEPTNO AND E.JOB = 'CLERK' AND ROWNUM < 2) ORDER BY 1",
+       {"ACCOUNTING", "RESEARCH", "SALES"}},
+  });
+}
+
 // The forms above run through the front-end's own generator.
 TEST(RownumGenerator, GeneratesRownumWithGroupingWindowsAndChanges) {
   for (const char* sql : {
@@ -77,6 +89,8 @@ TEST(RownumGenerator, GeneratesRownumWithGroupingWindowsAndChanges) {
            "UPDATE EMP SET COMM = ROWNUM WHERE DEPTNO = 10",
            "DELETE FROM EMP WHERE DEPTNO = 30 AND ROWNUM <= 2",
            "INSERT INTO DEPT (DEPTNO, DNAME) SELECT ROWNUM, ENAME FROM EMP WHERE DEPTNO = 10",
+           "SELECT D.DNAME, (SELECT COUNT(*) FROM EMP E WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 2) FROM DEPT D",
+           "SELECT D.DNAME, (SELECT E.ENAME FROM EMP E WHERE E.DEPTNO = D.DEPTNO AND ROWNUM = 1) FROM DEPT D",
        }) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(kx::db::test::notGenerated(QString::fromLatin1(sql)), "");

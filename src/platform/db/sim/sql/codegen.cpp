@@ -618,9 +618,8 @@ class Gen {
       it = conds.erase(it);
     }
     if (!rownumConds.empty() && (single || !extra.isEmpty())) notMine(QStringLiteral("this ROWNUM condition"));
-    // the numbered rows are a derived table, which sees no enclosing query; and
-    // every row of it would draw a sequence number, not only those kept
-    if (!rownumConds.empty() && (correlated(b) || drawsNumbers(b))) notMine(QStringLiteral("ROWNUM in a correlated subquery or with NEXTVAL"));
+    // every row of the numbered rows would draw a sequence number, not only those kept
+    if (!rownumConds.empty() && drawsNumbers(b)) notMine(QStringLiteral("ROWNUM conditions with NEXTVAL"));
     // only the block whose rows an INSERT takes names its columns by position
     const bool positional = positional_;
     positional_ = false;
@@ -743,7 +742,7 @@ class Gen {
     const std::vector<const TableRef*> leaves = leavesOf(b);
     if (leaves.size() != 1 || leaves[0]->kind != TableRef::Table || b.from[0]->kind != TableRef::Table)
       notMine(QStringLiteral("ROWNUM with grouping or analytic functions over a join or view"));
-    if (correlated(b) || drawsNumbers(b)) notMine(QStringLiteral("ROWNUM in a correlated subquery or with NEXTVAL"));
+    if (drawsNumbers(b)) notMine(QStringLiteral("ROWNUM with NEXTVAL beside grouping or analytic functions"));
     const TableRef& t = *leaves[0];
     std::vector<const Expr*> conds, rownumConds;
     if (b.where) conjuncts(*b.where, conds);
