@@ -63,8 +63,7 @@ FuzzRefTarget& fuzzRefTarget() {
   return t;
 }
 
-void differential(const uint8_t* data, size_t size) {
-  const kx::simref::Case c = kx::simref::makeCase(data, size);
+void differential(const kx::simref::Case& c) {
   QStringList got;
   try {
     kx::db::Query q(&fuzzRefTarget().conn);
@@ -125,7 +124,9 @@ void windowDifferential(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
-  differential(data, size);
+  differential(kx::simref::makeCase(data, size));
+  // the same condition under nested subqueries
+  differential(kx::simref::makeNestedCase(data, size));
   groupedDifferential(data, size);
   windowDifferential(data, size);
   FuzzSimTarget& t = fuzzSimTarget();

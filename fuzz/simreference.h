@@ -231,6 +231,31 @@ inline Case makeCase(const uint8_t* data, size_t size) {
   return out;
 }
 
+// The same drawn condition deep in nested subqueries: a chain of
+// uncorrelated IN subqueries, or of EXISTS subqueries each correlated with
+// the block above it by ID, the condition in the innermost block (its bare
+// column names that block's own). Either way the rows are the condition's.
+inline Case makeNestedCase(const uint8_t* data, size_t size) {
+  Bytes in(data, size);
+  const int levels = 1 + in.next(60);
+  const bool correlated = in.next(2) == 1;
+  const Condition c = condition(in, 0);
+  Case out;
+  if (!correlated) {
+    QString s = QStringLiteral("SELECT ID FROM FZ WHERE ") + c.sql;
+    for (int k = 1; k < levels; ++k) s = QStringLiteral("SELECT ID FROM FZ WHERE ID IN (%1)").arg(s);
+    out.sql = QStringLiteral("SELECT ID FROM FZ WHERE ID IN (%1) ORDER BY ID").arg(s);
+  } else {
+    auto above = [](int k) { return k == 1 ? QStringLiteral("FZ") : QStringLiteral("X%1").arg(k - 1); };
+    QString s = QStringLiteral("SELECT 1 FROM FZ X%1 WHERE X%1.ID = %2.ID AND %3").arg(levels).arg(above(levels), c.sql);
+    for (int k = levels - 1; k >= 1; --k) s = QStringLiteral("SELECT 1 FROM FZ X%1 WHERE X%1.ID = %2.ID AND EXISTS (%3)").arg(k).arg(above(k), s);
+    out.sql = QStringLiteral("SELECT ID FROM FZ WHERE EXISTS (%1) ORDER BY ID").arg(s);
+  }
+  for (const Row& r : rows())
+    if (c.eval(r) == Tri::True) out.ids << QString::number(r.id);
+  return out;
+}
+
 // Grouped queries of the same rows: GROUP BY N1 or V2 under a drawn WHERE,
 // COUNT(*), COUNT(N2) and SUM(N2), perhaps a HAVING. NULL keys form one
 // group, SUM of no value is NULL, COUNT of a column counts its values, and

@@ -46,6 +46,27 @@ TEST_F(Reference, AnswersEqualTheReferenceOrAreRefused) {
   EXPECT_GT(compared, 1000);
 }
 
+// The same conditions deep in nested subqueries, correlated and not.
+TEST_F(Reference, NestedAnswersEqualTheReference) {
+  std::mt19937 gen(2914);
+  int compared = 0;
+  QStringList differences;
+  for (int n = 0; n < 120 && differences.size() < 5; ++n) {
+    uint8_t bytes[48];
+    for (uint8_t& b : bytes) b = uint8_t(gen());
+    const simref::Case c = simref::makeNestedCase(bytes, sizeof bytes);
+    try {
+      const QStringList got = column(c.sql);
+      if (got != c.ids) differences << c.sql.left(300) + QStringLiteral(" -> ") + got.join(u',') + QStringLiteral(" (reference ") + c.ids.join(u',') + u')';
+      ++compared;
+    } catch (const EDbError& e) {
+      differences << c.sql.left(300) + QStringLiteral(" -> ") + e.message().left(300);
+    }
+  }
+  EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+  EXPECT_EQ(compared, 120);
+}
+
 // The reference itself on rows whose answers the manual states.
 TEST_F(Reference, ReferenceFollowsOraclesRules) {
   const uint8_t notNull[] = {4, 2, 1};   // (V1 IS NOT NULL)

@@ -205,6 +205,8 @@ class SimSession : public drv::Session {
     attached_ = int(d->schemaOrder.size());
     privs::sessionStarted(d, ctx);   // the roles enabled at logon
     store_ = std::make_unique<store::SessionStore>(d, conn_, ctx.sid);
+    // a nested statement the front-end runs row by row reads as its statement does
+    fns_.nested.rewrite = [this](const QString& q) { return store().readConsistent(mapTempTables(q), false); };
     ++d->sessions;
     d->exec(QStringLiteral("INSERT INTO V$SESSION (SID, \"SERIAL#\", \"USER#\", USERNAME, STATUS, SERVER, SCHEMANAME, OSUSER, MACHINE, TERMINAL, PROGRAM, TYPE, LOGON_TIME) "
                            "VALUES (%1, 1, %2, '%3', 'INACTIVE', 'DEDICATED', '%3', 'kx', 'kxclient', 'kxclient', 'kestrix', 'USER', '%4')")
@@ -369,6 +371,7 @@ class SimSession : public drv::Session {
     d()->addLog(std::move(l));
     return d()->logIds.back();
   }
+  sql::NestedStatements& nested() { return fns_.nested; }
   const Server::Impl::Ctx& ctx() const { return fns_.ctx; }
   Server::Impl::Ctx& ctx() { return fns_.ctx; }
 

@@ -195,6 +195,9 @@ void SimCursor::fail(int rc, const QString& message) {
     const int code = msg.mid(4, 5).toInt();
     throw EOCINativeException(code, msg, -1, sql_);
   }
+  // nesting the store's parser cannot take in a form the front-end leaves to the older translation
+  if (msg == QLatin1String("parser stack overflow") || msg.startsWith(QLatin1String("Expression tree is too large")))
+    refuse(QStringLiteral("nesting this deep in this statement"), sql_);
   if (msg.startsWith(QLatin1String("no such table: "))) {
     // a view whose query no longer compiles (a table of it was dropped) has errors
     for (const QString& ref : instance::queryReferences(sql_)) {
@@ -856,6 +859,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       tr.sql = front.gen.sql;
       tr.bindOrder = front.gen.bindOrder;
       tr.columnTypes = front.gen.columnTypes;
+      s_->nested().keep(front.gen);
     } else {
       // kinds and forms the front-end does not generate yet take the older translation
       try {
@@ -890,8 +894,28 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         simReloadChangedSchemas(db);
         continue;
       }
+      // the statements it runs row by row read what they name as the user too
+      int nrc = SQLITE_OK;
+      if (prc == SQLITE_OK && front.generated) {
+        for (const auto& [key, text] : front.gen.nested) {
+          const QByteArray n = s_->mapTempTables(text).toUtf8();
+          sqlite3_stmt* st = nullptr;
+          nrc = sqlite3_prepare_v2(db, n.constData(), int(n.size()), &st, nullptr);
+          sqlite3_finalize(st);
+          if (nrc != SQLITE_OK) break;
+        }
+      }
+      if (nrc != SQLITE_OK && attempt < 8) {
+        const QString m = QString::fromUtf8(sqlite3_errmsg(db));
+        if (m.startsWith(QLatin1String("no such function: ")) && registerStoredFunction(m.mid(18).trimmed())) {
+          access.stop();
+          sqlite3_finalize(stmt_);
+          stmt_ = nullptr;
+          continue;
+        }
+      }
       access.check();
-      if (prc != SQLITE_OK) fail(SQLITE_ERROR);
+      if (prc != SQLITE_OK || nrc != SQLITE_OK) fail(SQLITE_ERROR);
       break;
     }
     // rows other transactions changed are read as they were committed
@@ -923,6 +947,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     const QString fk = lex::firstKeyword(text);
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
+    // what nested statements answered belongs to the statement that ran them
+    s_->nested().newStatement();
     if (cls.verb == stmt::Verb::Select) {
       bindAll(tr.bindOrder, binds, -1);
       const int rc = sqlite3_step(stmt_);

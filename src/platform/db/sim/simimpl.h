@@ -2,12 +2,14 @@
 // Inside of the stand-in server; not for callers.
 #include "platform/db/sim/simserver.h"
 #include "platform/db/sim/sql/dialect.h"
+#include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/store/locks.h"
 #include "platform/db/sim/instance/live.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +62,7 @@ struct Server::Impl {
     Impl* srv = nullptr;
     Ctx ctx;
     std::map<QString, qint64> currval;   // "OWNER.SEQ" -> last NEXTVAL of the session
+    sql::NestedStatements nested;        // what the session's generated texts run row by row (kx_eval)
   };
   FnData serverFns;
 

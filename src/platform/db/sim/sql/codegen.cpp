@@ -1,10 +1,12 @@
 #include "platform/db/sim/sql/codegen.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace kx::db::sim::sql {
 
@@ -57,6 +59,7 @@ class Gen {
     if (s.query && s.query->block)
       for (const SelectItem& it : s.query->block->items) if (it.expr) nextvals(*it.expr);
     if (s.kind == Statement::Select) return select(*s.query);
+    dml_ = true;
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     const TableRef& t = *s.target;
     if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
@@ -65,17 +68,24 @@ class Gen {
     for (const SetItem& it : s.set) if (it.value) nextvals(*it.value);
     if (s.kind == Statement::Delete) {
       QString sql = QStringLiteral("DELETE FROM ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
-      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      if (s.where) sql += QStringLiteral(" WHERE ") + dmlWhere(t, *s.where);
       return sql;
     }
     if (s.kind == Statement::Update) {
+      // ROWNUM in SET: the rows numbered as the statement changes them, in the
+      // order a full scan reads the table (each place counts its own calls)
+      rownumSql_ = QStringLiteral("kx_rowcount(0)");
       QStringList sets;
+      bool counted = false;
       for (const SetItem& it : s.set) {
         if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        counted = counted || hasRownum(*it.value);
         sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
       }
-      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-      if (s.where) sql += QStringLiteral(" WHERE ") + cond(*s.where);
+      rownumSql_.clear();
+      QString sql = QStringLiteral("UPDATE ") + tableName(t) + QStringLiteral(" AS ") + aliasOf(t) + (counted ? QStringLiteral(" NOT INDEXED") : QString()) +
+                    QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+      if (s.where) sql += QStringLiteral(" WHERE ") + dmlWhere(t, *s.where);
       return sql;
     }
     QStringList names = s.columns;
@@ -337,6 +347,201 @@ class Gen {
     for (const auto& a : e.args) if (a) nextvals(*a);
   }
 
+  // ---- deep nesting
+  // The store's parser takes about ten levels of subqueries in one text.
+  // From this depth on, a subquery or inline view that names nothing outside
+  // itself is a WITH query of the text, and a correlated subquery a
+  // statement of its own that each row runs (kx_eval) with the outer values
+  // as its parameters: each text the store parses stays shallow.
+  // The store also counts the levels of WITH queries a text reads through,
+  // up to a limit of its own: past this many levels any subquery runs apart.
+  static constexpr int kDeepest = 4;
+  static constexpr int kLongest = 48;
+  int depth_ = 0;              // subqueries and inline views around the one being written, in this text
+  int chain_ = 0;              // ... counting those written as WITH queries too
+  int bindBase_ = 0;           // parameters before the statement's binds in this text
+  int hoistCount_ = 0;
+  int hoisting_ = 0;           // WITH queries being written (their subqueries are no statement's first)
+  bool dml_ = false;
+  const Expr* delegating_ = nullptr;
+  QStringList hoisted_;        // this text's WITH queries, in the order they are needed
+
+ public:
+  QString withHoisted(const QString& text) {
+    if (hoisted_.isEmpty()) return text;
+    const QString list = hoisted_.join(QStringLiteral(", "));
+    hoisted_.clear();
+    if (text.startsWith(QLatin1String("WITH "))) return QStringLiteral("WITH ") + list + QStringLiteral(", ") + text.mid(5);
+    return QStringLiteral("WITH ") + list + u' ' + text;
+  }
+
+ private:
+  struct Walker {
+    std::function<void(const TableRef&)> table;
+    std::function<void(const Expr&)> expr;
+    std::function<void(const QString&)> cte;
+    void query(const Query& qu) const {
+      for (const Cte& c : qu.with) {
+        if (cte) cte(c.name);
+        query(*c.query);
+      }
+      if (qu.left) query(*qu.left);
+      if (qu.right) query(*qu.right);
+      for (const OrderItem& o : qu.orderBy) if (o.expr) node(*o.expr);
+      if (qu.offset) node(*qu.offset);
+      if (qu.fetch) node(*qu.fetch);
+      if (!qu.block) return;
+      const Block& b = *qu.block;
+      for (const SelectItem& it : b.items) if (it.expr) node(*it.expr);
+      for (const auto& f : b.from) ref(*f);
+      for (const Expr* x : {b.where.get(), b.startWith.get(), b.connectBy.get(), b.having.get()}) if (x) node(*x);
+      for (const auto& g : b.groupBy) node(*g);
+    }
+    void ref(const TableRef& r) const {
+      if (table) table(r);
+      if (r.left) ref(*r.left);
+      if (r.right) ref(*r.right);
+      if (r.on) node(*r.on);
+      if (r.sub) query(*r.sub);
+    }
+    void node(const Expr& e) const {
+      if (expr) expr(e);
+      for (const auto& a : e.args) if (a) node(*a);
+      if (e.sub) query(*e.sub);
+      if (e.over) {
+        for (const auto& p : e.over->partition) node(*p);
+        for (const OrderItem& o : e.over->order) if (o.expr) node(*o.expr);
+      }
+      if (e.withinGroup) for (const OrderItem& o : *e.withinGroup) if (o.expr) node(*o.expr);
+    }
+  };
+
+  // The columns of enclosing queries a subquery names; `blocked` when it
+  // cannot be written apart from them (a WITH query of an enclosing
+  // query, an aggregate of outer columns, a sequence).
+  struct Outside {
+    std::vector<const Expr*> refs;
+    bool blocked = false;
+  };
+  static Outside outsideOf(const Query& sub) {
+    QSet<const TableRef*> inner;
+    QSet<QString> ctes;
+    Walker{[&](const TableRef& r) { inner.insert(&r); }, {}, [&](const QString& n) { ctes.insert(n); }}.query(sub);
+    Outside o;
+    auto outer = [&](const Expr& e) { return e.kind == EK::Name && e.ref && !inner.contains(e.ref); };
+    Walker{[&](const TableRef& r) {
+             if (r.cte && !ctes.contains(r.name)) o.blocked = true;
+           },
+           [&](const Expr& e) {
+             if (outer(e)) o.refs.push_back(&e);
+             if (e.kind == EK::SeqValue) o.blocked = true;
+             if (e.aggregate) Walker{{}, [&](const Expr& x) { if (outer(x)) o.blocked = true; }, {}}.node(e);
+           },
+           {}}
+        .query(sub);
+    return o;
+  }
+
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  };
+
+  // A subquery's or inline view's text, written in place or, deep enough
+  // and naming nothing outside itself, as a WITH query of the text (its
+  // name in `cte` when the caller reads it as a table).
+  QString subText(const Query& sub, const std::function<QString()>& gen, QString* cte = nullptr) {
+    Depth d(depth_), c(chain_);
+    const bool first = depth_ == 1;
+    QString text;
+    if (depth_ >= kDeepest) {
+      const Outside o = outsideOf(sub);
+      if (o.refs.empty() && !o.blocked) {
+        const int saved = std::exchange(depth_, 0);
+        ++hoisting_;
+        QString body;
+        try {
+          body = gen();
+        } catch (...) {
+          depth_ = saved;
+          --hoisting_;
+          throw;
+        }
+        depth_ = saved;
+        --hoisting_;
+        const QString name = q(QStringLiteral("kx$w%1").arg(++hoistCount_));
+        // a subquery's rows made once: merged into the query that reads them, its
+        // conditions would again make one expression as deep as the nesting
+        hoisted_ << name + (cte ? QStringLiteral(" AS (") : QStringLiteral(" AS MATERIALIZED (")) + body + u')';
+        if (cte) {
+          *cte = name;
+          return {};
+        }
+        text = QStringLiteral("SELECT * FROM ") + name;
+      }
+    }
+    if (text.isEmpty()) text = gen();
+    // INSERT, UPDATE and DELETE name their table first: their subqueries carry the WITH queries
+    if (dml_ && first && hoisting_ == 0) text = withHoisted(text);
+    return text;
+  }
+
+  // A correlated subquery deep in the text (an IN, EXISTS, ANY/ALL
+  // condition or a scalar subquery): a statement of its own, run for each
+  // row with the outer values it names and the node's own operands.
+  bool delegate(const Expr& node, QString& run) {
+    const bool deep = depth_ + 1 >= kDeepest, longChain = chain_ + 1 >= kLongest;
+    if ((!deep && !longChain) || &node == delegating_ || !node.sub) return false;
+    const Outside o = outsideOf(*node.sub);
+    if (o.blocked || (o.refs.empty() && !longChain)) return false;
+    // its rows would be read while the statement changes them
+    if (dml_) throw NotHandled{QStringLiteral("subqueries nested this deeply in INSERT, UPDATE or DELETE"), true};
+    std::vector<const Expr*> params;
+    for (const auto& a : node.args) {
+      if (a->kind == EK::List)
+        for (const auto& x : a->args) params.push_back(x.get());
+      else
+        params.push_back(a.get());
+    }
+    for (const Expr* r : o.refs)
+      if (std::find(params.begin(), params.end(), r) == params.end()) params.push_back(r);
+    QStringList args;
+    for (const Expr* p : params) args << value(*p);
+    const QHash<const Expr*, QString> savedFixed = fixed_;
+    const QStringList savedBinds = std::exchange(out.bindOrder, {});
+    const QStringList savedHoisted = std::exchange(hoisted_, {});
+    const int savedBase = std::exchange(bindBase_, int(params.size()));
+    const int savedDepth = std::exchange(depth_, 0);
+    const int savedChain = std::exchange(chain_, 0);
+    const Expr* savedNode = std::exchange(delegating_, &node);
+    QStringList local;
+    auto restore = [&] {
+      fixed_ = savedFixed;
+      local = std::exchange(out.bindOrder, savedBinds);
+      hoisted_ = savedHoisted;
+      bindBase_ = savedBase;
+      depth_ = savedDepth;
+      chain_ = savedChain;
+      delegating_ = savedNode;
+    };
+    for (size_t k = 0; k < params.size(); ++k) fixed_.insert(params[k], QStringLiteral("?%1").arg(k + 1));
+    QString text;
+    try {
+      text = node.kind == EK::Subquery ? value(node) : cond(node);
+      text = withHoisted(QStringLiteral("SELECT ") + text);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    for (const QString& b : local) args << bind(b);
+    const QString key = QStringLiteral("kx$n%1").arg(QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    out.nested << qMakePair(key, text);
+    run = QStringLiteral("kx_eval(%1, %2)").arg(lit(key), args.join(QStringLiteral(", ")));
+    return true;
+  }
+
   [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
 
   static QString q(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -345,7 +550,7 @@ class Gen {
   QString bind(const QString& name) {
     int k = int(out.bindOrder.indexOf(name));
     if (k < 0) { out.bindOrder << name; k = int(out.bindOrder.size()) - 1; }
-    return QStringLiteral("?%1").arg(k + 1);
+    return QStringLiteral("?%1").arg(bindBase_ + k + 1);
   }
   QString aliasOf(const TableRef& t) {
     auto it = aliases_.find(&t);
@@ -403,9 +608,10 @@ class Gen {
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     const bool rownum = blockUsesRownum(b);
-    if (rownum && (b.grouped || hasAnalytic(b))) notMine(QStringLiteral("ROWNUM with grouping or analytic functions"));
+    const auto numbered = numbered_.constFind(&b);
+    if (rownum && (b.grouped || hasAnalytic(b)) && numbered == numbered_.constEnd()) return numberedBlock(b, single, extra);
     std::vector<const Expr*> conds, rownumConds;
-    if (b.where) conjuncts(*b.where, conds);
+    if (b.where && numbered == numbered_.constEnd()) conjuncts(*b.where, conds);
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
       if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
@@ -413,9 +619,8 @@ class Gen {
       it = conds.erase(it);
     }
     if (!rownumConds.empty() && (single || !extra.isEmpty())) notMine(QStringLiteral("this ROWNUM condition"));
-    // the numbered rows are a derived table, which sees no enclosing query; and
-    // every row of it would draw a sequence number, not only those kept
-    if (!rownumConds.empty() && (correlated(b) || drawsNumbers(b))) notMine(QStringLiteral("ROWNUM in a correlated subquery or with NEXTVAL"));
+    // every row of the numbered rows would draw a sequence number, not only those kept
+    if (!rownumConds.empty() && drawsNumbers(b)) notMine(QStringLiteral("ROWNUM conditions with NEXTVAL"));
     // only the block whose rows an INSERT takes names its columns by position
     const bool positional = positional_;
     positional_ = false;
@@ -428,6 +633,11 @@ class Gen {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     rownumSql_ = rownumFor(b);
+    if (numbered != numbered_.constEnd()) {
+      // the block's rows numbered and chosen already: it reads them under its table's own alias
+      from = QStringList{u'(' + numbered.value() + QStringLiteral(") AS ") + aliasOf(*leaves[0])};
+      rownumSql_ = aliasOf(*leaves[0]) + QStringLiteral(".\"kx$rn\"");
+    }
     QSet<QString> coalescedShown;
     QStringList names;
     for (const SelectItem& it : b.items) {
@@ -479,7 +689,7 @@ class Gen {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (b.where) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (b.where && numbered == numbered_.constEnd()) sql += QStringLiteral(" WHERE ") + cond(*b.where);
     if (!b.groupBy.empty()) {
       QStringList g;
       for (const auto& e : b.groupBy) {
@@ -496,15 +706,93 @@ class Gen {
     return sql;
   }
 
+  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM alone
+  // choose among the rows the others pass, numbered in the order a full
+  // scan reads them: the first ones while every number so far met them.
+  QString dmlWhere(const TableRef& t, const Expr& where) {
+    std::vector<const Expr*> conds, rownumConds;
+    conjuncts(where, conds);
+    for (auto it = conds.begin(); it != conds.end();) {
+      if (!hasRownum(**it)) { ++it; continue; }
+      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      rownumConds.push_back(*it);
+      it = conds.erase(it);
+    }
+    QStringList w;
+    for (const Expr* c : conds) w << cond(*c);
+    if (rownumConds.empty()) return w.join(QStringLiteral(" AND "));
+    const QString a = aliasOf(t);
+    // the same alias inside: the other conditions read the table's row there
+    QString inner = QStringLiteral("SELECT %1.ROWID AS \"kx$r\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$rn\" FROM %2 AS %1").arg(a, tableName(t));
+    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    const QString saved = std::exchange(rownumSql_, QStringLiteral("\"kx$w\".\"kx$rn\""));
+    QStringList p;
+    for (const Expr* c : rownumConds) p << cond(*c);
+    rownumSql_ = saved;
+    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$v\".\"kx$r\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %2 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" "
+                        "ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%3) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1)")
+             .arg(a, p.join(QStringLiteral(" AND ")), inner);
+    return w.join(QStringLiteral(" AND "));
+  }
+
+  // A grouped block, or one with analytic functions, that names ROWNUM: its
+  // table's rows numbered as they pass the WHERE clause, before grouping and
+  // windows (ROWNUM Pseudocolumn), then grouped or windowed as written.
+  QHash<const Block*, QString> numbered_;
+  QString numberedBlock(const Block& b, bool single, const QString& extra) {
+    const std::vector<const TableRef*> leaves = leavesOf(b);
+    if (leaves.size() != 1 || leaves[0]->kind != TableRef::Table || b.from[0]->kind != TableRef::Table)
+      notMine(QStringLiteral("ROWNUM with grouping or analytic functions over a join or view"));
+    if (drawsNumbers(b)) notMine(QStringLiteral("ROWNUM with NEXTVAL beside grouping or analytic functions"));
+    const TableRef& t = *leaves[0];
+    std::vector<const Expr*> conds, rownumConds;
+    if (b.where) conjuncts(*b.where, conds);
+    for (auto it = conds.begin(); it != conds.end();) {
+      if (!hasRownum(**it)) { ++it; continue; }
+      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      rownumConds.push_back(*it);
+      it = conds.erase(it);
+    }
+    const QString savedRownum = rownumSql_;
+    struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
+    const QString a = aliasOf(t);
+    QString inner = QStringLiteral("SELECT %1.*, %2 AS \"kx$rn\" FROM %3 AS %1").arg(a, rownumFor(b), tableName(t));
+    QStringList w;
+    for (const Expr* c : conds) w << cond(*c);
+    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    if (!rownumConds.empty()) {
+      // a row is kept while every number so far met the conditions
+      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$rn\"");
+      QStringList p;
+      for (const Expr* c : rownumConds) p << cond(*c);
+      inner = QStringLiteral("SELECT * FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" ROWS UNBOUNDED PRECEDING) "
+                             "AS \"kx$ok\" FROM (%2) AS \"kx$w\") WHERE \"kx$ok\" = 1")
+                  .arg(p.join(QStringLiteral(" AND ")), inner);
+    }
+    numbered_.insert(&b, inner);
+    QString sql;
+    try {
+      sql = block(b, single, extra);
+    } catch (...) {
+      numbered_.remove(&b);
+      throw;
+    }
+    numbered_.remove(&b);
+    return sql;
+  }
+
   QString fromItem(const TableRef& t, std::vector<const TableRef*>& leaves) {
     switch (t.kind) {
       case TableRef::Table:
         leaves.push_back(&t);
         return tableName(t) + QStringLiteral(" AS ") + aliasOf(t);
-      case TableRef::Subquery:
+      case TableRef::Subquery: {
         leaves.push_back(&t);
-        if (!t.sub->orderBy.empty()) return u'(' + orderedView(t) + QStringLiteral(") AS ") + aliasOf(t);
-        return u'(' + query(*t.sub) + QStringLiteral(") AS ") + aliasOf(t);
+        QString cte;
+        const QString body = subText(*t.sub, [&]() -> QString { return t.sub->orderBy.empty() ? query(*t.sub) : orderedView(t); }, &cte);
+        if (!cte.isEmpty()) return cte + QStringLiteral(" AS ") + aliasOf(t);
+        return u'(' + body + QStringLiteral(") AS ") + aliasOf(t);
+      }
       case TableRef::Join: {
         const QString l = fromItem(*t.left, leaves);
         const QString r = fromItem(*t.right, leaves);
@@ -520,16 +808,31 @@ class Gen {
 
   // A scalar subquery: one row at most, or ORA-01427.
   QString scalar(const Query& qu) {
+    return u'(' + subText(qu, [&]() -> QString { return scalarBody(qu); }) + u')';
+  }
+  QString scalarBody(const Query& qu) {
     if (!qu.block || !qu.with.empty() || !qu.orderBy.empty() || qu.offset || qu.hasFetch) notMine(QStringLiteral("this scalar subquery"));
     const Block& b = *qu.block;
     if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
-    if (b.grouped && b.groupBy.empty()) return u'(' + block(b) + u')';   // an aggregate without GROUP BY: exactly one row
+    if (b.grouped && b.groupBy.empty()) return block(b);   // an aggregate without GROUP BY: exactly one row
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     // groups or distinct rows: one of them at most
-    if (b.grouped || b.distinct || rownumFilter(b))
-      return QStringLiteral("(SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\")").arg(q(b.items[0].name), block(b));
+    // ... and a value that names no column of the block's own tables: the
+    // store would count its rows in the enclosing query's aggregate otherwise
+    if (b.grouped || b.distinct || rownumFilter(b) || !namesOwnColumn(*b.items[0].expr, b))
+      return QStringLiteral("SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\"").arg(q(b.items[0].name), block(b));
     // kx_single returns the one value and fails on a second row
-    return u'(' + block(b, true) + u')';
+    return block(b, true);
+  }
+
+  static bool namesOwnColumn(const Expr& e, const Block& b) {
+    const std::vector<const TableRef*> own = leavesOf(b);
+    std::function<bool(const Expr&)> walk = [&](const Expr& x) -> bool {
+      if (x.kind == EK::Name && x.ref && std::find(own.begin(), own.end(), x.ref) != own.end()) return true;
+      for (const auto& a : x.args) if (a && walk(*a)) return true;
+      return false;
+    };
+    return walk(e);
   }
 
   // x op ANY (subquery) / x op ALL (subquery): true when the comparison
@@ -550,7 +853,8 @@ class Gen {
     const QString verdict = e.quant == QLatin1String("ALL")
         ? QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 1 WHEN MIN(\"kx$c\") = 0 THEN 0 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 1 END")
         : QStringLiteral("CASE WHEN COUNT(*) = 0 THEN 0 WHEN MAX(\"kx$c\") = 1 THEN 1 WHEN COUNT(\"kx$c\") < COUNT(*) THEN NULL ELSE 0 END");
-    return QStringLiteral("((SELECT %1 FROM (SELECT %2 AS \"kx$c\" FROM (%3) AS \"kx$a\")) = 1)").arg(verdict, each, query(*e.sub));
+    const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+    return QStringLiteral("((SELECT %1 FROM (SELECT %2 AS \"kx$c\" FROM (%3) AS \"kx$a\")) = 1)").arg(verdict, each, sub);
   }
 
   // ---- expressions
@@ -651,8 +955,11 @@ class Gen {
         if (e.hasElse) sql += QStringLiteral(" ELSE ") + value(*e.args.back());
         return sql + QStringLiteral(" END");
       }
-      case EK::Subquery:
+      case EK::Subquery: {
+        QString run;
+        if (delegate(e, run)) return run;
         return scalar(*e.sub);
+      }
       case EK::SeqValue: {
         // NEXTVAL draws once per row: a second NEXTVAL of the sequence in the row is its CURRVAL
         const QString key = e.parts.join(u'.');
@@ -958,11 +1265,12 @@ class Gen {
   // MIN and MAX by value).
   QString analytic(const Expr& e) {
     const QString& f = e.text;
-    if (e.distinct) notMine(QStringLiteral("DISTINCT in an analytic function"));
+    if (e.distinct) throw NotHandled{QStringLiteral("DISTINCT in an analytic function"), true};
     static const QSet<QString> same = {QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"), QStringLiteral("NTILE"),
                                        QStringLiteral("LAG"), QStringLiteral("LEAD"), QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
                                        QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
-    if (!same.contains(f)) notMine(QStringLiteral("the analytic function ") + f);
+    const bool ratio = f == QLatin1String("CUME_DIST") || f == QLatin1String("PERCENT_RANK") || f == QLatin1String("RATIO_TO_REPORT");
+    if (!same.contains(f) && !ratio) notMine(QStringLiteral("the analytic function ") + f);
     if ((f == QLatin1String("LAG") || f == QLatin1String("LEAD")) && e.args.size() > 2) {
       // the default takes the value's type: a conversion the store would not make
       const Type& a = e.args[0]->type;
@@ -977,18 +1285,42 @@ class Gen {
       for (const auto& x : w.partition) p << sortKey(*x, value(*x));
       spec << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
     }
+    // RANGE with an offset: the rows whose key lies within that distance of
+    // this row's, so the key is a value the store can add to (Analytic
+    // Functions, windowing_clause): one ORDER BY expression, numeric or DATE
+    // (a number of days)
+    const QStringList frameWords = w.frame.split(u' ', Qt::SkipEmptyParts);
+    bool rangeOffset = false;
+    if (!frameWords.isEmpty() && frameWords.first() == QLatin1String("RANGE")) {
+      for (const QString& x : frameWords) {
+        bool isNumber = false;
+        x.toDouble(&isNumber);
+        if (isNumber || x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':')) rangeOffset = true;
+      }
+    }
+    if (rangeOffset) {
+      if (w.order.empty()) throw SqlError{30485, QStringLiteral("missing ORDER BY expression in the window specification"), e.pos};
+      if (w.order.size() != 1) throw SqlError{30486, QStringLiteral("invalid window aggregation group in the window specification"), e.pos};
+      const Type& t = w.order[0].expr->type;
+      if (!t.isNumeric() && !t.isDatetime() && t.known()) throw SqlError{902, QStringLiteral("invalid datatype"), w.order[0].expr->pos};
+      for (const QString& x : frameWords)
+        if (x == QLatin1String("INTERVAL") || x.startsWith(u'\'') || x.startsWith(u':'))
+          throw NotHandled{QStringLiteral("RANGE windows with an INTERVAL or bind offset"), true};
+      if (!(t.kind == Type::Date || nativeNumber(*w.order[0].expr)))
+        throw NotHandled{QStringLiteral("RANGE windows with an offset over numbers of more than 15 digits"), true};
+    }
     if (!w.order.empty()) {
       QStringList keys;
       for (const OrderItem& o : w.order) {
         const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
-        keys << sortKey(*o.expr, value(*o.expr)) + (o.desc ? QStringLiteral(" DESC") : QString()) +
-                    (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+        const QString v = value(*o.expr);
+        const QString key = !rangeOffset ? sortKey(*o.expr, v) : o.expr->type.kind == Type::Date ? QStringLiteral("julianday(%1)").arg(v) : v;
+        keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
       }
       spec << QStringLiteral("ORDER BY ") + keys.join(QStringLiteral(", "));
     }
     if (!w.frame.isEmpty()) {
-      // ROWS and RANGE of the words both dialects share; RANGE by an offset
-      // compares values, which the store's sort keys do not hold
+      // ROWS and RANGE of the words both dialects share
       static const QSet<QString> words = {QStringLiteral("ROWS"), QStringLiteral("RANGE"), QStringLiteral("BETWEEN"), QStringLiteral("AND"),
                                           QStringLiteral("UNBOUNDED"), QStringLiteral("PRECEDING"), QStringLiteral("FOLLOWING"),
                                           QStringLiteral("CURRENT"), QStringLiteral("ROW")};
@@ -996,12 +1328,29 @@ class Gen {
       for (const QString& x : ws) {
         bool digits = !x.isEmpty();
         for (const QChar ch : x) if (!ch.isDigit()) digits = false;
-        if (digits && ws.first() == QLatin1String("RANGE")) notMine(QStringLiteral("RANGE with an offset"));
+        bool isNumber = false;
+        x.toDouble(&isNumber);
+        if (isNumber && rangeOffset) continue;
         if (!digits && !words.contains(x)) notMine(QStringLiteral("this window frame"));
       }
       spec << w.frame;
     }
     const QString over = QStringLiteral(" OVER (") + spec.join(u' ') + u')';
+    if (ratio) {
+      // exact quotients of counts, as NUMBER (each function's page):
+      // CUME_DIST the rows up to this one's value (its peers included) over
+      // the partition's rows; PERCENT_RANK (rank - 1) / (rows - 1), 0 for a
+      // partition of one row; RATIO_TO_REPORT the value over the partition's sum
+      if (!w.frame.isEmpty()) notMine(QStringLiteral("a window frame of ") + f);
+      const QString part = w.partition.empty() ? QString() : spec.first();
+      const QString all = QStringLiteral("COUNT(*) OVER (%1)").arg(part);
+      if (f == QLatin1String("CUME_DIST"))
+        return QStringLiteral("kx_div(COUNT(*)%1, %2)").arg(over, all);
+      if (f == QLatin1String("PERCENT_RANK"))
+        return QStringLiteral("(CASE WHEN %2 = 1 THEN 0 ELSE kx_div(RANK()%1 - 1, %2 - 1) END)").arg(over, all);
+      const QString v = number(*e.args[0]);
+      return QStringLiteral("kx_div(%1, SUM(%1)%2)").arg(v, over);
+    }
     QStringList args;
     for (const auto& a : e.args) args << (a->kind == EK::Star ? QStringLiteral("*") : value(*a));
     QString name = f;
@@ -1045,6 +1394,10 @@ class Gen {
   }
 
   QString cond(const Expr& e) {
+    if (e.sub && (e.kind == EK::InSub || e.kind == EK::Exists || e.kind == EK::Compare)) {
+      QString run;
+      if (delegate(e, run)) return run;
+    }
     switch (e.kind) {
       case EK::Compare: {
         if (e.sub) return quantified(e);
@@ -1114,10 +1467,13 @@ class Gen {
         } else {
           left = value(l);
         }
-        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+        const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+        return QStringLiteral("(%1 %2IN (%3))").arg(left, e.negated ? QStringLiteral("NOT ") : QString(), sub);
       }
-      case EK::Exists:
-        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub));
+      case EK::Exists: {
+        const QString sub = subText(*e.sub, [&]() -> QString { return query(*e.sub); });
+        return QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), sub);
+      }
       case EK::Between: {
         const QString lo = compare(*e.args[0], QStringLiteral(">="), *e.args[1]);
         const QString hi = compare(*e.args[0], QStringLiteral("<="), *e.args[2]);
@@ -1156,7 +1512,7 @@ class Gen {
 
 Generated generateStatement(const Statement& s) {
   gendetail::Gen g;
-  g.out.sql = g.statement(s);
+  g.out.sql = g.withHoisted(g.statement(s));
   return std::move(g.out);
 }
 

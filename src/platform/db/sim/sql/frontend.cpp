@@ -1,6 +1,49 @@
 #include "platform/db/sim/sql/frontend.h"
+#include <QThread>
+#include <algorithm>
+#include <exception>
 
 namespace kx::db::sim::sql {
+
+namespace frontdetail {
+
+// How deeply the text's parentheses nest (outside literals and quoted names).
+int parenthesisDepth(const QString& sql) {
+  int depth = 0, most = 0;
+  QChar quote;
+  for (const QChar ch : sql) {
+    if (!quote.isNull()) {
+      if (ch == quote) quote = QChar();
+      continue;
+    }
+    if (ch == u'\'' || ch == u'"') quote = ch;
+    else if (ch == u'(') most = std::max(most, ++depth);
+    else if (ch == u')') --depth;
+  }
+  return most;
+}
+
+// The generator recurses once or more per level of a statement's nesting:
+// a statement nested hundreds of levels deep is written on a stack of its own.
+Generated generateDeep(const Statement& s) {
+  Generated out;
+  std::exception_ptr failed;
+  QThread* t = QThread::create([&] {
+    try {
+      out = generateStatement(s);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  t->setStackSize(256u << 20);
+  t->start();
+  t->wait();
+  delete t;
+  if (failed) std::rethrow_exception(failed);
+  return out;
+}
+
+}  // namespace frontdetail
 
 Outcome checkStatement(const QString& sql, const Catalog& cat, QString* why) {
   FrontResult r = runFrontEnd(sql, cat);
@@ -21,7 +64,7 @@ FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
   }
   r.outcome = Outcome::Checked;
   try {
-    r.gen = generateStatement(s);
+    r.gen = frontdetail::parenthesisDepth(sql) > 40 ? frontdetail::generateDeep(s) : generateStatement(s);
     r.generated = true;
   } catch (const NotHandled& n) {
     if (n.refuse) throw;

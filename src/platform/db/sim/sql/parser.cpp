@@ -112,6 +112,7 @@ class Parser {
   std::vector<PTok> toks_;
   size_t i_ = 0;
   int depth_ = 0;
+  int subqueryDepth_ = 0;   // subqueries of conditions and expressions around the one being read
 
   [[noreturn]] static void err(int code, const QString& text, int pos) { throw SqlError{code, text, pos}; }
   [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
@@ -162,6 +163,15 @@ class Parser {
     }
     ~Depth() { --p.depth_; }
   };
+
+  // A subquery of a condition or an expression: Oracle takes 255 levels of
+  // them (inline views in FROM do not count).
+  QueryPtr nestedQuery(int pos) {
+    if (subqueryDepth_ >= 255) err(1778, QStringLiteral("maximum subquery nesting level exceeded"), pos);
+    ++subqueryDepth_;
+    struct Out { int& d; ~Out() { --d; } } out{subqueryDepth_};
+    return query();
+  }
 
   // ---- queries
   QueryPtr query() {
@@ -528,7 +538,7 @@ class Parser {
       e->pos = cur().pos;
       ++i_;
       expectOp("(");
-      e->sub = query();
+      e->sub = nestedQuery(cur().pos);
       expectOp(")");
       return e;
     }
@@ -549,7 +559,7 @@ class Parser {
         ++i_;
         expectOp("(");
         if (isKw("SELECT") || isKw("WITH")) {
-          e->sub = query();
+          e->sub = nestedQuery(cur().pos);
         } else {
           do e->args.push_back(expr()); while (acceptOp(","));
         }
@@ -575,7 +585,7 @@ class Parser {
       ++i_;
       if (isKw("SELECT") || isKw("WITH")) {
         e->kind = EK::InSub;
-        e->sub = query();
+        e->sub = nestedQuery(cur().pos);
       } else {
         e->kind = EK::InList;
         do e->args.push_back(expr()); while (acceptOp(","));
@@ -728,7 +738,7 @@ class Parser {
           ++i_;
           if (isKw("SELECT") || isKw("WITH")) {
             e->kind = EK::Subquery;
-            e->sub = query();
+            e->sub = nestedQuery(cur().pos);
             expectOp(")");
             return e;
           }

@@ -1050,6 +1050,9 @@ class Resolver {
           e.text != QLatin1String("RATIO_TO_REPORT"))
         err(30485, QStringLiteral("missing ORDER BY expression in the window specification"), e.pos);
     }
+    // DISTINCT aggregates and RATIO_TO_REPORT take a partition only (their pages)
+    if (analytic && !e.over->order.empty() && (e.distinct || e.text == QLatin1String("RATIO_TO_REPORT")))
+      err(30487, QStringLiteral("ORDER BY not allowed here"), e.pos);
     if (analytic && !(fn.flags & (FAgg | FAnalyticOnly))) err(30484, QStringLiteral("missing window specification for this function"), e.pos);
     if (fn.flags & FHier) {
       if (!sc.hierarchical) notMine(e.text + QStringLiteral(" without CONNECT BY"));

@@ -830,7 +830,7 @@ void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   registerStoreFunctions(db, s);
   registerMoreFunctions(db, s);   // after the table: these take over TRUNC, CHR, LPAD, RPAD
   registerPlsqlFunctions(db);
-  sql::registerFrontEndFunctions(db);
+  sql::registerFrontEndFunctions(db, &s->nested);
 }
 
 bool simParseDateText(const QString& s, const QString& fmt, QDateTime& out, QString* error) { return parseDate(s, fmt, out, error); }
