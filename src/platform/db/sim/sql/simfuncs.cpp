@@ -37,25 +37,13 @@ void resultText(sqlite3_context* c, const QString& s) {
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
-// One of the arguments as the result. Texts and byte strings are copied into
-// the result's own buffer, which SQLite keeps from row to row; handing the
-// value over whole (sqlite3_result_value) frees and allocates that buffer
-// for every row.
-void resultCopy(sqlite3_context* c, sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_TEXT: {
-      const unsigned char* p = sqlite3_value_text(v);
-      sqlite3_result_text(c, reinterpret_cast<const char*>(p), sqlite3_value_bytes(v), SQLITE_TRANSIENT);
-      return;
-    }
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_value_blob(v);
-      sqlite3_result_blob(c, p, sqlite3_value_bytes(v), SQLITE_TRANSIENT);
-      return;
-    }
-    default:
-      sqlite3_result_value(c, v);
-  }
+// The bytes of a text value as they are, without the terminating NUL that
+// sqlite3_value_text adds (for a value read from a row that means copying
+// it into a new buffer). Only for TEXT values; n is the length in bytes.
+const unsigned char* textBytes(sqlite3_value* v, int& n) {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+  n = sqlite3_value_bytes(v);
+  return p ? p : reinterpret_cast<const unsigned char*>("");
 }
 
 // Two texts compared on their bytes where that gives what comparing them as
@@ -63,10 +51,9 @@ void resultCopy(sqlite3_context* c, sqlite3_value* v) {
 // an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
 int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
   if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
-  const auto* p = sqlite3_value_text(a);
-  const auto* q = sqlite3_value_text(b);
-  const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-  if (!p || !q) return 2;
+  int na = 0, nb = 0;
+  const unsigned char* p = textBytes(a, na);
+  const unsigned char* q = textBytes(b, nb);
   const int m = std::min(na, nb);
   int k = 0;
   while (k < m && p[k] == q[k]) ++k;
@@ -99,7 +86,7 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   for (int i = 0; i < n; ++i)
     if (!isNull(v[i])) only = i, ++given;
   if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
-    resultCopy(c, v[only]);
+    sqlite3_result_value(c, v[only]);
     return;
   }
   QByteArray out;
@@ -112,17 +99,17 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
 }
 
-void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultCopy(c, isNull(v[0]) ? v[1] : v[0]); }
-void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultCopy(c, isNull(v[0]) ? v[2] : v[1]); }
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[1] : v[0]); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[2] : v[1]); }
 
 void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
   if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
   int i = 1;
   for (; i + 1 < n; i += 2) {
     const bool match = (isNull(v[0]) && isNull(v[i])) || (!isNull(v[0]) && !isNull(v[i]) && cmp(v[0], v[i]) == 0);
-    if (match) { resultCopy(c, v[i + 1]); return; }
+    if (match) { sqlite3_result_value(c, v[i + 1]); return; }
   }
-  if (i < n) resultCopy(c, v[i]);
+  if (i < n) sqlite3_result_value(c, v[i]);
   else sqlite3_result_null(c);
 }
 
@@ -133,7 +120,7 @@ void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
     const int r = cmp(v[i], v[best]);
     if (greatest ? r > 0 : r < 0) best = i;
   }
-  resultCopy(c, v[best]);
+  sqlite3_result_value(c, v[best]);
 }
 void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
 void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
@@ -504,8 +491,9 @@ void putDigits(char* out, int width, int x) {
 // false leaves it to formatDate (which gives the same text).
 bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateModel& m) {
   if (sqlite3_value_type(date) != SQLITE_TEXT) return false;
-  int fields[6];
-  if (!storedDateFields(sqlite3_value_text(date), sqlite3_value_bytes(date), fields)) return false;
+  int fields[6], nd = 0;
+  const unsigned char* pd = textBytes(date, nd);
+  if (!storedDateFields(pd, nd, fields)) return false;
   static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
   char out[4 * sizeof m.elem];
   int k = 0;
@@ -526,9 +514,8 @@ bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateMod
 // without error; false leaves it to parseDate (which reads it the same way).
 bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateModel& m) {
   if (sqlite3_value_type(textValue) != SQLITE_TEXT) return false;
-  const unsigned char* s = sqlite3_value_text(textValue);
-  const int ns = sqlite3_value_bytes(textValue);
-  if (!s) return false;
+  int ns = 0;
+  const unsigned char* s = textBytes(textValue, ns);
   static constexpr int kDigits[] = {4, 2, 2, 2, 2, 2};
   static constexpr int kMax[] = {9999, 12, 31, 23, 59, 59};
   int fields[6] = {1, 1, 1, 0, 0, 0};
