@@ -43,8 +43,9 @@ void TObjectListModel::Clear() {
 }
 
 void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
-  row.start = quint32(arena_.size());
-  row.cells = quint16(std::min<qsizetype>(cells.size(), std::numeric_limits<quint16>::max()));
+  const qsizetype start = arena_.size();
+  row.setStart(quint32(start));
+  row.cells = quint8(std::min<qsizetype>(cells.size(), kMaxCells));
   for (int i = 0; i < row.cells; ++i) {
     if (i) arena_.append(kObjListModelSep);
     const QString& s = cells[i];
@@ -66,7 +67,8 @@ void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
       arena_.append(rest);
     }
   }
-  row.bytes = quint32(arena_.size()) - row.start;
+  if (arena_.size() - start > qsizetype(kMaxRowBytes)) arena_.truncate(start + qsizetype(kMaxRowBytes));
+  row.setBytes(quint32(arena_.size() - start));
 }
 
 void TObjectListModel::AddRow(int image, const QStringList& cells) {
@@ -79,10 +81,11 @@ void TObjectListModel::AddRow(int image, const QStringList& cells) {
 void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells) {
   Row r{};
   r.image = qint16(image);
-  r.start = quint32(arena_.size());
-  r.cells = quint16(std::clamp(cells, 0, int(std::numeric_limits<quint16>::max())));
-  arena_.append(joined.data(), qsizetype(joined.size()));
-  r.bytes = quint32(joined.size());
+  r.setStart(quint32(arena_.size()));
+  r.cells = quint8(std::clamp(cells, 0, kMaxCells));
+  const size_t n = std::min<size_t>(joined.size(), kMaxRowBytes);
+  arena_.append(joined.data(), qsizetype(n));
+  r.setBytes(quint32(n));
   rows_.push_back(r);
 }
 
@@ -150,8 +153,8 @@ void TObjectListModel::Squeeze() {
 
 QByteArray TObjectListModel::cellBytes(const Row& r, int column) const {
   if (column < 0 || column >= r.cells) return QByteArray();
-  const char* p = arena_.constData() + r.start;
-  const char* end = p + r.bytes;
+  const char* p = arena_.constData() + r.start();
+  const char* end = p + r.bytes();
   for (int c = 0; c < column; ++c) {
     p = static_cast<const char*>(std::memchr(p, kObjListModelSep, size_t(end - p)));
     if (!p) return QByteArray();
