@@ -483,8 +483,20 @@ const QuickDateModel* quickModelOf(sqlite3_context* c, int arg, sqlite3_value* m
   return local.quick ? &local : nullptr;
 }
 
+// A field of a date in 2 or 4 digits (0 <= x <= 9999), by pairs of digits.
 void putDigits(char* out, int width, int x) {
-  for (int w = width - 1; w >= 0; --w, x /= 10) out[w] = char('0' + x % 10);
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  if (width == 4) {
+    const int hi = x / 100;
+    out[0] = kPairs[2 * hi];
+    out[1] = kPairs[2 * hi + 1];
+    out += 2;
+    x -= hi * 100;
+  }
+  out[0] = kPairs[2 * x];
+  out[1] = kPairs[2 * x + 1];
 }
 
 // TO_CHAR of a stored date by a model of numeric elements only, in bytes;
