@@ -4,6 +4,11 @@
 // the stand-in's own store (the floor any fill over the stand-in stands on;
 // the ratio is printed by CPU time and by wall time); and start-up of the
 // main window up to the logon dialog.
+//
+// Instruction counts (the machine's load does not move them): run under
+//   valgrind --tool=callgrind --instr-atstart=no bench_workspace --benchmark_filter=Click
+// the second raw read and the first click are dumped on their own ("raw_read",
+// "click"), the stand-in's worker thread counted with the window's.
 #include <benchmark/benchmark.h>
 
 #include "benchenv.h"
@@ -22,6 +27,7 @@
 #include <malloc.h>
 #include <time.h>
 #include <sqlite3.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <vector>
@@ -203,7 +209,15 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     const qint64 cpu0 = processCpuNs();
+    if (k == 1) {
+      CALLGRIND_START_INSTRUMENTATION;
+      CALLGRIND_ZERO_STATS;
+    }
     rawRead();
+    if (k == 1) {
+      CALLGRIND_DUMP_STATS_AT("raw_read");
+      CALLGRIND_STOP_INSTRUMENTATION;
+    }
     const qint64 cpu = processCpuNs() - cpu0;
     const qint64 ns = t.nsecsElapsed();
     // the first read pays for loading the store's pages; the list's first click does not
@@ -224,8 +238,16 @@ void BM_ClickTypeToFilledList(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     const qint64 cpu0 = processCpuNs();
+    if (clicks == 0) {
+      CALLGRIND_START_INSTRUMENTATION;
+      CALLGRIND_ZERO_STATS;
+    }
     f->lstTree()->setCurrentItem(seqs);
     QCoreApplication::processEvents();
+    if (clicks == 0) {
+      CALLGRIND_DUMP_STATS_AT("click");
+      CALLGRIND_STOP_INSTRUMENTATION;
+    }
     clickCpuNs += processCpuNs() - cpu0;
     clickNs += t.nsecsElapsed();
     ++clicks;

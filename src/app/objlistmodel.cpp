@@ -43,8 +43,9 @@ void TObjectListModel::Clear() {
 }
 
 void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
-  row.start = quint32(arena_.size());
-  row.cells = quint16(std::min<qsizetype>(cells.size(), std::numeric_limits<quint16>::max()));
+  const qsizetype start = arena_.size();
+  row.setStart(quint32(start));
+  row.cells = quint8(std::min<qsizetype>(cells.size(), kMaxCells));
   for (int i = 0; i < row.cells; ++i) {
     if (i) arena_.append(kObjListModelSep);
     const QString& s = cells[i];
@@ -66,7 +67,8 @@ void TObjectListModel::appendCells(const QStringList& cells, Row& row) {
       arena_.append(rest);
     }
   }
-  row.bytes = quint32(arena_.size()) - row.start;
+  if (arena_.size() - start > qsizetype(kMaxRowBytes)) arena_.truncate(start + qsizetype(kMaxRowBytes));
+  row.setBytes(quint32(arena_.size() - start));
 }
 
 void TObjectListModel::AddRow(int image, const QStringList& cells) {
@@ -79,10 +81,11 @@ void TObjectListModel::AddRow(int image, const QStringList& cells) {
 void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells) {
   Row r{};
   r.image = qint16(image);
-  r.start = quint32(arena_.size());
-  r.cells = quint16(std::clamp(cells, 0, int(std::numeric_limits<quint16>::max())));
-  arena_.append(joined.data(), qsizetype(joined.size()));
-  r.bytes = quint32(joined.size());
+  r.setStart(quint32(arena_.size()));
+  r.cells = quint8(std::clamp(cells, 0, kMaxCells));
+  const size_t n = std::min<size_t>(joined.size(), kMaxRowBytes);
+  arena_.append(joined.data(), qsizetype(n));
+  r.setBytes(quint32(n));
   rows_.push_back(r);
 }
 
@@ -94,30 +97,44 @@ bool TObjectListModel::AppendDateUtf8(qint64 naiveMs, std::string& out) {
     --days;
   }
   // Days since 1970-01-01 to the proleptic Gregorian date QDate uses, by
-  // 400-year eras (a list of 100,000 rows writes two dates a row).
+  // 400-year eras, in 32-bit unsigned steps (a list of 100,000 rows writes
+  // two dates a row).
   if (days < -719162 || days > 2932896) return false;  // 0001/01/01 .. 9999/12/31
-  const qint64 z = days + 719468;
-  const qint64 era = z / 146097;
-  const qint64 doe = z - era * 146097;
-  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const qint64 mp = (5 * doy + 2) / 153;
-  const int d = int(doy - (153 * mp + 2) / 5 + 1);
-  const int m = int(mp < 10 ? mp + 3 : mp - 9);
-  const int y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-  const int secs = int(rest / 1000);
-  const int v[] = {y, m, d, secs / 3600, secs / 60 % 60, secs % 60};
-  static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
-  static constexpr char kAfter[] = {'/', '/', ' ', ':', ':', 0};
+  const unsigned z = unsigned(days + 719468);
+  const unsigned era = z / 146097;
+  const unsigned doe = z - era * 146097;
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const unsigned y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  const unsigned secs = unsigned(rest) / 1000;
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   char buf[19];
-  int k = 0;
-  const int parts = rest == 0 ? 3 : 6;   // midnight: the date alone
-  for (int p = 0; p < parts; ++p) {
-    for (int w = kWidth[p] - 1, x = v[p]; w >= 0; --w, x /= 10) buf[k + w] = char('0' + x % 10);
-    k += kWidth[p];
-    if (p + 1 < parts) buf[k++] = kAfter[p];
+  auto pair = [&buf](int at, unsigned v) {
+    buf[at] = kPairs[2 * v];
+    buf[at + 1] = kPairs[2 * v + 1];
+  };
+  pair(0, y / 100);
+  pair(2, y % 100);
+  buf[4] = '/';
+  pair(5, m);
+  buf[7] = '/';
+  pair(8, d);
+  if (rest == 0) {   // midnight: the date alone
+    out.append(buf, 10);
+    return true;
   }
-  out.append(buf, size_t(k));
+  buf[10] = ' ';
+  pair(11, secs / 3600);
+  buf[13] = ':';
+  pair(14, secs / 60 % 60);
+  buf[16] = ':';
+  pair(17, secs % 60);
+  out.append(buf, 19);
   return true;
 }
 
@@ -136,8 +153,8 @@ void TObjectListModel::Squeeze() {
 
 QByteArray TObjectListModel::cellBytes(const Row& r, int column) const {
   if (column < 0 || column >= r.cells) return QByteArray();
-  const char* p = arena_.constData() + r.start;
-  const char* end = p + r.bytes;
+  const char* p = arena_.constData() + r.start();
+  const char* end = p + r.bytes();
   for (int c = 0; c < column; ++c) {
     p = static_cast<const char*>(std::memchr(p, kObjListModelSep, size_t(end - p)));
     if (!p) return QByteArray();

@@ -80,13 +80,29 @@ class TObjectListModel : public QAbstractTableModel {
   Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
  private:
+  // Ten bytes a row: where its cells start in the arena, their length (up
+  // to 16 MB), how many there are (up to 255: the list has a dozen columns
+  // at most) and the image.
   struct Row {
-    quint32 start;  // first byte in the arena
-    quint32 bytes;  // the cells joined by the unit separator
-    qint16 image;
-    quint16 cells;
+    quint16 startLo = 0, startHi = 0;
+    quint16 bytesLo = 0;
+    quint8 bytesHi = 0;
+    quint8 cells = 0;
+    qint16 image = 0;
+    quint32 start() const { return quint32(startLo) | quint32(startHi) << 16; }
+    void setStart(quint32 v) {
+      startLo = quint16(v);
+      startHi = quint16(v >> 16);
+    }
+    quint32 bytes() const { return quint32(bytesLo) | quint32(bytesHi) << 16; }
+    void setBytes(quint32 v) {
+      bytesLo = quint16(v);
+      bytesHi = quint8(v >> 16);
+    }
   };
-  static_assert(sizeof(Row) == 12, "a row's record stays small");
+  static_assert(sizeof(Row) == 10, "a row's record stays small");
+  static constexpr quint32 kMaxRowBytes = 0xFFFFFF;
+  static constexpr int kMaxCells = 255;
   void appendCells(const QStringList& cells, Row& row);
   QByteArray cellBytes(const Row& r, int column) const;
 

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstring>
 #include <string>
 
 #include "app/frmobject.h"
@@ -425,8 +426,10 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
       const QByteArray b = field.asString().toUtf8();
       joined.append(b.constData(), size_t(b.size()));
     }
-    for (size_t k = at; k < joined.size(); ++k)
-      if (joined[k] == TObjectListModel::kCellSeparator) joined[k] = ' ';
+    // a separator inside the cell's own text would split it: written as a blank
+    for (char* p = joined.data() + at; (p = static_cast<char*>(std::memchr(p, TObjectListModel::kCellSeparator,
+                                                                      size_t(joined.data() + joined.size() - p)))) != nullptr;)
+      *p++ = ' ';
   };
   const int fields = qo.fieldCount();
   std::string typeText, lastType;
@@ -439,13 +442,15 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     // Polling the keyboard runs the event loop: once per batch of rows. With
     // progress shown, the rows added so far are painted with the first batch
     // and then a few times a second. Each paint lays out every row shown, so
-    // a paint also waits for the rows to have grown by a quarter (or for a
-    // second to have passed): on a slow or busy machine the layouts then
-    // still cost a bounded share of the fill instead of one per batch.
+    // a paint also waits for the rows to have grown by half (by a quarter
+    // after a second; anything after five): the layouts of a fill then cost
+    // about twice one layout of the whole list, and a slow server's rows
+    // still show every few seconds.
     if ((++fetched & 511) == 0) {
       const qint64 waited = progress ? sinceShown.elapsed() : 0;
-      if (progress && (rows->RowCount() == 0 || waited >= 1000 ||
-                       (waited >= 150 && rows->PendingRows() >= rows->RowCount() / 4))) {
+      const int pending = rows->PendingRows(), shown = rows->RowCount();
+      if (progress && (shown == 0 || waited >= 5000 || (waited >= 1000 && pending >= shown / 4) ||
+                       (waited >= 150 && pending >= shown / 2))) {
         rows->CommitRows();
         sinceShown.restart();
       }

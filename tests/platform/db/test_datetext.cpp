@@ -1,6 +1,7 @@
 // Date values read as text: the list's "yyyy/MM/dd hh:mm:ss", the time left
 // out at midnight, years padded to four digits.
 #include "simfixture.h"
+#include "platform/db/sim/sql/simfuncs.h"
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -56,5 +57,101 @@ TEST_F(DateText, StoredDatesAndTimestampsFormatByTheirModel) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.field(0).asString(), QString::fromUtf8(c.text));
+  }
+}
+
+// TO_DATE and TO_CHAR by models of fixed digit elements take a byte-level
+// reader; the full format-model reader must give the same answer (value or
+// error) for every input, one row at a time and many rows in one statement.
+TEST_F(DateText, FixedDigitModelsAnswerAsTheFullReader) {
+  struct Case {
+    const char* text;   // nullptr: NULL
+    const char* model;
+    const char* expected;   // the answer when known from Oracle's rules ("" not checked)
+  };
+  const Case cases[] = {
+      {"2024-01-15:10:20:30", "yyyy-mm-dd:hh24:mi:ss", "2024/01/15 10:20:30"},
+      {"2024-01-15:10:20:30", "YYYY-MM-DD:HH24:MI:SS", "2024/01/15 10:20:30"},
+      {"0001-01-01:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "0001/01/01"},
+      {"9999-12-31:23:59:59", "YYYY-MM-DD:HH24:MI:SS", "9999/12/31 23:59:59"},
+      {"2000-02-29:12:00:00", "YYYY-MM-DD:HH24:MI:SS", "2000/02/29 12:00:00"},
+      {"1900-02-29:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01839"},
+      {"2023-04-31 00:00:00", "YYYY-MM-DD HH24:MI:SS", "ORA-01839"},
+      {"2024-13-01:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01843"},
+      {"2024-00-10:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01843"},
+      {"2024-01-32:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01847"},
+      {"2024-01-00:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01847"},
+      {"2024-01-15:24:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01850"},
+      {"2024-01-15:10:60:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01851"},
+      {"2024-01-15:10:20:60", "YYYY-MM-DD:HH24:MI:SS", "ORA-01852"},
+      {"0000-00-00:00:00:00", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01-15:10:20:30x", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01-15:10:20:30   ", "YYYY-MM-DD:HH24:MI:SS", "2024/01/15 10:20:30"},
+      {"2024-1-5:1:2:3", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024/01/15 10.20.30", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024年01-15:10:20:30", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"２０２４-01-15:10:20:30", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"20240115", "YYYYMMDD", "2024/01/15"},
+      {"2024011", "YYYYMMDD", ""},
+      {"15.01.2024", "DD.MM.YYYY", "2024/01/15"},
+      {"10:20", "HH24:MI", ""},
+      {"01/15/2024 23:59", "MM/DD/YYYY HH24:MI", "2024/01/15 23:59:00"},
+      {"-2024-01-15", "YYYY-MM-DD", ""},
+      {"", "YYYY-MM-DD", ""},
+      {nullptr, "YYYY-MM-DD:HH24:MI:SS", "<null>"},
+      {"2024-01-15", "YYYY-MON-DD", ""},
+      {"2024-01-15 10", "YYYY-MM-DD HH", ""},
+  };
+  auto lit = [](const char* t) {
+    return t ? u'\'' + QString::fromUtf8(t).replace(u'\'', QStringLiteral("''")) + u'\'' : QStringLiteral("NULL");
+  };
+  // The date, and the date written back by its own model and by the changed
+  // column's model of the object list.
+  auto answer = [&](const Case& c) -> QString {
+    const QString d = QStringLiteral("TO_DATE(%1, %2)").arg(lit(c.text), lit(c.model));
+    try {
+      return rows(QStringLiteral("SELECT %1, TO_CHAR(%1, %2), TO_CHAR(%1, 'YYYY-MM-DD:HH24:MI:SS') FROM DUAL").arg(d, lit(c.model)),
+                  QStringLiteral("<null>"))
+          .join(u'\n');
+    } catch (const kx::db::EOCINativeException& e) {
+      return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
+    }
+  };
+  QStringList good;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 / %2").arg(lit(c.text), QString::fromUtf8(c.model)).toStdString());
+    const QString quick = answer(c);
+    kx::db::sim::simSetQuickDateModels(false);
+    const QString full = answer(c);
+    kx::db::sim::simSetQuickDateModels(true);
+    EXPECT_EQ(quick, full);
+    if (*c.expected) EXPECT_EQ(quick.section(u'|', 0, 0), QString::fromUtf8(c.expected));
+    if (!quick.startsWith(QLatin1String("ORA-")) && c.text) good << QStringLiteral("%1, %2").arg(lit(c.text), lit(c.model));
+  }
+  // Rows of one statement with one model: the model read once serves them all.
+  const QString many = QStringLiteral("SELECT T, TO_CHAR(TO_DATE(T, 'YYYY-MM-DD:HH24:MI:SS'), 'YYYY/MM/DD HH24:MI:SS') FROM (%1)")
+                           .arg(QStringLiteral("SELECT '2024-01-15:10:20:30' T FROM DUAL UNION ALL SELECT '0001-01-01:00:00:00' FROM DUAL "
+                                               "UNION ALL SELECT '2000-02-29:23:59:59' FROM DUAL UNION ALL SELECT NULL FROM DUAL "
+                                               "UNION ALL SELECT '9999-12-31:00:00:01' FROM DUAL"));
+  const QStringList quickRows = rows(many, QStringLiteral("<null>"));
+  kx::db::sim::simSetQuickDateModels(false);
+  const QStringList fullRows = rows(many, QStringLiteral("<null>"));
+  kx::db::sim::simSetQuickDateModels(true);
+  EXPECT_EQ(quickRows, fullRows);
+  EXPECT_EQ(quickRows, (QStringList{QStringLiteral("2024-01-15:10:20:30|2024/01/15 10:20:30"), QStringLiteral("0001-01-01:00:00:00|0001/01/01 00:00:00"),
+                                    QStringLiteral("2000-02-29:23:59:59|2000/02/29 23:59:59"), QStringLiteral("<null>|<null>"),
+                                    QStringLiteral("9999-12-31:00:00:01|9999/12/31 00:00:01")}));
+  // The model itself from a column: not a constant, read again on every row.
+  if (!good.isEmpty()) {
+    run(QStringLiteral("CREATE TABLE DATE_TEXTS (T VARCHAR2(40), M VARCHAR2(40))"));
+    for (const QString& g : good) run(QStringLiteral("INSERT INTO DATE_TEXTS VALUES (%1)").arg(g));
+    const QString byColumn = QStringLiteral("SELECT TO_CHAR(TO_DATE(T, M), M) FROM DATE_TEXTS");
+    const QStringList q1 = rows(byColumn, QStringLiteral("<null>"));
+    kx::db::sim::simSetQuickDateModels(false);
+    const QStringList q2 = rows(byColumn, QStringLiteral("<null>"));
+    kx::db::sim::simSetQuickDateModels(true);
+    EXPECT_EQ(q1, q2);
+    EXPECT_EQ(q1.size(), good.size());
   }
 }

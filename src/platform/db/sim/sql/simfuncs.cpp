@@ -1,5 +1,6 @@
 // Oracle's SQL functions for the stand-in's SQLite engine.
 #include "platform/db/sim/sql/codegen.h"
+#include "platform/db/sim/sql/simfuncs.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
 #include "platform/db/sim/sql/simtimezone.h"
@@ -36,15 +37,23 @@ void resultText(sqlite3_context* c, const QString& s) {
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
+// The bytes of a text value as they are, without the terminating NUL that
+// sqlite3_value_text adds (for a value read from a row that means copying
+// it into a new buffer). Only for TEXT values; n is the length in bytes.
+const unsigned char* textBytes(sqlite3_value* v, int& n) {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+  n = sqlite3_value_bytes(v);
+  return p ? p : reinterpret_cast<const unsigned char*>("");
+}
+
 // Two texts compared on their bytes where that gives what comparing them as
 // UTF-16 gives: the first difference (or the end of the shorter) falls after
 // an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
 int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
   if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
-  const auto* p = sqlite3_value_text(a);
-  const auto* q = sqlite3_value_text(b);
-  const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-  if (!p || !q) return 2;
+  int na = 0, nb = 0;
+  const unsigned char* p = textBytes(a, na);
+  const unsigned char* q = textBytes(b, nb);
   const int m = std::min(na, nb);
   int k = 0;
   while (k < m && p[k] == q[k]) ++k;
@@ -430,78 +439,130 @@ bool dateSeparator(unsigned char ch) {
   }
 }
 
-// TO_CHAR of a stored date by a model of numeric elements only, in bytes;
-// false leaves it to formatDate (which gives the same text).
-bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, sqlite3_value* model) {
-  if (sqlite3_value_type(date) != SQLITE_TEXT || sqlite3_value_type(model) != SQLITE_TEXT) return false;
-  int fields[6];
-  if (!storedDateFields(sqlite3_value_text(date), sqlite3_value_bytes(date), fields)) return false;
-  const unsigned char* f = sqlite3_value_text(model);
-  const int n = sqlite3_value_bytes(model);
-  static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
-  char out[128];
-  int k = 0;
+// A date model of numeric elements and separators only, read once per
+// statement: SQLite keeps it with the call while the model is a constant.
+struct QuickDateModel {
+  bool quick = false;
+  int steps = 0;
+  signed char elem[64];   // 0..5: YYYY MM DD HH24 MI SS; -1: the separator in sep
+  char sep[64];
+};
+
+bool quickDateModelsOn = true;
+
+void compileQuickModel(const unsigned char* f, int n, QuickDateModel& m) {
+  m.quick = false;
+  m.steps = 0;
   for (int i = 0; i < n;) {
-    if (k > int(sizeof out) - 8) return false;
-    if (dateSeparator(f[i])) { out[k++] = char(f[i++]); continue; }
+    if (m.steps == int(sizeof m.elem)) return;
+    if (dateSeparator(f[i])) {
+      m.elem[m.steps] = -1;
+      m.sep[m.steps++] = char(f[i++]);
+      continue;
+    }
     int len = 0;
     const int e = dateElementAt(f, n, i, len);
-    if (e < 0) return false;
-    for (int w = kWidth[e] - 1, x = fields[e]; w >= 0; --w, x /= 10) out[k + w] = char('0' + x % 10);
-    k += kWidth[e];
+    if (e < 0) return;
+    m.elem[m.steps] = static_cast<signed char>(e);
+    m.sep[m.steps++] = 0;
     i += len;
   }
-  if (k == 0) return false;
+  m.quick = m.steps > 0;
+}
+
+// The model of argument `arg` when it has numeric elements only; nullptr
+// leaves the call to the full format-model reader.
+const QuickDateModel* quickModelOf(sqlite3_context* c, int arg, sqlite3_value* model, QuickDateModel& local) {
+  if (!quickDateModelsOn || sqlite3_value_type(model) != SQLITE_TEXT) return nullptr;
+  if (const auto* kept = static_cast<const QuickDateModel*>(sqlite3_get_auxdata(c, arg))) return kept->quick ? kept : nullptr;
+  const unsigned char* f = sqlite3_value_text(model);
+  if (!f) return nullptr;
+  compileQuickModel(f, sqlite3_value_bytes(model), local);
+  // SQLite may free the copy at once (a model that is not a constant): the local one serves this row
+  sqlite3_set_auxdata(c, arg, new QuickDateModel(local), [](void* p) { delete static_cast<QuickDateModel*>(p); });
+  return local.quick ? &local : nullptr;
+}
+
+// A field of a date in 2 or 4 digits (0 <= x <= 9999), by pairs of digits.
+void putDigits(char* out, int width, int x) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  if (width == 4) {
+    const int hi = x / 100;
+    out[0] = kPairs[2 * hi];
+    out[1] = kPairs[2 * hi + 1];
+    out += 2;
+    x -= hi * 100;
+  }
+  out[0] = kPairs[2 * x];
+  out[1] = kPairs[2 * x + 1];
+}
+
+// TO_CHAR of a stored date by a model of numeric elements only, in bytes;
+// false leaves it to formatDate (which gives the same text).
+bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateModel& m) {
+  if (sqlite3_value_type(date) != SQLITE_TEXT) return false;
+  int fields[6], nd = 0;
+  const unsigned char* pd = textBytes(date, nd);
+  if (!storedDateFields(pd, nd, fields)) return false;
+  static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
+  char out[4 * sizeof m.elem];
+  int k = 0;
+  for (int s = 0; s < m.steps; ++s) {
+    const int e = m.elem[s];
+    if (e < 0) {
+      out[k++] = m.sep[s];
+      continue;
+    }
+    putDigits(out + k, kWidth[e], fields[e]);
+    k += kWidth[e];
+  }
   sqlite3_result_text(c, out, k, SQLITE_TRANSIENT);
   return true;
 }
 
 // TO_DATE of ASCII text by a model of numeric elements only, when it reads
 // without error; false leaves it to parseDate (which reads it the same way).
-bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, sqlite3_value* model) {
-  if (sqlite3_value_type(textValue) != SQLITE_TEXT || sqlite3_value_type(model) != SQLITE_TEXT) return false;
-  const unsigned char* s = sqlite3_value_text(textValue);
-  const int ns = sqlite3_value_bytes(textValue);
-  const unsigned char* f = sqlite3_value_text(model);
-  const int n = sqlite3_value_bytes(model);
-  if (!s || !f) return false;
-  for (int j = 0; j < ns; ++j)
-    if (s[j] >= 0x80) return false;
+bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateModel& m) {
+  if (sqlite3_value_type(textValue) != SQLITE_TEXT) return false;
+  int ns = 0;
+  const unsigned char* s = textBytes(textValue, ns);
   static constexpr int kDigits[] = {4, 2, 2, 2, 2, 2};
   static constexpr int kMax[] = {9999, 12, 31, 23, 59, 59};
   int fields[6] = {1, 1, 1, 0, 0, 0};
   int j = 0;
-  for (int i = 0; i < n;) {
-    if (dateSeparator(f[i])) {
-      ++i;
-      if (j < ns) ++j;   // the reader steps over any one character here
+  for (int st = 0; st < m.steps; ++st) {
+    const int e = m.elem[st];
+    if (e < 0) {
+      if (j < ns) {
+        if (s[j] >= 0x80) return false;
+        ++j;   // the reader steps over any one character here
+      }
       continue;
     }
-    int len = 0;
-    const int e = dateElementAt(f, n, i, len);
-    if (e < 0) return false;
     int x = 0, got = 0;
     while (j < ns && got < kDigits[e] && s[j] >= '0' && s[j] <= '9') x = x * 10 + (s[j++] - '0'), ++got;
     if (got == 0 || x > kMax[e] || ((e == 1 || e == 2) && x < 1)) return false;
     fields[e] = x;
-    i += len;
   }
   for (; j < ns; ++j)
     if (!(s[j] == ' ' || (s[j] >= '\t' && s[j] <= '\r'))) return false;
   if (fields[0] < 1 || !QDate::isValid(fields[0], fields[1], fields[2])) return false;
-  char out[19];
-  const char* shape = "dddd-dd-dd dd:dd:dd";
+  char out[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
   static constexpr int kAt[] = {0, 5, 8, 11, 14, 17};
-  for (int k = 0; k < 19; ++k) out[k] = shape[k];
-  for (int e = 0; e < 6; ++e)
-    for (int w = kDigits[e] - 1, x = fields[e]; w >= 0; --w, x /= 10) out[kAt[e] + w] = char('0' + x % 10);
+  for (int e = 0; e < 6; ++e) putDigits(out + kAt[e], kDigits[e], fields[e]);
   sqlite3_result_text(c, out, 19, SQLITE_TRANSIENT);
   return true;
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n == 2 && toCharDateQuick(c, v[0], v[1])) return;
+  if (n == 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    QuickDateModel local;
+    const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
+    if (m && toCharDateQuick(c, v[0], *m)) return;
+  }
   if (isNum(v[0])) {
     if (n < 2) { resultText(c, simNumberText(v[0])); return; }
     SimDecimal dec;
@@ -543,7 +604,11 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
 
 void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n >= 2 && toDateQuick(c, v[0], v[1])) return;
+  if (n >= 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    QuickDateModel local;
+    const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
+    if (m && toDateQuick(c, v[0], *m)) return;
+  }
   const QString s = text(v[0]);
   QDateTime d;
   QString err;
@@ -800,6 +865,8 @@ void fnCurrval(sqlite3_context* c, int, sqlite3_value** v) {
 }
 
 }  // namespace
+
+void simSetQuickDateModels(bool on) { quickDateModelsOn = on; }
 
 void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   struct F { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };

@@ -1,5 +1,7 @@
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/simimpl.h"
+#include <QHash>
+#include <QMutex>
 #include <sqlite3.h>
 
 namespace kx::db::sim::sql {
@@ -25,6 +27,35 @@ std::vector<ColumnInfo> declaredColumns(sqlite3* conn, const QString& db, const 
   }
   sqlite3_finalize(st);
   return out;
+}
+
+// The dictionary's own views' columns, kept per store and view while the
+// store's main schema is unchanged: describing a view compiles its query,
+// which every statement that reads the view paid for again.
+std::vector<ColumnInfo> dictionaryViewColumns(sqlite3* conn, const QString& storeDir, const QString& view) {
+  int version = -1;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  if (version < 0) return declaredColumns(conn, QStringLiteral("main"), view);
+  struct Kept {
+    int version;
+    std::vector<ColumnInfo> columns;
+  };
+  static QMutex lock;
+  static QHash<QString, Kept> kept;
+  const QString key = storeDir + u'\n' + view;
+  {
+    QMutexLocker hold(&lock);
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd() && it->version == version) return it->columns;
+  }
+  std::vector<ColumnInfo> columns = declaredColumns(conn, QStringLiteral("main"), view);
+  QMutexLocker hold(&lock);
+  if (kept.size() >= 4096) kept.clear();   // stores of servers long gone
+  kept.insert(key, Kept{version, columns});
+  return columns;
 }
 
 // A schema table's columns as the dictionary describes them.
@@ -75,7 +106,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
       out.owner = QStringLiteral("SYS");
       out.table = name;
       out.dictionary = true;
-      out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), name);
+      out.columns = catalogdetail::dictionaryViewColumns(conn, d->dir, name);
       return true;
     };
     auto schemaTable = [&](const QString& o, const QString& t) {
@@ -95,7 +126,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
         out.owner = QStringLiteral("SYS");
         out.table = table;
         out.dictionary = true;
-        out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), table);
+        out.columns = catalogdetail::dictionaryViewColumns(conn, d->dir, table);
         return true;
       }
       if (!d->hasTable(o, table)) return false;

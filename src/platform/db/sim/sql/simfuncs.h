@@ -1,0 +1,11 @@
+#pragma once
+// Switches of the stand-in's SQL functions that tests use to compare a fast
+// path with the general one on the same values.
+namespace kx::db::sim {
+
+// TO_CHAR and TO_DATE by a model of fixed digit elements (YYYY, MM, DD,
+// HH24, MI, SS and separators) go through a byte-level reader unless this
+// is off; both give the same results and errors.
+void simSetQuickDateModels(bool on);
+
+}  // namespace kx::db::sim
