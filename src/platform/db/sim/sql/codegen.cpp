@@ -131,6 +131,7 @@ class Gen {
       const Type& ty = c.type;
       out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
                           : ty.kind == Type::Date ? QStringLiteral("DATE")
+                          : ty.kind == Type::Rowid ? QStringLiteral("ROWID")
                           : ty.kind == Type::Interval && ty.length == 1 && ty.precision >= 0 ? QStringLiteral("INTERVAL YEAR(%1) TO MONTH").arg(ty.precision)
                           : ty.kind == Type::Interval && ty.length == 2 && ty.precision >= 0 ? QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)").arg(ty.precision).arg(ty.scale)
                           : QString());
@@ -256,7 +257,8 @@ class Gen {
         // where a query may draw a number the resolver has checked
         break;
       case EK::Name:
-        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM"))
+        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM") &&
+            !tableRowid(e))
           notMine(e.pseudo);
         break;
       case EK::Call:
@@ -571,8 +573,8 @@ class Gen {
         return QStringLiteral("*");
       case EK::Name: {
         if (!e.pseudo.isEmpty()) {
-          if (e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary)
-            return aliasOf(*e.ref) + QStringLiteral(".ROWID");
+          // the row's address as Oracle's extended ROWID text
+          if (tableRowid(e)) return QStringLiteral("kx_rowid(%1, %2, %3.ROWID)").arg(lit(e.ref->owner), lit(e.ref->table), aliasOf(*e.ref));
           if (e.pseudo == QLatin1String("SYSDATE")) return QStringLiteral("kx_sysdate()");
           if (e.pseudo == QLatin1String("USER")) return QStringLiteral("kx_user()");
           if (e.pseudo == QLatin1String("UID")) return QStringLiteral("kx_uid()");
@@ -675,6 +677,11 @@ class Gen {
     if (e.over && e.parts.isEmpty() && !e.withinGroup) return analytic(e);
     if (!e.parts.isEmpty() || e.over || e.withinGroup) notMine(QStringLiteral("this call"));
     const QString& f = e.text;
+    if (f == QLatin1String("CHARTOROWID") || f == QLatin1String("ROWIDTOCHAR")) {
+      const Expr& a = *e.args[0];
+      if (a.type.kind == Type::Rowid) return value(a);
+      return QStringLiteral("kx_chartorowid(%1)").arg(value(a));
+    }
     if (!storeFunctions().contains(f)) notMine(QStringLiteral("the function ") + f);
     // arguments of different families convert by each function's own rule: not yet here
     int fam = -1;
@@ -988,10 +995,25 @@ class Gen {
     return sql;
   }
 
+  static bool tableRowid(const Expr& e) {
+    return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
+  }
+
   // ---- conditions
   QString compare(const Expr& l, const QString& op, const Expr& r) {
     const Type& a = l.type;
     const Type& b = r.type;
+    // a table's ROWID against text or a bind: the text read back to the
+    // store's row number (ORA-01410 when it is no ROWID), so the row is found by its address
+    if (tableRowid(l) != tableRowid(r)) {
+      const Expr& row = tableRowid(l) ? l : r;
+      const Expr& other = tableRowid(l) ? r : l;
+      if (other.type.kind != Type::Rowid) {
+        const QString num = QStringLiteral("kx_rowidnum(%1, %2, %3)").arg(lit(row.ref->owner), lit(row.ref->table), value(other));
+        const QString at = aliasOf(*row.ref) + QStringLiteral(".ROWID");
+        return tableRowid(l) ? QStringLiteral("(%1 %2 %3)").arg(at, op, num) : QStringLiteral("(%1 %2 %3)").arg(num, op, at);
+      }
+    }
     const QString L = value(l), R = value(r);
     if (a.kind == Type::Null || b.kind == Type::Null) return QStringLiteral("(NULL %1 NULL)").arg(op);
     // intervals by their length, not their text

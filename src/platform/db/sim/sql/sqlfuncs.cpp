@@ -1,6 +1,7 @@
 // Functions of the store that the front-end's generated SQL calls.
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/hierarchy.h"
+#include "platform/db/sim/sql/rowid.h"
 #include <QString>
 #include <sqlite3.h>
 #include <cmath>
@@ -81,6 +82,7 @@ void registerFrontEndFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_rowlimit", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowLimit, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_rowshare", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowShare, nullptr, nullptr, nullptr);
   registerHierarchyFunctions(db);
+  registerRowidFunctions(db);
 }
 
 }  // namespace kx::db::sim::sql

@@ -1,0 +1,175 @@
+// Oracle's answers at the edges of the stand-in's SQL front-end: row
+// addresses, set operations over fixed-length text, synonyms named with
+// their schema, and the errors of statements the front-end passes on to the
+// older translation. Every expected answer is Oracle's (the manual page is in
+// each row's comment); no message may carry the store's own words.
+#include "simfixture.h"
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace kx::db;
+using kx::db::test::SampleDb;
+
+namespace {
+
+struct EdgeCase {
+  QString sql;
+  QString answer;   // the rows, fields joined by "|", rows by ";"; "<done>" for other statements
+  int error = 0;    // the ORA- code Oracle raises instead
+};
+
+class FrontEdges : public SampleDb {
+ protected:
+  QString answerOf(const QString& sql) {
+    if (!sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("WITH"))) {
+      run(sql);
+      return QStringLiteral("<done>");
+    }
+    return rows(sql, QStringLiteral("<null>")).join(u';');
+  }
+  void check(const std::vector<EdgeCase>& cases) {
+    for (const EdgeCase& c : cases) {
+      SCOPED_TRACE(c.sql.left(160).toStdString());
+      try {
+        const QString got = answerOf(c.sql);
+        if (c.error) ADD_FAILURE() << "answered " << got.toStdString() << " instead of ORA-" << c.error;
+        else EXPECT_EQ(got, c.answer);
+      } catch (const EOCINativeException& e) {
+        expectOracleWords(e.message());
+        if (c.error) EXPECT_EQ(e.code(), c.error) << e.message().toStdString();
+        else ADD_FAILURE() << "failed: " << e.message().toStdString();
+      } catch (const EDbError& e) {
+        ADD_FAILURE() << "refused outside Oracle's errors: " << e.message().toStdString();
+      }
+    }
+  }
+  static void expectOracleWords(const QString& m) {
+    EXPECT_TRUE(m.startsWith(QLatin1String("ORA-"))) << m.toStdString();
+    for (const char* storeWords : {"sqlite", "near \"", "syntax error", "no such", "incomplete input", "unrecognized token", "stand-in server cannot"})
+      EXPECT_FALSE(m.contains(QLatin1String(storeWords), Qt::CaseInsensitive)) << m.toStdString();
+  }
+};
+
+}  // namespace
+
+TEST_F(FrontEdges, SyntaxErrorsAreOraclesWherever) {
+  check({
+      // Error Messages ORA-00936 missing expression: ** is PL/SQL's exponentiation, not SQL's
+      {"SELECT 2 ** 3 FROM DUAL", {}, 936},
+      // SELECT, for_update_clause: OF names columns; ORA-00936 missing expression
+      {"SELECT ENAME FROM EMP FOR UPDATE OF", {}, 936},
+      {"SELECT ENAME FROM EMP WHERE SAL > 1 FOR UPDATE OF SAL,", {}, 936},
+      // for_update_clause: WAIT integer; ORA-30005 missing or invalid WAIT interval
+      {"SELECT ENAME FROM EMP FOR UPDATE WAIT", {}, 30005},
+      {"SELECT ENAME FROM EMP FOR UPDATE WAIT X", {}, 30005},
+      // ORA-00933 SQL command not properly ended: words after the clause
+      {"SELECT ENAME FROM EMP FOR UPDATE NOWAIT SKIP", {}, 933},
+      {"SELECT ENAME FROM EMP FOR UPDATE OF ENAME ENAME", {}, 933},
+      {"SELECT ENAME FROM EMP FOR", {}, 933},
+      // a well-formed clause still runs
+      {"SELECT ENAME FROM EMP WHERE EMPNO = 7369 FOR UPDATE OF EMP.SAL NOWAIT", "SMITH"},
+      {"SELECT ENAME FROM EMP WHERE EMPNO = 7369 FOR UPDATE WAIT 3", "SMITH"},
+  });
+}
+
+TEST_F(FrontEdges, TheOlderTranslationsFailuresSpeakOracle) {
+  // Statements the front-end leaves to the older translation: whatever the
+  // store says of them reaches the user as an ORA- error (ORA-00921
+  // unexpected end of SQL command, ORA-00911 invalid character, or ORA-03001
+  // naming the form), never in the store's words.
+  for (const char* sql : {"SELECT ENAME FROM EMP EXCEPT", "SELECT TO_CHAR(x => ) FROM DUAL", "SELECT TO_CHAR(x => 1, ) FROM DUAL",
+                          "SELECT ENAME FROM EMP WHERE EMPNO = 7369 FOR UPDATE OF SAL (", "EXPLAIN PLAN FOR SELECT",
+                          "EXPLAIN PLAN FOR SELECT ENAME FROM EMP WHERE", "SELECT ENAME INTO FROM EMP"}) {
+    SCOPED_TRACE(sql);
+    try {
+      run(QString::fromUtf8(sql));
+      ADD_FAILURE() << "answered";
+    } catch (const EOCINativeException& e) {
+      expectOracleWords(e.message());
+    } catch (const EDbError& e) {
+      ADD_FAILURE() << "refused outside Oracle's errors: " << e.message().toStdString();
+    }
+  }
+}
+
+TEST_F(FrontEdges, RowidIsOraclesExtendedText) {
+  // SQL Language Reference, ROWID Pseudocolumn, and Database Concepts, Rowid
+  // Data Types: the extended ROWID is 18 characters of base 64,
+  // OOOOOOFFFBBBBBBRRR (data object number, relative file, block, row)
+  const QStringList ids = rows(QStringLiteral("SELECT ROWID FROM DEPT ORDER BY DEPTNO"));
+  ASSERT_EQ(ids.size(), 4);
+  static const QRegularExpression extended(QStringLiteral("^[A-Za-z0-9+/]{18}$"));
+  for (const QString& id : ids) EXPECT_TRUE(extended.match(id).hasMatch()) << id.toStdString();
+  EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4);
+  // one table: one data object number; another table: another
+  EXPECT_EQ(ids[0].left(6), ids[3].left(6));
+  const QString empId = one(QStringLiteral("SELECT ROWID FROM EMP WHERE EMPNO = 7369"));
+  EXPECT_NE(empId.left(6), ids[0].left(6));
+  // the same row keeps its ROWID, read any way
+  EXPECT_EQ(one(QStringLiteral("SELECT D.ROWID FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO WHERE E.EMPNO = 7369")), ids[1]);
+  EXPECT_EQ(one(QStringLiteral("SELECT ROWIDTOCHAR(ROWID) FROM DEPT WHERE DEPTNO = 40")), ids[3]);
+  // described as ROWID
+  {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT ROWID FROM DEPT"));
+    q.open();
+    EXPECT_EQ(q.field(0).oraTypeName(), QStringLiteral("ROWID"));
+  }
+  const QString lit = u'\'' + ids[2] + u'\'';   // SALES, department 30
+  check({
+      // ROWID Pseudocolumn: the fastest way to find a single row; as a literal and as CHARTOROWID's argument
+      {"SELECT DNAME FROM DEPT WHERE ROWID = " + lit, "SALES"},
+      {"SELECT DNAME FROM DEPT WHERE ROWID = CHARTOROWID(" + lit + ")", "SALES"},
+      {"SELECT DNAME FROM DEPT WHERE " + lit + " = ROWID", "SALES"},
+      {"SELECT COUNT(*) FROM DEPT WHERE ROWID <> " + lit, "3"},
+      {"SELECT DNAME FROM DEPT WHERE ROWID IN (SELECT ROWID FROM DEPT WHERE DEPTNO = 30)", "SALES"},
+      // a ROWID of another table's row finds no row here
+      {"SELECT COUNT(*) FROM DEPT WHERE ROWID = '" + empId + "'", "0"},
+      // Error Messages ORA-01410 invalid ROWID: text that is no ROWID
+      {"SELECT DNAME FROM DEPT WHERE ROWID = '1'", {}, 1410},
+      {"SELECT DNAME FROM DEPT WHERE ROWID = 'not a rowid at all'", {}, 1410},
+      {"SELECT CHARTOROWID('AAAA') FROM DUAL", {}, 1410},
+      {"UPDATE DEPT SET LOC = 'X' WHERE ROWID = 'garbage'", {}, 1410},
+      // UPDATE and DELETE find the row by its ROWID
+      {"UPDATE DEPT SET LOC = 'KOBE' WHERE ROWID = " + lit, "<done>"},
+      {"SELECT LOC FROM DEPT WHERE DEPTNO = 30", "KOBE"},
+      {"DELETE FROM DEPT WHERE ROWID = '" + ids[3] + "'", "<done>"},
+      {"SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 40", "0"},
+  });
+}
+
+TEST_F(FrontEdges, RowidThroughBindsAndReturning) {
+  // the grid's way: read ROWID, change the row through a bind holding it
+  const QString id = one(QStringLiteral("SELECT ROWID FROM EMP WHERE EMPNO = 7499"));
+  {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("UPDATE EMP SET SAL = 1700 WHERE ROWID = :RID"));
+    q.params().add(QStringLiteral("RID")).setAsString(id);
+    q.execute();
+    EXPECT_EQ(q.rowsAffected(), 1);
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT SAL FROM EMP WHERE EMPNO = 7499")), QStringLiteral("1700"));
+  // INSERT ... RETURNING ROWID INTO gives the new row's ROWID, which finds it
+  QString fresh;
+  {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50, 'KX') RETURNING ROWID INTO :RID"));
+    Param& p = q.params().add(QStringLiteral("RID"), FieldType::ftString, ParamType::ptOutput);
+    p.setSize(64);
+    q.execute();
+    fresh = q.params().paramByName(QStringLiteral("RID")).asString();
+  }
+  EXPECT_EQ(fresh.size(), 18) << fresh.toStdString();
+  EXPECT_EQ(one(QStringLiteral("SELECT DNAME FROM DEPT WHERE ROWID = '%1'").arg(fresh)), QStringLiteral("KX"));
+  EXPECT_EQ(one(QStringLiteral("SELECT ROWID FROM DEPT WHERE DEPTNO = 50")), fresh);
+  // PL/SQL: a ROWID read into a variable finds its row again, and RETURNING reads the row by it
+  run(QStringLiteral("DECLARE r VARCHAR2(18); n VARCHAR2(10); BEGIN SELECT ROWID INTO r FROM EMP WHERE EMPNO = 7369; "
+                     "UPDATE EMP SET ENAME = 'SMYTHE' WHERE ROWID = r; "
+                     "INSERT INTO DEPT (DEPTNO, DNAME) VALUES (60, 'KY') RETURNING DNAME INTO n; "
+                     "UPDATE DEPT SET LOC = n WHERE DEPTNO = 60; END;"));
+  EXPECT_EQ(one(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369")), QStringLiteral("SMYTHE"));
+  EXPECT_EQ(one(QStringLiteral("SELECT LOC FROM DEPT WHERE DEPTNO = 60")), QStringLiteral("KY"));
+}
