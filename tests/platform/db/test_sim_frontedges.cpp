@@ -173,3 +173,59 @@ TEST_F(FrontEdges, RowidThroughBindsAndReturning) {
   EXPECT_EQ(one(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7369")), QStringLiteral("SMYTHE"));
   EXPECT_EQ(one(QStringLiteral("SELECT LOC FROM DEPT WHERE DEPTNO = 60")), QStringLiteral("KY"));
 }
+
+TEST_F(FrontEdges, PrivateSynonymNamedWithItsSchema) {
+  // SQL Language Reference, CREATE SYNONYM: a private synonym is in its
+  // schema; others name it schema.synonym, with the privileges the object
+  // it stands for needs
+  server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE SYNONYM"));
+  run(QStringLiteral("CREATE SYNONYM KX_STAFF FOR EMP"));
+  run(QStringLiteral("GRANT SELECT ON EMP TO HR"));
+  for (const auto& [user, pw] : {std::pair{"SYSTEM", "MANAGER"}, std::pair{"HR", "HR"}}) {
+    SCOPED_TRACE(user);
+    Connection other;
+    test::logonTo(other, name, QString::fromLatin1(user), QString::fromLatin1(pw));
+    Query q(&other);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("SELECT ENAME FROM SCOTT.KX_STAFF WHERE EMPNO = 7839"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("KING"));
+    q.close();
+    // joined, with an alias, and named by its schema in a column reference
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM SCOTT.KX_STAFF S JOIN SCOTT.KX_STAFF M ON S.MGR = M.EMPNO WHERE M.ENAME = 'KING'"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("3"));
+    q.close();
+    q.setSQL(QStringLiteral("SELECT KX_STAFF.ENAME FROM SCOTT.KX_STAFF WHERE KX_STAFF.EMPNO = 7369"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("SMITH"));
+    q.close();
+    q.setSQL(QStringLiteral("SELECT ENAME FROM SCOTT.KX_STAFF ORDER BY ROWID"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("SMITH"));
+    q.close();
+    // a private synonym is no public one: unqualified, it is not found from another schema
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM KX_STAFF"));
+    try {
+      q.open();
+      ADD_FAILURE() << "answered";
+    } catch (const EOCINativeException& e) {
+      EXPECT_EQ(e.code(), 942) << e.message().toStdString();
+    }
+    other.close();
+  }
+  // without a privilege on the object the synonym stands for: ORA-00942 (Error Messages)
+  run(QStringLiteral("REVOKE SELECT ON EMP FROM HR"));
+  Connection hr;
+  test::logonTo(hr, name, QStringLiteral("HR"), QStringLiteral("HR"));
+  Query q(&hr);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT ENAME FROM SCOTT.KX_STAFF"));
+  try {
+    q.open();
+    ADD_FAILURE() << "answered";
+  } catch (const EOCINativeException& e) {
+    EXPECT_EQ(e.code(), 942) << e.message().toStdString();
+  }
+}

@@ -762,6 +762,9 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
     ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
     sqlite3* sconn = s_->conn();
+    ctx.synonymIn = [d, sconn](const QString& owner, const QString& n, QString& table) {
+      return d->hasTable(owner, n) ? QString() : sql::privateSynonymTarget(sconn, owner, n, table);
+    };
     ctx.isTable = [d, sconn](const QString& owner, const QString& table) {
       if (!d->schemas.contains(owner)) return false;
       sqlite3_stmt* st = nullptr;

@@ -387,10 +387,20 @@ void Tx::qualify(Ns& item, bool addAlias) {
   if (item[0].kind != Tok::Ident && item[0].kind != Tok::QIdent) return;
   if (item.size() >= 3 && op(item[1], ".")) {
     const QString schema = item[0].text;
-    if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text)))
+    if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text))) {
       item.erase(item.begin(), item.begin() + 2);
-    else
-      userTables = true;
+      return;
+    }
+    userTables = true;
+    // schema.synonym: the object it stands for, the name written kept as the alias
+    const QString name = unq(item[2].text);
+    QString table;
+    const QString owner = ctx.synonymIn ? ctx.synonymIn(unq(schema), name, table) : QString();
+    if (owner.isEmpty()) return;
+    const bool hasAlias = item.size() >= 4 && (item[3].kind == Tok::QIdent || (item[3].kind == Tok::Ident && (kw(item[3], "AS") || !isKeyword(item[3]))));
+    item[0] = mk(Tok::QIdent, quoteId(owner));
+    item[2] = mk(Tok::QIdent, quoteId(table));
+    if (addAlias && !hasAlias) item.insert(item.begin() + 3, mk(Tok::QIdent, quoteId(name)));
     return;
   }
   const QString name = unq(item[0].text);

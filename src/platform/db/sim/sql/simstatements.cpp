@@ -198,6 +198,9 @@ StoreFailure oracleFailure(const QString& m) {
   // Error Messages: ORA-00921 unexpected end of SQL command; ORA-00911 invalid character
   if (m == QLatin1String("incomplete input")) return {921, QStringLiteral("unexpected end of SQL command")};
   if (m.startsWith(QLatin1String("unrecognized token"))) return {911, QStringLiteral("invalid character")};
+  // Oracle has no such limit: refused by what it is
+  if (m.contains(QLatin1String("parser stack overflow")))
+    return {3001, QStringLiteral("unimplemented feature: subqueries or inline views nested this deep are not supported by the stand-in server")};
   static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
   const auto n = near.match(m);
   const QString what = n.hasMatch() ? QStringLiteral("this statement's form at %1").arg(n.captured(1).left(40))
