@@ -229,3 +229,51 @@ TEST_F(FrontEdges, PrivateSynonymNamedWithItsSchema) {
     EXPECT_EQ(e.code(), 942) << e.message().toStdString();
   }
 }
+
+TEST_F(FrontEdges, SetOperatorsOverFixedLengthText) {
+  // SQL Language Reference, The UNION [ALL], INTERSECT, MINUS Operators: CHAR
+  // of equal length gives CHAR of that length; CHAR of different lengths gives
+  // VARCHAR2 of the larger length; any VARCHAR2 gives VARCHAR2. Data Type
+  // Comparison Rules: blank-padded comparison only between CHAR values (and
+  // text literals), non-padded as soon as one side is VARCHAR2.
+  run(QStringLiteral("CREATE TABLE KX_FIX (C2 CHAR(2), C3 CHAR(3), V3 VARCHAR2(3))"));
+  run(QStringLiteral("INSERT INTO KX_FIX VALUES ('A', 'A', 'A')"));
+  run(QStringLiteral("INSERT INTO KX_FIX VALUES ('B', 'B ', 'B ')"));
+  struct Typed {
+    const char* sql;
+    const char* type;
+    int size;
+  };
+  for (const Typed& t : std::initializer_list<Typed>{{"SELECT C2 FROM KX_FIX UNION SELECT C2 FROM KX_FIX", "CHAR", 2},
+                                                      {"SELECT C2 FROM KX_FIX UNION SELECT C3 FROM KX_FIX", "VARCHAR2", 3},
+                                                      {"SELECT C3 FROM KX_FIX UNION ALL SELECT C2 FROM KX_FIX", "VARCHAR2", 3},
+                                                      {"SELECT C2 FROM KX_FIX INTERSECT SELECT V3 FROM KX_FIX", "VARCHAR2", 3},
+                                                      {"SELECT C3 FROM KX_FIX MINUS SELECT 'A' FROM DUAL", "VARCHAR2", 3}}) {
+    SCOPED_TRACE(t.sql);
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QString::fromLatin1(t.sql));
+    q.open();
+    EXPECT_EQ(q.field(0).oraTypeName(), QLatin1String(t.type));
+    EXPECT_EQ(q.field(0).size(), t.size);
+  }
+  check({
+      // equal-length CHAR: the padded values meet
+      {"SELECT COUNT(*) FROM (SELECT C2 FROM KX_FIX UNION SELECT C2 FROM KX_FIX)", "2"},
+      {"SELECT C2 FROM KX_FIX MINUS SELECT 'A ' FROM DUAL", "B "},
+      // different lengths: VARCHAR2, so 'A ' and 'A  ' are two values
+      {"SELECT COUNT(*) FROM (SELECT C2 FROM KX_FIX UNION SELECT C3 FROM KX_FIX)", "4"},
+      {"SELECT COUNT(*) FROM (SELECT C2 FROM KX_FIX MINUS SELECT 'A' FROM DUAL)", "2"},
+      {"SELECT COUNT(*) FROM (SELECT C3 FROM KX_FIX INTERSECT SELECT V3 FROM KX_FIX)", "0"},
+      {"SELECT COUNT(*) FROM (SELECT 'A' FROM DUAL UNION SELECT 'A ' FROM DUAL)", "2"},
+      // the result's type decides how it compares afterwards
+      {"SELECT X FROM (SELECT C2 X FROM KX_FIX UNION SELECT C2 FROM KX_FIX) WHERE X = 'A'", "A "},
+      {"SELECT COUNT(*) FROM (SELECT C2 X FROM KX_FIX UNION SELECT C3 FROM KX_FIX) WHERE X = 'A'", "0"},
+      // IN over a subquery compares as = does: CHAR with CHAR blank-padded, with VARCHAR2 not
+      {"SELECT COUNT(*) FROM KX_FIX WHERE C2 IN (SELECT C3 FROM KX_FIX)", "2"},
+      {"SELECT COUNT(*) FROM KX_FIX WHERE C2 NOT IN (SELECT C3 FROM KX_FIX)", "0"},
+      // (only 'B ' of V3 equals a C2 value exactly)
+      {"SELECT COUNT(*) FROM KX_FIX WHERE C2 IN (SELECT V3 FROM KX_FIX)", "1"},
+      {"SELECT COUNT(*) FROM KX_FIX WHERE V3 IN (SELECT 'B ' FROM DUAL)", "1"},
+  });
+}

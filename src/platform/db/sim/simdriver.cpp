@@ -1128,7 +1128,9 @@ void SimCursor::describe() {
     const QString declared = columnTypes_.value(i);
     // a table's own row number (the store declares it INTEGER): shown as Oracle's ROWID text
     const bool storeRowid = org && sqlite3_strnicmp(org, "rowid", 6) == 0 && tab && dbn && strcmp(dbn, "main") != 0;
-    if (decl && !storeRowid) {
+    // a type the front-end gave with its length (a set operation's text columns) holds over the store's own
+    const bool exactDeclared = declared.contains(u'(') && !storeRowid;
+    if (decl && !storeRowid && !exactDeclared) {
       describeType(QString::fromUtf8(decl), c);
     } else if (!declared.isEmpty() && !storeRowid) {
       describeType(declared == QLatin1String("VARCHAR2") ? declared + QStringLiteral("(4000)") : declared, c);

@@ -129,6 +129,11 @@ class Gen {
     }
     for (const ColumnInfo& c : qu.columns) {
       const Type& ty = c.type;
+      // a set operation's text columns take the type its rule gives, not the first query's
+      if (qu.right && (ty.kind == Type::Varchar2 || ty.kind == Type::Char) && ty.length > 0 && !ty.literal) {
+        out.columnTypes << QStringLiteral("%1(%2)").arg(ty.kind == Type::Char ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR2")).arg(ty.length);
+        continue;
+      }
       out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
                           : ty.kind == Type::Date ? QStringLiteral("DATE")
                           : ty.kind == Type::Rowid ? QStringLiteral("ROWID")
@@ -1102,7 +1107,14 @@ class Gen {
           const Type& b = e.sub->columns[m].type;
           const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
           const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
-          if (fa == 0 || fb == 0 || fa != fb || padded(a) || padded(b) || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          if (fa == 0 || fb == 0 || fa != fb || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          // CHAR against CHAR (or a text literal) compares blank-padded; against VARCHAR2 non-padded, as the store does
+          if (padded(a) && padded(b)) {
+            if (n != 1) notMine(QStringLiteral("this IN subquery"));
+            const QString col = QStringLiteral("RTRIM(\"kx$p\".%1, ' ')").arg(q(e.sub->columns[0].name));
+            return QStringLiteral("(RTRIM(%1, ' ') %2IN (SELECT %3 FROM (%4) AS \"kx$p\"))")
+                .arg(value(l), e.negated ? QStringLiteral("NOT ") : QString(), col, query(*e.sub));
+          }
         }
         QString left;
         if (l.kind == EK::List) {

@@ -357,7 +357,15 @@ class Resolver {
       if (!x.known()) { q.columns[k].type = y; continue; }
       if (!y.known()) continue;
       if (family(x) != family(y)) err(1790, QStringLiteral("expression must have same datatype as corresponding expression"), q.right->pos);
-      if (x.kind == Type::Char && y.kind == Type::Varchar2) q.columns[k].type = y;
+      // text: CHAR of one length stays CHAR of it; CHAR of two lengths, or any
+      // VARCHAR2, gives VARCHAR2 of the larger length
+      const bool text = (x.kind == Type::Char || x.kind == Type::Varchar2) && (y.kind == Type::Char || y.kind == Type::Varchar2);
+      if (!text) continue;
+      Type t = x;
+      t.literal = false;
+      t.length = std::max(x.length, y.length);
+      if (!(x.kind == Type::Char && y.kind == Type::Char && x.length == y.length)) t.kind = Type::Varchar2;
+      q.columns[k].type = t;
     }
   }
 
