@@ -277,3 +277,23 @@ TEST_F(FrontEdges, SetOperatorsOverFixedLengthText) {
       {"SELECT COUNT(*) FROM KX_FIX WHERE V3 IN (SELECT 'B ' FROM DUAL)", "1"},
   });
 }
+
+TEST_F(FrontEdges, CastOfTextToALength) {
+  run(QStringLiteral("CREATE TABLE KX_FIX2 (C2 CHAR(2), V3 VARCHAR2(3))"));
+  run(QStringLiteral("INSERT INTO KX_FIX2 VALUES ('A', 'AB')"));
+  check({
+      // SQL Language Reference, CAST, and Data Types (CHAR: "blank-pads the value to the column length")
+      {"SELECT '[' || CAST('A' AS CHAR(3)) || ']' FROM DUAL", "[A  ]"},
+      {"SELECT '[' || CAST(V3 AS CHAR(3)) || ']' FROM KX_FIX2", "[AB ]"},
+      {"SELECT '[' || CAST(V3 AS VARCHAR2(3)) || ']' FROM KX_FIX2", "[AB]"},
+      {"SELECT '[' || CAST('AB' AS CHAR) || ']' FROM DUAL", {}, 25137},
+      // a CHAR result compares blank-padded with CHAR
+      {"SELECT COUNT(*) FROM KX_FIX2 WHERE C2 = CAST('A' AS CHAR(3))", "1"},
+      {"SELECT COUNT(*) FROM KX_FIX2 WHERE CAST(V3 AS CHAR(4)) = 'AB'", "1"},
+      // Error Messages ORA-25137 Data value out of range: longer than the type holds
+      {"SELECT CAST('ABCD' AS CHAR(3)) FROM DUAL", {}, 25137},
+      {"SELECT CAST(V3 AS VARCHAR2(1)) FROM KX_FIX2", {}, 25137},
+      // '' is NULL whatever its type
+      {"SELECT NVL(CAST('' AS CHAR(2)), 'null') FROM DUAL", "null"},
+  });
+}

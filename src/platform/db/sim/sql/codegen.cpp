@@ -664,6 +664,10 @@ class Gen {
         // NUMBER(p,s): rounded to the scale, ORA-01438 past the precision (as a column stores it)
         if (e.castType.kind == Type::Number && e.castType.precision > 0 && (e.args[0]->type.isChar() || e.args[0]->type.isNumeric()))
           return QStringLiteral("kx_store('N|%1|%2', '', %3)").arg(e.castType.precision).arg(std::max(e.castType.scale, 0)).arg(number(*e.args[0]));
+        // text to CHAR(n) or VARCHAR2(n): CHAR pads with blanks; longer text is ORA-25137
+        if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 && e.args[0]->type.isChar() &&
+            e.args[0]->type.kind != Type::Clob && e.args[0]->type.kind != Type::Long)
+          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(e.castType.kind == Type::Char ? 1 : 0);
         notMine(QStringLiteral("CAST"));
       default:
         break;

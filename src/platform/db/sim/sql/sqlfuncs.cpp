@@ -5,6 +5,7 @@
 #include <QString>
 #include <sqlite3.h>
 #include <cmath>
+#include <string>
 
 namespace kx::db::sim::sql {
 
@@ -75,6 +76,21 @@ void rowShare(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int64(c, n >= 9e18 ? sqlite3_int64(9e18) : sqlite3_int64(n));
 }
 
+// kx_casttext(text, bytes, padded): CAST of text to VARCHAR2(n) or CHAR(n)
+// (padded with blanks); text longer than n bytes is ORA-25137, '' is NULL.
+void castText(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  const int len = sqlite3_value_bytes(v[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+  if (len == 0) { sqlite3_result_null(c); return; }
+  if (len > n) { sqlite3_result_error(c, "ORA-25137: Data value out of range", -1); return; }
+  if (!sqlite3_value_int(v[2]) || len == n) { sqlite3_result_value(c, v[0]); return; }
+  std::string out(p, size_t(len));
+  out.append(size_t(n - len), ' ');
+  sqlite3_result_text(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace sqlfuncsdetail
 
 void registerFrontEndFunctions(sqlite3* db) {
@@ -83,6 +99,7 @@ void registerFrontEndFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_rowshare", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowShare, nullptr, nullptr, nullptr);
   registerHierarchyFunctions(db);
   registerRowidFunctions(db);
+  sqlite3_create_function_v2(db, "kx_casttext", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::castText, nullptr, nullptr, nullptr);
 }
 
 }  // namespace kx::db::sim::sql
