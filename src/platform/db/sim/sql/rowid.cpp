@@ -4,7 +4,7 @@
 
 namespace kx::db::sim::sql {
 
-namespace {
+namespace rowiddetail {
 
 const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // The store's row numbers split into a block and a slot within it.
@@ -64,28 +64,28 @@ void charToRowidFn(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
 }
 
-}  // namespace
+}  // namespace rowiddetail
 
 QString rowidText(qint64 dataObject, qint64 rowNumber) {
   QString out;
   out.reserve(18);
-  put(out, dataObject, 6);
-  put(out, kFile, 3);
-  put(out, rowNumber >> kSlotBits, 6);
-  put(out, rowNumber & ((1 << kSlotBits) - 1), 3);
+  rowiddetail::put(out, dataObject, 6);
+  rowiddetail::put(out, rowiddetail::kFile, 3);
+  rowiddetail::put(out, rowNumber >> rowiddetail::kSlotBits, 6);
+  rowiddetail::put(out, rowNumber & ((1 << rowiddetail::kSlotBits) - 1), 3);
   return out;
 }
 
 bool rowidParts(const QString& text, qint64& dataObject, qint64& rowNumber) {
   qint64 file = 0, block = 0, slot = 0;
-  if (text.size() != 18 || !take(text, 0, 6, dataObject) || !take(text, 6, 3, file) || !take(text, 9, 6, block) || !take(text, 15, 3, slot))
+  if (text.size() != 18 || !rowiddetail::take(text, 0, 6, dataObject) || !rowiddetail::take(text, 6, 3, file) || !rowiddetail::take(text, 9, 6, block) || !rowiddetail::take(text, 15, 3, slot))
     return false;
   // only the slots a block of the store holds
-  if (slot >> kSlotBits) {
+  if (slot >> rowiddetail::kSlotBits) {
     rowNumber = -1;
     return true;
   }
-  rowNumber = (block << kSlotBits) | slot;
+  rowNumber = (block << rowiddetail::kSlotBits) | slot;
   return true;
 }
 
@@ -104,9 +104,9 @@ qint64 dataObjectOf(sqlite3* db, const QString& owner, const QString& table) {
 }
 
 void registerRowidFunctions(sqlite3* db) {
-  sqlite3_create_function_v2(db, "kx_rowid", 3, SQLITE_UTF8, nullptr, rowidFn, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_rowidnum", 3, SQLITE_UTF8, nullptr, rowidNumFn, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "kx_chartorowid", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, charToRowidFn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_rowid", 3, SQLITE_UTF8, nullptr, rowiddetail::rowidFn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_rowidnum", 3, SQLITE_UTF8, nullptr, rowiddetail::rowidNumFn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_chartorowid", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rowiddetail::charToRowidFn, nullptr, nullptr, nullptr);
 }
 
 }  // namespace kx::db::sim::sql
