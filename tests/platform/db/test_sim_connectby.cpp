@@ -217,15 +217,16 @@ TEST_F(Hierarchy, CancelEndsARunawayHierarchy) {
 }
 
 TEST_F(Hierarchy, PseudoColumnsNeedConnectBy) {
-  // Oracle raises ORA-01788; the stand-in refuses the statement by name
-  for (const char* sql : {"SELECT LEVEL FROM DUAL", "SELECT ENAME FROM EMP WHERE PRIOR EMPNO = 1"}) {
-    try {
-      rows(QString::fromUtf8(sql));
-      ADD_FAILURE() << sql << " answered";
-    } catch (const EDbError& e) {
-      EXPECT_TRUE(e.message().contains(QLatin1String("without CONNECT BY"))) << e.message().toStdString();
-    }
+  // SQL Language Reference, Hierarchical Query Pseudocolumns: "valid only in
+  // hierarchical queries"; Error Messages ORA-01788 CONNECT BY clause required
+  // in this query block (the block itself: an enclosing hierarchy does not count)
+  for (const char* sql : {"SELECT LEVEL FROM DUAL", "SELECT ENAME FROM EMP WHERE PRIOR EMPNO = 1", "SELECT ENAME FROM EMP WHERE LEVEL = 1",
+                          "SELECT CONNECT_BY_ROOT ENAME FROM EMP", "SELECT SYS_CONNECT_BY_PATH(ENAME, '/') FROM EMP",
+                          "SELECT CONNECT_BY_ISLEAF FROM EMP", "SELECT ENAME FROM EMP ORDER BY LEVEL", "UPDATE EMP SET SAL = LEVEL",
+                          "SELECT (SELECT LEVEL FROM DUAL) FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"}) {
+    EXPECT_EQ(errorOf(QString::fromUtf8(sql)), 1788) << sql;
   }
+  EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE SAL > 0")), (QStringList{"14"}));
 }
 
 TEST_F(Hierarchy, LeafAndCycleMarksAlongALoop) {

@@ -179,6 +179,7 @@ class SimCursor : public drv::Cursor {
   int timeoutMs_ = 0;
   std::vector<drv::ColumnDesc> cols_;
   std::vector<Conv> conv_;
+  std::vector<qint64> rowidObjects_;   // per column: the data object number a cRowId column's rows belong to
   std::vector<QVariantList> scripted_;
   size_t scriptedPos_ = 0;
   QString translated_;

@@ -88,7 +88,7 @@ class SimPlHost : public pl::Host {
       const drv::ExecResult er = cur->execute(binds, opt);
       pl::SqlResult out;
       out.rows = er.rowsAffected;
-      if (wantRowid) out.rowid = binds.back().value.toLongLong();
+      if (wantRowid) out.rowid = binds.back().value.toString();
       if (!er.hasRows) return out;
       for (const auto& c : cur->columns()) {
         pl::SqlColumn sc;

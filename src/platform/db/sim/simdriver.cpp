@@ -16,6 +16,7 @@
 #include "platform/db/sim/sql/simnumber.h"
 #include "platform/db/sim/security/simprivs.h"
 #include "platform/db/sim/sql/simstatements.h"
+#include "platform/db/sim/sql/rowid.h"
 #include "platform/db/sim/plsql/interp.h"
 #include "platform/db/sim/plsql/plparser.h"
 #include "platform/db/sim/sql/simtimezone.h"
@@ -338,7 +339,9 @@ void SimCursor::fail(int rc, const QString& message) {
     const QString fn = msg.mid(18).trimmed();
     ora(904, QStringLiteral("\"%1\": invalid identifier").arg(fn.toUpper()), offsetOf(sql_, fn), sql_);
   }
-  throw EDbError(QStringLiteral("The stand-in server cannot run this statement (%1): %2").arg(msg, sql_.left(500)), EDbError::Unsupported);
+  // the store's own words never reach the user
+  const stmt::StoreFailure f = stmt::oracleFailure(msg);
+  ora(f.code, f.text, -1, sql_);
 }
 
 void SimCursor::runNative(const QString& sql) {
@@ -759,6 +762,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
     } else {
       forUpdate = stmt::splitForUpdate(text);
+      if (forUpdate.errorCode) ora(forUpdate.errorCode, forUpdate.errorText, forUpdate.errorPos, sql_);
       if (forUpdate.present) text = forUpdate.body;
     }
     if (!cached) {
@@ -770,6 +774,9 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     ctx.isDictionary = [d](const QString& n) { return d->mainTables.contains(n); };
     ctx.resolve = [d, schema](const QString& n, QString& table) { return d->ownerOf(n, table, schema); };
     sqlite3* sconn = s_->conn();
+    ctx.synonymIn = [d, sconn](const QString& owner, const QString& n, QString& table) {
+      return d->hasTable(owner, n) ? QString() : sql::privateSynonymTarget(sconn, owner, n, table);
+    };
     ctx.isTable = [d, sconn](const QString& owner, const QString& table) {
       if (!d->schemas.contains(owner)) return false;
       sqlite3_stmt* st = nullptr;
@@ -1105,7 +1112,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     if (!returningBind.isEmpty())
       for (auto& b : binds)
-        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0) b.value = QString::number(lastRowid);
+        if (b.name.compare(returningBind, Qt::CaseInsensitive) == 0)
+          b.value = sql::rowidText(sql::dataObjectOf(db, target.section(u'.', 0, 0), target.section(u'.', 1)), lastRowid);
     dropStmt();
     if (opt.autoCommit) s_->finish(true);
     // a client's statement whose triggers ran DML: their shared transaction ends with it
@@ -1143,6 +1151,7 @@ void SimCursor::describe() {
   const int n = sqlite3_column_count(stmt_);
   cols_.clear();
   conv_.clear();
+  rowidObjects_.clear();
   for (int i = 0; i < n; ++i) {
     drv::ColumnDesc c;
     c.name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
@@ -1152,11 +1161,15 @@ void SimCursor::describe() {
     const char* dbn = sqlite3_column_database_name(stmt_, i);
     Conv cv = cText;
     const QString declared = columnTypes_.value(i);
-    if (decl) {
+    // a table's own row number (the store declares it INTEGER): shown as Oracle's ROWID text
+    const bool storeRowid = org && sqlite3_strnicmp(org, "rowid", 6) == 0 && tab && dbn && strcmp(dbn, "main") != 0;
+    // a type the front-end gave with its length (a set operation's text columns) holds over the store's own
+    const bool exactDeclared = declared.contains(u'(') && !storeRowid;
+    if (decl && !storeRowid && !exactDeclared) {
       describeType(QString::fromUtf8(decl), c);
-    } else if (!declared.isEmpty()) {
+    } else if (!declared.isEmpty() && !storeRowid) {
       describeType(declared == QLatin1String("VARCHAR2") ? declared + QStringLiteral("(4000)") : declared, c);
-    } else if (c.name.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0 || (org && strcmp(org, "rowid") == 0)) {
+    } else if (storeRowid || c.name.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0) {
       describeType(QStringLiteral("ROWID"), c);
       c.name = QStringLiteral("ROWID");
       cv = cRowId;
@@ -1198,6 +1211,7 @@ void SimCursor::describe() {
     }
     cols_.push_back(c);
     conv_.push_back(cv);
+    rowidObjects_.push_back(cv == cRowId && tab && dbn ? sql::dataObjectOf(s_->conn(), QString::fromUtf8(dbn), QString::fromUtf8(tab)) : 0);
   }
 }
 
@@ -1321,9 +1335,8 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
           break;
         }
         case cRowId: {
-          char buf[24];
-          const int len = snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
-          into.addText(buf, uint32_t(len));
+          const QByteArray t = sql::rowidText(rowidObjects_[size_t(i)], sqlite3_value_int64(v)).toLatin1();
+          into.addText(t.constData(), uint32_t(t.size()));
           break;
         }
         case cClob: case cBlob: {

@@ -569,7 +569,7 @@ void Interp::runReturning(Stmt* s, Frame& f) {
   if (s->retVerb == QLatin1String("DELETE")) {
     if (r.rows > 0 && !pre.empty()) row.assign(pre[0].begin() + 1, pre[0].end());
   } else if (r.rows > 0) {
-    const QString rowid = insert ? QString::number(r.rowid) : (pre.empty() ? QString() : toText(pre[0][0], {}));
+    const QString rowid = insert ? r.rowid : (pre.empty() ? QString() : toText(pre[0][0], {}));
     if (!rowid.isEmpty()) {
       SqlText& post = *s->retPost;
       const QString marked = post.sql;

@@ -10,7 +10,7 @@ namespace kx::db::sim::pl {
 
 struct SqlResult {
   qint64 rows = 0;
-  qint64 rowid = 0;                    // an INSERT ending "RETURNING ROWID INTO :KXROWID": the new row's
+  QString rowid;                       // an INSERT ending "RETURNING ROWID INTO :KXROWID": the new row's
   std::vector<SqlColumn> cols;
   std::vector<std::vector<Value>> data;
 };

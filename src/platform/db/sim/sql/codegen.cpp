@@ -140,8 +140,14 @@ class Gen {
     }
     for (const ColumnInfo& c : qu.columns) {
       const Type& ty = c.type;
+      // a set operation's text columns take the type its rule gives, not the first query's
+      if (qu.right && (ty.kind == Type::Varchar2 || ty.kind == Type::Char) && ty.length > 0 && !ty.literal) {
+        out.columnTypes << QStringLiteral("%1(%2)").arg(ty.kind == Type::Char ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR2")).arg(ty.length);
+        continue;
+      }
       out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
                           : ty.kind == Type::Date ? QStringLiteral("DATE")
+                          : ty.kind == Type::Rowid ? QStringLiteral("ROWID")
                           : ty.kind == Type::Interval && ty.length == 1 && ty.precision >= 0 ? QStringLiteral("INTERVAL YEAR(%1) TO MONTH").arg(ty.precision)
                           : ty.kind == Type::Interval && ty.length == 2 && ty.precision >= 0 ? QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)").arg(ty.precision).arg(ty.scale)
                           : QString());
@@ -267,7 +273,8 @@ class Gen {
         // where a query may draw a number the resolver has checked
         break;
       case EK::Name:
-        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM"))
+        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM") &&
+            !tableRowid(e))
           notMine(e.pseudo);
         break;
       case EK::Call:
@@ -876,8 +883,8 @@ class Gen {
         return QStringLiteral("*");
       case EK::Name: {
         if (!e.pseudo.isEmpty()) {
-          if (e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary)
-            return aliasOf(*e.ref) + QStringLiteral(".ROWID");
+          // the row's address as Oracle's extended ROWID text
+          if (tableRowid(e)) return QStringLiteral("kx_rowid(%1, %2, %3.ROWID)").arg(lit(e.ref->owner), lit(e.ref->table), aliasOf(*e.ref));
           if (e.pseudo == QLatin1String("SYSDATE")) return QStringLiteral("kx_sysdate()");
           if (e.pseudo == QLatin1String("USER")) return QStringLiteral("kx_user()");
           if (e.pseudo == QLatin1String("UID")) return QStringLiteral("kx_uid()");
@@ -988,6 +995,10 @@ class Gen {
         // NUMBER(p,s): rounded to the scale, ORA-01438 past the precision (as a column stores it)
         if (e.castType.kind == Type::Number && e.castType.precision > 0 && (e.args[0]->type.isChar() || e.args[0]->type.isNumeric()))
           return QStringLiteral("kx_store('N|%1|%2', '', %3)").arg(e.castType.precision).arg(std::max(e.castType.scale, 0)).arg(number(*e.args[0]));
+        // text to CHAR(n) or VARCHAR2(n): CHAR pads with blanks; longer text is ORA-25137
+        if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 && e.args[0]->type.isChar() &&
+            e.args[0]->type.kind != Type::Clob && e.args[0]->type.kind != Type::Long)
+          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(e.castType.kind == Type::Char ? 1 : 0);
         notMine(QStringLiteral("CAST"));
       default:
         break;
@@ -1006,6 +1017,11 @@ class Gen {
     if (e.over && e.parts.isEmpty() && !e.withinGroup) return analytic(e);
     if (!e.parts.isEmpty() || e.over || e.withinGroup) notMine(QStringLiteral("this call"));
     const QString& f = e.text;
+    if (f == QLatin1String("CHARTOROWID") || f == QLatin1String("ROWIDTOCHAR")) {
+      const Expr& a = *e.args[0];
+      if (a.type.kind == Type::Rowid) return value(a);
+      return QStringLiteral("kx_chartorowid(%1)").arg(value(a));
+    }
     if (!storeFunctions().contains(f)) notMine(QStringLiteral("the function ") + f);
     // arguments of different families convert by each function's own rule: not yet here
     int fam = -1;
@@ -1361,10 +1377,25 @@ class Gen {
     return sql;
   }
 
+  static bool tableRowid(const Expr& e) {
+    return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
+  }
+
   // ---- conditions
   QString compare(const Expr& l, const QString& op, const Expr& r) {
     const Type& a = l.type;
     const Type& b = r.type;
+    // a table's ROWID against text or a bind: the text read back to the
+    // store's row number (ORA-01410 when it is no ROWID), so the row is found by its address
+    if (tableRowid(l) != tableRowid(r)) {
+      const Expr& row = tableRowid(l) ? l : r;
+      const Expr& other = tableRowid(l) ? r : l;
+      if (other.type.kind != Type::Rowid) {
+        const QString num = QStringLiteral("kx_rowidnum(%1, %2, %3)").arg(lit(row.ref->owner), lit(row.ref->table), value(other));
+        const QString at = aliasOf(*row.ref) + QStringLiteral(".ROWID");
+        return tableRowid(l) ? QStringLiteral("(%1 %2 %3)").arg(at, op, num) : QStringLiteral("(%1 %2 %3)").arg(num, op, at);
+      }
+    }
     const QString L = value(l), R = value(r);
     if (a.kind == Type::Null || b.kind == Type::Null) return QStringLiteral("(NULL %1 NULL)").arg(op);
     // intervals by their length, not their text
@@ -1457,7 +1488,14 @@ class Gen {
           const Type& b = e.sub->columns[m].type;
           const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
           const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
-          if (fa == 0 || fb == 0 || fa != fb || padded(a) || padded(b) || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          if (fa == 0 || fb == 0 || fa != fb || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          // CHAR against CHAR (or a text literal) compares blank-padded; against VARCHAR2 non-padded, as the store does
+          if (padded(a) && padded(b)) {
+            if (n != 1) notMine(QStringLiteral("this IN subquery"));
+            const QString col = QStringLiteral("RTRIM(\"kx$p\".%1, ' ')").arg(q(e.sub->columns[0].name));
+            return QStringLiteral("(RTRIM(%1, ' ') %2IN (SELECT %3 FROM (%4) AS \"kx$p\"))")
+                .arg(value(l), e.negated ? QStringLiteral("NOT ") : QString(), col, query(*e.sub));
+          }
         }
         QString left;
         if (l.kind == EK::List) {

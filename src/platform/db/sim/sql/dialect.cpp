@@ -388,10 +388,20 @@ void Tx::qualify(Ns& item, bool addAlias) {
   if (item[0].kind != Tok::Ident && item[0].kind != Tok::QIdent) return;
   if (item.size() >= 3 && op(item[1], ".")) {
     const QString schema = item[0].text;
-    if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text)))
+    if ((schema == QLatin1String("SYS") || schema == QLatin1String("PUBLIC")) && ctx.isDictionary(unq(item[2].text))) {
       item.erase(item.begin(), item.begin() + 2);
-    else
-      userTables = true;
+      return;
+    }
+    userTables = true;
+    // schema.synonym: the object it stands for, the name written kept as the alias
+    const QString name = unq(item[2].text);
+    QString table;
+    const QString owner = ctx.synonymIn ? ctx.synonymIn(unq(schema), name, table) : QString();
+    if (owner.isEmpty()) return;
+    const bool hasAlias = item.size() >= 4 && (item[3].kind == Tok::QIdent || (item[3].kind == Tok::Ident && (kw(item[3], "AS") || !isKeyword(item[3]))));
+    item[0] = mk(Tok::QIdent, quoteId(owner));
+    item[2] = mk(Tok::QIdent, quoteId(table));
+    if (addAlias && !hasAlias) item.insert(item.begin() + 3, mk(Tok::QIdent, quoteId(name)));
     return;
   }
   const QString name = unq(item[0].text);
@@ -708,6 +718,44 @@ void Tx::block(Ns& b, bool compound) {
   b = std::move(r);
 }
 
+namespace {
+
+// ROWID op operand (or operand op ROWID): the operand holds Oracle's ROWID
+// text; it is read back to the store's row number (ORA-01410 when it is none).
+void rowidOperands(Ns& ns) {
+  for (auto& n : ns) if (n.group) rowidOperands(n.kids);
+  auto operandEnd = [&ns](long b) -> long {   // a literal, a bind, or f(...)
+    if (b < 0 || b >= long(ns.size())) return -1;
+    const N& n = ns[size_t(b)];
+    if (!n.group && (n.kind == Tok::String || n.kind == Tok::Bind)) return b;
+    if (!n.group && n.kind == Tok::Ident && b + 1 < long(ns.size()) && ns[size_t(b + 1)].group) return b + 1;
+    return -1;
+  };
+  auto wrap = [&ns](long b, long e) {
+    Ns args{ident(QStringLiteral("NULL")), opn(QStringLiteral(",")), ident(QStringLiteral("NULL")), opn(QStringLiteral(","))};
+    args.insert(args.end(), ns.begin() + b, ns.begin() + e + 1);
+    Ns call{ident(QStringLiteral("kx_rowidnum")), grp(std::move(args))};
+    ns.erase(ns.begin() + b, ns.begin() + e + 1);
+    ns.insert(ns.begin() + b, grp(std::move(call)));
+  };
+  for (long i = 0; i < long(ns.size()); ++i) {
+    if (!Tx::isCmpOp(ns[size_t(i)])) continue;
+    if (Tx::rowidAt(ns, i - 1)) {
+      const long e = operandEnd(i + 1);
+      if (e >= 0) wrap(i + 1, e);
+    } else if (i + 1 < long(ns.size()) && Tx::rowidAt(ns, i + 1)) {
+      for (long b = i - 1; b >= 0 && b >= i - 2; --b)
+        if (operandEnd(b) == i - 1) {
+          wrap(b, i - 1);
+          i = b + 1;
+          break;
+        }
+    }
+  }
+}
+
+}  // namespace
+
 }  // namespace kx::db::sim::dialectx
 
 namespace kx::db::sim {
@@ -720,6 +768,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.nameColumns(ns);
   tx.words(ns);
   tx.dateLiterals(ns);
+  rowidOperands(ns);
   tx.ctes(ns);
   tx.nullOrder(ns);
   tx.blocks(ns);

@@ -29,6 +29,9 @@ struct DialectContext {
   // the object it means (own table, or a synonym's target written into
   // table), or empty when nothing is found.
   std::function<QString(const QString& name, QString& table)> resolve;
+  // schema.name naming a private synonym of that schema: the owner of the
+  // object it stands for (its name written into table), empty otherwise.
+  std::function<QString(const QString& schema, const QString& name, QString& table)> synonymIn;
   // The columns of a table in order; empty when unknown (no checks then).
   std::function<std::vector<StoreColumn>(const QString& owner, const QString& table)> columnsOf;
   // Whether owner.table is a table of a schema (not a view): its rows have a rowid.

@@ -73,7 +73,8 @@ class Parser {
                                           QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("!"), QStringLiteral("`"), QStringLiteral("$"),
                                           QStringLiteral("~"), QStringLiteral("\\")};
         if (bad.contains(p.raw)) err(911, QStringLiteral("invalid character"), t.pos);
-        if (p.raw == QLatin1String("**")) notMine(QStringLiteral("**"));
+        // exponentiation is PL/SQL's only: in SQL the second * starts no expression
+        if (p.raw == QLatin1String("**")) err(936, QStringLiteral("missing expression"), t.pos + 1);
       }
       toks_.push_back(std::move(p));
     }
@@ -101,7 +102,7 @@ class Parser {
     }
     if (isOp(";")) ++i_;
     if (cur().kind != Tok::End) {
-      if (isKw("FOR")) notMine(QStringLiteral("FOR UPDATE"));
+      if (isKw("FOR") && isKw("UPDATE", 1)) notMine(QStringLiteral("FOR UPDATE"));
       err(933, QStringLiteral("SQL command not properly ended"), cur().pos);
     }
     return s;

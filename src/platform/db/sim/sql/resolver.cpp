@@ -9,7 +9,7 @@ namespace kx::db::sim::sql {
 
 namespace resolvedetail {
 
-enum Result : unsigned char { RNum, RChar, RDate, RTs, RRaw, RArg1, RArg2, RCoalesce, RDecode, RRound, RBool, RUnknown };
+enum Result : unsigned char { RNum, RChar, RDate, RTs, RRaw, RRowid, RArg1, RArg2, RCoalesce, RDecode, RRound, RBool, RUnknown };
 enum Flag : unsigned char { FPlain = 0, FAgg = 1, FAnalyticOnly = 2, FHier = 4 };
 
 struct Fn {
@@ -49,6 +49,8 @@ const QHash<QString, Fn>& functions() {
     add({"TO_TIMESTAMP"}, 1, 3, RTs);
     add({"TO_TIMESTAMP_TZ"}, 1, 3, RTs);
     add({"HEXTORAW"}, 1, 1, RRaw);
+    add({"CHARTOROWID"}, 1, 1, RRowid);
+    add({"ROWIDTOCHAR"}, 1, 1, RChar);
     add({"SYS_GUID"}, 0, 0, RRaw);
     add({"NVL", "NULLIF"}, 2, 2, RArg1);
     add({"NVL2"}, 3, 3, RArg2);
@@ -200,6 +202,8 @@ class Resolver {
   [[noreturn]] static void err(int code, const QString& text, int pos) { throw SqlError{code, text, pos}; }
   [[noreturn]] static void refuse(const QString& what) { throw NotHandled{what, true}; }
   [[noreturn]] static void notMine(const QString& what) { throw NotHandled{what, false}; }
+  // the hierarchical pseudo-columns, operators and functions belong to a query block with CONNECT BY
+  [[noreturn]] static void noConnectBy(int pos) { err(1788, QStringLiteral("CONNECT BY clause required in this query block"), pos); }
 
   static void counts(int have, int want, int pos) {
     if (have > want) err(913, QStringLiteral("too many values"), pos);
@@ -353,7 +357,15 @@ class Resolver {
       if (!x.known()) { q.columns[k].type = y; continue; }
       if (!y.known()) continue;
       if (family(x) != family(y)) err(1790, QStringLiteral("expression must have same datatype as corresponding expression"), q.right->pos);
-      if (x.kind == Type::Char && y.kind == Type::Varchar2) q.columns[k].type = y;
+      // text: CHAR of one length stays CHAR of it; CHAR of two lengths, or any
+      // VARCHAR2, gives VARCHAR2 of the larger length
+      const bool text = (x.kind == Type::Char || x.kind == Type::Varchar2) && (y.kind == Type::Char || y.kind == Type::Varchar2);
+      if (!text) continue;
+      Type t = x;
+      t.literal = false;
+      t.length = std::max(x.length, y.length);
+      if (!(x.kind == Type::Char && y.kind == Type::Char && x.length == y.length)) t.kind = Type::Varchar2;
+      q.columns[k].type = t;
     }
   }
 
@@ -618,8 +630,9 @@ class Resolver {
         e.pseudo = c;
         e.type = t;
         e.scopeDepth = 0;
-        if ((c == QLatin1String("CONNECT_BY_ISLEAF") || c == QLatin1String("CONNECT_BY_ISCYCLE")) && !sc.hierarchical)
-          notMine(c + QStringLiteral(" without CONNECT BY"));
+        if ((c == QLatin1String("CONNECT_BY_ISLEAF") || c == QLatin1String("CONNECT_BY_ISCYCLE") || c == QLatin1String("LEVEL")) &&
+            !sc.hierarchical)
+          noConnectBy(e.pos);
         if (c == QLatin1String("ROWID") && sc.leaves.size() != 1) {
           if (sc.leaves.empty()) err(904, QStringLiteral("\"ROWID\": invalid identifier"), e.pos);
           err(918, QStringLiteral("column ambiguously defined"), e.pos);
@@ -770,9 +783,6 @@ class Resolver {
         return;
       case EK::Name:
         name(e, sc, cl);
-        if (!e.pseudo.isEmpty() && e.pseudo == QLatin1String("LEVEL") && !sc.hierarchical && cl != Clause::Connect) {
-          // LEVEL outside a hierarchical query: left to the older path's rules
-        }
         return;
       case EK::Star:
         return;
@@ -932,12 +942,12 @@ class Resolver {
         e.type = Type::of(Type::Bool);
         return;
       case EK::Prior:
-        if (!sc.hierarchical) notMine(QStringLiteral("PRIOR without CONNECT BY"));
+        if (!sc.hierarchical) noConnectBy(e.pos);
         expr(*e.args[0], sc, cl);
         e.type = e.args[0]->type;
         return;
       case EK::ConnectByRoot:
-        if (!sc.hierarchical) notMine(QStringLiteral("CONNECT_BY_ROOT without CONNECT BY"));
+        if (!sc.hierarchical) noConnectBy(e.pos);
         expr(*e.args[0], sc, cl);
         e.type = e.args[0]->type;
         return;
@@ -1055,7 +1065,7 @@ class Resolver {
       err(30487, QStringLiteral("ORDER BY not allowed here"), e.pos);
     if (analytic && !(fn.flags & (FAgg | FAnalyticOnly))) err(30484, QStringLiteral("missing window specification for this function"), e.pos);
     if (fn.flags & FHier) {
-      if (!sc.hierarchical) notMine(e.text + QStringLiteral(" without CONNECT BY"));
+      if (!sc.hierarchical) noConnectBy(e.pos);
     }
     if ((fn.flags & FAgg) && !analytic) {
       if (cl == Clause::Where || cl == Clause::GroupBy || cl == Clause::From || cl == Clause::Connect || cl == Clause::Values ||
@@ -1093,6 +1103,7 @@ class Resolver {
       case RDate: e.type = Type::of(Type::Date); break;
       case RTs: e.type = Type::of(Type::Timestamp); break;
       case RRaw: e.type = Type::of(Type::Raw); break;
+      case RRowid: e.type = Type::of(Type::Rowid); break;
       case RBool: e.type = Type::of(Type::Bool); break;
       case RUnknown: e.type = Type{}; break;
       case RRound:

@@ -12,6 +12,7 @@
 #include "platform/db/sim/dictionary/dictionary.h"
 #include "platform/db/sim/ddl/simddl.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/sql/simstatements.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -317,7 +318,8 @@ class PlanMaker {
         for (const QString& p : msg.mid(16).split(u'.')) quoted << u'"' + p + u'"';
         planOra(904, quoted.join(u'.') + QStringLiteral(": invalid identifier"), c_.sql);
       }
-      throw EDbError(QStringLiteral("The stand-in server cannot plan this statement (%1): %2").arg(msg, c_.sql.left(500)), EDbError::Unsupported);
+      const stmt::StoreFailure f = stmt::oracleFailure(msg);
+      planOra(f.code, f.text, c_.sql);
     }
     std::vector<EqpRow> out;
     while (sqlite3_step(st) == SQLITE_ROW)

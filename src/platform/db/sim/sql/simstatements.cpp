@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/simstatements.h"
+#include <QRegularExpression>
 #include "platform/db/sqllex.h"
 #include <QSet>
 
@@ -108,11 +109,44 @@ ForUpdate splitForUpdate(const QString& sql) {
     if (w[i].depth != 0 || !isWord(w, i, "FOR") || !isWord(w, i + 1, "UPDATE")) continue;
     f.present = true;
     f.body = sql.left(w[i].pos);
-    for (size_t j = i + 2; j < w.size(); ++j) {
-      if (isWord(w, j, "NOWAIT")) f.wait = ForUpdate::NoWait;
-      else if (isWord(w, j, "WAIT") && j + 1 < w.size()) { f.wait = ForUpdate::Seconds; f.seconds = w[j + 1].up.toInt(); }
-      else if (isWord(w, j, "SKIP")) f.wait = ForUpdate::SkipLocked;
+    auto wrong = [&f](int code, const char* text, int pos) {
+      f.errorCode = code;
+      f.errorText = QString::fromLatin1(text);
+      f.errorPos = pos;
+      return f;
+    };
+    const int end = int(sql.size());
+    auto posAt = [&](size_t j) { return j < w.size() ? w[j].pos : end; };
+    auto isName = [&](size_t j) { return j < w.size() && (w[j].kind == Tok::Ident || w[j].kind == Tok::QIdent); };
+    // FOR UPDATE [OF [[schema.]table.]column [, ...]] [NOWAIT | WAIT integer | SKIP LOCKED]
+    size_t j = i + 2;
+    if (isWord(w, j, "OF")) {
+      ++j;
+      for (;;) {
+        if (!isName(j)) return wrong(936, "missing expression", posAt(j));
+        ++j;
+        while (j + 1 < w.size() && w[j].up == QLatin1String(".") && isName(j + 1)) j += 2;
+        if (j < w.size() && w[j].up == QLatin1String(",")) { ++j; continue; }
+        break;
+      }
     }
+    if (isWord(w, j, "NOWAIT")) {
+      f.wait = ForUpdate::NoWait;
+      ++j;
+    } else if (isWord(w, j, "WAIT")) {
+      bool ok = false;
+      const int seconds = j + 1 < w.size() && w[j + 1].kind == Tok::Number ? w[j + 1].up.toInt(&ok) : 0;
+      if (!ok || seconds < 0) return wrong(30005, "missing or invalid WAIT interval", posAt(j + 1));
+      f.wait = ForUpdate::Seconds;
+      f.seconds = seconds;
+      j += 2;
+    } else if (isWord(w, j, "SKIP")) {
+      if (!isWord(w, j + 1, "LOCKED")) return wrong(933, "SQL command not properly ended", posAt(j));
+      f.wait = ForUpdate::SkipLocked;
+      j += 2;
+    }
+    if (j < w.size() && w[j].up == QLatin1String(";")) ++j;
+    if (j < w.size()) return wrong(933, "SQL command not properly ended", posAt(j));
     break;
   }
   return f;
@@ -158,6 +192,20 @@ QString rowProbe(const QString& sql, QString& why) {
   }
   why = QStringLiteral("row locks of ") + w[0].up;
   return {};
+}
+
+StoreFailure oracleFailure(const QString& m) {
+  // Error Messages: ORA-00921 unexpected end of SQL command; ORA-00911 invalid character
+  if (m == QLatin1String("incomplete input")) return {921, QStringLiteral("unexpected end of SQL command")};
+  if (m.startsWith(QLatin1String("unrecognized token"))) return {911, QStringLiteral("invalid character")};
+  // Oracle has no such limit: refused by what it is
+  if (m.contains(QLatin1String("parser stack overflow")))
+    return {3001, QStringLiteral("unimplemented feature: subqueries or inline views nested this deep are not supported by the stand-in server")};
+  static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
+  const auto n = near.match(m);
+  const QString what = n.hasMatch() ? QStringLiteral("this statement's form at %1").arg(n.captured(1).left(40))
+                                    : QStringLiteral("this statement's form");
+  return {3001, QStringLiteral("unimplemented feature: %1 is not supported by the stand-in server").arg(what)};
 }
 
 }  // namespace kx::db::sim::stmt

@@ -32,6 +32,9 @@ struct ForUpdate {
   enum Wait { Block, NoWait, Seconds, SkipLocked } wait = Block;
   int seconds = 0;
   QString body;          // the statement without the clause
+  int errorCode = 0;     // the clause breaks Oracle's syntax: the ORA- error,
+  QString errorText;     // its text
+  int errorPos = -1;     // and where in the statement
 };
 // Splits a top-level FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED].
 ForUpdate splitForUpdate(const QString& sql);
@@ -40,5 +43,14 @@ ForUpdate splitForUpdate(const QString& sql);
 // UPDATE or DELETE, or a single-table SELECT, would touch. Empty with why
 // set when it cannot be made.
 QString rowProbe(const QString& sql, QString& why);
+
+// The error Oracle's own texts give for a message of the store that reached
+// the end of a statement's run: a syntax the older translation passed on
+// unchanged, or a form it could not carry. Code 3001 names what is refused.
+struct StoreFailure {
+  int code = 0;
+  QString text;
+};
+StoreFailure oracleFailure(const QString& storeMessage);
 
 }  // namespace kx::db::sim::stmt

@@ -1,9 +1,11 @@
 // Functions of the store that the front-end's generated SQL calls.
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/hierarchy.h"
+#include "platform/db/sim/sql/rowid.h"
 #include <QString>
 #include <sqlite3.h>
 #include <cmath>
+#include <string>
 
 namespace kx::db::sim::sql {
 
@@ -171,6 +173,21 @@ void rowCount(sqlite3_context* c, int, sqlite3_value**) {
   sqlite3_set_auxdata(c, 0, first, sqlite3_free);
 }
 
+// kx_casttext(text, bytes, padded): CAST of text to VARCHAR2(n) or CHAR(n)
+// (padded with blanks); text longer than n bytes is ORA-25137, '' is NULL.
+void castText(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  const int len = sqlite3_value_bytes(v[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+  if (len == 0) { sqlite3_result_null(c); return; }
+  if (len > n) { sqlite3_result_error(c, "ORA-25137: Data value out of range", -1); return; }
+  if (!sqlite3_value_int(v[2]) || len == n) { sqlite3_result_value(c, v[0]); return; }
+  std::string out(p, size_t(len));
+  out.append(size_t(n - len), ' ');
+  sqlite3_result_text(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace sqlfuncsdetail
 
 void NestedStatements::newStatement() {
@@ -185,6 +202,8 @@ void registerFrontEndFunctions(sqlite3* db, NestedStatements* nested) {
   sqlite3_create_function_v2(db, "kx_rowlimit", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowLimit, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_rowshare", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::rowShare, nullptr, nullptr, nullptr);
   registerHierarchyFunctions(db);
+  registerRowidFunctions(db);
+  sqlite3_create_function_v2(db, "kx_casttext", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlfuncsdetail::castText, nullptr, nullptr, nullptr);
 }
 
 }  // namespace kx::db::sim::sql

@@ -133,8 +133,20 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
       return schemaTable(o, table);
     }
     if ((owner == QLatin1String("SYS") || owner == QLatin1String("PUBLIC")) && d->mainTables.contains(name)) return dictionaryView();
-    if (!d->hasTable(owner, name)) return false;
-    return schemaTable(owner, name);
+    if (d->hasTable(owner, name)) return schemaTable(owner, name);
+    // schema.synonym: the private synonym of that schema stands for its object
+    QString table;
+    const QString to = privateSynonymTarget(conn, owner, name, table);
+    if (to.isEmpty()) return false;
+    if ((to == QLatin1String("SYS") || to == QLatin1String("PUBLIC")) && d->mainTables.contains(table)) {
+      out.owner = QStringLiteral("SYS");
+      out.table = table;
+      out.dictionary = true;
+      out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), table);
+      return true;
+    }
+    if (!d->hasTable(to, table)) return false;
+    return schemaTable(to, table);
   };
   c.routineExists = [conn](const QString& name) {
     sqlite3_stmt* st = nullptr;
@@ -148,6 +160,24 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     return found;
   };
   return c;
+}
+
+QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table) {
+  if (owner == QLatin1String("PUBLIC")) return {};
+  sqlite3_stmt* st = nullptr;
+  QString to;
+  if (sqlite3_prepare_v2(conn, "SELECT TABLE_OWNER, TABLE_NAME FROM main.DBA_SYNONYMS WHERE OWNER = ?1 AND SYNONYM_NAME = ?2 AND DB_LINK IS NULL",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+    sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      to = catalogdetail::colText(st, 0);
+      table = catalogdetail::colText(st, 1);
+    }
+  }
+  sqlite3_finalize(st);
+  return to;
 }
 
 }  // namespace kx::db::sim::sql

@@ -11,4 +11,8 @@ namespace kx::db::sim::sql {
 // server's inside (Server::Impl*), which must outlive the catalog.
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema);
 
+// The object a private synonym owner.name stands for: its owner (table set
+// to its name), empty when owner has no such synonym.
+QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table);
+
 }  // namespace kx::db::sim::sql
