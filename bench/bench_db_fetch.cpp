@@ -24,6 +24,7 @@
 
 #include "benchmem.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -317,7 +318,8 @@ std::string runChild(int argc, char** argv, const char* name) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fclose(gSummary);
-    _exit(0);
+    // exit, not _exit: the stores in /dev/shm go with the static objects
+    std::exit(0);
   }
   close(fds[1]);
   std::string out;
