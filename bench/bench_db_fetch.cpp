@@ -6,11 +6,17 @@
 // nanoseconds per field and the peak memory. Run without a filter, each benchmark runs in a process of
 // its own, so that its peak memory is its own, and a summary prints each
 // against the floor.
+//
+// Instruction counts: run under
+//   KX_FETCH_ROWS=100000 valgrind --tool=callgrind --instr-atstart=no bench_db_fetch --benchmark_filter=...
+// only the timed loops are instrumented (the tables are filled outside);
+// each case's loop is dumped on its own, named after the case.
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <valgrind/callgrind.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +24,7 @@
 
 #include "benchmem.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -69,6 +76,19 @@ std::shared_ptr<sim::Server> server() {
   }();
   return s;
 }
+
+// The timed loop alone instrumented under callgrind.
+struct Instrumented {
+  const char* name;
+  explicit Instrumented(const char* n) : name(n) {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+  }
+  ~Instrumented() {
+    CALLGRIND_DUMP_STATS_AT(name);
+    CALLGRIND_STOP_INSTRUMENTATION;
+  }
+};
 
 // Where a benchmark run in its own process writes its figures.
 FILE* gSummary = nullptr;
@@ -135,51 +155,54 @@ void layerFetchAndRead(benchmark::State& state, bool strings) {
   qint64 rows = 0;
   const long before = rssKb();
   const double cpu0 = cpuSeconds();
-  for (auto _ : state) {
-    Query q(&c);
-    q.setExpansion(false);
-    q.options().rowsetSize = 1000;
-    q.setSQL(QStringLiteral("SELECT ID, NAME, TEXT, AMOUNT, DAY, FLAG, BIG, NOTE, SMALL, CODE FROM BIG"));
-    q.open();
-    // Each field read as the writers of large results read it (CSV, the
-    // workbook): text as its stored UTF-8, numbers and dates decoded in
-    // place. The grid makes strings only of the cells it paints.
-    Field* f[kCols];
-    for (int i = 0; i < kCols; ++i) f[i] = &q.field(i);
-    auto text = [](Field* x) -> qint64 {
-      QByteArrayView v;
-      if (!x->bytesView(v)) return -1;
-      return v.size() + (v.isEmpty() ? 0 : v.front() & 1);
-    };
-    qint64 sum = 0;
-    for (; strings && !q.eof(); q.next()) {
-      sum += f[0]->asLargeInt();
-      sum += f[1]->asString().size();
-      sum += f[2]->asString().size();
-      sum += f[3]->asDecimal().size();
-      sum += f[4]->asDateTime().date().day();
-      sum += f[5]->isNull() ? 0 : 1;
-      sum += f[6]->asLargeInt();
-      sum += f[7]->asString().size();
-      sum += f[8]->asInteger();
-      sum += f[9]->asString().size();
-      ++rows;
+  {
+    const Instrumented timed(strings ? "layer_fetch_read_strings" : "layer_fetch_and_read");
+    for (auto _ : state) {
+      Query q(&c);
+      q.setExpansion(false);
+      q.options().rowsetSize = 1000;
+      q.setSQL(QStringLiteral("SELECT ID, NAME, TEXT, AMOUNT, DAY, FLAG, BIG, NOTE, SMALL, CODE FROM BIG"));
+      q.open();
+      // Each field read as the writers of large results read it (CSV, the
+      // workbook): text as its stored UTF-8, numbers and dates decoded in
+      // place. The grid makes strings only of the cells it paints.
+      Field* f[kCols];
+      for (int i = 0; i < kCols; ++i) f[i] = &q.field(i);
+      auto text = [](Field* x) -> qint64 {
+        QByteArrayView v;
+        if (!x->bytesView(v)) return -1;
+        return v.size() + (v.isEmpty() ? 0 : v.front() & 1);
+      };
+      qint64 sum = 0;
+      for (; strings && !q.eof(); q.next()) {
+        sum += f[0]->asLargeInt();
+        sum += f[1]->asString().size();
+        sum += f[2]->asString().size();
+        sum += f[3]->asDecimal().size();
+        sum += f[4]->asDateTime().date().day();
+        sum += f[5]->isNull() ? 0 : 1;
+        sum += f[6]->asLargeInt();
+        sum += f[7]->asString().size();
+        sum += f[8]->asInteger();
+        sum += f[9]->asString().size();
+        ++rows;
+      }
+      for (; !q.eof(); q.next()) {
+        sum += f[0]->asLargeInt();
+        sum += text(f[1]);
+        sum += text(f[2]);
+        sum += qint64(f[3]->asFloat());
+        sum += f[4]->asDateParts().day;
+        sum += text(f[5]);
+        sum += f[6]->asLargeInt();
+        sum += text(f[7]);
+        sum += f[8]->asInteger();
+        sum += text(f[9]);
+        ++rows;
+      }
+      benchmark::DoNotOptimize(sum);
+      if (q.recNo() != kRows) state.SkipWithError("row count");
     }
-    for (; !q.eof(); q.next()) {
-      sum += f[0]->asLargeInt();
-      sum += text(f[1]);
-      sum += text(f[2]);
-      sum += qint64(f[3]->asFloat());
-      sum += f[4]->asDateParts().day;
-      sum += text(f[5]);
-      sum += f[6]->asLargeInt();
-      sum += text(f[7]);
-      sum += f[8]->asInteger();
-      sum += text(f[9]);
-      ++rows;
-    }
-    benchmark::DoNotOptimize(sum);
-    if (q.recNo() != kRows) state.SkipWithError("row count");
   }
   report(state, rows);
   summarize(strings ? "layer_fetch_read_strings" : "layer_fetch_and_read", rows, cpuSeconds() - cpu0, before);
@@ -198,13 +221,16 @@ void BM_LayerFetchAll(benchmark::State& state) {
   qint64 rows = 0;
   const long before = rssKb();
   const double cpu0 = cpuSeconds();
-  for (auto _ : state) {
-    Query q(&c);
-    q.setExpansion(false);
-    q.options().rowsetSize = 1000;
-    q.setSQL(QStringLiteral("SELECT * FROM BIG"));
-    q.open();
-    rows += q.recordCount();
+  {
+    const Instrumented timed("layer_fetch_all");
+    for (auto _ : state) {
+      Query q(&c);
+      q.setExpansion(false);
+      q.options().rowsetSize = 1000;
+      q.setSQL(QStringLiteral("SELECT * FROM BIG"));
+      q.open();
+      rows += q.recordCount();
+    }
   }
   report(state, rows);
   summarize("layer_fetch_all", rows, cpuSeconds() - cpu0, before);
@@ -217,46 +243,49 @@ void sqliteDirect(benchmark::State& state, bool noMutex) {
   qint64 own = 0;  // the rows' own bytes: text as stored, eight a number
   const long before = rssKb();
   const double cpu0 = cpuSeconds();
-  for (auto _ : state) {
-    own = 0;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, NAME, TEXT, AMOUNT, DAY, FLAG, BIG, NOTE, SMALL, CODE FROM BIG", -1, &st, nullptr);
-    qint64 sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < kCols; ++i) {
-        if (noMutex) {
-          // without the call lock each value can be read in place, as the
-          // stand-in's fetch reads it
-          sqlite3_value* v = sqlite3_column_value(st, i);
-          switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: sum += sqlite3_value_int64(v); own += 8; break;
-            case SQLITE_FLOAT: sum += qint64(sqlite3_value_double(v)); own += 8; break;
+  {
+    const Instrumented timed(noMutex ? "sqlite_floor_nomutex" : "sqlite_floor");
+    for (auto _ : state) {
+      own = 0;
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT ID, NAME, TEXT, AMOUNT, DAY, FLAG, BIG, NOTE, SMALL, CODE FROM BIG", -1, &st, nullptr);
+      qint64 sum = 0;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < kCols; ++i) {
+          if (noMutex) {
+            // without the call lock each value can be read in place, as the
+            // stand-in's fetch reads it
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            switch (sqlite3_value_type(v)) {
+              case SQLITE_INTEGER: sum += sqlite3_value_int64(v); own += 8; break;
+              case SQLITE_FLOAT: sum += qint64(sqlite3_value_double(v)); own += 8; break;
+              case SQLITE_TEXT: {
+                const int n = sqlite3_value_bytes(v);
+                sum += n + (sqlite3_value_text(v)[0] & 1);
+                own += n;
+                break;
+              }
+              default: break;
+            }
+            continue;
+          }
+          switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); own += 8; break;
+            case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, i)); own += 8; break;
             case SQLITE_TEXT: {
-              const int n = sqlite3_value_bytes(v);
-              sum += n + (sqlite3_value_text(v)[0] & 1);
+              const int n = sqlite3_column_bytes(st, i);
+              sum += n + (sqlite3_column_text(st, i)[0] & 1);
               own += n;
               break;
             }
             default: break;
           }
-          continue;
         }
-        switch (sqlite3_column_type(st, i)) {
-          case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); own += 8; break;
-          case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, i)); own += 8; break;
-          case SQLITE_TEXT: {
-            const int n = sqlite3_column_bytes(st, i);
-            sum += n + (sqlite3_column_text(st, i)[0] & 1);
-            own += n;
-            break;
-          }
-          default: break;
-        }
+        ++rows;
       }
-      ++rows;
+      sqlite3_finalize(st);
+      benchmark::DoNotOptimize(sum);
     }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sum);
   }
   report(state, rows);
   state.counters["rows_own_MB"] = double(own) / 1048576.0;
@@ -289,7 +318,8 @@ std::string runChild(int argc, char** argv, const char* name) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fclose(gSummary);
-    _exit(0);
+    // exit, not _exit: the stores in /dev/shm go with the static objects
+    std::exit(0);
   }
   close(fds[1]);
   std::string out;

@@ -3,7 +3,13 @@
 // the memory the output adds on top of the fetched rows (sampled while it
 // runs), which must not grow with the row count. The floor of the CSV is a
 // plain loop writing the same bytes; the summary prints the writer against it.
+//
+// Instruction counts: run under
+//   valgrind --tool=callgrind --instr-atstart=no bench_results --benchmark_filter='Csv.*/100000$'
+// only the timed parts are instrumented (the rows are fetched outside), each
+// case dumped on its own.
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,6 +22,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -33,10 +40,29 @@ double cpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// What the process spent so far beyond instructions: kernel time and the
+// page faults served (a first touch of fresh memory, a file page).
+struct Spent {
+  double userMs = 0, sysMs = 0;
+  long faults = 0;
+  static Spent now() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_utime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec) * 1e-3,
+            double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) * 1e-3, u.ru_minflt + u.ru_majflt};
+  }
+  Spent operator-(const Spent& o) const { return {userMs - o.userMs, sysMs - o.sysMs, faults - o.faults}; }
+  Spent& operator+=(const Spent& o) {
+    userMs += o.userMs, sysMs += o.sysMs, faults += o.faults;
+    return *this;
+  }
+};
+
 // CPU milliseconds and file bytes of each case, for the summary.
 struct Figure {
   double ms = 0;
   qint64 bytes = 0;
+  Spent spent;  // a run's user and kernel time and page faults
 };
 std::map<std::string, Figure>& figures() {
   static std::map<std::string, Figure> f;
@@ -112,12 +138,16 @@ void BM_CsvOutput(benchmark::State& state) {
   const QString path = dir.filePath(QStringLiteral("out.csv"));
   long base = 0, peak = 0;
   double ms = 0;
+  Spent spent;
   for (auto _ : state) {
     base = residentKbNow();
     peak = base;
     kx::TCsvSettings s;
     s.Quotation = 2;
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
     const double t0 = cpuMs();
+    const Spent s0 = Spent::now();
     int calls = 0;
     const auto r = kx::WriteResultCsv(*q, allFields(*q), s, path, [&](int, int) {
       // every 16th report: reading /proc costs as much as writing the rows
@@ -125,9 +155,12 @@ void BM_CsvOutput(benchmark::State& state) {
       return true;
     });
     ms += cpuMs() - t0;
+    spent += Spent::now() - s0;
+    CALLGRIND_DUMP_STATS_AT("csv_writer");
+    CALLGRIND_STOP_INSTRUMENTATION;
     benchmark::DoNotOptimize(r.Records);
   }
-  figures()["csv/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(path).size()};
+  figures()["csv/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(path).size(), spent};
   state.counters["rows"] = rows;
   state.counters["added_MB"] = double(peak - base) / 1024.0;
   state.counters["file_MB"] = double(QFileInfo(path).size()) / 1048576.0;
@@ -141,8 +174,12 @@ void BM_CsvFloor(benchmark::State& state) {
   QTemporaryDir dir;
   const QByteArray path = dir.filePath(QStringLiteral("floor.csv")).toLocal8Bit();
   double ms = 0;
+  Spent spent;
   for (auto _ : state) {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
     const double t0 = cpuMs();
+    const Spent s0 = Spent::now();
     FILE* f = std::fopen(path.constData(), "wb");
     if (!f) {
       state.SkipWithError("cannot write");
@@ -174,8 +211,13 @@ void BM_CsvFloor(benchmark::State& state) {
     std::fwrite(buf, 1, n, f);
     std::fclose(f);
     ms += cpuMs() - t0;
+    spent += Spent::now() - s0;
+    CALLGRIND_DUMP_STATS_AT("csv_floor");
+    CALLGRIND_STOP_INSTRUMENTATION;
   }
-  figures()["floor/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(QString::fromLocal8Bit(path)).size()};
+  spent = {spent.userMs / double(state.iterations()), spent.sysMs / double(state.iterations()),
+           long(double(spent.faults) / double(state.iterations()))};
+  figures()["floor/" + std::to_string(rows)] = {ms / double(state.iterations()), QFileInfo(QString::fromLocal8Bit(path)).size(), spent};
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CsvFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -220,6 +262,10 @@ int main(int argc, char** argv) {
     std::printf("CSV of %s rows: writer %.0f ms CPU, floor (a plain loop, same bytes%s) %.0f ms CPU: %.2fx the floor\n",
                 rows, w->second.ms, w->second.bytes == fl->second.bytes ? "" : ", SIZES DIFFER", fl->second.ms,
                 fl->second.ms > 0 ? w->second.ms / fl->second.ms : 0.0);
+    const Spent& a = w->second.spent;
+    const Spent& b = fl->second.spent;
+    std::printf("  writer: user %.0f ms, kernel %.0f ms, %ld page faults; floor: user %.0f ms, kernel %.0f ms, %ld page faults\n",
+                a.userMs, a.sysMs, a.faults, b.userMs, b.sysMs, b.faults);
   }
   return 0;
 }

@@ -193,8 +193,12 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   const size_t eolLen = s.LineBreak == 0 ? 2 : 1;
   // One buffer of UTF-8 reused for the whole file: cells go into it straight
   // from the fetched rows; other encodings are converted a block at a time.
-  constexpr size_t kBlock = 1 << 20;
-  CsvBuffer pending(kBlock + (64 << 10));
+  // A block well inside the core's own cache beside the rows being read,
+  // and with its headroom below the allocator's threshold for fresh mapped
+  // pages (128 KiB): a megabyte block cost 250 page faults a file and was
+  // evicted before the write copied it out. A longer row grows the buffer.
+  constexpr size_t kBlock = size_t(96) << 10;
+  CsvBuffer pending(kBlock + (16 << 10));
   auto flush = [&] {
     if (pending.size() == 0) return;
     if (s.Enc == text::Encoding::Utf8) {

@@ -186,9 +186,15 @@ TOutputResult WriteResultWorkbook(db::Query& q, const QList<TOutputField>& field
           else w->WriteText(row, col, f.asString());
           break;
         }
-        case ExcelCellKind::Date:
-          w->WriteDateTime(row, col, f.asDateTime());
+        case ExcelCellKind::Date: {
+          // in parts as the row holds them; anything else through QDateTime
+          const db::DateParts d = f.asDateParts();
+          if (d.isValid())
+            w->WriteDateTimeParts(row, col, {d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec});
+          else
+            w->WriteDateTime(row, col, f.asDateTime());
           break;
+        }
         default:
           utf8.clear();
           if (plainText[size_t(i)] && f.appendUtf8(utf8)) w->WriteTextUtf8(row, col, utf8.data(), qsizetype(utf8.size()));

@@ -357,6 +357,76 @@ TEST_F(ResultOutputs, WorkbookDownFromB3AndAcrossFromA1ReadBackCellByCell) {
   EXPECT_EQ(cells["C2"].text, "03");
 }
 
+// Dates go into a workbook as Excel's serial numbers (days since 1899-12-30,
+// with the 1900 leap day Excel counts: 1900-03-01 is 61), the time as the
+// fraction of the day, in the date format; outside 1900-9999 as text. Both
+// the streamed (down) and the library's (across) writers read back the same.
+TEST_F(ResultOutputs, WorkbookDatesReadBackCellForCell) {
+  const struct {
+    const char* stored;
+    double serial;       // a date cell when >= 0
+    const char* text;    // otherwise this text
+  } cases[] = {
+      {"1900-01-01 00:00:00", 1, nullptr},
+      {"1900-02-28 23:59:59", 59 + 86399 / 86400.0, nullptr},
+      {"1900-03-01 00:00:00", 61, nullptr},
+      {"1904-01-01 06:00:00", 1462.25, nullptr},
+      {"1970-01-01 00:00:01", 25569 + 1 / 86400.0, nullptr},
+      {"2000-02-29 12:00:00", 36585.5, nullptr},
+      {"2024-03-01 10:20:30", 45352 + (10 * 3600 + 20 * 60 + 30) / 86400.0, nullptr},
+      {"9999-12-31 23:59:59", 2958465 + 86399 / 86400.0, nullptr},
+      {"1899-12-31 00:00:00", -1, "1899/12/31 00:00:00"},
+      {"0001-01-01 08:09:10", -1, "0001/01/01 08:09:10"},
+      {nullptr, -1, nullptr},
+  };
+  db::sim::TableDef t;
+  t.owner = "SCOTT";
+  t.name = "T_DATES";
+  t.columns = {{"N", "NUMBER(10)", false}, {"D", "DATE"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    t.rows.push_back({n, c.stored ? QVariant(QString::fromLatin1(c.stored)) : QVariant()});
+  }
+  server->addTable(t);
+  auto q = open("SELECT N, D FROM T_DATES ORDER BY N");
+  TExcelSettings down;
+  down.File = dir.filePath("dates-down.xlsx");
+  down.Titles = false;
+  WriteResultWorkbook(*q, fields(*q, {0, 1}), down, {});
+  TExcelSettings across;
+  across.File = dir.filePath("dates-across.xlsx");
+  across.Titles = false;
+  across.Across = true;
+  WriteResultWorkbook(*q, fields(*q, {0, 1}), across, {});
+  const auto downCells = xlsx::ReadSheet(down.File);
+  const auto acrossCells = xlsx::ReadSheet(across.File);
+  n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const QString where = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("NULL");
+    const QString refs[] = {"B" + QString::number(n), xlsx::ColumnLetters(n - 1) + "2"};
+    const QMap<QString, xlsx::CellValue>* books[] = {&downCells, &acrossCells};
+    for (int b = 0; b < 2; ++b) {
+      const QString& ref = refs[b];
+      const auto& cells = *books[b];
+      SCOPED_TRACE(QString(where + (b ? " across " : " down ") + ref).toStdString());
+      if (!c.stored) {
+        EXPECT_FALSE(cells.contains(ref));
+      } else if (c.serial >= 0) {
+        ASSERT_TRUE(cells.contains(ref));
+        EXPECT_EQ(cells[ref].kind, xlsx::CellValue::Number);
+        EXPECT_NEAR(cells[ref].text.toDouble(), c.serial, 1e-9);
+        EXPECT_EQ(xlsx::CellFormatCode(b ? across.File : down.File, cells[ref].style), "yyyy/mm/dd hh:mm:ss");
+      } else {
+        ASSERT_TRUE(cells.contains(ref));
+        EXPECT_EQ(cells[ref].kind, xlsx::CellValue::Text);
+        EXPECT_EQ(cells[ref].text, QString::fromLatin1(c.text));
+      }
+    }
+  }
+}
+
 TEST_F(ResultOutputs, WorkbookFromTemplateAndRefusals) {
   const QString tpl = dir.filePath("form.xlsx");
   {

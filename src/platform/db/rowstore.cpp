@@ -72,7 +72,7 @@ void RowStore::releaseChunks(bool keepLast) {
     chunks_.clear();
     chunks_.push_back(last);
     row_ = pos_ = last.data;
-    end_ = last.data + last.size;
+    end_ = last.data + last.size - kSlack;
   } else {
     chunks_.clear();
     row_ = pos_ = end_ = nullptr;
@@ -126,8 +126,9 @@ void RowStore::room(size_t need) {
   // larger than a chunk gets a chunk of its size.
   const size_t have = size_t(pos_ - row_);
   size_t size = chunks_.empty() ? kFirstChunk : std::min(kChunk, chunks_.back().size * 2);
-  while (size < kChunk && size < (have + need) * 2) size *= 2;
-  if (have + need > kChunk / 4) size = std::max(kChunk, ((have + need) * 3 / 2 + kHuge - 1) / kHuge * kHuge);
+  const size_t want = have + need + kSlack;
+  while (size < kChunk && size < want * 2) size *= 2;
+  if (want > kChunk / 4) size = std::max(kChunk, (want * 3 / 2 + kHuge - 1) / kHuge * kHuge);
   char* p = chunkAlloc(size);
   if (have) std::memcpy(p, row_, have);
   if (!chunks_.empty() && row_ == chunks_.back().data) {
@@ -139,7 +140,7 @@ void RowStore::room(size_t need) {
   }
   row_ = p;
   pos_ = p + have;
-  end_ = p + size;
+  end_ = p + size - kSlack;
 }
 
 void RowStore::putLong(CellKind k, const char* p, uint32_t len) {

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,20 +32,24 @@ inline DateParts datePartsOf(qint64 ms) {
   qint64 days = ms / 86400000, rest = ms % 86400000;
   if (rest < 0) rest += 86400000, --days;
   DateParts d;
-  d.msec = int(rest % 1000);
-  rest /= 1000;
-  d.second = int(rest % 60);
-  d.minute = int(rest / 60 % 60);
-  d.hour = int(rest / 3600);
+  // within a day and within an era everything fits 32 unsigned bits, whose
+  // divisions by constants are the cheapest
+  uint32_t r = uint32_t(rest);
+  d.msec = int(r % 1000);
+  r /= 1000;
+  d.second = int(r % 60);
+  r /= 60;
+  d.minute = int(r % 60);
+  d.hour = int(r / 60);
   const qint64 z = days + 719468;
   const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-  const qint64 doe = z - era * 146097;                                      // [0, 146096]
-  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);              // [0, 365]
-  const qint64 mp = (5 * doy + 2) / 153;                                    // [0, 11], March first
+  const uint32_t doe = uint32_t(z - era * 146097);                          // [0, 146096]
+  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);              // [0, 365]
+  const uint32_t mp = (5 * doy + 2) / 153;                                    // [0, 11], March first
   d.day = int(doy - (153 * mp + 2) / 5 + 1);
   d.month = int(mp < 10 ? mp + 3 : mp - 9);
-  qint64 y = yoe + era * 400 + (d.month <= 2);
+  qint64 y = qint64(yoe) + era * 400 + (d.month <= 2);
   if (y <= 0) --y;  // astronomical year 0 is 1 BC
   d.year = int(y);
   return d;
@@ -52,6 +57,10 @@ inline DateParts datePartsOf(qint64 ms) {
 
 class RowStore {
  public:
+  // Bytes left unused at the end of every chunk, so that a cell of up to
+  // eight bytes can be read with one word load wherever it ends.
+  static constexpr size_t kSlack = 8;
+
   enum CellKind : uint8_t { kNull = 0, kText = 1, kInt = 2, kDouble = 3, kDecimal = 4, kDateTime = 5, kBytes = 6, kLob = 7 };
 
   struct Cell {
@@ -61,10 +70,17 @@ class RowStore {
     // kInt, kDateTime (msecs since epoch, UTC-naive): little-endian,
     // sign-extended from len bytes
     qint64 toInt() const {
-      uint64_t v = 0;
-      for (uint32_t i = 0; i < len; ++i) v |= uint64_t(uint8_t(data[i])) << (8 * i);
-      if (len > 0 && len < 8 && (uint8_t(data[len - 1]) & 0x80)) v |= ~uint64_t(0) << (8 * len);
-      return qint64(v);
+      if (len == 0 || len > 8) return 0;
+      uint64_t v;
+      if constexpr (std::endian::native == std::endian::little) {
+        // one word load: the store keeps kSlack bytes after every cell
+        std::memcpy(&v, data, 8);
+      } else {
+        v = 0;
+        for (uint32_t i = 0; i < len; ++i) v |= uint64_t(uint8_t(data[i])) << (8 * i);
+      }
+      const unsigned unused = 64 - 8 * len;
+      return qint64(v << unused) >> unused;
     }
     double toDouble() const;    // kDouble
     uint32_t lobIndex() const;  // kLob
@@ -96,7 +112,7 @@ class RowStore {
     *pos_++ = char(uint8_t(kNull) << 5);
     ++added_;
   }
-  void addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
+  [[gnu::always_inline]] void addText(const char* utf8, uint32_t len) { put(kText, utf8, len); }
   void addText(const QString& s);
   void addInt(qint64 v) {
     // little-endian without redundant sign bytes: as many bytes as the value
@@ -108,7 +124,7 @@ class RowStore {
     put(kInt, buf, n);
   }
   void addDouble(double v) { put(kDouble, reinterpret_cast<const char*>(&v), sizeof v); }
-  void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
+  [[gnu::always_inline]] void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
   void addDateTime(qint64 msecsNaive) {
     char buf[8];
     for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(msecsNaive) >> (8 * i));

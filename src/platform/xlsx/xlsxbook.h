@@ -55,6 +55,15 @@ class SheetWriter {
   }
   virtual void WriteNumber(int row, int col, double value) = 0;
   virtual void WriteDateTime(int row, int col, const QDateTime& value) = 0;
+  // The same for a date and clock time in its parts (the proleptic Gregorian
+  // calendar, no year 0), as a fetched row holds it: a writer that streams
+  // the cells skips the round trip through QDateTime.
+  struct DateTimeParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  };
+  virtual void WriteDateTimeParts(int row, int col, const DateTimeParts& p) {
+    WriteDateTime(row, col, QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec), Qt::UTC));
+  }
   // Repeats the cell formats of the block of `rows` x `cols` cells at
   // (row, col), and the heights of its rows, onto the block at (toRow,
   // toCol); values are not copied. Copies are made in the order asked, each

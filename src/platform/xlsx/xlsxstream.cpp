@@ -351,13 +351,21 @@ class StreamedSheetWriter : public SheetWriter {
   }
   void WriteDateTime(int row, int col, const QDateTime& value) override {
     const QDate d = value.date();
+    const QTime t = value.time();
     if (d.year() < 1900 || d.year() > 9999) {
       WriteText(row, col, value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
       return;
     }
+    WriteDateTimeParts(row, col, {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+  }
+  void WriteDateTimeParts(int row, int col, const DateTimeParts& p) override {
+    if (p.year < 1900 || p.year > 9999) {
+      // outside Excel's dates: the text, as rare as it is made slowly
+      SheetWriter::WriteDateTimeParts(row, col, p);
+      return;
+    }
     place(row, col);
-    const QTime t = value.time();
-    lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    lxw_datetime dt{p.year, p.month, p.day, p.hour, p.minute, p.second + p.msec / 1000.0};
     std::string& o = cellBuf_;
     o += "<c r=\"";
     appendRef(o, row, col);

@@ -753,22 +753,18 @@ int simRealDecimalText(double v, int scaleHint, char* out) {
         unsigned long long m = r < 0 ? 0ull - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
         int s = scaleHint;
         while (s > 0 && m % 10 == 0) { m /= 10; --s; }
-        char digits[24];
-        int k = 0;
-        do { digits[k++] = char('0' + int(m % 10)); m /= 10; } while (m);
-        int n = 0;
-        if (r < 0) out[n++] = '-';
-        if (k <= s) {
-          out[n++] = '0';
-          out[n++] = '.';
-          for (int z = s - k; z > 0; --z) out[n++] = '0';
-          for (int i = k - 1; i >= 0; --i) out[n++] = digits[i];
-        } else {
-          for (int i = k - 1; i >= 0; --i) {
-            out[n++] = digits[i];
-            if (i == s && s > 0) out[n++] = '.';
-          }
-        }
+        // written backwards in one pass: the places (zeros where the
+        // digits run out), the point, then the whole part ("0" when none)
+        char text[40];
+        char* const e = text + sizeof text;
+        char* b = e;
+        for (int z = s; z > 0; --z, m /= 10) *--b = char('0' + int(m % 10));
+        if (s > 0) *--b = '.';
+        if (s > 0 && m == 0) *--b = '0';
+        for (; m; m /= 10) *--b = char('0' + int(m % 10));
+        if (r < 0) *--b = '-';
+        const int n = int(e - b);
+        std::memcpy(out, b, size_t(n));
         return n;
       }
     }
