@@ -263,7 +263,7 @@ TEST_F(Binds, ValueForANameTheStatementLacksIsRefused) {
       got = e.code();
     }
     EXPECT_EQ(got, c.want) << c.sql;
-    if (c.want) EXPECT_EQ(one(QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29025")) << c.sql;
+    if (c.want) { EXPECT_EQ(one(QStringLiteral("SELECT SUM(SAL) FROM EMP")), QStringLiteral("29025")) << c.sql; }
   }
   // an array execution is refused before its first row
   Query q(&conn);

@@ -126,7 +126,7 @@ TEST_F(DateText, FixedDigitModelsAnswerAsTheFullReader) {
     const QString full = answer(c);
     kx::db::sim::simSetQuickDateModels(true);
     EXPECT_EQ(quick, full);
-    if (*c.expected) EXPECT_EQ(quick.section(u'|', 0, 0), QString::fromUtf8(c.expected));
+    if (*c.expected) { EXPECT_EQ(quick.section(u'|', 0, 0), QString::fromUtf8(c.expected)); }
     if (!quick.startsWith(QLatin1String("ORA-")) && c.text) good << QStringLiteral("%1, %2").arg(lit(c.text), lit(c.model));
   }
   // Rows of one statement with one model: the model read once serves them all.

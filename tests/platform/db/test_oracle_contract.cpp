@@ -92,7 +92,7 @@ TEST_F(OciContract, TimestampsOfEveryKindAndIntervalsAreRead) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.col);
     EXPECT_EQ(q.field(k.col).dataType(), k.type);
-    if (!k.text.isEmpty()) EXPECT_EQ(q.field(k.col).asString(), k.text);
+    if (!k.text.isEmpty()) { EXPECT_EQ(q.field(k.col).asString(), k.text); }
   }
   EXPECT_EQ(q.field(0).asDateTime(), QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3, 456), Qt::UTC));
   EXPECT_EQ(q.field(1).asDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 1), Qt::UTC));
@@ -181,7 +181,7 @@ TEST_F(OciContract, ColumnsOfTypesNotReadShowAPlaceholder) {
     EXPECT_EQ(q.field(0).asInteger(), 7 + row);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(q.field(1 + i).asString(), shown[i]) << i;
     EXPECT_EQ(q.field(5).asString(), row == 0 ? QStringLiteral("first") : QStringLiteral("second"));
-    if (row == 0) ASSERT_TRUE(q.next());
+    if (row == 0) { ASSERT_TRUE(q.next()); }
   }
   EXPECT_FALSE(q.next());
 }

@@ -115,7 +115,7 @@ TEST_F(SampleDb, BoundCredentialPasswordIsMasked) {
     seen = true;
     for (const auto& b : l.binds) {
       EXPECT_NE(b.second, QStringLiteral("Bound#Secret9")) << b.first.toStdString();
-      if (b.first.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) EXPECT_EQ(b.second, QStringLiteral("batch"));
+      if (b.first.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) { EXPECT_EQ(b.second, QStringLiteral("batch")); }
     }
   }
   EXPECT_TRUE(seen);

@@ -56,7 +56,7 @@ class Checklist : public SampleDb {
       } catch (const EDbError& e) {
         ADD_FAILURE() << "refused outside Oracle's errors: " << e.message().toStdString();
       }
-      if (!r.after.isEmpty()) EXPECT_EQ(one(r.after), r.afterAnswer) << r.after.toStdString();
+      if (!r.after.isEmpty()) { EXPECT_EQ(one(r.after), r.afterAnswer) << r.after.toStdString(); }
     }
   }
 };

@@ -131,9 +131,9 @@ void verifyStore(const QString& dir, int kill) {
   test::logonTo(c, db, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   EXPECT_EQ(crashOutcome(c, QStringLiteral("SELECT COUNT(*) FROM EMP")), QStringLiteral("14"));
   const QString accounts = crashOutcome(c, QStringLiteral("SELECT COUNT(*) || ':' || NVL(SUM(BAL), 0) FROM ACCOUNTS"));
-  if (!accounts.startsWith(QLatin1String("ORA-"))) EXPECT_TRUE(accounts == QLatin1String("0:0") || accounts == QLatin1String("10:1000")) << accounts.toStdString();
+  if (!accounts.startsWith(QLatin1String("ORA-"))) { EXPECT_TRUE(accounts == QLatin1String("0:0") || accounts == QLatin1String("10:1000")) << accounts.toStdString(); }
   const QString logt = crashOutcome(c, QStringLiteral("SELECT COUNT(*) FROM (SELECT TXNO FROM LOGT GROUP BY TXNO HAVING COUNT(*) <> 3)"));
-  if (!logt.startsWith(QLatin1String("ORA-"))) EXPECT_EQ(logt, QStringLiteral("0")) << "a transaction is there in part";
+  if (!logt.startsWith(QLatin1String("ORA-"))) { EXPECT_EQ(logt, QStringLiteral("0")) << "a transaction is there in part"; }
   // every commit the child saw return
   QFile acks(dir + QStringLiteral("/acks.txt"));
   if (acks.open(QIODevice::ReadOnly)) {

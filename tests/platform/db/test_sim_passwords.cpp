@@ -171,7 +171,7 @@ TEST(Passwords, StatementLogMasksEveryStatementCarryingOne) {
     ASSERT_FALSE(logged.isEmpty()) << c.sql;
     for (const QString& s : logged)
       for (const char* secret : c.secrets) EXPECT_FALSE(s.contains(QLatin1String(secret))) << s.toStdString();
-    if (!c.secrets.empty()) EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("********"))) << c.sql;
+    if (!c.secrets.empty()) { EXPECT_TRUE(logged.join(u'\n').contains(QStringLiteral("********"))) << c.sql; }
   }
   dba.close();
   sim::Server::unregisterDatabase(db);

@@ -49,8 +49,6 @@ struct CursorCase {
   QStringList expected;   // DBMS_OUTPUT lines, then the error's text when it fails
 };
 
-void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.what; }
-
 TEST_F(PlCursors, OpenForFetchAndAttributes) {
   const CursorCase cases[] = {
       {"a static query, fetched to the end",
@@ -156,7 +154,7 @@ TEST_F(PlCursors, StrongCursorMismatchIsACompileError) {
       called = e.message();
     }
     EXPECT_EQ(called.contains(QStringLiteral("PLS-00905: object SCOTT.%1 is invalid").arg(name)), invalid) << called.toStdString();
-    if (!invalid) EXPECT_TRUE(called.isEmpty()) << called.toStdString();
+    if (!invalid) { EXPECT_TRUE(called.isEmpty()) << called.toStdString(); }
   }
 }
 

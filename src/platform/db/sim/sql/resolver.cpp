@@ -110,7 +110,7 @@ struct Scope;
 struct Leaf {
   TableRef* ref = nullptr;
   QSet<QString> usingCols;   // columns this table shares through USING or NATURAL
-  QSet<QString> naturalCols; // ... through NATURAL
+  QSet<QString> naturalCols{};  // ... through NATURAL
 };
 struct Scope {
   Scope* parent = nullptr;
