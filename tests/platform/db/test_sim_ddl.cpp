@@ -4,6 +4,7 @@
 // rejects, with nothing changed.
 #include "simfixture.h"
 #include <QRegularExpression>
+#include <map>
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
@@ -873,17 +874,23 @@ TEST(SimDdlDictionary, ViewsHaveTheirReleasesColumns) {
       {"19.0.0.0.0", "SELECT INST_ID, OWNER, OBJ_NUM, TABLE_NAME, SEGMENT_COLUMN_ID, COLUMN_NAME, INMEMORY_COMPRESSION, CON_ID FROM V$IM_COLUMN_LEVEL", 0},
       {"12.1.0.1.0", "SELECT * FROM V$IM_COLUMN_LEVEL", 942},   // came with 12.1.0.2
   };
-  int n = 0;
+  // One server per release: the queries only read, so the cases of a release
+  // share it (a server of its own per case made this the suite's slowest test).
+  std::map<QString, QString> servers;   // release -> registered name
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    sim::ServerSettings st;
-    st.version = QString::fromLatin1(c.version);
-    st.versionFull = st.version;
-    auto server = sim::makeSampleServer(st);
-    const QString name = QStringLiteral("DICTVER_%1").arg(++n);
-    sim::Server::registerDatabase(name, server);
+    const QString version = QString::fromLatin1(c.version);
+    auto it = servers.find(version);
+    if (it == servers.end()) {
+      sim::ServerSettings st;
+      st.version = version;
+      st.versionFull = st.version;
+      const QString name = QStringLiteral("DICTVER_%1").arg(servers.size() + 1);
+      sim::Server::registerDatabase(name, sim::makeSampleServer(st));
+      it = servers.emplace(version, name).first;
+    }
     Connection conn;
-    test::logonTo(conn, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+    test::logonTo(conn, it->second, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
     int got = 0;
     try {
       Query q(&conn);
@@ -895,8 +902,8 @@ TEST(SimDdlDictionary, ViewsHaveTheirReleasesColumns) {
     }
     EXPECT_EQ(got, c.error) << c.version;
     conn.close();
-    sim::Server::unregisterDatabase(name);
   }
+  for (const auto& [version, name] : servers) sim::Server::unregisterDatabase(name);
 }
 
 namespace {
