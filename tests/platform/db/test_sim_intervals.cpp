@@ -364,7 +364,7 @@ TEST_F(Intervals, TableColumnsKeepTheirTypes) {
       {"DECLARE x IVT%ROWTYPE; y IVT%ROWTYPE; BEGIN SELECT * INTO x FROM IVT WHERE ID = 1; SELECT * INTO y FROM IVT WHERE ID = 2;\n"
        "  :R := CASE WHEN x.D = y.D THEN 'same' ELSE 'diff' END || ' ' || CASE WHEN x.S = y.S THEN 'same' ELSE 'diff' END || ' ' || x.D; END;",
        "same diff +001 00:00:00"},
-      {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT D, S FROM IVT) LOOP IF r.D = INTERVAL '1440' MINUTE THEN n := n + 1; END IF;\n"
+      {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT D, S FROM IVT) LOOP IF r.D = INTERVAL '1440' MINUTE(4) THEN n := n + 1; END IF;\n"
        "  IF r.S = '+1-2' THEN n := n + 10; END IF; END LOOP; :R := n; END;", "12"},
       {"DECLARE CURSOR c IS SELECT D FROM IVT ORDER BY ID; a IVT.D%TYPE; b IVT.D%TYPE; BEGIN OPEN c; FETCH c INTO a; FETCH c INTO b; CLOSE c;\n"
        "  :R := CASE WHEN a = b THEN 'same' ELSE 'diff' END; END;", "same"},
