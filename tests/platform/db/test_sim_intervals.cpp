@@ -295,10 +295,10 @@ TEST_F(Intervals, ComparedByTypeNotByTheLookOfTheirText) {
   struct Case { const char* decls; const char* init; const char* want; };
   const Case cases[] = {
       // VARCHAR2 text that looks like intervals
-      {"a VARCHAR2(20) := '+1-2'; b VARCHAR2(20) := '+1-02';", "", "greater"},
+      {"a VARCHAR2(20) := '+01-02'; b VARCHAR2(20) := '+1-02';", "", "less"},
       {"a VARCHAR2(20) := '+01 00:00:00'; b VARCHAR2(20) := '+00 24:00:00';", "", "greater"},
       {"a VARCHAR2(20) := '+9 00:00:00'; b VARCHAR2(20) := '+10 00:00:00';", "", "greater"},
-      {"a VARCHAR2(20) := '+1-2'; b VARCHAR2(20) := '+0 01:00:00';", "", "greater"},
+      {"a VARCHAR2(20) := '+01-02'; b VARCHAR2(20) := '+00 01:00:00';", "", "greater"},
       {"a VARCHAR2(20) := '-1-00'; b VARCHAR2(20) := '+0-01';", "", "greater"},
       // an interval assigned to a character variable is text from then on
       {"i INTERVAL DAY(2) TO SECOND(0) := INTERVAL '1' DAY; j INTERVAL DAY(3) TO SECOND(0) := INTERVAL '1' DAY;\n"
@@ -319,9 +319,9 @@ TEST_F(Intervals, ComparedByTypeNotByTheLookOfTheirText) {
       {"TYPE t IS TABLE OF INTERVAL DAY TO SECOND INDEX BY PLS_INTEGER; c t; a VARCHAR2(30); b VARCHAR2(30);",
        "c(1) := INTERVAL '1' DAY; c(2) := INTERVAL '24' HOUR; IF c(1) = c(2) THEN a := 'same'; b := 'same'; END IF;", "equal"},
       {"TYPE t IS TABLE OF VARCHAR2(30) INDEX BY PLS_INTEGER; c t; a VARCHAR2(30); b VARCHAR2(30);",
-       "c(1) := '+1-2'; c(2) := '+1-02'; IF c(1) = c(2) THEN a := 'same'; b := 'same'; ELSE a := 'x'; b := 'y'; END IF;", "less"},
+       "c(1) := '+01-02'; c(2) := '+1-02'; IF c(1) = c(2) THEN a := 'same'; b := 'same'; ELSE a := 'x'; b := 'y'; END IF;", "less"},
       {"TYPE r IS RECORD (d INTERVAL DAY TO SECOND, s VARCHAR2(30)); x r; y r; a VARCHAR2(10); b VARCHAR2(10);",
-       "x.d := INTERVAL '1' DAY; y.d := INTERVAL '24' HOUR; x.s := '+1-2'; y.s := '+1-02';\n"
+       "x.d := INTERVAL '1' DAY; y.d := INTERVAL '24' HOUR; x.s := '+01-02'; y.s := '+1-02';\n"
        "  a := CASE WHEN x.d = y.d THEN 'same' ELSE 'diff' END || CASE WHEN x.s = y.s THEN 'same' ELSE 'diff' END; b := 'samediff';", "equal"},
       {"a INTERVAL DAY TO SECOND; b INTERVAL DAY TO SECOND := INTERVAL '24' HOUR;\n"
        "FUNCTION f(p INTERVAL DAY TO SECOND) RETURN INTERVAL DAY TO SECOND IS BEGIN RETURN p; END;", "a := f(INTERVAL '1' DAY);", "equal"},
@@ -341,7 +341,7 @@ TEST_F(Intervals, ComparedByTypeNotByTheLookOfTheirText) {
 TEST_F(Intervals, SignOfTextIsANumbersSign) {
   struct Case { const char* body; const char* want; };
   const Case cases[] = {
-      {"DECLARE v VARCHAR2(20) := '+1-2'; BEGIN :R := TO_CHAR(-v); END;", "ORA-06502"},
+      {"DECLARE v VARCHAR2(20) := '+01-02'; BEGIN :R := TO_CHAR(-v); END;", "ORA-06502"},
       {"DECLARE v VARCHAR2(20) := '+01 00:00:00'; BEGIN :R := TO_CHAR(-v); END;", "ORA-06502"},
       {"DECLARE v VARCHAR2(20) := '+12'; BEGIN :R := TO_CHAR(-v); END;", "-12"},
       {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '1' DAY; v VARCHAR2(30); BEGIN v := i; :R := TO_CHAR(-v); END;", "ORA-06502"},
@@ -357,7 +357,7 @@ TEST_F(Intervals, SignOfTextIsANumbersSign) {
 // column stays text, whatever it holds.
 TEST_F(Intervals, TableColumnsKeepTheirTypes) {
   run(QStringLiteral("CREATE TABLE IVT (ID NUMBER, D INTERVAL DAY(3) TO SECOND(0), S VARCHAR2(30))"));
-  run(QStringLiteral("INSERT INTO IVT VALUES (1, INTERVAL '1' DAY, '+1-2')"));
+  run(QStringLiteral("INSERT INTO IVT VALUES (1, INTERVAL '1' DAY, '+01-02')"));
   run(QStringLiteral("INSERT INTO IVT VALUES (2, INTERVAL '24' HOUR, '+1-02')"));
   struct Case { const char* body; const char* want; };
   const Case cases[] = {
@@ -365,7 +365,7 @@ TEST_F(Intervals, TableColumnsKeepTheirTypes) {
        "  :R := CASE WHEN x.D = y.D THEN 'same' ELSE 'diff' END || ' ' || CASE WHEN x.S = y.S THEN 'same' ELSE 'diff' END || ' ' || x.D; END;",
        "same diff +001 00:00:00"},
       {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT D, S FROM IVT) LOOP IF r.D = INTERVAL '1440' MINUTE(4) THEN n := n + 1; END IF;\n"
-       "  IF r.S = '+1-2' THEN n := n + 10; END IF; END LOOP; :R := n; END;", "12"},
+       "  IF r.S = '+1-02' THEN n := n + 10; END IF; END LOOP; :R := n; END;", "12"},
       {"DECLARE CURSOR c IS SELECT D FROM IVT ORDER BY ID; a IVT.D%TYPE; b IVT.D%TYPE; BEGIN OPEN c; FETCH c INTO a; FETCH c INTO b; CLOSE c;\n"
        "  :R := CASE WHEN a = b THEN 'same' ELSE 'diff' END; END;", "same"},
   };
