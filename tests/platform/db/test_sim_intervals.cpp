@@ -274,3 +274,100 @@ TEST_F(Intervals, ProductsAreExact) {
                               "j INTERVAL DAY(9) TO SECOND(9); BEGIN j := i / 3; :R := j; END;"),
             QStringLiteral("+033333333 08:00:00.000000001"));
 }
+
+namespace {
+
+// "equal", "less" or "greater" for A and B after `decls` and `init`; or the error.
+QString order(Connection& conn, const char* decls, const char* init = "") {
+  const QString body = QStringLiteral("DECLARE %1\nBEGIN\n  %2\n  IF a = b THEN :R := 'equal'; ELSIF a < b THEN :R := 'less'; ELSE :R := 'greater'; END IF;\nEND;")
+                           .arg(QString::fromUtf8(decls), QString::fromUtf8(init));
+  return blockAnswer(conn, body.toUtf8().constData());
+}
+
+}  // namespace
+
+// What decides a comparison is the values' types, not what their text looks
+// like: character values compare as text even when they hold an interval's
+// text, intervals by their length; a year-month interval with a day-second
+// one is an error (SQL Language Reference, "Data Type Comparison Rules";
+// PL/SQL Language Reference, "Comparison Operators").
+TEST_F(Intervals, ComparedByTypeNotByTheLookOfTheirText) {
+  struct Case { const char* decls; const char* init; const char* want; };
+  const Case cases[] = {
+      // VARCHAR2 text that looks like intervals
+      {"a VARCHAR2(20) := '+01-02'; b VARCHAR2(20) := '+1-02';", "", "less"},
+      {"a VARCHAR2(20) := '+01 00:00:00'; b VARCHAR2(20) := '+00 24:00:00';", "", "greater"},
+      {"a VARCHAR2(20) := '+9 00:00:00'; b VARCHAR2(20) := '+10 00:00:00';", "", "greater"},
+      {"a VARCHAR2(20) := '+01-02'; b VARCHAR2(20) := '+00 01:00:00';", "", "greater"},
+      {"a VARCHAR2(20) := '-1-00'; b VARCHAR2(20) := '+0-01';", "", "greater"},
+      // an interval assigned to a character variable is text from then on
+      {"i INTERVAL DAY(2) TO SECOND(0) := INTERVAL '1' DAY; j INTERVAL DAY(3) TO SECOND(0) := INTERVAL '1' DAY;\n"
+       "a VARCHAR2(30); b VARCHAR2(30);", "a := i; b := j;", "greater"},
+      {"y INTERVAL YEAR(2) TO MONTH := INTERVAL '1' YEAR; z INTERVAL YEAR(3) TO MONTH := INTERVAL '12' MONTH;\n"
+       "a VARCHAR2(30); b VARCHAR2(30);\nFUNCTION t(v VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN v; END;", "a := t(y); b := z;", "greater"},
+      // intervals, of either kind, by length whatever their precisions
+      {"a INTERVAL DAY TO SECOND := INTERVAL '1' DAY; b INTERVAL DAY(3) TO SECOND(0) := INTERVAL '24' HOUR;", "", "equal"},
+      {"a INTERVAL DAY TO SECOND := INTERVAL '9' DAY; b INTERVAL DAY(3) TO SECOND := INTERVAL '10' DAY;", "", "less"},
+      {"a INTERVAL DAY TO SECOND := INTERVAL '-1' DAY; b INTERVAL DAY TO SECOND := INTERVAL '1' SECOND;", "", "less"},
+      {"a INTERVAL YEAR TO MONTH := INTERVAL '1-2' YEAR TO MONTH; b INTERVAL YEAR(3) TO MONTH := INTERVAL '14' MONTH;", "", "equal"},
+      {"a INTERVAL YEAR TO MONTH := INTERVAL '1-0' YEAR TO MONTH; b INTERVAL YEAR TO MONTH := INTERVAL '11' MONTH;", "", "greater"},
+      // a year-month with a day-second interval: no comparison between them
+      {"a INTERVAL YEAR TO MONTH := INTERVAL '1-2' YEAR TO MONTH; b INTERVAL DAY TO SECOND := INTERVAL '1' HOUR;", "", "ORA-06550"},
+      // elements, fields, parameters and function results declared INTERVAL are intervals
+      {"TYPE t IS TABLE OF INTERVAL DAY TO SECOND INDEX BY PLS_INTEGER; c t; a INTERVAL DAY TO SECOND; b INTERVAL DAY TO SECOND;",
+       "c(1) := INTERVAL '1' DAY; c(2) := INTERVAL '24' HOUR; a := c(1); b := c(2);", "equal"},
+      {"TYPE t IS TABLE OF INTERVAL DAY TO SECOND INDEX BY PLS_INTEGER; c t; a VARCHAR2(30); b VARCHAR2(30);",
+       "c(1) := INTERVAL '1' DAY; c(2) := INTERVAL '24' HOUR; IF c(1) = c(2) THEN a := 'same'; b := 'same'; END IF;", "equal"},
+      {"TYPE t IS TABLE OF VARCHAR2(30) INDEX BY PLS_INTEGER; c t; a VARCHAR2(30); b VARCHAR2(30);",
+       "c(1) := '+01-02'; c(2) := '+1-02'; IF c(1) = c(2) THEN a := 'same'; b := 'same'; ELSE a := 'x'; b := 'y'; END IF;", "less"},
+      {"TYPE r IS RECORD (d INTERVAL DAY TO SECOND, s VARCHAR2(30)); x r; y r; a VARCHAR2(10); b VARCHAR2(10);",
+       "x.d := INTERVAL '1' DAY; y.d := INTERVAL '24' HOUR; x.s := '+01-02'; y.s := '+1-02';\n"
+       "  a := CASE WHEN x.d = y.d THEN 'same' ELSE 'diff' END || CASE WHEN x.s = y.s THEN 'same' ELSE 'diff' END; b := 'samediff';", "equal"},
+      {"a INTERVAL DAY TO SECOND; b INTERVAL DAY TO SECOND := INTERVAL '24' HOUR;\n"
+       "FUNCTION f(p INTERVAL DAY TO SECOND) RETURN INTERVAL DAY TO SECOND IS BEGIN RETURN p; END;", "a := f(INTERVAL '1' DAY);", "equal"},
+      {"a VARCHAR2(30); b VARCHAR2(30) := '+01 00:00:00';\n"
+       "FUNCTION f(p VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN p; END;", "a := f('+1 00:00:00');", "greater"},
+      // a query's interval column is an interval; fetched into text, it is text
+      {"a INTERVAL DAY TO SECOND; b INTERVAL DAY TO SECOND := INTERVAL '24' HOUR;",
+       "FOR r IN (SELECT INTERVAL '1' DAY D FROM DUAL) LOOP IF r.D = b THEN a := r.D; END IF; END LOOP;", "equal"},
+      {"a VARCHAR2(30); b VARCHAR2(30) := '+00 24:00:00';", "SELECT INTERVAL '1' DAY INTO a FROM DUAL;", "greater"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(order(conn, c.decls, c.init), QString::fromUtf8(c.want)) << c.decls << "\n" << c.init;
+}
+
+// A unary minus turns an interval's sign; text that only looks like an
+// interval is converted to a number first, which fails as any such text
+// does: VALUE_ERROR (PL/SQL Language Reference, "Predefined Exceptions").
+TEST_F(Intervals, SignOfTextIsANumbersSign) {
+  struct Case { const char* body; const char* want; };
+  const Case cases[] = {
+      {"DECLARE v VARCHAR2(20) := '+01-02'; BEGIN :R := TO_CHAR(-v); END;", "ORA-06502"},
+      {"DECLARE v VARCHAR2(20) := '+01 00:00:00'; BEGIN :R := TO_CHAR(-v); END;", "ORA-06502"},
+      {"DECLARE v VARCHAR2(20) := '+12'; BEGIN :R := TO_CHAR(-v); END;", "-12"},
+      {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '1' DAY; v VARCHAR2(30); BEGIN v := i; :R := TO_CHAR(-v); END;", "ORA-06502"},
+      {"DECLARE v VARCHAR2(20) := '+00 01:00:00'; BEGIN :R := TO_CHAR(DATE '2024-01-01' + v, 'YYYY-MM-DD HH24:MI'); END;", "ORA-06502"},
+      {"DECLARE y INTERVAL YEAR TO MONTH := INTERVAL '1-2' YEAR TO MONTH; BEGIN :R := -y; END;", "-01-02"},
+      {"DECLARE i INTERVAL DAY TO SECOND := INTERVAL '1' DAY; BEGIN IF -i < INTERVAL '-23' HOUR THEN :R := 'shorter'; END IF; END;", "shorter"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blockAnswer(conn, c.body), QString::fromUtf8(c.want)) << c.body;
+}
+
+// A table's INTERVAL column read into a %ROWTYPE record or a cursor loop's
+// record stays an interval, keeping its column's precisions; its VARCHAR2
+// column stays text, whatever it holds.
+TEST_F(Intervals, TableColumnsKeepTheirTypes) {
+  run(QStringLiteral("CREATE TABLE IVT (ID NUMBER, D INTERVAL DAY(3) TO SECOND(0), S VARCHAR2(30))"));
+  run(QStringLiteral("INSERT INTO IVT VALUES (1, INTERVAL '1' DAY, '+01-02')"));
+  run(QStringLiteral("INSERT INTO IVT VALUES (2, INTERVAL '24' HOUR, '+1-02')"));
+  struct Case { const char* body; const char* want; };
+  const Case cases[] = {
+      {"DECLARE x IVT%ROWTYPE; y IVT%ROWTYPE; BEGIN SELECT * INTO x FROM IVT WHERE ID = 1; SELECT * INTO y FROM IVT WHERE ID = 2;\n"
+       "  :R := CASE WHEN x.D = y.D THEN 'same' ELSE 'diff' END || ' ' || CASE WHEN x.S = y.S THEN 'same' ELSE 'diff' END || ' ' || x.D; END;",
+       "same diff +001 00:00:00"},
+      {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT D, S FROM IVT) LOOP IF r.D = INTERVAL '1440' MINUTE(4) THEN n := n + 1; END IF;\n"
+       "  IF r.S = '+1-02' THEN n := n + 10; END IF; END LOOP; :R := n; END;", "12"},
+      {"DECLARE CURSOR c IS SELECT D FROM IVT ORDER BY ID; a IVT.D%TYPE; b IVT.D%TYPE; BEGIN OPEN c; FETCH c INTO a; FETCH c INTO b; CLOSE c;\n"
+       "  :R := CASE WHEN a = b THEN 'same' ELSE 'diff' END; END;", "same"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blockAnswer(conn, c.body), QString::fromUtf8(c.want)) << c.body;
+}

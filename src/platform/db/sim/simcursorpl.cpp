@@ -108,6 +108,9 @@ class SimPlHost : public pl::Host {
           sc.type.b = pl::TypeSpec::Date;
         } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
           sc.type.b = pl::TypeSpec::Timestamp;
+        } else if (t.startsWith(QLatin1String("INTERVAL"))) {
+          sc.type.b = t.contains(QLatin1String("YEAR")) || t.endsWith(QLatin1String("_YM")) ? pl::TypeSpec::IntervalYM : pl::TypeSpec::IntervalDS;
+          sc.type.asFetched = true;
         } else if (t == QLatin1String("CHAR") || t == QLatin1String("NCHAR")) {
           sc.type.b = pl::TypeSpec::Char;
           sc.type.len = c.charSize > 0 ? c.charSize : c.byteSize;
@@ -164,6 +167,9 @@ class SimPlHost : public pl::Host {
               break;
             }
           }
+          // an interval column's text is an interval's
+          if ((out.cols[c].type.b == pl::TypeSpec::IntervalYM || out.cols[c].type.b == pl::TypeSpec::IntervalDS) && v.k == pl::Value::Str)
+            v.interval = true;
           if (out.cols[c].type.b == pl::TypeSpec::Number && v.k == pl::Value::Str) {
             SimDecimal d;
             if (simDecimalParse(v.s, d)) v = pl::Value::num(d);
@@ -333,6 +339,11 @@ class SimPlHost : public pl::Host {
         c.type.b = pl::TypeSpec::Date;
       } else if (dt.startsWith(QLatin1String("TIMESTAMP"))) {
         c.type.b = pl::TypeSpec::Timestamp;
+      } else if (dt.startsWith(QLatin1String("INTERVAL"))) {
+        // DATA_PRECISION: the leading field's, DATA_SCALE: the seconds' fraction
+        c.type.b = dt.contains(QLatin1String("YEAR")) ? pl::TypeSpec::IntervalYM : pl::TypeSpec::IntervalDS;
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL) c.type.prec = sqlite3_column_int(st, 3);
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) c.type.scale = sqlite3_column_int(st, 4);
       } else if (dt == QLatin1String("CHAR") || dt == QLatin1String("NCHAR")) {
         c.type.b = pl::TypeSpec::Char;
         c.type.len = sqlite3_column_int(st, 5);
@@ -431,6 +442,7 @@ pl::Value plValueOf(sqlite3_value* v, const pl::TypeSpec& t) {
     SimDecimal d;
     if (simDecimalOf(v, d)) return pl::Value::str(simDecimalText(d, true));
   }
+  if (t.b == pl::TypeSpec::IntervalYM || t.b == pl::TypeSpec::IntervalDS) return pl::Value::ofInterval(text);
   return pl::Value::str(text);
 }
 
@@ -1033,6 +1045,7 @@ bool SimCursor::runPlsql(std::vector<drv::BindValue>& binds, const drv::ExecOpti
           const bool numeric = b.type == FieldType::ftFMTBcd || b.type == FieldType::ftBCD || b.type == FieldType::ftFloat ||
                                b.type == FieldType::ftInteger || b.type == FieldType::ftSmallint || b.type == FieldType::ftLargeint;
           if (numeric && simDecimalParse(s, d)) h.value = pl::Value::num(d);
+          else if (b.type == FieldType::ftOraInterval) h.value = pl::Value::ofInterval(s);
           else h.value = pl::Value::str(s);
         }
       }

@@ -67,11 +67,13 @@ bool likeMatch(const QString& s, const QString& pat, QChar esc) {
 // any other mix is the compiler's PLS-00306 for the operator.
 Value intervalArith(const Ex* e, const QString& op, const Value& a, const Value& b) {
   sql::IntervalValue ia, ib;
-  const bool iva = a.k == Value::Str && sql::intervalFromText(a.s, ia);
-  const bool ivb = b.k == Value::Str && sql::intervalFromText(b.s, ib);
+  const bool iva = a.k == Value::Str && a.interval && sql::intervalFromText(a.s, ia);
+  const bool ivb = b.k == Value::Str && b.interval && sql::intervalFromText(b.s, ib);
   const bool add = op == QLatin1String("+"), sub = op == QLatin1String("-");
   auto wrong = [&]() -> Value { exprError(e, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(op)); };
-  auto text = [](const sql::IntervalValue& r) { return Value::str(sql::intervalText(r)); };
+  auto text = [](const sql::IntervalValue& r) { return Value::ofInterval(sql::intervalText(r)); };
+  // text would be converted to an interval by rules not kept here
+  if ((iva && b.k == Value::Str && !b.interval) || (ivb && a.k == Value::Str && !a.interval)) refusePl(QStringLiteral("arithmetic of an interval with text"));
   if ((add || sub) && ((a.k == Value::Date && ivb) || (add && iva && b.k == Value::Date))) {
     const Value& d = a.k == Value::Date ? a : b;
     const sql::IntervalValue& iv = ivb ? ib : ia;
@@ -113,7 +115,7 @@ Value timestampDifference(const Value& a, const Value& b) {
   const qint64 ms = a.ms - b.ms;
   r.seconds = ms / 1000;
   r.nanos = (ms % 1000) * 1000000;
-  return Value::str(sql::intervalText(r));
+  return Value::ofInterval(sql::intervalText(r));
 }
 
 }  // namespace
@@ -132,8 +134,9 @@ Value Interp::eval(Ex* e, Frame& f) {
       const Value v = eval(e->kids[0].get(), f);
       if (v.isNull()) return {};
       // an interval's sign turns: its text is written with the precisions it had
-      if (sql::IntervalValue iv; v.k == Value::Str && (v.s.startsWith(u'+') || v.s.startsWith(u'-')) && sql::intervalFromText(v.s, iv))
-        return Value::str(sql::intervalText(sql::negateInterval(iv)));
+      // (text that only looks like one is converted to a number, as any text is)
+      if (sql::IntervalValue iv; v.k == Value::Str && v.interval && sql::intervalFromText(v.s, iv))
+        return Value::ofInterval(sql::intervalText(sql::negateInterval(iv)));
       if (v.k == Value::Date || v.k == Value::Bool) exprError(e, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '-'"));
       SimDecimal d = toNumber(v);
       d.mant = -d.mant;
@@ -144,8 +147,7 @@ Value Interp::eval(Ex* e, Frame& f) {
       const Value b = eval(e->kids[1].get(), f);
       if (a.isNull() || b.isNull()) return {};
       const QString& op = e->op;
-      if (sql::IntervalValue ia, ib; (a.k == Value::Str && sql::intervalFromText(a.s, ia)) | (b.k == Value::Str && sql::intervalFromText(b.s, ib)))
-        return intervalArith(e, op, a, b);
+      if ((a.k == Value::Str && a.interval) || (b.k == Value::Str && b.interval)) return intervalArith(e, op, a, b);
       if (a.k == Value::Date || b.k == Value::Date) {
         if (op == QLatin1String("+") && a.k == Value::Date && b.k != Value::Date) return Value::date(a.ms + daysToMs(toNumber(b)));
         if (op == QLatin1String("+") && b.k == Value::Date && a.k != Value::Date) return Value::date(b.ms + daysToMs(toNumber(a)));

@@ -461,7 +461,7 @@ class Parser {
           }
           i_ += 2 + size_t(used);
           ExP e = node(XK::Lit, at);
-          e->lit = Value::str(sql::intervalText(v));
+          e->lit = Value::ofInterval(sql::intervalText(v));
           return e;
         }
         if ((at.up == QLatin1String("DATE") || at.up == QLatin1String("TIMESTAMP")) && peek().kind == Tok::String) {

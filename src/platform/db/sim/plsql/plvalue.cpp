@@ -286,6 +286,7 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
       if (v.k != Value::Str) raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
       if (!sql::intervalFromText(v.s.trimmed(), iv)) raiseOra(1867, QStringLiteral("the interval is invalid"));
       if (iv.yearMonth != (t.b == TypeSpec::IntervalYM)) raiseOra(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+      if (t.asFetched) return Value::ofInterval(v.s.trimmed());
       const int lead = t.prec >= 0 ? t.prec : 2;
       const qint64 leading = iv.yearMonth ? std::llabs(iv.months) / 12 : std::llabs(iv.seconds) / 86400;
       if (QString::number(leading).size() > lead && leading != 0) raiseOra(1873, QStringLiteral("the leading precision of the interval is too small"));
@@ -301,7 +302,7 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
         iv.seconds = sign * secs;
         iv.nanos = sign * n;
       }
-      return Value::str(sql::intervalText(iv));
+      return Value::ofInterval(sql::intervalText(iv));
     }
     case TypeSpec::Raw: {
       if (v.k == Value::Bytes) return v;
@@ -331,6 +332,25 @@ Value assignTo(const TypeSpec& t, const Value& v, const QString& dateFormat) {
   return v;
 }
 
+namespace {
+
+// An interval with another interval, or with text converted to the
+// interval's type. Only the text an interval is shown as converts exactly
+// here; other text is refused by name.
+int compareWithInterval(const Value& a, const Value& b) {
+  sql::IntervalValue x, y;
+  const bool ok = sql::intervalFromText(a.s, x) && sql::intervalFromText(b.s, y);
+  if (a.interval && b.interval) {
+    if (!ok) raiseOra(1867, QStringLiteral("the interval is invalid"));
+    if (x.yearMonth != y.yearMonth) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '='"));
+    return sql::compareIntervals(x, y);
+  }
+  if (!ok || x.yearMonth != y.yearMonth) refusePl(QStringLiteral("comparison of an interval with text not in the interval's own form"));
+  return sql::compareIntervals(x, y);
+}
+
+}  // namespace
+
 int compareValues(const Value& a, const Value& b, bool blankPadded) {
   if (a.k == Value::Num || b.k == Value::Num) {
     if (a.k == Value::Date || b.k == Value::Date) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '='"));
@@ -340,14 +360,8 @@ int compareValues(const Value& a, const Value& b, bool blankPadded) {
   if (a.k == Value::Bool && b.k == Value::Bool) return int(a.b) - int(b.b);
   if (a.k == Value::Bytes && b.k == Value::Bytes) return a.raw < b.raw ? -1 : a.raw == b.raw ? 0 : 1;
   if (a.k == Value::Str && b.k == Value::Str) {
-    // intervals by their length, not their text
-    if ((a.s.startsWith(u'+') || a.s.startsWith(u'-')) && (b.s.startsWith(u'+') || b.s.startsWith(u'-'))) {
-      sql::IntervalValue x, y;
-      if (sql::intervalFromText(a.s, x) && sql::intervalFromText(b.s, y)) {
-        if (x.yearMonth != y.yearMonth) raiseOra(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '='"));
-        return sql::compareIntervals(x, y);
-      }
-    }
+    // intervals by their length; character values as text, whatever they hold
+    if (a.interval || b.interval) return compareWithInterval(a, b);
     if (blankPadded) {
       QString x = a.s, y = b.s;
       const auto n = std::max(x.size(), y.size());

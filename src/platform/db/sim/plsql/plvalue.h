@@ -21,6 +21,7 @@ struct Value {
   K k = Null;
   bool b = false;
   bool stamp = false;                  // Date: a TIMESTAMP (its difference is an interval)
+  bool interval = false;               // Str: an INTERVAL's text; text of a character type is never one
   SimDecimal n;
   qint64 ms = 0;                       // Date: milliseconds since the epoch, no zone
   QString s;
@@ -37,6 +38,7 @@ struct Value {
   static Value boolean(bool b) { Value v; v.k = Bool; v.b = b; return v; }
   static Value date(qint64 ms) { Value v; v.k = Date; v.ms = ms; return v; }
   static Value timestamp(qint64 ms) { Value v = date(ms); v.stamp = true; return v; }
+  static Value ofInterval(const QString& text) { Value v = str(text); v.interval = v.k == Str; return v; }
   // A copy that shares nothing with this one (records and collections are values).
   Value deep() const;
 };
@@ -50,6 +52,7 @@ struct TypeSpec {
   int prec = -1, scale = -1;           // NUMBER(p,s); an interval's leading and fractional precision
   bool notNull = false;
   bool positive = false, natural = false;   // POSITIVE, NATURAL subtypes
+  bool asFetched = false;              // an interval column of a query: a value keeps the precisions it came with
   std::shared_ptr<RecordType> rec;
   std::shared_ptr<CollType> coll;
   QString name;                        // a named type's name, for messages
