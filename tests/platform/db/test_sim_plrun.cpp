@@ -46,8 +46,6 @@ struct BlockCase {
   QStringList expected;   // DBMS_OUTPUT lines, then the error's text when it fails
 };
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.what; }
-
 // Examples of the PL/SQL Language Reference (19c) with the results it prints.
 TEST_F(PlRun, LanguageReferenceExamples) {
   const BlockCase cases[] = {
@@ -586,8 +584,6 @@ struct CallWorkCase {
   const char* others;      // ... and as another session sees it
 };
 
-void PrintTo(const CallWorkCase& c, std::ostream* os) { *os << c.what; }
-
 TEST_F(PlCallWork, StatementsOfACallAndItsTransaction) {
   static const char* const kDept = "10:NEW YORK 20:DALLAS 30:CHICAGO 40:BOSTON";
   const CallWorkCase cases[] = {
@@ -642,8 +638,6 @@ struct ChangedCase {
   int error;
   const char* rows;        // KX_T's rows afterwards (ID|C), when there is no error
 };
-
-void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.what; }
 
 // The call's statements share one store transaction, committed when the
 // call ends. A commit that fails there (as on a full disk) leaves the rows
