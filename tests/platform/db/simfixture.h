@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sim/simserver.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <ostream>
 
 // Readable failures for QString comparisons.
@@ -80,6 +81,28 @@ class SampleDb : public ::testing::Test {
       out << cols.join(u'|');
     }
     return out;
+  }
+  // The rows a query answers (as rows() with NULL as "~") against Oracle's,
+  // or, when error is set, the ORA- code Oracle raises instead; anyOrder
+  // compares the rows as a set.
+  void expectAnswer(const QString& sql, QStringList want, int error = 0, bool anyOrder = false) {
+    try {
+      QStringList got = rows(sql, QStringLiteral("~"));
+      if (error) {
+        ADD_FAILURE() << "answered " << got.join(QStringLiteral(", ")).toStdString() << " instead of ORA-" << error;
+        return;
+      }
+      if (anyOrder) {
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+      }
+      EXPECT_EQ(got, want);
+    } catch (const EOCINativeException& e) {
+      if (!error) ADD_FAILURE() << "failed: " << e.message().toStdString();
+      else EXPECT_EQ(e.code(), error) << e.message().toStdString();
+    } catch (const EDbError& e) {
+      ADD_FAILURE() << "refused: " << e.message().toStdString();
+    }
   }
 
   std::shared_ptr<sim::Server> server;

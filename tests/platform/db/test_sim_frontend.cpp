@@ -3,6 +3,7 @@
 // Every expected answer is Oracle's, from the SQL Language Reference and
 // the Error Messages manual (the page is in each row's comment).
 #include "simfixture.h"
+#include "frontcatalog.h"
 #include "platform/db/sim/sql/frontend.h"
 #include <algorithm>
 
@@ -497,23 +498,7 @@ TEST_F(FrontEnd, ViewsOfSchemaTables) {
 // translation: each is generated, with nothing sent elsewhere.
 TEST(FrontEndGenerator, TakesSubqueriesGroupingSetOperatorsAndLimits) {
   using namespace kx::db::sim::sql;
-  Catalog cat;
-  cat.schema = QStringLiteral("SCOTT");
-  cat.findTable = [](const QString&, const QString& name, TableRef& out) {
-    out.owner = QStringLiteral("SCOTT");
-    out.table = name;
-    auto col = [&](const char* n, const char* t) { out.columns.push_back({QString::fromLatin1(n), parseTypeText(QString::fromLatin1(t)), {}}); };
-    if (name == QLatin1String("EMP")) {
-      col("EMPNO", "NUMBER(4)"); col("ENAME", "VARCHAR2(10)"); col("JOB", "VARCHAR2(9)"); col("MGR", "NUMBER(4)");
-      col("SAL", "NUMBER(7,2)"); col("DEPTNO", "NUMBER(2)");
-      return true;
-    }
-    if (name == QLatin1String("DEPT")) {
-      col("DEPTNO", "NUMBER(2)"); col("DNAME", "VARCHAR2(14)");
-      return true;
-    }
-    return false;
-  };
+  const Catalog cat = kx::db::test::sampleCatalog();
   for (const char* sql : {
            "SELECT (SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO) FROM EMP E",
            "SELECT ENAME FROM EMP WHERE SAL > ALL (SELECT SAL FROM EMP WHERE DEPTNO = 30)",

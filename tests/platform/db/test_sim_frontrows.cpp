@@ -22,24 +22,7 @@ class FrontRows : public SampleDb {
   void check(const std::vector<RowsCase>& cases) {
     for (const RowsCase& c : cases) {
       SCOPED_TRACE(c.sql.toStdString());
-      try {
-        QStringList got = rows(c.sql, QStringLiteral("~"));
-        if (c.error) {
-          ADD_FAILURE() << "answered " << got.join(QStringLiteral(", ")).toStdString() << " instead of ORA-" << c.error;
-          continue;
-        }
-        QStringList want = c.rows;
-        if (c.anyOrder) {
-          std::sort(got.begin(), got.end());
-          std::sort(want.begin(), want.end());
-        }
-        EXPECT_EQ(got, want);
-      } catch (const EOCINativeException& e) {
-        if (!c.error) ADD_FAILURE() << "failed: " << e.message().toStdString();
-        else EXPECT_EQ(e.code(), c.error) << e.message().toStdString();
-      } catch (const EDbError& e) {
-        ADD_FAILURE() << "refused: " << e.message().toStdString();
-      }
+      expectAnswer(c.sql, c.rows, c.error, c.anyOrder);
     }
   }
 };

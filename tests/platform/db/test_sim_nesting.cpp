@@ -69,16 +69,7 @@ class DeepNesting : public SampleDb {
   void check(const std::vector<NestCase>& cases) {
     for (const NestCase& c : cases) {
       SCOPED_TRACE(c.what);
-      try {
-        const QStringList got = rows(c.sql, QStringLiteral("~"));
-        if (c.error) ADD_FAILURE() << "answered " << got.join(QStringLiteral(", ")).toStdString() << " instead of ORA-" << c.error;
-        else EXPECT_EQ(got, c.rows);
-      } catch (const EOCINativeException& e) {
-        if (!c.error) ADD_FAILURE() << "failed: " << e.message().toStdString();
-        else EXPECT_EQ(e.code(), c.error) << e.message().toStdString();
-      } catch (const EDbError& e) {
-        ADD_FAILURE() << "refused: " << e.message().toStdString();
-      }
+      expectAnswer(c.sql, c.rows, c.error);
     }
   }
 };

@@ -22,11 +22,7 @@ class RownumRules : public SampleDb {
   void check(const std::vector<RownumCase>& cases) {
     for (const RownumCase& c : cases) {
       SCOPED_TRACE(c.sql.toStdString());
-      try {
-        EXPECT_EQ(rows(c.sql, QStringLiteral("~")), c.rows);
-      } catch (const EDbError& e) {
-        ADD_FAILURE() << "failed: " << e.message().toStdString();
-      }
+      expectAnswer(c.sql, c.rows);
     }
   }
 };

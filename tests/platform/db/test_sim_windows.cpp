@@ -22,16 +22,7 @@ class WindowFunctions : public SampleDb {
   void check(const std::vector<WindowCase>& cases) {
     for (const WindowCase& c : cases) {
       SCOPED_TRACE(c.sql.toStdString());
-      try {
-        const QStringList got = rows(c.sql, QStringLiteral("~"));
-        if (c.error) ADD_FAILURE() << "answered " << got.join(QStringLiteral(", ")).toStdString() << " instead of ORA-" << c.error;
-        else EXPECT_EQ(got, c.rows);
-      } catch (const EOCINativeException& e) {
-        if (!c.error) ADD_FAILURE() << "failed: " << e.message().toStdString();
-        else EXPECT_EQ(e.code(), c.error) << e.message().toStdString();
-      } catch (const EDbError& e) {
-        ADD_FAILURE() << "refused: " << e.message().toStdString();
-      }
+      expectAnswer(c.sql, c.rows, c.error);
     }
   }
 };
