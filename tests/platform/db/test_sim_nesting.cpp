@@ -243,3 +243,16 @@ TEST_F(DeepNesting, ATableOnlyADeepSubqueryReadsNeedsItsPrivilegeToo) {
   EXPECT_EQ(read(), (QStringList{"CLARK", "KING", "MILLER"}));
   hr.close();
 }
+
+// A session that has run a great many distinct deeply correlated statements
+// still answers the ones it met before (what it keeps of them is bounded).
+TEST_F(DeepNesting, ManyDistinctDeepStatementsInOneSession) {
+  const QString first = correlatedExists(6, QStringLiteral("E%1.DEPTNO = E0.DEPTNO"));
+  expectAnswer(first, kManagedInSameDept);
+  for (int k = 0; k < 1100; ++k) {
+    // no employee earns a negative salary: no row, whatever k
+    const QString other = correlatedExists(6, QStringLiteral("E%1.SAL < -") + QString::number(k));
+    ASSERT_TRUE(rows(other).isEmpty()) << k;
+  }
+  expectAnswer(first, kManagedInSameDept);
+}

@@ -36,6 +36,9 @@ struct NestedStatements {
   // its tables do not change under it, so the answer holds
   QHash<QByteArray, sqlite3_value*> results;
   void keep(const Generated& g) {
+    // each run keeps its own again, so a session that has run many
+    // distinct deep statements starts afresh instead of growing all day
+    if (!g.nested.empty() && texts.size() > 1000) texts.clear();
     for (const auto& [key, text] : g.nested) texts.insert(key, text);
   }
   void newStatement();
