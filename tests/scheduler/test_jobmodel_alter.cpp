@@ -337,7 +337,7 @@ TEST(JobModelAlterJob, OnlyWhatChanged) {
   withEnd.sEdDate = QStringLiteral("SYSTIMESTAMP + 30");
   EXPECT_EQ(alterJob(withEnd, base), calls({SetAttributeNull(S, J, jaEND_DATE)}));
 
-  // Queue job whose agent alone changed: the whole specification again.
+  // Queue job whose agent alone changed: the whole queue event is set again.
   TJobInf q = base;
   q.wRunTimeType = rttQUE;
   q.sCond = QStringLiteral("tab.user_data.x = 1");

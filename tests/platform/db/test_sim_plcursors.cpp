@@ -159,7 +159,7 @@ TEST_F(PlCursors, StrongCursorMismatchIsACompileError) {
 }
 
 // The same check covers a package body's subprograms: the body is created
-// with errors (ORA-24344) and is INVALID while its specification stays
+// with errors (ORA-24344) and is INVALID while the package header stays
 // VALID and keeps describing the package's subprograms; USER_ERRORS names
 // the body and the lines of its own text (PL/SQL Language Reference, "Cursor
 // Variables": a strong cursor variable's query must match its return type).

@@ -838,7 +838,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
     sqlite3_finalize(st);
     return found;
   };
-  // whether the package's specification declares a function of that name
+  // whether the package header declares a function of that name
   auto packageFunction = [&](const pl::StoredInfo& si, const QString& f) {
     try {
       pl::Unit u;
@@ -848,7 +848,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       for (const pl::SubDecl* sd : it->subs)
         if (sd->function) return true;
     } catch (const pl::PlError&) {
-      // a specification that does not compile: the call reports the package invalid
+      // a package header that does not compile: the call reports the package invalid
       return true;
     }
     return false;
@@ -1001,7 +1001,7 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   if (!seq) return;
   run("UPDATE main.DBA_OBJECTS SET STATUS = 'INVALID' WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3", {owner, name, type});
   // an invalid unit is not described (as one created with errors); a
-  // package's subprograms are described by its specification, which stays
+  // package's subprograms are described by its header, which stays
   if (type != QLatin1String("PACKAGE BODY")) {
     run("DELETE FROM main.DBA_ARGUMENTS WHERE OBJECT_ID = (SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3)",
         {owner, name, type});

@@ -883,7 +883,7 @@ bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlEr
 bool Interp::checkStoredByName(const QString& owner, const QString& name, PlError& error, const QString& kind) {
   const StoredInfo si = host_.findStored(owner, name);
   if (si.found && si.type == QLatin1String("PACKAGE") && kind == QLatin1String("PACKAGE BODY")) {
-    // an error of the specification's own is not the body's: left to the call
+    // an error in the package header itself is not the body's: left to the call
     try {
       auto spec = std::make_unique<Unit>();
       spec->owner = si.owner;

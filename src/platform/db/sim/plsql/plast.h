@@ -218,7 +218,7 @@ struct Unit {
   QString bodySource;
   std::unique_ptr<Block> top;    // an anonymous block; a package: its header's and body's declarations
   std::unique_ptr<SubDecl> sub;  // a standalone subprogram
-  QSet<QString> specNames;       // a package: what its specification declares
+  QSet<QString> specNames;       // a package: what its header declares
   QString label() const { return owner.isEmpty() ? QString() : owner + u'.' + name; }
   std::vector<std::unique_ptr<Unit>> keep;   // units parsed inside (package bodies)
 };

@@ -10,7 +10,7 @@ namespace kx::db::sim::pl {
 std::unique_ptr<Unit> parseAnonymous(const QString& text);
 // A stored subprogram's source as the dictionary keeps it ("PROCEDURE P ...").
 std::unique_ptr<SubDecl> parseStoredSub(const QString& text);
-// A package specification, then its body (may be empty) into the same scope.
+// A package header, then its body (may be empty) into the same scope.
 void parsePackage(Unit& unit, const QString& spec, const QString& body);
 
 }  // namespace kx::db::sim::pl

@@ -626,7 +626,7 @@ class PlsqlDdl {
     return t;
   }
 
-  // The text a package's specification declares a type with, after IS, up to its ";".
+  // The text a package header declares a type with, after IS, up to its ";".
   static QString packageTypeText(const QString& source, const QString& type) {
     const QRegularExpression re(QStringLiteral("\\bTYPE\\s+\"?%1\"?\\s+IS\\s+").arg(QRegularExpression::escape(type)),
                                 QRegularExpression::CaseInsensitiveOption);
