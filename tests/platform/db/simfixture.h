@@ -22,6 +22,35 @@ inline void logonTo(Connection& c, const QString& db, const QString& user, const
 }
 
 // A private copy of the sample schema per test, so edits do not leak.
+// The ORA- code a statement fails with on a connection; 0 when it runs.
+inline int errorOn(Connection& c, const QString& sql) {
+  try {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  } catch (const EOCINativeException& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// A query's rows on a connection, each row's fields joined by "|", NULL
+// written as `nullText`.
+inline QStringList rowsOn(Connection& c, const QString& sql, const QString& nullText = QString()) {
+  Query q(&c);
+  q.setExpansion(false);
+  q.setSQL(sql);
+  q.open();
+  QStringList out;
+  for (; !q.eof(); q.next()) {
+    QStringList cols;
+    for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? nullText : q.field(i).asString());
+    out << cols.join(u'|');
+  }
+  return out;
+}
+
 class SampleDb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,28 +89,9 @@ class SampleDb : public ::testing::Test {
     q.execute();
   }
   // The ORA- code a statement fails with; 0 when it succeeds.
-  int errorOf(const QString& sql) {
-    try {
-      run(sql);
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
+  int errorOf(const QString& sql) { return errorOn(conn, sql); }
   // Each row's fields joined by "|", NULL written as `nullText`.
-  QStringList rows(const QString& sql, const QString& nullText = QString()) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList cols;
-      for (int i = 0; i < q.fieldCount(); ++i) cols << (q.field(i).isNull() ? nullText : q.field(i).asString());
-      out << cols.join(u'|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& sql, const QString& nullText = QString()) { return rowsOn(conn, sql, nullText); }
   // The rows a query answers (as rows() with NULL as "~") against Oracle's,
   // or, when error is set, the ORA- code Oracle raises instead; anyOrder
   // compares the rows as a set.

@@ -27,30 +27,8 @@ class AdminDb : public ::testing::Test {
     sim::Server::unregisterDatabase(name);
   }
   static int& counter() { static int n = 0; return n; }
-  int errorOf(const QString& sql) {
-    try {
-      Query q(&conn);
-      q.setExpansion(false);
-      q.setSQL(sql);
-      q.execute();
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList f;
-      for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QStringLiteral("(null)") : q.field(i).asString());
-      out << f.join(u'|');
-    }
-    return out;
-  }
+  int errorOf(const QString& sql) { return test::errorOn(conn, sql); }
+  QStringList rows(const QString& sql) { return test::rowsOn(conn, sql, QStringLiteral("(null)")); }
 
   std::shared_ptr<sim::Server> server;
   QString name;
@@ -478,15 +456,7 @@ TEST_F(AdminDb, FlashbackByNameAndItsErrors) {
   start();
   Connection scott;
   test::logonTo(scott, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
-  auto one = [&](const QString& sql) {
-    Query q(&scott);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList f;
-    for (int i = 0; !q.eof() && i < q.fieldCount(); ++i) f << q.field(i).asString();
-    return f.join(u'|');
-  };
+  auto one = [&](const QString& sql) { return test::rowsOn(scott, sql).value(0); };
   const struct {
     const char* sql;
     const char* expect;

@@ -705,17 +705,7 @@ TEST_F(PlCallWork, ARevokedPrivilegeStopsTheStatementNextTime) {
   const QString block = QStringLiteral(
       "BEGIN\n  FOR i IN 1..3 LOOP\n    EXECUTE IMMEDIATE 'INSERT INTO SCOTT.DEPT (DEPTNO, LOC) VALUES (:1, ''HR'')' USING 60 + i;\n"
       "    INSERT INTO SCOTT.DEPT (DEPTNO, LOC) VALUES (70 + i, 'HR');\n  END LOOP;\nEND;");
-  auto runAsHr = [&](const QString& sql) {
-    try {
-      Query q(&hr);
-      q.setExpansion(false);
-      q.setSQL(sql);
-      q.execute();
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  };
+  auto runAsHr = [&](const QString& sql) { return errorOn(hr, sql); };
   EXPECT_EQ(runAsHr(block), 0);
   EXPECT_EQ(runAsHr(QStringLiteral("ROLLBACK")), 0);
   run(QStringLiteral("REVOKE INSERT ON DEPT FROM HR"));

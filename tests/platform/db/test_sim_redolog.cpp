@@ -36,19 +36,7 @@ class RedoLogDb : public ::testing::Test {
     }
     return QStringLiteral("ok");
   }
-  QStringList rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList f;
-      for (int i = 0; i < q.fieldCount(); ++i) f << (q.field(i).isNull() ? QStringLiteral("(null)") : q.field(i).asString());
-      out << f.join(u'|');
-    }
-    return out;
-  }
+  QStringList rows(const QString& sql) { return test::rowsOn(conn, sql, QStringLiteral("(null)")); }
   std::shared_ptr<sim::Server> server;
   QString name;
   Connection conn;
