@@ -11,17 +11,7 @@ namespace {
 
 class InsertSelect : public SampleDb {
  protected:
-  int oraOf(const QString& sql) {
-    try {
-      Query q(&conn);
-      q.setExpansion(false);
-      q.setSQL(sql);
-      q.execute();
-    } catch (const EOCINativeException& e) {
-      return e.code();
-    }
-    return 0;
-  }
+  int oraOf(const QString& sql) { return errorOf(sql); }
 };
 
 }  // namespace

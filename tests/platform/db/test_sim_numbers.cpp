@@ -32,17 +32,7 @@ class Numbers : public SampleDb {
     server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE VIEW"));
   }
   QString rows(const QString& sql) {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-      QStringList cols;
-      for (int i = 0; i < q.fieldCount(); ++i) cols << q.field(i).asString();
-      out << cols.join(u'|');
-    }
-    return out.join(u',');
+    return test::rowsOn(conn, sql).join(u',');
   }
   void check(const std::vector<NumberCase>& cases) {
     for (const NumberCase& c : cases) {

@@ -660,17 +660,7 @@ TEST(SimSql92Security, BeforeTwelveTwoUpdateNeedsNoSelect) {
     st.version = QString::fromLatin1(c.version);
     auto s = sim::makeSampleServer(st);
     sim::Server::registerDatabase(QStringLiteral("SQL92"), s);
-    auto run = [](Connection& conn, const QString& sql) {
-      try {
-        Query q(&conn);
-        q.setExpansion(false);
-        q.setSQL(sql);
-        q.execute();
-      } catch (const EOCINativeException& e) {
-        return e.code();
-      }
-      return 0;
-    };
+    auto run = [](Connection& conn, const QString& sql) { return test::errorOn(conn, sql); };
     Connection scott, hr;
     test::logonTo(scott, QStringLiteral("SQL92"), QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
     test::logonTo(hr, QStringLiteral("SQL92"), QStringLiteral("HR"), QStringLiteral("HR"));
