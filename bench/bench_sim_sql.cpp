@@ -244,6 +244,20 @@ void BM_ObjectList_Layer(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectList_Layer)->Unit(benchmark::kMillisecond);
 
+// The same query as a text the session has not run before (each run's text
+// differs by a comment): checked, translated and prepared every time, as a
+// hard parse is on the server. BM_ObjectList_Layer runs one text again and
+// again, so it reuses the session's kept statement.
+void BM_ObjectList_LayerNewText(benchmark::State& state) {
+  conn();
+  objectFloor();
+  int n = 0;
+  report(state, timedLoop(state, "BM_ObjectList_LayerNewText", [&] {
+    benchmark::DoNotOptimize(runLayer(QString::fromLatin1(kObjects) + QStringLiteral(" /* %1 */").arg(++n)));
+  }), kObjects);
+}
+BENCHMARK(BM_ObjectList_LayerNewText)->Unit(benchmark::kMillisecond);
+
 void BM_ObjectList_Direct(benchmark::State& state) {
   conn();
   objectFloor();

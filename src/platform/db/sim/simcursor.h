@@ -4,6 +4,7 @@
 #include "platform/db/driver.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
+#include "platform/db/sim/cursorcache.h"
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
@@ -172,6 +173,19 @@ class SimCursor : public drv::Cursor {
   QString borrowedKey_;
   bool borrowed_ = false;
   quint64 borrowedGen_ = 0;
+  // stmt_ is one of the session's kept queries (cursorcache.h), given back under keptKey_
+  bool kept_ = false;
+  QString keptKey_;
+  quint64 keptGen_ = 0;
+  // The session's kept query for this statement and its binds, or null; key
+  // is left empty when the statement is not one to keep.
+  CursorCache::Entry* keptQuery(const stmt::Classified& cls, const std::vector<drv::BindValue>& binds, QString& key,
+                                CursorCache::Basis& basis);
+  void takeKept(CursorCache::Entry& e, const QString& key, Translated& tr);
+  void keepQuery(const QString& key, const CursorCache::Basis& basis, const QString& text, const Translated& tr);
+  // the columns of a kept query as described at its first run
+  bool describeKept();
+  void keepDescription();
   void dropStmt();
   bool pending_ = false;   // a stepped row waits
   bool done_ = true;
@@ -257,6 +271,7 @@ class SimSession : public drv::Session {
     d->locks.waits.erase(fns_.ctx.sid);
     store_.reset();
     forgetPrepared();
+    cursors_.clear();
     for (sqlite3_stmt* m : marks_) sqlite3_finalize(m);
     sqlite3_close_v2(conn_);   // cursors still open keep it until they finish
     try {
@@ -491,6 +506,23 @@ class SimSession : public drv::Session {
   }
   quint64 frontEpoch_ = 0;
   QString frontSchema_;
+  CursorCache cursors_;   // the session's queries kept parsed and prepared
+  // What a statement's text alone decides (its kind, V$SESSION.COMMAND), by text.
+  struct TextFacts {
+    stmt::Classified cls;
+    int command = 0;
+  };
+  QHash<QString, TextFacts> textFacts_;
+  const TextFacts& factsOf(const QString& sql) {
+    auto it = textFacts_.constFind(sql);
+    if (it == textFacts_.constEnd()) {
+      if (textFacts_.size() >= 256) textFacts_.clear();
+      it = textFacts_.insert(sql, TextFacts{stmt::classifyStatement(sql), instance::commandType(sql)});
+    }
+    return *it;
+  }
+  stmt::Classified classified(const QString& sql) { return factsOf(sql).cls; }
+  int commandOf(const QString& sql) { return factsOf(sql).command; }
   bool batchOpen_ = false;   // the connection's open SQLite transaction is the PL/SQL call's
   sqlite3_stmt* marks_[3] = {nullptr, nullptr, nullptr};
 

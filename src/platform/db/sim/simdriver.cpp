@@ -573,7 +573,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     ++live.stats.userCalls;
     ++live.stats.executes;
     ++live.stats.parses;
-    live.command = instance::commandType(sql_);
+    live.command = s_->commandOf(sql_);
     live.sqlText = sql_;
     instance::statementRun(d, live, sql_, s_->ctx().userId, s_->ctx().schema);
   }
@@ -590,7 +590,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     if (!quiet_) checkBindNames(sql_, binds);
     // a DML statement the PL/SQL call prepared before is known already
     const auto prior = s_->recursive_ > 0 ? s_->prepared_.constFind(sql_) : s_->prepared_.constEnd();
-    const stmt::Classified cls = prior != s_->prepared_.constEnd() ? prior->cls : stmt::classifyStatement(sql_);
+    const stmt::Classified cls = prior != s_->prepared_.constEnd() ? prior->cls : s_->classified(sql_);
     // a scripted answer comes first
     if (const Server::Impl::Script* sc = d->matchScript(sql_)) {
       if (LoggedStatement* e = entry()) e->scripted = true;
@@ -654,7 +654,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
     }
     // anything but a query or DML ends the PL/SQL call's shared store transaction first
-    if (cls.verb != stmt::Verb::Select && cls.verb != stmt::Verb::Dml) s_->flushBatch();
+    if (cls.verb != stmt::Verb::Select && cls.verb != stmt::Verb::Dml) {
+      s_->flushBatch();
+      s_->cursors_.clear();   // it may change what the session's kept queries were decided under
+    }
     if (cls.verb == stmt::Verb::Plsql) {
       // blocks made only of calls to the built-in packages (the scheduler's)
       // run on their own; everything else goes to the interpreter
@@ -750,9 +753,15 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     QString text = sql_;
     QString returningBind;
     stmt::ForUpdate forUpdate;
+    // a query the session ran before, as it was checked, translated and prepared then
+    QString cacheKey;
+    CursorCache::Basis cacheBasis;
+    CursorCache::Entry* hit = keptQuery(cls, binds, cacheKey, cacheBasis);
     if (cached) {
       text = known.text;
       returningBind = known.returningBind;
+    } else if (hit) {
+      text = hit->text;
     } else if (cls.verb == stmt::Verb::Dml) {
       static const QRegularExpression ret(QStringLiteral("\\s+RETURNING\\s+ROWID\\s+INTO\\s+:(\\w+)\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
       const auto m = ret.match(text);
@@ -765,7 +774,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       if (forUpdate.errorCode) ora(forUpdate.errorCode, forUpdate.errorText, forUpdate.errorPos, sql_);
       if (forUpdate.present) text = forUpdate.body;
     }
-    if (!cached) {
+    if (!cached && !hit) {
       text = qualifiedCalls(text);
       text = instance::rdsFileCalls(d, s_->ctx().user, text, binds, sql_);
     }
@@ -846,6 +855,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       borrowed_ = true;
       borrowedKey_ = sql_;
       borrowedGen_ = s_->preparedGen_;
+    } else if (hit) {
+      takeKept(*hit, cacheKey, tr);
     } else {
     // Oracle's checks before anything runs: names, types, grouping, limits
     sql::FrontResult front;
@@ -926,14 +937,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       break;
     }
     // rows other transactions changed are read as they were committed
-    {
-      const QString consistent = s_->store().readConsistent(tr.sql, cls.verb == stmt::Verb::Dml);
-      if (consistent != tr.sql) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        const QByteArray c = consistent.toUtf8();
-        if (sqlite3_prepare_v2(db, c.constData(), c.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
-      }
+    const QString consistent = s_->store().readConsistent(tr.sql, cls.verb == stmt::Verb::Dml);
+    if (consistent == tr.sql && !cacheKey.isEmpty() && !forUpdate.present && unmapped == tr.sql && (!front.generated || front.gen.nested.empty()))
+      keepQuery(cacheKey, cacheBasis, text, tr);
+    if (consistent != tr.sql) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      const QByteArray c = consistent.toUtf8();
+      if (sqlite3_prepare_v2(db, c.constData(), c.size(), &stmt_, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
     }
     target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
     // kept for the call's next run of the same text, unless it reads live views or session copies
@@ -1133,6 +1144,11 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
 // A statement lent by the session goes back to it, reset, while what it was
 // checked against still holds; any other is finalized.
 void SimCursor::dropStmt() {
+  if (stmt_ && kept_) {
+    s_->cursors_.giveBack(keptKey_, keptGen_, stmt_);
+    stmt_ = nullptr;
+  }
+  kept_ = false;
   if (stmt_ && borrowed_ && borrowedGen_ == s_->preparedGen_ && !s_->prepared_.contains(borrowedKey_) && s_->prepared_.size() < 200) {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -1148,6 +1164,8 @@ void SimCursor::dropStmt() {
 
 
 void SimCursor::describe() {
+  if (describeKept()) return;
+  bool byValue = false;   // a column typed by its first value: not kept
   const int n = sqlite3_column_count(stmt_);
   cols_.clear();
   conv_.clear();
@@ -1176,6 +1194,7 @@ void SimCursor::describe() {
     } else {
       // an expression: its first value tells the type; dates are stored as
       // "YYYY-MM-DD HH:MI:SS" text
+      byValue = true;
       const int t = pending_ ? sqlite3_column_type(stmt_, i) : SQLITE_NULL;
       bool isDate = false;
       if (t == SQLITE_TEXT && sqlite3_column_bytes(stmt_, i) == 19) {
@@ -1213,6 +1232,7 @@ void SimCursor::describe() {
     conv_.push_back(cv);
     rowidObjects_.push_back(cv == cRowId && tab && dbn ? sql::dataObjectOf(s_->conn(), QString::fromUtf8(dbn), QString::fromUtf8(tab)) : 0);
   }
+  if (!byValue) keepDescription();
 }
 
 namespace {

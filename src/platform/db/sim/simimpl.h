@@ -120,6 +120,7 @@ struct Server::Impl {
   std::map<QString, sqlite3_stmt*> hasTableStmts;
   const Script* matchScript(const QString& sql);
   void addLog(LoggedStatement l);
+  QHash<QString, QString> maskedTexts;   // statements as the log shows them, by their text
   void reopen();
   void findExactNumbers();         // reopen(): whether a stored NUMBER holds an exact form
 };

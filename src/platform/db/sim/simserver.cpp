@@ -415,12 +415,22 @@ bool Server::Impl::nextval(const QString& owner, const QString& name, qint64& ou
 void Server::Impl::addLog(LoggedStatement l) {
   // a password bound to a call (password => :pw) is as secret as one written in it
   static const QRegularExpression boundPassword(QStringLiteral("\\bPASSWORD\\s*=>\\s*:(\\w+)"), QRegularExpression::CaseInsensitiveOption);
-  for (auto it = boundPassword.globalMatch(l.sql); it.hasNext();) {
-    const QString name = it.next().captured(1);
-    for (auto& b : l.binds)
-      if (b.first.compare(name, Qt::CaseInsensitive) == 0) b.second = QStringLiteral("********");
+  if (!l.binds.empty() && l.sql.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive))
+    for (auto it = boundPassword.globalMatch(l.sql); it.hasNext();) {
+      const QString name = it.next().captured(1);
+      for (auto& b : l.binds)
+        if (b.first.compare(name, Qt::CaseInsensitive) == 0) b.second = QStringLiteral("********");
+    }
+  // the same statements come again and again: their masked text is kept
+  const auto masked = maskedTexts.constFind(l.sql);
+  if (masked != maskedTexts.constEnd()) {
+    l.sql = *masked;
+  } else {
+    if (maskedTexts.size() >= 256) maskedTexts.clear();
+    const QString m = maskPasswords(l.sql);
+    maskedTexts.insert(l.sql, m);
+    l.sql = m;
   }
-  l.sql = maskPasswords(l.sql);
   log.push_back(std::move(l));
   logIds.push_back(nextLogId++);
   const size_t limit = size_t(std::max(1, settings.statementLogLimit));

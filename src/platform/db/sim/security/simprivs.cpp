@@ -207,6 +207,25 @@ QString privArgText(sqlite3_value* v) {
   return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v)) : QString();
 }
 
+// The name is these UTF-8 bytes, compared without making a string (names are
+// nearly always ASCII).
+bool privSameName(const QString& name, const char* o, int on) {
+  bool ascii = true;
+  if (name.size() == on) {
+    const QChar* p = name.constData();
+    for (int i = 0; i < on; ++i) {
+      const auto b = static_cast<unsigned char>(o[i]);
+      if (b >= 0x80) { ascii = false; break; }
+      if (p[i].unicode() != b) return false;
+    }
+    if (ascii) return true;
+  } else {
+    for (int i = 0; i < on && ascii; ++i) ascii = static_cast<unsigned char>(o[i]) < 0x80;
+    if (ascii) return false;   // ASCII bytes of another length: another name
+  }
+  return name.toUtf8() == QByteArray::fromRawData(o, on);
+}
+
 // kx_sees(owner, object [, type]): the row shows in the session's ALL_ views.
 void privFnSees(sqlite3_context* c, int n, sqlite3_value** v) {
   Server::Impl::FnData* f = privFnData(c);
@@ -214,8 +233,8 @@ void privFnSees(sqlite3_context* c, int n, sqlite3_value** v) {
   if (!o) { sqlite3_result_int(c, 0); return; }
   const int on = sqlite3_value_bytes(v[0]);
   // called for every row of an ALL_ view: the usual answers without a string made
-  const QByteArray me = f->ctx.user.toUtf8();
-  if (me == "SYS" || (me.size() == on && memcmp(me.constData(), o, size_t(on)) == 0) || (on == 6 && memcmp(o, "PUBLIC", 6) == 0)) {
+  const QString& me = f->ctx.user;
+  if (me == QLatin1String("SYS") || privSameName(me, o, on) || (on == 6 && memcmp(o, "PUBLIC", 6) == 0)) {
     sqlite3_result_int(c, 1);
     return;
   }
