@@ -210,6 +210,34 @@ TEST_F(KeptCursors, BindsOfDifferentValues) {
     }
 }
 
+// The same text with a text bind and with a date bind: the text is
+// converted by NLS_DATE_FORMAT (SQL Language Reference, Implicit Data
+// Conversion: text compared with a DATE becomes a DATE), the date compared
+// as it is; three of the classic EMP rows were hired after 1 January 1982.
+TEST_F(KeptCursors, TextAndDateBindsOfTheSameText) {
+  struct Case {
+    QVariant value;
+    const char* count;
+  };
+  const Case cases[] = {
+      {QStringLiteral("01-JAN-82"), "3"},
+      {QDateTime(QDate(1982, 1, 1), QTime(0, 0)), "3"},
+      {QStringLiteral("01-JAN-81"), "13"},
+      {QDateTime(QDate(1981, 1, 1), QTime(0, 0)), "13"},
+      {QStringLiteral("01-JAN-82"), "3"},
+  };
+  Connection& c = as(QStringLiteral("SCOTT"));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value.toString().toStdString());
+    Query q(&c);
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE HIREDATE > :D"));
+    if (k.value.typeId() == QMetaType::QDateTime) q.paramByName(QStringLiteral("D")).setAsDateTime(k.value.toDateTime());
+    else q.paramByName(QStringLiteral("D")).setAsString(k.value.toString());
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QString::fromLatin1(k.count));
+  }
+}
+
 // Two open queries of one session with the same text each read all their
 // rows; a query closed early leaves nothing behind for the next.
 TEST_F(KeptCursors, TwoOpenQueriesOfTheSameText) {
