@@ -238,6 +238,25 @@ TEST_F(KeptCursors, TextAndDateBindsOfTheSameText) {
   }
 }
 
+// What a run counts starts afresh each run of the kept statement: NEXTVAL
+// gives the next number each time it is run (SQL Language Reference,
+// Sequence Pseudocolumns; CREATE SEQUENCE starts at 1 and increments by 1
+// by default), ROWNUM numbers each run's rows from 1 (ROWNUM Pseudocolumn).
+TEST_F(KeptCursors, EachRunCountsAfresh) {
+  steps({
+      {"SCOTT", "CREATE SEQUENCE KC_SEQ", {}},
+      {"SCOTT", "SELECT KC_SEQ.NEXTVAL FROM DUAL", {"1"}},
+      {"SCOTT", "SELECT KC_SEQ.NEXTVAL FROM DUAL", {"2"}},
+      {"SCOTT", "SELECT KC_SEQ.NEXTVAL FROM DUAL", {"3"}},
+      {"SCOTT", "SELECT KC_SEQ.CURRVAL FROM DUAL", {"3"}},
+      // the ORDER BY in a subquery, ROWNUM above it (ROWNUM Pseudocolumn)
+      {"SCOTT", "SELECT DNAME FROM (SELECT DNAME FROM DEPT ORDER BY DEPTNO) WHERE ROWNUM <= 2", {"ACCOUNTING", "RESEARCH"}},
+      {"SCOTT", "SELECT DNAME FROM (SELECT DNAME FROM DEPT ORDER BY DEPTNO) WHERE ROWNUM <= 2", {"ACCOUNTING", "RESEARCH"}},
+      {"SCOTT", "SELECT ROWNUM, DNAME FROM (SELECT DNAME FROM DEPT ORDER BY DEPTNO)", {"1|ACCOUNTING", "2|RESEARCH", "3|SALES", "4|OPERATIONS"}},
+      {"SCOTT", "SELECT ROWNUM, DNAME FROM (SELECT DNAME FROM DEPT ORDER BY DEPTNO)", {"1|ACCOUNTING", "2|RESEARCH", "3|SALES", "4|OPERATIONS"}},
+  });
+}
+
 // Two open queries of one session with the same text each read all their
 // rows; a query closed early leaves nothing behind for the next.
 TEST_F(KeptCursors, TwoOpenQueriesOfTheSameText) {
