@@ -46,19 +46,6 @@ const unsigned char* textBytes(sqlite3_value* v, int& n) {
   return p ? p : reinterpret_cast<const unsigned char*>("");
 }
 
-// An argument passed on as the result. Text is copied into the result's own
-// buffer, which the statement keeps from row to row; sqlite3_result_value
-// would free it and allocate another for every row.
-void resultSame(sqlite3_context* c, sqlite3_value* v) {
-  if (sqlite3_value_type(v) != SQLITE_TEXT) {
-    sqlite3_result_value(c, v);
-    return;
-  }
-  int n = 0;
-  const unsigned char* p = textBytes(v, n);
-  sqlite3_result_text(c, reinterpret_cast<const char*>(p), n, SQLITE_TRANSIENT);
-}
-
 // Two texts compared on their bytes where that gives what comparing them as
 // UTF-16 gives: the first difference (or the end of the shorter) falls after
 // an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
@@ -99,7 +86,7 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   for (int i = 0; i < n; ++i)
     if (!isNull(v[i])) only = i, ++given;
   if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
-    resultSame(c, v[only]);
+    sqlite3_result_value(c, v[only]);
     return;
   }
   QByteArray out;
@@ -112,17 +99,17 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
 }
 
-void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultSame(c, isNull(v[0]) ? v[1] : v[0]); }
-void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultSame(c, isNull(v[0]) ? v[2] : v[1]); }
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[1] : v[0]); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[2] : v[1]); }
 
 void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
   if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
   int i = 1;
   for (; i + 1 < n; i += 2) {
     const bool match = (isNull(v[0]) && isNull(v[i])) || (!isNull(v[0]) && !isNull(v[i]) && cmp(v[0], v[i]) == 0);
-    if (match) { resultSame(c, v[i + 1]); return; }
+    if (match) { sqlite3_result_value(c, v[i + 1]); return; }
   }
-  if (i < n) resultSame(c, v[i]);
+  if (i < n) sqlite3_result_value(c, v[i]);
   else sqlite3_result_null(c);
 }
 
@@ -133,7 +120,7 @@ void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
     const int r = cmp(v[i], v[best]);
     if (greatest ? r > 0 : r < 0) best = i;
   }
-  resultSame(c, v[best]);
+  sqlite3_result_value(c, v[best]);
 }
 void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
 void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
