@@ -99,7 +99,8 @@ class CursorCache {
   quint64 generation() const { return gen_; }
   int size() const { return int(map_.size()); }
 
-  static constexpr int kMaxEntries = 128;
+  // as many as Oracle's default SESSION_CACHED_CURSORS
+  static constexpr int kMaxEntries = 50;
 
  private:
   void evictOldest() {
