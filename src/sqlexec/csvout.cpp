@@ -359,8 +359,11 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
       w = pending.room(2 * u.size() + kCellExtra + need);
       w = putText(w, i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
     }
-    std::memcpy(w, eol, eolLen);
-    pending.setEnd(w + eolLen);
+    // the line end stored byte by byte: a copy of a length known only at
+    // run time is a library call
+    if (eolLen == 2) *w++ = '\r';
+    *w++ = '\n';
+    pending.setEnd(w);
     if (pending.size() >= kBlock) flush();
   };
   // Two rows' cells: the next row is decoded before this one is written.
