@@ -322,8 +322,9 @@ int main(int argc, char** argv) {
                 rows, w->second.ms, w->second.bytes == fl->second.bytes ? "" : ", SIZES DIFFER", fl->second.ms,
                 fl->second.ms > 0 ? w->second.ms / fl->second.ms : 0.0);
     if (const auto fr = f.find(std::string("floorrows/") + rows); fr != f.end() && fr->second.ms > 0)
-      std::printf("  (to explain it: the floor also reading the stored rows %.0f ms CPU; the writer is %.2fx that)\n",
-                  fr->second.ms, w->second.ms / fr->second.ms);
+      std::printf("  (to explain it, not a yardstick: the floor's loop also reading the stored rows, each row's cells\n"
+                  "   decoded before its bytes are made, %.0f ms CPU)\n",
+                  fr->second.ms);
     const Spent& a = w->second.spent;
     const Spent& b = fl->second.spent;
     std::printf("  writer: user %.0f ms, kernel %.0f ms, %ld page faults; floor: user %.0f ms, kernel %.0f ms, %ld page faults\n",
