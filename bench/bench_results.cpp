@@ -2,7 +2,9 @@
 // .xlsx workbook, written from a fully fetched result. Prints the time and
 // the memory the output adds on top of the fetched rows (sampled while it
 // runs), which must not grow with the row count. The floor of the CSV is a
-// plain loop writing the same bytes; the summary prints the writer against it.
+// plain loop writing the same bytes; the summary prints the writer against it,
+// and beside it the same loop also reading the stored rows, which the writer
+// must and the floor does not.
 //
 // Instruction counts: run under
 //   valgrind --tool=callgrind --instr-atstart=no bench_results --benchmark_filter='Csv.*/100000$'
@@ -23,6 +25,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -167,6 +170,25 @@ void BM_CsvOutput(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvOutput)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The floor's bytes of row i at buf + n, a buffer of kFloorBuf bytes with
+// at least 512 left; returns the new length.
+constexpr size_t kFloorBuf = size_t(1) << 20;
+[[gnu::always_inline]] inline size_t FloorRow(char* buf, size_t n, long long i) {
+  n = size_t(std::to_chars(buf + n, buf + kFloorBuf, i).ptr - buf);
+  buf[n++] = ',';
+  n = size_t(std::to_chars(buf + n, buf + kFloorBuf, i * 7).ptr - buf);
+  for (int c = 3; c <= kCols; ++c) {
+    buf[n++] = ',';
+    buf[n++] = 'v';
+    n = size_t(std::to_chars(buf + n, buf + kFloorBuf, c).ptr - buf);
+    buf[n++] = '_';
+    n = size_t(std::to_chars(buf + n, buf + kFloorBuf, i).ptr - buf);
+  }
+  buf[n++] = '\r';
+  buf[n++] = '\n';
+  return n;
+}
+
 // The floor: the same bytes made by a plain loop into one buffer and written
 // to a file in the same folder.
 void BM_CsvFloor(benchmark::State& state) {
@@ -185,7 +207,7 @@ void BM_CsvFloor(benchmark::State& state) {
       state.SkipWithError("cannot write");
       return;
     }
-    static char buf[1 << 20];
+    static char buf[kFloorBuf];
     size_t n = 0;
     for (int c = 1; c <= kCols; ++c) n += size_t(std::snprintf(buf + n, 16, c > 1 ? ",\"C%d\"" : "\"C%d\"", c));
     buf[n++] = '\r';
@@ -195,18 +217,7 @@ void BM_CsvFloor(benchmark::State& state) {
         std::fwrite(buf, 1, n, f);
         n = 0;
       }
-      n = size_t(std::to_chars(buf + n, buf + sizeof buf, i).ptr - buf);
-      buf[n++] = ',';
-      n = size_t(std::to_chars(buf + n, buf + sizeof buf, i * 7).ptr - buf);
-      for (int c = 3; c <= kCols; ++c) {
-        buf[n++] = ',';
-        buf[n++] = 'v';
-        n = size_t(std::to_chars(buf + n, buf + sizeof buf, c).ptr - buf);
-        buf[n++] = '_';
-        n = size_t(std::to_chars(buf + n, buf + sizeof buf, i).ptr - buf);
-      }
-      buf[n++] = '\r';
-      buf[n++] = '\n';
+      n = FloorRow(buf, n, i);
     }
     std::fwrite(buf, 1, n, f);
     std::fclose(f);
@@ -221,6 +232,54 @@ void BM_CsvFloor(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CsvFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Not the yardstick, only to explain it: the floor's loop that also reads
+// every stored row's cells from memory in order (as the writer must; the
+// floor makes its bytes from registers), summing their lengths.
+void BM_CsvFloorReadingRows(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  auto q = source(rows).open();
+  q->first();
+  const kx::db::RowStore* store = q->browseStore();
+  if (!store || store->rowCount() != rows) {
+    state.SkipWithError("no stored rows");
+    return;
+  }
+  std::vector<kx::db::RowStore::Cell> cells(size_t(store->columnCount()));
+  QTemporaryDir dir;
+  const QByteArray path = dir.filePath(QStringLiteral("floor_rows.csv")).toLocal8Bit();
+  double ms = 0;
+  uint64_t read = 0;
+  for (auto _ : state) {
+    const double t0 = cpuMs();
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (!f) {
+      state.SkipWithError("cannot write");
+      return;
+    }
+    static char buf[kFloorBuf];
+    size_t n = 0;
+    for (int c = 1; c <= kCols; ++c) n += size_t(std::snprintf(buf + n, 16, c > 1 ? ",\"C%d\"" : "\"C%d\"", c));
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+    for (long long i = 1; i <= rows; ++i) {
+      store->decode(int(i - 1), cells.data());
+      for (const auto& c : cells) read += c.len + uint8_t(c.data[0]);
+      if (n > sizeof buf - 512) {
+        std::fwrite(buf, 1, n, f);
+        n = 0;
+      }
+      n = FloorRow(buf, n, i);
+    }
+    std::fwrite(buf, 1, n, f);
+    std::fclose(f);
+    ms += cpuMs() - t0;
+  }
+  benchmark::DoNotOptimize(read);
+  figures()["floorrows/" + std::to_string(rows)] = {ms / double(state.iterations()), 0, {}};
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CsvFloorReadingRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_XlsxOutput(benchmark::State& state) {
   const int rows = int(state.range(0));
@@ -262,6 +321,10 @@ int main(int argc, char** argv) {
     std::printf("CSV of %s rows: writer %.0f ms CPU, floor (a plain loop, same bytes%s) %.0f ms CPU: %.2fx the floor\n",
                 rows, w->second.ms, w->second.bytes == fl->second.bytes ? "" : ", SIZES DIFFER", fl->second.ms,
                 fl->second.ms > 0 ? w->second.ms / fl->second.ms : 0.0);
+    if (const auto fr = f.find(std::string("floorrows/") + rows); fr != f.end() && fr->second.ms > 0)
+      std::printf("  (to explain it, not a yardstick: the floor's loop also reading the stored rows, each row's cells\n"
+                  "   decoded before its bytes are made, %.0f ms CPU)\n",
+                  fr->second.ms);
     const Spent& a = w->second.spent;
     const Spent& b = fl->second.spent;
     std::printf("  writer: user %.0f ms, kernel %.0f ms, %ld page faults; floor: user %.0f ms, kernel %.0f ms, %ld page faults\n",

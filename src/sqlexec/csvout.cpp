@@ -193,11 +193,12 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   const size_t eolLen = s.LineBreak == 0 ? 2 : 1;
   // One buffer of UTF-8 reused for the whole file: cells go into it straight
   // from the fetched rows; other encodings are converted a block at a time.
-  // A block well inside the core's own cache beside the rows being read,
-  // and with its headroom below the allocator's threshold for fresh mapped
-  // pages (128 KiB): a megabyte block cost 250 page faults a file and was
-  // evicted before the write copied it out. A longer row grows the buffer.
-  constexpr size_t kBlock = size_t(96) << 10;
+  // Half a megabyte a write: each write call pays a system call's fixed
+  // price, and a fifth of the calls (against 96 KiB blocks) took about a
+  // third off the writes' kernel time. The block still fits a current
+  // core's second-level cache beside the rows being read, so the write
+  // copies it out from there. A longer row grows it.
+  constexpr size_t kBlock = size_t(512) << 10;
   CsvBuffer pending(kBlock + (16 << 10));
   auto flush = [&] {
     if (pending.size() == 0) return;
@@ -237,8 +238,11 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
         direct[size_t(i)] = 1;
     }
   }
+  // The store's columns, and how often one column is chosen at most.
+  const int storeCols = q.fieldCount();
+  size_t repeat = 1;
+  for (size_t i = 0; i < count; ++i) repeat = std::max(repeat, size_t(std::count(at.begin(), at.end(), at[i])));
   const bool quoteNeeded = s.Quotation == 2;
-  // One cell's text: quoted by the rule, or when it needs it under rule 2.
   // One cell's text at w: quoted by the rule, or when it needs it under rule 2.
   auto putText = [&](char* w, int i, const char* p, size_t len, bool needs) -> char* {
     if (quoteAll[size_t(i)] || (quoteNeeded && needs)) return CsvQuoted(w, p, len);
@@ -248,103 +252,170 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
   // A cell's bytes at most: twice its stored bytes (each doubled in
   // quotes), or an integer's digits, with two quotes and a comma.
   constexpr size_t kCellExtra = 27;
+  // One record's line from its stored cells (null when the query is not
+  // browsing): the cells straight into the buffer (text that is well-formed
+  // UTF-8, decimal digits, integers and dates), anything else through its
+  // field's text with the query moved to the record. Room for the whole
+  // row is asked for once.
+  int current = 0;
+  auto putRow = [&](const db::RowStore::Cell* cells, int rec) {
+    size_t need = eolLen + count * kCellExtra;
+    if (cells) {
+      // the row's stored bytes bound its cells' (a column chosen twice
+      // counts twice)
+      const db::RowStore::Cell& end = cells[storeCols - 1];
+      need += 2 * repeat * size_t(end.data + end.len - cells[0].data);
+    }
+    char* w = pending.room(need);
+    // the column tables in locals: the bytes stored through w could alias
+    // anything reached through the captures, which would be read afresh
+    // after every store
+    const int* const atOf = at.data();
+    const char* const directOf = direct.data();
+    const char* const quoteAllOf = quoteAll.data();
+    const int fieldCount = n;
+    for (int i = 0; i < fieldCount; ++i) {
+      if (i > 0) *w++ = ',';
+      if (cells && directOf[i]) {
+        const db::RowStore::Cell& c = cells[atOf[i]];
+        switch (c.kind) {
+          case db::RowStore::kNull:
+            // an empty value is never quoted under rule 2
+            if (quoteAllOf[i]) {
+              *w++ = '"';
+              *w++ = '"';
+            }
+            continue;
+          case db::RowStore::kText:
+          case db::RowStore::kDecimal:
+            // short plain text or digits: copied as they are (in quotes
+            // when the rule quotes every value of the column)
+            if (quoteAllOf[i]) {
+              if (c.len > 0 && CsvShortPlain(w + 1, c.data, c.len)) {
+                *w = '"';
+                w[c.len + 1] = '"';
+                w += c.len + 2;
+                continue;
+              }
+            } else if (CsvShortPlain(w, c.data, c.len)) {
+              w += c.len;
+              continue;
+            }
+            if (c.kind == db::RowStore::kDecimal) {
+              // a number's digits, sign and point never need quotes
+              uint8_t seen = 0;
+              for (uint32_t k = 0; k < c.len; ++k) seen |= uchar(c.data[k]);
+              if (seen < 0x80) {
+                w = putText(w, i, c.data, c.len, false);
+                continue;
+              }
+              break;
+            }
+            if (const uint8_t seen = CsvClassesOf(c.data, c.len); !(seen & kHighByte)) {
+              w = putText(w, i, c.data, c.len, seen & kQuoteByte);
+              continue;
+            } else if (db::WellFormedUtf8(c.data, c.len)) {
+              w = putText(w, i, c.data, c.len, (seen & kQuoteByte) || HasIdeographicSpace(c.data, c.len));
+              continue;
+            }
+            break;
+          case db::RowStore::kDateTime: {
+            // the grid's text of a date made here from its parts: a blank
+            // before the time asks for quotes under rule 2
+            const db::DateParts d = c.dateParts();
+            if (d.year < 1 || d.year > 9999) break;
+            const bool time = d.hasTime();
+            const bool quote = quoteAllOf[i] || (quoteNeeded && time);
+            if (quote) *w++ = '"';
+            w = CsvDateText(w, d, time);
+            if (quote) *w++ = '"';
+            continue;
+          }
+          case db::RowStore::kInt: {
+            const bool quote = quoteAllOf[i];
+            if (quote) *w++ = '"';
+            w = std::to_chars(w, w + 24, c.toInt()).ptr;
+            if (quote) *w++ = '"';
+            continue;
+          }
+          default:
+            break;
+        }
+      }
+      // anything else through its cell text, whose length is known only now
+      pending.setEnd(w);
+      if (current != rec) {
+        q.setRecNo(rec);
+        current = rec;
+      }
+      db::Field& f = *cols[size_t(i)];
+      std::string u;
+      if (!directOf[i] || !f.appendUtf8(u)) {
+        const QByteArray t = ResultCellText(f).toUtf8();
+        u.assign(t.constData(), size_t(t.size()));
+      }
+      bool needs = false;
+      for (unsigned char b : u) needs |= kCsvBytes.of[b] == kQuoteByte;
+      // room for this text and, as before, the rest of the row
+      w = pending.room(2 * u.size() + kCellExtra + need);
+      w = putText(w, i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
+    }
+    // the line end stored byte by byte: a copy of a length known only at
+    // run time is a library call
+    if (eolLen == 2) *w++ = '\r';
+    *w++ = '\n';
+    pending.setEnd(w);
+    if (pending.size() >= kBlock) flush();
+  };
+  // Two rows' cells: the next row is decoded before this one is written.
+  // A row's cells are found one after another, each from the length of
+  // the one before, a chain of dependent loads; started a row early, the
+  // processor can run it beside this row's writing.
+  std::vector<db::RowStore::Cell> cellsA(static_cast<size_t>(storeCols)), cellsB(static_cast<size_t>(storeCols));
+  constexpr int kEvery = 1024;  // records between progress reports
   TOutputResult r;
   try {
-    r = WalkResult(q, progress, 1024, [&](int) {
-      // The stored cells straight into the buffer: text that is well-formed
-      // UTF-8, decimal digits and integers; anything else through its cell
-      // text. Room for the whole row is asked for once.
-      const db::RowStore::Cell* cells = q.browseCells();
-      size_t need = eolLen + count * kCellExtra;
-      if (cells)
-        for (size_t i = 0; i < count; ++i) need += 2 * size_t(cells[at[i]].len);
-      char* w = pending.room(need);
-      for (int i = 0; i < n; ++i) {
-        if (i > 0) *w++ = ',';
-        if (cells && direct[size_t(i)]) {
-          const db::RowStore::Cell& c = cells[at[size_t(i)]];
-          switch (c.kind) {
-            case db::RowStore::kNull:
-              // an empty value is never quoted under rule 2
-              if (quoteAll[size_t(i)]) {
-                *w++ = '"';
-                *w++ = '"';
-              }
-              continue;
-            case db::RowStore::kText:
-            case db::RowStore::kDecimal:
-              // short plain text or digits: copied as they are (in quotes
-              // when the rule quotes every value of the column)
-              if (quoteAll[size_t(i)]) {
-                if (c.len > 0 && CsvShortPlain(w + 1, c.data, c.len)) {
-                  *w = '"';
-                  w[c.len + 1] = '"';
-                  w += c.len + 2;
-                  continue;
-                }
-              } else if (CsvShortPlain(w, c.data, c.len)) {
-                w += c.len;
-                continue;
-              }
-              if (c.kind == db::RowStore::kDecimal) {
-                // a number's digits, sign and point never need quotes
-                uint8_t seen = 0;
-                for (uint32_t k = 0; k < c.len; ++k) seen |= uchar(c.data[k]);
-                if (seen < 0x80) {
-                  w = putText(w, i, c.data, c.len, false);
-                  continue;
-                }
-                break;
-              }
-              if (const uint8_t seen = CsvClassesOf(c.data, c.len); !(seen & kHighByte)) {
-                w = putText(w, i, c.data, c.len, seen & kQuoteByte);
-                continue;
-              } else if (db::WellFormedUtf8(c.data, c.len)) {
-                w = putText(w, i, c.data, c.len, (seen & kQuoteByte) || HasIdeographicSpace(c.data, c.len));
-                continue;
-              }
-              break;
-            case db::RowStore::kDateTime: {
-              // the grid's text of a date made here from its parts: a blank
-              // before the time asks for quotes under rule 2
-              const db::DateParts d = c.dateParts();
-              if (d.year < 1 || d.year > 9999) break;
-              const bool time = d.hasTime();
-              const bool quote = quoteAll[size_t(i)] || (quoteNeeded && time);
-              if (quote) *w++ = '"';
-              w = CsvDateText(w, d, time);
-              if (quote) *w++ = '"';
-              continue;
+    q.last();  // every record fetched, so the total is known
+    const int total = q.recordCount();
+    if (progress && !progress(0, total)) {
+      r.Stopped = true;
+    } else {
+      // A run of records between progress reports is read from the store
+      // without moving to each; the reports may run events that move the
+      // current record or change the query, so each run starts afresh.
+      for (int first = 1, last; first <= total; first = last + 1) {
+        last = std::min(total, (first - 1) / kEvery * kEvery + kEvery);
+        q.setRecNo(first);
+        current = first;
+        const db::RowStore* store = q.browseStore();
+        if (store && store->rowCount() >= last && store->columnCount() == storeCols) {
+          db::RowStore::Cell* cur = cellsA.data();
+          db::RowStore::Cell* next = cellsB.data();
+          store->decode(first - 1, cur);
+          for (int n = first; n <= last; ++n) {
+            if (n < last) store->decode(n, next);
+            putRow(cur, n);
+            std::swap(cur, next);
+          }
+        } else {
+          for (int n = first; n <= last; ++n) {
+            if (current != n) {
+              q.setRecNo(n);
+              current = n;
             }
-            case db::RowStore::kInt: {
-              const bool quote = quoteAll[size_t(i)];
-              if (quote) *w++ = '"';
-              w = std::to_chars(w, w + 24, c.toInt()).ptr;
-              if (quote) *w++ = '"';
-              continue;
-            }
-            default:
-              break;
+            putRow(q.browseCells(), n);
           }
         }
-        // anything else through its cell text, whose length is known only now
-        pending.setEnd(w);
-        db::Field& f = *cols[size_t(i)];
-        std::string u;
-        if (!direct[size_t(i)] || !f.appendUtf8(u)) {
-          const QByteArray t = ResultCellText(f).toUtf8();
-          u.assign(t.constData(), size_t(t.size()));
+        // where the walk stands, as when each record was visited
+        if (current != last) q.setRecNo(last);
+        current = last;
+        r.Records = last;
+        if (progress && !progress(last, total) && last < total) {
+          r.Stopped = true;
+          break;
         }
-        bool needs = false;
-        for (unsigned char b : u) needs |= kCsvBytes.of[b] == kQuoteByte;
-        // room for this text and, as before, the rest of the row
-        w = pending.room(2 * u.size() + kCellExtra + need);
-        w = putText(w, i, u.data(), u.size(), needs || HasIdeographicSpace(u.data(), u.size()));
       }
-      std::memcpy(w, eol, eolLen);
-      pending.setEnd(w + eolLen);
-      if (pending.size() >= kBlock) flush();
-    });
+    }
     flush();
   } catch (...) {
     file.cancelWriting();

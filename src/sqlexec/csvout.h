@@ -24,7 +24,7 @@ struct TCsvSettings {
 };
 
 // Writes every record of the open query to `path` (no byte-order mark),
-// 65,536 records per write, progress every 1,024 records. A stop keeps the
+// half a megabyte per write, progress every 1,024 records. A stop keeps the
 // records written so far. Raises EFileError when the file cannot be written
 // (nothing is left under the chosen name then).
 TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, const TCsvSettings& settings,

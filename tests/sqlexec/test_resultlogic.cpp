@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "common/fileutils.h"
 #include "platform/db/query.h"
 #include "platform/text/encoding.h"
@@ -269,6 +271,50 @@ TEST_F(ResultOutputs, CsvHoldsEachCellUnderItsRuleInEveryEncoding) {
       }
     }
   }
+}
+
+// Records are read from the fetched rows a run at a time between progress
+// reports; a report that moves the current record (as a grid does while
+// events run) must not shift the rows written after it, also for cells
+// written through their field (RAW as hex), and the walk ends on the last
+// record as when each was visited in turn.
+TEST_F(ResultOutputs, CsvWalkIsNotShiftedByReportsThatMoveTheRecord) {
+  auto q = open("SELECT LEVEL N, 'r' || LEVEL T, HEXTORAW(LPAD(LEVEL, 4, '0')) R FROM DUAL CONNECT BY LEVEL <= 2600");
+  const auto f = fields(*q, {0, 1, 2});
+  QString expected = "\"N\",\"T\",\"R\"\r\n";
+  for (q->first(); !q->eof(); q->next())
+    expected += ResultCellText(q->field(0)) + "," + ResultCellText(q->field(1)) + "," + ResultCellText(q->field(2)) + "\r\n";
+  ASSERT_EQ(q->recordCount(), 2600);
+  ASSERT_TRUE(expected.contains("\r\n2600,r2600,2600\r\n"));
+  const QString path = dir.filePath("moved.csv");
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+  } cases[] = {
+      {"to the first record", [&] { q->first(); }},
+      {"to a record inside the next run", [&] { q->setRecNo(1500); }},
+      {"nowhere", [] {}},
+  };
+  for (const Case& c : cases) {
+    QList<int> reports;
+    TCsvSettings s;
+    s.Quotation = 2;
+    const TOutputResult r = WriteResultCsv(*q, f, s, path, [&](int n, int total) {
+      EXPECT_EQ(total, 2600);
+      reports << n;
+      c.move();
+      return true;
+    });
+    EXPECT_EQ(r.Records, 2600) << c.what;
+    EXPECT_EQ(reports, (QList<int>{0, 1024, 2048, 2600})) << c.what;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()) == expected) << c.what;
+  }
+  // without reports, the walk stands on the last record at the end
+  q->first();
+  WriteResultCsv(*q, f, {}, path, {});
+  EXPECT_EQ(q->recNo(), 2600);
 }
 
 TEST_F(ResultOutputs, CsvFailureLeavesTheOldFileAndStopKeepsTheRecordsSoFar) {

@@ -853,6 +853,11 @@ const RowStore::Cell* Query::browseCells() {
   return d->cells.data();
 }
 
+const RowStore* Query::browseStore() const {
+  if (d->state != DataSetState::dsBrowse || !d->active || d->cols.empty()) return nullptr;
+  return &d->store;
+}
+
 Field& Query::field(int i) {
   if (i < 0 || i >= int(d->fields.size())) throw EDbError(QStringLiteral("フィールド番号 %1 は範囲外です。").arg(i));
   return *d->fields[size_t(i)];

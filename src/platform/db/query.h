@@ -252,6 +252,10 @@ class Query {
   // otherwise): for writers that turn every cell of many rows into bytes.
   // Valid until the query moves or changes.
   const RowStore::Cell* browseCells();
+  // The stored rows while browsing (null otherwise), row n - 1 holding
+  // record n: for writers that walk many records without moving to each.
+  // Valid until the query moves to another state or changes.
+  const RowStore* browseStore() const;
   Field* findField(const QString& name);
   Field& fieldByName(const QString& name);   // raises EDbError when absent
   QStringList fieldNames() const;
