@@ -866,6 +866,14 @@ class Gen {
 
   // ---- expressions
   QString value(const Expr& e) {
+    // a value of an INTERVAL type read from a column, a subquery or a call is
+    // tagged as one for the store's functions (arithmetic results already are)
+    if (e.type.kind == Type::Interval && e.kind != EK::Arith && e.kind != EK::Neg && e.kind != EK::Bind && e.kind != EK::Null)
+      return QStringLiteral("kx_ival(%1)").arg(untypedValue(e));
+    return untypedValue(e);
+  }
+
+  QString untypedValue(const Expr& e) {
     if (!fixed_.isEmpty()) {
       const auto f = fixed_.constFind(&e);
       if (f != fixed_.constEnd()) return f.value();

@@ -463,9 +463,7 @@ bool Tx::exactText(const N& n) const {
 }
 
 bool Tx::intervalLiteral(const N& n) {
-  if (n.group || n.kind != Tok::String || n.text.size() < 6) return false;
-  sql::IntervalValue v;
-  return sql::intervalFromText(n.text.mid(1, n.text.size() - 2), v);
+  return !n.group && n.kind == Tok::String && n.interval;
 }
 
 N Tx::cmpCall(const Ns& a, const Ns& b) {

@@ -16,6 +16,7 @@ struct N {
   Tok kind = Tok::Ident;
   QString text;          // identifiers upper-cased (unless quoted)
   bool group = false;    // "(" kids ")"
+  bool interval = false; // a text literal holding an INTERVAL literal's value: written typed
   std::vector<N> kids;
 };
 
