@@ -119,6 +119,14 @@ TEST_F(TypedBinds, ColumnsActByTheirDeclaredType) {
       // a join of the table with itself: the columns keep their types there too
       {"SELECT TO_CHAR(DATE '2024-01-15' + A.Y + B.D, 'YYYY-MM-DD HH24:MI') FROM IVC A, IVC B WHERE A.ID = 1 AND B.ID = 2", "2025-03-15 02:00"},
       {"SELECT TO_CHAR(DATE '2024-01-15' + A.S, 'YYYY-MM-DD') FROM IVC A, IVC B WHERE A.ID = 1 AND B.ID = 2", "ORA-01722"},
+      // a hierarchical query: the same answers
+      {"SELECT TO_CHAR(DATE '2024-01-15' + Y, 'YYYY-MM-DD') FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "2025-03-15"},
+      {"SELECT TO_CHAR(DATE '2024-01-15' - IVC.D, 'YYYY-MM-DD HH24:MI') FROM IVC WHERE ID = 2 CONNECT BY LEVEL <= 1", "2024-01-14 22:00"},
+      {"SELECT -Y FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "-01-02"},
+      {"SELECT EXTRACT(MONTH FROM Y) FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "2"},
+      {"SELECT -S FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "ORA-01722"},
+      {"SELECT TO_CHAR(DATE '2024-01-15' + S, 'YYYY-MM-DD') FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "ORA-01722"},
+      {"SELECT TO_CHAR(DATE '2024-01-15' + S, 'YYYY-MM-DD') FROM IVC WHERE ID = 2 CONNECT BY LEVEL <= 1", "2024-01-18"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want)) << c.sql;
 }

@@ -804,7 +804,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
       while (sqlite3_step(st) == SQLITE_ROW)
         out.push_back({txt(0), simStoreSpec(txt(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
-                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
+                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6)),
+                       txt(1)});
       sqlite3_finalize(st);
       return out;
     };

@@ -776,6 +776,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.nullOrder(ns);
   tx.blocks(ns);
   tx.noHierarchy(ns);
+  tx.intervalColumns(ns);
   tx.arith(ns);
   tx.concat(ns);
   tx.unaryMinus(ns);
