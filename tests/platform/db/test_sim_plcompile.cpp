@@ -136,6 +136,12 @@ TEST_F(PlCompile, CallIntoAPackageWhoseBodyHasErrors) {
   } catch (const EOCINativeException& e) {
     EXPECT_EQ(e.code(), 4063);
   }
+  // a body whose strong cursor variable opens a query of another row (PLS-00382) fails alike
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE PC IS\n  TYPE dept_cv IS REF CURSOR RETURN DEPT%ROWTYPE;\n  PROCEDURE show;\nEND;"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE BODY PC IS\n  PROCEDURE show IS\n    cv dept_cv;\n  BEGIN\n"
+                                         "    OPEN cv FOR SELECT DEPTNO, DNAME FROM DEPT;\n    CLOSE cv;\n  END;\nEND;")),
+            24344);
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN PC.show; END;")), QString(stack).replace(QStringLiteral("SCOTT.PB"), QStringLiteral("SCOTT.PC")).arg(1));
   // a handler takes it as any error raised while the block runs
   EXPECT_EQ(failure(conn, QStringLiteral("BEGIN PB.show; EXCEPTION WHEN OTHERS THEN NULL; END;")), QString());
   run(QStringLiteral("CREATE OR REPLACE PACKAGE BODY PB IS\n  PROCEDURE show IS BEGIN NULL; END;\n"

@@ -127,6 +127,9 @@ TEST_F(TypedBinds, ColumnsActByTheirDeclaredType) {
       {"SELECT -S FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "ORA-01722"},
       {"SELECT TO_CHAR(DATE '2024-01-15' + S, 'YYYY-MM-DD') FROM IVC WHERE ID = 1 CONNECT BY LEVEL <= 1", "ORA-01722"},
       {"SELECT TO_CHAR(DATE '2024-01-15' + S, 'YYYY-MM-DD') FROM IVC WHERE ID = 2 CONNECT BY LEVEL <= 1", "2024-01-18"},
+      // "Data Type Comparison Rules": intervals compare by their length, whatever their precisions
+      {"SELECT COUNT(*) FROM IVC WHERE D = INTERVAL '24' HOUR CONNECT BY LEVEL <= 1", "1"},
+      {"SELECT MAX(ID) FROM IVC WHERE D < INTERVAL '3' HOUR CONNECT BY LEVEL <= 1", "2"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want)) << c.sql;
 }

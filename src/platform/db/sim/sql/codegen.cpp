@@ -866,11 +866,9 @@ class Gen {
 
   // ---- expressions
   QString value(const Expr& e) {
-    // a value of an INTERVAL type read from a column, a subquery or a call is
-    // tagged as one for the store's functions (arithmetic results already are)
-    if (e.type.kind == Type::Interval && e.kind != EK::Arith && e.kind != EK::Neg && e.kind != EK::Bind && e.kind != EK::Null)
-      return QStringLiteral("kx_ival(%1)").arg(untypedValue(e));
-    return untypedValue(e);
+    // an INTERVAL read from a column, subquery or call is tagged as one for the store (arithmetic results are already)
+    const bool tag = e.type.kind == Type::Interval && e.kind != EK::Arith && e.kind != EK::Neg && e.kind != EK::Bind && e.kind != EK::Null;
+    return tag ? QStringLiteral("kx_ival(%1)").arg(untypedValue(e)) : untypedValue(e);
   }
 
   QString untypedValue(const Expr& e) {

@@ -911,18 +911,10 @@ bool compareValues(sqlite3_context* c, sqlite3_value* a, sqlite3_value* b, int& 
     out = simDecimalCompare(x, y);
     return true;
   }
-  // two intervals of one kind by their length, not their text; text compared
-  // with an interval is converted to one where it reads as one
-  if (sql::IntervalValue x, y; intervalValue(a, x) || intervalValue(b, y)) {
-    auto asText = [](sqlite3_value* v, sql::IntervalValue& iv) {
-      const char* p = sqlite3_value_type(v) == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v)) : nullptr;
-      return p && sql::intervalFromText(QString::fromUtf8(p, sqlite3_value_bytes(v)), iv);
-    };
-    const bool both = (intervalValue(a, x) || asText(a, x)) && (intervalValue(b, y) || asText(b, y));
-    if (both && x.yearMonth == y.yearMonth) {
-      out = sql::compareIntervals(x, y);
-      return true;
-    }
+  // two intervals of one kind by their length, not their text
+  if (sql::IntervalValue x, y; intervalValue(a, x) && intervalValue(b, y) && x.yearMonth == y.yearMonth) {
+    out = sql::compareIntervals(x, y);
+    return true;
   }
   const int la = sqlite3_value_bytes(a), lb = sqlite3_value_bytes(b);
   const void* pa = ta == SQLITE_BLOB ? sqlite3_value_blob(a) : static_cast<const void*>(sqlite3_value_text(a));
