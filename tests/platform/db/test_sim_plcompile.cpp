@@ -63,6 +63,9 @@ TEST_F(PlCompile, EveryStatementsErrorIsListed) {
        {"4|5|PLS-00201: identifier 'A' must be declared", "4|5|PL/SQL: Statement ignored",
         "6|5|PLS-00201: identifier 'B' must be declared", "6|5|PL/SQL: Statement ignored",
         "9|5|PLS-00201: identifier 'C' must be declared", "9|5|PL/SQL: Statement ignored"}},
+      // a declaration of a type never declared: the item is ignored where it is declared
+      {"UNKNOWN_TYPE", "  v no_such_type;\nBEGIN\n  NULL;\nEND;",
+       {"2|5|PLS-00201: identifier 'NO_SUCH_TYPE' must be declared", "2|3|PL/SQL: Item ignored"}},
       {"FITS", "BEGIN\n  ONE_ARG(1);\nEND;", {}},
   };
   for (const Case& c : cases) {
@@ -165,6 +168,8 @@ TEST_F(PlCompile, AnonymousBlockListsEveryError) {
        "ORA-06550: line 4, column 3:\nPLS-00201: identifier 'Y' must be declared\nORA-06550: line 4, column 3:\nPL/SQL: Statement ignored"},
       {"DECLARE n NUMBER; BEGIN n := undeclared + 1; END;",
        "ORA-06550: line 1, column 30:\nPLS-00201: identifier 'UNDECLARED' must be declared\nORA-06550: line 1, column 25:\nPL/SQL: Statement ignored"},
+      {"DECLARE\n  v no_such_type;\nBEGIN\n  NULL;\nEND;",
+       "ORA-06550: line 2, column 5:\nPLS-00201: identifier 'NO_SUCH_TYPE' must be declared\nORA-06550: line 2, column 3:\nPL/SQL: Item ignored"},
       {"BEGIN\n  no_such_proc(2);\nEND;",
        "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'NO_SUCH_PROC' must be declared\nORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
   };

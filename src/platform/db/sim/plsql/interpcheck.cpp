@@ -1026,7 +1026,15 @@ void Interp::checkDecls(Block* b, Frame* f) {
     const Decl& d = b->names[n];
     switch (d.kind) {
       case Decl::Var:
-        resolveType(d.var->type, f);
+        try {
+          resolveType(d.var->type, f);
+        } catch (PlError& e) {
+          // a declaration whose type is not known is an item ignored, where it is declared
+          static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+          if (e.code == 6550)
+            e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
+          throw;
+        }
         resolveExpr(d.var->init.get(), f);
         if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
           const int fam = family(d.var->init.get());
