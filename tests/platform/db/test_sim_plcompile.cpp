@@ -176,3 +176,23 @@ TEST_F(PlCompile, AnonymousBlockListsEveryError) {
   for (const Case& c : cases) EXPECT_EQ(failure(conn, QString::fromUtf8(c.block)), QString::fromUtf8(c.message)) << c.block;
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM RAN")), QStringLiteral("0"));
 }
+
+// A sequence's NEXTVAL and CURRVAL stand in a PL/SQL expression wherever a
+// NUMBER may (PL/SQL Language Reference, "CURRVAL and NEXTVAL in PL/SQL"):
+// a unit using them is created VALID and draws the sequence when it runs.
+TEST_F(PlCompile, SequenceValuesInExpressions) {
+  run(QStringLiteral("CREATE SEQUENCE PL_SEQ"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE FUNCTION DRAW RETURN VARCHAR2 IS\n  n NUMBER;\nBEGIN\n"
+                                         "  n := PL_SEQ.NEXTVAL;\n  RETURN n || '/' || SCOTT.PL_SEQ.CURRVAL;\nEND;")),
+            0);
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'DRAW'")), QStringLiteral("VALID"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'DRAW'")), QStringList());
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("BEGIN :R := DRAW; :S := DRAW; END;"));
+  q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(40);
+  q.params().add(QStringLiteral("S"), FieldType::ftString, ParamType::ptOutput).setSize(40);
+  q.execute();
+  EXPECT_EQ(q.paramByName(QStringLiteral("R")).asString(), QStringLiteral("1/1"));
+  EXPECT_EQ(q.paramByName(QStringLiteral("S")).asString(), QStringLiteral("2/2"));
+}

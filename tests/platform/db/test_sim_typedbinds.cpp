@@ -116,6 +116,11 @@ TEST_F(TypedBinds, ColumnsActByTheirDeclaredType) {
       {"SELECT TO_CHAR(DATE '2024-01-15' - D, 'YYYY-MM-DD HH24:MI') FROM IVC WHERE ID = 2", "2024-01-14 22:00"},
       {"SELECT -Y FROM IVC WHERE ID = 1", "-01-02"},
       {"SELECT EXTRACT(MONTH FROM Y) FROM IVC WHERE ID = 1", "2"},
+      // read through an inline view, sorted or from a set operation, a column keeps its type
+      {"SELECT -V.Y FROM (SELECT Y FROM IVC ORDER BY ID) V WHERE ROWNUM = 1", "-01-02"},
+      {"SELECT -V.S FROM (SELECT S FROM IVC ORDER BY ID) V WHERE ROWNUM = 1", "ORA-01722"},
+      {"SELECT TO_CHAR(DATE '2024-01-15' + W.Y, 'YYYY-MM-DD') FROM (SELECT Y FROM IVC WHERE ID = 1 UNION SELECT Y FROM IVC WHERE ID = 1) W",
+       "2025-03-15"},
       // a join of the table with itself: the columns keep their types there too
       {"SELECT TO_CHAR(DATE '2024-01-15' + A.Y + B.D, 'YYYY-MM-DD HH24:MI') FROM IVC A, IVC B WHERE A.ID = 1 AND B.ID = 2", "2025-03-15 02:00"},
       {"SELECT TO_CHAR(DATE '2024-01-15' + A.S, 'YYYY-MM-DD') FROM IVC A, IVC B WHERE A.ID = 1 AND B.ID = 2", "ORA-01722"},

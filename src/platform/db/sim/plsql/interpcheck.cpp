@@ -684,6 +684,18 @@ void Interp::resolveName(Ex* e, Frame* f) {
       return;
     }
   }
+  // a sequence's NEXTVAL or CURRVAL in an expression: SQL draws it
+  if ((p.size() == 2 || p.size() == 3) && !e->call && (p.last() == QLatin1String("NEXTVAL") || p.last() == QLatin1String("CURRVAL"))) {
+    r.kind = Resolved::SqlFunction;
+    r.text = p.join(u'.');
+    auto sq = std::make_unique<SqlText>();
+    sq->text = QStringLiteral("SELECT %1 FROM DUAL").arg(r.text);
+    sq->line = e->line;
+    sq->col = e->col;
+    compileSql(*sq, f);
+    e->viaSql = std::move(sq);
+    return;
+  }
   undeclared(p.join(u'.'));
 }
 
