@@ -2,6 +2,8 @@
 // functions in SQL, triggers, and the waits for locked tables and rows.
 #include "platform/db/sim/simcursor.h"
 #include "platform/db/sim/sql/frontend.h"
+#include "platform/db/sim/sql/interval.h"
+#include "platform/db/sim/intervalbinds.h"
 #include "platform/db/sim/sql/storecatalog.h"
 
 namespace kx::db::sim::simdrv {
@@ -58,7 +60,11 @@ class SimPlHost : public pl::Host {
           b.type = FieldType::ftFMTBcd;
           b.value = simDecimalText(v.n, false);
           break;
-        case pl::Value::Str: b.type = FieldType::ftString; b.value = v.s; break;
+        case pl::Value::Str:
+          // an interval variable's text goes to SQL as an interval, character text as text
+          b.type = v.interval ? FieldType::ftOraInterval : FieldType::ftString;
+          b.value = v.s;
+          break;
         case pl::Value::Date:
           b.type = FieldType::ftDateTime;
           b.value = QDateTime::fromMSecsSinceEpoch(v.ms, Qt::UTC);
@@ -265,6 +271,19 @@ class SimPlHost : public pl::Host {
       const auto* p = sqlite3_column_text(st, 0);
       if (p) out += QString::fromUtf8(reinterpret_cast<const char*>(p));
     }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  QString storedStatus(const QString& owner, const QString& name, const QString& type) override {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s_->d()->db, "SELECT STATUS FROM main.DBA_OBJECTS WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = ?3", -1, &st, nullptr);
+    const QByteArray ob = owner.toUtf8(), nb = name.toUtf8(), tb = type.toUtf8();
+    sqlite3_bind_text(st, 1, ob.constData(), ob.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, nb.constData(), nb.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, tb.constData(), tb.size(), SQLITE_TRANSIENT);
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW) out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
   }
@@ -947,19 +966,36 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
     if (w.size() >= 9) break;
   }
   qsizetype k = 1;
-  if (w.value(0) != QLatin1String("CREATE")) return;
+  const bool alter = w.value(0) == QLatin1String("ALTER");
+  if (w.value(0) != QLatin1String("CREATE") && !alter) return;
   if (w.value(k) == QLatin1String("OR") && w.value(k + 1) == QLatin1String("REPLACE")) k += 2;
   if (w.value(k) == QLatin1String("EDITIONABLE") || w.value(k) == QLatin1String("NONEDITIONABLE")) ++k;
   QString type = w.value(k);
-  if (type == QLatin1String("PACKAGE") && w.value(k + 1) == QLatin1String("BODY")) type = QStringLiteral("PACKAGE BODY"), ++k;
-  else if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION")) return;
+  if (type == QLatin1String("PACKAGE") && w.value(k + 1) == QLatin1String("BODY") && !alter) type = QStringLiteral("PACKAGE BODY"), ++k;
+  else if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION") && !(alter && type == QLatin1String("PACKAGE"))) return;
   auto unquote = [](const QString& n) { return n.startsWith(u'"') ? n.mid(1, n.size() - 2) : n; };
   QString owner = s_->ctx().schema, name = unquote(w.value(k + 1));
+  qsizetype after = k + 2;
   if (w.value(k + 2) == QLatin1String(".")) {
     owner = name;
     name = unquote(w.value(k + 3));
+    after = k + 4;
   }
   if (name.isEmpty()) return;
+  if (alter) {
+    // ALTER ... COMPILE compiles the unit again (a package's body with it, or alone)
+    if (w.value(after) != QLatin1String("COMPILE")) return;
+    if (type == QLatin1String("PACKAGE")) {
+      if (w.value(after + 1) == QLatin1String("SPECIFICATION")) return;
+      type = QStringLiteral("PACKAGE BODY");
+    }
+    QString existing;
+    {
+      SimPlHost probe(s_);
+      existing = probe.storedStatus(owner, name, type);
+    }
+    if (existing.isEmpty()) return;
+  }
   SimPlHost host(s_);
   pl::PlError err;
   // only what the checker finds for certain: a query that is not a strong
@@ -971,7 +1007,18 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   } catch (...) {
     return;   // what the check could not do is done by the first call
   }
-  if (valid || !err.message.contains(QLatin1String("\nPLS-00382: "))) return;
+  // the errors the checker finds for certain, each with the line Oracle adds after it
+  static const QRegularExpression noted(QStringLiteral("ORA-06550: line \\d+, column \\d+:\\n(PLS-\\d+): [^\\n]*\\nORA-06550: line \\d+, column \\d+:\\n[^\\n]*"));
+  static const QStringList certain = {QStringLiteral("PLS-00201"), QStringLiteral("PLS-00302"), QStringLiteral("PLS-00306"), QStringLiteral("PLS-00382")};
+  QString recorded;
+  if (!valid) {
+    for (auto it = noted.globalMatch(err.message); it.hasNext();) {
+      const auto m = it.next();
+      if (certain.contains(m.captured(1))) recorded += m.captured(0) + u'\n';
+    }
+  }
+  if (recorded.isEmpty()) return;
+  err.message = recorded;
   Server::Impl* d = s_->d();
   auto run = [d](const char* q, const QVariantList& args) {
     sqlite3_stmt* st = nullptr;
@@ -1358,7 +1405,7 @@ void SimCursor::waitForRows(std::unique_lock<std::recursive_mutex>& g, const QSt
                         : fu.wait == stmt::ForUpdate::Seconds ? WaitRule{qint64(fu.seconds) * 1000, 30006}
                         : defaultWait();
   if (fu.present && !opt.autoCommit) takeTable(g, table, store::TmRowExclusive, rule);
-  const QString consistent = s_->store().readConsistent(tr.sql, false);
+  const QString consistent = s_->store().readConsistent(sql::tagIntervalBinds(tr.sql, tr.bindOrder, intervalBindKinds(binds).keys()), false);
   std::vector<qint64> rows;
   auto holderNow = [&]() -> int {
     rows.clear();

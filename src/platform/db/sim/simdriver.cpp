@@ -5,6 +5,7 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
 #include "platform/db/sim/sql/interval.h"
+#include "platform/db/sim/intervalbinds.h"
 #include "platform/db/sim/instance/dependencies.h"
 #include "platform/db/sim/instance/redolog.h"
 #include "platform/db/sim/instance/rollback.h"
@@ -739,7 +740,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       s_->frontSchema_ = schema;
     }
     // a DML statement the PL/SQL call ran before: as it was prepared and checked then
-    const bool keepPrepared = reuse && cls.verb == stmt::Verb::Dml && opt.iterations == 0 && !opt.autoCommit;
+    // binds the client gave as intervals: typed so by the front-end, read so by the store's SQL
+    const QHash<QString, int> intervalKinds = intervalBindKinds(binds);
+    const QStringList intervalBinds = intervalKinds.keys();
+    const bool keepPrepared = reuse && cls.verb == stmt::Verb::Dml && opt.iterations == 0 && !opt.autoCommit && intervalBinds.isEmpty();
     PreparedDml known;
     bool cached = false;
     if (keepPrepared) {
@@ -809,7 +813,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       auto txt = [st](int i) { const auto* p = sqlite3_column_text(st, i); return p ? QString::fromUtf8(reinterpret_cast<const char*>(p)) : QString(); };
       while (sqlite3_step(st) == SQLITE_ROW)
         out.push_back({txt(0), simStoreSpec(txt(1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3), sqlite3_column_type(st, 3) != SQLITE_NULL,
-                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6))});
+                                            sqlite3_column_int(st, 4), sqlite3_column_type(st, 4) != SQLITE_NULL, sqlite3_column_int(st, 5), txt(6)),
+                       txt(1)});
       sqlite3_finalize(st);
       return out;
     };
@@ -860,18 +865,23 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } else {
     // Oracle's checks before anything runs: names, types, grouping, limits
     sql::FrontResult front;
-    const auto checked = reuse ? s_->frontChecked_.constFind(text) : s_->frontChecked_.constEnd();
+    // checked once per text and kinds of its interval binds
+    QString checkedKey = text;
+    for (auto k = intervalKinds.constBegin(); k != intervalKinds.constEnd(); ++k) checkedKey += QStringLiteral("\n:%1=%2").arg(k.key()).arg(k.value());
+    const auto checked = reuse ? s_->frontChecked_.constFind(checkedKey) : s_->frontChecked_.constEnd();
     if (checked != s_->frontChecked_.constEnd()) {
       front = *checked;
     } else {
       try {
-        front = sql::runFrontEnd(text, sql::storeCatalog(d, sconn, schema));
+        sql::Catalog cat = sql::storeCatalog(d, sconn, schema);
+        cat.intervalBinds = intervalKinds;
+        front = sql::runFrontEnd(text, cat);
       } catch (const sql::SqlError& e) {
         ora(e.code, e.text, e.pos, sql_);
       } catch (const sql::NotHandled& n) {
         refuse(n.what, sql_);
       }
-      if (reuse && s_->frontChecked_.size() < 1000) s_->frontChecked_.insert(text, front);
+      if (reuse && s_->frontChecked_.size() < 1000) s_->frontChecked_.insert(checkedKey, front);
     }
     if (front.generated) {
       tr.sql = front.gen.sql;
@@ -886,6 +896,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         refuse(e.what, sql_);
       }
     }
+    tr.sql = sql::tagIntervalBinds(tr.sql, tr.bindOrder, intervalBinds);
     const QString unmapped = tr.sql;
     tr.sql = s_->mapTempTables(tr.sql);
     translated_ = tr.sql;
@@ -1203,9 +1214,7 @@ void SimCursor::describe() {
       }
       // an interval is kept as the text Oracle shows for it
       sql::IntervalValue iv;
-      const bool isInterval = t == SQLITE_TEXT && !isDate && sqlite3_column_bytes(stmt_, i) >= 4 &&
-                              (*sqlite3_column_text(stmt_, i) == '+' || *sqlite3_column_text(stmt_, i) == '-') &&
-                              sql::intervalFromText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i))), iv);
+      const bool isInterval = t == SQLITE_TEXT && !isDate && simIntervalValue(sqlite3_column_value(stmt_, i), iv);
       describeType(isDate ? QStringLiteral("DATE")
                    : isInterval ? sql::intervalTypeText(iv)
                    : t == SQLITE_INTEGER || t == SQLITE_FLOAT ? QStringLiteral("NUMBER")

@@ -100,7 +100,26 @@ void Interp::runTop(const QString& text, const TriggerRun* trigger, bool inQuery
   const QString schema = host_.currentSchema();
   prepare(u->top.get(), nullptr);
   Frame top(u->top.get(), nullptr, u.get());
-  checkBlock(u->top.get(), &top, true);
+  {
+    // the compiler reports every statement's error, not only the first
+    QStringList noted;
+    noted_ = &noted;
+    notedUnit_.clear();
+    try {
+      checkBlock(u->top.get(), &top, true);
+    } catch (PlError& e) {
+      noted_ = nullptr;
+      if (e.code == 6550 && !noted.isEmpty()) e.message = noted.join(u'\n') + u'\n' + e.message;
+      throw;
+    }
+    noted_ = nullptr;
+    if (!noted.isEmpty()) {
+      PlError e;
+      e.code = 6550;
+      e.message = noted.join(u'\n');
+      throw e;
+    }
+  }
   // a savepoint of its own: a trigger's block runs inside another call
   struct Level {
     int& n;
@@ -847,6 +866,14 @@ void Interp::execImmediate(Stmt* s, Frame& f) {
 // ---------------------------------------------------------------- packages
 
 void Interp::initPackage(PackageState* ps) {
+  if (ps->bodyInvalid) {
+    // the package cannot be instantiated: Oracle's run-time error, with the unit it could not find
+    PlError e;
+    e.code = 4063;
+    e.message = QStringLiteral("ORA-04063: package body \"%1\" has errors").arg(ps->key);
+    e.stack << QStringLiteral("ORA-06508: PL/SQL: could not find program unit being called: \"%1\"").arg(ps->key);
+    throw e;
+  }
   if (ps->initialized) return;
   ps->initialized = true;
   Frame& f = *ps->frame;

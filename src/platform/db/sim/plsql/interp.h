@@ -53,6 +53,7 @@ struct PackageState {
   std::unique_ptr<Unit> unit;
   std::unique_ptr<Frame> frame;
   bool initialized = false;
+  bool bodyInvalid = false;            // its body has errors: a use of the package fails at run
 };
 
 // What the runtime keeps per session between calls.
@@ -91,6 +92,11 @@ class Host {
   virtual QString storedSource(const QString& owner, const QString& name, const QString& type) = 0;
   // Compiles an INVALID unit again; false when it stays invalid.
   virtual bool recompile(const QString& owner, const QString& name, const QString& type) = 0;
+  // VALID or INVALID of a stored object of the type ("PACKAGE BODY"); empty when there is none
+  virtual QString storedStatus(const QString& owner, const QString& name, const QString& type) {
+    (void)owner, (void)name, (void)type;
+    return QString();
+  }
   // The columns of a table or view (empty: none by that name).
   virtual std::vector<SqlColumn> tableColumns(const QString& owner, const QString& table) = 0;
   // The result columns of a query as the SQL front-end types them, named

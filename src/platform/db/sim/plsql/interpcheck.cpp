@@ -2,6 +2,7 @@
 #include "platform/db/sim/plsql/interpimpl.h"
 #include "platform/db/sim/plsql/debug.h"
 #include "platform/db/sim/plsql/plparser.h"
+#include "platform/db/sim/sql/resolver.h"
 #include "platform/db/sqllex.h"
 #include <QRegularExpression>
 #include <QSet>
@@ -582,7 +583,13 @@ void Interp::resolveName(Ex* e, Frame* f) {
   auto member = [&](PackageState* ps, const QString& m) -> bool {
     auto it = ps->unit->top->names.constFind(m);
     if (it == ps->unit->top->names.constEnd() || !ps->unit->specNames.contains(m)) {
-      compileError(e->line, e->col, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));
+      // where the component is written: after the names before it and their dots
+      int at = e->col;
+      for (const QString& part : p) {
+        if (part == m) break;
+        at += int(part.size()) + 1;
+      }
+      compileError(e->line, at, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));
     }
     switch (it->kind) {
       case Decl::Var:
@@ -676,6 +683,18 @@ void Interp::resolveName(Ex* e, Frame* f) {
       e->viaSql = std::move(sq);
       return;
     }
+  }
+  // a sequence's NEXTVAL or CURRVAL in an expression: SQL draws it
+  if ((p.size() == 2 || p.size() == 3) && !e->call && (p.last() == QLatin1String("NEXTVAL") || p.last() == QLatin1String("CURRVAL"))) {
+    r.kind = Resolved::SqlFunction;
+    r.text = p.join(u'.');
+    auto sq = std::make_unique<SqlText>();
+    sq->text = QStringLiteral("SELECT %1 FROM DUAL").arg(r.text);
+    sq->line = e->line;
+    sq->col = e->col;
+    compileSql(*sq, f);
+    e->viaSql = std::move(sq);
+    return;
   }
   undeclared(p.join(u'.'));
 }
@@ -790,6 +809,13 @@ void Interp::pickOverload(Ex* e, Frame* declFrame) {
 
 // ---------------------------------------------------------------- stored units
 
+// Packages this thread is compiling: their bodies are read from their source
+// whatever status the dictionary still shows for them.
+static QSet<QString>& compilingPackages() {
+  thread_local QSet<QString> keys;
+  return keys;
+}
+
 Unit* Interp::storedUnit(const StoredInfo& si, int line, int col) {
   if (!host_.mayExecute(si.owner, si.name))
     compileError(line, col, QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(si.owner, si.name));
@@ -832,9 +858,26 @@ PackageState* Interp::package(const QString& owner, const QString& name, int lin
     compileError(line, col, QStringLiteral("PLS-00201: identifier '%1.%2' must be declared").arg(si.owner, si.name));
   if (si.status == QLatin1String("INVALID") && !host_.recompile(si.owner, si.name, QStringLiteral("PACKAGE")))
     compileError(line, col, QStringLiteral("PLS-00905: object %1.%2 is invalid").arg(si.owner, si.name));
-  const QString body = host_.storedSource(si.owner, si.name, QStringLiteral("PACKAGE BODY"));
+  // a body with errors is compiled again; if it still has them, callers compile
+  // against the package header and the package fails when it is first used
+  // (a package being compiled, or compiled again, is taken from its source as it is)
+  const QString unitKey = si.owner + u'.' + si.name;
+  bool bodyInvalid = !compilingPackages().contains(unitKey) &&
+                     host_.storedStatus(si.owner, si.name, QStringLiteral("PACKAGE BODY")) == QLatin1String("INVALID");
+  if (bodyInvalid) {
+    compilingPackages().insert(unitKey);
+    try {
+      host_.recompile(si.owner, si.name, QStringLiteral("PACKAGE"));
+    } catch (...) {
+      compilingPackages().remove(unitKey);
+      throw;
+    }
+    compilingPackages().remove(unitKey);
+    bodyInvalid = host_.storedStatus(si.owner, si.name, QStringLiteral("PACKAGE BODY")) == QLatin1String("INVALID");
+  }
+  const QString body = bodyInvalid ? QString() : host_.storedSource(si.owner, si.name, QStringLiteral("PACKAGE BODY"));
   const QString spec = host_.storedSource(si.owner, si.name, QStringLiteral("PACKAGE"));
-  const QString stamp = spec + QChar(0) + body;
+  const QString stamp = spec + QChar(0) + (bodyInvalid ? QStringLiteral("(body with errors)") : body);
   SessionState& st = host_.state();
   const QString key = si.owner + u'.' + si.name;
   auto& slot = st.packages[key];
@@ -845,6 +888,7 @@ PackageState* Interp::package(const QString& owner, const QString& name, int lin
   ps->key = key;
   ps->stamp = stamp;
   ps->initialized = false;
+  ps->bodyInvalid = bodyInvalid;
   auto u = std::make_unique<Unit>();
   u->owner = si.owner;
   u->name = si.name;
@@ -864,6 +908,7 @@ PackageState* Interp::package(const QString& owner, const QString& name, int lin
   if (ps->frame) retiredFrames_.push_back(std::move(ps->frame));
   ps->frame = std::make_unique<Frame>(ps->unit->top.get(), nullptr, ps->unit.get());
   // the package's own declarations are resolved now; its state is made on first use
+  NotNoting other(this, key);
   try {
     checkDecls(ps->unit->top.get(), ps->frame.get());
   } catch (PlError& e) {
@@ -882,6 +927,22 @@ bool checkStoredUnit(Host& host, const QString& owner, const QString& name, PlEr
 
 bool Interp::checkStoredByName(const QString& owner, const QString& name, PlError& error, const QString& kind) {
   const StoredInfo si = host_.findStored(owner, name);
+  const QString unitKey = si.owner + u'.' + si.name;
+  const bool outer = si.found && !compilingPackages().contains(unitKey);
+  if (outer) compilingPackages().insert(unitKey);
+  struct Done {
+    bool outer;
+    QString key;
+    ~Done() { if (outer) compilingPackages().remove(key); }
+  } done{outer, unitKey};
+  // every statement's error is found, as the compiler lists them
+  QStringList noted;
+  noted_ = &noted;
+  notedUnit_ = unitKey;
+  struct StopNoting {
+    Interp* in;
+    ~StopNoting() { in->noted_ = nullptr; in->notedUnit_.clear(); }
+  } stopNoting{this};
   if (si.found && si.type == QLatin1String("PACKAGE") && kind == QLatin1String("PACKAGE BODY")) {
     // an error in the package header itself is not the body's: left to the call
     try {
@@ -908,24 +969,43 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
       if (e.code != 6550) return true;
       // a caller is told the package is invalid; its creator, why
       error = packageError_.code == 6550 ? packageError_ : e;
+      if (packageError_.code != 6550 && !noted.isEmpty()) error.message = noted.join(u'\n') + u'\n' + e.message;
+      return false;
+    }
+    if (!noted.isEmpty()) {
+      if (ps) ps->stamp.clear();
+      error = PlError();
+      error.code = 6550;
+      error.message = noted.join(u'\n');
       return false;
     }
     return true;
   }
   if (!si.found || (si.type != QLatin1String("PROCEDURE") && si.type != QLatin1String("FUNCTION"))) return true;
-  try {
-    Unit* u = storedUnit(si, 0, 0);
-    checkSub(u->sub.get(), nullptr);
-  } catch (PlError& e) {
-    // compiled again on its call, from its source
+  // compiled again on its call, from its source
+  auto forget = [&] {
     SessionState& st = host_.state();
     auto it = st.units.find(si.owner + u'.' + si.name);
     if (it != st.units.end()) {
       st.retired.push_back(std::move(it->second.second));
       st.units.erase(it);
     }
+  };
+  try {
+    Unit* u = storedUnit(si, 0, 0);
+    checkSub(u->sub.get(), nullptr);
+  } catch (PlError& e) {
+    forget();
     if (e.code != 6550) return true;
     error = e;
+    if (!noted.isEmpty()) error.message = noted.join(u'\n') + u'\n' + e.message;
+    return false;
+  }
+  if (!noted.isEmpty()) {
+    forget();
+    error = PlError();
+    error.code = 6550;
+    error.message = noted.join(u'\n');
     return false;
   }
   return true;
@@ -934,6 +1014,8 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
 // ---------------------------------------------------------------- checking a block before it runs
 
 void Interp::checkStored(Unit* u, Ex* e) {
+  // another unit's errors are its own: the caller sees only that it is invalid
+  NotNoting other(this, u->owner + u'.' + u->name);
   try {
     checkSub(u->sub.get(), nullptr);
   } catch (PlError& er) {
@@ -956,7 +1038,15 @@ void Interp::checkDecls(Block* b, Frame* f) {
     const Decl& d = b->names[n];
     switch (d.kind) {
       case Decl::Var:
-        resolveType(d.var->type, f);
+        try {
+          resolveType(d.var->type, f);
+        } catch (PlError& e) {
+          // a declaration whose type is not known is an item ignored, where it is declared
+          static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+          if (e.code == 6550)
+            e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
+          throw;
+        }
         resolveExpr(d.var->init.get(), f);
         if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
           const int fam = family(d.var->init.get());
@@ -1068,7 +1158,31 @@ void Interp::checkTarget(Ex* t, Frame* f) {
 
 void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
   for (auto& sp : body) {
-    Stmt* s = sp.get();
+    if (!noted_) {
+      checkStmt(sp.get(), f);
+      continue;
+    }
+    // a statement with an error is ignored and the compiler goes on with the next
+    const qsizetype labels = loopLabels_.size();
+    try {
+      checkStmt(sp.get(), f);
+    } catch (PlError& e) {
+      if (e.code != 6550 || e.compileTime) throw;
+      while (loopLabels_.size() > labels) loopLabels_.removeLast();
+      static const QRegularExpression one(QStringLiteral("^ORA-06550: line (\\d+), column (\\d+):\n([^\n]*)\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+      const auto m = one.match(e.message);
+      // the error where the checker found it; "Statement ignored" where the statement begins
+      noted_->append(m.hasMatch() ? QStringLiteral("ORA-06550: line %1, column %2:\n%3\nORA-06550: line %4, column %5:\nPL/SQL: Statement ignored")
+                                        .arg(m.captured(1), m.captured(2), m.captured(3))
+                                        .arg(sp->line)
+                                        .arg(sp->col)
+                                  : e.message);
+    }
+  }
+}
+
+void Interp::checkStmt(Stmt* s, Frame* f) {
+  {
     switch (s->k) {
       case SK::Assign:
         checkTarget(s->target.get(), f);
@@ -1078,6 +1192,9 @@ void Interp::checkStmts(std::vector<StmtP>& body, Frame* f) {
         resolveExpr(s->e.get(), f);
         if (s->e->res.kind == Resolved::LocalSub && s->e->res.subs[0]->function)
           compileError(s->line, s->col, QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(s->e->parts.last()));
+        // a name that is no SQL function either is one never declared
+        if (s->e->res.kind == Resolved::SqlFunction && !sql::isBuiltinFunction(s->e->parts.last()))
+          compileError(s->line, s->col, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(s->e->parts.last()));
         if (s->e->res.kind == Resolved::Local || s->e->res.kind == Resolved::Global || s->e->res.kind == Resolved::SqlFunction)
           compileError(s->line, s->col, QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(s->e->parts.last()));
         for (size_t i = 0; s->e->res.kind == Resolved::LocalSub && i < s->e->args.size(); ++i) {}

@@ -512,6 +512,7 @@ Value Interp::callName(Ex* e, Frame& f, bool wantValue) {
     case Resolved::LocalSub: {
       SubDecl* sd = r.subs[0];
       SubDecl* impl = sd->body ? sd : sd->impl;
+      if (r.pkg && r.pkg->bodyInvalid) initPackage(r.pkg);
       if (!impl) raiseOra(6508, QStringLiteral("PL/SQL: could not find program unit being called"));
       if (wantValue && !sd->function) exprError(e, QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(e->parts.last()));
       Frame* parent;

@@ -86,6 +86,22 @@ class Interp {
   void checkSub(SubDecl* s, Frame* parent);
   void checkBlock(Block* b, Frame* f, bool alreadyPrepared);
   void checkStmts(std::vector<StmtP>& body, Frame* f);
+  void checkStmt(Stmt* s, Frame* f);
+  // While a stored unit is compiled: each statement's compile error, the
+  // checker going on with the next statement (null: the first error stops it)
+  QStringList* noted_ = nullptr;
+  QString notedUnit_;   // OWNER.NAME of the unit whose errors are noted
+  // Checks of another unit than the one compiled stop at their first error.
+  struct NotNoting {
+    Interp* in;
+    QStringList* kept;
+    NotNoting(Interp* i, const QString& unit) : in(i), kept(i->noted_) {
+      if (unit != i->notedUnit_) i->noted_ = nullptr;
+    }
+    ~NotNoting() { in->noted_ = kept; }
+    NotNoting(const NotNoting&) = delete;
+    NotNoting& operator=(const NotNoting&) = delete;
+  };
   void checkTarget(Ex* t, Frame* f);
 
   void finishError(PlError& e);

@@ -866,6 +866,12 @@ class Gen {
 
   // ---- expressions
   QString value(const Expr& e) {
+    // an INTERVAL read from a column, subquery or call is tagged as one for the store (arithmetic results are already)
+    const bool tag = e.type.kind == Type::Interval && e.kind != EK::Arith && e.kind != EK::Neg && e.kind != EK::Bind && e.kind != EK::Null;
+    return tag ? QStringLiteral("kx_ival(%1)").arg(untypedValue(e)) : untypedValue(e);
+  }
+
+  QString untypedValue(const Expr& e) {
     if (!fixed_.isEmpty()) {
       const auto f = fixed_.constFind(&e);
       if (f != fixed_.constEnd()) return f.value();

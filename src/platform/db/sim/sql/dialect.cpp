@@ -36,6 +36,8 @@ void Tx::emitTo(const Ns& ns, QString& out) {
       out += u'(';
       emitTo(n.kids, out);
       out += u')';
+    } else if (n.interval) {
+      out += QStringLiteral("kx_ival(") + n.text + u')';
     } else {
       out += n.text;
     }
@@ -241,6 +243,7 @@ void Tx::words(Ns& ns) {
         if (!sql::parseIntervalLiteral(raw.mid(1, raw.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")), words, used, v, code, msg) || used < 1)
           fail(QStringLiteral("this INTERVAL literal"));
         out.push_back(mk(Tok::String, u'\'' + sql::intervalText(v) + u'\''));
+        out.back().interval = true;
         intervals = true;
         i = nodeOf[size_t(used - 1)];
         continue;
@@ -773,6 +776,7 @@ Translated translate(const QString& oracleSql, const DialectContext& ctx) {
   tx.nullOrder(ns);
   tx.blocks(ns);
   tx.noHierarchy(ns);
+  tx.intervalColumns(ns);
   tx.arith(ns);
   tx.concat(ns);
   tx.unaryMinus(ns);

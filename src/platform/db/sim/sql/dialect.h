@@ -20,6 +20,7 @@ struct ETranslate {
 struct StoreColumn {
   QString name;
   QString spec;
+  QString type;   // DATA_TYPE as the dictionary shows it
 };
 
 struct DialectContext {

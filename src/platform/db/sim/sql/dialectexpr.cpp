@@ -294,6 +294,93 @@ size_t Tx::operandEnd(const Ns& ns, size_t i) {
   return e;
 }
 
+namespace {
+
+// Where an operand of arithmetic stands beside an operator.
+bool arithSign(const N& n) { return op(n, "+") || op(n, "-") || op(n, "*") || op(n, "/"); }
+bool nameToken(const N& n) { return !n.group && (n.kind == Tok::QIdent || (n.kind == Tok::Ident && !isKeyword(n))); }
+
+// Qualified tables the statement names ("OWNER"."TABLE" once qualified).
+void qualifiedTables(const Ns& ns, QList<QPair<QString, QString>>& out) {
+  for (size_t i = 0; i < ns.size(); ++i) {
+    if (ns[i].group) { qualifiedTables(ns[i].kids, out); continue; }
+    if (i + 2 < ns.size() && ns[i].kind == Tok::QIdent && op(ns[i + 1], ".") && !ns[i + 2].group && ns[i + 2].kind == Tok::QIdent &&
+        (i == 0 || !op(ns[i - 1], ".")) && !(i + 3 < ns.size() && op(ns[i + 3], "."))) {
+      const auto t = qMakePair(Tx::unq(ns[i].text), Tx::unq(ns[i + 2].text));
+      if (!out.contains(t)) out << t;
+    }
+  }
+}
+
+bool wantsTyping(const Ns& ns) {
+  for (size_t i = 0; i < ns.size(); ++i) {
+    if (ns[i].group) { if (wantsTyping(ns[i].kids)) return true; continue; }
+    if (ns[i].kind == Tok::Ident && ns[i].text == QLatin1String("kx_extract")) return true;
+    if (arithSign(ns[i]) && ((i > 0 && nameToken(ns[i - 1])) || (i + 1 < ns.size() && nameToken(ns[i + 1])))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Tx::intervalColumns(Ns& ns) {
+  if (!ctx.columnsOf || !userTables || !wantsTyping(ns)) return;
+  QList<QPair<QString, QString>> tables;
+  qualifiedTables(ns, tables);
+  QSet<QString> names;
+  for (const auto& [owner, table] : tables)
+    for (const StoreColumn& c : ctx.columnsOf(owner, table))
+      if (c.type.startsWith(QLatin1String("INTERVAL"))) names.insert(c.name);
+  if (!names.isEmpty()) typeIntervalOperands(ns, names);
+}
+
+void Tx::typeIntervalOperands(Ns& ns, const QSet<QString>& names) {
+  for (auto& n : ns) if (n.group) typeIntervalOperands(n.kids, names);
+  // a column reference [q.]name (not a call, not followed by a dot) whose name is an interval column's
+  auto refAt = [&](size_t b, size_t e) {
+    if (e >= ns.size() || b > e || !nameToken(ns[e]) || !names.contains(unq(ns[e].text))) return false;
+    if (e + 1 < ns.size() && (ns[e + 1].group || op(ns[e + 1], "."))) return false;
+    for (size_t k = b; k < e; k += 2)
+      if (!nameToken(ns[k]) || !op(ns[k + 1], ".")) return false;
+    return b == 0 || !op(ns[b - 1], ".");
+  };
+  auto wrap = [&](size_t b, size_t e) {
+    Ns ref(ns.begin() + long(b), ns.begin() + long(e) + 1);
+    ns.erase(ns.begin() + long(b), ns.begin() + long(e) + 1);
+    ns.insert(ns.begin() + long(b), {ident(QStringLiteral("kx_ival")), grp(std::move(ref))});
+  };
+  for (size_t i = 0; i < ns.size(); ++i) {
+    // EXTRACT(field FROM column), already kx_extract('FIELD', column)
+    if (!ns[i].group && ns[i].kind == Tok::Ident && ns[i].text == QLatin1String("kx_extract") && i + 1 < ns.size() && ns[i + 1].group) {
+      Ns& k = ns[i + 1].kids;
+      if (k.size() >= 3 && k.size() <= 7 && k.size() % 2 == 1 && op(k[1], ",")) {
+        Ns arg(k.begin() + 2, k.end());
+        bool isRef = nameToken(arg.back()) && names.contains(unq(arg.back().text));
+        for (size_t m = 0; isRef && m + 1 < arg.size(); m += 2) isRef = nameToken(arg[m]) && op(arg[m + 1], ".");
+        if (isRef) {
+          k.erase(k.begin() + 2, k.end());
+          k.push_back(ident(QStringLiteral("kx_ival")));
+          k.push_back(grp(std::move(arg)));
+        }
+      }
+      continue;
+    }
+    if (!arithSign(ns[i])) continue;
+    // the operand after the operator
+    for (size_t e = i + 1; e < ns.size() && e <= i + 5; e += 2)
+      if (refAt(i + 1, e)) { wrap(i + 1, e); break; }
+    // the operand before it
+    for (size_t back = 0; back <= 4 && back + 1 <= i; back += 2) {
+      const size_t b = i - 1 - back;
+      if (refAt(b, i - 1)) {
+        wrap(b, i - 1);
+        i = b + 2;   // the operator now follows the wrapped reference
+        break;
+      }
+    }
+  }
+}
+
 void Tx::arith(Ns& ns) {
   for (auto& n : ns) if (n.group) arith(n.kids);
   bool any = false;
@@ -463,9 +550,7 @@ bool Tx::exactText(const N& n) const {
 }
 
 bool Tx::intervalLiteral(const N& n) {
-  if (n.group || n.kind != Tok::String || n.text.size() < 6) return false;
-  sql::IntervalValue v;
-  return sql::intervalFromText(n.text.mid(1, n.text.size() - 2), v);
+  return !n.group && n.kind == Tok::String && n.interval;
 }
 
 N Tx::cmpCall(const Ns& a, const Ns& b) {

@@ -16,6 +16,7 @@ struct N {
   Tok kind = Tok::Ident;
   QString text;          // identifiers upper-cased (unless quoted)
   bool group = false;    // "(" kids ")"
+  bool interval = false; // a text literal holding an INTERVAL literal's value: written typed
   std::vector<N> kids;
 };
 
@@ -171,6 +172,10 @@ struct Tx {
   static bool arithOp(const N& n) { return op(n, "+") || op(n, "-") || op(n, "*") || op(n, "/"); }
 
   void arith(Ns& ns);
+  // An INTERVAL column met by arithmetic, a sign or EXTRACT is read through
+  // kx_ival(): the store's functions take only values typed INTERVAL as intervals.
+  void intervalColumns(Ns& ns);
+  void typeIntervalOperands(Ns& ns, const QSet<QString>& names);
 
   // ---- a sign in front of a value: kx_neg, which keeps exact numbers exact
   static bool valueBefore(const Ns& out);

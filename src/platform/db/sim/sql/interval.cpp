@@ -368,4 +368,35 @@ int compareIntervals(const IntervalValue& a, const IntervalValue& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+QString tagIntervalBinds(const QString& storeSql, const QStringList& bindOrder, const QStringList& intervalBinds) {
+  if (intervalBinds.isEmpty()) return storeSql;
+  QString out;
+  out.reserve(storeSql.size() + 16);
+  const qsizetype n = storeSql.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar ch = storeSql[i];
+    if (ch == u'\'' || ch == u'"') {
+      // a literal or quoted name is copied whole ('' and "" inside it included)
+      qsizetype j = i + 1;
+      while (j < n && !(storeSql[j] == ch && (j + 1 >= n || storeSql[j + 1] != ch))) j += storeSql[j] == ch ? 2 : 1;
+      out += storeSql.mid(i, j + 1 - i);
+      i = j + 1;
+      continue;
+    }
+    if (ch == u'?' && i + 1 < n && storeSql[i + 1].isDigit()) {
+      qsizetype j = i + 1;
+      while (j < n && storeSql[j].isDigit()) ++j;
+      const QString ph = storeSql.mid(i, j - i);
+      const qsizetype k = ph.mid(1).toLongLong() - 1;
+      const bool tagged = k >= 0 && k < bindOrder.size() && intervalBinds.contains(bindOrder[k], Qt::CaseInsensitive);
+      out += tagged ? QStringLiteral("kx_ival(") + ph + u')' : ph;
+      i = j;
+      continue;
+    }
+    out += ch;
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace kx::db::sim::sql

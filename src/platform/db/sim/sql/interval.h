@@ -49,4 +49,9 @@ IntervalValue negateInterval(const IntervalValue& v);
 // Two intervals of one kind by their length: -1, 0, 1.
 int compareIntervals(const IntervalValue& a, const IntervalValue& b);
 
+// The store's SQL with each placeholder ?n whose bind (bindOrder[n-1]) the
+// client gave as an interval read through kx_ival(?n), so that it acts as
+// an interval where a text bind of the same look does not.
+QString tagIntervalBinds(const QString& storeSql, const QStringList& bindOrder, const QStringList& intervalBinds);
+
 }  // namespace kx::db::sim::sql

@@ -778,9 +778,15 @@ class Resolver {
       case EK::Null:
         e.type = Type::of(Type::Null);
         return;
-      case EK::Bind:
+      case EK::Bind: {
         e.type = Type{};
+        const auto ib = cat_.intervalBinds.constFind(e.text.toUpper());
+        if (ib != cat_.intervalBinds.constEnd()) {
+          e.type = Type::of(Type::Interval);
+          e.type.length = ib.value();
+        }
         return;
+      }
       case EK::Name:
         name(e, sc, cl);
         return;

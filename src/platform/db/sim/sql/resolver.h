@@ -4,6 +4,7 @@
 // the rules Oracle checks before it runs anything (grouping, set
 // operations, conversions that can never succeed, documented limits).
 #include "platform/db/sim/sql/ast.h"
+#include <QHash>
 #include <functional>
 
 namespace kx::db::sim::sql {
@@ -19,6 +20,9 @@ struct Catalog {
   // Whether a stored function, package or type of that name is visible
   // (an unqualified call that is no built-in function).
   std::function<bool(const QString& name)> routineExists;
+  // Binds the client gives as intervals (name in upper case): 1 YEAR TO
+  // MONTH, 2 DAY TO SECOND; any other bind's type is not known here.
+  QHash<QString, int> intervalBinds;
 };
 
 // Raises SqlError or NotHandled (parser.h).

@@ -194,7 +194,7 @@ void fnNextDay(sqlite3_context* c, int, sqlite3_value** v) {
 void fnExtract(sqlite3_context* c, int, sqlite3_value** v) {
   if (moreNull(v[1])) { sqlite3_result_null(c); return; }
   const QString field = moreText(v[0]);
-  if (sql::IntervalValue iv; !moreNum(v[1]) && sql::intervalFromText(moreText(v[1]), iv)) {
+  if (sql::IntervalValue iv; simIntervalValue(v[1], iv)) {
     // an interval's fields carry its sign; SECOND keeps the fraction
     const int sign = iv.months < 0 || iv.seconds < 0 || iv.nanos < 0 ? -1 : 1;
     const qint64 months = std::llabs(iv.months), secs = std::llabs(iv.seconds);

@@ -215,7 +215,8 @@ bool storedMoment(sqlite3_value* v, StoredMoment& out) {
 }
 
 bool intervalValue(sqlite3_value* v, sql::IntervalValue& out) {
-  if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+  // only a value typed INTERVAL is one: text that merely reads like one is text
+  if (sqlite3_value_type(v) != SQLITE_TEXT || sqlite3_value_subtype(v) != kIntervalSubtype) return false;
   const int n = sqlite3_value_bytes(v);
   const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   if (n < 4 || (p[0] != '+' && p[0] != '-')) return false;
@@ -225,6 +226,21 @@ bool intervalValue(sqlite3_value* v, sql::IntervalValue& out) {
 void intervalResult(sqlite3_context* c, const sql::IntervalValue& r) {
   const QByteArray b = sql::intervalText(r).toUtf8();
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+  sqlite3_result_subtype(c, kIntervalSubtype);
+}
+
+// kx_ival(text): a value of an INTERVAL type (a literal, an interval column,
+// an interval bind) made known as one to the functions it meets.
+void fnIntervalOf(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  sql::IntervalValue iv;
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  if (!p || !sql::intervalFromText(QString::fromUtf8(p, sqlite3_value_bytes(v[0])), iv)) {
+    errorOut(c, "ORA-01867: the interval is invalid");
+    return;
+  }
+  sqlite3_result_value(c, v[0]);
+  sqlite3_result_subtype(c, kIntervalSubtype);
 }
 
 void arithTypeError(sqlite3_context* c) { errorOut(c, "ORA-30081: invalid data type for datetime/interval arithmetic"); }
@@ -857,6 +873,8 @@ QString simNumberText(sqlite3_value* v) {
   return simDecimalText(d, true);
 }
 
+bool simIntervalValue(sqlite3_value* v, sql::IntervalValue& out) { return intervalValue(v, out); }
+
 namespace {
 
 // kx_num('text'): a numeric literal, exact
@@ -1146,6 +1164,7 @@ void registerNumberFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_neg", 1, det, nullptr, fnNeg, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cmp", 2, det, nullptr, fnCmp, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_icmp", 2, det, nullptr, fnIntervalCmp, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_ival", 1, det, nullptr, fnIntervalOf, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_tsdiff", 2, det, nullptr, fnTsDiff, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_nkey", 1, det, nullptr, fnNkey, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "ABS", 1, det, nullptr, fnAbs, nullptr, nullptr, nullptr);

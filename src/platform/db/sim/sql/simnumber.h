@@ -8,6 +8,8 @@ struct sqlite3_value;
 
 namespace kx::db::sim {
 
+namespace sql { struct IntervalValue; }
+
 struct SimDecimal {
   __int128 mant = 0;   // value = mant / 10^scale; at most 38 digits
   int scale = 0;       // negative only for integers of more than 38 digits
@@ -47,6 +49,12 @@ bool simDecimalResult(sqlite3_context* c, const SimDecimal& d);
 // A number value as TO_CHAR(n) writes it.
 QString simNumberText(sqlite3_value* v);
 void registerNumberFunctions(sqlite3* db);
+// The store keeps an interval as the text Oracle shows for it; a value of an
+// INTERVAL type carries this subtype so that character text that happens to
+// read like one stays text.
+constexpr unsigned kIntervalSubtype = 'I';
+// A value typed INTERVAL, read back; false for any other value.
+bool simIntervalValue(sqlite3_value* v, sql::IntervalValue& out);
 // TO_CHAR(number, format); error set to the ORA- text when the model is bad.
 QString simFormatNumberText(const SimDecimal& value, const QString& format, QString& error);
 // The same on a SQLite value; raises the error on the context.
