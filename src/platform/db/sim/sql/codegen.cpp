@@ -540,20 +540,20 @@ class Gen : TreeFacts {
   // `extra`: more columns after the select list's.
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
-    const bool rownum = blockUsesRownum(b);
-    const auto numbered = numbered_.constFind(&b);
-    if (rownum && (b.grouped || hasAnalytic(b)) && numbered == numbered_.constEnd()) return numberedBlock(b, single, extra);
     std::vector<const Expr*> conds, rownumConds;
-    if (b.where && numbered == numbered_.constEnd()) conjuncts(*b.where, conds);
+    if (b.where) conjuncts(*b.where, conds);
+    bool mixed = false;
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      mixed = mixed || !rownumOnly(**it);
       rownumConds.push_back(*it);
       it = conds.erase(it);
     }
-    if (!rownumConds.empty() && (single || !extra.isEmpty())) notMine(QStringLiteral("this ROWNUM condition"));
-    // every row of the numbered rows would draw a sequence number, not only those kept
-    if (!rownumConds.empty() && drawsNumbers(b)) notMine(QStringLiteral("ROWNUM conditions with NEXTVAL"));
+    // the rows numbered and chosen before anything else the block does with
+    // them: grouping, windows, the values it selects (a sequence draws a
+    // number for each row kept, not for each row read)
+    const bool numberFirst = (blockUsesRownum(b) && (b.grouped || hasAnalytic(b))) ||
+                             (!rownumConds.empty() && (mixed || single || !extra.isEmpty() || drawsNumbers(b)));
     // only the block whose rows an INSERT takes names its columns by position
     const bool positional = positional_;
     positional_ = false;
@@ -561,15 +561,16 @@ class Gen : TreeFacts {
     QStringList items;
     std::vector<const TableRef*> leaves;
     QStringList from;
-    for (const auto& f : b.from) from << fromItem(*f, leaves);
-    // ROWNUM numbers the rows as the block makes them: an ordered inline view's in its order
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
-    rownumSql_ = rownumFor(b);
-    if (numbered != numbered_.constEnd()) {
-      // the block's rows numbered and chosen already: it reads them under its table's own alias
-      from = QStringList{u'(' + numbered.value() + QStringLiteral(") AS ") + aliasOf(*leaves[0])};
-      rownumSql_ = aliasOf(*leaves[0]) + QStringLiteral(".\"kx$rn\"");
+    if (numberFirst) {
+      from << numberedRows(b, conds, rownumConds, leaves);
+      conds.clear();
+      rownumConds.clear();
+    } else {
+      for (const auto& f : b.from) from << fromItem(*f, leaves);
+      // ROWNUM numbers the rows as the block makes them: an ordered inline view's in its order
+      rownumSql_ = rownumFor(b);
     }
     QSet<QString> coalescedShown;
     QStringList names;
@@ -622,7 +623,7 @@ class Gen : TreeFacts {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (b.where && numbered == numbered_.constEnd()) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (b.where && !numberFirst) sql += QStringLiteral(" WHERE ") + cond(*b.where);
     if (!b.groupBy.empty()) {
       QStringList g;
       for (const auto& e : b.groupBy) {
@@ -639,15 +640,13 @@ class Gen : TreeFacts {
     return sql;
   }
 
-  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM alone
-  // choose among the rows the others pass, numbered in the order a full
-  // scan reads them: the first ones while every number so far met them.
+  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM choose
+  // among the rows the others pass, numbered in the order a full scan reads them.
   QString dmlWhere(const TableRef& t, const Expr& where) {
     std::vector<const Expr*> conds, rownumConds;
     conjuncts(where, conds);
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
       rownumConds.push_back(*it);
       it = conds.erase(it);
     }
@@ -656,62 +655,81 @@ class Gen : TreeFacts {
     if (rownumConds.empty()) return w.join(QStringLiteral(" AND "));
     const QString a = aliasOf(t);
     // the same alias inside: the other conditions read the table's row there
-    QString inner = QStringLiteral("SELECT %1.ROWID AS \"kx$r\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$rn\" FROM %2 AS %1").arg(a, tableName(t));
-    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    const QString saved = std::exchange(rownumSql_, QStringLiteral("\"kx$w\".\"kx$rn\""));
-    QStringList p;
-    for (const Expr* c : rownumConds) p << cond(*c);
-    rownumSql_ = saved;
-    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$v\".\"kx$r\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %2 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" "
-                        "ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%3) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1)")
-             .arg(a, p.join(QStringLiteral(" AND ")), inner);
+    QString cand = QStringLiteral("SELECT %1.ROWID AS \"kx$r1\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$k\" FROM %2 AS %1").arg(a, tableName(t));
+    if (!w.isEmpty()) cand += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    const QString x = QStringLiteral("\"kx$x\"");
+    const QString rejoin = QStringLiteral(" LEFT JOIN %1 AS %2 ON %2.ROWID = %3.\"kx$r1\"").arg(tableName(t), a, x);
+    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$r1\" FROM (%2))").arg(a, rownumGate(cand, rownumConds, x, rejoin));
     return w.join(QStringLiteral(" AND "));
   }
 
-  // A grouped block, or one with analytic functions, that names ROWNUM: its
-  // table's rows numbered as they pass the WHERE clause, before grouping and
-  // windows (ROWNUM Pseudocolumn), then grouped or windowed as written.
-  QHash<const Block*, QString> numbered_;
-  QString numberedBlock(const Block& b, bool single, const QString& extra) {
-    const std::vector<const TableRef*> leaves = leavesOf(b);
-    if (leaves.size() != 1 || leaves[0]->kind != TableRef::Table || b.from[0]->kind != TableRef::Table)
-      notMine(QStringLiteral("ROWNUM with grouping or analytic functions over a join or view"));
-    if (drawsNumbers(b)) notMine(QStringLiteral("ROWNUM with NEXTVAL beside grouping or analytic functions"));
-    const TableRef& t = *leaves[0];
-    std::vector<const Expr*> conds, rownumConds;
-    if (b.where) conjuncts(*b.where, conds);
-    for (auto it = conds.begin(); it != conds.end();) {
-      if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
-      rownumConds.push_back(*it);
-      it = conds.erase(it);
-    }
-    const QString savedRownum = rownumSql_;
-    struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
-    const QString a = aliasOf(t);
-    QString inner = QStringLiteral("SELECT %1.*, %2 AS \"kx$rn\" FROM %3 AS %1").arg(a, rownumFor(b), tableName(t));
+  // The rows of a block as they pass its WHERE clause, each with the number
+  // ROWNUM gives it (ROWNUM Pseudocolumn): a FROM item reading them under
+  // the block's own aliases, ROWNUM (rownumSql_) their number. Tables of
+  // schemas are read again by their ROWIDs; one view or inline view carries
+  // its columns along.
+  QString numberedRows(const Block& b, const std::vector<const Expr*>& conds, const std::vector<const Expr*>& rownumConds,
+                       std::vector<const TableRef*>& leaves) {
+    QStringList from;
+    for (const auto& f : b.from) from << fromItem(*f, leaves);
+    const QString order = rownumFor(b);
     QStringList w;
     for (const Expr* c : conds) w << cond(*c);
-    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    if (!rownumConds.empty()) {
-      // a row is kept while every number so far met the conditions
-      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$rn\"");
-      QStringList p;
+    const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    bool tables = !leaves.empty();
+    for (const TableRef* t : leaves)
+      if (t->kind != TableRef::Table || t->dictionary || t->view || t->cte) tables = false;
+    if (!tables && leaves.size() != 1) notMine(QStringLiteral("ROWNUM numbering a join of views or inline views"));
+    auto rejoin = [&](const QString& x) {
+      QString j;
+      for (size_t k = 0; k < leaves.size(); ++k)
+        j += QStringLiteral(" LEFT JOIN %1 AS %2 ON %2.ROWID = %3.\"kx$r%4\"").arg(tableName(*leaves[k]), aliasOf(*leaves[k]), x).arg(k + 1);
+      return j;
+    };
+    QString cand;
+    if (tables) {
+      QStringList r;
+      for (size_t k = 0; k < leaves.size(); ++k) r << QStringLiteral("%1.ROWID AS \"kx$r%2\"").arg(aliasOf(*leaves[k])).arg(k + 1);
+      cand = QStringLiteral("SELECT %1, %2 AS \"kx$k\" FROM %3%4").arg(r.join(QStringLiteral(", ")), order, from.join(QStringLiteral(", ")), where);
+    } else {
+      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(aliasOf(*leaves[0]), order, from.join(QStringLiteral(", ")), where);
+    }
+    const QString a = tables ? QStringLiteral("\"kx$a\"") : aliasOf(*leaves[0]);
+    const QString x = tables ? QStringLiteral("\"kx$x\"") : aliasOf(*leaves[0]);
+    const QString rows = rownumConds.empty() ? QStringLiteral("SELECT \"kx$w\".*, \"kx$w\".\"kx$k\" AS \"kx$rn\" FROM (%1) AS \"kx$w\"").arg(cand)
+                                             : rownumGate(cand, rownumConds, x, tables ? rejoin(x) : QString());
+    rownumSql_ = a + QStringLiteral(".\"kx$rn\"");
+    return u'(' + rows + QStringLiteral(") AS ") + a + (tables ? rejoin(a) : QString());
+  }
+
+  // The candidate rows (`cand`, numbered in order as "kx$k") that conditions
+  // naming ROWNUM keep, each with its ROWNUM as "kx$rn": a row takes the
+  // number after the rows kept so far and is kept when the conditions hold
+  // for it, so a number a row fails is the next row's (ROWNUM > 1 keeps
+  // nothing). Conditions of ROWNUM and values alone keep the rows up to the
+  // first that fails; others are tried row by row, the row's columns read
+  // under `x` (and the joins `rejoin` makes from it).
+  QString rownumGate(const QString& cand, const std::vector<const Expr*>& rownumConds, const QString& x, const QString& rejoin) {
+    bool mixed = false;
+    for (const Expr* c : rownumConds) mixed = mixed || !rownumOnly(*c);
+    const QString saved = rownumSql_;
+    QStringList p;
+    if (!mixed) {
+      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$k\"");
       for (const Expr* c : rownumConds) p << cond(*c);
-      inner = QStringLiteral("SELECT * FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" ROWS UNBOUNDED PRECEDING) "
-                             "AS \"kx$ok\" FROM (%2) AS \"kx$w\") WHERE \"kx$ok\" = 1")
-                  .arg(p.join(QStringLiteral(" AND ")), inner);
+      rownumSql_ = saved;
+      return QStringLiteral("SELECT \"kx$v\".*, \"kx$v\".\"kx$k\" AS \"kx$rn\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER "
+                            "(ORDER BY \"kx$w\".\"kx$k\" ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%2) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1")
+          .arg(p.join(QStringLiteral(" AND ")), cand);
     }
-    numbered_.insert(&b, inner);
-    QString sql;
-    try {
-      sql = block(b, single, extra);
-    } catch (...) {
-      numbered_.remove(&b);
-      throw;
-    }
-    numbered_.remove(&b);
-    return sql;
+    rownumSql_ = QStringLiteral("(\"kx$g\".\"kx$n\" + 1)");
+    for (const Expr* c : rownumConds) p << cond(*c);
+    rownumSql_ = saved;
+    return QStringLiteral("WITH RECURSIVE \"kx$c\" AS MATERIALIZED (%1), \"kx$g\"(\"kx$k\", \"kx$n\", \"kx$p\") AS (SELECT 0, 0, 0 UNION ALL "
+                          "SELECT %2.\"kx$k\", \"kx$g\".\"kx$n\" + (CASE WHEN %3 THEN 1 ELSE 0 END), \"kx$g\".\"kx$n\" FROM \"kx$g\" JOIN \"kx$c\" AS %2 "
+                          "ON %2.\"kx$k\" = \"kx$g\".\"kx$k\" + 1%4) SELECT %2.*, \"kx$g\".\"kx$n\" AS \"kx$rn\" FROM \"kx$g\" JOIN \"kx$c\" AS %2 "
+                          "ON %2.\"kx$k\" = \"kx$g\".\"kx$k\" WHERE \"kx$g\".\"kx$n\" > \"kx$g\".\"kx$p\"")
+        .arg(cand, x, p.join(QStringLiteral(" AND ")), rejoin);
   }
 
   QString fromItem(const TableRef& t, std::vector<const TableRef*>& leaves) {
@@ -914,7 +932,11 @@ class Gen : TreeFacts {
         // text to CHAR(n) or VARCHAR2(n): CHAR pads with blanks; longer text is ORA-25137
         if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 && e.args[0]->type.isChar() &&
             e.args[0]->type.kind != Type::Clob && e.args[0]->type.kind != Type::Long)
-          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(e.castType.kind == Type::Char ? 1 : 0);
+          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(castTextFlags(e.castType));
+        // a number or date: its text as TO_CHAR writes it, then the same
+        if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 &&
+            (e.args[0]->type.isNumeric() || e.args[0]->type.kind == Type::Date))
+          return QStringLiteral("kx_casttext(TO_CHAR(%1), %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(castTextFlags(e.castType));
         notMine(QStringLiteral("CAST"));
       default:
         break;
@@ -922,6 +944,9 @@ class Gen : TreeFacts {
     if (e.type.kind == Type::Bool) return QStringLiteral("(CASE WHEN %1 THEN 1 WHEN NOT (%1) THEN 0 END)").arg(cond(e));
     notMine(QStringLiteral("this expression"));
   }
+
+  // kx_casttext's flags for a target type: 1 blank-padded, 2 length in characters.
+  static int castTextFlags(const Type& t) { return (t.kind == Type::Char ? 1 : 0) | (t.inChars ? 2 : 0); }
 
   // An operand of arithmetic: text becomes a number as Oracle converts it.
   QString number(const Expr& e) {
