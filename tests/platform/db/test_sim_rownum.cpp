@@ -120,6 +120,8 @@ TEST_F(RownumRules, JoinsAndViewsAreNumberedBeforeGroupingAndWindows) {
       {"WITH W AS (SELECT ENAME, SAL FROM EMP WHERE DEPTNO = 30) SELECT ENAME, RANK() OVER (ORDER BY SAL) FROM W WHERE ROWNUM <= 3 ORDER BY 2, 1",
        {"MARTIN|1", "WARD|1", "ALLEN|3"}},
   });
+  // a join that reads an inline view: refused by name rather than numbered some other way
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT COUNT(*) FROM EMP E, (SELECT * FROM DEPT) D WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 3")), 3001);
 }
 
 TEST_F(RownumRules, SequencesDrawForTheRowsKept) {
@@ -143,6 +145,28 @@ TEST_F(RownumRules, ChangesChooseRowsByMixedConditions) {
   // ... an INSERT takes the query's own rows
   run(QStringLiteral("INSERT INTO DEPT (DEPTNO, DNAME) SELECT ROWNUM + 60, ENAME FROM EMP WHERE ROWNUM < DEPTNO / 10"));
   EXPECT_EQ(rows(QStringLiteral("SELECT DEPTNO, DNAME FROM DEPT WHERE DEPTNO > 60 ORDER BY 1")), (QStringList{"61|WARD", "62|MARTIN"}));
+}
+
+TEST_F(RownumRules, HierarchicalQueriesNumberTheWalk) {
+  check({
+      // Hierarchical Queries: the rows come depth first, siblings as ORDER SIBLINGS BY puts them,
+      // and the WHERE clause is applied after the walk; ROWNUM Pseudocolumn: numbered as they pass it
+      {"SELECT ROWNUM, ENAME FROM EMP WHERE LEVEL <= 2 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
+       {"1|KING", "2|BLAKE", "3|CLARK", "4|JONES"}},
+      {"SELECT ROWNUM, ENAME FROM EMP WHERE LEVEL <= 2 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME DESC",
+       {"1|KING", "2|JONES", "3|CLARK", "4|BLAKE"}},
+      {"SELECT MAX(ROWNUM), COUNT(*) FROM EMP WHERE LEVEL = 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR", {"8|8"}},
+      // ... numbered before ORDER BY sorts them
+      {"SELECT ROWNUM, LEVEL FROM DUAL WHERE MOD(LEVEL, 2) = 0 CONNECT BY LEVEL <= 6 ORDER BY LEVEL DESC", {"3|6", "2|4", "1|2"}},
+      // ... a subquery's ROWNUM is its own
+      {"SELECT LEVEL, (SELECT COUNT(*) FROM EMP WHERE ROWNUM <= 2) FROM DUAL CONNECT BY LEVEL <= 2", {"1|2", "2|2"}},
+  });
+  // conditions on ROWNUM in a hierarchical query are refused by name, not answered otherwise
+  for (const char* sql : {"SELECT LEVEL FROM DUAL CONNECT BY ROWNUM <= 3",
+                          "SELECT ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(errorOf(QString::fromLatin1(sql)), 3001);
+  }
 }
 
 // The forms above run through the front-end's own generator.

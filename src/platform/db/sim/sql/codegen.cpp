@@ -679,7 +679,7 @@ class Gen : TreeFacts {
     bool tables = !leaves.empty();
     for (const TableRef* t : leaves)
       if (t->kind != TableRef::Table || t->dictionary || t->view || t->cte) tables = false;
-    if (!tables && leaves.size() != 1) notMine(QStringLiteral("ROWNUM numbering a join of views or inline views"));
+    if (!tables && leaves.size() != 1) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
     auto rejoin = [&](const QString& x) {
       QString j;
       for (size_t k = 0; k < leaves.size(); ++k)

@@ -113,6 +113,29 @@ void Tx::subst(Ns& ns, const std::map<QString, Ns>& m) {
   ns = std::move(out);
 }
 
+namespace {
+
+// ROWNUM of the block itself (not of its subqueries) in `ns`, replaced by
+// `to` when given; whether there was any.
+bool blockRownum(Ns& ns, const Ns* to) {
+  bool found = false;
+  Ns out;
+  for (size_t i = 0; i < ns.size(); ++i) {
+    N& n = ns[i];
+    if (n.group) {
+      if (n.kids.empty() || !kw(n.kids[0], "SELECT")) found = blockRownum(n.kids, to) || found;
+    } else if (kw(n, "ROWNUM") && !(i > 0 && op(ns[i - 1], "."))) {
+      found = true;
+      if (to) { out.insert(out.end(), to->begin(), to->end()); continue; }
+    }
+    if (to) out.push_back(std::move(n));
+  }
+  if (to) ns = std::move(out);
+  return found;
+}
+
+}  // namespace
+
 void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
   // the clauses of the block
   enum { cWhere, cStart, cConnect, cGroup, cHaving, cOrder, cSiblings, cCount };
@@ -129,7 +152,6 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
     else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "SIBLINGS")) c = cSiblings;
     else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "BY")) c = cOrder;
     else if (kw(b[i], "FOR") && i + 1 < b.size() && kw(b[i + 1], "UPDATE")) fail(QStringLiteral("FOR UPDATE with CONNECT BY"));
-    else if (kw(b[i], "ROWNUM")) fail(QStringLiteral("ROWNUM with CONNECT BY"));
     if (c < 0) continue;
     if (at[c] != b.size()) fail(QStringLiteral("a clause given twice in a hierarchical query"));
     at[c] = i;
@@ -192,9 +214,16 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
     }
     items = std::move(expanded);
   }
-  pseudo(items, h);
   Ns where = clause(cWhere, 1), group = clause(cGroup, 2), having = clause(cHaving, 1), order = clause(cOrder, 2);
   Ns siblings = clause(cSiblings, 3);
+  // ROWNUM: the rows numbered in the walk's order as they pass the WHERE
+  // clause, before grouping and sorting; conditions on it are not taken here
+  for (Ns* x : {&where, &start, &connect, &siblings})
+    if (blockRownum(*x, nullptr)) fail(QStringLiteral("ROWNUM in the conditions of a hierarchical query"));
+  const Ns rno = colRef(h.alias, QStringLiteral("\"kx$rno\""));
+  bool numbered = false;
+  for (Ns* x : {&items, &group, &having, &order}) numbered = blockRownum(*x, &rno) || numbered;
+  pseudo(items, h);
   pseudo(where, h);
   pseudo(group, h);
   pseudo(having, h);
@@ -392,6 +421,16 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
       "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A").arg(stored ? inPlace : copied);
   Ns src = build(tmpl);
   subst(src, m);
+  if (numbered) {
+    // the rows that pass WHERE numbered in the walk's order ("kx$ord"), read under the same alias
+    Ns inner{ident(QStringLiteral("SELECT")), h.alias, opn(QStringLiteral(".")), opn(QStringLiteral("*")), opn(QStringLiteral(",")),
+             ident(QStringLiteral("ROW_NUMBER")), grp({}), mk(Tok::Comment, QStringLiteral("OVER (ORDER BY \"kx$ord\")")), ident(QStringLiteral("AS")),
+             mk(Tok::QIdent, QStringLiteral("\"kx$rno\"")), ident(QStringLiteral("FROM"))};
+    inner.insert(inner.end(), src.begin(), src.end());
+    if (!where.empty()) { inner.push_back(ident(QStringLiteral("WHERE"))); inner.push_back(grp(where)); }
+    src = Ns{grp(std::move(inner)), h.alias};
+    where.clear();
+  }
 
   Ns r(b.begin(), b.begin() + long(sel) + 1);
   r.insert(r.end(), items.begin(), items.end());
