@@ -1,7 +1,7 @@
 // Statements a 19c server takes or refuses by its syntax and data types,
 // where the stand-in once answered by the store's own rules: EXCEPT, the
 // transaction statements' words, a reserved word in SET, CAST to text
-// types, and windowing clauses of the ranking functions.
+// types, windowing clauses of the ranking functions, DEFAULT in VALUES.
 #include "simfixture.h"
 
 using namespace kx::db;
@@ -167,4 +167,22 @@ TEST_F(FrontSyntax, UserObjectsAreNotOracleMaintained) {
   expectAnswer(QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' AND (ORACLE_MAINTAINED IS NULL OR ORACLE_MAINTAINED <> 'N')"), {"0"});
   expectAnswer(QStringLiteral("SELECT DISTINCT ORACLE_MAINTAINED FROM ALL_OBJECTS WHERE OWNER = 'SYS' AND OBJECT_TYPE = 'PACKAGE'"), {"Y"});
   expectAnswer(QStringLiteral("SELECT USERNAME, ORACLE_MAINTAINED FROM ALL_USERS WHERE USERNAME IN ('SCOTT', 'SYS') ORDER BY 1"), {"SCOTT|N", "SYS|Y"});
+}
+
+TEST_F(FrontSyntax, DefaultInValuesTakesTheColumnsDefault) {
+  // SQL Language Reference, INSERT (values_clause): DEFAULT sets the column to its default
+  // value, or to null when it has none; a NOT NULL column without one gives ORA-01400
+  run(QStringLiteral("CREATE TABLE DT (ID NUMBER, NAME VARCHAR2(10) DEFAULT 'none', N NUMBER DEFAULT 7, K NUMBER)"));
+  run(QStringLiteral("INSERT INTO DT (ID, NAME, N) VALUES (1, DEFAULT, DEFAULT)"));
+  run(QStringLiteral("INSERT INTO DT VALUES (2, 'x', DEFAULT, DEFAULT)"));
+  run(QStringLiteral("INSERT INTO DT (NAME, N) VALUES (DEFAULT, DEFAULT)"));
+  expectAnswer(QStringLiteral("SELECT ID, NAME, N, K FROM DT ORDER BY ID"), {"1|none|7|~", "2|x|7|~", "~|none|7|~"});
+  run(QStringLiteral("CREATE TABLE DT2 (ID NUMBER NOT NULL, V VARCHAR2(3))"));
+  run(QStringLiteral("UPDATE DT SET N = 3 WHERE ID = 2"));
+  expectErrors({
+      {"INSERT INTO DT2 (ID, V) VALUES (DEFAULT, 'a')", 1400},
+      // UPDATE ... SET column = DEFAULT: refused by name, the row left as it was
+      {"UPDATE DT SET N = DEFAULT WHERE ID = 2", 3001},
+  });
+  expectAnswer(QStringLiteral("SELECT N FROM DT WHERE ID = 2"), {"3"});
 }

@@ -79,7 +79,8 @@ class Gen : TreeFacts {
       QStringList sets;
       bool counted = false;
       for (const SetItem& it : s.set) {
-        if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        if (it.isDefault) throw NotHandled{QStringLiteral("UPDATE ... SET column = DEFAULT"), true};
+        if (it.columns.size() != 1) notMine(QStringLiteral("this SET clause"));
         counted = counted || hasRownum(*it.value);
         sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
       }
@@ -111,10 +112,12 @@ class Gen : TreeFacts {
     QStringList cols, vals;
     for (int k = 0; k < names.size(); ++k) {
       const Expr& v = *s.values[size_t(k)];
-      if (v.pseudo == QLatin1String("DEFAULT")) notMine(QStringLiteral("DEFAULT in VALUES"));
+      // DEFAULT: the column's default, as when the INSERT leaves it out
+      if (v.pseudo == QLatin1String("DEFAULT")) continue;
       cols << q(names[k]);
       vals << stored(t, names[k], v);
     }
+    if (cols.isEmpty()) return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" DEFAULT VALUES");
     return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
            vals.join(QStringLiteral(", ")) + u')';
   }
