@@ -160,10 +160,18 @@ TEST_F(RownumRules, HierarchicalQueriesNumberTheWalk) {
       {"SELECT ROWNUM, LEVEL FROM DUAL WHERE MOD(LEVEL, 2) = 0 CONNECT BY LEVEL <= 6 ORDER BY LEVEL DESC", {"3|6", "2|4", "1|2"}},
       // ... a subquery's ROWNUM is its own
       {"SELECT LEVEL, (SELECT COUNT(*) FROM EMP WHERE ROWNUM <= 2) FROM DUAL CONNECT BY LEVEL <= 2", {"1|2", "2|2"}},
+      // ... a condition on ROWNUM keeps the first rows of the walk that pass the rest of WHERE
+      {"SELECT ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
+       {"KING", "BLAKE", "ALLEN"}},
+      {"SELECT ROWNUM, ENAME FROM EMP WHERE LEVEL = 3 AND ROWNUM <= 2 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
+       {"1|ALLEN", "2|JAMES"}},
+      {"SELECT LEVEL FROM DUAL WHERE LEVEL BETWEEN 2 AND 4 AND ROWNUM <= 2 CONNECT BY LEVEL <= 5", {"2", "3"}},
+      {"SELECT LEVEL, ROWNUM FROM DUAL WHERE ROWNUM <= 3 CONNECT BY LEVEL <= 5 ORDER BY 1 DESC", {"3|3", "2|2", "1|1"}},
+      {"SELECT LEVEL FROM DUAL WHERE ROWNUM > 1 CONNECT BY LEVEL <= 3", {}},
   });
-  // conditions on ROWNUM in a hierarchical query are refused by name, not answered otherwise
+  // ROWNUM beside columns in its condition, and in START WITH or CONNECT BY: refused by name
   for (const char* sql : {"SELECT LEVEL FROM DUAL CONNECT BY ROWNUM <= 3",
-                          "SELECT ENAME FROM EMP WHERE ROWNUM <= 3 START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"}) {
+                          "SELECT ENAME FROM EMP WHERE ROWNUM < LEVEL START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(errorOf(QString::fromLatin1(sql)), 3001);
   }

@@ -134,6 +134,36 @@ bool blockRownum(Ns& ns, const Ns* to) {
   return found;
 }
 
+// The top-level conjuncts of a condition (a BETWEEN's AND stays inside its own).
+std::vector<Ns> conjunctsOf(const Ns& ns) {
+  std::vector<Ns> out(1);
+  int between = 0;
+  for (const N& n : ns) {
+    if (kw(n, "BETWEEN")) ++between;
+    if (kw(n, "AND")) {
+      if (between > 0) --between;
+      else { out.emplace_back(); continue; }
+    }
+    out.back().push_back(n);
+  }
+  return out;
+}
+
+// A condition of ROWNUM and values alone (no column, no subquery).
+bool rownumAndValues(const Ns& ns) {
+  for (const N& n : ns) {
+    if (n.group) {
+      if (n.kids.empty() || kw(n.kids[0], "SELECT") || !rownumAndValues(n.kids)) return false;
+      continue;
+    }
+    if (n.kind == Tok::QIdent) return false;
+    if (n.kind == Tok::Ident && !kw(n, "ROWNUM") && !kw(n, "AND") && !kw(n, "OR") && !kw(n, "NOT") && !kw(n, "BETWEEN") &&
+        !kw(n, "IN") && !kw(n, "IS") && !kw(n, "NULL"))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
@@ -218,11 +248,29 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
   Ns siblings = clause(cSiblings, 3);
   // ROWNUM: the rows numbered in the walk's order as they pass the WHERE
   // clause, before grouping and sorting; conditions on it are not taken here
-  for (Ns* x : {&where, &start, &connect, &siblings})
-    if (blockRownum(*x, nullptr)) fail(QStringLiteral("ROWNUM in the conditions of a hierarchical query"));
+  for (Ns* x : {&start, &connect, &siblings})
+    if (blockRownum(*x, nullptr)) fail(QStringLiteral("ROWNUM in START WITH or CONNECT BY"));
   const Ns rno = colRef(h.alias, QStringLiteral("\"kx$rno\""));
   bool numbered = false;
   for (Ns* x : {&items, &group, &having, &order}) numbered = blockRownum(*x, &rno) || numbered;
+  // conditions of ROWNUM and values alone keep the numbered rows up to the first that fails them
+  Ns gate;
+  if (blockRownum(where, nullptr)) {
+    Ns rest;
+    for (Ns& c : conjunctsOf(where)) {
+      if (!blockRownum(c, nullptr)) {
+        if (!rest.empty()) rest.push_back(ident(QStringLiteral("AND")));
+        rest.insert(rest.end(), c.begin(), c.end());
+        continue;
+      }
+      if (!rownumAndValues(c)) fail(QStringLiteral("ROWNUM in a condition with columns in a hierarchical query"));
+      blockRownum(c, &rno);
+      if (!gate.empty()) gate.push_back(ident(QStringLiteral("AND")));
+      gate.push_back(grp(std::move(c)));
+    }
+    where = std::move(rest);
+    numbered = true;
+  }
   pseudo(items, h);
   pseudo(where, h);
   pseudo(group, h);
@@ -430,6 +478,20 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
     if (!where.empty()) { inner.push_back(ident(QStringLiteral("WHERE"))); inner.push_back(grp(where)); }
     src = Ns{grp(std::move(inner)), h.alias};
     where.clear();
+    if (!gate.empty()) {
+      // a row is kept while every number so far met the conditions (ROWNUM > 1 keeps nothing)
+      Ns ok{ident(QStringLiteral("SELECT")), h.alias, opn(QStringLiteral(".")), opn(QStringLiteral("*")), opn(QStringLiteral(",")),
+            ident(QStringLiteral("MIN")), grp({ident(QStringLiteral("CASE")), ident(QStringLiteral("WHEN")), grp(std::move(gate)), ident(QStringLiteral("THEN")),
+                                            mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("ELSE")), mk(Tok::Number, QStringLiteral("0")),
+                                            ident(QStringLiteral("END"))}),
+            mk(Tok::Comment, QStringLiteral("OVER (ORDER BY \"kx$rno\" ROWS UNBOUNDED PRECEDING)")), ident(QStringLiteral("AS")),
+            mk(Tok::QIdent, QStringLiteral("\"kx$ok\"")), ident(QStringLiteral("FROM"))};
+      ok.insert(ok.end(), src.begin(), src.end());
+      src = Ns{grp(std::move(ok)), h.alias};
+      where = colRef(h.alias, QStringLiteral("\"kx$ok\""));
+      where.push_back(opn(QStringLiteral("=")));
+      where.push_back(mk(Tok::Number, QStringLiteral("1")));
+    }
   }
 
   Ns r(b.begin(), b.begin() + long(sel) + 1);
