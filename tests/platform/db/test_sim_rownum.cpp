@@ -177,6 +177,26 @@ TEST_F(RownumRules, HierarchicalQueriesNumberTheWalk) {
   }
 }
 
+TEST_F(RownumRules, MixedConditionsReadCommittedRows) {
+  // Database Concepts, "Data Concurrency and Consistency": a query sees the data committed
+  // when it began, never another transaction's uncommitted change
+  Connection other;
+  kx::db::test::logonTo(other, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+  other.setAutoCommit(false);
+  {
+    Query q(&other);
+    q.setExpansion(false);
+    q.setSQL(QStringLiteral("UPDATE EMP SET DEPTNO = 40 WHERE ENAME = 'JONES'"));
+    q.execute();
+  }
+  const char* sql = "SELECT ROWNUM, ENAME FROM EMP WHERE ROWNUM < DEPTNO / 5";
+  expectAnswer(QString::fromLatin1(sql), {"1|SMITH", "2|ALLEN", "3|WARD", "4|MARTIN", "5|BLAKE"});
+  other.commit();
+  // ... and the change once it is committed: JONES (40 / 5 = 8) now takes number 4
+  expectAnswer(QString::fromLatin1(sql), {"1|SMITH", "2|ALLEN", "3|WARD", "4|JONES", "5|MARTIN"});
+  other.close();
+}
+
 // The forms above run through the front-end's own generator.
 TEST(RownumGenerator, GeneratesRownumWithGroupingWindowsAndChanges) {
   for (const char* sql : {
