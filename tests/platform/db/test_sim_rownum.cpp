@@ -168,10 +168,17 @@ TEST_F(RownumRules, HierarchicalQueriesNumberTheWalk) {
       {"SELECT LEVEL FROM DUAL WHERE LEVEL BETWEEN 2 AND 4 AND ROWNUM <= 2 CONNECT BY LEVEL <= 5", {"2", "3"}},
       {"SELECT LEVEL, ROWNUM FROM DUAL WHERE ROWNUM <= 3 CONNECT BY LEVEL <= 5 ORDER BY 1 DESC", {"3|3", "2|2", "1|1"}},
       {"SELECT LEVEL FROM DUAL WHERE ROWNUM > 1 CONNECT BY LEVEL <= 3", {}},
+      // ... beside columns and LEVEL, a row the condition fails leaves its number to the next
+      {"SELECT ROWNUM, ENAME, LEVEL FROM EMP WHERE ROWNUM = LEVEL START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME",
+       {"1|KING|1", "2|BLAKE|2", "3|ALLEN|3", "4|SMITH|4"}},
+      {"SELECT ROWNUM, ENAME FROM EMP WHERE JOB <> 'CLERK' AND (ROWNUM <= 2 OR SAL > 2900) START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR "
+       "ORDER SIBLINGS BY ENAME",
+       {"1|KING", "2|BLAKE", "3|JONES", "4|FORD", "5|SCOTT"}},
+      {"SELECT COUNT(*) FROM DUAL WHERE ROWNUM < LEVEL CONNECT BY LEVEL <= 2000", {"1999"}},
   });
-  // ROWNUM beside columns in its condition, and in START WITH or CONNECT BY: refused by name
+  // ROWNUM in START WITH or CONNECT BY: refused by name
   for (const char* sql : {"SELECT LEVEL FROM DUAL CONNECT BY ROWNUM <= 3",
-                          "SELECT ENAME FROM EMP WHERE ROWNUM < LEVEL START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR"}) {
+                          "SELECT LEVEL FROM DUAL START WITH ROWNUM = 1 CONNECT BY LEVEL <= 3"}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(errorOf(QString::fromLatin1(sql)), 3001);
   }

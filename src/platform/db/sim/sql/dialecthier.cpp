@@ -254,7 +254,9 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
   bool numbered = false;
   for (Ns* x : {&items, &group, &having, &order}) numbered = blockRownum(*x, &rno) || numbered;
   // conditions of ROWNUM and values alone keep the numbered rows up to the first that fails them
+  // conditions with columns are tried row by row: a row takes the number after the rows kept so far
   Ns gate;
+  bool mixedGate = false;
   if (blockRownum(where, nullptr)) {
     Ns rest;
     for (Ns& c : conjunctsOf(where)) {
@@ -263,14 +265,17 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
         rest.insert(rest.end(), c.begin(), c.end());
         continue;
       }
-      if (!rownumAndValues(c)) fail(QStringLiteral("ROWNUM in a condition with columns in a hierarchical query"));
-      blockRownum(c, &rno);
+      mixedGate = mixedGate || !rownumAndValues(c);
       if (!gate.empty()) gate.push_back(ident(QStringLiteral("AND")));
       gate.push_back(grp(std::move(c)));
     }
+    const Ns next{grp({mk(Tok::QIdent, QStringLiteral("\"kx$g\"")), opn(QStringLiteral(".")), mk(Tok::QIdent, QStringLiteral("\"kx$n\"")),
+                       opn(QStringLiteral("+")), mk(Tok::Number, QStringLiteral("1"))})};
+    blockRownum(gate, mixedGate ? &next : &rno);
     where = std::move(rest);
     numbered = true;
   }
+  pseudo(gate, h);
   pseudo(items, h);
   pseudo(where, h);
   pseudo(group, h);
@@ -469,7 +474,22 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
       "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A").arg(stored ? inPlace : copied);
   Ns src = build(tmpl);
   subst(src, m);
-  if (numbered) {
+  if (mixedGate) {
+    std::map<QString, Ns> g;
+    g[QStringLiteral("KX_A")] = {h.alias};
+    g[QStringLiteral("KX_SRC")] = src;
+    g[QStringLiteral("KX_P")] = {grp(std::move(gate))};
+    g[QStringLiteral("KX_REST")] = where.empty() ? Ns{} : Ns{ident(QStringLiteral("WHERE")), grp(where)};
+    Ns rows = build(QStringLiteral(
+        "(WITH RECURSIVE \"kx$c\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER (ORDER BY \"kx$ord\") AS \"kx$k\" FROM KX_SRC KX_REST), "
+        "\"kx$g\"(\"kx$k\", \"kx$n\", \"kx$p\") AS (SELECT 0, 0, 0 UNION ALL SELECT KX_A.\"kx$k\", KX_CBNEXT(\"kx$g\".\"kx$n\") - 1 + "
+        "(CASE WHEN KX_P THEN 1 ELSE 0 END), \"kx$g\".\"kx$n\" FROM \"kx$g\" JOIN \"kx$c\" KX_A ON KX_A.\"kx$k\" = KX_CBNEXT(\"kx$g\".\"kx$k\")) "
+        "SELECT KX_A.*, \"kx$g\".\"kx$n\" AS \"kx$rno\" FROM \"kx$g\" JOIN \"kx$c\" KX_A ON KX_A.\"kx$k\" = \"kx$g\".\"kx$k\" "
+        "WHERE \"kx$g\".\"kx$n\" > \"kx$g\".\"kx$p\") KX_A"));
+    subst(rows, g);
+    src = std::move(rows);
+    where.clear();
+  } else if (numbered) {
     // the rows that pass WHERE numbered in the walk's order ("kx$ord"), read under the same alias
     Ns inner{ident(QStringLiteral("SELECT")), h.alias, opn(QStringLiteral(".")), opn(QStringLiteral("*")), opn(QStringLiteral(",")),
              ident(QStringLiteral("ROW_NUMBER")), grp({}), mk(Tok::Comment, QStringLiteral("OVER (ORDER BY \"kx$ord\")")), ident(QStringLiteral("AS")),
