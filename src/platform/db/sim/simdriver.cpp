@@ -665,6 +665,12 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       if (!runBuiltins(g, binds, opt)) res.hasRows = runPlsql(binds, opt, &g);
       return res;
     }
+    // a COMMIT, ROLLBACK or SAVEPOINT Oracle's syntax does not take ends nothing
+    auto checkTransactionSyntax = [this] {
+      const stmt::TxSyntax tx = stmt::checkTransactionStatement(sql_);
+      if (tx.code == 3001) refuse(tx.text, sql_);
+      if (tx.code) ora(tx.code, tx.text, -1, sql_);
+    };
     switch (cls.verb) {
       case stmt::Verb::Invalid: ora(900, QStringLiteral("invalid SQL statement"), 0, sql_);
       case stmt::Verb::Ddl: case stmt::Verb::Plsql: case stmt::Verb::Refused: {
@@ -708,10 +714,12 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       }
       case stmt::Verb::AlterSession: applyAlterSession(s_, sql_); return res;
       case stmt::Verb::Commit:
+        checkTransactionSyntax();
         ++s_->live().stats.userCommits;
         s_->finish(true);
         return res;
       case stmt::Verb::Rollback: case stmt::Verb::Savepoint: {
+        checkTransactionSyntax();
         QStringList words;
         for (const auto& t : lex::tokenize(sql_)) if (t.kind == lex::Tok::Ident || t.kind == lex::Tok::QIdent) words << t.text(sql_).remove(u'"').toUpper();
         if (cls.verb == stmt::Verb::Savepoint) {

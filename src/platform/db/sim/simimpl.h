@@ -112,6 +112,10 @@ struct Server::Impl {
   QString schemaFile(const QString& owner) const;
   void addObject(const QString& owner, const QString& name, const QString& type, const QString& status = QStringLiteral("VALID"),
                  const QString& subName = {});
+  // ORACLE_MAINTAINED of an object or user: 'Y' for those of Oracle's own accounts
+  static QString oracleMaintained(const QString& owner) {
+    return owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("Y") : QStringLiteral("N");
+  }
   QString userenv(const Ctx& c, const QString& key) const;
   bool nextval(const QString& owner, const QString& name, qint64& out, QString& err);
   QString ownerOf(const QString& name, QString& table, const QString& schema);   // resolves an unqualified name

@@ -324,11 +324,15 @@ void Server::Impl::attachMissing(sqlite3* c, int& attached) {
 void Server::Impl::addObject(const QString& owner, const QString& name, const QString& type, const QString& status, const QString& subName) {
   const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   const QString ts = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss"));
-  exec(QStringLiteral("INSERT INTO DBA_OBJECTS (\"OWNER\", \"OBJECT_NAME\", \"SUBOBJECT_NAME\", \"OBJECT_ID\", \"DATA_OBJECT_ID\", \"OBJECT_TYPE\", \"CREATED\", \"LAST_DDL_TIME\", \"TIMESTAMP\", \"STATUS\", \"TEMPORARY\", \"GENERATED\", \"SECONDARY\") "
-                      "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, %8, 'N', 'N', 'N')")
+  // from 12.1 on: whether Oracle's own scripts made the object (its owner SYS or SYSTEM)
+  const bool maintained = ver >= 12010000;
+  exec(QStringLiteral("INSERT INTO DBA_OBJECTS (\"OWNER\", \"OBJECT_NAME\", \"SUBOBJECT_NAME\", \"OBJECT_ID\", \"DATA_OBJECT_ID\", \"OBJECT_TYPE\", \"CREATED\", \"LAST_DDL_TIME\", \"TIMESTAMP\", \"STATUS\", \"TEMPORARY\", \"GENERATED\", \"SECONDARY\"%9) "
+                      "VALUES (%1, %2, %3, %4, %4, %5, %6, %6, %7, %8, 'N', 'N', 'N'%10)")
            .arg(lit(owner), lit(name), subName.isEmpty() ? QStringLiteral("NULL") : lit(subName))
            .arg(nextObjectId++)
-           .arg(lit(type), lit(now), lit(ts), lit(status)));
+           .arg(lit(type), lit(now), lit(ts), lit(status),
+                maintained ? QStringLiteral(", \"ORACLE_MAINTAINED\"") : QString(),
+                maintained ? QStringLiteral(", ") + lit(oracleMaintained(owner)) : QString()));
 }
 
 QString Server::Impl::userenv(const Ctx& cur, const QString& key) const {

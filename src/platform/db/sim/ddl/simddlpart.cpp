@@ -176,8 +176,10 @@ void simpartWriteOne(Work& w, const QString& owner, const QString& table, const 
       w.rows(QStringLiteral("UPDATE main.DBA_TAB_PARTITIONS SET SEGMENT_CREATED = ?4 WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"),
              {owner, table, p.name, spec.subType.isEmpty() ? QStringLiteral("NO") : QStringLiteral("NONE")});
     w.exec(QStringLiteral("INSERT INTO main.DBA_OBJECTS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, OBJECT_ID, DATA_OBJECT_ID, OBJECT_TYPE, CREATED, LAST_DDL_TIME, "
-                          "STATUS, TEMPORARY, GENERATED, SECONDARY) VALUES (%1, %2, %3, %4, %4, 'TABLE PARTITION', %5, %5, 'VALID', 'N', 'N', 'N')")
-               .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now())));
+                          "STATUS, TEMPORARY, GENERATED, SECONDARY%6) VALUES (%1, %2, %3, %4, %4, 'TABLE PARTITION', %5, %5, 'VALID', 'N', 'N', 'N'%7)")
+               .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now()))
+               .arg(w.ver() >= 12010000 ? QStringLiteral(", ORACLE_MAINTAINED") : QString(),
+                    w.ver() >= 12010000 ? quoteText(Server::Impl::oracleMaintained(owner)).prepend(QStringLiteral(", ")) : QString()));
     w.rows(QStringLiteral("INSERT INTO main.\"kx$part_bounds\" (OWNER, TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, POSITION, BOUNDS) VALUES (?1, ?2, ?3, NULL, ?4, ?5)"),
            {owner, table, p.name, pos, lits.join(QStringLiteral(", "))});
     applyPhysical(w, QStringLiteral("DBA_TAB_PARTITIONS"), QStringLiteral("TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND PARTITION_NAME = ?3"), {owner, table, p.name},
@@ -192,8 +194,10 @@ void simpartWriteOne(Work& w, const QString& owner, const QString& table, const 
                         "8388608, 1, 2147483645, 'YES', 'DISABLED', 'DEFAULT', 'NO', 'NO')"),
          {owner, table, parent->name, p.name, hash ? QVariant() : QVariant(high), int(high.size()), pos, subPos, ts});
   w.exec(QStringLiteral("INSERT INTO main.DBA_OBJECTS (OWNER, OBJECT_NAME, SUBOBJECT_NAME, OBJECT_ID, DATA_OBJECT_ID, OBJECT_TYPE, CREATED, LAST_DDL_TIME, "
-                        "STATUS, TEMPORARY, GENERATED, SECONDARY) VALUES (%1, %2, %3, %4, %4, 'TABLE SUBPARTITION', %5, %5, 'VALID', 'N', 'N', 'N')")
-             .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now())));
+                        "STATUS, TEMPORARY, GENERATED, SECONDARY%6) VALUES (%1, %2, %3, %4, %4, 'TABLE SUBPARTITION', %5, %5, 'VALID', 'N', 'N', 'N'%7)")
+             .arg(quoteText(owner), quoteText(table), quoteText(p.name)).arg(w.d->nextObjectId++).arg(quoteText(w.now()))
+               .arg(w.ver() >= 12010000 ? QStringLiteral(", ORACLE_MAINTAINED") : QString(),
+                    w.ver() >= 12010000 ? quoteText(Server::Impl::oracleMaintained(owner)).prepend(QStringLiteral(", ")) : QString()));
   w.rows(QStringLiteral("INSERT INTO main.\"kx$part_bounds\" (OWNER, TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, POSITION, BOUNDS) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
          {owner, table, parent->name, p.name, subPos, lits.join(QStringLiteral(", "))});
   Physical merged = parent->physical;

@@ -31,6 +31,7 @@ struct Type {
   Kind kind = Unknown;
   int length = 0;             // characters or bytes of a character type
   bool literal = false;       // a text literal (CHAR for comparison, no declared length)
+  bool inChars = false;       // the length counts characters (NCHAR, NVARCHAR2, CHAR(n CHAR)), not bytes
   int precision = -1, scale = -1;
 
   static Type of(Kind k) { Type t; t.kind = k; return t; }

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/codegen.h"
+#include "platform/db/sim/sql/gentree.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -50,7 +51,7 @@ bool nativeNumber(const Expr& e) {
 
 bool padded(const Type& t) { return t.kind == Type::Char; }   // CHAR columns and text literals
 
-class Gen {
+class Gen : TreeFacts {
  public:
   Generated out;
 
@@ -78,7 +79,8 @@ class Gen {
       QStringList sets;
       bool counted = false;
       for (const SetItem& it : s.set) {
-        if (it.columns.size() != 1 || it.isDefault) notMine(QStringLiteral("this SET clause"));
+        if (it.isDefault) throw NotHandled{QStringLiteral("UPDATE ... SET column = DEFAULT"), true};
+        if (it.columns.size() != 1) notMine(QStringLiteral("this SET clause"));
         counted = counted || hasRownum(*it.value);
         sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
       }
@@ -110,10 +112,12 @@ class Gen {
     QStringList cols, vals;
     for (int k = 0; k < names.size(); ++k) {
       const Expr& v = *s.values[size_t(k)];
-      if (v.pseudo == QLatin1String("DEFAULT")) notMine(QStringLiteral("DEFAULT in VALUES"));
+      // DEFAULT: the column's default, as when the INSERT leaves it out
+      if (v.pseudo == QLatin1String("DEFAULT")) continue;
       cols << q(names[k]);
       vals << stored(t, names[k], v);
     }
+    if (cols.isEmpty()) return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" DEFAULT VALUES");
     return QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
            vals.join(QStringLiteral(", ")) + u')';
   }
@@ -221,72 +225,6 @@ class Gen {
            where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY \"kx$rn\"");
   }
 
-  // Whether the generator takes the query: tables of schemas, views of
-  // known column types, inline views and WITH queries; no hierarchy,
-  // analytic functions, sequences or row pseudo-columns.
-  static void supported(const Query& qu, bool top) {
-    for (const Cte& c : qu.with) supported(*c.query, false);
-    if (!top && (!qu.orderBy.empty() || qu.offset || qu.hasFetch)) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
-    if (!qu.block) {
-      if (qu.left) supported(*qu.left, false);
-      if (qu.right) supported(*qu.right, false);
-      return;
-    }
-    const Block& b = *qu.block;
-    if (b.connectBy || b.startWith) notMine(QStringLiteral("CONNECT BY"));
-    std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
-      if (r.kind == TableRef::Join) {
-        if (r.on) plainOnly(*r.on);
-        leaves(*r.left);
-        leaves(*r.right);
-        return;
-      }
-      if (r.kind == TableRef::Subquery) {
-        // an ordered inline view: the top-N form, its order numbering the rows of the block that reads it
-        const bool ordered = !r.sub->orderBy.empty() && !r.sub->offset && !r.sub->hasFetch && b.from.size() == 1 && &r == b.from[0].get() &&
-                             blockUsesRownum(b);
-        supported(*r.sub, ordered);
-        return;
-      }
-      // DUAL is the one dictionary table read here: its one row and column are Oracle's
-      const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
-      if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
-      if (r.view || r.cte)
-        for (const ColumnInfo& c : r.columns)
-          if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
-    };
-    for (const auto& f : b.from) leaves(*f);
-    if (b.from.empty()) notMine(QStringLiteral("a query without a table"));
-    for (const SelectItem& it : b.items) if (it.expr) plainOnly(*it.expr);
-    if (b.where) plainOnly(*b.where);
-    for (const auto& g : b.groupBy) plainOnly(*g);
-    if (b.having) plainOnly(*b.having);
-    for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
-  }
-
-  // What queries through here take: subqueries and aggregates, but no
-  // analytic functions, sequences or row pseudo-columns.
-  static void plainOnly(const Expr& e) {
-    if (e.outerJoin) notMine(QStringLiteral("(+)"));
-    switch (e.kind) {
-      case EK::SeqValue:
-        // where a query may draw a number the resolver has checked
-        break;
-      case EK::Name:
-        if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM") &&
-            !tableRowid(e))
-          notMine(e.pseudo);
-        break;
-      case EK::Call:
-        if (e.withinGroup) notMine(QStringLiteral("WITHIN GROUP"));
-        break;
-      default:
-        break;
-    }
-    if (e.sub) supported(*e.sub, false);
-    for (const auto& a : e.args) if (a) plainOnly(*a);
-  }
-
   // The values of a query block's result columns, in order.
   QStringList blockValues(const Block& b) {
     QStringList v;
@@ -317,15 +255,6 @@ class Gen {
       v << value(*it.expr);
     }
     return v;
-  }
-  static std::vector<const TableRef*> leavesOf(const Block& b) {
-    std::vector<const TableRef*> out;
-    std::function<void(const TableRef&)> walk = [&](const TableRef& r) {
-      if (r.kind == TableRef::Join) { walk(*r.left); walk(*r.right); return; }
-      out.push_back(&r);
-    };
-    for (const auto& f : b.from) walk(*f);
-    return out;
   }
 
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
@@ -614,20 +543,20 @@ class Gen {
   // `extra`: more columns after the select list's.
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
     if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
-    const bool rownum = blockUsesRownum(b);
-    const auto numbered = numbered_.constFind(&b);
-    if (rownum && (b.grouped || hasAnalytic(b)) && numbered == numbered_.constEnd()) return numberedBlock(b, single, extra);
     std::vector<const Expr*> conds, rownumConds;
-    if (b.where && numbered == numbered_.constEnd()) conjuncts(*b.where, conds);
+    if (b.where) conjuncts(*b.where, conds);
+    bool mixed = false;
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
+      mixed = mixed || !rownumOnly(**it);
       rownumConds.push_back(*it);
       it = conds.erase(it);
     }
-    if (!rownumConds.empty() && (single || !extra.isEmpty())) notMine(QStringLiteral("this ROWNUM condition"));
-    // every row of the numbered rows would draw a sequence number, not only those kept
-    if (!rownumConds.empty() && drawsNumbers(b)) notMine(QStringLiteral("ROWNUM conditions with NEXTVAL"));
+    // the rows numbered and chosen before anything else the block does with
+    // them: grouping, windows, the values it selects (a sequence draws a
+    // number for each row kept, not for each row read)
+    const bool numberFirst = (blockUsesRownum(b) && (b.grouped || hasAnalytic(b))) ||
+                             (!rownumConds.empty() && (mixed || single || !extra.isEmpty() || drawsNumbers(b)));
     // only the block whose rows an INSERT takes names its columns by position
     const bool positional = positional_;
     positional_ = false;
@@ -635,15 +564,16 @@ class Gen {
     QStringList items;
     std::vector<const TableRef*> leaves;
     QStringList from;
-    for (const auto& f : b.from) from << fromItem(*f, leaves);
-    // ROWNUM numbers the rows as the block makes them: an ordered inline view's in its order
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
-    rownumSql_ = rownumFor(b);
-    if (numbered != numbered_.constEnd()) {
-      // the block's rows numbered and chosen already: it reads them under its table's own alias
-      from = QStringList{u'(' + numbered.value() + QStringLiteral(") AS ") + aliasOf(*leaves[0])};
-      rownumSql_ = aliasOf(*leaves[0]) + QStringLiteral(".\"kx$rn\"");
+    if (numberFirst) {
+      from << numberedRows(b, conds, rownumConds, leaves);
+      conds.clear();
+      rownumConds.clear();
+    } else {
+      for (const auto& f : b.from) from << fromItem(*f, leaves);
+      // ROWNUM numbers the rows as the block makes them: an ordered inline view's in its order
+      rownumSql_ = rownumFor(b);
     }
     QSet<QString> coalescedShown;
     QStringList names;
@@ -696,7 +626,7 @@ class Gen {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (b.where && numbered == numbered_.constEnd()) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (b.where && !numberFirst) sql += QStringLiteral(" WHERE ") + cond(*b.where);
     if (!b.groupBy.empty()) {
       QStringList g;
       for (const auto& e : b.groupBy) {
@@ -713,15 +643,13 @@ class Gen {
     return sql;
   }
 
-  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM alone
-  // choose among the rows the others pass, numbered in the order a full
-  // scan reads them: the first ones while every number so far met them.
+  // The WHERE clause of an UPDATE or DELETE. Conditions on ROWNUM choose
+  // among the rows the others pass, numbered in the order a full scan reads them.
   QString dmlWhere(const TableRef& t, const Expr& where) {
     std::vector<const Expr*> conds, rownumConds;
     conjuncts(where, conds);
     for (auto it = conds.begin(); it != conds.end();) {
       if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
       rownumConds.push_back(*it);
       it = conds.erase(it);
     }
@@ -730,62 +658,81 @@ class Gen {
     if (rownumConds.empty()) return w.join(QStringLiteral(" AND "));
     const QString a = aliasOf(t);
     // the same alias inside: the other conditions read the table's row there
-    QString inner = QStringLiteral("SELECT %1.ROWID AS \"kx$r\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$rn\" FROM %2 AS %1").arg(a, tableName(t));
-    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    const QString saved = std::exchange(rownumSql_, QStringLiteral("\"kx$w\".\"kx$rn\""));
-    QStringList p;
-    for (const Expr* c : rownumConds) p << cond(*c);
-    rownumSql_ = saved;
-    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$v\".\"kx$r\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %2 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" "
-                        "ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%3) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1)")
-             .arg(a, p.join(QStringLiteral(" AND ")), inner);
+    QString cand = QStringLiteral("SELECT %1.ROWID AS \"kx$r1\", ROW_NUMBER() OVER (ORDER BY %1.ROWID) AS \"kx$k\" FROM %2 AS %1").arg(a, tableName(t));
+    if (!w.isEmpty()) cand += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    const QString x = QStringLiteral("\"kx$x\"");
+    const QString rejoin = QStringLiteral(" LEFT JOIN %1 AS %2 ON %2.ROWID = %3.\"kx$r1\"").arg(tableName(t), a, x);
+    w << QStringLiteral("%1.ROWID IN (SELECT \"kx$r1\" FROM (%2))").arg(a, rownumGate(cand, rownumConds, x, rejoin));
     return w.join(QStringLiteral(" AND "));
   }
 
-  // A grouped block, or one with analytic functions, that names ROWNUM: its
-  // table's rows numbered as they pass the WHERE clause, before grouping and
-  // windows (ROWNUM Pseudocolumn), then grouped or windowed as written.
-  QHash<const Block*, QString> numbered_;
-  QString numberedBlock(const Block& b, bool single, const QString& extra) {
-    const std::vector<const TableRef*> leaves = leavesOf(b);
-    if (leaves.size() != 1 || leaves[0]->kind != TableRef::Table || b.from[0]->kind != TableRef::Table)
-      notMine(QStringLiteral("ROWNUM with grouping or analytic functions over a join or view"));
-    if (drawsNumbers(b)) notMine(QStringLiteral("ROWNUM with NEXTVAL beside grouping or analytic functions"));
-    const TableRef& t = *leaves[0];
-    std::vector<const Expr*> conds, rownumConds;
-    if (b.where) conjuncts(*b.where, conds);
-    for (auto it = conds.begin(); it != conds.end();) {
-      if (!hasRownum(**it)) { ++it; continue; }
-      if (!rownumOnly(**it)) notMine(QStringLiteral("ROWNUM in a condition with columns"));
-      rownumConds.push_back(*it);
-      it = conds.erase(it);
-    }
-    const QString savedRownum = rownumSql_;
-    struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
-    const QString a = aliasOf(t);
-    QString inner = QStringLiteral("SELECT %1.*, %2 AS \"kx$rn\" FROM %3 AS %1").arg(a, rownumFor(b), tableName(t));
+  // The rows of a block as they pass its WHERE clause, each with the number
+  // ROWNUM gives it (ROWNUM Pseudocolumn): a FROM item reading them under
+  // the block's own aliases, ROWNUM (rownumSql_) their number. Tables of
+  // schemas are read again by their ROWIDs; one view or inline view carries
+  // its columns along.
+  QString numberedRows(const Block& b, const std::vector<const Expr*>& conds, const std::vector<const Expr*>& rownumConds,
+                       std::vector<const TableRef*>& leaves) {
+    QStringList from;
+    for (const auto& f : b.from) from << fromItem(*f, leaves);
+    const QString order = rownumFor(b);
     QStringList w;
     for (const Expr* c : conds) w << cond(*c);
-    if (!w.isEmpty()) inner += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    if (!rownumConds.empty()) {
-      // a row is kept while every number so far met the conditions
-      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$rn\"");
-      QStringList p;
+    const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    bool tables = !leaves.empty();
+    for (const TableRef* t : leaves)
+      if (t->kind != TableRef::Table || t->dictionary || t->view || t->cte) tables = false;
+    if (!tables && leaves.size() != 1) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
+    auto rejoin = [&](const QString& x) {
+      QString j;
+      for (size_t k = 0; k < leaves.size(); ++k)
+        j += QStringLiteral(" LEFT JOIN %1 AS %2 ON %2.ROWID = %3.\"kx$r%4\"").arg(tableName(*leaves[k]), aliasOf(*leaves[k]), x).arg(k + 1);
+      return j;
+    };
+    QString cand;
+    if (tables) {
+      QStringList r;
+      for (size_t k = 0; k < leaves.size(); ++k) r << QStringLiteral("%1.ROWID AS \"kx$r%2\"").arg(aliasOf(*leaves[k])).arg(k + 1);
+      cand = QStringLiteral("SELECT %1, %2 AS \"kx$k\" FROM %3%4").arg(r.join(QStringLiteral(", ")), order, from.join(QStringLiteral(", ")), where);
+    } else {
+      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(aliasOf(*leaves[0]), order, from.join(QStringLiteral(", ")), where);
+    }
+    const QString a = tables ? QStringLiteral("\"kx$a\"") : aliasOf(*leaves[0]);
+    const QString x = tables ? QStringLiteral("\"kx$x\"") : aliasOf(*leaves[0]);
+    const QString rows = rownumConds.empty() ? QStringLiteral("SELECT \"kx$w\".*, \"kx$w\".\"kx$k\" AS \"kx$rn\" FROM (%1) AS \"kx$w\"").arg(cand)
+                                             : rownumGate(cand, rownumConds, x, tables ? rejoin(x) : QString());
+    rownumSql_ = a + QStringLiteral(".\"kx$rn\"");
+    return u'(' + rows + QStringLiteral(") AS ") + a + (tables ? rejoin(a) : QString());
+  }
+
+  // The candidate rows (`cand`, numbered in order as "kx$k") that conditions
+  // naming ROWNUM keep, each with its ROWNUM as "kx$rn": a row takes the
+  // number after the rows kept so far and is kept when the conditions hold
+  // for it, so a number a row fails is the next row's (ROWNUM > 1 keeps
+  // nothing). Conditions of ROWNUM and values alone keep the rows up to the
+  // first that fails; others are tried row by row, the row's columns read
+  // under `x` (and the joins `rejoin` makes from it).
+  QString rownumGate(const QString& cand, const std::vector<const Expr*>& rownumConds, const QString& x, const QString& rejoin) {
+    bool mixed = false;
+    for (const Expr* c : rownumConds) mixed = mixed || !rownumOnly(*c);
+    const QString saved = rownumSql_;
+    QStringList p;
+    if (!mixed) {
+      rownumSql_ = QStringLiteral("\"kx$w\".\"kx$k\"");
       for (const Expr* c : rownumConds) p << cond(*c);
-      inner = QStringLiteral("SELECT * FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" ROWS UNBOUNDED PRECEDING) "
-                             "AS \"kx$ok\" FROM (%2) AS \"kx$w\") WHERE \"kx$ok\" = 1")
-                  .arg(p.join(QStringLiteral(" AND ")), inner);
+      rownumSql_ = saved;
+      return QStringLiteral("SELECT \"kx$v\".*, \"kx$v\".\"kx$k\" AS \"kx$rn\" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER "
+                            "(ORDER BY \"kx$w\".\"kx$k\" ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" FROM (%2) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1")
+          .arg(p.join(QStringLiteral(" AND ")), cand);
     }
-    numbered_.insert(&b, inner);
-    QString sql;
-    try {
-      sql = block(b, single, extra);
-    } catch (...) {
-      numbered_.remove(&b);
-      throw;
-    }
-    numbered_.remove(&b);
-    return sql;
+    rownumSql_ = QStringLiteral("(\"kx$g\".\"kx$n\" + 1)");
+    for (const Expr* c : rownumConds) p << cond(*c);
+    rownumSql_ = saved;
+    return QStringLiteral("WITH RECURSIVE \"kx$c\" AS MATERIALIZED (%1), \"kx$g\"(\"kx$k\", \"kx$n\", \"kx$p\") AS (SELECT 0, 0, 0 UNION ALL "
+                          "SELECT %2.\"kx$k\", \"kx$g\".\"kx$n\" + (CASE WHEN %3 THEN 1 ELSE 0 END), \"kx$g\".\"kx$n\" FROM \"kx$g\" JOIN \"kx$c\" AS %2 "
+                          "ON %2.\"kx$k\" = \"kx$g\".\"kx$k\" + 1%4) SELECT %2.*, \"kx$g\".\"kx$n\" AS \"kx$rn\" FROM \"kx$g\" JOIN \"kx$c\" AS %2 "
+                          "ON %2.\"kx$k\" = \"kx$g\".\"kx$k\" WHERE \"kx$g\".\"kx$n\" > \"kx$g\".\"kx$p\"")
+        .arg(cand, x, p.join(QStringLiteral(" AND ")), rejoin);
   }
 
   QString fromItem(const TableRef& t, std::vector<const TableRef*>& leaves) {
@@ -830,16 +777,6 @@ class Gen {
       return QStringLiteral("SELECT kx_single(\"kx$s\".%1) FROM (%2) AS \"kx$s\"").arg(q(b.items[0].name), block(b));
     // kx_single returns the one value and fails on a second row
     return block(b, true);
-  }
-
-  static bool namesOwnColumn(const Expr& e, const Block& b) {
-    const std::vector<const TableRef*> own = leavesOf(b);
-    std::function<bool(const Expr&)> walk = [&](const Expr& x) -> bool {
-      if (x.kind == EK::Name && x.ref && std::find(own.begin(), own.end(), x.ref) != own.end()) return true;
-      for (const auto& a : x.args) if (a && walk(*a)) return true;
-      return false;
-    };
-    return walk(e);
   }
 
   // x op ANY (subquery) / x op ALL (subquery): true when the comparison
@@ -1004,7 +941,11 @@ class Gen {
         // text to CHAR(n) or VARCHAR2(n): CHAR pads with blanks; longer text is ORA-25137
         if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 && e.args[0]->type.isChar() &&
             e.args[0]->type.kind != Type::Clob && e.args[0]->type.kind != Type::Long)
-          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(e.castType.kind == Type::Char ? 1 : 0);
+          return QStringLiteral("kx_casttext(%1, %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(castTextFlags(e.castType));
+        // a number or date: its text as TO_CHAR writes it, then the same
+        if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 &&
+            (e.args[0]->type.isNumeric() || e.args[0]->type.kind == Type::Date))
+          return QStringLiteral("kx_casttext(TO_CHAR(%1), %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(castTextFlags(e.castType));
         notMine(QStringLiteral("CAST"));
       default:
         break;
@@ -1012,6 +953,9 @@ class Gen {
     if (e.type.kind == Type::Bool) return QStringLiteral("(CASE WHEN %1 THEN 1 WHEN NOT (%1) THEN 0 END)").arg(cond(e));
     notMine(QStringLiteral("this expression"));
   }
+
+  // kx_casttext's flags for a target type: 1 blank-padded, 2 length in characters.
+  static int castTextFlags(const Type& t) { return (t.kind == Type::Char ? 1 : 0) | (t.inChars ? 2 : 0); }
 
   // An operand of arithmetic: text becomes a number as Oracle converts it.
   QString number(const Expr& e) {
@@ -1075,79 +1019,6 @@ class Gen {
     return sql;
   }
 
-
-  // ---- ROWNUM
-  static bool hasRownum(const Expr& e) {
-    if (e.kind == EK::Name && e.pseudo == QLatin1String("ROWNUM")) return true;
-    for (const auto& a : e.args) if (a && hasRownum(*a)) return true;
-    return false;
-  }
-  // A condition on ROWNUM and values alone (no column, no subquery).
-  static bool rownumOnly(const Expr& e) {
-    if (e.sub) return false;
-    if (e.kind == EK::Name && e.pseudo != QLatin1String("ROWNUM")) return false;
-    if (e.kind == EK::Call && e.over) return false;
-    for (const auto& a : e.args) if (a && !rownumOnly(*a)) return false;
-    return true;
-  }
-  static void conjuncts(const Expr& e, std::vector<const Expr*>& out) {
-    if (e.kind == EK::And) {
-      conjuncts(*e.args[0], out);
-      conjuncts(*e.args[1], out);
-      return;
-    }
-    out.push_back(&e);
-  }
-  static bool blockUsesRownum(const Block& b) {
-    for (const SelectItem& it : b.items) if (it.expr && hasRownum(*it.expr)) return true;
-    return b.where && hasRownum(*b.where);
-  }
-  static bool rownumFilter(const Block& b) {
-    if (!b.where) return false;
-    std::vector<const Expr*> c;
-    conjuncts(*b.where, c);
-    for (const Expr* x : c) if (hasRownum(*x)) return true;
-    return false;
-  }
-  // Whether the block names a column of an enclosing query (anywhere in it).
-  static bool outerName(const Expr& e) {
-    if (e.kind == EK::Name && e.pseudo.isEmpty() && e.scopeDepth > 0) return true;
-    for (const auto& a : e.args) if (a && outerName(*a)) return true;
-    if (e.sub && outerNameIn(*e.sub)) return true;
-    return false;
-  }
-  static bool outerNameIn(const Query& qu) {
-    if (!qu.block) return (qu.left && outerNameIn(*qu.left)) || (qu.right && outerNameIn(*qu.right));
-    return correlated(*qu.block);
-  }
-  static bool correlated(const Block& b) {
-    for (const SelectItem& it : b.items) if (it.expr && outerName(*it.expr)) return true;
-    if (b.where && outerName(*b.where)) return true;
-    std::function<bool(const TableRef&)> from = [&](const TableRef& r) -> bool {
-      if (r.kind == TableRef::Join) return from(*r.left) || from(*r.right) || (r.on && outerName(*r.on));
-      return r.kind == TableRef::Subquery && outerNameIn(*r.sub);
-    };
-    for (const auto& f : b.from) if (from(*f)) return true;
-    return false;
-  }
-  static bool exprDraws(const Expr& e) {
-    if (e.kind == EK::SeqValue) return true;
-    for (const auto& a : e.args) if (a && exprDraws(*a)) return true;
-    return false;
-  }
-  static bool drawsNumbers(const Block& b) {
-    for (const SelectItem& it : b.items) if (it.expr && exprDraws(*it.expr)) return true;
-    return false;
-  }
-  static bool exprHasAnalytic(const Expr& e) {
-    if (e.over) return true;
-    for (const auto& a : e.args) if (a && exprHasAnalytic(*a)) return true;
-    return false;
-  }
-  static bool hasAnalytic(const Block& b) {
-    for (const SelectItem& it : b.items) if (it.expr && exprHasAnalytic(*it.expr)) return true;
-    return false;
-  }
   // ROWNUM of a block: its rows numbered as they come, an ordered inline view's in that order.
   QString rownumFor(const Block& b) {
     if (b.from.size() == 1 && orderedViews_.contains(b.from[0].get()))
@@ -1232,20 +1103,6 @@ class Gen {
     }
     if (!hasColumn(t, c)) notMine(QStringLiteral("a USING column of unknown table"));
     return aliasOf(t) + u'.' + q(c);
-  }
-  static bool hasColumn(const TableRef& t, const QString& c) {
-    if (t.kind == TableRef::Join) return hasColumn(*t.left, c) || hasColumn(*t.right, c);
-    for (const ColumnInfo& x : t.columns) if (x.name == c) return true;
-    return false;
-  }
-  static Type columnType(const TableRef& t, const QString& c) {
-    if (t.kind == TableRef::Join) return hasColumn(*t.left, c) ? columnType(*t.left, c) : columnType(*t.right, c);
-    for (const ColumnInfo& x : t.columns) if (x.name == c) return x.type;
-    return {};
-  }
-  static void leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out) {
-    if (t.kind == TableRef::Join) { leavesWith(*t.left, c, out); leavesWith(*t.right, c, out); return; }
-    if (hasColumn(t, c)) out.push_back(&t);
   }
   // The join's condition: each shared column equal on both sides, by the data types' rules.
   QString usingJoin(const TableRef& t) {
@@ -1381,10 +1238,6 @@ class Gen {
     const QString sql = name + u'(' + args.join(QStringLiteral(", ")) + u')' + over;
     if (e.type.isChar()) return QStringLiteral("NULLIF(%1, '')").arg(sql);
     return sql;
-  }
-
-  static bool tableRowid(const Expr& e) {
-    return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
   }
 
   // ---- conditions

@@ -113,6 +113,59 @@ void Tx::subst(Ns& ns, const std::map<QString, Ns>& m) {
   ns = std::move(out);
 }
 
+namespace {
+
+// ROWNUM of the block itself (not of its subqueries) in `ns`, replaced by
+// `to` when given; whether there was any.
+bool blockRownum(Ns& ns, const Ns* to) {
+  bool found = false;
+  Ns out;
+  for (size_t i = 0; i < ns.size(); ++i) {
+    N& n = ns[i];
+    if (n.group) {
+      if (n.kids.empty() || !kw(n.kids[0], "SELECT")) found = blockRownum(n.kids, to) || found;
+    } else if (kw(n, "ROWNUM") && !(i > 0 && op(ns[i - 1], "."))) {
+      found = true;
+      if (to) { out.insert(out.end(), to->begin(), to->end()); continue; }
+    }
+    if (to) out.push_back(std::move(n));
+  }
+  if (to) ns = std::move(out);
+  return found;
+}
+
+// The top-level conjuncts of a condition (a BETWEEN's AND stays inside its own).
+std::vector<Ns> conjunctsOf(const Ns& ns) {
+  std::vector<Ns> out(1);
+  int between = 0;
+  for (const N& n : ns) {
+    if (kw(n, "BETWEEN")) ++between;
+    if (kw(n, "AND")) {
+      if (between > 0) --between;
+      else { out.emplace_back(); continue; }
+    }
+    out.back().push_back(n);
+  }
+  return out;
+}
+
+// A condition of ROWNUM and values alone (no column, no subquery).
+bool rownumAndValues(const Ns& ns) {
+  for (const N& n : ns) {
+    if (n.group) {
+      if (n.kids.empty() || kw(n.kids[0], "SELECT") || !rownumAndValues(n.kids)) return false;
+      continue;
+    }
+    if (n.kind == Tok::QIdent) return false;
+    if (n.kind == Tok::Ident && !kw(n, "ROWNUM") && !kw(n, "AND") && !kw(n, "OR") && !kw(n, "NOT") && !kw(n, "BETWEEN") &&
+        !kw(n, "IN") && !kw(n, "IS") && !kw(n, "NULL"))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
   // the clauses of the block
   enum { cWhere, cStart, cConnect, cGroup, cHaving, cOrder, cSiblings, cCount };
@@ -129,7 +182,6 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
     else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "SIBLINGS")) c = cSiblings;
     else if (kw(b[i], "ORDER") && i + 1 < b.size() && kw(b[i + 1], "BY")) c = cOrder;
     else if (kw(b[i], "FOR") && i + 1 < b.size() && kw(b[i + 1], "UPDATE")) fail(QStringLiteral("FOR UPDATE with CONNECT BY"));
-    else if (kw(b[i], "ROWNUM")) fail(QStringLiteral("ROWNUM with CONNECT BY"));
     if (c < 0) continue;
     if (at[c] != b.size()) fail(QStringLiteral("a clause given twice in a hierarchical query"));
     at[c] = i;
@@ -192,9 +244,39 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
     }
     items = std::move(expanded);
   }
-  pseudo(items, h);
   Ns where = clause(cWhere, 1), group = clause(cGroup, 2), having = clause(cHaving, 1), order = clause(cOrder, 2);
   Ns siblings = clause(cSiblings, 3);
+  // ROWNUM: the rows numbered in the walk's order as they pass the WHERE
+  // clause, before grouping and sorting; conditions on it are not taken here
+  for (Ns* x : {&start, &connect, &siblings})
+    if (blockRownum(*x, nullptr)) fail(QStringLiteral("ROWNUM in START WITH or CONNECT BY"));
+  const Ns rno = colRef(h.alias, QStringLiteral("\"kx$rno\""));
+  bool numbered = false;
+  for (Ns* x : {&items, &group, &having, &order}) numbered = blockRownum(*x, &rno) || numbered;
+  // conditions of ROWNUM and values alone keep the numbered rows up to the first that fails them
+  // conditions with columns are tried row by row: a row takes the number after the rows kept so far
+  Ns gate;
+  bool mixedGate = false;
+  if (blockRownum(where, nullptr)) {
+    Ns rest;
+    for (Ns& c : conjunctsOf(where)) {
+      if (!blockRownum(c, nullptr)) {
+        if (!rest.empty()) rest.push_back(ident(QStringLiteral("AND")));
+        rest.insert(rest.end(), c.begin(), c.end());
+        continue;
+      }
+      mixedGate = mixedGate || !rownumAndValues(c);
+      if (!gate.empty()) gate.push_back(ident(QStringLiteral("AND")));
+      gate.push_back(grp(std::move(c)));
+    }
+    const Ns next{grp({mk(Tok::QIdent, QStringLiteral("\"kx$g\"")), opn(QStringLiteral(".")), mk(Tok::QIdent, QStringLiteral("\"kx$n\"")),
+                       opn(QStringLiteral("+")), mk(Tok::Number, QStringLiteral("1"))})};
+    blockRownum(gate, mixedGate ? &next : &rno);
+    where = std::move(rest);
+    numbered = true;
+  }
+  pseudo(gate, h);
+  pseudo(items, h);
   pseudo(where, h);
   pseudo(group, h);
   pseudo(having, h);
@@ -392,6 +474,45 @@ void Tx::hierarchical(Ns& b, size_t sel, size_t from, bool compound) {
       "SELECT \"kx$q\".*, kx_cbseq(0) AS \"kx$ord\" KX_FINALX FROM \"kx$h\" \"kx$q\") KX_A").arg(stored ? inPlace : copied);
   Ns src = build(tmpl);
   subst(src, m);
+  if (mixedGate) {
+    std::map<QString, Ns> g;
+    g[QStringLiteral("KX_A")] = {h.alias};
+    g[QStringLiteral("KX_SRC")] = src;
+    g[QStringLiteral("KX_P")] = {grp(std::move(gate))};
+    g[QStringLiteral("KX_REST")] = where.empty() ? Ns{} : Ns{ident(QStringLiteral("WHERE")), grp(where)};
+    Ns rows = build(QStringLiteral(
+        "(WITH RECURSIVE \"kx$c\" AS MATERIALIZED (SELECT KX_A.*, ROW_NUMBER() OVER (ORDER BY \"kx$ord\") AS \"kx$k\" FROM KX_SRC KX_REST), "
+        "\"kx$g\"(\"kx$k\", \"kx$n\", \"kx$p\") AS (SELECT 0, 0, 0 UNION ALL SELECT KX_A.\"kx$k\", KX_CBNEXT(\"kx$g\".\"kx$n\") - 1 + "
+        "(CASE WHEN KX_P THEN 1 ELSE 0 END), \"kx$g\".\"kx$n\" FROM \"kx$g\" JOIN \"kx$c\" KX_A ON KX_A.\"kx$k\" = KX_CBNEXT(\"kx$g\".\"kx$k\")) "
+        "SELECT KX_A.*, \"kx$g\".\"kx$n\" AS \"kx$rno\" FROM \"kx$g\" JOIN \"kx$c\" KX_A ON KX_A.\"kx$k\" = \"kx$g\".\"kx$k\" "
+        "WHERE \"kx$g\".\"kx$n\" > \"kx$g\".\"kx$p\") KX_A"));
+    subst(rows, g);
+    src = std::move(rows);
+    where.clear();
+  } else if (numbered) {
+    // the rows that pass WHERE numbered in the walk's order ("kx$ord"), read under the same alias
+    Ns inner{ident(QStringLiteral("SELECT")), h.alias, opn(QStringLiteral(".")), opn(QStringLiteral("*")), opn(QStringLiteral(",")),
+             ident(QStringLiteral("ROW_NUMBER")), grp({}), mk(Tok::Comment, QStringLiteral("OVER (ORDER BY \"kx$ord\")")), ident(QStringLiteral("AS")),
+             mk(Tok::QIdent, QStringLiteral("\"kx$rno\"")), ident(QStringLiteral("FROM"))};
+    inner.insert(inner.end(), src.begin(), src.end());
+    if (!where.empty()) { inner.push_back(ident(QStringLiteral("WHERE"))); inner.push_back(grp(where)); }
+    src = Ns{grp(std::move(inner)), h.alias};
+    where.clear();
+    if (!gate.empty()) {
+      // a row is kept while every number so far met the conditions (ROWNUM > 1 keeps nothing)
+      Ns ok{ident(QStringLiteral("SELECT")), h.alias, opn(QStringLiteral(".")), opn(QStringLiteral("*")), opn(QStringLiteral(",")),
+            ident(QStringLiteral("MIN")), grp({ident(QStringLiteral("CASE")), ident(QStringLiteral("WHEN")), grp(std::move(gate)), ident(QStringLiteral("THEN")),
+                                            mk(Tok::Number, QStringLiteral("1")), ident(QStringLiteral("ELSE")), mk(Tok::Number, QStringLiteral("0")),
+                                            ident(QStringLiteral("END"))}),
+            mk(Tok::Comment, QStringLiteral("OVER (ORDER BY \"kx$rno\" ROWS UNBOUNDED PRECEDING)")), ident(QStringLiteral("AS")),
+            mk(Tok::QIdent, QStringLiteral("\"kx$ok\"")), ident(QStringLiteral("FROM"))};
+      ok.insert(ok.end(), src.begin(), src.end());
+      src = Ns{grp(std::move(ok)), h.alias};
+      where = colRef(h.alias, QStringLiteral("\"kx$ok\""));
+      where.push_back(opn(QStringLiteral("=")));
+      where.push_back(mk(Tok::Number, QStringLiteral("1")));
+    }
+  }
 
   Ns r(b.begin(), b.begin() + long(sel) + 1);
   r.insert(r.end(), items.begin(), items.end());

@@ -242,7 +242,8 @@ class Parser {
       if (isKw("UNION")) op = QStringLiteral("UNION");
       else if (isKw("INTERSECT")) op = QStringLiteral("INTERSECT");
       else if (isKw("MINUS")) op = QStringLiteral("MINUS");
-      else if (isKw("EXCEPT")) notMine(QStringLiteral("EXCEPT"));
+      // a set operator from Oracle 21c on; in 19c a word the statement does not take there
+      else if (isKw("EXCEPT")) err(933, QStringLiteral("SQL command not properly ended"), cur().pos);
       else break;
       ++i_;
       auto q = std::make_unique<Query>();
@@ -806,9 +807,11 @@ class Parser {
     } else if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") || n == QLatin1String("CHAR") ||
                n == QLatin1String("NVARCHAR2") || n == QLatin1String("NCHAR")) {
       t.kind = (n == QLatin1String("CHAR") || n == QLatin1String("NCHAR")) ? Type::Char : Type::Varchar2;
+      // the national types count characters; the others bytes unless told
+      t.inChars = n.startsWith(u'N');
       if (acceptOp("(")) {
         t.length = int(number());
-        if (!acceptKw("BYTE") && acceptKw("CHAR")) refuse(QStringLiteral("CAST to a length in characters"));
+        if (!t.inChars && !acceptKw("BYTE") && acceptKw("CHAR")) t.inChars = true;
         expectOp(")");
       } else if (t.kind == Type::Char) {
         t.length = 1;
@@ -992,6 +995,12 @@ class Parser {
           orderItems(e->over->order);
         }
         if (isKw("ROWS") || isKw("RANGE") || isKw("GROUPS")) {
+          // the ranking and row-offset functions take no windowing clause:
+          // their OVER ends after the ORDER BY
+          static const QSet<QString> noFrame = {QStringLiteral("CUME_DIST"), QStringLiteral("PERCENT_RANK"), QStringLiteral("RANK"),
+                                                QStringLiteral("DENSE_RANK"), QStringLiteral("ROW_NUMBER"), QStringLiteral("NTILE"),
+                                                QStringLiteral("LAG"), QStringLiteral("LEAD"), QStringLiteral("RATIO_TO_REPORT")};
+          if (e->parts.isEmpty() && noFrame.contains(e->text)) err(907, QStringLiteral("missing right parenthesis"), cur().pos);
           QStringList words;
           int depth = 0;
           while (cur().kind != Tok::End && !(depth == 0 && isOp(")"))) {
@@ -1105,6 +1114,9 @@ class Parser {
         if (it.value->kind != EK::Subquery) err(907, QStringLiteral("missing right parenthesis"), it.value->pos);
       } else {
         if (isName() && isOp(".", 1)) { name(); ++i_; }
+        // a reserved word where the column goes
+        if (cur().kind == Tok::Ident && isReservedWord(cur().text))
+          err(1747, QStringLiteral("invalid user.table.column, table.column, or column specification"), cur().pos);
         it.columns << name();
         if (!acceptOp("=")) err(927, QStringLiteral("missing equal sign"), cur().pos);
         if (acceptKw("DEFAULT")) it.isDefault = true;

@@ -71,6 +71,53 @@ Classified classifyStatement(const QString& sql) {
   return c;
 }
 
+TxSyntax checkTransactionStatement(const QString& sql) {
+  std::vector<StmtWord> w = stmtWords(sql);
+  while (!w.empty() && w.back().kind == Tok::Op && w.back().up == QLatin1String(";")) w.pop_back();
+  auto fail = [](int code, const QString& text) { return TxSyntax{code, text}; };
+  if (w.empty()) return {};
+  const bool end1 = w.size() <= 1;
+  size_t i = 1;
+  const QString& verb = w[0].up;
+  if (verb == QLatin1String("SAVEPOINT")) {
+    if (end1 || (w[1].kind != Tok::Ident && w[1].kind != Tok::QIdent)) return fail(2182, QStringLiteral("savepoint name expected"));
+    if (w.size() > 2) return fail(933, QStringLiteral("SQL command not properly ended"));
+    return {};
+  }
+  const bool commit = verb == QLatin1String("COMMIT");
+  if (!commit && verb != QLatin1String("ROLLBACK")) return {};
+  if (isWord(w, i, "WORK")) ++i;
+  if (i >= w.size()) return {};
+  if (commit) {
+    if (isWord(w, i, "FORCE")) return fail(3001, QStringLiteral("COMMIT FORCE"));
+    if (isWord(w, i, "COMMENT")) {
+      // the comment is text of 255 bytes at most
+      if (i + 1 >= w.size() || w[i + 1].kind != Tok::String) return fail(2185, QStringLiteral("a token other than WORK follows COMMIT"));
+      i += 2;
+    } else if (isWord(w, i, "WRITE")) {
+      ++i;
+      // WAIT or NOWAIT, IMMEDIATE or BATCH, each at most once, in either order
+      bool wait = false, how = false;
+      for (;; ++i) {
+        if (!wait && (isWord(w, i, "WAIT") || isWord(w, i, "NOWAIT"))) wait = true;
+        else if (!how && (isWord(w, i, "IMMEDIATE") || isWord(w, i, "BATCH"))) how = true;
+        else break;
+      }
+    } else {
+      return fail(2185, QStringLiteral("a token other than WORK follows COMMIT"));
+    }
+    if (i < w.size()) return fail(933, QStringLiteral("SQL command not properly ended"));
+    return {};
+  }
+  if (isWord(w, i, "FORCE")) return fail(3001, QStringLiteral("ROLLBACK FORCE"));
+  if (!isWord(w, i, "TO")) return fail(2181, QStringLiteral("invalid option to ROLLBACK WORK"));
+  ++i;
+  if (isWord(w, i, "SAVEPOINT")) ++i;
+  if (i >= w.size() || (w[i].kind != Tok::Ident && w[i].kind != Tok::QIdent)) return fail(2182, QStringLiteral("savepoint name expected"));
+  if (i + 1 < w.size()) return fail(933, QStringLiteral("SQL command not properly ended"));
+  return {};
+}
+
 bool parseAlterSession(const QString& sql, std::vector<SessionSetting>& out, QString& what) {
   const auto w = stmtWords(sql);
   size_t i = 0;

@@ -23,6 +23,16 @@ struct SessionSetting {
   QString name;          // upper case
   QString value;         // a literal's text, a name upper case unless quoted
 };
+// COMMIT [WORK] [COMMENT 'text' | WRITE ... | FORCE ...], ROLLBACK [WORK]
+// [TO [SAVEPOINT] name | FORCE 'text'] and SAVEPOINT name as Oracle's
+// syntax takes them: 0, or the ORA- code and its text (3001 with text
+// naming the form the stand-in does not run).
+struct TxSyntax {
+  int code = 0;
+  QString text;
+};
+TxSyntax checkTransactionStatement(const QString& sql);
+
 // ALTER SESSION SET name = value [name = value ...]. False when the text is
 // not that form; what names the part that is not.
 bool parseAlterSession(const QString& sql, std::vector<SessionSetting>& out, QString& what);

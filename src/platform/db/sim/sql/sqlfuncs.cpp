@@ -173,18 +173,26 @@ void rowCount(sqlite3_context* c, int, sqlite3_value**) {
   sqlite3_set_auxdata(c, 0, first, sqlite3_free);
 }
 
-// kx_casttext(text, bytes, padded): CAST of text to VARCHAR2(n) or CHAR(n)
-// (padded with blanks); text longer than n bytes is ORA-25137, '' is NULL.
+// kx_casttext(text, n, flags): CAST of text to VARCHAR2(n) or CHAR(n)
+// (flags 1: padded with blanks); n counts bytes, or characters with flags
+// 2; longer text is ORA-25137, '' is NULL.
 void castText(sqlite3_context* c, int, sqlite3_value** v) {
   if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
   const int len = sqlite3_value_bytes(v[0]);
   const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+  const int flags = sqlite3_value_int(v[2]);
   if (len == 0) { sqlite3_result_null(c); return; }
-  if (len > n) { sqlite3_result_error(c, "ORA-25137: Data value out of range", -1); return; }
-  if (!sqlite3_value_int(v[2]) || len == n) { sqlite3_result_value(c, v[0]); return; }
+  sqlite3_int64 size = len;
+  if (flags & 2) {
+    // UTF-8: each character starts with a byte that is not a continuation byte
+    size = 0;
+    for (int k = 0; k < len; ++k) if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) ++size;
+  }
+  if (size > n) { sqlite3_result_error(c, "ORA-25137: Data value out of range", -1); return; }
+  if (!(flags & 1) || size == n) { sqlite3_result_text(c, p, len, SQLITE_TRANSIENT); return; }
   std::string out(p, size_t(len));
-  out.append(size_t(n - len), ' ');
+  out.append(size_t(n - size), ' ');
   sqlite3_result_text(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 

@@ -45,9 +45,11 @@ Type parseTypeText(const QString& textIn) {
   } else if (base == QLatin1String("VARCHAR2") || base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR2")) {
     t.kind = Type::Varchar2;
     t.length = a;
+    t.inChars = base.startsWith(u'N');
   } else if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR")) {
     t.kind = Type::Char;
     t.length = a < 0 ? 1 : a;
+    t.inChars = base.startsWith(u'N');
   } else if (base == QLatin1String("DATE")) {
     t.kind = Type::Date;
   } else if (base.startsWith(QLatin1String("TIMESTAMP"))) {

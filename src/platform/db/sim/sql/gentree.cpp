@@ -1,0 +1,203 @@
+#include "platform/db/sim/sql/gentree.h"
+#include "platform/db/sim/sql/parser.h"
+#include <algorithm>
+#include <functional>
+
+namespace kx::db::sim::sql::gendetail {
+
+namespace {
+[[noreturn]] void notMine(const QString& what) { throw NotHandled{what, false}; }
+}  // namespace
+
+// Whether the generator takes the query: tables of schemas, views of
+// known column types, inline views and WITH queries; no hierarchy,
+// analytic functions, sequences or row pseudo-columns.
+void TreeFacts::supported(const Query& qu, bool top) {
+  for (const Cte& c : qu.with) supported(*c.query, false);
+  if (!top && (!qu.orderBy.empty() || qu.offset || qu.hasFetch)) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
+  if (!qu.block) {
+    if (qu.left) supported(*qu.left, false);
+    if (qu.right) supported(*qu.right, false);
+    return;
+  }
+  const Block& b = *qu.block;
+  if (b.connectBy || b.startWith) notMine(QStringLiteral("CONNECT BY"));
+  std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
+    if (r.kind == TableRef::Join) {
+      if (r.on) plainOnly(*r.on);
+      leaves(*r.left);
+      leaves(*r.right);
+      return;
+    }
+    if (r.kind == TableRef::Subquery) {
+      // an ordered inline view: the top-N form, its order numbering the rows of the block that reads it
+      const bool ordered = !r.sub->orderBy.empty() && !r.sub->offset && !r.sub->hasFetch && b.from.size() == 1 && &r == b.from[0].get() &&
+                           blockUsesRownum(b);
+      supported(*r.sub, ordered);
+      return;
+    }
+    // DUAL is the one dictionary table read here: its one row and column are Oracle's
+    const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
+    if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+    if (r.view || r.cte)
+      for (const ColumnInfo& c : r.columns)
+        if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
+  };
+  for (const auto& f : b.from) leaves(*f);
+  if (b.from.empty()) notMine(QStringLiteral("a query without a table"));
+  for (const SelectItem& it : b.items) if (it.expr) plainOnly(*it.expr);
+  if (b.where) plainOnly(*b.where);
+  for (const auto& g : b.groupBy) plainOnly(*g);
+  if (b.having) plainOnly(*b.having);
+  for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
+}
+
+// What queries through here take: subqueries and aggregates, but no
+// analytic functions, sequences or row pseudo-columns.
+void TreeFacts::plainOnly(const Expr& e) {
+  if (e.outerJoin) notMine(QStringLiteral("(+)"));
+  switch (e.kind) {
+    case EK::SeqValue:
+      // where a query may draw a number the resolver has checked
+      break;
+    case EK::Name:
+      if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM") &&
+          !tableRowid(e))
+        notMine(e.pseudo);
+      break;
+    case EK::Call:
+      if (e.withinGroup) notMine(QStringLiteral("WITHIN GROUP"));
+      break;
+    default:
+      break;
+  }
+  if (e.sub) supported(*e.sub, false);
+  for (const auto& a : e.args) if (a) plainOnly(*a);
+}
+
+std::vector<const TableRef*> TreeFacts::leavesOf(const Block& b) {
+  std::vector<const TableRef*> out;
+  std::function<void(const TableRef&)> walk = [&](const TableRef& r) {
+    if (r.kind == TableRef::Join) { walk(*r.left); walk(*r.right); return; }
+    out.push_back(&r);
+  };
+  for (const auto& f : b.from) walk(*f);
+  return out;
+}
+
+bool TreeFacts::namesOwnColumn(const Expr& e, const Block& b) {
+  const std::vector<const TableRef*> own = leavesOf(b);
+  std::function<bool(const Expr&)> walk = [&](const Expr& x) -> bool {
+    if (x.kind == EK::Name && x.ref && std::find(own.begin(), own.end(), x.ref) != own.end()) return true;
+    for (const auto& a : x.args) if (a && walk(*a)) return true;
+    return false;
+  };
+  return walk(e);
+}
+
+// ---- ROWNUM
+bool TreeFacts::hasRownum(const Expr& e) {
+  if (e.kind == EK::Name && e.pseudo == QLatin1String("ROWNUM")) return true;
+  for (const auto& a : e.args) if (a && hasRownum(*a)) return true;
+  return false;
+}
+
+// A condition on ROWNUM and values alone (no column, no subquery).
+bool TreeFacts::rownumOnly(const Expr& e) {
+  if (e.sub) return false;
+  if (e.kind == EK::Name && e.pseudo != QLatin1String("ROWNUM")) return false;
+  if (e.kind == EK::Call && e.over) return false;
+  for (const auto& a : e.args) if (a && !rownumOnly(*a)) return false;
+  return true;
+}
+
+void TreeFacts::conjuncts(const Expr& e, std::vector<const Expr*>& out) {
+  if (e.kind == EK::And) {
+    conjuncts(*e.args[0], out);
+    conjuncts(*e.args[1], out);
+    return;
+  }
+  out.push_back(&e);
+}
+
+bool TreeFacts::blockUsesRownum(const Block& b) {
+  for (const SelectItem& it : b.items) if (it.expr && hasRownum(*it.expr)) return true;
+  return b.where && hasRownum(*b.where);
+}
+
+bool TreeFacts::rownumFilter(const Block& b) {
+  if (!b.where) return false;
+  std::vector<const Expr*> c;
+  conjuncts(*b.where, c);
+  for (const Expr* x : c) if (hasRownum(*x)) return true;
+  return false;
+}
+
+// Whether the block names a column of an enclosing query (anywhere in it).
+bool TreeFacts::outerName(const Expr& e) {
+  if (e.kind == EK::Name && e.pseudo.isEmpty() && e.scopeDepth > 0) return true;
+  for (const auto& a : e.args) if (a && outerName(*a)) return true;
+  if (e.sub && outerNameIn(*e.sub)) return true;
+  return false;
+}
+
+bool TreeFacts::outerNameIn(const Query& qu) {
+  if (!qu.block) return (qu.left && outerNameIn(*qu.left)) || (qu.right && outerNameIn(*qu.right));
+  return correlated(*qu.block);
+}
+
+bool TreeFacts::correlated(const Block& b) {
+  for (const SelectItem& it : b.items) if (it.expr && outerName(*it.expr)) return true;
+  if (b.where && outerName(*b.where)) return true;
+  std::function<bool(const TableRef&)> from = [&](const TableRef& r) -> bool {
+    if (r.kind == TableRef::Join) return from(*r.left) || from(*r.right) || (r.on && outerName(*r.on));
+    return r.kind == TableRef::Subquery && outerNameIn(*r.sub);
+  };
+  for (const auto& f : b.from) if (from(*f)) return true;
+  return false;
+}
+
+bool TreeFacts::exprDraws(const Expr& e) {
+  if (e.kind == EK::SeqValue) return true;
+  for (const auto& a : e.args) if (a && exprDraws(*a)) return true;
+  return false;
+}
+
+bool TreeFacts::drawsNumbers(const Block& b) {
+  for (const SelectItem& it : b.items) if (it.expr && exprDraws(*it.expr)) return true;
+  return false;
+}
+
+bool TreeFacts::exprHasAnalytic(const Expr& e) {
+  if (e.over) return true;
+  for (const auto& a : e.args) if (a && exprHasAnalytic(*a)) return true;
+  return false;
+}
+
+bool TreeFacts::hasAnalytic(const Block& b) {
+  for (const SelectItem& it : b.items) if (it.expr && exprHasAnalytic(*it.expr)) return true;
+  return false;
+}
+
+bool TreeFacts::hasColumn(const TableRef& t, const QString& c) {
+  if (t.kind == TableRef::Join) return hasColumn(*t.left, c) || hasColumn(*t.right, c);
+  for (const ColumnInfo& x : t.columns) if (x.name == c) return true;
+  return false;
+}
+
+Type TreeFacts::columnType(const TableRef& t, const QString& c) {
+  if (t.kind == TableRef::Join) return hasColumn(*t.left, c) ? columnType(*t.left, c) : columnType(*t.right, c);
+  for (const ColumnInfo& x : t.columns) if (x.name == c) return x.type;
+  return {};
+}
+
+void TreeFacts::leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out) {
+  if (t.kind == TableRef::Join) { leavesWith(*t.left, c, out); leavesWith(*t.right, c, out); return; }
+  if (hasColumn(t, c)) out.push_back(&t);
+}
+
+bool TreeFacts::tableRowid(const Expr& e) {
+  return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
+}
+
+}  // namespace kx::db::sim::sql::gendetail

@@ -1,0 +1,33 @@
+#pragma once
+// What the generator asks of a resolved statement's tree before it writes
+// anything: which forms it takes, where ROWNUM, sequences, analytic
+// functions and outer columns appear, and which tables a block reads.
+#include "platform/db/sim/sql/ast.h"
+#include <vector>
+
+namespace kx::db::sim::sql::gendetail {
+
+struct TreeFacts {
+  static void supported(const Query& qu, bool top);
+  static void plainOnly(const Expr& e);
+  static std::vector<const TableRef*> leavesOf(const Block& b);
+  static bool namesOwnColumn(const Expr& e, const Block& b);
+  static bool hasRownum(const Expr& e);
+  static bool rownumOnly(const Expr& e);
+  static void conjuncts(const Expr& e, std::vector<const Expr*>& out);
+  static bool blockUsesRownum(const Block& b);
+  static bool rownumFilter(const Block& b);
+  static bool outerName(const Expr& e);
+  static bool outerNameIn(const Query& qu);
+  static bool correlated(const Block& b);
+  static bool exprDraws(const Expr& e);
+  static bool drawsNumbers(const Block& b);
+  static bool exprHasAnalytic(const Expr& e);
+  static bool hasAnalytic(const Block& b);
+  static bool hasColumn(const TableRef& t, const QString& c);
+  static Type columnType(const TableRef& t, const QString& c);
+  static void leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out);
+  static bool tableRowid(const Expr& e);
+};
+
+}  // namespace kx::db::sim::sql::gendetail
