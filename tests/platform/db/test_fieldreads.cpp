@@ -90,25 +90,29 @@ TEST_F(FieldReads, InPlaceReadsAgreeWithTheStringReads) {
     const char* text;      // T as text (UTF-8); nullptr for NULL
     const char* decimal;   // X as text; nullptr for NULL
     const char* date;      // D as the grid shows it; nullptr for NULL
-    bool digits;           // X held as its digits (read in place), not as a number
+    // X as the row holds it: its digits (read in place), an integer, or
+    // (the stand-in's own fetch) a whole number and its places, which
+    // through the Oracle client arrives as digits
+    enum Held { kDigits, kWhole, kScaled } held;
   } cases[] = {
-      {"1, NULL, NULL, NULL, NULL, NULL", nullptr, nullptr, nullptr, true},
-      {"2, 'a', 'b', 0, HEXTORAW('00'), TO_DATE('2024-02-29', 'YYYY-MM-DD')", "a", "0", "2024/02/29", false},
+      {"1, NULL, NULL, NULL, NULL, NULL", nullptr, nullptr, nullptr, Case::kDigits},
+      {"2, 'a', 'b', 0, HEXTORAW('00'), TO_DATE('2024-02-29', 'YYYY-MM-DD')", "a", "0", "2024/02/29", Case::kWhole},
       {"3, '全角　ｶﾅ\"x,', '𠮷野家', -12345678901234567890.123456789, HEXTORAW('FF80'), "
        "TO_DATE('1969-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS')",
-       "全角　ｶﾅ\"x,", "-12345678901234567890.123456789", "1969/12/31 23:59:59", true},
+       "全角　ｶﾅ\"x,", "-12345678901234567890.123456789", "1969/12/31 23:59:59", Case::kDigits},
       {"4, RPAD('long ', 1500, 'é'), 'c', 0.000000001, NULL, TO_DATE('0001-01-01 00:00:01', 'YYYY-MM-DD HH24:MI:SS')",
-       nullptr /* built below */, "0.000000001", "0001/01/01 00:00:01", false},
+       nullptr /* built below */, "0.000000001", "0001/01/01 00:00:01", Case::kScaled},
       {"5, ' ', ' ', 99999999999999999999999999999.999999999, NULL, TO_DATE('9999-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS')",
-       " ", "99999999999999999999999999999.999999999", "9999/12/31 23:59:59", true},
-      // fifteen digits of the scale's units and fewer: held as a whole number and its places
-      {"6, 'd', 'e', 123456789012.345, NULL, NULL", "d", "123456789012.345", nullptr, true},  // past 10^15 units of the scale
-      {"7, 'f', 'g', -0.1, NULL, NULL", "f", "-0.1", nullptr, false},
-      {"8, 'h', 'i', 999999999999999, NULL, NULL", "h", "999999999999999", nullptr, false},
-      {"9, 'j', 'k', 0.000000123456789, NULL, NULL", "j", "0.000000123", nullptr, false},  // nine places kept
-      {"10, 'l', 'm', 2.50, NULL, NULL", "l", "2.5", nullptr, false},
+       " ", "99999999999999999999999999999.999999999", "9999/12/31 23:59:59", Case::kDigits},
+      // up to 10^15 units of the scale: held as a whole number and its places
+      {"6, 'd', 'e', 123456789012.345, NULL, NULL", "d", "123456789012.345", nullptr, Case::kDigits},  // past 10^15 units
+      {"7, 'f', 'g', -0.1, NULL, NULL", "f", "-0.1", nullptr, Case::kScaled},
+      {"8, 'h', 'i', 999999999999999, NULL, NULL", "h", "999999999999999", nullptr, Case::kWhole},
+      {"9, 'j', 'k', 0.000000123456789, NULL, NULL", "j", "0.000000123", nullptr, Case::kScaled},  // nine places kept
+      {"10, 'l', 'm', 2.50, NULL, NULL", "l", "2.5", nullptr, Case::kScaled},
   };
   for (const Case& c : cases) run(QStringLiteral("INSERT INTO KINDS VALUES (%1)").arg(QString::fromUtf8(c.values)));
+  const bool overClient = qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle");
   Query q(&conn);
   q.setExpansion(false);
   q.setSQL(QStringLiteral("SELECT N, T, M, X, R, D, N * 2 FROM KINDS ORDER BY N"));
@@ -134,12 +138,13 @@ TEST_F(FieldReads, InPlaceReadsAgreeWithTheStringReads) {
     // an exact decimal: its digits in place when the row holds them, else
     // its text made on reading; read as a number it is its text's number
     const QByteArray decimal(c.decimal ? c.decimal : "");
-    EXPECT_EQ(q.field(3).bytesView(v), c.digits);
-    if (c.digits) {
+    const bool digits = c.held == Case::kDigits || (c.held == Case::kScaled && overClient);
+    EXPECT_EQ(q.field(3).bytesView(v), digits);
+    if (digits) {
       EXPECT_EQ(QByteArray(v.data(), v.size()), decimal);
     }
     std::string u;
-    if (!c.digits || c.decimal) {
+    if (!digits || c.decimal) {
       EXPECT_TRUE(q.field(3).appendUtf8(u));
       EXPECT_EQ(QByteArray::fromStdString(u), decimal);
     }

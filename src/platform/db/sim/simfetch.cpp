@@ -8,6 +8,8 @@
 #include "platform/db/sim/sql/simnumber.h"
 #include <QDate>
 #include <QDateTime>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -32,8 +34,53 @@ namespace {
   return r != 0 && double(r) / p == v;
 }
 
+// Days from 1970-01-01 of a valid date in the proleptic Gregorian calendar,
+// as QDate counts them.
+[[gnu::always_inline]] inline qint64 daysFromCivil(int Y, int M, int D) {
+  const int y = M <= 2 ? Y - 1 : Y;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return qint64(era) * 146097 + doe - 719468;
+}
+
+constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The store's own form "YYYY-MM-DD HH:MM:SS" of a date from year 1: every
+// digit and separator checked and the fields read eight bytes at a time.
+// False for anything else (the general reader below takes it).
+[[gnu::always_inline]] inline bool storedDate19(const char* p, qint64& out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t a, b, c;
+  std::memcpy(&a, p, 8);       // YYYY-MM-
+  std::memcpy(&b, p + 8, 8);   // DD HH:MI
+  std::memcpy(&c, p + 11, 8);  // HH:MI:SS
+  // digits become 0-9 and the separators 0; adding 0x76 to a digit or 0x7f
+  // to a separator sets no top bit exactly when it is one
+  a ^= 0x2d30302d30303030ull;
+  b ^= 0x30303a3030203030ull;
+  c ^= 0x30303a30303a3030ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  if (((a | (a + 0x7f76767f76767676ull)) & kHigh) || ((b | (b + 0x76767f76767f7676ull)) & kHigh) ||
+      ((c | (c + 0x76767f76767f7676ull)) & kHigh))
+    return false;
+  // each byte with the next: a two-digit number in every even byte
+  a = a * 10 + (a >> 8);
+  b = b * 10 + (b >> 8);
+  c = c * 10 + (c >> 8);
+  const int Y = int(a & 0xff) * 100 + int((a >> 16) & 0xff), M = int((a >> 40) & 0xff);
+  const int D = int(b & 0xff), h = int((b >> 24) & 0xff), mi = int((b >> 48) & 0xff), sec = int((c >> 48) & 0xff);
+  if (Y < 1 || M < 1 || M > 12 || D < 1) return false;
+  const bool leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+  if (D > kMonthDays[M - 1] + (M == 2 && leap)) return false;
+  out = (daysFromCivil(Y, M, D) * 86400 + h * 3600 + mi * 60 + sec) * 1000;
+  return true;
+}
+
 // "YYYY-MM-DD HH:MM:SS" -> msecs since the epoch, read as UTC
 bool fastDate(const char* p, int n, qint64& out) {
+  if (n == 19 && storedDate19(p, out)) return true;
   if (n < 10) return false;
   auto dg = [&](int i, int k) { int v = 0; for (int j = 0; j < k; ++j) { if (p[i + j] < '0' || p[i + j] > '9') return -1; v = v * 10 + (p[i + j] - '0'); } return v; };
   const int Y = dg(0, 4), M = dg(5, 2), D = dg(8, 2);
@@ -41,16 +88,9 @@ bool fastDate(const char* p, int n, qint64& out) {
   if (Y < 0 || M < 1 || D < 1) return false;
   if (n >= 19) { h = dg(11, 2); mi = dg(14, 2); s = dg(17, 2); if (h < 0 || mi < 0 || s < 0) return false; }
   qint64 days;
-  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
   if (Y >= 1 && M <= 12 && D <= kMonthDays[M - 1] + (M == 2 && leap)) {
-    // days from 1970-01-01 in the proleptic Gregorian calendar, as QDate counts them
-    const int y = M <= 2 ? Y - 1 : Y;
-    const int era = y / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    days = qint64(era) * 146097 + doe - 719468;
+    days = daysFromCivil(Y, M, D);
   } else {
     days = QDate(Y, M, D).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
   }
@@ -171,12 +211,14 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
           break;
         }
         default: {
-          SimDecimal d;
-          if (t == SQLITE_BLOB && simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
-            // a number in a column its first row took for text
-            const QByteArray b = simDecimalText(d, true).toLatin1();
-            into.addText(b.constData(), uint32_t(b.size()));
-            break;
+          if (t == SQLITE_BLOB) {
+            SimDecimal d;
+            if (simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
+              // a number in a column its first row took for text
+              const QByteArray b = simDecimalText(d, true).toLatin1();
+              into.addText(b.constData(), uint32_t(b.size()));
+              break;
+            }
           }
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
           into.addText(p, uint32_t(sqlite3_value_bytes(v)));
