@@ -593,6 +593,10 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
     switch (c.kind) {
       case RowStore::kInt: return QByteArray::number(c.toInt());
       case RowStore::kDouble: return textOf(QVariant(c.toDouble()));
+      case RowStore::kScaled: {
+        char t[RowStore::kScaledTextMax];
+        return c.scaledText(t).toByteArray();
+      }
       case RowStore::kDateTime: return QDateTime::fromMSecsSinceEpoch(c.toInt(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
       case RowStore::kBytes: return QByteArray(c.data, int(c.len)).toHex().toUpper();
       default: return QByteArray(c.data, int(c.len));

@@ -447,6 +447,10 @@ struct Query::Impl {
       case RowStore::kNull: return QVariant();
       case RowStore::kText: return QString::fromUtf8(c.data, int(c.len));
       case RowStore::kDecimal: return QString::fromLatin1(c.data, int(c.len));
+      case RowStore::kScaled: {
+        char t[RowStore::kScaledTextMax];
+        return QString::fromLatin1(c.scaledText(t));
+      }
       case RowStore::kInt:
         if (ft == FieldType::ftFMTBcd || ft == FieldType::ftBCD) return QString::number(c.toInt());
         return c.toInt();
@@ -1053,6 +1057,10 @@ QString Field::asString() const {
       case RowStore::kNull: return {};
       case RowStore::kText: return utf8Text(c->data, c->len);
       case RowStore::kDecimal: return QString::fromLatin1(c->data, int(c->len));
+      case RowStore::kScaled: {
+        char t[RowStore::kScaledTextMax];
+        return QString::fromLatin1(c->scaledText(t));
+      }
       case RowStore::kInt: return QString::number(c->toInt());
       case RowStore::kDouble: return doubleText(c->toDouble());
       case RowStore::kDateTime: {
@@ -1124,6 +1132,12 @@ bool Field::appendUtf8(std::string& out) const {
       out.append(buf, size_t(r.ptr - buf));
       return true;
     }
+    case RowStore::kScaled: {
+      char t[RowStore::kScaledTextMax];
+      const QByteArrayView b = c->scaledText(t);
+      out.append(b.data(), size_t(b.size()));
+      return true;
+    }
     default: return false;
   }
 }
@@ -1138,16 +1152,19 @@ bool Field::bytesView(QByteArrayView& out) const {
   }
 }
 
+[[gnu::noinline]] static DateParts datePartsThroughValue(const Field& f) {
+  const QDateTime dt = f.asDateTime();
+  if (!dt.isValid()) return {};
+  const QDate d = dt.date();
+  const QTime t = dt.time();
+  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+}
 DateParts Field::asDateParts() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kDateTime) return c->dateParts();
     if (c->kind == RowStore::kNull) return {};
   }
-  const QDateTime dt = asDateTime();
-  if (!dt.isValid()) return {};
-  const QDate d = dt.date();
-  const QTime t = dt.time();
-  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+  return datePartsThroughValue(*this);
 }
 
 // A decimal of at most fifteen digits and fifteen places, "-12.5" or ".5":
@@ -1180,12 +1197,13 @@ static bool decimalFast(const char* p, uint32_t n, double& out) {
   return true;
 }
 
-int Field::asInteger() const { return int(asLargeInt()); }
-qint64 Field::asLargeInt() const {
-  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
-    if (c->kind == RowStore::kNull) return 0;
-    if (c->kind == RowStore::kInt) return c->toInt();
+// The readers' common cases take no stack frame; the rest goes through
+// these.
+[[gnu::noinline]] static qint64 largeIntOf(const Field& f, const RowStore::Cell* c) {
+  if (c) {
     if (c->kind == RowStore::kDouble) return qint64(c->toDouble());
+    // as its text reads: a whole number, or the nearest one
+    if (c->kind == RowStore::kScaled) return c->places() == 0 ? c->mantissa() : qint64(std::llround(c->scaledDouble()));
     if (c->kind == RowStore::kDecimal) {
       // whole numbers straight from the digits; anything else rounds below
       qint64 n = 0;
@@ -1193,7 +1211,7 @@ qint64 Field::asLargeInt() const {
       if (r.ec == std::errc() && r.ptr == c->data + c->len) return n;
     }
   }
-  const QVariant v = value();
+  const QVariant v = f.value();
   if (v.typeId() == QMetaType::QString) {
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -1203,10 +1221,15 @@ qint64 Field::asLargeInt() const {
   if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
   return v.toLongLong();
 }
-double Field::asFloat() const {
-  if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
-    if (c->kind == RowStore::kNull) return 0;
-    if (c->kind == RowStore::kInt) return double(c->toInt());
+int Field::asInteger() const { return int(asLargeInt()); }
+qint64 Field::asLargeInt() const {
+  const RowStore::Cell* c = browseCell(impl(q_), index_);
+  if (c && c->kind == RowStore::kInt) return c->toInt();
+  if (c && c->kind == RowStore::kNull) return 0;
+  return largeIntOf(*this, c);
+}
+[[gnu::noinline]] static double floatOf(const Field& f, const RowStore::Cell* c) {
+  if (c) {
     if (c->kind == RowStore::kDouble) return c->toDouble();
     if (c->kind == RowStore::kDecimal) {
       // the digits read in place (correctly rounded, as the text's reading)
@@ -1216,13 +1239,26 @@ double Field::asFloat() const {
       if (r.ec == std::errc() && r.ptr == c->data + c->len) return d;
     }
   }
-  return value().toDouble();
+  return f.value().toDouble();
+}
+double Field::asFloat() const {
+  const RowStore::Cell* c = browseCell(impl(q_), index_);
+  if (c) {
+    if (c->kind == RowStore::kScaled) return c->scaledDouble();
+    if (c->kind == RowStore::kInt) return double(c->toInt());
+    if (c->kind == RowStore::kNull) return 0;
+  }
+  return floatOf(*this, c);
 }
 QString Field::asDecimal() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return {};
     if (c->kind == RowStore::kDecimal) return QString::fromLatin1(c->data, int(c->len));
     if (c->kind == RowStore::kInt) return QString::number(c->toInt());
+    if (c->kind == RowStore::kScaled) {
+      char t[RowStore::kScaledTextMax];
+      return QString::fromLatin1(c->scaledText(t));
+    }
   }
   const QVariant v = value();
   if (v.typeId() == QMetaType::Double) return doubleText(v.toDouble());

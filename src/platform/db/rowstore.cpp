@@ -1,6 +1,7 @@
 #include "platform/db/rowstore.h"
 #include "platform/db/driver.h"
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,9 +25,16 @@ inline uint32_t getVarint(const char*& p) {
 }
 // A cell: header byte (kind << 5 | small length, 31 = varint length follows),
 // then the payload.
+// The kind each header byte stands for: its top three bits, but a null's
+// header with a length is a scaled decimal's.
+constexpr auto kKindOf = [] {
+  std::array<RowStore::CellKind, 256> t{};
+  for (int h = 0; h < 256; ++h) t[size_t(h)] = h >= 1 && h < 32 ? RowStore::kScaled : RowStore::CellKind(h >> 5);
+  return t;
+}();
 inline const char* readCell(const char* p, RowStore::Cell& c) {
   const uint8_t h = uint8_t(*p++);
-  c.kind = RowStore::CellKind(h >> 5);
+  c.kind = kKindOf[h];
   uint32_t len = h & 31;
   if (len == 31) len = getVarint(p);
   c.data = p;
@@ -39,6 +47,33 @@ double RowStore::Cell::toDouble() const {
   double d = 0;
   if (len == sizeof d) std::memcpy(&d, data, sizeof d);
   return d;
+}
+
+namespace {
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+}
+
+double RowStore::Cell::scaledDouble() const {
+  // both exact below 2^53: the one rounding of the division gives the
+  // double the decimal was read from
+  return double(mantissa()) / kPow10[places() & 15];
+}
+
+QByteArrayView RowStore::Cell::scaledText(char* buf) const {
+  const qint64 r = mantissa();
+  uint64_t m = r < 0 ? 0ull - uint64_t(r) : uint64_t(r);
+  int s = places() & 15;
+  while (s > 0 && m % 10 == 0) { m /= 10; --s; }
+  // written backwards in one pass: the places (zeros where the digits run
+  // out), the point, then the whole part ("0" when none)
+  char* const e = buf + kScaledTextMax;
+  char* b = e;
+  for (int z = s; z > 0; --z, m /= 10) *--b = char('0' + int(m % 10));
+  if (s > 0) *--b = '.';
+  if (s > 0 && m == 0) *--b = '0';
+  for (; m; m /= 10) *--b = char('0' + int(m % 10));
+  if (r < 0) *--b = '-';
+  return {b, e - b};
 }
 
 uint32_t RowStore::Cell::lobIndex() const { return uint32_t(toInt()); }

@@ -61,7 +61,13 @@ class RowStore {
   // eight bytes can be read with one word load wherever it ends.
   static constexpr size_t kSlack = 8;
 
-  enum CellKind : uint8_t { kNull = 0, kText = 1, kInt = 2, kDouble = 3, kDecimal = 4, kDateTime = 5, kBytes = 6, kLob = 7 };
+  // kScaled: an exact decimal of at most fifteen digits held as a whole
+  // number and its places (a NUMBER(p,s) the server keeps as binary): its
+  // text is made when it is read, not when it is fetched.
+  enum CellKind : uint8_t { kNull = 0, kText = 1, kInt = 2, kDouble = 3, kDecimal = 4, kDateTime = 5, kBytes = 6, kLob = 7, kScaled = 8 };
+  // The longest text of a kScaled cell: sign, fifteen digits, point, a
+  // leading zero, with room to spare.
+  static constexpr int kScaledTextMax = 24;
 
   struct Cell {
     CellKind kind = kNull;
@@ -84,6 +90,21 @@ class RowStore {
     }
     double toDouble() const;    // kDouble
     uint32_t lobIndex() const;  // kLob
+    // kScaled: the places (0 to 15) and the whole number; the value is
+    // mantissa / 10^places.
+    int places() const { return int(uint8_t(data[0])); }
+    qint64 mantissa() const {
+      uint64_t v;
+      std::memcpy(&v, data + 1, 8);  // within the slack after the cell
+      if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+      const unsigned unused = 64 - 8 * (len - 1);
+      return qint64(v << unused) >> unused;
+    }
+    // kScaled: the nearest double (the one the number was read from) and
+    // the decimal text, shortest form ("12.5", "0.05", "-3"), written at the
+    // end of buf (kScaledTextMax bytes).
+    double scaledDouble() const;
+    QByteArrayView scaledText(char* buf) const;
     // kText (UTF-8 as fetched), kDecimal (ASCII digits), kBytes: the stored
     // bytes in place.
     QByteArrayView bytes() const { return {data, qsizetype(len)}; }
@@ -117,19 +138,33 @@ class RowStore {
   void addInt(qint64 v) {
     // little-endian without redundant sign bytes: as many bytes as the value
     // and its sign bit need, none for zero
-    char buf[8];
-    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(v) >> (8 * i));
     const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
     const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
-    put(kInt, buf, n);
+    putWord(kInt, uint64_t(v), n);
   }
   void addDouble(double v) { put(kDouble, reinterpret_cast<const char*>(&v), sizeof v); }
-  [[gnu::always_inline]] void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
-  void addDateTime(qint64 msecsNaive) {
-    char buf[8];
-    for (int i = 0; i < 8; ++i) buf[i] = char(uint64_t(msecsNaive) >> (8 * i));
-    put(kDateTime, buf, 8);
+  // An exact decimal mantissa / 10^places, places 0 to 15, the mantissa
+  // not zero and under 10^15 in magnitude. Stored as a null's header with a
+  // length (no null has one): the places, then the mantissa in as few
+  // little-endian bytes as it needs.
+  void addScaled(qint64 mantissa, int places) {
+    const uint64_t mag = mantissa < 0 ? ~uint64_t(mantissa) : uint64_t(mantissa);
+    const uint32_t n = mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    if (size_t(end_ - pos_) > 9) {
+      pos_[0] = char(n + 1);
+      pos_[1] = char(places);
+      storeWord(pos_ + 2, uint64_t(mantissa));
+      pos_ += n + 2;
+      ++added_;
+    } else {
+      char buf[9];
+      buf[0] = char(places);
+      for (int i = 0; i < 8; ++i) buf[i + 1] = char(uint64_t(mantissa) >> (8 * i));
+      putLong(kNull, buf, n + 1);
+    }
   }
+  [[gnu::always_inline]] void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
+  void addDateTime(qint64 msecsNaive) { putWord(kDateTime, uint64_t(msecsNaive), 8); }
   void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
   void endRow() {
@@ -209,6 +244,25 @@ class RowStore {
       d[0] = s[0];
       d[n / 2] = s[n / 2];
       d[n - 1] = s[n - 1];
+    }
+  }
+  // Little-endian bytes of a word, all eight stored (those past the cell
+  // are written over by the next one or lie in the slack).
+  [[gnu::always_inline]] static void storeWord(char* d, uint64_t v) {
+    if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(d, &v, 8);
+  }
+  // A cell of the first n (at most 8) bytes of v.
+  [[gnu::always_inline]] void putWord(CellKind k, uint64_t v, uint32_t n) {
+    if (size_t(end_ - pos_) > 8) {
+      *pos_ = char((uint8_t(k) << 5) | uint8_t(n));
+      storeWord(pos_ + 1, v);
+      pos_ += n + 1;
+      ++added_;
+    } else {
+      char buf[8];
+      for (int i = 0; i < 8; ++i) buf[i] = char(v >> (8 * i));
+      putLong(k, buf, n);
     }
   }
   void putLong(CellKind k, const char* p, uint32_t len);

@@ -90,23 +90,29 @@ TEST_F(FieldReads, InPlaceReadsAgreeWithTheStringReads) {
     const char* text;      // T as text (UTF-8); nullptr for NULL
     const char* decimal;   // X as text; nullptr for NULL
     const char* date;      // D as the grid shows it; nullptr for NULL
+    // X as the row holds it: its digits (read in place), an integer, or
+    // (the stand-in's own fetch) a whole number and its places, which
+    // through the Oracle client arrives as digits
+    enum Held { kDigits, kWhole, kScaled } held;
   } cases[] = {
-      {"1, NULL, NULL, NULL, NULL, NULL", nullptr, nullptr, nullptr},
-      {"2, 'a', 'b', 0, HEXTORAW('00'), TO_DATE('2024-02-29', 'YYYY-MM-DD')", "a", "0", "2024/02/29"},
+      {"1, NULL, NULL, NULL, NULL, NULL", nullptr, nullptr, nullptr, Case::kDigits},
+      {"2, 'a', 'b', 0, HEXTORAW('00'), TO_DATE('2024-02-29', 'YYYY-MM-DD')", "a", "0", "2024/02/29", Case::kWhole},
       {"3, '全角　ｶﾅ\"x,', '𠮷野家', -12345678901234567890.123456789, HEXTORAW('FF80'), "
        "TO_DATE('1969-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS')",
-       "全角　ｶﾅ\"x,", "-12345678901234567890.123456789", "1969/12/31 23:59:59"},
+       "全角　ｶﾅ\"x,", "-12345678901234567890.123456789", "1969/12/31 23:59:59", Case::kDigits},
       {"4, RPAD('long ', 1500, 'é'), 'c', 0.000000001, NULL, TO_DATE('0001-01-01 00:00:01', 'YYYY-MM-DD HH24:MI:SS')",
-       nullptr /* built below */, "0.000000001", "0001/01/01 00:00:01"},
+       nullptr /* built below */, "0.000000001", "0001/01/01 00:00:01", Case::kScaled},
       {"5, ' ', ' ', 99999999999999999999999999999.999999999, NULL, TO_DATE('9999-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS')",
-       " ", "99999999999999999999999999999.999999999", "9999/12/31 23:59:59"},
-      // fifteen digits and fewer, read without the general number reader
-      {"6, 'd', 'e', 123456789012.345, NULL, NULL", "d", "123456789012.345", nullptr},
-      {"7, 'f', 'g', -0.1, NULL, NULL", "f", "-0.1", nullptr},
-      {"8, 'h', 'i', 999999999999999, NULL, NULL", "h", nullptr, nullptr},
-      {"9, 'j', 'k', 0.000000123456789, NULL, NULL", "j", "0.000000123", nullptr},  // nine places kept
+       " ", "99999999999999999999999999999.999999999", "9999/12/31 23:59:59", Case::kDigits},
+      // up to 10^15 units of the scale: held as a whole number and its places
+      {"6, 'd', 'e', 123456789012.345, NULL, NULL", "d", "123456789012.345", nullptr, Case::kDigits},  // past 10^15 units
+      {"7, 'f', 'g', -0.1, NULL, NULL", "f", "-0.1", nullptr, Case::kScaled},
+      {"8, 'h', 'i', 999999999999999, NULL, NULL", "h", "999999999999999", nullptr, Case::kWhole},
+      {"9, 'j', 'k', 0.000000123456789, NULL, NULL", "j", "0.000000123", nullptr, Case::kScaled},  // nine places kept
+      {"10, 'l', 'm', 2.50, NULL, NULL", "l", "2.5", nullptr, Case::kScaled},
   };
   for (const Case& c : cases) run(QStringLiteral("INSERT INTO KINDS VALUES (%1)").arg(QString::fromUtf8(c.values)));
+  const bool overClient = qEnvironmentVariable("KX_TEST_DB_DRIVER") == QLatin1String("oracle");
   Query q(&conn);
   q.setExpansion(false);
   q.setSQL(QStringLiteral("SELECT N, T, M, X, R, D, N * 2 FROM KINDS ORDER BY N"));
@@ -129,20 +135,25 @@ TEST_F(FieldReads, InPlaceReadsAgreeWithTheStringReads) {
       ASSERT_TRUE(q.field(1).bytesView(v));
       EXPECT_EQ(QByteArray(v.data(), v.size()), QByteArray(c.text));
     }
-    // an exact decimal: its digits in place (a whole number the row holds
-    // as an integer is read as one), and read as a number
-    if (n == 2 || n == 8) {
-      EXPECT_FALSE(q.field(3).bytesView(v));
-      EXPECT_EQ(q.field(3).asLargeInt(), n == 2 ? 0 : 999999999999999);
-      EXPECT_EQ(q.field(3).asFloat(), n == 2 ? 0.0 : 999999999999999.0);
-      EXPECT_EQ(q.field(3).asDecimal(), n == 2 ? QStringLiteral("0") : QStringLiteral("999999999999999"));
-    } else {
-      ASSERT_TRUE(q.field(3).bytesView(v));
-      EXPECT_EQ(QByteArray(v.data(), v.size()), QByteArray(c.decimal ? c.decimal : ""));
+    // an exact decimal: its digits in place when the row holds them, else
+    // its text made on reading; read as a number it is its text's number
+    const QByteArray decimal(c.decimal ? c.decimal : "");
+    const bool digits = c.held == Case::kDigits || (c.held == Case::kScaled && overClient);
+    EXPECT_EQ(q.field(3).bytesView(v), digits);
+    if (digits) {
+      EXPECT_EQ(QByteArray(v.data(), v.size()), decimal);
     }
-    if (n != 2 && n != 8) {
-      EXPECT_EQ(q.field(3).asDecimal(), QString::fromLatin1(c.decimal ? c.decimal : ""));
-      EXPECT_EQ(q.field(3).asFloat(), c.decimal ? QByteArray(c.decimal).toDouble() : 0.0);
+    std::string u;
+    if (!digits || c.decimal) {
+      EXPECT_TRUE(q.field(3).appendUtf8(u));
+      EXPECT_EQ(QByteArray::fromStdString(u), decimal);
+    }
+    EXPECT_EQ(q.field(3).asDecimal(), QString::fromLatin1(decimal));
+    EXPECT_EQ(q.field(3).asString(), QString::fromLatin1(decimal));
+    EXPECT_EQ(q.field(3).value().toString(), QString::fromLatin1(decimal));
+    EXPECT_EQ(q.field(3).asFloat(), decimal.toDouble());
+    if (std::abs(decimal.toDouble()) < 1e18) {
+      EXPECT_EQ(q.field(3).asLargeInt(), qint64(std::llround(decimal.toDouble())));
     }
     // RAW: its bytes
     ASSERT_TRUE(q.field(4).bytesView(v));

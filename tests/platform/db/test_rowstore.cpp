@@ -2,6 +2,7 @@
 // across chunk ends, rows larger than a chunk, fetched batches and edits.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +91,50 @@ TEST(RowStore, IntegersTakeTheFewestBytesThatKeepTheirSign) {
     EXPECT_EQ(cells[i].kind, RowStore::kInt) << cases[i].v;
     EXPECT_EQ(cells[i].len, cases[i].bytes) << cases[i].v;
     EXPECT_EQ(cells[i].toInt(), cases[i].v);
+  }
+}
+
+TEST(RowStore, ScaledDecimalsReadBackAsTheirTextAndDouble) {
+  // A NUMBER(p,s) value is a whole number of units of 10^-s; its text drops
+  // the places' trailing zeros and keeps a zero before the point (SQL
+  // Language Reference, "Data Types", NUMBER: precision and scale). Cells
+  // sit between nulls and texts so a wrong length shows in the next cell.
+  const struct { qint64 mantissa; int places; const char* text; double value; } cases[] = {
+      {1230, 2, "12.3", 12.3},
+      {5, 2, "0.05", 0.05},
+      {-5, 2, "-0.05", -0.05},
+      {-123450, 2, "-1234.5", -1234.5},
+      {10000, 2, "100", 100.0},
+      {7, 0, "7", 7.0},
+      {-128, 0, "-128", -128.0},
+      {128, 3, "0.128", 0.128},
+      {1, 9, "0.000000001", 1e-9},
+      {99999999999999, 2, "999999999999.99", 999999999999.99},
+      {-999999999999999, 15, "-0.999999999999999", -0.999999999999999},
+      {123456789012345, 15, "0.123456789012345", 0.123456789012345},
+      {-999999999999999, 0, "-999999999999999", -999999999999999.0},
+  };
+  RowStore s(3 * int(std::size(cases)));
+  s.beginRow();
+  for (const auto& c : cases) {
+    s.addNull();
+    s.addScaled(c.mantissa, c.places);
+    s.addText(c.text, uint32_t(std::strlen(c.text)));
+  }
+  s.endRow();
+  std::vector<RowStore::Cell> cells(3 * std::size(cases));
+  s.decode(0, cells.data());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const RowStore::Cell& c = cells[3 * i + 1];
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(cells[3 * i].kind, RowStore::kNull);
+    ASSERT_EQ(c.kind, RowStore::kScaled);
+    EXPECT_EQ(c.mantissa(), cases[i].mantissa);
+    EXPECT_EQ(c.places(), cases[i].places);
+    char t[RowStore::kScaledTextMax];
+    EXPECT_EQ(c.scaledText(t), QByteArrayView(cases[i].text));
+    EXPECT_EQ(c.scaledDouble(), cases[i].value);
+    EXPECT_EQ(cells[3 * i + 2].bytes(), QByteArrayView(cases[i].text));
   }
 }
 

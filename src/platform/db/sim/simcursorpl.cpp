@@ -161,6 +161,13 @@ class SimPlHost : public pl::Host {
               v = pl::Value::num(d);
               break;
             }
+            case RowStore::kScaled: {
+              char t[RowStore::kScaledTextMax];
+              SimDecimal d;
+              simDecimalParse(QString::fromLatin1(cell.scaledText(t)), d);
+              v = pl::Value::num(d);
+              break;
+            }
             case RowStore::kDateTime:
               v = pl::Value::date(cell.toInt());
               v.stamp = out.cols[c].type.b == pl::TypeSpec::Timestamp;
