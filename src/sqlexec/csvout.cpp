@@ -338,6 +338,18 @@ TOutputResult WriteResultCsv(db::Query& q, const QList<TOutputField>& fields, co
             if (quote) *w++ = '"';
             continue;
           }
+          case db::RowStore::kScaled: {
+            // a number held as a whole number and its places: its digits,
+            // sign and point never need quotes
+            char digits[db::RowStore::kScaledTextMax];
+            const QByteArrayView t = c.scaledText(digits);
+            const bool quote = quoteAllOf[i];
+            if (quote) *w++ = '"';
+            std::memcpy(w, t.data(), size_t(t.size()));
+            w += t.size();
+            if (quote) *w++ = '"';
+            continue;
+          }
           default:
             break;
         }

@@ -214,6 +214,12 @@ TEST_F(ResultOutputs, CsvRulesLineBreaksAndEncodings) {
 // writer's block size and for text that needs quoting only as UTF-8 bytes
 // show it (an ideographic space).
 TEST_F(ResultOutputs, CsvHoldsEachCellUnderItsRuleInEveryEncoding) {
+  db::sim::TableDef scaled;
+  scaled.owner = "SCOTT";
+  scaled.name = "T_SCALED";
+  scaled.columns = {{"ID", "NUMBER(5)", false}, {"AMOUNT", "NUMBER(9,2)"}, {"RATE", "NUMBER(12,6)"}};
+  scaled.rows = {{1, 2.5, 0.000001}, {2, -0.05, -123456.5}, {3, 1234567.89, 3}, {4, QVariant(), 0.1}, {5, 1000, -0.25}};
+  server->addTable(scaled);
   const char* const queries[] = {
       "SELECT ID, NAME, R, C FROM T_OUT ORDER BY ID",
       "SELECT 'a\"b' TXT, -12 NUM, 1.50 AMOUNT FROM DUAL UNION ALL "
@@ -239,6 +245,9 @@ TEST_F(ResultOutputs, CsvHoldsEachCellUnderItsRuleInEveryEncoding) {
       "SELECT 'abcdefghij,l', 123456789012 FROM DUAL UNION ALL SELECT 'abcdefghijklmnopq', 1 FROM DUAL UNION ALL "
       "SELECT 'abcdefghijklmnop,', 2 FROM DUAL UNION ALL SELECT 'ab' || CHR(10) || 'c', 3 FROM DUAL UNION ALL "
       "SELECT 'é', 4 FROM DUAL UNION ALL SELECT 'aé', 5 FROM DUAL UNION ALL SELECT 'abcdefghijklmné', 6 FROM DUAL",
+      // numbers of a column with a scale (held as a whole number and its
+      // places): trailing zeros, below one, negative, whole, NULL
+      "SELECT ID, AMOUNT, RATE FROM T_SCALED ORDER BY ID",
       // dates with and without a time, at the calendar's ends, and NULL
       "SELECT TO_DATE('2024-02-29', 'YYYY-MM-DD') D, TO_DATE('1969-12-31 23:59:59', 'YYYY-MM-DD HH24:MI:SS') T FROM DUAL "
       "UNION ALL SELECT NULL, TO_DATE('0001-01-01 00:00:01', 'YYYY-MM-DD HH24:MI:SS') FROM DUAL "
