@@ -330,3 +330,25 @@ TEST_F(KeptCursors, SessionsRunTheSameTextAtOnce) {
   EXPECT_EQ(test::rowsOn(as(QStringLiteral("SCOTT")), QStringLiteral("SELECT A FROM SCOTT.KC")), QStringList{"2"});
   EXPECT_EQ(test::rowsOn(as(QStringLiteral("HR")), QStringLiteral("SELECT A FROM SCOTT.KC")), QStringList{"2"});
 }
+
+// A connection closed under a query still open on a kept statement: the
+// query is closed afterwards without reaching the session that is gone
+// (run under the sanitizer build, a use of the freed session is an error).
+TEST_F(KeptCursors, AQueryOpenWhenItsConnectionClosesEndsSafely) {
+  Connection& c = as(QStringLiteral("SCOTT"));
+  const QString sql = QStringLiteral("SELECT EMPNO FROM EMP ORDER BY EMPNO");
+  EXPECT_EQ(test::rowsOn(c, sql).size(), 14);
+  {
+    Query q(&c);
+    q.options().rowsetSize = 2;
+    q.setSQL(sql);
+    q.open();   // the statement kept by the first run, not yet read to its end
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("7369"));
+    c.close();
+  }
+  EXPECT_FALSE(c.connected());
+  // a new session of the same connection starts with nothing kept
+  c.open();
+  EXPECT_EQ(test::rowsOn(c, sql).size(), 14);
+}

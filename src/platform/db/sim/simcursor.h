@@ -1,6 +1,7 @@
 // The stand-in driver's sessions and cursors, shared by its sources.
 #pragma once
 #include "platform/db/dberror.h"
+#include <memory>
 #include "platform/db/driver.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/sqllex.h"
@@ -177,6 +178,9 @@ class SimCursor : public drv::Cursor {
   bool kept_ = false;
   QString keptKey_;
   quint64 keptGen_ = 0;
+  // a client's cursor may outlive its session (a connection closed under an
+  // open query): the statement is then finalized, not given back
+  std::weak_ptr<const bool> keptSession_;
   // The session's kept query for this statement and its binds, or null; key
   // is left empty when the statement is not one to keep.
   CursorCache::Entry* keptQuery(const stmt::Classified& cls, const std::vector<drv::BindValue>& binds, QString& key,
@@ -507,6 +511,7 @@ class SimSession : public drv::Session {
   quint64 frontEpoch_ = 0;
   QString frontSchema_;
   CursorCache cursors_;   // the session's queries kept parsed and prepared
+  const std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);   // gone with the session
   // What a statement's text alone decides (its kind, V$SESSION.COMMAND), by text.
   struct TextFacts {
     stmt::Classified cls;

@@ -77,6 +77,7 @@ void SimCursor::takeKept(CursorCache::Entry& e, const QString& key, Translated& 
     if (rc != SQLITE_OK) fail(SQLITE_ERROR);
   }
   kept_ = true;
+  keptSession_ = s_->alive_;
   keptKey_ = key;
   keptGen_ = s_->cursors_.generation();
   // rows other transactions changed are read as they were committed
@@ -105,6 +106,7 @@ void SimCursor::keepQuery(const QString& key, const CursorCache::Basis& basis, c
   e.columnTypes = tr.columnTypes;
   s_->cursors_.put(key, now, std::move(e));
   kept_ = true;
+  keptSession_ = s_->alive_;
   keptKey_ = key;
   keptGen_ = s_->cursors_.generation();
 }

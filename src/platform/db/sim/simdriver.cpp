@@ -1163,11 +1163,12 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
 // A statement lent by the session goes back to it, reset, while what it was
 // checked against still holds; any other is finalized.
 void SimCursor::dropStmt() {
-  if (stmt_ && kept_) {
+  if (stmt_ && kept_ && !keptSession_.expired()) {
     s_->cursors_.giveBack(keptKey_, keptGen_, stmt_);
     stmt_ = nullptr;
   }
   kept_ = false;
+  keptSession_.reset();
   if (stmt_ && borrowed_ && borrowedGen_ == s_->preparedGen_ && !s_->prepared_.contains(borrowedKey_) && s_->prepared_.size() < 200) {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
