@@ -105,6 +105,8 @@ class TObjectListModel : public QAbstractTableModel {
   static constexpr int kMaxCells = 255;
   void appendCells(const QStringList& cells, Row& row);
   QByteArray cellBytes(const Row& r, int column) const;
+  // The cell's text into `out`, reusing its buffer.
+  void textInto(const Row& r, int column, QString& out) const;
 
   QStringList captions_;
   QList<bool> rightAligned_;
