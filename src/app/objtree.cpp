@@ -403,6 +403,10 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   db::Query& qo = *FqryObject;
   qo.close();
   qo.options().paramCreate = false;
+  // The list reads every row once, front to back: large rowsets (fewer
+  // calls to the server) and only the current one kept.
+  qo.options().rowsetSize = 500;
+  qo.options().forwardOnly = true;
   qo.params().clear();
   qo.setSQL(q.sql);
   qo.open();
