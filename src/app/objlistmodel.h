@@ -69,6 +69,12 @@ class TObjectListModel : public QAbstractTableModel {
   std::function<void(int row, const QString& text)> OnCaptionEdited;
 
   // --- the item model ---------------------------------------------------------
+  // The table model's own index() asks rowCount and columnCount through
+  // their virtual calls; the view asks for every row at each layout.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || row < 0 || row >= shown_ || column < 0 || column >= ColumnCount()) return QModelIndex();
+    return createIndex(row, column);
+  }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
