@@ -84,7 +84,12 @@ void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells)
   r.setStart(quint32(arena_.size()));
   r.cells = quint8(std::clamp(cells, 0, kMaxCells));
   const size_t n = std::min<size_t>(joined.size(), kMaxRowBytes);
-  arena_.append(joined.data(), qsizetype(n));
+  // Grown by half when full and written in place: append() costs more a
+  // row than the copy itself. Squeeze gives the spare room back.
+  const qsizetype at = arena_.size();
+  if (arena_.capacity() < at + qsizetype(n)) arena_.reserve(std::max(at + qsizetype(n), at + at / 2 + 4096));
+  arena_.resize(at + qsizetype(n));
+  if (n) std::memcpy(arena_.data() + at, joined.data(), n);
   r.setBytes(quint32(n));
   rows_.push_back(r);
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/frmobject.h"
 #include "app/images.h"
@@ -465,16 +466,18 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     rowCells = qo.browseCells();
     addCell(qo.field(1));
     // Rows of one type follow each other: the type's image is looked up
-    // again only when its text changes.
-    typeText.clear();
+    // again only when its fetched bytes change.
     db::Field& typeField = qo.field(0);
-    if (!typeField.appendUtf8(typeText)) {
-      const QByteArray b = typeField.asString().toUtf8();
-      typeText.assign(b.constData(), size_t(b.size()));
-    }
-    if (image < 0 || typeText != lastType) {
+    QByteArrayView typeBytes;
+    const bool viewable = typeField.bytesView(typeBytes);
+    if (image < 0 || !viewable || lastType != std::string_view(typeBytes.data(), size_t(typeBytes.size()))) {
+      typeText.clear();
+      if (!typeField.appendUtf8(typeText)) {
+        const QByteArray b = typeField.asString().toUtf8();
+        typeText.assign(b.constData(), size_t(b.size()));
+      }
       image = GetObjectTypeNo(QString::fromUtf8(typeText.data(), qsizetype(typeText.size())));
-      lastType = typeText;
+      if (viewable) lastType.assign(typeBytes.data(), size_t(typeBytes.size()));
     }
     for (int f = 2; f < fields; ++f) {
       if (isIndex && f == placeholder && q.placeholderColumn >= 0 && !frag) continue;
