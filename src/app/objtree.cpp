@@ -424,9 +424,15 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     if (cellCount++) joined += TObjectListModel::kCellSeparator;
     const size_t at = joined.size();
     const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
-    const bool direct = cell && cell->kind == db::RowStore::kDateTime
-                            ? TObjectListModel::AppendDateUtf8(cell->toInt(), joined)
-                            : field.appendUtf8(joined);
+    bool direct;
+    if (cell && cell->kind == db::RowStore::kDateTime) {
+      direct = TObjectListModel::AppendDateUtf8(cell->toInt(), joined);
+    } else if (cell && cell->kind == db::RowStore::kText && db::WellFormedUtf8(cell->data, cell->len)) {
+      joined.append(cell->data, cell->len);  // the fetched text as it is, without looking the cell up again
+      direct = true;
+    } else {
+      direct = field.appendUtf8(joined);
+    }
     if (!direct) {
       const QByteArray b = field.asString().toUtf8();
       joined.append(b.constData(), size_t(b.size()));
