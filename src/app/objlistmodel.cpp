@@ -84,7 +84,12 @@ void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells)
   r.setStart(quint32(arena_.size()));
   r.cells = quint8(std::clamp(cells, 0, kMaxCells));
   const size_t n = std::min<size_t>(joined.size(), kMaxRowBytes);
-  arena_.append(joined.data(), qsizetype(n));
+  // Grown by half when full and written in place: append() costs more a
+  // row than the copy itself. Squeeze gives the spare room back.
+  const qsizetype at = arena_.size();
+  if (arena_.capacity() < at + qsizetype(n)) arena_.reserve(std::max(at + qsizetype(n), at + at / 2 + 4096));
+  arena_.resize(at + qsizetype(n));
+  if (n) std::memcpy(arena_.data() + at, joined.data(), n);
   r.setBytes(quint32(n));
   rows_.push_back(r);
 }
@@ -164,6 +169,22 @@ QByteArray TObjectListModel::cellBytes(const Row& r, int column) const {
   return QByteArray::fromRawData(p, (e ? e : end) - p);
 }
 
+void TObjectListModel::textInto(const Row& r, int column, QString& out) const {
+  const QByteArray b = cellBytes(r, column);
+  const qsizetype n = b.size();
+  // ASCII (most names) widened straight into the kept buffer; resize keeps its room
+  out.resize(n);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(b.constData());
+  for (qsizetype k = 0; k < n; ++k) {
+    if (s[k] >= 0x80) {
+      out = QString::fromUtf8(b);
+      return;
+    }
+    d[k] = char16_t(s[k]);
+  }
+}
+
 QString TObjectListModel::Text(int row, int column) const {
   if (row < 0 || row >= int(rows_.size())) return QString();
   return QString::fromUtf8(cellBytes(rows_[size_t(row)], column));
@@ -237,13 +258,15 @@ std::vector<int> TObjectListModel::SortedOrder(int sortColumn) const {
   const QCollator collator;
   // The dictionary mostly returns the rows in order already: one pass finds
   // that, and the sort is skipped.
+  // Two texts are kept and rewritten in place: no string is allocated a row.
   bool inOrder = true;
-  QString previous = Text(0, c);
+  QString previous, next;
+  textInto(rows_[0], c, previous);
   for (int i = 1; i < shown_ && inOrder; ++i) {
-    QString next = Text(i, c);
+    textInto(rows_[size_t(i)], c, next);
     const int r = collator.compare(previous, next);
     inOrder = descending ? r >= 0 : r <= 0;
-    previous = std::move(next);
+    previous.swap(next);
   }
   if (inOrder) return order;
   // The collation keys are computed once per row, not once per comparison.

@@ -69,6 +69,12 @@ class TObjectListModel : public QAbstractTableModel {
   std::function<void(int row, const QString& text)> OnCaptionEdited;
 
   // --- the item model ---------------------------------------------------------
+  // The table model's own index() asks rowCount and columnCount through
+  // their virtual calls; the view asks for every row at each layout.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || row < 0 || row >= shown_ || column < 0 || column >= ColumnCount()) return QModelIndex();
+    return createIndex(row, column);
+  }
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -105,6 +111,8 @@ class TObjectListModel : public QAbstractTableModel {
   static constexpr int kMaxCells = 255;
   void appendCells(const QStringList& cells, Row& row);
   QByteArray cellBytes(const Row& r, int column) const;
+  // The cell's text into `out`, reusing its buffer.
+  void textInto(const Row& r, int column, QString& out) const;
 
   QStringList captions_;
   QList<bool> rightAligned_;

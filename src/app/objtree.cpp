@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/frmobject.h"
 #include "app/images.h"
@@ -403,6 +404,10 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
   db::Query& qo = *FqryObject;
   qo.close();
   qo.options().paramCreate = false;
+  // The list reads every row once, front to back: large rowsets (fewer
+  // calls to the server) and only the current one kept.
+  qo.options().rowsetSize = 500;
+  qo.options().forwardOnly = true;
   qo.params().clear();
   qo.setSQL(q.sql);
   qo.open();
@@ -419,9 +424,15 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     if (cellCount++) joined += TObjectListModel::kCellSeparator;
     const size_t at = joined.size();
     const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
-    const bool direct = cell && cell->kind == db::RowStore::kDateTime
-                            ? TObjectListModel::AppendDateUtf8(cell->toInt(), joined)
-                            : field.appendUtf8(joined);
+    bool direct;
+    if (cell && cell->kind == db::RowStore::kDateTime) {
+      direct = TObjectListModel::AppendDateUtf8(cell->toInt(), joined);
+    } else if (cell && cell->kind == db::RowStore::kText && db::WellFormedUtf8(cell->data, cell->len)) {
+      joined.append(cell->data, cell->len);  // the fetched text as it is, without looking the cell up again
+      direct = true;
+    } else {
+      direct = field.appendUtf8(joined);
+    }
     if (!direct) {
       const QByteArray b = field.asString().toUtf8();
       joined.append(b.constData(), size_t(b.size()));
@@ -461,16 +472,18 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     rowCells = qo.browseCells();
     addCell(qo.field(1));
     // Rows of one type follow each other: the type's image is looked up
-    // again only when its text changes.
-    typeText.clear();
+    // again only when its fetched bytes change.
     db::Field& typeField = qo.field(0);
-    if (!typeField.appendUtf8(typeText)) {
-      const QByteArray b = typeField.asString().toUtf8();
-      typeText.assign(b.constData(), size_t(b.size()));
-    }
-    if (image < 0 || typeText != lastType) {
+    QByteArrayView typeBytes;
+    const bool viewable = typeField.bytesView(typeBytes);
+    if (image < 0 || !viewable || lastType != std::string_view(typeBytes.data(), size_t(typeBytes.size()))) {
+      typeText.clear();
+      if (!typeField.appendUtf8(typeText)) {
+        const QByteArray b = typeField.asString().toUtf8();
+        typeText.assign(b.constData(), size_t(b.size()));
+      }
       image = GetObjectTypeNo(QString::fromUtf8(typeText.data(), qsizetype(typeText.size())));
-      lastType = typeText;
+      if (viewable) lastType.assign(typeBytes.data(), size_t(typeBytes.size()));
     }
     for (int f = 2; f < fields; ++f) {
       if (isIndex && f == placeholder && q.placeholderColumn >= 0 && !frag) continue;

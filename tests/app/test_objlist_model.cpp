@@ -142,6 +142,37 @@ TEST(ObjListModel, RowsShowOnlyWhenCommitted) {
   EXPECT_EQ(m.columnCount(), 2);
 }
 
+TEST(ObjListModel, IndexOnlyForShownRowsAndColumns) {
+  TObjectListModel m;
+  m.SetColumns({QStringLiteral("名前"), QStringLiteral("スキーマ")}, {false, false});
+  m.AddRow(45, {QStringLiteral("EMP"), QStringLiteral("SCOTT")});
+  m.AddRow(45, {QStringLiteral("DEPT"), QStringLiteral("SCOTT")});
+  m.CommitRows();
+  m.AddRow(45, {QStringLiteral("BONUS"), QStringLiteral("SCOTT")});  // not yet shown
+  struct Case {
+    int row, column;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0, 0, true}, {1, 1, true},
+      {2, 0, false},   // added but not committed: the view must not see it
+      {0, 2, false},   // past the last column
+      {-1, 0, false}, {0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    const QModelIndex i = m.index(c.row, c.column);
+    EXPECT_EQ(i.isValid(), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(i.row(), c.row);
+      EXPECT_EQ(i.column(), c.column);
+      EXPECT_EQ(i.model(), &m);
+    }
+  }
+  // A flat list: no row has children.
+  EXPECT_FALSE(m.index(0, 0, m.index(0, 0)).isValid());
+}
+
 // The order the report lists always gave: a stable sort by the locale's
 // collation, or by number for right-aligned columns, reversed for negative
 // sort columns with equal rows kept in their order.
