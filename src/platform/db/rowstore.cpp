@@ -59,10 +59,11 @@ double RowStore::Cell::scaledDouble() const {
   return double(mantissa()) / kPow10[places() & 15];
 }
 
-QByteArrayView RowStore::Cell::scaledText(char* buf) const {
-  const qint64 r = mantissa();
+QByteArrayView RowStore::Cell::scaledText(char* buf) const { return scaledDigits(mantissa(), places(), buf); }
+
+QByteArrayView RowStore::scaledDigits(qint64 r, int places, char* buf) {
   uint64_t m = r < 0 ? 0ull - uint64_t(r) : uint64_t(r);
-  int s = places() & 15;
+  int s = places & 15;
   while (s > 0 && m % 10 == 0) { m /= 10; --s; }
   // written backwards in one pass: the places (zeros where the digits run
   // out), the point, then the whole part ("0" when none)

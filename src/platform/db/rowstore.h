@@ -68,6 +68,9 @@ class RowStore {
   // The longest text of a kScaled cell: sign, fifteen digits, point, a
   // leading zero, with room to spare.
   static constexpr int kScaledTextMax = 24;
+  // The shortest decimal text of whole / 10^places (places 0 to 15, |whole|
+  // below 10^15), written at the end of buf (kScaledTextMax bytes).
+  static QByteArrayView scaledDigits(qint64 whole, int places, char* buf);
 
   struct Cell {
     CellKind kind = kNull;

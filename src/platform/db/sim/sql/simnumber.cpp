@@ -1,6 +1,7 @@
 // Oracle NUMBER arithmetic and DATE arithmetic for the stand-in: + - * /
 // reach these functions, so 0.1 + 0.2 is .3 and 7 / 2 is 3.5 as on the
 // server, and DATE +/- days and DATE - DATE work on the stored text.
+#include "platform/db/rowstore.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
 #include "platform/db/sim/sql/interval.h"
@@ -766,22 +767,10 @@ int simRealDecimalText(double v, int scaleHint, char* out) {
       // below 2^50 adding a half is exact: truncating rounds half away from zero
       const long long r = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
       if (r != 0 && double(r) / p == v) {
-        unsigned long long m = r < 0 ? 0ull - static_cast<unsigned long long>(r) : static_cast<unsigned long long>(r);
-        int s = scaleHint;
-        while (s > 0 && m % 10 == 0) { m /= 10; --s; }
-        // written backwards in one pass: the places (zeros where the
-        // digits run out), the point, then the whole part ("0" when none)
-        char text[40];
-        char* const e = text + sizeof text;
-        char* b = e;
-        for (int z = s; z > 0; --z, m /= 10) *--b = char('0' + int(m % 10));
-        if (s > 0) *--b = '.';
-        if (s > 0 && m == 0) *--b = '0';
-        for (; m; m /= 10) *--b = char('0' + int(m % 10));
-        if (r < 0) *--b = '-';
-        const int n = int(e - b);
-        std::memcpy(out, b, size_t(n));
-        return n;
+        char text[RowStore::kScaledTextMax];
+        const QByteArrayView t = RowStore::scaledDigits(r, scaleHint, text);
+        std::memcpy(out, t.data(), size_t(t.size()));
+        return int(t.size());
       }
     }
   }
