@@ -323,7 +323,9 @@ TEST_F(StoredUnits, CreateCommitsTheSessionsWork) {
 }
 
 // A store an older program made lacks the views added since: reopening it
-// adds them, and the columns added to its tables.
+// adds them, and the columns added to its tables; objects it recorded without
+// ORACLE_MAINTAINED get it (Database Reference, ALL_OBJECTS: 'Y' for objects
+// Oracle's own scripts made, 'N' otherwise).
 TEST(SampleStoreUpgrade, OlderStoreGetsNewViewsAndColumns) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -332,7 +334,8 @@ TEST(SampleStoreUpgrade, OlderStoreGetsNewViewsAndColumns) {
   {
     auto server = sim::makeSampleServer(st);
     server->execNative(QStringLiteral("DROP VIEW ALL_TYPE_ATTRS; DROP VIEW USER_TYPE_ATTRS; DROP TABLE DBA_TYPE_ATTRS; "
-                                      "DROP VIEW ALL_TRIGGER_COLS; DROP VIEW USER_TRIGGER_COLS; ALTER TABLE DBA_TRIGGER_COLS DROP COLUMN COLUMN_USAGE"));
+                                      "DROP VIEW ALL_TRIGGER_COLS; DROP VIEW USER_TRIGGER_COLS; ALTER TABLE DBA_TRIGGER_COLS DROP COLUMN COLUMN_USAGE; "
+                                      "UPDATE DBA_OBJECTS SET ORACLE_MAINTAINED = NULL"));
   }
   auto server = sim::makeSampleServer(st);
   ASSERT_TRUE(server->reopened());
@@ -352,6 +355,12 @@ TEST(SampleStoreUpgrade, OlderStoreGetsNewViewsAndColumns) {
   q.setSQL(QStringLiteral("SELECT COLUMN_USAGE FROM USER_TRIGGER_COLS WHERE TRIGGER_NAME = 'EMP_U'"));
   q.open();
   EXPECT_EQ(q.field(0).asString(), QStringLiteral("NEW OUT OLD IN"));
+  q.close();
+  q.setSQL(QStringLiteral("SELECT MAX(ORACLE_MAINTAINED), COUNT(*) - COUNT(ORACLE_MAINTAINED) FROM USER_OBJECTS WHERE OBJECT_NAME = 'EMP' "
+                          "OR ORACLE_MAINTAINED IS NULL"));
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), QStringLiteral("N"));
+  EXPECT_EQ(q.field(1).asString(), QStringLiteral("0"));
   q.close();
   c.close();
   sim::Server::unregisterDatabase(QStringLiteral("UPGRADED"));

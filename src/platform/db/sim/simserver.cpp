@@ -261,6 +261,14 @@ void Server::Impl::upgradeDictionary() {
     } catch (const EDbError&) {
     }
   }
+  // objects recorded before ORACLE_MAINTAINED was filled in
+  if (ver >= 12010000) {
+    try {
+      exec(QStringLiteral("UPDATE main.DBA_OBJECTS SET ORACLE_MAINTAINED = CASE WHEN OWNER IN ('SYS', 'SYSTEM') THEN 'Y' ELSE 'N' END "
+                          "WHERE ORACLE_MAINTAINED IS NULL"));
+    } catch (const EDbError&) {
+    }
+  }
 }
 
 QString Server::Impl::schemaFile(const QString& owner) const {
