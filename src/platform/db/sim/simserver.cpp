@@ -575,14 +575,11 @@ Server::Server(const ServerSettings& s) : d(new Impl) {
   // Statements run on the server's worker thread, whose heap glibc trims as
   // soon as a large sort or group has freed its memory: the next statement
   // faults every page in again (about a fifth of a GROUP BY over a million
-  // rows went to the kernel). The heap keeps what it has up to 64 MiB, and
-  // blocks up to 32 MiB come from it (the most the adaptive threshold would
-  // reach) rather than from maps of their own.
+  // rows went to the kernel). The heap keeps what it has up to 64 MiB. (Large
+  // blocks still get maps of their own: served from the heap, a million
+  // fetched rows took a fifth more memory.)
   static std::once_flag heapSet;
-  std::call_once(heapSet, [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-  });
+  std::call_once(heapSet, [] { mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024); });
   d->settings = s;
   d->ver = s.versionNumber();
   d->serverFns.srv = d.get();
