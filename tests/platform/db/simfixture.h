@@ -6,6 +6,9 @@
 #include "platform/db/sim/simserver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 
 // Readable failures for QString comparisons.
@@ -118,6 +121,61 @@ class SampleDb : public ::testing::Test {
   std::shared_ptr<sim::Server> server;
   QString name;
   Connection conn;
+};
+
+// What f answers, or "ORA-nnnnn" when the server refuses.
+inline QString answer(const std::function<QString()>& f) {
+  try {
+    return f();
+  } catch (const EOCINativeException& e) {
+    return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
+  }
+}
+
+// Runs a block that leaves its answer in :R; the answer or "ORA-nnnnn".
+inline QString blockAnswer(Connection& conn, const char* body) {
+  return answer([&] {
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(QString::fromUtf8(body));
+    q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(100);
+    q.execute();
+    return q.paramByName(QStringLiteral("R")).asString();
+  });
+}
+
+// A sample database of its own with one session per user, opened on first use
+// (SCOTT, HR and SYSTEM with their sample passwords, others from passwords).
+class UsersDb : public ::testing::Test {
+ protected:
+  explicit UsersDb(const char* prefix) : prefix_(prefix) {}
+  void SetUp() override {
+    server = sim::makeSampleServer();
+    name = QStringLiteral("%1_%2").arg(QLatin1String(prefix_)).arg(++counter());
+    sim::Server::registerDatabase(name, server);
+  }
+  void TearDown() override {
+    sessions.clear();
+    sim::Server::unregisterDatabase(name);
+  }
+  static int& counter() { static int n = 0; return n; }
+  Connection& as(const QString& user) {
+    auto& c = sessions[user];
+    if (!c) {
+      static const std::map<QString, QString> pw = {{"SCOTT", "TIGER"}, {"HR", "HR"}, {"SYSTEM", "MANAGER"}};
+      c = std::make_unique<Connection>();
+      logonTo(*c, name, user, pw.count(user) ? pw.at(user) : passwords.value(user));
+    }
+    return *c;
+  }
+
+  std::shared_ptr<sim::Server> server;
+  QString name;
+  std::map<QString, std::unique_ptr<Connection>> sessions;
+  QMap<QString, QString> passwords;
+
+ private:
+  const char* prefix_;
 };
 
 }  // namespace kx::db::test

@@ -11,20 +11,15 @@ using kx::db::test::SampleDb;
 
 namespace {
 
+using kx::db::test::answer;
+using kx::db::test::blockAnswer;
+
 using Intervals = SampleDb;
 
 struct SqlCase {
   const char* sql;
   const char* want;   // the first column, or "ORA-nnnnn"
 };
-
-QString answer(const std::function<QString()>& f) {
-  try {
-    return f();
-  } catch (const EOCINativeException& e) {
-    return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
-  }
-}
 
 }  // namespace
 
@@ -145,17 +140,6 @@ TEST_F(Intervals, InPlsql) {
 
 namespace {
 
-// Runs a block that leaves its answer in :R; the answer or "ORA-nnnnn".
-QString blockAnswer(Connection& conn, const char* body) {
-  return answer([&] {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(QString::fromUtf8(body));
-    q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(100);
-    q.execute();
-    return q.paramByName(QStringLiteral("R")).asString();
-  });
-}
 
 }  // namespace
 

@@ -12,27 +12,9 @@ using namespace kx::db;
 
 namespace {
 
-class KeptCursors : public ::testing::Test {
+class KeptCursors : public test::UsersDb {
  protected:
-  void SetUp() override {
-    server = sim::makeSampleServer();
-    name = QStringLiteral("KC_%1").arg(++counter());
-    sim::Server::registerDatabase(name, server);
-  }
-  void TearDown() override {
-    sessions.clear();
-    sim::Server::unregisterDatabase(name);
-  }
-  static int& counter() { static int n = 0; return n; }
-  Connection& as(const QString& user) {
-    auto& c = sessions[user];
-    if (!c) {
-      static const std::map<QString, QString> pw = {{"SCOTT", "TIGER"}, {"HR", "HR"}, {"SYSTEM", "MANAGER"}};
-      c = std::make_unique<Connection>();
-      test::logonTo(*c, name, user, pw.at(user));
-    }
-    return *c;
-  }
+  KeptCursors() : UsersDb("KC") {}
   // A step: the statement's rows ("a|b" each) or the ORA- code it fails with.
   struct Step {
     const char* user;
@@ -59,10 +41,6 @@ class KeptCursors : public ::testing::Test {
       }
     }
   }
-
-  std::shared_ptr<sim::Server> server;
-  QString name;
-  std::map<QString, std::unique_ptr<Connection>> sessions;
 };
 
 }  // namespace

@@ -7,27 +7,9 @@ using namespace kx::db;
 
 namespace {
 
-class Security : public ::testing::Test {
+class Security : public test::UsersDb {
  protected:
-  void SetUp() override {
-    server = sim::makeSampleServer();
-    name = QStringLiteral("SEC_%1").arg(++counter());
-    sim::Server::registerDatabase(name, server);
-  }
-  void TearDown() override {
-    sessions.clear();
-    sim::Server::unregisterDatabase(name);
-  }
-  static int& counter() { static int n = 0; return n; }
-  Connection& as(const QString& user) {
-    auto& c = sessions[user];
-    if (!c) {
-      static const std::map<QString, QString> pw = {{"SCOTT", "TIGER"}, {"HR", "HR"}, {"SYSTEM", "MANAGER"}};
-      c = std::make_unique<Connection>();
-      test::logonTo(*c, name, user, pw.count(user) ? pw.at(user) : passwords.value(user));
-    }
-    return *c;
-  }
+  Security() : UsersDb("SEC") {}
   // The ORA- code the statement ends with, 0 on success.
   int run(const QString& user, const QString& sql) {
     try {
@@ -65,11 +47,6 @@ class Security : public ::testing::Test {
       EXPECT_EQ(run(QString::fromLatin1(s.user), QString::fromUtf8(s.sql)), s.error);
     }
   }
-
-  std::shared_ptr<sim::Server> server;
-  QString name;
-  std::map<QString, std::unique_ptr<Connection>> sessions;
-  QMap<QString, QString> passwords;
 };
 
 }  // namespace

@@ -16,15 +16,10 @@ using kx::db::test::SampleDb;
 
 namespace {
 
-using TypedBinds = SampleDb;
+using kx::db::test::answer;
+using kx::db::test::blockAnswer;
 
-QString answer(const std::function<QString()>& f) {
-  try {
-    return f();
-  } catch (const EOCINativeException& e) {
-    return QStringLiteral("ORA-%1").arg(e.code(), 5, 10, QLatin1Char('0'));
-  }
-}
+using TypedBinds = SampleDb;
 
 // The first column of the statement's first row with :V bound as given.
 QString withBind(Connection& conn, const char* sql, FieldType type, const char* value) {
@@ -38,17 +33,6 @@ QString withBind(Connection& conn, const char* sql, FieldType type, const char* 
   });
 }
 
-// Runs a block that leaves its answer in :R; the answer or "ORA-nnnnn".
-QString blockAnswer(Connection& conn, const char* body) {
-  return answer([&] {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(QString::fromUtf8(body));
-    q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(100);
-    q.execute();
-    return q.paramByName(QStringLiteral("R")).asString();
-  });
-}
 
 struct BindCase {
   const char* sql;
