@@ -38,6 +38,19 @@ inline int errorOn(Connection& c, const QString& sql) {
   return 0;
 }
 
+// The error text a statement fails with on a connection; "" when it runs.
+inline QString messageOn(Connection& c, const QString& sql) {
+  try {
+    Query q(&c);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.execute();
+  } catch (const EOCINativeException& e) {
+    return e.message();
+  }
+  return QString();
+}
+
 // A query's rows on a connection, each row's fields joined by "|", NULL
 // written as `nullText`.
 inline QStringList rowsOn(Connection& c, const QString& sql, const QString& nullText = QString()) {

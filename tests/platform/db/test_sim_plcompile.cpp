@@ -22,17 +22,7 @@ int created(Connection& conn, const QString& sql) {
 }
 
 // The error text a block gives, or "" when it runs.
-QString failure(Connection& conn, const QString& block) {
-  try {
-    Query q(&conn);
-    q.setExpansion(false);
-    q.setSQL(block);
-    q.execute();
-  } catch (const EOCINativeException& e) {
-    return e.message();
-  }
-  return QString();
-}
+QString failure(Connection& conn, const QString& block) { return test::messageOn(conn, block); }
 
 }  // namespace
 

@@ -70,17 +70,7 @@ class Pluggable : public ::testing::Test {
     }
   }
   QString as(const QString& sql) { return on(sys, sql); }
-  QString message(Connection& c, const QString& sql) {
-    try {
-      Query q(&c);
-      q.setExpansion(false);
-      q.setSQL(sql);
-      q.execute();
-    } catch (const EOCINativeException& e) {
-      return e.message();
-    }
-    return QString();
-  }
+  QString message(Connection& c, const QString& sql) { return test::messageOn(c, sql); }
 
   std::shared_ptr<sim::Server> server;
   QString name;
