@@ -251,7 +251,9 @@ BENCHMARK(BM_ObjectList_Layer)->Unit(benchmark::kMillisecond);
 void BM_ObjectList_LayerNewText(benchmark::State& state) {
   conn();
   objectFloor();
-  int n = 0;
+  // the runner calls the case several times: numbering on across the calls
+  // keeps every text new (a text run in an earlier call is a kept cursor)
+  static int n = 0;
   report(state, timedLoop(state, "BM_ObjectList_LayerNewText", [&] {
     benchmark::DoNotOptimize(runLayer(QString::fromLatin1(kObjects) + QStringLiteral(" /* %1 */").arg(++n)));
   }), kObjects);

@@ -95,7 +95,7 @@ void SimCursor::keepQuery(const QString& key, const CursorCache::Basis& basis, c
   Server::Impl* d = s_->d();
   // live views are filled as each statement reads them; a statement of the
   // remote file package reads its binds at translation
-  if (tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive) || text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) return;
+  if ((tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) || text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) return;
   // something the statement's preparation did moved what it was decided under
   const CursorCache::Basis now{d->storeEpoch, d->privEpoch, sqlite3_total_changes64(d->db), d->generation, d->exactNumbers};
   if (!(now == basis)) return;

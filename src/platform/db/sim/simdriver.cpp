@@ -967,7 +967,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
     // kept for the call's next run of the same text, unless it reads live views or session copies
-    if (keepPrepared && unmapped == tr.sql && !tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive) &&
+    if (keepPrepared && unmapped == tr.sql && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
         !text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) {
       lent_ = PreparedDml{text, tr.sql, returningBind, target, tr.bindOrder, tr.columnTypes, nullptr, cls};
       borrowed_ = true;

@@ -102,6 +102,9 @@ struct Server::Impl {
   // privEpoch moves with every change of grants.
   std::shared_ptr<void> privCache;
   quint64 privEpoch = 1;
+  // What the SQL front-end found of names per schema (sql/storecatalog.cpp),
+  // kept while nothing it was read under moved, as a session's kept cursors are.
+  std::shared_ptr<void> catalogCache;
 
   void exec(const QString& sql);   // raises EDbError with the SQLite message
   sqlite3* openConnection(FnData* fns);

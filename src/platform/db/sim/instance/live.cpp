@@ -1143,7 +1143,8 @@ int commandType(const QString& sql) {
 }
 
 void refreshViews(Server::Impl* d, const QString& sql) {
-  if (!sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) return;
+  // a plain character search first: most statements name no view of live state
+  if (!sql.contains(u'$') || !sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) return;
   const bool session = liveNames(sql, "V$SESSION") || liveNames(sql, "V$LOCKED_OBJECT");
   const bool lock = liveNames(sql, "V$LOCK") && (sql.contains(QRegularExpression(QStringLiteral("V\\$LOCK\\b(?!ED)"), QRegularExpression::CaseInsensitiveOption)));
   const bool tx = liveNames(sql, "V$TRANSACTION");

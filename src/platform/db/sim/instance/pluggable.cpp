@@ -793,7 +793,7 @@ bool setSessionParameter(Server::Impl* d, Server::Impl::Ctx& c, const QString& n
 }
 
 void sessionParameterView(Server::Impl* d, const Server::Impl::Ctx& c, const QString& translatedSql) {
-  if (!translatedSql.contains(QLatin1String("V$PARAMETER"), Qt::CaseInsensitive)) return;
+  if (!translatedSql.contains(u'$') || !translatedSql.contains(QLatin1String("V$PARAMETER"), Qt::CaseInsensitive)) return;
   sessionParameterRows(d, c);
   for (const char* p : {"db_create_file_dest"}) {
     const QString name = QLatin1String(p);

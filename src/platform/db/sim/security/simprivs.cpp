@@ -23,6 +23,13 @@ struct PrivSnap {
 };
 
 struct PrivCache {
+  // which names are views, per database, while no DDL ran (storeEpoch) and the server was not reopened
+  struct Views {
+    sqlite3* db = nullptr;
+    quint64 storeEpoch = 0;
+    int generation = -1;
+    std::map<QString, bool> known;   // "db\1name"
+  } views;
   quint64 epoch = 0;
   qint64 changes = -1;
   std::map<QString, std::shared_ptr<PrivSnap>> byUser;   // by user, or "user\2sid" for a session
@@ -429,6 +436,20 @@ int AccessCheck::record(void* self, int action, const char* a, const char* b, co
   if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) return SQLITE_OK;
   if (!dbName || !a) return SQLITE_OK;   // the statement's own names stand for these
   auto* me = static_cast<AccessCheck*>(self);
+  // the column counts for UPDATE only (a column privilege); reads and the rest check the table
+  std::string& key = me->key_;
+  key.clear();
+  key += char('0' + action);
+  key += a;
+  key += '\1';
+  if (action == SQLITE_UPDATE && b) key += b;
+  key += '\1';
+  key += dbName;
+  key += '\1';
+  if (inner) key += inner;
+  if (key == me->lastKey_) return SQLITE_OK;
+  me->lastKey_ = key;
+  if (!me->seenKeys_.insert(key).second) return SQLITE_OK;
   me->seen_.push_back({action, QString::fromUtf8(a), b ? QString::fromUtf8(b) : QString(), QString::fromUtf8(dbName),
                        inner ? QString::fromUtf8(inner) : QString()});
   return SQLITE_OK;
@@ -445,7 +466,15 @@ int privOffsetIn(const QString& sql, const QString& ident) {
 void AccessCheck::check() {
   stop();
   // reads inside a real view are its owner's; a WITH query names itself too
-  std::map<QString, bool> views;
+  const auto cache = privCacheOf(d_);
+  PrivCache::Views& memo = cache->views;
+  if (memo.db != d_->db || memo.storeEpoch != d_->storeEpoch || memo.generation != d_->generation) {
+    memo.known.clear();
+    memo.db = d_->db;
+    memo.storeEpoch = d_->storeEpoch;
+    memo.generation = d_->generation;
+  }
+  std::map<QString, bool>& views = memo.known;
   auto isView = [&](const QString& db, const QString& name) {
     const QString key = db + QChar(1) + name;
     auto it = views.find(key);

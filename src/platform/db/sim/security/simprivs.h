@@ -4,6 +4,8 @@
 // through PUBLIC and through roles at any depth. SYS holds everything.
 // Every area of the server asks here before it lets a statement act.
 #include "platform/db/sim/simimpl.h"
+#include <string>
+#include <unordered_set>
 
 struct sqlite3;
 
@@ -61,6 +63,10 @@ class AccessCheck {
   QString user_, sql_, translated_;
   bool on_ = false;
   std::vector<Access> seen_;
+  // what seen_ holds already: a view's columns are read one by one, and a
+  // second read of a table checks nothing the first did not
+  std::unordered_set<std::string> seenKeys_;
+  std::string lastKey_, key_;   // the key met last (a view's columns come one after another), the one being made
 };
 
 // Oracle's errors for a missing privilege.

@@ -94,6 +94,60 @@ bool isView(sqlite3* conn, const QString& owner, const QString& table) {
   return view;
 }
 
+// What the front-end found of the names one schema's statements used: a
+// hard parse reads the store's dictionary for every table it names. Kept
+// while no DDL ran, no grant changed, nothing was written to the
+// dictionary and the server was not reopened: the events that drop a
+// session's kept cursors.
+struct Found {
+  bool found = false;
+  QString owner, table;
+  bool dictionary = false, view = false;
+  std::vector<ColumnInfo> columns;
+};
+struct SchemaMemo {
+  QHash<QString, Found> tables;     // "owner\1name" (owner empty: unqualified)
+  QHash<QString, bool> routines;
+};
+struct CatalogMemo {
+  sqlite3* db = nullptr;
+  quint64 storeEpoch = 0, privEpoch = 0;
+  qint64 changes = -1;
+  int generation = -1;
+  QHash<QString, std::shared_ptr<SchemaMemo>> schemas;
+};
+
+// The schema's memo as of now (an empty one when anything moved).
+std::shared_ptr<SchemaMemo> schemaMemo(Server::Impl* d, const QString& schema) {
+  auto memo = std::static_pointer_cast<CatalogMemo>(d->catalogCache);
+  if (!memo) {
+    memo = std::make_shared<CatalogMemo>();
+    d->catalogCache = memo;
+  }
+  const qint64 changes = sqlite3_total_changes64(d->db);
+  if (memo->db != d->db || memo->storeEpoch != d->storeEpoch || memo->privEpoch != d->privEpoch || memo->changes != changes ||
+      memo->generation != d->generation) {
+    memo->schemas.clear();
+    memo->db = d->db;
+    memo->storeEpoch = d->storeEpoch;
+    memo->privEpoch = d->privEpoch;
+    memo->changes = changes;
+    memo->generation = d->generation;
+  }
+  std::shared_ptr<SchemaMemo>& m = memo->schemas[schema];
+  if (!m) m = std::make_shared<SchemaMemo>();
+  return m;
+}
+
+// What a lookup sets on the reference it found.
+void fill(TableRef& out, const Found& f) {
+  out.owner = f.owner;
+  out.table = f.table;
+  if (f.dictionary) out.dictionary = true;
+  if (f.view) out.view = true;
+  out.columns = f.columns;
+}
+
 }  // namespace catalogdetail
 
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
@@ -101,7 +155,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
   Catalog c;
   c.schema = schema;
   c.version = d->ver;
-  c.findTable = [d, conn, schema](const QString& owner, const QString& name, TableRef& out) {
+  const auto read = [d, conn, schema](const QString& owner, const QString& name, TableRef& out) {
     auto dictionaryView = [&]() {
       out.owner = QStringLiteral("SYS");
       out.table = name;
@@ -148,7 +202,30 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     if (!d->hasTable(to, table)) return false;
     return schemaTable(to, table);
   };
-  c.routineExists = [conn](const QString& name) {
+  c.findTable = [d, schema, read](const QString& owner, const QString& name, TableRef& out) {
+    const auto memo = catalogdetail::schemaMemo(d, schema);
+    const QString key = owner + QChar(1) + name;
+    const auto it = memo->tables.constFind(key);
+    if (it != memo->tables.constEnd()) {
+      if (it->found) catalogdetail::fill(out, *it);
+      return it->found;
+    }
+    TableRef probe;
+    catalogdetail::Found f;
+    f.found = read(owner, name, probe);
+    if (f.found) {
+      f.owner = probe.owner;
+      f.table = probe.table;
+      f.dictionary = probe.dictionary;
+      f.view = probe.view;
+      f.columns = probe.columns;
+      catalogdetail::fill(out, f);
+    }
+    const bool found = f.found;
+    memo->tables.insert(key, std::move(f));
+    return found;
+  };
+  const auto routine = [conn](const QString& name) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(conn, "SELECT 1 FROM main.DBA_OBJECTS WHERE OBJECT_NAME = ?1 AND OBJECT_TYPE IN "
                                  "('FUNCTION', 'PACKAGE', 'TYPE', 'SYNONYM', 'PROCEDURE') LIMIT 1", -1, &st, nullptr) != SQLITE_OK)
@@ -157,6 +234,14 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
+    return found;
+  };
+  c.routineExists = [d, schema, routine](const QString& name) {
+    const auto memo = catalogdetail::schemaMemo(d, schema);
+    const auto it = memo->routines.constFind(name);
+    if (it != memo->routines.constEnd()) return *it;
+    const bool found = routine(name);
+    memo->routines.insert(name, found);
     return found;
   };
   return c;
