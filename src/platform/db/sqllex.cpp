@@ -394,6 +394,33 @@ QString maskText(const QString& sql, int depth) {
 
 }  // namespace
 
-QString maskPasswords(const QString& sql) { return maskText(sql, 0); }
+namespace {
+
+// Whether maskText could find anything: every form it masks names one of
+// these words (within a literal's statement too). Text beyond ASCII takes
+// the full scan, whose word comparison folds case.
+bool mayHoldPassword(const QString& sql) {
+  static const char* const words[] = {"IDENTIFIED", "PASSWORD", "CONN", "CREATE_CREDENTIAL"};
+  const char16_t* p = reinterpret_cast<const char16_t*>(sql.constData());
+  const qsizetype n = sql.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] >= 0x80) return true;
+    const char16_t c = p[i] >= u'a' && p[i] <= u'z' ? char16_t(p[i] - 32) : p[i];
+    if (c != u'I' && c != u'P' && c != u'C') continue;
+    for (const char* w : words) {
+      qsizetype k = 0;
+      for (; w[k] && i + k < n; ++k) {
+        const char16_t x = p[i + k] >= u'a' && p[i + k] <= u'z' ? char16_t(p[i + k] - 32) : p[i + k];
+        if (x != char16_t(w[k])) break;
+      }
+      if (!w[k]) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+QString maskPasswords(const QString& sql) { return mayHoldPassword(sql) ? maskText(sql, 0) : sql; }
 
 }  // namespace kx::db
