@@ -9,7 +9,33 @@ bool isIdStart(QChar c) { return c.isLetter() || c == u'_' ; }
 bool isIdChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 }
 
+namespace {
+std::vector<Token> tokenizeText(const QString& s);
+}
+
+// The stand-in reads each statement's text several times over (its kind,
+// its command type, the parser, the privilege check): the last few short
+// texts of the thread keep their tokens.
 std::vector<Token> tokenize(const QString& s) {
+  constexpr qsizetype kLongest = 8192;
+  constexpr int kKept = 4;
+  struct Kept {
+    QString text;
+    std::vector<Token> tokens;
+  };
+  thread_local Kept kept[kKept];
+  thread_local int next = 0;
+  if (s.size() > kLongest) return tokenizeText(s);
+  for (const Kept& k : kept)
+    if (k.text.size() == s.size() && !k.text.isNull() && k.text == s) return k.tokens;
+  std::vector<Token> out = tokenizeText(s);
+  kept[next] = Kept{s, out};
+  next = (next + 1) % kKept;
+  return out;
+}
+
+namespace {
+std::vector<Token> tokenizeText(const QString& s) {
   std::vector<Token> out;
   const int n = int(s.size());
   int i = 0;
@@ -92,6 +118,7 @@ std::vector<Token> tokenize(const QString& s) {
   }
   return out;
 }
+}  // namespace
 
 QStringList bindNames(const QString& sql) {
   QStringList names;
