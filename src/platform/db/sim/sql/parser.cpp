@@ -52,6 +52,17 @@ bool notTableAlias(const QString& w) {
   return s.contains(w);
 }
 
+// A token's text against a keyword or operator (ASCII): the parser asks
+// this a dozen times a token, and most differ at the first character.
+inline bool sameText(const QString& t, const char* w) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  for (; i < n; ++i)
+    if (!w[i] || p[i] != char16_t(static_cast<unsigned char>(w[i]))) return false;
+  return !w[i];
+}
+
 class Parser {
  public:
   explicit Parser(const QString& sql) : src_(sql) {
@@ -69,10 +80,8 @@ class Parser {
         if (p.text.isEmpty()) err(1741, QStringLiteral("illegal zero-length identifier"), t.pos);
       }
       if (t.kind == Tok::Op) {
-        static const QSet<QString> bad = {QStringLiteral("%"), QStringLiteral("?"), QStringLiteral("["), QStringLiteral("]"),
-                                          QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("!"), QStringLiteral("`"), QStringLiteral("$"),
-                                          QStringLiteral("~"), QStringLiteral("\\")};
-        if (bad.contains(p.raw)) err(911, QStringLiteral("invalid character"), t.pos);
+        // characters that stand alone as no operator of SQL
+        if (p.raw.size() == 1 && QStringView(u"%?[]{}!`$~\\").contains(p.raw.front())) err(911, QStringLiteral("invalid character"), t.pos);
         // exponentiation is PL/SQL's only: in SQL the second * starts no expression
         if (p.raw == QLatin1String("**")) err(936, QStringLiteral("missing expression"), t.pos + 1);
       }
@@ -123,11 +132,11 @@ class Parser {
   const PTok& peek(size_t k = 1) const { return toks_[std::min(i_ + k, toks_.size() - 1)]; }
   bool isKw(const char* w, size_t k = 0) const {
     const PTok& t = peek(k);
-    return t.kind == Tok::Ident && t.text == QLatin1String(w);
+    return t.kind == Tok::Ident && sameText(t.text, w);
   }
   bool isOp(const char* o, size_t k = 0) const {
     const PTok& t = peek(k);
-    return t.kind == Tok::Op && t.text == QLatin1String(o);
+    return t.kind == Tok::Op && sameText(t.text, o);
   }
   bool acceptKw(const char* w) { if (isKw(w)) { ++i_; return true; } return false; }
   bool acceptOp(const char* o) { if (isOp(o)) { ++i_; return true; } return false; }
