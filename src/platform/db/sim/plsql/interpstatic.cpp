@@ -1,0 +1,108 @@
+// Static SQL inside PL/SQL as the compiler checks it: the statement
+// resolved by the SQL front-end before the unit runs, its error given as
+// Oracle's compiler gives it ("PL/SQL: ORA-nnnnn: ..." where the name
+// stands, "PL/SQL: SQL Statement ignored" where the statement begins).
+#include "platform/db/sim/plsql/interpimpl.h"
+#include <algorithm>
+
+namespace kx::db::sim::pl {
+
+namespace {
+
+// The source line and column of an offset in a statement's compiled text.
+void sourcePlace(const SqlText& s, int sqlPos, int& line, int& col) {
+  int textPos = sqlPos;
+  for (size_t i = 0; i + 1 < s.marks.size(); i += 2) {
+    const auto& start = s.marks[i];
+    const auto& end = s.marks[i + 1];
+    if (sqlPos < start.first) break;
+    if (sqlPos < end.first) {
+      textPos = start.second;   // inside a variable's bind: where its name stands
+      break;
+    }
+    textPos = end.second + (sqlPos - end.first);
+  }
+  textPos = std::clamp(textPos, 0, int(s.text.size()));
+  line = s.line;
+  col = s.col;
+  for (int i = 0; i < textPos; ++i) {
+    if (s.text[i] == u'\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+}
+
+[[noreturn]] void sqlCompileError(int line, int col, int code, const QString& text, int stmtLine, int stmtCol) {
+  PlError e;
+  e.code = 6550;
+  e.message = QStringLiteral("ORA-06550: line %1, column %2:\nPL/SQL: %3\nORA-06550: line %4, column %5:\nPL/SQL: SQL Statement ignored")
+                  .arg(line)
+                  .arg(col)
+                  .arg(oraText(code, text))
+                  .arg(stmtLine)
+                  .arg(stmtCol);
+  throw e;
+}
+
+}  // namespace
+
+void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, bool bulk, int line, int col) {
+  if (!s.compiled) return;
+  // the unit's interval variables go to SQL as intervals; others as their values
+  QHash<QString, int> intervals;
+  auto typeOf = [&](const Ex* b, TypeSpec& ts) {
+    const Resolved& r = b->res;
+    if (!r.var || !r.fields.isEmpty() || b->call) return false;
+    Frame* at = r.kind == Resolved::Local ? r.frameOf : (r.pkg ? r.pkg->frame.get() : nullptr);
+    try {
+      ts = resolveType(r.var->type, at);
+    } catch (const PlError&) {
+      return false;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < s.binds.size(); ++i) {
+    TypeSpec ts;
+    if (!typeOf(s.binds[i].get(), ts)) continue;
+    if (ts.b == TypeSpec::IntervalYM) intervals.insert(QStringLiteral("KX%1").arg(i + 1), 1);
+    else if (ts.b == TypeSpec::IntervalDS) intervals.insert(QStringLiteral("KX%1").arg(i + 1), 2);
+  }
+  const QString owner = f && f->unit ? f->unit->owner : QString();
+  SqlProblem p;
+  if (!host_.checkStaticSql(s.sql, owner, intervals, p)) return;
+  if (p.code == 904) {
+    // a name the unit declares (a function of its own the SQL calls) is not an unknown column
+    const qsizetype a = p.text.indexOf(u'"'), b = p.text.indexOf(u'"', a + 1);
+    int up = 0;
+    Frame* at = nullptr;
+    if (a >= 0 && b > a && lookup(f, p.text.mid(a + 1, b - a - 1), up, at)) return;
+  }
+  if (p.code) {
+    int l = line, c = col;
+    if (p.pos >= 0) sourcePlace(s, p.pos, l, c);
+    sqlCompileError(l, c, p.code, p.text, line, col);
+  }
+  if (!into || into->empty() || bulk || p.columns < 0) return;
+  const int n = int(into->size());
+  if (n == 1) {
+    // one record takes the whole row
+    TypeSpec ts;
+    const Ex* t = (*into)[0].get();
+    if (t->k != XK::Name || !typeOf(t, ts) || ts.b == TypeSpec::Record || ts.b == TypeSpec::Any) return;
+  }
+  if (p.columns == n) return;
+  const Ex* first = (*into)[0].get();
+  sqlCompileError(first->line, first->col, p.columns > n ? 913 : 947,
+                  p.columns > n ? QStringLiteral("too many values") : QStringLiteral("not enough values"), line, col);
+}
+
+bool Interp::noteDeclError(PlError& e) {
+  if (!noted_ || e.code != 6550 || e.compileTime) return false;
+  noted_->append(e.message);
+  return true;
+}
+
+}  // namespace kx::db::sim::pl
