@@ -195,7 +195,10 @@ TEST_F(PlCompile, SequenceValuesInExpressions) {
 // compiled; Error Messages: ORA-00942 "table or view does not exist",
 // ORA-00904 "string: invalid identifier", ORA-00913 "too many values",
 // ORA-00947 "not enough values", PLS-00364 "loop index variable 'string'
-// use is invalid"; Database Reference, ALL_ERRORS: LINE, POSITION, TEXT).
+// use is invalid", PLS-00394 "wrong number of values in the INTO list of a
+// FETCH statement", PLS-00403 "expression 'string' cannot be used as an
+// INTO-target of a SELECT/FETCH statement"; Database Reference,
+// ALL_ERRORS: LINE, POSITION, TEXT).
 TEST_F(PlCompile, StaticSqlErrorsAtCreate) {
   struct Case {
     const char* name;
@@ -214,6 +217,14 @@ TEST_F(PlCompile, StaticSqlErrorsAtCreate) {
        {"4|26|PL/SQL: ORA-00913: too many values", "4|3|PL/SQL: SQL Statement ignored"}},
       {"TOO_FEW_INTO", "  a NUMBER;\n  b NUMBER;\nBEGIN\n  SELECT EMPNO INTO a, b FROM EMP WHERE EMPNO = 7369;\nEND;",
        {"5|21|PL/SQL: ORA-00947: not enough values", "5|3|PL/SQL: SQL Statement ignored"}},
+      {"INSERT_VALUES", "BEGIN\n  INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50, 'X', 'Y');\n  INSERT INTO DEPT VALUES (60);\nEND;",
+       {"3|15|PL/SQL: ORA-00913: too many values", "3|3|PL/SQL: SQL Statement ignored",
+        "4|15|PL/SQL: ORA-00947: not enough values", "4|3|PL/SQL: SQL Statement ignored"}},
+      // a constant takes no value (PLS-00403); a FETCH's targets are as many as the cursor's columns (PLS-00394)
+      {"INTO_CONSTANT", "  c CONSTANT NUMBER := 1;\nBEGIN\n  SELECT SAL INTO c FROM EMP WHERE EMPNO = 7369;\nEND;",
+       {"4|19|PLS-00403: expression 'C' cannot be used as an INTO-target of a SELECT/FETCH statement", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"FETCH_COUNT", "  CURSOR c IS SELECT EMPNO, ENAME FROM EMP;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n  CLOSE c;\nEND;",
+       {"6|3|PLS-00394: wrong number of values in the INTO list of a FETCH statement", "6|3|PL/SQL: SQL Statement ignored"}},
       // a cursor's query: the declaration's SELECT is the statement ignored
       {"CURSOR_QUERY", "  CURSOR c IS SELECT no_col FROM EMP;\nBEGIN\n  NULL;\nEND;",
        {"2|22|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "2|15|PL/SQL: SQL Statement ignored"}},
@@ -259,8 +270,9 @@ TEST_F(PlCompile, DeclarationErrorsDoNotStopTheCompiler) {
 
 // A unit compiled before the table its SQL reads is INVALID; its first call
 // compiles it again and, the table now there, it runs and is VALID with no
-// errors (PL/SQL Language Reference, "Invalidation of Dependent Objects":
-// an invalid unit is recompiled automatically when it is next used).
+// errors (Administrator's Guide, "Managing Object Dependencies": a
+// reference the compiler cannot resolve marks the unit invalid, and an
+// invalid object is recompiled automatically when it is next referenced).
 TEST_F(PlCompile, AUnitMadeBeforeItsTableRunsOnceTheTableExists) {
   EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE FILL_LATER IS\nBEGIN\n  INSERT INTO LATER_T VALUES (1);\nEND;")), 24344);
   run(QStringLiteral("CREATE OR REPLACE PACKAGE PL_LATER IS\n  FUNCTION total RETURN NUMBER;\nEND;"));

@@ -1022,7 +1022,8 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   // the errors the checker finds for certain, each with the line Oracle adds after it
   static const QRegularExpression noted(QStringLiteral("ORA-06550: line \\d+, column \\d+:\\n(PLS-\\d+|PL/SQL: ORA-\\d+): [^\\n]*\\nORA-06550: line \\d+, column \\d+:\\n[^\\n]*"));
   static const QStringList certain = {QStringLiteral("PLS-00201"), QStringLiteral("PLS-00302"), QStringLiteral("PLS-00306"), QStringLiteral("PLS-00320"),
-                                      QStringLiteral("PLS-00364"), QStringLiteral("PLS-00382")};
+                                      QStringLiteral("PLS-00364"), QStringLiteral("PLS-00382"),
+                                      QStringLiteral("PLS-00394"), QStringLiteral("PLS-00403")};
   QString recorded;
   if (!valid) {
     for (auto it = noted.globalMatch(err.message); it.hasNext();) {

@@ -1330,7 +1330,8 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
       }
       case SK::Sql: case SK::SelectInto:
         compileSql(*s->sql, f);
-        for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->k == SK::SelectInto) checkIntoTargets(s, f);
+        else for (auto& t : s->into) checkTarget(t.get(), f);
         checkStaticSql(*s->sql, f, s->k == SK::SelectInto ? &s->into : nullptr, s->bulk, s->line, s->col);
         if (!s->retVerb.isEmpty() && !s->retPre && !s->retPost) {
           const DmlShape d = dmlShape(s->retVerb, s->sql->text);
@@ -1400,7 +1401,8 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
           resolveExpr(ex.get(), f);
         }
         for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
-        for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->k == SK::Fetch) checkIntoTargets(s, f);
+        else for (auto& t : s->into) checkTarget(t.get(), f);
         if (s->limit) resolveExpr(s->limit.get(), f);
         break;
       }

@@ -82,6 +82,9 @@ class Interp {
   // A declaration's error noted while a unit is compiled, the compiler going
   // on with the next declaration; false when the error is not one to note.
   bool noteDeclError(PlError& e);
+  // The INTO targets of a SELECT or FETCH (PLS-00403 for what cannot take
+  // a value) and, fetching from a declared cursor, their count (PLS-00394).
+  void checkIntoTargets(Stmt* s, Frame* f);
   void resolveExpr(Ex* e, Frame* f);
   void resolveName(Ex* e, Frame* f);
   int family(Ex* e);

@@ -35,16 +35,20 @@ void sourcePlace(const SqlText& s, int sqlPos, int& line, int& col) {
   }
 }
 
-[[noreturn]] void sqlCompileError(int line, int col, int code, const QString& text, int stmtLine, int stmtCol) {
+// The compiler's error in a SQL statement: the SQL statement is ignored.
+[[noreturn]] void sqlCompileErrorText(int line, int col, const QString& text, int stmtLine, int stmtCol) {
   PlError e;
   e.code = 6550;
-  e.message = QStringLiteral("ORA-06550: line %1, column %2:\nPL/SQL: %3\nORA-06550: line %4, column %5:\nPL/SQL: SQL Statement ignored")
+  e.message = QStringLiteral("ORA-06550: line %1, column %2:\n%3\nORA-06550: line %4, column %5:\nPL/SQL: SQL Statement ignored")
                   .arg(line)
                   .arg(col)
-                  .arg(oraText(code, text))
+                  .arg(text)
                   .arg(stmtLine)
                   .arg(stmtCol);
   throw e;
+}
+[[noreturn]] void sqlCompileError(int line, int col, int code, const QString& text, int stmtLine, int stmtCol) {
+  sqlCompileErrorText(line, col, QStringLiteral("PL/SQL: ") + oraText(code, text), stmtLine, stmtCol);
 }
 
 }  // namespace
@@ -97,6 +101,43 @@ void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, 
   const Ex* first = (*into)[0].get();
   sqlCompileError(first->line, first->col, p.columns > n ? 913 : 947,
                   p.columns > n ? QStringLiteral("too many values") : QStringLiteral("not enough values"), line, col);
+}
+
+void Interp::checkIntoTargets(Stmt* s, Frame* f) {
+  for (auto& t : s->into) {
+    resolveExpr(t.get(), f);
+    const bool bind = t->k == XK::Bind;
+    const bool variable = t->k == XK::Name && (t->res.kind == Resolved::Local || t->res.kind == Resolved::Global) && !(t->res.var && t->res.var->constant);
+    if (!bind && !variable)
+      sqlCompileErrorText(t->line, t->col, QStringLiteral("PLS-00403: expression '%1' cannot be used as an INTO-target of a SELECT/FETCH statement")
+                                                .arg(t->parts.join(u'.')),
+                          s->line, s->col);
+  }
+  if (s->k != SK::Fetch || s->bulk || s->target || s->into.empty() || (s->res.kind != Resolved::Cursor && s->res.kind != Resolved::PkgCursor) ||
+      !s->res.cursor || s->res.cursor->broken)
+    return;
+  std::vector<SqlColumn> cols;
+  try {
+    cols = cursorColumns(s->res.cursor, s->res.kind == Resolved::PkgCursor ? s->res.pkg->frame.get() : frameAt(f, s->res.up));
+  } catch (const PlError&) {
+    return;   // the cursor's own error is its declaration's
+  }
+  if (cols.empty()) return;
+  const int n = int(s->into.size());
+  if (n == 1) {
+    const Ex* t = s->into[0].get();
+    if (t->k != XK::Name || !t->res.var || !t->res.fields.isEmpty()) return;
+    Frame* at = t->res.kind == Resolved::Local ? t->res.frameOf : (t->res.pkg ? t->res.pkg->frame.get() : nullptr);
+    TypeSpec ts;
+    try {
+      ts = resolveType(t->res.var->type, at);
+    } catch (const PlError&) {
+      return;
+    }
+    if (ts.b == TypeSpec::Record || ts.b == TypeSpec::Any) return;
+  }
+  if (int(cols.size()) != n)
+    sqlCompileErrorText(s->line, s->col, QStringLiteral("PLS-00394: wrong number of values in the INTO list of a FETCH statement"), s->line, s->col);
 }
 
 bool Interp::noteDeclError(PlError& e) {
