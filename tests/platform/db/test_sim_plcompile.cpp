@@ -194,6 +194,7 @@ TEST_F(PlCompile, SequenceValuesInExpressions) {
 // "PL/SQL Static SQL": names in static SQL are resolved when the unit is
 // compiled; Error Messages: ORA-00942 "table or view does not exist",
 // ORA-00904 "string: invalid identifier", ORA-00913 "too many values",
+// ORA-00932 "inconsistent datatypes: expected string got string",
 // ORA-00947 "not enough values", PLS-00364 "loop index variable 'string'
 // use is invalid", PLS-00394 "wrong number of values in the INTO list of a
 // FETCH statement", PLS-00403 "expression 'string' cannot be used as an
@@ -225,6 +226,9 @@ TEST_F(PlCompile, StaticSqlErrorsAtCreate) {
        {"4|19|PLS-00403: expression 'C' cannot be used as an INTO-target of a SELECT/FETCH statement", "4|3|PL/SQL: SQL Statement ignored"}},
       {"FETCH_COUNT", "  CURSOR c IS SELECT EMPNO, ENAME FROM EMP;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n  CLOSE c;\nEND;",
        {"6|3|PLS-00394: wrong number of values in the INTO list of a FETCH statement", "6|3|PL/SQL: SQL Statement ignored"}},
+      // a variable stands in SQL as a value of its declared type
+      {"TYPED_VARIABLE", "  n NUMBER := 1;\nBEGIN\n  DELETE FROM EMP WHERE HIREDATE = n;\nEND;",
+       {"4|36|PL/SQL: ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "4|3|PL/SQL: SQL Statement ignored"}},
       // a cursor's query: the declaration's SELECT is the statement ignored
       {"CURSOR_QUERY", "  CURSOR c IS SELECT no_col FROM EMP;\nBEGIN\n  NULL;\nEND;",
        {"2|22|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "2|15|PL/SQL: SQL Statement ignored"}},
@@ -346,4 +350,21 @@ TEST_F(PlCompileRights, RolesDoNotCountInStoredUnits) {
             QStringList({"3|21|PL/SQL: ORA-01031: insufficient privileges", "3|3|PL/SQL: SQL Statement ignored"}));
   EXPECT_EQ(test::rowsOn(UsersDb::as(QStringLiteral("PLR_U")), QStringLiteral("SELECT OBJECT_NAME || '/' || STATUS FROM USER_OBJECTS ORDER BY 1")),
             QStringList({"CHANGES/INVALID", "READS/VALID"}));
+}
+
+// A package body's errors in the order of its source: its own cursor and
+// variable declarations (each ignored where declared) before the errors of
+// its subprograms; the header stays VALID (Error Messages: ORA-00942,
+// PLS-00201; Database Reference, ALL_ERRORS).
+TEST_F(PlCompile, PackageBodyErrorsInSourceOrder) {
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE PE IS\n  PROCEDURE show;\nEND;"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE BODY PE IS\n  CURSOR c IS SELECT x FROM nowhere;\n  v no_type;\n"
+                                         "  PROCEDURE show IS\n  BEGIN\n    DELETE FROM gone;\n  END;\nEND;")),
+            24344);
+  EXPECT_EQ(rows(QStringLiteral("SELECT TYPE, LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PE' ORDER BY SEQUENCE")),
+            QStringList({"PACKAGE BODY|2|29|PL/SQL: ORA-00942: table or view does not exist", "PACKAGE BODY|2|15|PL/SQL: SQL Statement ignored",
+                         "PACKAGE BODY|3|5|PLS-00201: identifier 'NO_TYPE' must be declared", "PACKAGE BODY|3|3|PL/SQL: Item ignored",
+                         "PACKAGE BODY|6|17|PL/SQL: ORA-00942: table or view does not exist", "PACKAGE BODY|6|5|PL/SQL: SQL Statement ignored"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PE' ORDER BY OBJECT_TYPE")),
+            QStringList({"PACKAGE|VALID", "PACKAGE BODY|INVALID"}));
 }

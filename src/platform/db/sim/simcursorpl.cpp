@@ -336,8 +336,8 @@ class SimPlHost : public pl::Host {
     return true;
   }
 
-  bool checkStaticSql(const QString& text, const QString& owner, const QHash<QString, int>& intervals, pl::SqlProblem& out) override {
-    return pl::checkStaticSqlInStore(s_->d(), s_->conn(), text, owner, s_->ctx().schema, intervals, out);
+  bool checkStaticSql(const QString& text, const QString& owner, const std::vector<pl::TypeSpec>& binds, pl::SqlProblem& out) override {
+    return pl::checkStaticSqlInStore(s_->d(), s_->conn(), text, owner, s_->ctx().schema, binds, out);
   }
 
   std::vector<pl::SqlColumn> tableColumns(const QString& owner, const QString& table) override {

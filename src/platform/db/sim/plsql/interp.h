@@ -115,11 +115,11 @@ class Host {
   }
   // A static SQL statement of a unit owned by `owner` as its compiler sees
   // it: names resolved in the owner's schema with the owner's own
-  // privileges (roles do not count), the unit's variables as binds (those
-  // in `intervals` typed 1 YEAR TO MONTH, 2 DAY TO SECOND). False when it
-  // cannot tell before the statement runs.
-  virtual bool checkStaticSql(const QString& sql, const QString& owner, const QHash<QString, int>& intervals, SqlProblem& out) {
-    (void)sql; (void)owner; (void)intervals; (void)out;
+  // privileges (roles do not count), the unit's variables as the binds
+  // :KX1, :KX2 ... of their declared types (`binds`, Any where not known).
+  // False when it cannot tell before the statement runs.
+  virtual bool checkStaticSql(const QString& sql, const QString& owner, const std::vector<TypeSpec>& binds, SqlProblem& out) {
+    (void)sql; (void)owner; (void)binds; (void)out;
     return false;
   }
   virtual bool mayExecute(const QString& owner, const QString& name) = 0;

@@ -55,8 +55,8 @@ void sourcePlace(const SqlText& s, int sqlPos, int& line, int& col) {
 
 void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, bool bulk, int line, int col) {
   if (!s.compiled) return;
-  // the unit's interval variables go to SQL as intervals; others as their values
-  QHash<QString, int> intervals;
+  // the unit's variables go to SQL as binds of their declared types
+  std::vector<TypeSpec> types(s.binds.size());
   auto typeOf = [&](const Ex* b, TypeSpec& ts) {
     const Resolved& r = b->res;
     if (!r.var || !r.fields.isEmpty() || b->call) return false;
@@ -70,13 +70,11 @@ void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, 
   };
   for (size_t i = 0; i < s.binds.size(); ++i) {
     TypeSpec ts;
-    if (!typeOf(s.binds[i].get(), ts)) continue;
-    if (ts.b == TypeSpec::IntervalYM) intervals.insert(QStringLiteral("KX%1").arg(i + 1), 1);
-    else if (ts.b == TypeSpec::IntervalDS) intervals.insert(QStringLiteral("KX%1").arg(i + 1), 2);
+    if (typeOf(s.binds[i].get(), ts)) types[i] = ts;
   }
   const QString owner = f && f->unit ? f->unit->owner : QString();
   SqlProblem p;
-  if (!host_.checkStaticSql(s.sql, owner, intervals, p)) return;
+  if (!host_.checkStaticSql(s.sql, owner, types, p)) return;
   if (p.code == 904) {
     // a name the unit declares (a function of its own the SQL calls) is not an unknown column
     const qsizetype a = p.text.indexOf(u'"'), b = p.text.indexOf(u'"', a + 1);

@@ -75,6 +75,116 @@ int identifierAt(const QString& sql, const QString& message, int pos) {
   return pos;
 }
 
+// Where a comparison of types that never meet is reported: the compiler
+// points at the operand it could not convert, the front-end may point at
+// the comparison's operator.
+int operandAt(const QString& sql, int pos) {
+  static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="), QStringLiteral("<"),
+                                  QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+  bool next = false;
+  for (const auto& t : lex::tokenize(sql)) {
+    if (t.kind == lex::Tok::Space || t.kind == lex::Tok::Comment) continue;
+    if (next) return t.pos;
+    if (t.pos == pos) {
+      if (t.kind != lex::Tok::Op || !ops.contains(t.text(sql))) return pos;
+      next = true;
+    }
+  }
+  return pos;
+}
+
+// A variable's type as the SQL front-end types its bind; Unknown where SQL
+// has no such type (BOOLEAN, records, collections).
+sql::Type sqlTypeOf(const TypeSpec& t) {
+  sql::Type out;
+  switch (t.b) {
+    case TypeSpec::Number: case TypeSpec::PlsInt:
+      out.kind = sql::Type::Number;
+      out.precision = t.prec;
+      out.scale = t.scale;
+      break;
+    case TypeSpec::Varchar2: case TypeSpec::Char:
+      out.kind = t.b == TypeSpec::Char ? sql::Type::Char : sql::Type::Varchar2;
+      // a PL/SQL string may be longer than a SQL one: as long as SQL's longest
+      out.length = t.len > 0 && t.len < 4000 ? t.len : 4000;
+      break;
+    case TypeSpec::Date: out.kind = sql::Type::Date; break;
+    case TypeSpec::Timestamp: out.kind = sql::Type::Timestamp; break;
+    case TypeSpec::Raw: out.kind = sql::Type::Raw; break;
+    case TypeSpec::Clob: out.kind = sql::Type::Clob; break;
+    default: break;
+  }
+  return out;
+}
+
+// Every bind of the statement typed as its variable is declared: each
+// :KXn stands as CAST(:KXn AS its type), which the front-end types as it
+// types a value of that type where it stands.
+struct BindTyper {
+  const std::vector<TypeSpec>& types;
+
+  void expr(sql::ExprPtr& e) {
+    if (!e) return;
+    if (e->kind == sql::EK::Bind) {
+      bool ok = false;
+      const int n = e->text.startsWith(QLatin1String("KX")) ? e->text.mid(2).toInt(&ok) : 0;
+      if (!ok || n < 1 || size_t(n) > types.size()) return;
+      const sql::Type t = sqlTypeOf(types[size_t(n) - 1]);
+      if (!t.known()) return;
+      auto cast = std::make_unique<sql::Expr>();
+      cast->kind = sql::EK::Cast;
+      cast->pos = e->pos;
+      cast->castType = t;
+      cast->args.push_back(std::move(e));
+      e = std::move(cast);
+      return;
+    }
+    for (auto& a : e->args) expr(a);
+    query(e->sub.get());
+    if (e->over) {
+      for (auto& p : e->over->partition) expr(p);
+      order(e->over->order);
+    }
+    if (e->withinGroup) order(*e->withinGroup);
+  }
+  void order(std::vector<sql::OrderItem>& items) {
+    for (auto& o : items) expr(o.expr);
+  }
+  void table(sql::TableRef* t) {
+    if (!t) return;
+    query(t->sub.get());
+    table(t->left.get());
+    table(t->right.get());
+    expr(t->on);
+  }
+  void query(sql::Query* q) {
+    if (!q) return;
+    for (auto& c : q->with) query(c.query.get());
+    if (sql::Block* b = q->block.get()) {
+      for (auto& it : b->items) expr(it.expr);
+      for (auto& t : b->from) table(t.get());
+      expr(b->where);
+      expr(b->startWith);
+      expr(b->connectBy);
+      for (auto& g : b->groupBy) expr(g);
+      expr(b->having);
+    }
+    query(q->left.get());
+    query(q->right.get());
+    order(q->orderBy);
+    expr(q->offset);
+    expr(q->fetch);
+  }
+  void statement(sql::Statement& s) {
+    query(s.query.get());
+    table(s.target.get());
+    for (auto& v : s.values) expr(v);
+    for (auto& it : s.set) expr(it.value);
+    expr(s.where);
+    for (auto& r : s.returning) expr(r);
+  }
+};
+
 // The errors the compiler reports for static SQL; what else the front-end
 // raises is left for the statement's run.
 bool compilerReports(int code) {
@@ -89,14 +199,17 @@ bool compilerReports(int code) {
 }  // namespace
 
 bool checkStaticSqlInStore(void* impl, sqlite3* conn, const QString& text, const QString& owner, const QString& sessionSchema,
-                           const QHash<QString, int>& intervals, SqlProblem& out) {
+                           const std::vector<TypeSpec>& binds, SqlProblem& out) {
   const QString verb = lex::firstKeyword(text);
   if (verb != QLatin1String("SELECT") && verb != QLatin1String("WITH") && verb != QLatin1String("INSERT") && verb != QLatin1String("UPDATE") &&
       verb != QLatin1String("DELETE"))
     return false;
   auto* d = static_cast<Server::Impl*>(impl);
   sql::Catalog cat = sql::storeCatalog(d, conn, owner.isEmpty() ? sessionSchema : owner);
-  cat.intervalBinds = intervals;
+  // interval variables are the front-end's interval binds
+  for (size_t i = 0; i < binds.size(); ++i)
+    if (binds[i].b == TypeSpec::IntervalYM || binds[i].b == TypeSpec::IntervalDS)
+      cat.intervalBinds.insert(QStringLiteral("KX%1").arg(i + 1), binds[i].b == TypeSpec::IntervalYM ? 1 : 2);
   if (!owner.isEmpty()) {
     // what the owner holds only through a role is not there for the unit
     auto found = cat.findTable;
@@ -108,12 +221,13 @@ bool checkStaticSqlInStore(void* impl, sqlite3* conn, const QString& text, const
   out = SqlProblem();
   try {
     st = sql::parseStatement(text);
+    BindTyper{binds}.statement(st);
     sql::resolveStatement(st, cat);
   } catch (const sql::SqlError& e) {
     if (!compilerReports(e.code)) return false;
     out.code = e.code;
     out.text = e.text;
-    out.pos = e.code == 904 && e.pos >= 0 ? identifierAt(text, e.text, e.pos) : e.pos;
+    out.pos = e.pos < 0 ? e.pos : e.code == 904 ? identifierAt(text, e.text, e.pos) : e.code == 932 ? operandAt(text, e.pos) : e.pos;
     return true;
   } catch (const sql::NotHandled&) {
     return false;

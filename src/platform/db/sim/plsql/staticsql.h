@@ -14,6 +14,6 @@ namespace kx::db::sim::pl {
 // privileges are checked when it runs). False when the front-end cannot tell
 // before the statement runs; otherwise out.code is the error found (0: none).
 bool checkStaticSqlInStore(void* impl, sqlite3* conn, const QString& sql, const QString& owner, const QString& sessionSchema,
-                           const QHash<QString, int>& intervals, SqlProblem& out);
+                           const std::vector<TypeSpec>& binds, SqlProblem& out);
 
 }  // namespace kx::db::sim::pl
