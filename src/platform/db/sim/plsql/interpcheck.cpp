@@ -1044,77 +1044,77 @@ void Interp::checkDecls(Block* b, Frame* f) {
     const Decl& d = b->names[n];
     // a declaration's error is noted and the compiler goes on with the next
     try {
-    switch (d.kind) {
-      case Decl::Var:
-        try {
-          resolveType(d.var->type, f);
-          resolveExpr(d.var->init.get(), f);
-          if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
-            const int fam = family(d.var->init.get());
-            if (fam == 4 && d.var->type.spec.b != TypeSpec::Boolean)
-              compileError(d.var->line, d.var->col, QStringLiteral("PLS-00382: expression is of wrong type"));
-          }
-        } catch (PlError& e) {
-          // a declaration that does not compile is an item ignored, where it is declared
-          static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
-          if (e.code == 6550)
-            e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
-          if (!noteDeclError(e)) throw;
-          d.var->brokenUse = QStringLiteral("PLS-00320: the declaration of the type of this expression is incomplete or malformed");
-        }
-        break;
-      case Decl::Type:
-        resolveTypeDecl(d.type, f);
-        break;
-      case Decl::Cursor: {
-        CursorDecl* cd = d.cursor;
-        if (!cd->scopePrepared) {
-          for (Param& p : cd->params) {
-            auto vd = std::make_unique<VarDecl>();
-            vd->name = p.name;
-            vd->type = p.type;
-            vd->constant = true;
-            vd->isParam = true;
-            Decl pd;
-            pd.kind = Decl::Var;
-            pd.var = vd.get();
-            cd->scope->names.insert(p.name, pd);
-            cd->scope->vars.push_back(std::move(vd));
-          }
-          prepare(cd->scope.get(), nullptr);
-          cd->scopePrepared = true;
-        }
-        Frame scope(cd->scope.get(), f, f->unit);
-        for (auto& v : cd->scope->vars) resolveType(v->type, &scope);
-        for (auto& p : cd->params) resolveExpr(p.def.get(), f);
-        if (cd->query) {
-          compileSql(*cd->query, &scope);
+      switch (d.kind) {
+        case Decl::Var:
           try {
-            checkStaticSql(*cd->query, &scope, nullptr, false, cd->query->line, cd->query->col);
-          } catch (PlError&) {
-            cd->broken = true;
-            throw;
+            resolveType(d.var->type, f);
+            resolveExpr(d.var->init.get(), f);
+            if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
+              const int fam = family(d.var->init.get());
+              if (fam == 4 && d.var->type.spec.b != TypeSpec::Boolean)
+                compileError(d.var->line, d.var->col, QStringLiteral("PLS-00382: expression is of wrong type"));
+            }
+          } catch (PlError& e) {
+            // a declaration that does not compile is an item ignored, where it is declared
+            static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+            if (e.code == 6550)
+              e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
+            if (!noteDeclError(e)) throw;
+            d.var->brokenUse = QStringLiteral("PLS-00320: the declaration of the type of this expression is incomplete or malformed");
           }
+          break;
+        case Decl::Type:
+          resolveTypeDecl(d.type, f);
+          break;
+        case Decl::Cursor: {
+          CursorDecl* cd = d.cursor;
+          if (!cd->scopePrepared) {
+            for (Param& p : cd->params) {
+              auto vd = std::make_unique<VarDecl>();
+              vd->name = p.name;
+              vd->type = p.type;
+              vd->constant = true;
+              vd->isParam = true;
+              Decl pd;
+              pd.kind = Decl::Var;
+              pd.var = vd.get();
+              cd->scope->names.insert(p.name, pd);
+              cd->scope->vars.push_back(std::move(vd));
+            }
+            prepare(cd->scope.get(), nullptr);
+            cd->scopePrepared = true;
+          }
+          Frame scope(cd->scope.get(), f, f->unit);
+          for (auto& v : cd->scope->vars) resolveType(v->type, &scope);
+          for (auto& p : cd->params) resolveExpr(p.def.get(), f);
+          if (cd->query) {
+            compileSql(*cd->query, &scope);
+            try {
+              checkStaticSql(*cd->query, &scope, nullptr, false, cd->query->line, cd->query->col);
+            } catch (PlError&) {
+              cd->broken = true;
+              throw;
+            }
+          }
+          break;
         }
-        break;
+        case Decl::Sub:
+          for (SubDecl* s : d.subs) {
+            SubDecl* impl = s->body ? s : s->impl;
+            for (auto& p : s->params) {
+              resolveType(p.type, f);
+              resolveExpr(p.def.get(), f);
+            }
+            if (s->function) resolveType(s->ret, f);
+            if (impl && impl != s) {
+              for (auto& p : impl->params) resolveType(p.type, f);
+              if (impl->function) resolveType(impl->ret, f);
+            }
+          }
+          break;
+        case Decl::Exception:
+          break;
       }
-      case Decl::Sub:
-        for (SubDecl* s : d.subs) {
-          SubDecl* impl = s->body ? s : s->impl;
-          for (auto& p : s->params) {
-            resolveType(p.type, f);
-            resolveExpr(p.def.get(), f);
-          }
-          if (s->function) resolveType(s->ret, f);
-          if (impl && impl != s) {
-            for (auto& p : impl->params) resolveType(p.type, f);
-            if (impl->function) resolveType(impl->ret, f);
-          }
-        }
-        break;
-      case Decl::Exception:
-        break;
-    }
     } catch (PlError& e) {
       if (!noteDeclError(e)) throw;
     }
