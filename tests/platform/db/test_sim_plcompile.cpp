@@ -368,3 +368,21 @@ TEST_F(PlCompile, PackageBodyErrorsInSourceOrder) {
   EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PE' ORDER BY OBJECT_TYPE")),
             QStringList({"PACKAGE|VALID", "PACKAGE BODY|INVALID"}));
 }
+
+// A table dropped after its reader was compiled: the unit becomes INVALID,
+// its next call compiles it again, which fails, so the caller's block does
+// not compile (PLS-00905) and the unit's errors are the new compile's
+// (Administrator's Guide, "Managing Object Dependencies"; Error Messages:
+// PLS-00905 "object string is invalid", ORA-00942).
+TEST_F(PlCompile, AReaderOfADroppedTableFailsToCompileAgain) {
+  run(QStringLiteral("CREATE TABLE GOES (N NUMBER)"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE READS_GOES IS\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM GOES;\nEND;")), 0);
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN READS_GOES; END;")), QString());
+  run(QStringLiteral("DROP TABLE GOES"));
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'READS_GOES'")), QStringLiteral("INVALID"));
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN READS_GOES; END;")),
+            QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00905: object SCOTT.READS_GOES is invalid\nORA-06550: line 1, column 7:\n"
+                           "PL/SQL: Statement ignored"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'READS_GOES' ORDER BY SEQUENCE")),
+            QStringList({"4|31|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored"}));
+}

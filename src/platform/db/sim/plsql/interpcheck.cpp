@@ -963,7 +963,12 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
     } catch (PlError&) {
       return true;
     }
-    // the package's subprograms as their first calls would compile them
+    // the package's subprograms as their first calls would compile them,
+    // from the source: what the session compiled before may name objects gone since
+    {
+      auto kept = host_.state().packages.find(unitKey);
+      if (kept != host_.state().packages.end() && kept->second) kept->second->stamp.clear();
+    }
     PackageState* ps = nullptr;
     try {
       ps = package(si.owner, si.name, 0, 0, true);
@@ -997,6 +1002,8 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
       st.units.erase(it);
     }
   };
+  // compiled from its source: what the session compiled before may name objects gone since
+  forget();
   try {
     Unit* u = storedUnit(si, 0, 0);
     checkSub(u->sub.get(), nullptr);
