@@ -186,3 +186,203 @@ TEST_F(PlCompile, SequenceValuesInExpressions) {
   EXPECT_EQ(q.paramByName(QStringLiteral("R")).asString(), QStringLiteral("1/1"));
   EXPECT_EQ(q.paramByName(QStringLiteral("S")).asString(), QStringLiteral("2/2"));
 }
+
+// Static SQL is compiled with the unit: a table that is not there, a
+// column it lacks, a wrong count of values or of INTO targets make the unit
+// INVALID at CREATE, each error where its name stands and "PL/SQL: SQL
+// Statement ignored" where its statement begins (PL/SQL Language Reference,
+// "PL/SQL Static SQL": names in static SQL are resolved when the unit is
+// compiled; Error Messages: ORA-00942 "table or view does not exist",
+// ORA-00904 "string: invalid identifier", ORA-00913 "too many values",
+// ORA-00932 "inconsistent datatypes: expected string got string",
+// ORA-00947 "not enough values", PLS-00364 "loop index variable 'string'
+// use is invalid", PLS-00394 "wrong number of values in the INTO list of a
+// FETCH statement", PLS-00403 "expression 'string' cannot be used as an
+// INTO-target of a SELECT/FETCH statement"; Database Reference,
+// ALL_ERRORS: LINE, POSITION, TEXT).
+TEST_F(PlCompile, StaticSqlErrorsAtCreate) {
+  struct Case {
+    const char* name;
+    const char* body;        // the procedure's lines after its header
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"NO_TABLE", "  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM no_such_table;\nEND;",
+       {"4|31|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"NO_COLUMN", "BEGIN\n  UPDATE EMP SET no_col = 1\n   WHERE EMPNO = 7369;\nEND;",
+       {"3|18|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "3|3|PL/SQL: SQL Statement ignored"}},
+      // the error's place in the source, past a variable the statement names
+      {"AFTER_VARIABLE", "  v_no NUMBER := 7369;\nBEGIN\n  DELETE FROM EMP WHERE EMPNO = v_no AND bad_col = 1;\nEND;",
+       {"4|42|PL/SQL: ORA-00904: \"BAD_COL\": invalid identifier", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"TOO_MANY_INTO", "  a NUMBER;\nBEGIN\n  SELECT EMPNO, SAL INTO a FROM EMP WHERE EMPNO = 7369;\nEND;",
+       {"4|26|PL/SQL: ORA-00913: too many values", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"TOO_FEW_INTO", "  a NUMBER;\n  b NUMBER;\nBEGIN\n  SELECT EMPNO INTO a, b FROM EMP WHERE EMPNO = 7369;\nEND;",
+       {"5|21|PL/SQL: ORA-00947: not enough values", "5|3|PL/SQL: SQL Statement ignored"}},
+      {"INSERT_VALUES", "BEGIN\n  INSERT INTO DEPT (DEPTNO, DNAME) VALUES (50, 'X', 'Y');\n  INSERT INTO DEPT VALUES (60);\nEND;",
+       {"3|15|PL/SQL: ORA-00913: too many values", "3|3|PL/SQL: SQL Statement ignored",
+        "4|15|PL/SQL: ORA-00947: not enough values", "4|3|PL/SQL: SQL Statement ignored"}},
+      // a constant takes no value (PLS-00403); a FETCH's targets are as many as the cursor's columns (PLS-00394)
+      {"INTO_CONSTANT", "  c CONSTANT NUMBER := 1;\nBEGIN\n  SELECT SAL INTO c FROM EMP WHERE EMPNO = 7369;\nEND;",
+       {"4|19|PLS-00403: expression 'C' cannot be used as an INTO-target of a SELECT/FETCH statement", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"FETCH_COUNT", "  CURSOR c IS SELECT EMPNO, ENAME FROM EMP;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n  CLOSE c;\nEND;",
+       {"6|3|PLS-00394: wrong number of values in the INTO list of a FETCH statement", "6|3|PL/SQL: SQL Statement ignored"}},
+      // a variable stands in SQL as a value of its declared type
+      {"TYPED_VARIABLE", "  n NUMBER := 1;\nBEGIN\n  DELETE FROM EMP WHERE HIREDATE = n;\nEND;",
+       {"4|36|PL/SQL: ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "4|3|PL/SQL: SQL Statement ignored"}},
+      // a cursor's query: the declaration's SELECT is the statement ignored
+      {"CURSOR_QUERY", "  CURSOR c IS SELECT no_col FROM EMP;\nBEGIN\n  NULL;\nEND;",
+       {"2|22|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "2|15|PL/SQL: SQL Statement ignored"}},
+      // every statement's error, and a loop over a query that does not compile
+      {"SEVERAL",
+       "  n NUMBER;\nBEGIN\n  INSERT INTO nowhere VALUES (1);\n  FOR r IN (SELECT ENAME FROM gone) LOOP\n    n := r.ENAME;\n  END LOOP;\n"
+       "  SELECT COUNT(*) INTO n FROM DEPT;\nEND;",
+       {"4|15|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored",
+        "5|31|PL/SQL: ORA-00942: table or view does not exist", "5|13|PL/SQL: SQL Statement ignored",
+        "6|10|PLS-00364: loop index variable 'R' use is invalid", "6|5|PL/SQL: Statement ignored"}},
+      // what compiles: variables in SQL, a record taking the whole row
+      {"COMPILES", "  v EMP.ENAME%TYPE;\n  r DEPT%ROWTYPE;\nBEGIN\n  SELECT ENAME INTO v FROM EMP WHERE EMPNO = 7369;\n"
+                   "  SELECT * INTO r FROM DEPT WHERE DEPTNO = 10;\n  UPDATE EMP SET ENAME = v WHERE EMPNO = 7369;\nEND;",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromUtf8(c.name);
+    const int info = created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE %1 IS\n%2").arg(name, QString::fromUtf8(c.body)));
+    EXPECT_EQ(info, c.errors.isEmpty() ? 0 : 24344);
+    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(name)),
+              c.errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE").arg(name)), c.errors);
+  }
+}
+
+// After a declaration that does not compile the compiler goes on: each
+// declaration's error with "PL/SQL: Item ignored" where it is declared, a
+// later use of the ignored item PLS-00320, and the statements' own errors
+// (Error Messages: PLS-00201; PLS-00320 "the declaration of the type of
+// this expression is incomplete or malformed").
+TEST_F(PlCompile, DeclarationErrorsDoNotStopTheCompiler) {
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE DECLS IS\n  v no_such_type;\n  w NUMBER := undeclared_fn;\n"
+                                         "  ok NUMBER := 1;\nBEGIN\n  v := 1;\n  ok := 2;\n  x := 3;\nEND;")),
+            24344);
+  EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'DECLS' ORDER BY SEQUENCE")),
+            QStringList({"2|5|PLS-00201: identifier 'NO_SUCH_TYPE' must be declared", "2|3|PL/SQL: Item ignored",
+                         "3|15|PLS-00201: identifier 'UNDECLARED_FN' must be declared", "3|3|PL/SQL: Item ignored",
+                         "6|3|PLS-00320: the declaration of the type of this expression is incomplete or malformed", "6|3|PL/SQL: Statement ignored",
+                         "8|3|PLS-00201: identifier 'X' must be declared", "8|3|PL/SQL: Statement ignored"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'DECLS'")), QStringLiteral("INVALID"));
+}
+
+// A unit compiled before the table its SQL reads is INVALID; its first call
+// compiles it again and, the table now there, it runs and is VALID with no
+// errors (Administrator's Guide, "Managing Object Dependencies": a
+// reference the compiler cannot resolve marks the unit invalid, and an
+// invalid object is recompiled automatically when it is next referenced).
+TEST_F(PlCompile, AUnitMadeBeforeItsTableRunsOnceTheTableExists) {
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE FILL_LATER IS\nBEGIN\n  INSERT INTO LATER_T VALUES (1);\nEND;")), 24344);
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE PL_LATER IS\n  FUNCTION total RETURN NUMBER;\nEND;"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE BODY PL_LATER IS\n  FUNCTION total RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                                         "    SELECT SUM(N) INTO n FROM LATER_T;\n    RETURN n;\n  END;\nEND;")),
+            24344);
+  EXPECT_EQ(rows(QStringLiteral("SELECT NAME, LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME IN ('FILL_LATER', 'PL_LATER') ORDER BY NAME, SEQUENCE")),
+            QStringList({"FILL_LATER|3|15|PL/SQL: ORA-00942: table or view does not exist", "FILL_LATER|3|3|PL/SQL: SQL Statement ignored",
+                         "PL_LATER|5|31|PL/SQL: ORA-00942: table or view does not exist", "PL_LATER|5|5|PL/SQL: SQL Statement ignored"}));
+  run(QStringLiteral("CREATE TABLE LATER_T (N NUMBER)"));
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN FILL_LATER; FILL_LATER; END;")), QString());
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("BEGIN :R := PL_LATER.total; END;"));
+  q.params().add(QStringLiteral("R"), FieldType::ftString, ParamType::ptOutput).setSize(40);
+  q.execute();
+  EXPECT_EQ(q.paramByName(QStringLiteral("R")).asString(), QStringLiteral("2"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS "
+                                "WHERE OBJECT_NAME IN ('FILL_LATER', 'PL_LATER') ORDER BY OBJECT_NAME, OBJECT_TYPE")),
+            QStringList({"FILL_LATER|PROCEDURE|VALID", "PL_LATER|PACKAGE|VALID", "PL_LATER|PACKAGE BODY|VALID"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME IN ('FILL_LATER', 'PL_LATER')")), QStringList());
+}
+
+// An anonymous block is compiled whole before it runs: a statement naming a
+// table that is not there fails the block with ORA-06550 and nothing of it
+// runs (PL/SQL Language Reference, "PL/SQL Static SQL"; Error Messages,
+// ORA-06550, ORA-00942).
+TEST_F(PlCompile, AnonymousBlockWithAMissingTableRunsNothing) {
+  run(QStringLiteral("CREATE TABLE RAN2 (N NUMBER)"));
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN\n  INSERT INTO RAN2 VALUES (1);\n  INSERT INTO no_such VALUES (2);\nEND;")),
+            QStringLiteral("ORA-06550: line 3, column 15:\nPL/SQL: ORA-00942: table or view does not exist\n"
+                           "ORA-06550: line 3, column 3:\nPL/SQL: SQL Statement ignored"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM RAN2")), QStringLiteral("0"));
+}
+
+namespace {
+class PlCompileRights : public test::UsersDb {
+ protected:
+  PlCompileRights() : UsersDb("PLR") {}
+  QString as(const QString& user, const QString& sql) { return test::messageOn(UsersDb::as(user), sql); }
+  QStringList errorsOf(const QString& user, const QString& name) {
+    return test::rowsOn(UsersDb::as(user), QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE").arg(name));
+  }
+};
+}  // namespace
+
+// A stored unit's SQL is compiled with the privileges granted to its owner
+// directly or to PUBLIC: a table the owner reads through a role is not there
+// for the unit (ORA-00942), one it may read but not change gives ORA-01031
+// (Security Guide, "How Procedure Privileges Affect Definer's Rights": the
+// definer's privileges must be granted directly, not through roles; Error
+// Messages: ORA-00942, ORA-01031 "insufficient privileges").
+TEST_F(PlCompileRights, RolesDoNotCountInStoredUnits) {
+  for (const char* s : {"CREATE USER PLR_U IDENTIFIED BY plr", "GRANT CREATE SESSION, CREATE PROCEDURE TO PLR_U", "CREATE ROLE PLR_READER"})
+    ASSERT_EQ(as(QStringLiteral("SYSTEM"), QString::fromUtf8(s)), QString()) << s;
+  passwords.insert(QStringLiteral("PLR_U"), QStringLiteral("plr"));
+  ASSERT_EQ(as(QStringLiteral("SCOTT"), QStringLiteral("GRANT SELECT ON DEPT TO PLR_READER")), QString());
+  ASSERT_EQ(as(QStringLiteral("SYSTEM"), QStringLiteral("GRANT PLR_READER TO PLR_U")), QString());
+  // the session reads DEPT through the role; the unit does not
+  EXPECT_EQ(as(QStringLiteral("PLR_U"), QStringLiteral("DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM SCOTT.DEPT; END;")), QString());
+  const QString unit = QStringLiteral("CREATE OR REPLACE PROCEDURE READS IS\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM SCOTT.DEPT;\nEND;");
+  EXPECT_EQ(as(QStringLiteral("PLR_U"), unit), QString());
+  EXPECT_EQ(errorsOf(QStringLiteral("PLR_U"), QStringLiteral("READS")),
+            QStringList({"4|37|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored"}));
+  // granted directly: it compiles; a change it holds no privilege for does not
+  ASSERT_EQ(as(QStringLiteral("SCOTT"), QStringLiteral("GRANT SELECT ON DEPT TO PLR_U")), QString());
+  EXPECT_EQ(as(QStringLiteral("PLR_U"), QStringLiteral("ALTER PROCEDURE READS COMPILE")), QString());
+  EXPECT_EQ(errorsOf(QStringLiteral("PLR_U"), QStringLiteral("READS")), QStringList());
+  EXPECT_EQ(as(QStringLiteral("PLR_U"), QStringLiteral("CREATE OR REPLACE PROCEDURE CHANGES IS\nBEGIN\n  DELETE FROM SCOTT.DEPT;\nEND;")), QString());
+  EXPECT_EQ(errorsOf(QStringLiteral("PLR_U"), QStringLiteral("CHANGES")),
+            QStringList({"3|21|PL/SQL: ORA-01031: insufficient privileges", "3|3|PL/SQL: SQL Statement ignored"}));
+  EXPECT_EQ(test::rowsOn(UsersDb::as(QStringLiteral("PLR_U")), QStringLiteral("SELECT OBJECT_NAME || '/' || STATUS FROM USER_OBJECTS ORDER BY 1")),
+            QStringList({"CHANGES/INVALID", "READS/VALID"}));
+}
+
+// A package body's errors in the order of its source: its own cursor and
+// variable declarations (each ignored where declared) before the errors of
+// its subprograms; the header stays VALID (Error Messages: ORA-00942,
+// PLS-00201; Database Reference, ALL_ERRORS).
+TEST_F(PlCompile, PackageBodyErrorsInSourceOrder) {
+  run(QStringLiteral("CREATE OR REPLACE PACKAGE PE IS\n  PROCEDURE show;\nEND;"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE BODY PE IS\n  CURSOR c IS SELECT x FROM nowhere;\n  v no_type;\n"
+                                         "  PROCEDURE show IS\n  BEGIN\n    DELETE FROM gone;\n  END;\nEND;")),
+            24344);
+  EXPECT_EQ(rows(QStringLiteral("SELECT TYPE, LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PE' ORDER BY SEQUENCE")),
+            QStringList({"PACKAGE BODY|2|29|PL/SQL: ORA-00942: table or view does not exist", "PACKAGE BODY|2|15|PL/SQL: SQL Statement ignored",
+                         "PACKAGE BODY|3|5|PLS-00201: identifier 'NO_TYPE' must be declared", "PACKAGE BODY|3|3|PL/SQL: Item ignored",
+                         "PACKAGE BODY|6|17|PL/SQL: ORA-00942: table or view does not exist", "PACKAGE BODY|6|5|PL/SQL: SQL Statement ignored"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PE' ORDER BY OBJECT_TYPE")),
+            QStringList({"PACKAGE|VALID", "PACKAGE BODY|INVALID"}));
+}
+
+// A table dropped after its reader was compiled: the unit becomes INVALID,
+// its next call compiles it again, which fails, so the caller's block does
+// not compile (PLS-00905) and the unit's errors are the new compile's
+// (Administrator's Guide, "Managing Object Dependencies"; Error Messages:
+// PLS-00905 "object string is invalid", ORA-00942).
+TEST_F(PlCompile, AReaderOfADroppedTableFailsToCompileAgain) {
+  run(QStringLiteral("CREATE TABLE GOES (N NUMBER)"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE READS_GOES IS\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM GOES;\nEND;")), 0);
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN READS_GOES; END;")), QString());
+  run(QStringLiteral("DROP TABLE GOES"));
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'READS_GOES'")), QStringLiteral("INVALID"));
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN READS_GOES; END;")),
+            QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00905: object SCOTT.READS_GOES is invalid\nORA-06550: line 1, column 7:\n"
+                           "PL/SQL: Statement ignored"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'READS_GOES' ORDER BY SEQUENCE")),
+            QStringList({"4|31|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored"}));
+}

@@ -5,6 +5,7 @@
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sim/intervalbinds.h"
 #include "platform/db/sim/sql/storecatalog.h"
+#include "platform/db/sim/plsql/staticsql.h"
 
 namespace kx::db::sim::simdrv {
 
@@ -333,6 +334,10 @@ class SimPlHost : public pl::Host {
       out.push_back(std::move(col));
     }
     return true;
+  }
+
+  bool checkStaticSql(const QString& text, const QString& owner, const std::vector<pl::TypeSpec>& binds, pl::SqlProblem& out) override {
+    return pl::checkStaticSqlInStore(s_->d(), s_->conn(), text, owner, s_->ctx().schema, binds, out);
   }
 
   std::vector<pl::SqlColumn> tableColumns(const QString& owner, const QString& table) override {
@@ -1015,13 +1020,16 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
     return;   // what the check could not do is done by the first call
   }
   // the errors the checker finds for certain, each with the line Oracle adds after it
-  static const QRegularExpression noted(QStringLiteral("ORA-06550: line \\d+, column \\d+:\\n(PLS-\\d+): [^\\n]*\\nORA-06550: line \\d+, column \\d+:\\n[^\\n]*"));
-  static const QStringList certain = {QStringLiteral("PLS-00201"), QStringLiteral("PLS-00302"), QStringLiteral("PLS-00306"), QStringLiteral("PLS-00382")};
+  static const QRegularExpression noted(QStringLiteral("ORA-06550: line \\d+, column \\d+:\\n(PLS-\\d+|PL/SQL: ORA-\\d+): [^\\n]*\\nORA-06550: line \\d+, column \\d+:\\n[^\\n]*"));
+  static const QStringList certain = {QStringLiteral("PLS-00201"), QStringLiteral("PLS-00302"), QStringLiteral("PLS-00306"), QStringLiteral("PLS-00320"),
+                                      QStringLiteral("PLS-00364"), QStringLiteral("PLS-00382"),
+                                      QStringLiteral("PLS-00394"), QStringLiteral("PLS-00403")};
   QString recorded;
   if (!valid) {
     for (auto it = noted.globalMatch(err.message); it.hasNext();) {
       const auto m = it.next();
-      if (certain.contains(m.captured(1))) recorded += m.captured(0) + u'\n';
+      // the SQL front-end's errors in static SQL are the compiler's
+      if (certain.contains(m.captured(1)) || m.captured(1).startsWith(QLatin1String("PL/SQL: ORA-"))) recorded += m.captured(0) + u'\n';
     }
   }
   if (recorded.isEmpty()) return;

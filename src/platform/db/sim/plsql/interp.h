@@ -77,6 +77,14 @@ struct SessionState {
   bool randomSeeded = false;
 };
 
+// What the compiler finds wrong with a static SQL statement (code 0: nothing).
+struct SqlProblem {
+  int code = 0;
+  QString text;        // the message without its "ORA-nnnnn: "
+  int pos = -1;        // where in the statement's text
+  int columns = -1;    // a query's result columns
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -103,6 +111,15 @@ class Host {
   // as `schema` sees them; false when it cannot tell without running it.
   virtual bool describeQuery(const QString& sql, const QString& schema, std::vector<SqlColumn>& out) {
     (void)sql; (void)schema; (void)out;
+    return false;
+  }
+  // A static SQL statement of a unit owned by `owner` as its compiler sees
+  // it: names resolved in the owner's schema with the owner's own
+  // privileges (roles do not count), the unit's variables as the binds
+  // :KX1, :KX2 ... of their declared types (`binds`, Any where not known).
+  // False when it cannot tell before the statement runs.
+  virtual bool checkStaticSql(const QString& sql, const QString& owner, const std::vector<TypeSpec>& binds, SqlProblem& out) {
+    (void)sql; (void)owner; (void)binds; (void)out;
     return false;
   }
   virtual bool mayExecute(const QString& owner, const QString& name) = 0;

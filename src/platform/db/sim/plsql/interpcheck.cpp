@@ -312,7 +312,7 @@ TypeSpec Interp::recordOf(const std::vector<SqlColumn>& cols) {
 
 std::vector<SqlColumn> Interp::cursorColumns(CursorDecl* cd, Frame* declFrame) {
   if (!cd->query) compileError(0, 0, QStringLiteral("PLS-00323: subprogram or cursor '%1' is declared in a package specification and must be defined in the package body").arg(cd->name));
-  if (cd->described) return cd->columns;
+  if (cd->described || cd->broken) return cd->columns;
   Frame scope(cd->scope.get(), declFrame, declFrame ? declFrame->unit : nullptr);
   compileSql(*cd->query, &scope);
   std::vector<Value> nulls(cd->query->binds.size());
@@ -358,6 +358,14 @@ void Interp::compileSql(SqlText& s, Frame* f) {
   QString out;
   int last = 0;
   int n = 0;
+  s.marks.clear();
+  auto replace = [&](int from, int to) {
+    out += t.mid(last, from - last);
+    s.marks.emplace_back(int(out.size()), from);
+    out += QStringLiteral(":KX%1").arg(++n);
+    s.marks.emplace_back(int(out.size()), to);
+    last = to;
+  };
   for (size_t i = 0; i < sig.size(); ++i) {
     const lex::Token& k = *sig[i];
     const bool afterDot = i > 0 && sig[i - 1]->kind == lex::Tok::Op && sig[i - 1]->text(t) == QLatin1String(".");
@@ -372,8 +380,7 @@ void Interp::compileSql(SqlText& s, Frame* f) {
         j += 2;
       }
       resolveExpr(e.get(), f);
-      out += t.mid(last, k.pos - last) + QStringLiteral(":KX%1").arg(++n);
-      last = sig[j]->pos + sig[j]->len;
+      replace(k.pos, sig[j]->pos + sig[j]->len);
       s.binds.push_back(std::move(e));
       i = j;
       continue;
@@ -413,8 +420,7 @@ void Interp::compileSql(SqlText& s, Frame* f) {
       }
       e->args.push_back(std::move(a));
       resolveExpr(e.get(), f);
-      out += t.mid(last, k.pos - last) + QStringLiteral(":KX%1").arg(++n);
-      last = sig[i + 3]->pos + sig[i + 3]->len;
+      replace(k.pos, sig[i + 3]->pos + sig[i + 3]->len);
       s.binds.push_back(std::move(e));
       i += 3;
       continue;
@@ -448,8 +454,7 @@ void Interp::compileSql(SqlText& s, Frame* f) {
     e->line = s.line;
     e->col = s.col;
     resolveExpr(e.get(), f);
-    out += t.mid(last, k.pos - last) + QStringLiteral(":KX%1").arg(++n);
-    last = sig[j]->pos + sig[j]->len;
+    replace(k.pos, sig[j]->pos + sig[j]->len);
     s.binds.push_back(std::move(e));
     i = j;
   }
@@ -506,6 +511,7 @@ void Interp::resolveName(Ex* e, Frame* f) {
   if (d) {
     switch (d->kind) {
       case Decl::Var: {
+        if (!d->var->brokenUse.isEmpty()) compileError(e->line, e->col, d->var->brokenUse);
         r.kind = Resolved::Local;
         r.up = up;
         r.slot = d->var->slot;
@@ -957,7 +963,12 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
     } catch (PlError&) {
       return true;
     }
-    // the package's subprograms as their first calls would compile them
+    // the package's subprograms as their first calls would compile them,
+    // from the source: what the session compiled before may name objects gone since
+    {
+      auto kept = host_.state().packages.find(unitKey);
+      if (kept != host_.state().packages.end() && kept->second) kept->second->stamp.clear();
+    }
     PackageState* ps = nullptr;
     try {
       ps = package(si.owner, si.name, 0, 0, true);
@@ -991,6 +1002,8 @@ bool Interp::checkStoredByName(const QString& owner, const QString& name, PlErro
       st.units.erase(it);
     }
   };
+  // compiled from its source: what the session compiled before may name objects gone since
+  forget();
   try {
     Unit* u = storedUnit(si, 0, 0);
     checkSub(u->sub.get(), nullptr);
@@ -1036,67 +1049,81 @@ void Interp::checkStored(Unit* u, Ex* e) {
 void Interp::checkDecls(Block* b, Frame* f) {
   for (const QString& n : b->order) {
     const Decl& d = b->names[n];
-    switch (d.kind) {
-      case Decl::Var:
-        try {
-          resolveType(d.var->type, f);
-        } catch (PlError& e) {
-          // a declaration whose type is not known is an item ignored, where it is declared
-          static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
-          if (e.code == 6550)
-            e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
-          throw;
-        }
-        resolveExpr(d.var->init.get(), f);
-        if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
-          const int fam = family(d.var->init.get());
-          if (fam == 4 && d.var->type.spec.b != TypeSpec::Boolean)
-            compileError(d.var->line, d.var->col, QStringLiteral("PLS-00382: expression is of wrong type"));
-        }
-        break;
-      case Decl::Type:
-        resolveTypeDecl(d.type, f);
-        break;
-      case Decl::Cursor: {
-        CursorDecl* cd = d.cursor;
-        if (!cd->scopePrepared) {
-          for (Param& p : cd->params) {
-            auto vd = std::make_unique<VarDecl>();
-            vd->name = p.name;
-            vd->type = p.type;
-            vd->constant = true;
-            vd->isParam = true;
-            Decl pd;
-            pd.kind = Decl::Var;
-            pd.var = vd.get();
-            cd->scope->names.insert(p.name, pd);
-            cd->scope->vars.push_back(std::move(vd));
+    // a declaration's error is noted and the compiler goes on with the next
+    try {
+      switch (d.kind) {
+        case Decl::Var:
+          try {
+            resolveType(d.var->type, f);
+            resolveExpr(d.var->init.get(), f);
+            if (d.var->init && d.var->type.spec.b != TypeSpec::Any) {
+              const int fam = family(d.var->init.get());
+              if (fam == 4 && d.var->type.spec.b != TypeSpec::Boolean)
+                compileError(d.var->line, d.var->col, QStringLiteral("PLS-00382: expression is of wrong type"));
+            }
+          } catch (PlError& e) {
+            // a declaration that does not compile is an item ignored, where it is declared
+            static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+            if (e.code == 6550)
+              e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Item ignored").arg(d.var->line).arg(d.var->col));
+            if (!noteDeclError(e)) throw;
+            d.var->brokenUse = QStringLiteral("PLS-00320: the declaration of the type of this expression is incomplete or malformed");
           }
-          prepare(cd->scope.get(), nullptr);
-          cd->scopePrepared = true;
+          break;
+        case Decl::Type:
+          resolveTypeDecl(d.type, f);
+          break;
+        case Decl::Cursor: {
+          CursorDecl* cd = d.cursor;
+          if (!cd->scopePrepared) {
+            for (Param& p : cd->params) {
+              auto vd = std::make_unique<VarDecl>();
+              vd->name = p.name;
+              vd->type = p.type;
+              vd->constant = true;
+              vd->isParam = true;
+              Decl pd;
+              pd.kind = Decl::Var;
+              pd.var = vd.get();
+              cd->scope->names.insert(p.name, pd);
+              cd->scope->vars.push_back(std::move(vd));
+            }
+            prepare(cd->scope.get(), nullptr);
+            cd->scopePrepared = true;
+          }
+          Frame scope(cd->scope.get(), f, f->unit);
+          for (auto& v : cd->scope->vars) resolveType(v->type, &scope);
+          for (auto& p : cd->params) resolveExpr(p.def.get(), f);
+          if (cd->query) {
+            compileSql(*cd->query, &scope);
+            try {
+              checkStaticSql(*cd->query, &scope, nullptr, false, cd->query->line, cd->query->col);
+            } catch (PlError&) {
+              cd->broken = true;
+              throw;
+            }
+          }
+          break;
         }
-        Frame scope(cd->scope.get(), f, f->unit);
-        for (auto& v : cd->scope->vars) resolveType(v->type, &scope);
-        for (auto& p : cd->params) resolveExpr(p.def.get(), f);
-        if (cd->query) compileSql(*cd->query, &scope);
-        break;
+        case Decl::Sub:
+          for (SubDecl* s : d.subs) {
+            SubDecl* impl = s->body ? s : s->impl;
+            for (auto& p : s->params) {
+              resolveType(p.type, f);
+              resolveExpr(p.def.get(), f);
+            }
+            if (s->function) resolveType(s->ret, f);
+            if (impl && impl != s) {
+              for (auto& p : impl->params) resolveType(p.type, f);
+              if (impl->function) resolveType(impl->ret, f);
+            }
+          }
+          break;
+        case Decl::Exception:
+          break;
       }
-      case Decl::Sub:
-        for (SubDecl* s : d.subs) {
-          SubDecl* impl = s->body ? s : s->impl;
-          for (auto& p : s->params) {
-            resolveType(p.type, f);
-            resolveExpr(p.def.get(), f);
-          }
-          if (s->function) resolveType(s->ret, f);
-          if (impl && impl != s) {
-            for (auto& p : impl->params) resolveType(p.type, f);
-            if (impl->function) resolveType(impl->ret, f);
-          }
-        }
-        break;
-      case Decl::Exception:
-        break;
+    } catch (PlError& e) {
+      if (!noteDeclError(e)) throw;
     }
   }
   // bodies of local subprograms: checked with a frame of their own
@@ -1235,10 +1262,18 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
       case SK::ForCursor: {
         Block* sc = s->block.get();
         std::vector<SqlColumn> cols;
+        QString brokenUse;
         if (s->sql) {
           compileSql(*s->sql, f);
-          std::vector<Value> nulls(s->sql->binds.size());
-          cols = host_.exec(QStringLiteral("SELECT * FROM (") + describable(s->sql->sql) + QStringLiteral(") WHERE 1 = 0"), nulls, 0).cols;
+          try {
+            checkStaticSql(*s->sql, f, nullptr, false, s->sql->line, s->sql->col);
+            std::vector<Value> nulls(s->sql->binds.size());
+            cols = host_.exec(QStringLiteral("SELECT * FROM (") + describable(s->sql->sql) + QStringLiteral(") WHERE 1 = 0"), nulls, 0).cols;
+          } catch (PlError& e) {
+            // the loop's body is still compiled; its record stands for no row
+            if (!noteDeclError(e)) throw;
+            brokenUse = QStringLiteral("PLS-00364: loop index variable '%1' use is invalid").arg(s->var);
+          }
         } else {
           Ex probe;
           probe.k = XK::Name;
@@ -1251,10 +1286,12 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
           s->res = probe.res;
           for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
           cols = cursorColumns(probe.res.cursor, probe.res.kind == Resolved::PkgCursor ? probe.res.pkg->frame.get() : frameAt(f, probe.res.up));
+          if (probe.res.cursor->broken) brokenUse = QStringLiteral("PLS-00364: loop index variable '%1' use is invalid").arg(s->var);
         }
         if (!sc->prepared) {
           auto vd = std::make_unique<VarDecl>();
           vd->name = s->var;
+          vd->brokenUse = brokenUse;
           vd->type.spec = recordOf(cols);
           Decl d;
           d.kind = Decl::Var;
@@ -1300,7 +1337,9 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
       }
       case SK::Sql: case SK::SelectInto:
         compileSql(*s->sql, f);
-        for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->k == SK::SelectInto) checkIntoTargets(s, f);
+        else for (auto& t : s->into) checkTarget(t.get(), f);
+        checkStaticSql(*s->sql, f, s->k == SK::SelectInto ? &s->into : nullptr, s->bulk, s->line, s->col);
         if (!s->retVerb.isEmpty() && !s->retPre && !s->retPost) {
           const DmlShape d = dmlShape(s->retVerb, s->sql->text);
           if (!d.ok) refusePl(QStringLiteral("RETURNING INTO of this statement"));
@@ -1349,7 +1388,10 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
         } else if (s->k == SK::Open && (s->sql || s->e)) {
           compileError(s->line, s->col, QStringLiteral("PLS-00382: expression is of wrong type"));
         }
-        if (s->sql) compileSql(*s->sql, f);
+        if (s->sql) {
+          compileSql(*s->sql, f);
+          checkStaticSql(*s->sql, f, nullptr, false, s->line, s->col);
+        }
         if (s->sql && variable && s->k == SK::Open && s->target->res.kind != Resolved::Bind && s->target->res.var) {
           // a strong cursor variable takes only a query of its RETURN row: the
           // compiler types the query, so the unit is created with the error
@@ -1366,7 +1408,8 @@ void Interp::checkStmt(Stmt* s, Frame* f) {
           resolveExpr(ex.get(), f);
         }
         for (auto& a : s->cursorArgs) resolveExpr(a.e.get(), f);
-        for (auto& t : s->into) checkTarget(t.get(), f);
+        if (s->k == SK::Fetch) checkIntoTargets(s, f);
+        else for (auto& t : s->into) checkTarget(t.get(), f);
         if (s->limit) resolveExpr(s->limit.get(), f);
         break;
       }

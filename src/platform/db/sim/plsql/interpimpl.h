@@ -75,6 +75,16 @@ class Interp {
   static TypeSpec recordOf(const std::vector<SqlColumn>& cols);
   std::vector<SqlColumn> cursorColumns(CursorDecl* cd, Frame* declFrame);
   void compileSql(SqlText& s, Frame* f);
+  // A compiled static SQL statement checked by the SQL front-end as the
+  // compiler does (interpstatic.cpp): its error, with "SQL Statement
+  // ignored" at line/col, raised as ORA-06550. `into`: a SELECT's targets.
+  void checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, bool bulk, int line, int col);
+  // A declaration's error noted while a unit is compiled, the compiler going
+  // on with the next declaration; false when the error is not one to note.
+  bool noteDeclError(PlError& e);
+  // The INTO targets of a SELECT or FETCH (PLS-00403 for what cannot take
+  // a value) and, fetching from a declared cursor, their count (PLS-00394).
+  void checkIntoTargets(Stmt* s, Frame* f);
   void resolveExpr(Ex* e, Frame* f);
   void resolveName(Ex* e, Frame* f);
   int family(Ex* e);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx::db::sim::pl {
@@ -83,6 +84,9 @@ struct SqlText {
   bool compiled = false;
   QString sql;                   // with variables as :KX1, :KX2 ...
   std::vector<ExP> binds;        // their values, in order
+  // where each :KXn stands in `sql` and where its name stood in `text`, and
+  // the same just after both: an offset in `sql` maps back to the source
+  std::vector<std::pair<int, int>> marks;
 };
 
 enum class SK : unsigned char {
@@ -128,6 +132,8 @@ struct VarDecl {
   int slot = 0;
   int line = 0, col = 0;
   bool isParam = false;
+  // its declaration failed to compile: a use of it is this error (empty: none)
+  QString brokenUse;
 };
 
 struct Param {
@@ -146,6 +152,7 @@ struct CursorDecl {
   TypeRef rowtype;               // RETURN rowtype, if given
   bool scopePrepared = false;
   bool described = false;
+  bool broken = false;           // its query failed to compile: it has no columns
   std::vector<SqlColumn> columns;
 };
 
