@@ -96,6 +96,13 @@ TEST_F(DatetimeExprs, ColumnsAndSysdateInArithmetic) {
   EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP WHERE HIREDATE + 30 > DATE '1987-01-01' ORDER BY ENAME")),
             (QStringList{"ADAMS", "SCOTT"}));
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(HIREDATE - 17, 'YYYY-MM-DD') FROM EMP WHERE ENAME = 'KING'")), QStringLiteral("1981-10-31"));
+  // Data Type Comparison Rules, "Date Values": IN compares dates as dates (JAMES and FORD share a day;
+  // WARD was hired two days after ALLEN)
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP WHERE HIREDATE IN (SELECT HIREDATE FROM EMP WHERE ENAME = 'FORD') ORDER BY ENAME")),
+            (QStringList{"FORD", "JAMES"}));
+  EXPECT_EQ(column(QStringLiteral("SELECT ENAME FROM EMP WHERE HIREDATE - 2 NOT IN (SELECT HIREDATE FROM EMP WHERE DEPTNO <> 20) AND DEPTNO = 30 "
+                                  "ORDER BY ENAME")),
+            (QStringList{"ALLEN", "BLAKE", "JAMES", "MARTIN", "TURNER"}));
   Query q(&conn);
   q.setExpansion(false);
   q.setSQL(QStringLiteral("SELECT HIREDATE + 1, SYSDATE - HIREDATE FROM EMP WHERE ENAME = 'KING'"));
@@ -253,4 +260,37 @@ TEST_F(DatetimeExprs, IntervalBindsInDeeplyNestedSubqueries) {
   EXPECT_EQ(count(shallow, FieldType::ftOraInterval), QStringLiteral("3"));
   EXPECT_EQ(count(deep, FieldType::ftOraInterval), QStringLiteral("3"));
   EXPECT_EQ(count(deep, FieldType::ftString), QStringLiteral("ORA-01722"));
+}
+
+// The statements above with a table's DATE column run through the
+// front-end's own generator, not the older translation.
+TEST(DatetimeExprsGenerator, TakesDateColumnsInArithmeticTextBindsAndSubqueries) {
+  using namespace kx::db::sim::sql;
+  Catalog cat = kx::db::test::sampleCatalog();
+  const auto base = cat.findTable;
+  cat.findTable = [base](const QString& schema, const QString& name, TableRef& out) {
+    if (!base(schema, name, out)) return false;
+    if (name == QLatin1String("EMP")) out.columns.push_back({QStringLiteral("HIREDATE"), parseTypeText(QStringLiteral("DATE")), {}});
+    return true;
+  };
+  cat.intervalBinds.insert(QStringLiteral("V"), 1);
+  cat.dateBinds.insert(QStringLiteral("A"));
+  for (const char* sql : {
+           "SELECT ENAME FROM EMP WHERE HIREDATE + 30 > DATE '1987-01-01'",
+           "SELECT M.HIREDATE - K.HIREDATE, SYSDATE - M.HIREDATE FROM EMP M, EMP K WHERE M.ENAME = 'MILLER' AND K.ENAME = 'KING'",
+           "SELECT ENAME || ' ' || HIREDATE FROM EMP",
+           "SELECT COUNT(*) FROM EMP WHERE HIREDATE > :D AND :D < HIREDATE",
+           "SELECT COUNT(*) FROM EMP WHERE HIREDATE BETWEEN :A - 31 AND :B",
+           "SELECT ENAME FROM EMP WHERE HIREDATE IN (SELECT HIREDATE FROM EMP WHERE ENAME = 'FORD')",
+           "SELECT COUNT(*) FROM EMP E WHERE EXISTS (SELECT 1 FROM DEPT A WHERE EXISTS (SELECT 1 FROM DEPT B WHERE EXISTS "
+           "(SELECT 1 FROM DEPT C WHERE EXISTS (SELECT 1 FROM DEPT D WHERE D.DEPTNO = E.DEPTNO AND E.HIREDATE + :V > DATE '1987-01-01'))))",
+       }) {
+    SCOPED_TRACE(sql);
+    try {
+      const FrontResult r = runFrontEnd(QString::fromLatin1(sql), cat);
+      EXPECT_TRUE(r.generated) << r.why.toStdString();
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << "ORA-" << e.code << ": " << e.text.toStdString();
+    }
+  }
 }

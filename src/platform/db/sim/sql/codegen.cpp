@@ -1367,7 +1367,8 @@ class Gen : TreeFacts {
           const Type& b = e.sub->columns[m].type;
           const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
           const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
-          if (fa == 0 || fb == 0 || fa != fb || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          // DATEs are kept in one form, so equal dates are equal values to the store
+          if (fa == 0 || fb == 0 || fa != fb || (fa == 3 && !(a.kind == Type::Date && b.kind == Type::Date))) notMine(QStringLiteral("this IN subquery"));
           // CHAR against CHAR (or a text literal) compares blank-padded; against VARCHAR2 non-padded, as the store does
           if (padded(a) && padded(b)) {
             if (n != 1) notMine(QStringLiteral("this IN subquery"));
