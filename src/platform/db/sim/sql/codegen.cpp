@@ -931,7 +931,7 @@ class Gen : TreeFacts {
       case EK::DateLit:
         return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(lit(e.text));
       case EK::TimestampLit: {
-        // TIMESTAMP 'YYYY-MM-DD [HH24:MI:SS[.FF]]'; one with a zone goes to the older path
+        // TIMESTAMP 'YYYY-MM-DD [HH24:MI:SS[.FF]]'; one naming a zone is the text the store keeps for it
         static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}(?: \\d{1,2}:\\d{1,2}:\\d{1,2}(\\.\\d{1,9})?)?\\s*$"));
         const auto m = form.match(e.text);
         if (!m.hasMatch()) {
