@@ -210,6 +210,43 @@ TEST_F(DatetimeExprs, TimestampLiteralsNamingAZone) {
   EXPECT_EQ(answer([&] { return one(QStringLiteral("SELECT ID FROM TSZ WHERE T = TIMESTAMP '1999-04-15 16:00:00 -8:00'")); }), QStringLiteral("1"));
 }
 
+// A table's TIMESTAMP and TIMESTAMP WITH TIME ZONE columns in expressions
+// ("Datetime/Interval Arithmetic": a TIMESTAMP plus an interval is a
+// TIMESTAMP; Implicit Data Conversion: a TIMESTAMP written into text takes
+// NLS_TIMESTAMP_FORMAT; Datetime Data Types: TIMESTAMP WITH TIME ZONE values
+// compare by instant, a TIMESTAMP taken in the session's time zone).
+TEST_F(DatetimeExprs, TimestampColumnsOfBothKinds) {
+  run(QStringLiteral("ALTER SESSION SET TIME_ZONE = '+00:00'"));
+  run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3'"));
+  run(QStringLiteral("CREATE TABLE TSK (ID NUMBER, T TIMESTAMP(3), Z TIMESTAMP WITH TIME ZONE)"));
+  run(QStringLiteral("INSERT INTO TSK VALUES (1, TIMESTAMP '2020-01-31 10:00:00', TIMESTAMP '2020-01-31 10:00:00 +09:00')"));
+  run(QStringLiteral("INSERT INTO TSK VALUES (2, TIMESTAMP '2020-01-31 01:00:00.25', TIMESTAMP '2020-01-31 01:00:00 +00:00')"));
+  struct Case {
+    const char* sql;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"SELECT TO_CHAR(T + INTERVAL '1' HOUR, 'YYYY-MM-DD HH24:MI:SS.FF2') FROM TSK WHERE ID = 2", "2020-01-31 02:00:00.25"},
+      {"SELECT 'T=' || T FROM TSK WHERE ID = 1", "T=2020-01-31 10:00:00.000"},
+      {"SELECT 'T=' || (T + INTERVAL '1' SECOND) FROM TSK WHERE ID = 2", "T=2020-01-31 01:00:01.250"},
+      // 10:00 at +09:00 is 01:00 UTC: the same instant as the second row's
+      {"SELECT COUNT(*) FROM TSK A, TSK B WHERE A.ID = 1 AND B.ID = 2 AND A.Z = TIMESTAMP '2020-01-31 01:00:00'", "1"},
+      {"SELECT ID FROM TSK WHERE Z < TIMESTAMP '2020-01-31 05:00:00 +00:00' ORDER BY ID", "1"},
+      {"SELECT ID FROM TSK WHERE T > Z + INTERVAL '1' SECOND", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(answer([&] { return one(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.want));
+  }
+  Query q(&conn);
+  q.setExpansion(false);
+  q.setSQL(QStringLiteral("SELECT T + INTERVAL '1' DAY, T + 1, T - T FROM TSK WHERE ID = 1"));
+  q.open();
+  EXPECT_EQ(q.field(0).dataType(), FieldType::ftOraTimeStamp);
+  EXPECT_EQ(q.field(1).dataType(), FieldType::ftDateTime);
+  EXPECT_EQ(q.field(2).dataType(), FieldType::ftOraInterval);
+}
+
 // CAST: the result has the type named ("CAST"): CHAR as CHAR, NCHAR and
 // NVARCHAR2 as national character types ("NCHAR Data Type", "NVARCHAR2 Data Type").
 TEST_F(DatetimeExprs, CastToNationalCharacterTypesIsDescribedAsSuch) {

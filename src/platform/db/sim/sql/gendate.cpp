@@ -91,7 +91,8 @@ int DateGen::zoneOf(const Expr& e) {
     case EK::Name:
       if (e.pseudo == QLatin1String("SYSTIMESTAMP") || e.pseudo == QLatin1String("CURRENT_TIMESTAMP")) return 1;
       if (e.pseudo == QLatin1String("LOCALTIMESTAMP") || e.pseudo == QLatin1String("SYSDATE") || e.pseudo == QLatin1String("CURRENT_DATE")) return 0;
-      return -1;
+      // a column as its table declares it
+      return e.pseudo.isEmpty() && e.type.kind == Type::Timestamp ? e.type.zone : -1;
     case EK::Call:
       if (!e.parts.isEmpty()) return -1;
       if (e.text == QLatin1String("TO_TIMESTAMP")) return 0;
