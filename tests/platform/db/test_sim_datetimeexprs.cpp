@@ -233,6 +233,11 @@ TEST_F(DatetimeExprs, TimestampColumnsOfBothKinds) {
       {"SELECT COUNT(*) FROM TSK A, TSK B WHERE A.ID = 1 AND B.ID = 2 AND A.Z = TIMESTAMP '2020-01-31 01:00:00'", "1"},
       {"SELECT ID FROM TSK WHERE Z < TIMESTAMP '2020-01-31 05:00:00 +00:00' ORDER BY ID", "1"},
       {"SELECT ID FROM TSK WHERE T > Z + INTERVAL '1' SECOND", "1"},
+      // Data Type Comparison Rules / Implicit Data Conversion: text meets a TIMESTAMP as a TIMESTAMP of NLS_TIMESTAMP_FORMAT
+      {"SELECT ID FROM TSK WHERE T = '2020-01-31 01:00:00.250'", "2"},
+      {"SELECT ID FROM TSK WHERE '2020-01-31 01:00:00.1' < T AND T < '2020-01-31 01:00:00.3'", "2"},
+      // Error Messages, ORA-01858: the text has no number where the model's MM needs one
+      {"SELECT ID FROM TSK WHERE T > '31-JAN-20'", "ORA-01858"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -1285,8 +1285,8 @@ class Gen : TreeFacts {
       // a bind the client gave as a date is typed DATE; any other is converted as text is
       if (!(a.isChar() || b.isChar() || l.kind == EK::Bind || r.kind == EK::Bind)) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
       // text meets a date: converted by NLS_DATE_FORMAT
-      if (a.isDatetime()) return QStringLiteral("(%1 %2 kx_datecmp(%1, %3))").arg(L, op, R);
-      return QStringLiteral("(kx_datecmp(%3, %1) %2 %3)").arg(L, op, R);
+      if (a.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, DateGen::textAsDatetime(l, L, R));
+      return QStringLiteral("(%1 %2 %3)").arg(DateGen::textAsDatetime(r, R, L), op, R);
     }
     if (a.isNumeric() || b.isNumeric()) {
       // = and <> against a plain integer: the store's own comparison holds (and keeps its index)

@@ -68,6 +68,13 @@ QString DateGen::zonedCompare(const Expr& l, const QString& L, const QString& op
   return QStringLiteral("(kx_icmp(kx_tsdiff(%1, %2), kx_ival('+00 00:00:00')) %3 0)").arg(inSessionZone(l, L), inSessionZone(r, R), op);
 }
 
+QString DateGen::textAsDatetime(const Expr& d, const QString& v, const QString& text) {
+  // a TIMESTAMP without a zone: by NLS_TIMESTAMP_FORMAT, fraction and all
+  if (d.type.kind == Type::Timestamp && zoneOf(d) == 0) return QStringLiteral("TO_TIMESTAMP(%1, kx_session_nls('NLS_TIMESTAMP_FORMAT'))").arg(text);
+  // a DATE (or a value kept as one): by NLS_DATE_FORMAT
+  return QStringLiteral("kx_datecmp(%1, %2)").arg(v, text);
+}
+
 QString DateGen::describedType(const Expr& e) {
   if (e.kind == EK::Cast) {
     // character types as named, national ones by their own names

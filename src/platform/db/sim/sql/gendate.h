@@ -23,6 +23,10 @@ struct DateGen {
   // the one without a zone taken in the session's zone; empty when neither
   // is known to carry one.
   static QString zonedCompare(const Expr& l, const QString& L, const QString& op, const Expr& r, const QString& R);
+  // Text (or a bind of no date type, written as `text`) compared with the
+  // datetime `d` (written as `v`): converted to the datetime's type by the
+  // session's format (Implicit Data Conversion).
+  static QString textAsDatetime(const Expr& d, const QString& v, const QString& text);
   // The type a result column of this expression is described as, where the
   // front-end's type family does not tell it; empty otherwise.
   static QString describedType(const Expr& e);
