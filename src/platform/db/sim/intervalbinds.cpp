@@ -15,4 +15,14 @@ QHash<QString, int> intervalBindKinds(const std::vector<drv::BindValue>& binds) 
   return out;
 }
 
+QSet<QString> dateBindNames(const std::vector<drv::BindValue>& binds) {
+  QSet<QString> out;
+  for (const auto& b : binds) {
+    const QVariant& v = b.array.empty() ? b.value : b.array.front();
+    const bool date = v.typeId() == QMetaType::QDateTime || ((!v.isValid() || v.isNull()) && (b.type == FieldType::ftDateTime || b.type == FieldType::ftDate));
+    if (date) out.insert(b.name.startsWith(u'"') ? b.name.mid(1, b.name.size() - 2) : b.name.toUpper());
+  }
+  return out;
+}
+
 }  // namespace kx::db::sim

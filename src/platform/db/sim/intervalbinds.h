@@ -4,6 +4,7 @@
 // from character text that reads like one.
 #include "platform/db/driver.h"
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace kx::db::sim {
@@ -12,5 +13,7 @@ namespace kx::db::sim {
 // quoted) with its kind: 1 YEAR TO MONTH, 2 DAY TO SECOND, 0 when its text
 // is no interval the store reads.
 QHash<QString, int> intervalBindKinds(const std::vector<drv::BindValue>& binds);
+// The binds given as dates (a date value, or NULL bound as a date), named as above.
+QSet<QString> dateBindNames(const std::vector<drv::BindValue>& binds);
 
 }  // namespace kx::db::sim

@@ -876,6 +876,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     // checked once per text and kinds of its interval binds
     QString checkedKey = text;
     for (auto k = intervalKinds.constBegin(); k != intervalKinds.constEnd(); ++k) checkedKey += QStringLiteral("\n:%1=%2").arg(k.key()).arg(k.value());
+    const QSet<QString> dateBinds = dateBindNames(binds);
+    QStringList dateNames(dateBinds.begin(), dateBinds.end());
+    dateNames.sort();
+    for (const QString& b : dateNames) checkedKey += QStringLiteral("\n:%1=D").arg(b);
     const auto checked = reuse ? s_->frontChecked_.constFind(checkedKey) : s_->frontChecked_.constEnd();
     if (checked != s_->frontChecked_.constEnd()) {
       front = *checked;
@@ -883,6 +887,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       try {
         sql::Catalog cat = sql::storeCatalog(d, sconn, schema);
         cat.intervalBinds = intervalKinds;
+        cat.dateBinds = dateBinds;
         front = sql::runFrontEnd(text, cat);
       } catch (const sql::SqlError& e) {
         ora(e.code, e.text, e.pos, sql_);

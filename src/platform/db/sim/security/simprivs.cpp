@@ -283,7 +283,9 @@ void privFnGranteeOk(sqlite3_context* c, int, sqlite3_value** v) {
 void privFnSessionNls(sqlite3_context* c, int, sqlite3_value** v) {
   Server::Impl::FnData* f = privFnData(c);
   const QString n = privArgText(v[0]);
-  const QString val = n == QLatin1String("NLS_DATE_FORMAT") ? f->ctx.nlsDateFormat : n == QLatin1String("NLS_LENGTH_SEMANTICS") ? f->ctx.nlsLengthSemantics : QString();
+  const QString val = n == QLatin1String("NLS_DATE_FORMAT") ? f->ctx.nlsDateFormat : n == QLatin1String("NLS_LENGTH_SEMANTICS") ? f->ctx.nlsLengthSemantics
+                      : n == QLatin1String("NLS_TIMESTAMP_FORMAT") ? f->ctx.nlsTimestampFormat
+                      : n == QLatin1String("NLS_TIMESTAMP_TZ_FORMAT") ? f->ctx.nlsTimestampTzFormat : QString();
   if (val.isEmpty()) { sqlite3_result_null(c); return; }
   const QByteArray b = val.toUtf8();
   sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);

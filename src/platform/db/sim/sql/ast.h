@@ -33,6 +33,7 @@ struct Type {
   bool literal = false;       // a text literal (CHAR for comparison, no declared length)
   bool inChars = false;       // the length counts characters (NCHAR, NVARCHAR2, CHAR(n CHAR)), not bytes
   int precision = -1, scale = -1;
+  signed char zone = -1;      // a TIMESTAMP as declared: 1 WITH TIME ZONE, 0 without, -1 not known (or LOCAL)
 
   static Type of(Kind k) { Type t; t.kind = k; return t; }
   bool known() const { return kind != Unknown && kind != Null; }

@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/gentree.h"
+#include "platform/db/sim/sql/gendate.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -142,8 +143,17 @@ class Gen : TreeFacts {
     } else {
       body = query(qu, true);
     }
-    for (const ColumnInfo& c : qu.columns) {
+    // result columns one by one with the select list's expressions
+    const bool itemEach = qu.block && qu.block->items.size() == qu.columns.size() &&
+                          std::none_of(qu.block->items.begin(), qu.block->items.end(), [](const SelectItem& it) { return it.star; });
+    for (size_t i = 0; i < qu.columns.size(); ++i) {
+      const ColumnInfo& c = qu.columns[i];
       const Type& ty = c.type;
+      const QString told = itemEach && qu.block->items[i].expr ? DateGen::describedType(*qu.block->items[i].expr) : QString();
+      if (!told.isEmpty()) {
+        out.columnTypes << told;
+        continue;
+      }
       // a set operation's text columns take the type its rule gives, not the first query's
       if (qu.right && (ty.kind == Type::Varchar2 || ty.kind == Type::Char) && ty.length > 0 && !ty.literal) {
         out.columnTypes << QStringLiteral("%1(%2)").arg(ty.kind == Type::Char ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR2")).arg(ty.length);
@@ -821,6 +831,8 @@ class Gen : TreeFacts {
       case EK::Null:
         return QStringLiteral("NULL");
       case EK::Bind:
+        // a statement of its own gets the values, not the client's binds: an interval is marked here
+        if (e.type.kind == Type::Interval && delegating_) return QStringLiteral("kx_ival(%1)").arg(bind(e.text));
         return bind(e.text);
       case EK::Star:
         return QStringLiteral("*");
@@ -868,18 +880,17 @@ class Gen : TreeFacts {
           const QString b = tb.isChar() ? number(*e.args[1]) : value(*e.args[1]);
           return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), a, b);
         }
-        for (const auto& a : e.args)
-          if (a->type.isDatetime() || a->type.kind == Type::Interval) notMine(QStringLiteral("date arithmetic"));
         // operands in the order they are written: the order NEXTVAL and CURRVAL are met
         const QString a = number(*e.args[0]);
         const QString b = number(*e.args[1]);
+        for (const auto& x : e.args)
+          if (x->type.isDatetime() || x->type.kind == Type::Interval) return DateGen::arith(e, a, b);
         return QStringLiteral("%1(%2, %3)").arg(QLatin1String(f), a, b);
       }
       case EK::Concat:
-        for (const auto& a : e.args) if (a->type.isDatetime()) notMine(QStringLiteral("a date in ||"));
         {
-          const QString a = value(*e.args[0]);
-          const QString b = value(*e.args[1]);
+          const QString a = dateText(*e.args[0]);
+          const QString b = dateText(*e.args[1]);
           return QStringLiteral("kx_concat(%1, %2)").arg(a, b);
         }
       case EK::Call:
@@ -920,10 +931,14 @@ class Gen : TreeFacts {
       case EK::DateLit:
         return QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD')").arg(lit(e.text));
       case EK::TimestampLit: {
-        // TIMESTAMP 'YYYY-MM-DD [HH24:MI:SS[.FF]]'; one with a zone goes to the older path
+        // TIMESTAMP 'YYYY-MM-DD [HH24:MI:SS[.FF]]'; one naming a zone is the text the store keeps for it
         static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}(?: \\d{1,2}:\\d{1,2}:\\d{1,2}(\\.\\d{1,9})?)?\\s*$"));
         const auto m = form.match(e.text);
-        if (!m.hasMatch()) notMine(QStringLiteral("this TIMESTAMP literal"));
+        if (!m.hasMatch()) {
+          const QString zoned = DateGen::zonedLiteral(e);
+          if (zoned.isEmpty()) notMine(QStringLiteral("this TIMESTAMP literal"));
+          return zoned;
+        }
         const QString model = m.hasCaptured(1) ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF")
                               : e.text.contains(u':') ? QStringLiteral("YYYY-MM-DD HH24:MI:SS") : QStringLiteral("YYYY-MM-DD");
         return QStringLiteral("TO_TIMESTAMP(%1, %2)").arg(lit(e.text.trimmed()), lit(model));
@@ -956,6 +971,9 @@ class Gen : TreeFacts {
 
   // kx_casttext's flags for a target type: 1 blank-padded, 2 length in characters.
   static int castTextFlags(const Type& t) { return (t.kind == Type::Char ? 1 : 0) | (t.inChars ? 2 : 0); }
+
+  // An operand of ||: a datetime as the text of its implicit conversion.
+  QString dateText(const Expr& e) { return e.type.isDatetime() ? DateGen::asText(e, value(e)) : value(e); }
 
   // An operand of arithmetic: text becomes a number as Oracle converts it.
   QString number(const Expr& e) {
@@ -1260,13 +1278,15 @@ class Gen : TreeFacts {
     // intervals by their length, not their text
     if (a.kind == Type::Interval && b.kind == Type::Interval) return QStringLiteral("(kx_icmp(%1, %2) %3 0)").arg(L, R, op);
     if (a.isDatetime() || b.isDatetime()) {
-      if (a.isDatetime() && b.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
-      // a bind may hold a date or a text: the older path reads the bind's kind
-      if (l.kind == EK::Bind || r.kind == EK::Bind) notMine(QStringLiteral("a bind compared with a date"));
-      if (!(a.isChar() || b.isChar())) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
+      if (a.isDatetime() && b.isDatetime()) {
+        const QString zoned = DateGen::zonedCompare(l, L, op, r, R);
+        return zoned.isEmpty() ? QStringLiteral("(%1 %2 %3)").arg(L, op, R) : zoned;
+      }
+      // a bind the client gave as a date is typed DATE; any other is converted as text is
+      if (!(a.isChar() || b.isChar() || l.kind == EK::Bind || r.kind == EK::Bind)) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
       // text meets a date: converted by NLS_DATE_FORMAT
-      if (a.isDatetime()) return QStringLiteral("(%1 %2 kx_datecmp(%1, %3))").arg(L, op, R);
-      return QStringLiteral("(kx_datecmp(%3, %1) %2 %3)").arg(L, op, R);
+      if (a.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, DateGen::textAsDatetime(l, L, R));
+      return QStringLiteral("(%1 %2 %3)").arg(DateGen::textAsDatetime(r, R, L), op, R);
     }
     if (a.isNumeric() || b.isNumeric()) {
       // = and <> against a plain integer: the store's own comparison holds (and keeps its index)
@@ -1347,7 +1367,8 @@ class Gen : TreeFacts {
           const Type& b = e.sub->columns[m].type;
           const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
           const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
-          if (fa == 0 || fb == 0 || fa != fb || fa == 3) notMine(QStringLiteral("this IN subquery"));
+          // DATEs are kept in one form, so equal dates are equal values to the store
+          if (fa == 0 || fb == 0 || fa != fb || (fa == 3 && !(a.kind == Type::Date && b.kind == Type::Date))) notMine(QStringLiteral("this IN subquery"));
           // CHAR against CHAR (or a text literal) compares blank-padded; against VARCHAR2 non-padded, as the store does
           if (padded(a) && padded(b)) {
             if (n != 1) notMine(QStringLiteral("this IN subquery"));

@@ -785,6 +785,7 @@ class Resolver {
           e.type = Type::of(Type::Interval);
           e.type.length = ib.value();
         }
+        if (cat_.dateBinds.contains(e.text.toUpper())) e.type = Type::of(Type::Date);
         return;
       }
       case EK::Name:

@@ -5,6 +5,7 @@
 // operations, conversions that can never succeed, documented limits).
 #include "platform/db/sim/sql/ast.h"
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 namespace kx::db::sim::sql {
@@ -23,6 +24,8 @@ struct Catalog {
   // Binds the client gives as intervals (name in upper case): 1 YEAR TO
   // MONTH, 2 DAY TO SECOND; any other bind's type is not known here.
   QHash<QString, int> intervalBinds;
+  // Binds the client gives as dates (name in upper case): DATE values.
+  QSet<QString> dateBinds;
 };
 
 // Raises SqlError or NotHandled (parser.h).

@@ -54,6 +54,7 @@ Type parseTypeText(const QString& textIn) {
     t.kind = Type::Date;
   } else if (base.startsWith(QLatin1String("TIMESTAMP"))) {
     t.kind = Type::Timestamp;
+    t.zone = text.contains(QLatin1String("LOCAL")) ? -1 : text.contains(QLatin1String("TIME ZONE")) ? 1 : 0;
   } else if (base.startsWith(QLatin1String("INTERVAL"))) {
     t.kind = Type::Interval;
   } else if (base == QLatin1String("RAW") || base == QLatin1String("LONG RAW")) {
