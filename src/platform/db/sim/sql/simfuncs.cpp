@@ -3,6 +3,7 @@
 #include "platform/db/sim/sql/simfuncs.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
+#include "platform/db/sim/sql/simresult.h"
 #include "platform/db/sim/sql/simtimezone.h"
 #include "platform/db/dbtypes.h"
 #include <QDateTime>
@@ -34,7 +35,8 @@ bool isNum(sqlite3_value* v) {
 void resultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }   // '' is NULL
   const QByteArray b = s.toUtf8();
-  sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+  // terminated unless a NUL is part of the text (see simresult.h)
+  sqlite3_result_text(c, b.constData(), b.contains('\0') ? int(b.size()) : -1, SQLITE_TRANSIENT);
 }
 
 // The bytes of a text value as they are, without the terminating NUL that
@@ -63,8 +65,27 @@ int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
   return p[k] < q[k] ? -1 : 1;
 }
 
+// The fast paths of DECODE, GREATEST, LEAST and || below; off, every call
+// takes the general path (tests compare the two).
+bool quickArgumentsOn = true;
+
+// Two texts, bytes first: the same order as comparing them as UTF-16.
+int textOrder(sqlite3_value* a, sqlite3_value* b) {
+  const int r = asciiTextOrder(a, b);
+  return r != 2 ? r : QString::compare(text(a), text(b));
+}
+
 // Compares as Oracle would for the pair: numbers numerically, else text.
 int cmp(sqlite3_value* a, sqlite3_value* b) {
+  if (quickArgumentsOn) {
+    // the common pairs first: two texts (never numbers), two whole numbers
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) return textOrder(a, b);
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+      const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+  }
   if (isNum(a) || isNum(b)) {
     SimDecimal x, y;
     if (simDecimalOf(a, x) && simDecimalOf(b, y)) return simDecimalCompare(x, y);
@@ -80,13 +101,43 @@ void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, simStoredText(QDateTime::currentDateTime()));
 }
 
+void resultArg(sqlite3_context* c, sqlite3_value* v) {
+  if (quickArgumentsOn) simResultArg(c, v);
+  else sqlite3_result_value(c, v);
+}
+
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (quickArgumentsOn && n == 2) {
+    const int t0 = sqlite3_value_type(v[0]), t1 = sqlite3_value_type(v[1]);
+    if (t0 == SQLITE_TEXT && t1 == SQLITE_TEXT) {
+      // two texts: joined on the stack and copied once into the result
+      int n0 = 0, n1 = 0;
+      const unsigned char* p0 = textBytes(v[0], n0);
+      const unsigned char* p1 = textBytes(v[1], n1);
+      char buf[512];
+      if (n0 > 0 && n1 > 0 && n0 + n1 < int(sizeof buf)) {
+        std::memcpy(buf, p0, size_t(n0));
+        std::memcpy(buf + n0, p1, size_t(n1));
+        buf[n0 + n1] = '\0';
+        // terminated unless a NUL is part of the text (see simresult.h)
+        sqlite3_result_text(c, buf, std::memchr(buf, 0, size_t(n0 + n1)) ? n0 + n1 : -1, SQLITE_TRANSIENT);
+        return;
+      }
+    } else if ((t0 == SQLITE_TEXT && t1 == SQLITE_NULL) || (t0 == SQLITE_NULL && t1 == SQLITE_TEXT)) {
+      // a name and an absent suffix: the name
+      sqlite3_value* only = t0 == SQLITE_TEXT ? v[0] : v[1];
+      if (sqlite3_value_bytes(only) > 0) {
+        resultArg(c, only);
+        return;
+      }
+    }
+  }
   // one text and the rest NULL (a name and an absent suffix): that text
   int only = -1, given = 0;
   for (int i = 0; i < n; ++i)
     if (!isNull(v[i])) only = i, ++given;
   if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
-    sqlite3_result_value(c, v[only]);
+    resultArg(c, v[only]);
     return;
   }
   QByteArray out;
@@ -99,17 +150,36 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
 }
 
-void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[1] : v[0]); }
-void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[2] : v[1]); }
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, isNull(v[0]) ? v[1] : v[0]); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, isNull(v[0]) ? v[2] : v[1]); }
+
+// DECODE compares character values without blank-padding: equal bytes are
+// equal texts; other pairs go through cmp.
+bool decodeMatch(sqlite3_value* e, sqlite3_value* s) {
+  const int te = sqlite3_value_type(e), ts = sqlite3_value_type(s);
+  if (te == SQLITE_NULL || ts == SQLITE_NULL) return te == ts;   // DECODE takes two NULLs as equal
+  if (quickArgumentsOn && te == SQLITE_TEXT && ts == SQLITE_TEXT) {
+    int ne = 0, ns = 0;
+    const unsigned char* pe = textBytes(e, ne);
+    const unsigned char* ps = textBytes(s, ns);
+    const int m = std::min(ne, ns);
+    int k = 0;
+    while (k < m && pe[k] == ps[k]) ++k;
+    if (k == m && ne == ns) return true;   // the same bytes
+    // different where ASCII decides it (as asciiTextOrder): not equal
+    if ((k == 0 || pe[k - 1] < 0x80) && (k == m || (pe[k] < 0x80 && ps[k] < 0x80))) return false;
+    return textOrder(e, s) == 0;
+  }
+  return cmp(e, s) == 0;
+}
 
 void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
   if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
   int i = 1;
   for (; i + 1 < n; i += 2) {
-    const bool match = (isNull(v[0]) && isNull(v[i])) || (!isNull(v[0]) && !isNull(v[i]) && cmp(v[0], v[i]) == 0);
-    if (match) { sqlite3_result_value(c, v[i + 1]); return; }
+    if (decodeMatch(v[0], v[i])) { resultArg(c, v[i + 1]); return; }
   }
-  if (i < n) sqlite3_result_value(c, v[i]);
+  if (i < n) resultArg(c, v[i]);
   else sqlite3_result_null(c);
 }
 
@@ -120,7 +190,7 @@ void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
     const int r = cmp(v[i], v[best]);
     if (greatest ? r > 0 : r < 0) best = i;
   }
-  sqlite3_result_value(c, v[best]);
+  resultArg(c, v[best]);
 }
 void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
 void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
@@ -392,19 +462,29 @@ bool looksStoredDate(const QString& s) {
   return true;
 }
 
+// Whether the day exists in the Gregorian calendar (year 1 to 9999): what
+// QDate::isValid says for those years, without the call.
+bool validDay(int y, int m, int d) {
+  static constexpr unsigned char kDays[] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m]) return false;
+  return m != 2 || d < 29 || (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0));
+}
+
 // A stored date "YYYY-MM-DD HH:MI:SS" (a valid one) into its fields.
+// Two digits at p as their number, or -1.
+inline int digitPair(const unsigned char* p) {
+  const unsigned a = unsigned(p[0]) - '0', b = unsigned(p[1]) - '0';
+  return a <= 9 && b <= 9 ? int(a * 10 + b) : -1;
+}
+
 bool storedDateFields(const unsigned char* p, int n, int f[6]) {
   if (n != 19 || !p) return false;
-  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
-  for (int k = 0; k < 19; ++k)
-    if (kShape[k] == 'd' ? (p[k] < '0' || p[k] > '9') : p[k] != static_cast<unsigned char>(kShape[k])) return false;
-  auto at = [p](int i, int len) {
-    int x = 0;
-    for (int k = 0; k < len; ++k) x = x * 10 + (p[i + k] - '0');
-    return x;
-  };
-  f[0] = at(0, 4), f[1] = at(5, 2), f[2] = at(8, 2), f[3] = at(11, 2), f[4] = at(14, 2), f[5] = at(17, 2);
-  return f[0] >= 1 && QDate::isValid(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59 && f[5] <= 59;
+  if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
+  const int hi = digitPair(p), lo = digitPair(p + 2);
+  f[1] = digitPair(p + 5), f[2] = digitPair(p + 8), f[3] = digitPair(p + 11), f[4] = digitPair(p + 14), f[5] = digitPair(p + 17);
+  if ((hi | lo | f[1] | f[2] | f[3] | f[4] | f[5]) < 0) return false;
+  f[0] = hi * 100 + lo;
+  return f[0] >= 1 && validDay(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59 && f[5] <= 59;
 }
 
 // The numeric elements of a date model: YYYY MM DD HH24 MI SS (0..5) and
@@ -443,6 +523,9 @@ bool dateSeparator(unsigned char ch) {
 // statement: SQLite keeps it with the call while the model is a constant.
 struct QuickDateModel {
   bool quick = false;
+  // YYYY?MM?DD?HH24?MI?SS with one separator between each: the stored
+  // date's own shape, read and written by position
+  bool storedShape = false;
   int steps = 0;
   signed char elem[64];   // 0..5: YYYY MM DD HH24 MI SS; -1: the separator in sep
   char sep[64];
@@ -468,7 +551,12 @@ void compileQuickModel(const unsigned char* f, int n, QuickDateModel& m) {
     i += len;
   }
   m.quick = m.steps > 0;
+  static constexpr signed char kStored[] = {0, -1, 1, -1, 2, -1, 3, -1, 4, -1, 5};
+  m.storedShape = m.steps == int(sizeof kStored) && std::equal(kStored, kStored + sizeof kStored, m.elem);
 }
+
+// Positions of the separators in a text of the stored date's shape.
+constexpr int kStoredSeps[] = {4, 7, 10, 13, 16};
 
 // The model of argument `arg` when it has numeric elements only; nullptr
 // leaves the call to the full format-model reader.
@@ -506,8 +594,17 @@ bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateMod
   int fields[6], nd = 0;
   const unsigned char* pd = textBytes(date, nd);
   if (!storedDateFields(pd, nd, fields)) return false;
+  if (m.storedShape) {
+    // the stored text with the model's separators: the same digits putDigits writes
+    char shaped[20];
+    std::memcpy(shaped, pd, 19);
+    for (int k = 0; k < 5; ++k) shaped[kStoredSeps[k]] = m.sep[2 * k + 1];
+    shaped[19] = '\0';
+    sqlite3_result_text(c, shaped, -1, SQLITE_TRANSIENT);   // terminated: see simresult.h
+    return true;
+  }
   static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
-  char out[4 * sizeof m.elem];
+  char out[4 * sizeof m.elem + 1];
   int k = 0;
   for (int s = 0; s < m.steps; ++s) {
     const int e = m.elem[s];
@@ -518,7 +615,26 @@ bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateMod
     putDigits(out + k, kWidth[e], fields[e]);
     k += kWidth[e];
   }
-  sqlite3_result_text(c, out, k, SQLITE_TRANSIENT);
+  out[k] = '\0';
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
+  return true;
+}
+
+// TO_DATE of 19 bytes by the stored date's shape: all digits in the digits'
+// places and ASCII between them are read by the element reader below as
+// exactly those fields; anything else is left to it.
+bool toDateStoredShape(sqlite3_context* c, const unsigned char* s) {
+  if ((s[4] | s[7] | s[10] | s[13] | s[16]) >= 0x80) return false;
+  const int hi = digitPair(s), lo = digitPair(s + 2), mo = digitPair(s + 5), d = digitPair(s + 8), h = digitPair(s + 11),
+            mi = digitPair(s + 14), se = digitPair(s + 17);
+  if ((hi | lo | mo | d | h | mi | se) < 0) return false;
+  const int y = hi * 100 + lo;
+  if (y < 1 || !validDay(y, mo, d) || h > 23 || mi > 59 || se > 59) return false;
+  char out[20];
+  std::memcpy(out, s, 19);
+  out[4] = '-', out[7] = '-', out[10] = ' ', out[13] = ':', out[16] = ':';
+  out[19] = '\0';
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
   return true;
 }
 
@@ -528,6 +644,7 @@ bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateMo
   if (sqlite3_value_type(textValue) != SQLITE_TEXT) return false;
   int ns = 0;
   const unsigned char* s = textBytes(textValue, ns);
+  if (m.storedShape && ns == 19 && toDateStoredShape(c, s)) return true;
   static constexpr int kDigits[] = {4, 2, 2, 2, 2, 2};
   static constexpr int kMax[] = {9999, 12, 31, 23, 59, 59};
   int fields[6] = {1, 1, 1, 0, 0, 0};
@@ -549,10 +666,10 @@ bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateMo
   for (; j < ns; ++j)
     if (!(s[j] == ' ' || (s[j] >= '\t' && s[j] <= '\r'))) return false;
   if (fields[0] < 1 || !QDate::isValid(fields[0], fields[1], fields[2])) return false;
-  char out[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  char out[20] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0', '\0'};
   static constexpr int kAt[] = {0, 5, 8, 11, 14, 17};
   for (int e = 0; e < 6; ++e) putDigits(out + kAt[e], kDigits[e], fields[e]);
-  sqlite3_result_text(c, out, 19, SQLITE_TRANSIENT);
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
   return true;
 }
 
@@ -867,6 +984,7 @@ void fnCurrval(sqlite3_context* c, int, sqlite3_value** v) {
 }  // namespace
 
 void simSetQuickDateModels(bool on) { quickDateModelsOn = on; }
+void simSetQuickArguments(bool on) { quickArgumentsOn = on; }
 
 void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   struct F { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };
