@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace kx::db::sim {
@@ -101,9 +102,56 @@ void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, simStoredText(QDateTime::currentDateTime()));
 }
 
-void resultArg(sqlite3_context* c, sqlite3_value* v) {
-  if (quickArgumentsOn) simResultArg(c, v);
-  else sqlite3_result_value(c, v);
+// Whether argument k of the call is a constant of its statement (a literal):
+// its register holds SQLite's own copy, which sqlite3_result_value hands on
+// without copying it. SQLite keeps auxiliary data only for constant
+// arguments, so one mark set on a call and found on the next tells. What
+// was learnt is remembered by the call's context, which stays the same for
+// one call in a statement while the statement lives; a context reused by a
+// later statement at worst takes the slower of two right ways.
+struct ConstArgs {
+  sqlite3_context* ctx = nullptr;
+  uint32_t known = 0, constant = 0, marked = 0;
+};
+thread_local ConstArgs constArgs[128];
+char constMark;
+
+ConstArgs& constArgsOf(sqlite3_context* c) {
+  // two places a context may take: calls of one statement rarely push each other out (each
+  // push-out costs a mark set again, one allocation)
+  const size_t h = size_t((uint64_t(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull) >> 57);
+  ConstArgs& a = constArgs[h];
+  if (a.ctx == c || a.ctx == nullptr) return a;
+  ConstArgs& b = constArgs[h ^ 1];
+  if (b.ctx == c || b.ctx == nullptr) return b;
+  return a;
+}
+
+bool constantArg(sqlite3_context* c, int k) {
+  if (k >= 32) return false;
+  ConstArgs& a = constArgsOf(c);
+  if (a.ctx != c) a = ConstArgs{c};
+  const uint32_t bit = 1u << k;
+  if (a.known & bit) return a.constant & bit;
+  if (a.marked & bit) {
+    a.known |= bit;
+    if (sqlite3_get_auxdata(c, k) == &constMark) a.constant |= bit;
+    return a.constant & bit;
+  }
+  a.marked |= bit;
+  sqlite3_set_auxdata(c, k, &constMark, nullptr);
+  return false;
+}
+
+// Argument k handed back as the result.
+void resultArg(sqlite3_context* c, sqlite3_value** v, int k) {
+  if (!quickArgumentsOn) {
+    sqlite3_result_value(c, v[k]);
+    return;
+  }
+  const int t = sqlite3_value_type(v[k]);
+  if ((t != SQLITE_TEXT && t != SQLITE_BLOB) || constantArg(c, k)) sqlite3_result_value(c, v[k]);
+  else simResultArg(c, v[k]);
 }
 
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -125,9 +173,9 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
       }
     } else if ((t0 == SQLITE_TEXT && t1 == SQLITE_NULL) || (t0 == SQLITE_NULL && t1 == SQLITE_TEXT)) {
       // a name and an absent suffix: the name
-      sqlite3_value* only = t0 == SQLITE_TEXT ? v[0] : v[1];
-      if (sqlite3_value_bytes(only) > 0) {
-        resultArg(c, only);
+      const int only = t0 == SQLITE_TEXT ? 0 : 1;
+      if (sqlite3_value_bytes(v[only]) > 0) {
+        resultArg(c, v, only);
         return;
       }
     }
@@ -137,7 +185,7 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   for (int i = 0; i < n; ++i)
     if (!isNull(v[i])) only = i, ++given;
   if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
-    resultArg(c, v[only]);
+    resultArg(c, v, only);
     return;
   }
   QByteArray out;
@@ -150,8 +198,8 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
 }
 
-void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, isNull(v[0]) ? v[1] : v[0]); }
-void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, isNull(v[0]) ? v[2] : v[1]); }
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, v, isNull(v[0]) ? 1 : 0); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, v, isNull(v[0]) ? 2 : 1); }
 
 // DECODE compares character values without blank-padding: equal bytes are
 // equal texts; other pairs go through cmp.
@@ -177,9 +225,9 @@ void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
   if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
   int i = 1;
   for (; i + 1 < n; i += 2) {
-    if (decodeMatch(v[0], v[i])) { resultArg(c, v[i + 1]); return; }
+    if (decodeMatch(v[0], v[i])) { resultArg(c, v, i + 1); return; }
   }
-  if (i < n) resultArg(c, v[i]);
+  if (i < n) resultArg(c, v, i);
   else sqlite3_result_null(c);
 }
 
@@ -190,7 +238,7 @@ void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
     const int r = cmp(v[i], v[best]);
     if (greatest ? r > 0 : r < 0) best = i;
   }
-  resultArg(c, v[best]);
+  resultArg(c, v, best);
 }
 void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
 void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
