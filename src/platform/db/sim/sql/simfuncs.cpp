@@ -52,11 +52,7 @@ const unsigned char* textBytes(sqlite3_value* v, int& n) {
 // Two texts compared on their bytes where that gives what comparing them as
 // UTF-16 gives: the first difference (or the end of the shorter) falls after
 // an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
-int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
-  if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
-  int na = 0, nb = 0;
-  const unsigned char* p = textBytes(a, na);
-  const unsigned char* q = textBytes(b, nb);
+int asciiBytesOrder(const unsigned char* p, int na, const unsigned char* q, int nb) {
   const int m = std::min(na, nb);
   int k = 0;
   while (k < m && p[k] == q[k]) ++k;
@@ -64,6 +60,13 @@ int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
   if (k == m) return na == nb ? 0 : na < nb ? -1 : 1;
   if (p[k] >= 0x80 || q[k] >= 0x80) return 2;
   return p[k] < q[k] ? -1 : 1;
+}
+int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
+  if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
+  int na = 0, nb = 0;
+  const unsigned char* p = textBytes(a, na);
+  const unsigned char* q = textBytes(b, nb);
+  return asciiBytesOrder(p, na, q, nb);
 }
 
 // The fast paths of DECODE, GREATEST, LEAST and || below; off, every call
@@ -81,7 +84,13 @@ int cmp(sqlite3_value* a, sqlite3_value* b) {
   if (quickArgumentsOn) {
     // the common pairs first: two texts (never numbers), two whole numbers
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) return textOrder(a, b);
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+      int na = 0, nb = 0;
+      const unsigned char* p = textBytes(a, na);
+      const unsigned char* q = textBytes(b, nb);
+      const int r = asciiBytesOrder(p, na, q, nb);
+      return r != 2 ? r : QString::compare(text(a), text(b));
+    }
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
       const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
       return x < y ? -1 : x > y ? 1 : 0;
@@ -722,8 +731,9 @@ bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateMo
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
-  if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n == 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+  const int t0 = sqlite3_value_type(v[0]);
+  if (t0 == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  if (n == 2 && t0 == SQLITE_TEXT) {
     QuickDateModel local;
     const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
     if (m && toCharDateQuick(c, v[0], *m)) return;
@@ -768,8 +778,9 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
 }
 
 void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
-  if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n >= 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+  const int t0 = sqlite3_value_type(v[0]);
+  if (t0 == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  if (n >= 2 && t0 == SQLITE_TEXT) {
     QuickDateModel local;
     const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
     if (m && toDateQuick(c, v[0], *m)) return;
