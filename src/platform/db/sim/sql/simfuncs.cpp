@@ -527,12 +527,13 @@ bool validDay(int y, int m, int d) {
   return m != 2 || d < 29 || (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0));
 }
 
-// A stored date "YYYY-MM-DD HH:MI:SS" (a valid one) into its fields.
 // Two digits at p as their number, or -1.
 inline int digitPair(const unsigned char* p) {
   const unsigned a = unsigned(p[0]) - '0', b = unsigned(p[1]) - '0';
   return a <= 9 && b <= 9 ? int(a * 10 + b) : -1;
 }
+
+// A stored date "YYYY-MM-DD HH:MI:SS" (a valid one) into its fields.
 
 bool storedDateFields(const unsigned char* p, int n, int f[6]) {
   if (n != 19 || !p) return false;
