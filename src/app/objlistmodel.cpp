@@ -95,6 +95,19 @@ void TObjectListModel::AddRowUtf8(int image, std::string_view joined, int cells)
 }
 
 bool TObjectListModel::AppendDateUtf8(qint64 naiveMs, std::string& out) {
+  // Objects made by one script share their times, and a row's two dates are
+  // often one: the last date's text is kept and appended again.
+  struct Last {
+    bool set = false;
+    unsigned char len = 0;
+    qint64 ms = 0;
+    char text[19];
+  };
+  thread_local Last last;
+  if (last.set && last.ms == naiveMs) {
+    out.append(last.text, last.len);
+    return true;
+  }
   constexpr qint64 kDay = 86400000;
   qint64 days = naiveMs / kDay, rest = naiveMs % kDay;
   if (rest < 0) {
@@ -131,6 +144,8 @@ bool TObjectListModel::AppendDateUtf8(qint64 naiveMs, std::string& out) {
   pair(8, d);
   if (rest == 0) {   // midnight: the date alone
     out.append(buf, 10);
+    last.set = true, last.ms = naiveMs, last.len = 10;
+    std::memcpy(last.text, buf, 10);
     return true;
   }
   buf[10] = ' ';
@@ -140,6 +155,8 @@ bool TObjectListModel::AppendDateUtf8(qint64 naiveMs, std::string& out) {
   buf[16] = ':';
   pair(17, secs % 60);
   out.append(buf, 19);
+  last.set = true, last.ms = naiveMs, last.len = 19;
+  std::memcpy(last.text, buf, 19);
   return true;
 }
 

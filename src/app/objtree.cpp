@@ -351,6 +351,18 @@ void TfrmObject::ShowObject(bool IsGrep) {
   fillList(type, ownerCondition, other, filter);
 }
 
+namespace {
+// A cell's bytes are ASCII and hold no cell separator: one pass, no calls,
+// for the short names and flags most cells are.
+bool plainCell(const char* p, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    if (b >= 0x80 || b == static_cast<unsigned char>(TObjectListModel::kCellSeparator)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bool other,
                           const QString& nameFilter) {
   objlist::QueryInput in;
@@ -426,7 +438,12 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
     bool direct;
     if (cell && cell->kind == db::RowStore::kDateTime) {
-      direct = TObjectListModel::AppendDateUtf8(cell->toInt(), joined);
+      // digits and the date's own marks: never a separator
+      if (TObjectListModel::AppendDateUtf8(cell->toInt(), joined)) return;
+      direct = false;
+    } else if (cell && cell->kind == db::RowStore::kText && plainCell(cell->data, cell->len)) {
+      joined.append(cell->data, cell->len);  // ASCII without a separator (most names): as it is
+      return;
     } else if (cell && cell->kind == db::RowStore::kText && db::WellFormedUtf8(cell->data, cell->len)) {
       joined.append(cell->data, cell->len);  // the fetched text as it is, without looking the cell up again
       direct = true;

@@ -1,5 +1,6 @@
 // The object list window on the stand-in server: its probes, its tree in
 // both orders, the lists of each object type and the connection services.
+#include <QDate>
 #include <QBuffer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -245,6 +246,26 @@ TEST_F(ObjList, LowerCaseLoginListsItsOwnObjects) {
   EXPECT_EQ(me->data(0, Qt::UserRole).toInt(), 3);
   f->lstTree()->setCurrentItem(child(me, QStringLiteral("SEQUENCE")));
   EXPECT_EQ(names(f), QStringList{QStringLiteral("EMP_SEQ")});
+}
+
+// Each fetched name fills its own cell: a cell separator inside a name
+// shows as a blank and does not split the row, a name beyond ASCII comes
+// whole, and the cells after it stay in their columns.
+TEST_F(ObjList, NamesWithControlAndWideCharactersFillTheirOwnCells) {
+  server->addSequence(QStringLiteral("SCOTT"), QStringLiteral("A") + QChar(0x1F) + QStringLiteral("B"));
+  server->addSequence(QStringLiteral("SCOTT"), QStringLiteral("順序１"));
+  TfrmObject* f = scott();
+  ASSERT_NE(f, nullptr);
+  QTreeWidgetItem* me = child(f->lstTree()->topLevelItem(0), QStringLiteral("SCOTT"));
+  f->lstTree()->setCurrentItem(child(me, QStringLiteral("SEQUENCE")));
+  EXPECT_EQ(names(f), (QStringList{QStringLiteral("A B"), QStringLiteral("EMP_SEQ"), QStringLiteral("順序１")}));
+  for (int i = 0; i < f->lstObject()->RowCount(); ++i) {
+    SCOPED_TRACE(f->lstObject()->RowText(i, 0).toStdString());
+    EXPECT_EQ(f->lstObject()->RowText(i, 1), QStringLiteral("SCOTT"));
+    EXPECT_EQ(f->lstObject()->RowText(i, 2), QStringLiteral("SEQUENCE"));
+    // the dates as the list writes them
+    EXPECT_TRUE(QDate::fromString(f->lstObject()->RowText(i, 4).left(10), QStringLiteral("yyyy/MM/dd")).isValid());
+  }
 }
 
 TEST_F(ObjList, RootWithLevelZeroOffEmptiesTheList) {

@@ -101,6 +101,35 @@ TEST(ObjListModel, DatesAppendAsTheListShowsThem) {
   }
 }
 
+// Dates in a row each come out as their own, whether the one before was the
+// same instant, the same day at another time, or one the list cannot show.
+TEST(ObjListModel, RepeatedAndAlternatingDatesAppendTheirOwnText) {
+  struct Case {
+    qint64 ms;
+    const char* text;   // nullptr: not appended
+  };
+  const Case cases[] = {
+      {345859200000LL, "1980/12/17"},
+      {345859200000LL, "1980/12/17"},
+      {345859200001LL, "1980/12/17 00:00:00"},   // one millisecond on: the time shows
+      {345859200001LL, "1980/12/17 00:00:00"},
+      {345902400000LL, "1980/12/17 12:00:00"},
+      {345859200000LL, "1980/12/17"},
+      {253402300800000LL, nullptr},               // year 10000
+      {253402300800000LL, nullptr},
+      {345902400000LL, "1980/12/17 12:00:00"},
+      {-1, "1969/12/31 23:59:59"},
+      {0, "1970/01/01"},
+      {0, "1970/01/01"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    const bool done = TObjectListModel::AppendDateUtf8(c.ms, out);
+    EXPECT_EQ(done, c.text != nullptr) << c.ms;
+    EXPECT_EQ(out, std::string("x") + (c.text ? c.text : "")) << c.ms;
+  }
+}
+
 // Every day of the calendar the list can show comes out as QDate names it:
 // a day every 97 from year 1 to 9999 and each day around the turns of the
 // centuries.

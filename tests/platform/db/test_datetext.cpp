@@ -102,6 +102,21 @@ TEST_F(DateText, FixedDigitModelsAnswerAsTheFullReader) {
       {nullptr, "YYYY-MM-DD:HH24:MI:SS", "<null>"},
       {"2024-01-15", "YYYY-MON-DD", ""},
       {"2024-01-15 10", "YYYY-MM-DD HH", ""},
+      // The stored date's own shape (four digits, then pairs, one separator between each) is read
+      // and written by position: the day of the month checked by the calendar (SQL Language
+      // Reference, Datetime Format Models: ORA-01839 for a day the month does not have).
+      {"2024-02-29:23:59:59", "YYYY-MM-DD:HH24:MI:SS", "2024/02/29 23:59:59"},
+      {"2023-02-29:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01839"},
+      {"2100-02-29:00:00:00", "YYYY-MM-DD:HH24:MI:SS", "ORA-01839"},
+      {"2024-04-30 00:00:01", "YYYY-MM-DD HH24:MI:SS", "2024/04/30 00:00:01"},
+      {"2024-06-31 00:00:00", "YYYY-MM-DD HH24:MI:SS", "ORA-01839"},
+      {"1999.12.31/23-59-59", "YYYY.MM.DD/HH24-MI-SS", "1999/12/31 23:59:59"},
+      {"2024-01-15:10:20:3a", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01-15:10:2030", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01-15:10:20:301", "YYYY-MM-DD:HH24:MI:SS", ""},
+      {"2024-01-15:10:20:30", "YYYY-MM-DD:HH24:MI", ""},
+      {"2024-01-15:10:20:30", "DD-MM-YYYY:HH24:MI:SS", ""},
+      {"0000-01-15:10:20:30", "YYYY-MM-DD:HH24:MI:SS", ""},
   };
   auto lit = [](const char* t) {
     return t ? u'\'' + QString::fromUtf8(t).replace(u'\'', QStringLiteral("''")) + u'\'' : QStringLiteral("NULL");

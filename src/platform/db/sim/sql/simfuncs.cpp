@@ -3,6 +3,7 @@
 #include "platform/db/sim/sql/simfuncs.h"
 #include "platform/db/sim/simimpl.h"
 #include "platform/db/sim/sql/simnumber.h"
+#include "platform/db/sim/sql/simresult.h"
 #include "platform/db/sim/sql/simtimezone.h"
 #include "platform/db/dbtypes.h"
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace kx::db::sim {
@@ -34,7 +36,8 @@ bool isNum(sqlite3_value* v) {
 void resultText(sqlite3_context* c, const QString& s) {
   if (s.isEmpty()) { sqlite3_result_null(c); return; }   // '' is NULL
   const QByteArray b = s.toUtf8();
-  sqlite3_result_text(c, b.constData(), b.size(), SQLITE_TRANSIENT);
+  // terminated unless a NUL is part of the text (see simresult.h)
+  sqlite3_result_text(c, b.constData(), b.contains('\0') ? int(b.size()) : -1, SQLITE_TRANSIENT);
 }
 
 // The bytes of a text value as they are, without the terminating NUL that
@@ -49,11 +52,7 @@ const unsigned char* textBytes(sqlite3_value* v, int& n) {
 // Two texts compared on their bytes where that gives what comparing them as
 // UTF-16 gives: the first difference (or the end of the shorter) falls after
 // an ASCII byte or at the start, between ASCII bytes. 2: not decided here.
-int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
-  if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
-  int na = 0, nb = 0;
-  const unsigned char* p = textBytes(a, na);
-  const unsigned char* q = textBytes(b, nb);
+int asciiBytesOrder(const unsigned char* p, int na, const unsigned char* q, int nb) {
   const int m = std::min(na, nb);
   int k = 0;
   while (k < m && p[k] == q[k]) ++k;
@@ -62,9 +61,41 @@ int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
   if (p[k] >= 0x80 || q[k] >= 0x80) return 2;
   return p[k] < q[k] ? -1 : 1;
 }
+int asciiTextOrder(sqlite3_value* a, sqlite3_value* b) {
+  if (sqlite3_value_type(a) != SQLITE_TEXT || sqlite3_value_type(b) != SQLITE_TEXT) return 2;
+  int na = 0, nb = 0;
+  const unsigned char* p = textBytes(a, na);
+  const unsigned char* q = textBytes(b, nb);
+  return asciiBytesOrder(p, na, q, nb);
+}
+
+// The fast paths of DECODE, GREATEST, LEAST and || below; off, every call
+// takes the general path (tests compare the two).
+bool quickArgumentsOn = true;
+
+// Two texts, bytes first: the same order as comparing them as UTF-16.
+int textOrder(sqlite3_value* a, sqlite3_value* b) {
+  const int r = asciiTextOrder(a, b);
+  return r != 2 ? r : QString::compare(text(a), text(b));
+}
 
 // Compares as Oracle would for the pair: numbers numerically, else text.
 int cmp(sqlite3_value* a, sqlite3_value* b) {
+  if (quickArgumentsOn) {
+    // the common pairs first: two texts (never numbers), two whole numbers
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+      int na = 0, nb = 0;
+      const unsigned char* p = textBytes(a, na);
+      const unsigned char* q = textBytes(b, nb);
+      const int r = asciiBytesOrder(p, na, q, nb);
+      return r != 2 ? r : QString::compare(text(a), text(b));
+    }
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+      const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+  }
   if (isNum(a) || isNum(b)) {
     SimDecimal x, y;
     if (simDecimalOf(a, x) && simDecimalOf(b, y)) return simDecimalCompare(x, y);
@@ -80,13 +111,90 @@ void fnSysdate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, simStoredText(QDateTime::currentDateTime()));
 }
 
+// Whether argument k of the call is a constant of its statement (a literal):
+// its register holds SQLite's own copy, which sqlite3_result_value hands on
+// without copying it. SQLite keeps auxiliary data only for constant
+// arguments, so one mark set on a call and found on the next tells. What
+// was learnt is remembered by the call's context, which stays the same for
+// one call in a statement while the statement lives; a context reused by a
+// later statement at worst takes the slower of two right ways.
+struct ConstArgs {
+  sqlite3_context* ctx = nullptr;
+  uint32_t known = 0, constant = 0, marked = 0;
+};
+thread_local ConstArgs constArgs[128];
+char constMark;
+
+ConstArgs& constArgsOf(sqlite3_context* c) {
+  // two places a context may take: calls of one statement rarely push each other out (each
+  // push-out costs a mark set again, one allocation)
+  const size_t h = size_t((uint64_t(reinterpret_cast<uintptr_t>(c)) * 0x9E3779B97F4A7C15ull) >> 57);
+  ConstArgs& a = constArgs[h];
+  if (a.ctx == c || a.ctx == nullptr) return a;
+  ConstArgs& b = constArgs[h ^ 1];
+  if (b.ctx == c || b.ctx == nullptr) return b;
+  return a;
+}
+
+bool constantArg(sqlite3_context* c, int k) {
+  if (k >= 32) return false;
+  ConstArgs& a = constArgsOf(c);
+  if (a.ctx != c) a = ConstArgs{c};
+  const uint32_t bit = 1u << k;
+  if (a.known & bit) return a.constant & bit;
+  if (a.marked & bit) {
+    a.known |= bit;
+    if (sqlite3_get_auxdata(c, k) == &constMark) a.constant |= bit;
+    return a.constant & bit;
+  }
+  a.marked |= bit;
+  sqlite3_set_auxdata(c, k, &constMark, nullptr);
+  return false;
+}
+
+// Argument k handed back as the result.
+void resultArg(sqlite3_context* c, sqlite3_value** v, int k) {
+  if (!quickArgumentsOn) {
+    sqlite3_result_value(c, v[k]);
+    return;
+  }
+  const int t = sqlite3_value_type(v[k]);
+  if ((t != SQLITE_TEXT && t != SQLITE_BLOB) || constantArg(c, k)) sqlite3_result_value(c, v[k]);
+  else simResultArg(c, v[k]);
+}
+
 void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
+  if (quickArgumentsOn && n == 2) {
+    const int t0 = sqlite3_value_type(v[0]), t1 = sqlite3_value_type(v[1]);
+    if (t0 == SQLITE_TEXT && t1 == SQLITE_TEXT) {
+      // two texts: joined on the stack and copied once into the result
+      int n0 = 0, n1 = 0;
+      const unsigned char* p0 = textBytes(v[0], n0);
+      const unsigned char* p1 = textBytes(v[1], n1);
+      char buf[512];
+      if (n0 > 0 && n1 > 0 && n0 + n1 < int(sizeof buf)) {
+        std::memcpy(buf, p0, size_t(n0));
+        std::memcpy(buf + n0, p1, size_t(n1));
+        buf[n0 + n1] = '\0';
+        // terminated unless a NUL is part of the text (see simresult.h)
+        sqlite3_result_text(c, buf, std::memchr(buf, 0, size_t(n0 + n1)) ? n0 + n1 : -1, SQLITE_TRANSIENT);
+        return;
+      }
+    } else if ((t0 == SQLITE_TEXT && t1 == SQLITE_NULL) || (t0 == SQLITE_NULL && t1 == SQLITE_TEXT)) {
+      // a name and an absent suffix: the name
+      const int only = t0 == SQLITE_TEXT ? 0 : 1;
+      if (sqlite3_value_bytes(v[only]) > 0) {
+        resultArg(c, v, only);
+        return;
+      }
+    }
+  }
   // one text and the rest NULL (a name and an absent suffix): that text
   int only = -1, given = 0;
   for (int i = 0; i < n; ++i)
     if (!isNull(v[i])) only = i, ++given;
   if (given == 1 && sqlite3_value_type(v[only]) == SQLITE_TEXT && sqlite3_value_bytes(v[only]) > 0) {
-    sqlite3_result_value(c, v[only]);
+    resultArg(c, v, only);
     return;
   }
   QByteArray out;
@@ -99,17 +207,36 @@ void fnConcat(sqlite3_context* c, int n, sqlite3_value** v) {
   else sqlite3_result_text(c, out.constData(), out.size(), SQLITE_TRANSIENT);
 }
 
-void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[1] : v[0]); }
-void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, isNull(v[0]) ? v[2] : v[1]); }
+void fnNvl(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, v, isNull(v[0]) ? 1 : 0); }
+void fnNvl2(sqlite3_context* c, int, sqlite3_value** v) { resultArg(c, v, isNull(v[0]) ? 2 : 1); }
+
+// DECODE compares character values without blank-padding: equal bytes are
+// equal texts; other pairs go through cmp.
+bool decodeMatch(sqlite3_value* e, sqlite3_value* s) {
+  const int te = sqlite3_value_type(e), ts = sqlite3_value_type(s);
+  if (te == SQLITE_NULL || ts == SQLITE_NULL) return te == ts;   // DECODE takes two NULLs as equal
+  if (quickArgumentsOn && te == SQLITE_TEXT && ts == SQLITE_TEXT) {
+    int ne = 0, ns = 0;
+    const unsigned char* pe = textBytes(e, ne);
+    const unsigned char* ps = textBytes(s, ns);
+    const int m = std::min(ne, ns);
+    int k = 0;
+    while (k < m && pe[k] == ps[k]) ++k;
+    if (k == m && ne == ns) return true;   // the same bytes
+    // different where ASCII decides it (as asciiTextOrder): not equal
+    if ((k == 0 || pe[k - 1] < 0x80) && (k == m || (pe[k] < 0x80 && ps[k] < 0x80))) return false;
+    return textOrder(e, s) == 0;
+  }
+  return cmp(e, s) == 0;
+}
 
 void fnDecode(sqlite3_context* c, int n, sqlite3_value** v) {
   if (n < 3) { sqlite3_result_error(c, "DECODE needs at least three arguments", -1); return; }
   int i = 1;
   for (; i + 1 < n; i += 2) {
-    const bool match = (isNull(v[0]) && isNull(v[i])) || (!isNull(v[0]) && !isNull(v[i]) && cmp(v[0], v[i]) == 0);
-    if (match) { sqlite3_result_value(c, v[i + 1]); return; }
+    if (decodeMatch(v[0], v[i])) { resultArg(c, v, i + 1); return; }
   }
-  if (i < n) sqlite3_result_value(c, v[i]);
+  if (i < n) resultArg(c, v, i);
   else sqlite3_result_null(c);
 }
 
@@ -120,7 +247,7 @@ void fnGreatest(sqlite3_context* c, int n, sqlite3_value** v, bool greatest) {
     const int r = cmp(v[i], v[best]);
     if (greatest ? r > 0 : r < 0) best = i;
   }
-  sqlite3_result_value(c, v[best]);
+  resultArg(c, v, best);
 }
 void fnG(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, true); }
 void fnL(sqlite3_context* c, int n, sqlite3_value** v) { fnGreatest(c, n, v, false); }
@@ -392,19 +519,30 @@ bool looksStoredDate(const QString& s) {
   return true;
 }
 
+// Whether the day exists in the Gregorian calendar (year 1 to 9999): what
+// QDate::isValid says for those years, without the call.
+bool validDay(int y, int m, int d) {
+  static constexpr unsigned char kDays[] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDays[m]) return false;
+  return m != 2 || d < 29 || (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0));
+}
+
+// Two digits at p as their number, or -1.
+inline int digitPair(const unsigned char* p) {
+  const unsigned a = unsigned(p[0]) - '0', b = unsigned(p[1]) - '0';
+  return a <= 9 && b <= 9 ? int(a * 10 + b) : -1;
+}
+
 // A stored date "YYYY-MM-DD HH:MI:SS" (a valid one) into its fields.
+
 bool storedDateFields(const unsigned char* p, int n, int f[6]) {
   if (n != 19 || !p) return false;
-  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
-  for (int k = 0; k < 19; ++k)
-    if (kShape[k] == 'd' ? (p[k] < '0' || p[k] > '9') : p[k] != static_cast<unsigned char>(kShape[k])) return false;
-  auto at = [p](int i, int len) {
-    int x = 0;
-    for (int k = 0; k < len; ++k) x = x * 10 + (p[i + k] - '0');
-    return x;
-  };
-  f[0] = at(0, 4), f[1] = at(5, 2), f[2] = at(8, 2), f[3] = at(11, 2), f[4] = at(14, 2), f[5] = at(17, 2);
-  return f[0] >= 1 && QDate::isValid(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59 && f[5] <= 59;
+  if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') return false;
+  const int hi = digitPair(p), lo = digitPair(p + 2);
+  f[1] = digitPair(p + 5), f[2] = digitPair(p + 8), f[3] = digitPair(p + 11), f[4] = digitPair(p + 14), f[5] = digitPair(p + 17);
+  if ((hi | lo | f[1] | f[2] | f[3] | f[4] | f[5]) < 0) return false;
+  f[0] = hi * 100 + lo;
+  return f[0] >= 1 && validDay(f[0], f[1], f[2]) && f[3] <= 23 && f[4] <= 59 && f[5] <= 59;
 }
 
 // The numeric elements of a date model: YYYY MM DD HH24 MI SS (0..5) and
@@ -443,6 +581,9 @@ bool dateSeparator(unsigned char ch) {
 // statement: SQLite keeps it with the call while the model is a constant.
 struct QuickDateModel {
   bool quick = false;
+  // YYYY?MM?DD?HH24?MI?SS with one separator between each: the stored
+  // date's own shape, read and written by position
+  bool storedShape = false;
   int steps = 0;
   signed char elem[64];   // 0..5: YYYY MM DD HH24 MI SS; -1: the separator in sep
   char sep[64];
@@ -468,7 +609,12 @@ void compileQuickModel(const unsigned char* f, int n, QuickDateModel& m) {
     i += len;
   }
   m.quick = m.steps > 0;
+  static constexpr signed char kStored[] = {0, -1, 1, -1, 2, -1, 3, -1, 4, -1, 5};
+  m.storedShape = m.steps == int(sizeof kStored) && std::equal(kStored, kStored + sizeof kStored, m.elem);
 }
+
+// Positions of the separators in a text of the stored date's shape.
+constexpr int kStoredSeps[] = {4, 7, 10, 13, 16};
 
 // The model of argument `arg` when it has numeric elements only; nullptr
 // leaves the call to the full format-model reader.
@@ -506,8 +652,17 @@ bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateMod
   int fields[6], nd = 0;
   const unsigned char* pd = textBytes(date, nd);
   if (!storedDateFields(pd, nd, fields)) return false;
+  if (m.storedShape) {
+    // the stored text with the model's separators: the same digits putDigits writes
+    char shaped[20];
+    std::memcpy(shaped, pd, 19);
+    for (int k = 0; k < 5; ++k) shaped[kStoredSeps[k]] = m.sep[2 * k + 1];
+    shaped[19] = '\0';
+    sqlite3_result_text(c, shaped, -1, SQLITE_TRANSIENT);   // terminated: see simresult.h
+    return true;
+  }
   static constexpr int kWidth[] = {4, 2, 2, 2, 2, 2};
-  char out[4 * sizeof m.elem];
+  char out[4 * sizeof m.elem + 1];
   int k = 0;
   for (int s = 0; s < m.steps; ++s) {
     const int e = m.elem[s];
@@ -518,7 +673,26 @@ bool toCharDateQuick(sqlite3_context* c, sqlite3_value* date, const QuickDateMod
     putDigits(out + k, kWidth[e], fields[e]);
     k += kWidth[e];
   }
-  sqlite3_result_text(c, out, k, SQLITE_TRANSIENT);
+  out[k] = '\0';
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
+  return true;
+}
+
+// TO_DATE of 19 bytes by the stored date's shape: all digits in the digits'
+// places and ASCII between them are read by the element reader below as
+// exactly those fields; anything else is left to it.
+bool toDateStoredShape(sqlite3_context* c, const unsigned char* s) {
+  if ((s[4] | s[7] | s[10] | s[13] | s[16]) >= 0x80) return false;
+  const int hi = digitPair(s), lo = digitPair(s + 2), mo = digitPair(s + 5), d = digitPair(s + 8), h = digitPair(s + 11),
+            mi = digitPair(s + 14), se = digitPair(s + 17);
+  if ((hi | lo | mo | d | h | mi | se) < 0) return false;
+  const int y = hi * 100 + lo;
+  if (y < 1 || !validDay(y, mo, d) || h > 23 || mi > 59 || se > 59) return false;
+  char out[20];
+  std::memcpy(out, s, 19);
+  out[4] = '-', out[7] = '-', out[10] = ' ', out[13] = ':', out[16] = ':';
+  out[19] = '\0';
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
   return true;
 }
 
@@ -528,6 +702,7 @@ bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateMo
   if (sqlite3_value_type(textValue) != SQLITE_TEXT) return false;
   int ns = 0;
   const unsigned char* s = textBytes(textValue, ns);
+  if (m.storedShape && ns == 19 && toDateStoredShape(c, s)) return true;
   static constexpr int kDigits[] = {4, 2, 2, 2, 2, 2};
   static constexpr int kMax[] = {9999, 12, 31, 23, 59, 59};
   int fields[6] = {1, 1, 1, 0, 0, 0};
@@ -549,16 +724,17 @@ bool toDateQuick(sqlite3_context* c, sqlite3_value* textValue, const QuickDateMo
   for (; j < ns; ++j)
     if (!(s[j] == ' ' || (s[j] >= '\t' && s[j] <= '\r'))) return false;
   if (fields[0] < 1 || !QDate::isValid(fields[0], fields[1], fields[2])) return false;
-  char out[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  char out[20] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0', '\0'};
   static constexpr int kAt[] = {0, 5, 8, 11, 14, 17};
   for (int e = 0; e < 6; ++e) putDigits(out + kAt[e], kDigits[e], fields[e]);
-  sqlite3_result_text(c, out, 19, SQLITE_TRANSIENT);
+  sqlite3_result_text(c, out, -1, SQLITE_TRANSIENT);
   return true;
 }
 
 void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
-  if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n == 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+  const int t0 = sqlite3_value_type(v[0]);
+  if (t0 == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  if (n == 2 && t0 == SQLITE_TEXT) {
     QuickDateModel local;
     const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
     if (m && toCharDateQuick(c, v[0], *m)) return;
@@ -603,8 +779,9 @@ void fnToChar(sqlite3_context* c, int n, sqlite3_value** v) {
 }
 
 void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
-  if (isNull(v[0])) { sqlite3_result_null(c); return; }
-  if (n >= 2 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+  const int t0 = sqlite3_value_type(v[0]);
+  if (t0 == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  if (n >= 2 && t0 == SQLITE_TEXT) {
     QuickDateModel local;
     const QuickDateModel* m = quickModelOf(c, 1, v[1], local);
     if (m && toDateQuick(c, v[0], *m)) return;
@@ -867,6 +1044,7 @@ void fnCurrval(sqlite3_context* c, int, sqlite3_value** v) {
 }  // namespace
 
 void simSetQuickDateModels(bool on) { quickDateModelsOn = on; }
+void simSetQuickArguments(bool on) { quickArgumentsOn = on; }
 
 void registerFunctions(sqlite3* db, Server::Impl::FnData* s) {
   struct F { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };

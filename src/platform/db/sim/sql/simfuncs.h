@@ -8,4 +8,9 @@ namespace kx::db::sim {
 // is off; both give the same results and errors.
 void simSetQuickDateModels(bool on);
 
+// DECODE, GREATEST, LEAST, NVL and || on texts and whole numbers compare and
+// hand back their arguments by byte-level paths unless this is off; both
+// give the same results.
+void simSetQuickArguments(bool on);
+
 }  // namespace kx::db::sim
