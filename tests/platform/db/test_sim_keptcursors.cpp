@@ -272,11 +272,15 @@ TEST_F(KeptCursors, SessionsRunTheSameTextAtOnce) {
   });
   as(QStringLiteral("HR"));
   as(QStringLiteral("SYSTEM"));
-  std::atomic<bool> stop{false};
+  std::atomic<bool> changed{false};
   std::atomic<int> wrong{0}, answered{0}, changeFailed{0};
+  // readers go on until the changes end and read once more after: on a busy
+  // machine the first drop may come before they start, and all their reads
+  // between it and the next create would find no table
   auto reader = [&](const QString& user) {
     Connection& c = *sessions[user];
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0, last = 0; !last; ++k) {
+      last = k >= 150 && changed;
       try {
         const QStringList r = test::rowsOn(c, QStringLiteral("SELECT A FROM SCOTT.KC"));
         // the first table, the new one before or after its row
@@ -291,16 +295,16 @@ TEST_F(KeptCursors, SessionsRunTheSameTextAtOnce) {
   std::thread t1(reader, QStringLiteral("SCOTT")), t2(reader, QStringLiteral("HR"));
   std::thread changer([&] {
     Connection& c = *sessions[QStringLiteral("SYSTEM")];
-    for (int k = 0; k < 10 && !stop; ++k) {
+    for (int k = 0; k < 10; ++k) {
       for (const char* sql : {"DROP TABLE SCOTT.KC PURGE", "CREATE TABLE SCOTT.KC (A NUMBER)", "INSERT INTO SCOTT.KC VALUES (2)", "COMMIT",
                               "GRANT SELECT ON SCOTT.KC TO HR"})
         if (test::errorOn(c, QString::fromLatin1(sql)) != 0) ++changeFailed;
     }
+    changed = true;
   });
+  changer.join();
   t1.join();
   t2.join();
-  stop = true;
-  changer.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(changeFailed.load(), 0);
   EXPECT_GT(answered.load(), 0);
