@@ -60,6 +60,40 @@ TEST_F(DateText, StoredDatesAndTimestampsFormatByTheirModel) {
   }
 }
 
+// TO_TIMESTAMP without a model reads the text in the session's
+// NLS_TIMESTAMP_FORMAT (SQL Language Reference, TO_TIMESTAMP: "If you omit
+// fmt, then char must be in the default format of the TIMESTAMP data type,
+// which is determined by the NLS_TIMESTAMP_FORMAT initialization parameter"),
+// not in its NLS_DATE_FORMAT.
+TEST_F(DateText, TimestampWithoutAModelTakesTheSessionsTimestampFormat) {
+  struct Case {
+    const char* dateFormat;
+    const char* timestampFormat;
+    const char* text;
+    const char* shown;   // TO_CHAR(..., 'YYYY-MM-DD HH24:MI:SS.FF3')
+  };
+  const Case cases[] = {
+      // Oracle's default formats (Database Reference, NLS_DATE_FORMAT and NLS_TIMESTAMP_FORMAT)
+      {"DD-MON-RR", "DD-MON-RR HH.MI.SSXFF AM", "02-JAN-24 03.04.05.500000 PM", "2024-01-02 15:04:05.500"},
+      {"DD-MON-RR", "YYYY-MM-DD HH24:MI:SS.FF", "2024-01-02 03:04:05.25", "2024-01-02 03:04:05.250"},
+      // the date format does not matter when it differs from the timestamp's
+      {"YYYY/MM/DD", "DD.MM.YYYY HH24:MI:SSXFF", "31.12.1999 23:59:58.125", "1999-12-31 23:59:58.125"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Query a(&conn);
+    a.setSQL(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = '%1'").arg(QLatin1String(c.dateFormat)));
+    a.execute();
+    a.setSQL(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_FORMAT = '%1'").arg(QLatin1String(c.timestampFormat)));
+    a.execute();
+    Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT TO_CHAR(TO_TIMESTAMP('%1'), 'YYYY-MM-DD HH24:MI:SS.FF3') FROM DUAL").arg(QLatin1String(c.text)));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString(), QString::fromLatin1(c.shown));
+  }
+}
+
 // TO_DATE and TO_CHAR by models of fixed digit elements take a byte-level
 // reader; the full format-model reader must give the same answer (value or
 // error) for every input, one row at a time and many rows in one statement.

@@ -808,14 +808,11 @@ void fnToDate(sqlite3_context* c, int n, sqlite3_value** v) {
 void fnToTimestamp(sqlite3_context* c, int n, sqlite3_value** v) {
   if (isNull(v[0])) { sqlite3_result_null(c); return; }
   const QString s = text(v[0]);
-  if (n < 2) {
-    if (looksStoredDate(s)) { sqlite3_result_value(c, v[0]); return; }
-    fnToDate(c, n, v);
-    return;
-  }
+  if (n < 2 && looksStoredDate(s)) { sqlite3_result_value(c, v[0]); return; }
   QDateTime d;
   QString err, fraction;
-  if (!parseDate(s, text(v[1]), d, &err, &fraction)) {
+  // without a model the text is in the session's TIMESTAMP format
+  if (!parseDate(s, n < 2 ? fnd(c)->ctx.nlsTimestampFormat : text(v[1]), d, &err, &fraction)) {
     const QByteArray msg = (err.isEmpty() ? QStringLiteral("ORA-01861: literal does not match format string") : err).toUtf8();
     sqlite3_result_error(c, msg.constData(), msg.size());
     return;
