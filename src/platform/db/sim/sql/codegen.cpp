@@ -1279,7 +1279,9 @@ class Gen : TreeFacts {
       // text meets a number: converted to a number (ORA-01722 when it is none)
       return QStringLiteral("(kx_cmp(%1, %2) %3 0)").arg(L, R, op);
     }
-    if (padded(a) && padded(b)) return QStringLiteral("(RTRIM(%1, ' ') %2 RTRIM(%3, ' '))").arg(L, op, R);
+    // USER's value compares blank-padded too (the USER function)
+    const auto user = [](const Expr& x) { return x.kind == EK::Name && x.pseudo == QLatin1String("USER"); };
+    if ((padded(a) || user(l)) && (padded(b) || user(r))) return QStringLiteral("(RTRIM(%1, ' ') %2 RTRIM(%3, ' '))").arg(L, op, R);
     return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
   }
 

@@ -9,8 +9,8 @@ namespace {
 [[noreturn]] void notMine(const QString& what) { throw NotHandled{what, false}; }
 }  // namespace
 
-// Whether the generator takes the query: tables of schemas, views of
-// known column types, inline views and WITH queries; no hierarchy,
+// Whether the generator takes the query: tables of schemas, views and the
+// dictionary's views of known column types, inline views and WITH queries; no hierarchy,
 // analytic functions, sequences or row pseudo-columns.
 void TreeFacts::supported(const Query& qu, bool top) {
   for (const Cte& c : qu.with) supported(*c.query, false);
@@ -36,10 +36,9 @@ void TreeFacts::supported(const Query& qu, bool top) {
       supported(*r.sub, ordered);
       return;
     }
-    // DUAL is the one dictionary table read here: its one row and column are Oracle's
-    const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
-    if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
-    if (r.view || r.cte)
+    if (r.kind != TableRef::Table || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+    // the dictionary's views are read as any view: by their columns' Oracle types
+    if (r.view || r.cte || r.dictionary)
       for (const ColumnInfo& c : r.columns)
         if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
   };
