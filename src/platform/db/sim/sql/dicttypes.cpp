@@ -18,7 +18,8 @@ DictTypes describedTypes() {
   DictTypes out;
   QSet<QString> mixed;
   for (const DictTable& t : dictionary()) {
-    QHash<QString, Type>& cols = out.byView[t.name];
+    // (each view's types built apart: a reference into byView would not survive its growing)
+    QHash<QString, Type> cols;
     for (const DictColumn& c : t.columns) {
       const Type ty = parseTypeText(c.type);
       cols.insert(c.name, ty);
@@ -26,12 +27,13 @@ DictTypes describedTypes() {
       if (seen == out.byName.constEnd()) out.byName.insert(c.name, ty);
       else if (seen->kind != ty.kind) mixed.insert(c.name);
     }
+    out.byView.insert(t.name, cols);
     for (const DictForm& f : t.forms) {
-      QHash<QString, Type>& form = out.byView[f.name];
       if (f.columns.isEmpty()) {
-        form = cols;
+        out.byView.insert(f.name, cols);
         continue;
       }
+      QHash<QString, Type> form;
       for (const QString& spec : f.columns) {
         // "NAME", "NAME@since" or "NAME SHOWN": the table's column under the name shown
         const QStringList w = spec.split(u' ');
@@ -39,6 +41,7 @@ DictTypes describedTypes() {
         const auto it = cols.constFind(col);
         if (it != cols.constEnd()) form.insert(w.size() > 1 ? w[1] : col, *it);
       }
+      out.byView.insert(f.name, form);
     }
   }
   for (const QString& n : mixed) out.byName.remove(n);

@@ -44,8 +44,16 @@ void TreeFacts::supported(const Query& qu, bool top) {
   };
   for (const auto& f : b.from) leaves(*f);
   if (b.from.empty()) notMine(QStringLiteral("a query without a table"));
+  for (const SelectItem& it : b.items)
+    if (it.expr && hasOuterMark(*it.expr)) throw SqlError{30563, QStringLiteral("outer join operator (+) is not allowed here"), it.expr->pos};
+  for (const OrderItem& o : qu.orderBy)
+    if (o.expr && hasOuterMark(*o.expr)) throw SqlError{30563, QStringLiteral("outer join operator (+) is not allowed here"), o.expr->pos};
   for (const SelectItem& it : b.items) if (it.expr) plainOnly(*it.expr);
-  if (b.where) plainOnly(*b.where);
+  if (b.where) {
+    // (+) marks the WHERE clause's conditions: the joins they make, or Oracle's error
+    outerJoins(b);
+    plainOnly(*b.where, true);
+  }
   for (const auto& g : b.groupBy) plainOnly(*g);
   if (b.having) plainOnly(*b.having);
   for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
@@ -53,8 +61,8 @@ void TreeFacts::supported(const Query& qu, bool top) {
 
 // What queries through here take: subqueries and aggregates, but no
 // analytic functions, sequences or row pseudo-columns.
-void TreeFacts::plainOnly(const Expr& e) {
-  if (e.outerJoin) notMine(QStringLiteral("(+)"));
+void TreeFacts::plainOnly(const Expr& e, bool marks) {
+  if (e.outerJoin && !marks) notMine(QStringLiteral("(+)"));
   switch (e.kind) {
     case EK::SeqValue:
       // where a query may draw a number the resolver has checked
@@ -71,7 +79,7 @@ void TreeFacts::plainOnly(const Expr& e) {
       break;
   }
   if (e.sub) supported(*e.sub, false);
-  for (const auto& a : e.args) if (a) plainOnly(*a);
+  for (const auto& a : e.args) if (a) plainOnly(*a, marks);
 }
 
 std::vector<const TableRef*> TreeFacts::leavesOf(const Block& b) {
