@@ -1042,7 +1042,7 @@ class Gen : TreeFacts {
     const QString sql = name + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args.join(QStringLiteral(", ")) + u')';
     if (decodeToNumber) return QStringLiteral("TO_NUMBER(%1)").arg(sql);
     // '' is NULL in every text result
-    if (e.type.isChar()) return QStringLiteral("NULLIF(%1, '')").arg(sql);
+    if (e.type.isChar() && !neverEmpty(e)) return QStringLiteral("NULLIF(%1, '')").arg(sql);
     return sql;
   }
 

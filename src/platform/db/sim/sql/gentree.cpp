@@ -203,6 +203,33 @@ void TreeFacts::leavesWith(const TableRef& t, const QString& c, std::vector<cons
   if (hasColumn(t, c)) out.push_back(&t);
 }
 
+// A text value that can never be '' in the store (so needs no turning of
+// '' into NULL): a non-empty literal, NULL, a number, text joined to a
+// non-empty literal, DECODE whose results are all such, TO_CHAR of a date
+// by a format that writes digits.
+bool TreeFacts::neverEmpty(const Expr& e) {
+  switch (e.kind) {
+    case EK::String: return !e.text.isEmpty();
+    case EK::Null: case EK::Number: return true;
+    case EK::Concat:
+      for (const auto& a : e.args) if (a && a->kind == EK::String && !a->text.isEmpty()) return true;
+      return false;
+    case EK::Call:
+      if (!e.parts.isEmpty() || e.over || e.withinGroup) return false;
+      if (e.text == QLatin1String("DECODE") && e.args.size() >= 3) {
+        for (size_t k = 2; k < e.args.size(); k += 2) if (!neverEmpty(*e.args[k])) return false;
+        return e.args.size() % 2 == 1 || neverEmpty(*e.args.back());
+      }
+      if (e.text == QLatin1String("TO_CHAR") && e.args.size() == 2 && e.args[0]->type.kind == Type::Date && e.args[1]->kind == EK::String) {
+        const QString f = e.args[1]->text.toUpper();
+        return f.contains(QLatin1String("YYYY")) || f.contains(QLatin1String("DD")) || f.contains(QLatin1String("HH")) || f.contains(QLatin1String("MI"));
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
 bool TreeFacts::tableRowid(const Expr& e) {
   return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
 }

@@ -41,6 +41,7 @@ struct TreeFacts {
   static void leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out);
   static bool tableRowid(const Expr& e);
   static bool hasOuterMark(const Expr& e);
+  static bool neverEmpty(const Expr& e);
   // Raises Oracle's errors for marks its rules forbid (SqlError).
   static OuterJoins outerJoins(const Block& b);
 };
