@@ -210,7 +210,6 @@ TEST_F(Dialect, Constructs) {
 TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
   const char* cases[] = {
       "SELECT ENAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 3 ORDER BY SAL",
-      "SELECT E.ENAME FROM EMP E, DEPT D WHERE E.DEPTNO(+) = D.DEPTNO OR D.DEPTNO = 10",
       "SELECT * FROM EMP@REMOTE",
   };
   for (const char* sql : cases) {
@@ -224,6 +223,12 @@ TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
       EXPECT_TRUE(e.message().contains(QStringLiteral("is not supported by the stand-in server"))) << e.message().toStdString();
     }
   }
+}
+
+TEST_F(Dialect, OuterJoinMarkUnderOrIsOraclesError) {
+  // once refused by name; Oracle's answer (SQL Language Reference, Joins: a condition with (+)
+  // cannot be combined with another by OR) is ORA-01719
+  EXPECT_EQ(errorOf(QStringLiteral("SELECT E.ENAME FROM EMP E, DEPT D WHERE E.DEPTNO(+) = D.DEPTNO OR D.DEPTNO = 10")), 1719);
 }
 
 TEST_F(Dialect, DbaViewsNeedTheDbaRole) {

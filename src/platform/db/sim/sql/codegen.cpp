@@ -63,6 +63,7 @@ class Gen : TreeFacts {
     if (s.kind == Statement::Select) return select(*s.query);
     dml_ = true;
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
+    if (s.where && hasOuterMark(*s.where)) notMine(QStringLiteral("(+)"));
     const TableRef& t = *s.target;
     if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
     // NEXTVAL and CURRVAL of one sequence in a row give one new value, whatever their order
@@ -576,7 +577,14 @@ class Gen : TreeFacts {
     QStringList from;
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
-    if (numberFirst) {
+    const OuterJoins joins = outerJoins(b);
+    if (joins.any() && (numberFirst || !rownumConds.empty())) notMine(QStringLiteral("(+) with ROWNUM"));
+    if (joins.any()) {
+      std::vector<const TableRef*> written;
+      from << outerFrom(joins, written);
+      leaves = leavesOf(b);
+      rownumSql_ = rownumFor(b);
+    } else if (numberFirst) {
       from << numberedRows(b, conds, rownumConds, leaves);
       conds.clear();
       rownumConds.clear();
@@ -636,7 +644,13 @@ class Gen : TreeFacts {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    if (b.where && !numberFirst) sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    if (joins.any()) {
+      QStringList w;
+      for (const Expr* c : joins.where) w << cond(*c);
+      if (!w.isEmpty()) sql += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+    } else if (b.where && !numberFirst) {
+      sql += QStringLiteral(" WHERE ") + cond(*b.where);
+    }
     if (!b.groupBy.empty()) {
       QStringList g;
       for (const auto& e : b.groupBy) {
@@ -770,6 +784,20 @@ class Gen : TreeFacts {
     return {};
   }
 
+  // A FROM clause with the outer joins (+) marks make: each marked table
+  // joined to the tables before it by its marked conditions.
+  QString outerFrom(const OuterJoins& j, std::vector<const TableRef*>& leaves) {
+    QStringList inner;
+    for (const TableRef* t : j.inner) inner << fromItem(*t, leaves);
+    QString sql = inner.join(QStringLiteral(", "));
+    for (const TableRef* t : j.outer) {
+      QStringList on;
+      for (const Expr* c : j.on.value(t)) on << cond(*c);
+      sql += QStringLiteral(" LEFT JOIN ") + fromItem(*t, leaves) + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+    }
+    return sql;
+  }
+
   // A scalar subquery: one row at most, or ORA-01427.
   QString scalar(const Query& qu) {
     return u'(' + subText(qu, [&]() -> QString { return scalarBody(qu); }) + u')';
@@ -853,7 +881,6 @@ class Gen : TreeFacts {
           notMine(e.pseudo);
         }
         if (!e.ref || e.column.isEmpty()) notMine(QStringLiteral("a column of unknown table"));
-        if (e.outerJoin) notMine(QStringLiteral("(+)"));
         if (e.parts.size() == 1) {
           // a USING or NATURAL column named alone is the join's
           const auto u = using_.constFind(qMakePair(e.ref, e.column));
@@ -1033,7 +1060,7 @@ class Gen : TreeFacts {
     const QString sql = name + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString()) + args.join(QStringLiteral(", ")) + u')';
     if (decodeToNumber) return QStringLiteral("TO_NUMBER(%1)").arg(sql);
     // '' is NULL in every text result
-    if (e.type.isChar()) return QStringLiteral("NULLIF(%1, '')").arg(sql);
+    if (e.type.isChar() && !neverEmpty(e)) return QStringLiteral("NULLIF(%1, '')").arg(sql);
     return sql;
   }
 
@@ -1299,7 +1326,9 @@ class Gen : TreeFacts {
       // text meets a number: converted to a number (ORA-01722 when it is none)
       return QStringLiteral("(kx_cmp(%1, %2) %3 0)").arg(L, R, op);
     }
-    if (padded(a) && padded(b)) return QStringLiteral("(RTRIM(%1, ' ') %2 RTRIM(%3, ' '))").arg(L, op, R);
+    // USER's value compares blank-padded too (the USER function)
+    const auto user = [](const Expr& x) { return x.kind == EK::Name && x.pseudo == QLatin1String("USER"); };
+    if ((padded(a) || user(l)) && (padded(b) || user(r))) return QStringLiteral("(RTRIM(%1, ' ') %2 RTRIM(%3, ' '))").arg(L, op, R);
     return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
   }
 

@@ -9,8 +9,8 @@ namespace {
 [[noreturn]] void notMine(const QString& what) { throw NotHandled{what, false}; }
 }  // namespace
 
-// Whether the generator takes the query: tables of schemas, views of
-// known column types, inline views and WITH queries; no hierarchy,
+// Whether the generator takes the query: tables of schemas, views and the
+// dictionary's views of known column types, inline views and WITH queries; no hierarchy,
 // analytic functions, sequences or row pseudo-columns.
 void TreeFacts::supported(const Query& qu, bool top) {
   for (const Cte& c : qu.with) supported(*c.query, false);
@@ -36,17 +36,24 @@ void TreeFacts::supported(const Query& qu, bool top) {
       supported(*r.sub, ordered);
       return;
     }
-    // DUAL is the one dictionary table read here: its one row and column are Oracle's
-    const bool dual = r.dictionary && r.table == QLatin1String("DUAL");
-    if (r.kind != TableRef::Table || (r.dictionary && !dual) || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
-    if (r.view || r.cte)
+    if (r.kind != TableRef::Table || r.columns.empty()) notMine(QStringLiteral("a query of this table"));
+    // the dictionary's views are read as any view: by their columns' Oracle types
+    if (r.view || r.cte || r.dictionary)
       for (const ColumnInfo& c : r.columns)
         if (!c.type.known()) notMine(QStringLiteral("a view of columns of unknown type"));
   };
   for (const auto& f : b.from) leaves(*f);
   if (b.from.empty()) notMine(QStringLiteral("a query without a table"));
+  for (const SelectItem& it : b.items)
+    if (it.expr && hasOuterMark(*it.expr)) throw SqlError{30563, QStringLiteral("outer join operator (+) is not allowed here"), it.expr->pos};
+  for (const OrderItem& o : qu.orderBy)
+    if (o.expr && hasOuterMark(*o.expr)) throw SqlError{30563, QStringLiteral("outer join operator (+) is not allowed here"), o.expr->pos};
   for (const SelectItem& it : b.items) if (it.expr) plainOnly(*it.expr);
-  if (b.where) plainOnly(*b.where);
+  if (b.where) {
+    // (+) marks the WHERE clause's conditions: the joins they make, or Oracle's error
+    outerJoins(b);
+    plainOnly(*b.where, true);
+  }
   for (const auto& g : b.groupBy) plainOnly(*g);
   if (b.having) plainOnly(*b.having);
   for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
@@ -54,8 +61,8 @@ void TreeFacts::supported(const Query& qu, bool top) {
 
 // What queries through here take: subqueries and aggregates, but no
 // analytic functions, sequences or row pseudo-columns.
-void TreeFacts::plainOnly(const Expr& e) {
-  if (e.outerJoin) notMine(QStringLiteral("(+)"));
+void TreeFacts::plainOnly(const Expr& e, bool marks) {
+  if (e.outerJoin && !marks) notMine(QStringLiteral("(+)"));
   switch (e.kind) {
     case EK::SeqValue:
       // where a query may draw a number the resolver has checked
@@ -72,7 +79,7 @@ void TreeFacts::plainOnly(const Expr& e) {
       break;
   }
   if (e.sub) supported(*e.sub, false);
-  for (const auto& a : e.args) if (a) plainOnly(*a);
+  for (const auto& a : e.args) if (a) plainOnly(*a, marks);
 }
 
 std::vector<const TableRef*> TreeFacts::leavesOf(const Block& b) {
@@ -194,6 +201,33 @@ Type TreeFacts::columnType(const TableRef& t, const QString& c) {
 void TreeFacts::leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out) {
   if (t.kind == TableRef::Join) { leavesWith(*t.left, c, out); leavesWith(*t.right, c, out); return; }
   if (hasColumn(t, c)) out.push_back(&t);
+}
+
+// A text value that can never be '' in the store (so needs no turning of
+// '' into NULL): a non-empty literal, NULL, a number, text joined to a
+// non-empty literal, DECODE whose results are all such, TO_CHAR of a date
+// by a format that writes digits.
+bool TreeFacts::neverEmpty(const Expr& e) {
+  switch (e.kind) {
+    case EK::String: return !e.text.isEmpty();
+    case EK::Null: case EK::Number: return true;
+    case EK::Concat:
+      for (const auto& a : e.args) if (a && a->kind == EK::String && !a->text.isEmpty()) return true;
+      return false;
+    case EK::Call:
+      if (!e.parts.isEmpty() || e.over || e.withinGroup) return false;
+      if (e.text == QLatin1String("DECODE") && e.args.size() >= 3) {
+        for (size_t k = 2; k < e.args.size(); k += 2) if (!neverEmpty(*e.args[k])) return false;
+        return e.args.size() % 2 == 1 || neverEmpty(*e.args.back());
+      }
+      if (e.text == QLatin1String("TO_CHAR") && e.args.size() == 2 && e.args[0]->type.kind == Type::Date && e.args[1]->kind == EK::String) {
+        const QString f = e.args[1]->text.toUpper();
+        return f.contains(QLatin1String("YYYY")) || f.contains(QLatin1String("DD")) || f.contains(QLatin1String("HH")) || f.contains(QLatin1String("MI"));
+      }
+      return false;
+    default:
+      return false;
+  }
 }
 
 bool TreeFacts::tableRowid(const Expr& e) {

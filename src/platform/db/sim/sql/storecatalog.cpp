@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/simimpl.h"
+#include "platform/db/sim/sql/dicttypes.h"
 #include <QHash>
 #include <QMutex>
 #include <sqlite3.h>
@@ -38,7 +39,11 @@ std::vector<ColumnInfo> dictionaryViewColumns(sqlite3* conn, const QString& stor
   if (sqlite3_prepare_v2(conn, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
     version = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
-  if (version < 0) return declaredColumns(conn, QStringLiteral("main"), view);
+  if (version < 0) {
+    std::vector<ColumnInfo> columns = declaredColumns(conn, QStringLiteral("main"), view);
+    typeDictionaryColumns(view, columns);
+    return columns;
+  }
   struct Kept {
     int version;
     std::vector<ColumnInfo> columns;
@@ -52,6 +57,7 @@ std::vector<ColumnInfo> dictionaryViewColumns(sqlite3* conn, const QString& stor
     if (it != kept.constEnd() && it->version == version) return it->columns;
   }
   std::vector<ColumnInfo> columns = declaredColumns(conn, QStringLiteral("main"), view);
+  typeDictionaryColumns(view, columns);
   QMutexLocker hold(&lock);
   if (kept.size() >= 4096) kept.clear();   // stores of servers long gone
   kept.insert(key, Kept{version, columns});
@@ -196,7 +202,7 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
       out.owner = QStringLiteral("SYS");
       out.table = table;
       out.dictionary = true;
-      out.columns = catalogdetail::declaredColumns(conn, QStringLiteral("main"), table);
+      out.columns = catalogdetail::dictionaryViewColumns(conn, d->dir, table);
       return true;
     }
     if (!d->hasTable(to, table)) return false;
