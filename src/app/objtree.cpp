@@ -426,7 +426,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     const db::RowStore::Cell* cell = rowCells ? &rowCells[field.index()] : nullptr;
     bool direct;
     if (cell && cell->kind == db::RowStore::kDateTime) {
-      direct = TObjectListModel::AppendDateUtf8(cell->toInt(), joined);
+      direct = TObjectListModel::AppendDateUtf8(cell->dateMs(), joined);
     } else if (cell && cell->kind == db::RowStore::kText && db::WellFormedUtf8(cell->data, cell->len)) {
       joined.append(cell->data, cell->len);  // the fetched text as it is, without looking the cell up again
       direct = true;

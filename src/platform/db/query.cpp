@@ -455,7 +455,7 @@ struct Query::Impl {
         if (ft == FieldType::ftFMTBcd || ft == FieldType::ftBCD) return QString::number(c.toInt());
         return c.toInt();
       case RowStore::kDouble: return c.toDouble();
-      case RowStore::kDateTime: return fromNaiveMs(c.toInt());
+      case RowStore::kDateTime: return fromNaiveMs(c.dateMs());
       case RowStore::kBytes: return QByteArray(c.data, int(c.len));
       case RowStore::kLob: {
         drv::LobLocator* l = store.lob(c.lobIndex());
@@ -1267,7 +1267,7 @@ QString Field::asDecimal() const {
 QDateTime Field::asDateTime() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return {};
-    if (c->kind == RowStore::kDateTime) return fromNaiveMs(c->toInt());
+    if (c->kind == RowStore::kDateTime) return fromNaiveMs(c->dateMs());
   }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();

@@ -55,11 +55,26 @@ inline DateParts datePartsOf(qint64 ms) {
   return d;
 }
 
+// Milliseconds since 1970-01-01 00:00 of a date and clock time in parts
+// (the inverse of datePartsOf).
+inline qint64 msOfDateParts(const DateParts& d) {
+  // years counted from March: the leap day ends a year
+  const qint64 y = qint64(d.year < 0 ? d.year + 1 : d.year) - (d.month <= 2);
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const uint32_t yoe = uint32_t(y - era * 400);                                       // [0, 399]
+  const uint32_t doy = (153 * uint32_t(d.month > 2 ? d.month - 3 : d.month + 9) + 2) / 5 + uint32_t(d.day) - 1;
+  const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                          // [0, 146096]
+  const qint64 days = era * 146097 + qint64(doe) - 719468;
+  return days * 86400000 + ((qint64(d.hour) * 60 + d.minute) * 60 + d.second) * 1000 + d.msec;
+}
+
 class RowStore {
  public:
   // Bytes left unused at the end of every chunk, so that a cell of up to
   // eight bytes can be read with one word load wherever it ends.
   static constexpr size_t kSlack = 8;
+  // The length of a date cell holding its parts (eight: milliseconds).
+  static constexpr uint32_t kPackedDateLen = 7;
 
   // kScaled: an exact decimal of at most fifteen digits held as a whole
   // number and its places (a NUMBER(p,s) the server keeps as binary): its
@@ -76,8 +91,8 @@ class RowStore {
     CellKind kind = kNull;
     const char* data = nullptr;
     uint32_t len = 0;
-    // kInt, kDateTime (msecs since epoch, UTC-naive): little-endian,
-    // sign-extended from len bytes
+    // kInt: little-endian, sign-extended from len bytes (a date's word is
+    // read with dateMs or dateParts)
     qint64 toInt() const {
       if (len == 0 || len > 8) return 0;
       uint64_t v;
@@ -111,8 +126,24 @@ class RowStore {
     // kText (UTF-8 as fetched), kDecimal (ASCII digits), kBytes: the stored
     // bytes in place.
     QByteArrayView bytes() const { return {data, qsizetype(len)}; }
-    // kDateTime: the date and time in parts.
-    DateParts dateParts() const { return datePartsOf(toInt()); }
+    // kDateTime: the date and time in parts, and as milliseconds since
+    // 1970-01-01 00:00 (UTC-naive). A date is held in one of two forms: its
+    // parts packed into seven bytes (what fetches write), or eight bytes of
+    // milliseconds (a value from elsewhere, or a year the parts cannot hold).
+    DateParts dateParts() const {
+      if (len != kPackedDateLen) return datePartsOf(toInt());
+      const uint64_t v = uint64_t(toInt());
+      DateParts d;
+      d.msec = int(v & 1023);
+      d.second = int((v >> 10) & 63);
+      d.minute = int((v >> 16) & 63);
+      d.hour = int((v >> 22) & 31);
+      d.day = int((v >> 27) & 31);
+      d.month = int((v >> 32) & 15);
+      d.year = int(qint64(v) >> 36);  // the sign of the packed word is the year's
+      return d;
+    }
+    qint64 dateMs() const { return len == kPackedDateLen ? msOfDateParts(dateParts()) : toInt(); }
   };
 
   explicit RowStore(int columns = 0);
@@ -168,6 +199,15 @@ class RowStore {
   }
   [[gnu::always_inline]] void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
   void addDateTime(qint64 msecsNaive) { putWord(kDateTime, uint64_t(msecsNaive), 8); }
+  // A date by its parts, as DateParts counts them (month 1 to 12, day 1 to
+  // 31, the rest within their clock ranges), the year within kPackedYearMax
+  // either side of 0. Read back with Cell::dateParts without a division.
+  void addDateParts(int year, int month, int day, int hour, int minute, int second, int msec) {
+    const uint64_t v = uint64_t(msec) | uint64_t(second) << 10 | uint64_t(minute) << 16 | uint64_t(hour) << 22 |
+                       uint64_t(day) << 27 | uint64_t(month) << 32 | uint64_t(int64_t(year)) << 36;
+    putWord(kDateTime, v, kPackedDateLen);
+  }
+  static constexpr int kPackedYearMax = (1 << 19) - 1;
   void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
   void endRow() {

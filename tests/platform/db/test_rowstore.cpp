@@ -49,8 +49,8 @@ void check(const RowStore& s, int r, const Expect& e) {
   EXPECT_EQ(c[1].toInt(), e.i) << r;
   EXPECT_EQ(c[2].toDouble(), e.d) << r;
   EXPECT_EQ(c[3].kind, RowStore::kNull);
-  EXPECT_EQ(c[4].toInt(), e.ms) << r;
-  EXPECT_EQ(s.cell(r, 4).toInt(), e.ms);
+  EXPECT_EQ(c[4].dateMs(), e.ms) << r;
+  EXPECT_EQ(s.cell(r, 4).dateMs(), e.ms);
   EXPECT_EQ(std::string(c[5].data, c[5].len), e.tail) << r;
 }
 
@@ -253,6 +253,55 @@ TEST(RowStore, DatePartsMatchQDateTime) {
   EXPECT_TRUE(d.isValid());
   EXPECT_TRUE(d.hasTime());
   EXPECT_FALSE(DateParts().isValid());
+}
+
+TEST(RowStore, DatesWrittenByTheirPartsReadBackAsPartsAndMilliseconds) {
+  // Oracle's DATE runs from January 1, 4712 BC to December 31, 9999 AD
+  // (SQL Language Reference, "DATE Data Type"); the year before 1 AD is
+  // 1 BC, held here as -1 (there is no year 0). Each row's date is written
+  // by its parts between two texts (the cell's length must not shift its
+  // neighbours) and read back both ways, against QDateTime's arithmetic.
+  const DateParts cases[] = {
+      {-4712, 1, 1, 0, 0, 0, 0},            // the first DATE
+      {9999, 12, 31, 23, 59, 59, 999},      // the last, to the millisecond
+      {-1, 12, 31, 23, 59, 59, 0},          // the last day of 1 BC
+      {1, 1, 1, 0, 0, 0, 0},                // the next day
+      {2000, 2, 29, 12, 30, 0, 0},          // a leap day of a 400th year
+      {1900, 2, 28, 1, 2, 3, 0},            // 1900 has no leap day
+      {1969, 12, 31, 23, 59, 59, 999},      // just before 1970, a negative count
+      {1970, 1, 1, 0, 0, 0, 0},             // zero
+      {2024, 3, 1, 0, 0, 0, 1},             // the day after a leap day
+      {-4713, 2, 29, 6, 7, 8, 9},           // a leap year before the first DATE
+      {RowStore::kPackedYearMax, 12, 31, 23, 59, 59, 999},   // the widest year the parts hold
+      {-RowStore::kPackedYearMax, 1, 1, 0, 0, 0, 0},
+  };
+  RowStore s(3);
+  for (const DateParts& d : cases) {
+    s.beginRow();
+    s.addText("ab", 2);
+    s.addDateParts(d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec);
+    s.addText("xyz", 3);
+    s.endRow();
+  }
+  for (int r = 0; r < s.rowCount(); ++r) {
+    const DateParts& want = cases[r];
+    RowStore::Cell c[3];
+    s.decode(r, c);
+    ASSERT_EQ(c[1].kind, RowStore::kDateTime) << r;
+    const DateParts got = c[1].dateParts();
+    EXPECT_EQ(std::vector<int>({got.year, got.month, got.day, got.hour, got.minute, got.second, got.msec}),
+              std::vector<int>({want.year, want.month, want.day, want.hour, want.minute, want.second, want.msec}))
+        << r;
+    const QDateTime q(QDate(want.year, want.month, want.day), QTime(want.hour, want.minute, want.second, want.msec), Qt::UTC);
+    EXPECT_EQ(c[1].dateMs(), q.toMSecsSinceEpoch()) << r;
+    EXPECT_EQ(msOfDateParts(want), q.toMSecsSinceEpoch()) << r;
+    EXPECT_EQ(std::string(c[2].data, c[2].len), "xyz") << r;
+  }
+  // every 997th hour and a bit from 4713 BC to 9999 AD: parts to
+  // milliseconds is the inverse of milliseconds to parts
+  const qint64 from = QDateTime(QDate(-4713, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+  const qint64 to = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+  for (qint64 t = from; t <= to; t += 997LL * 3600 * 1000 + 61001) ASSERT_EQ(msOfDateParts(datePartsOf(t)), t) << t;
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // The store's own form "YYYY-MM-DD HH:MM:SS" of a date from year 1: every
 // digit and separator checked and the fields read eight bytes at a time.
 // False for anything else (the general reader below takes it).
-[[gnu::always_inline]] inline bool storedDate19(const char* p, qint64& out) {
+struct StoredDate { int Y, M, D, h, mi, sec; };
+[[gnu::always_inline]] inline bool storedDate19(const char* p, StoredDate& out) {
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t a, b, c;
   std::memcpy(&a, p, 8);       // YYYY-MM-
@@ -74,13 +75,12 @@ constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (Y < 1 || M < 1 || M > 12 || D < 1) return false;
   const bool leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
   if (D > kMonthDays[M - 1] + (M == 2 && leap)) return false;
-  out = (daysFromCivil(Y, M, D) * 86400 + h * 3600 + mi * 60 + sec) * 1000;
+  out = {Y, M, D, h, mi, sec};
   return true;
 }
 
 // "YYYY-MM-DD HH:MM:SS" -> msecs since the epoch, read as UTC
 bool fastDate(const char* p, int n, qint64& out) {
-  if (n == 19 && storedDate19(p, out)) return true;
   if (n < 10) return false;
   auto dg = [&](int i, int k) { int v = 0; for (int j = 0; j < k; ++j) { if (p[i + j] < '0' || p[i + j] > '9') return -1; v = v * 10 + (p[i + j] - '0'); } return v; };
   const int Y = dg(0, 4), M = dg(5, 2), D = dg(8, 2);
@@ -186,8 +186,11 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
         case cFloat: into.addDouble(sqlite3_value_double(v)); break;
         case cDate: {
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          const int len = sqlite3_value_bytes(v);
+          StoredDate d;
           qint64 ms = 0;
-          if (fastDate(p, sqlite3_value_bytes(v), ms)) into.addDateTime(ms);
+          if (len == 19 && storedDate19(p, d)) into.addDateParts(d.Y, d.M, d.D, d.h, d.mi, d.sec, 0);
+          else if (fastDate(p, len, ms)) into.addDateTime(ms);
           else into.addNull();
           break;
         }
