@@ -83,6 +83,7 @@ class RowStore {
   // The longest text of a kScaled cell: sign, fifteen digits, point, a
   // leading zero, with room to spare.
   static constexpr int kScaledTextMax = 24;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   // The shortest decimal text of whole / 10^places (places 0 to 15, |whole|
   // below 10^15), written at the end of buf (kScaledTextMax bytes).
   static QByteArrayView scaledDigits(qint64 whole, int places, char* buf);
@@ -121,7 +122,11 @@ class RowStore {
     // kScaled: the nearest double (the one the number was read from) and
     // the decimal text, shortest form ("12.5", "0.05", "-3"), written at the
     // end of buf (kScaledTextMax bytes).
-    double scaledDouble() const;
+    double scaledDouble() const {
+      // both exact below 2^53: the one rounding of the division gives the
+      // double the decimal was read from
+      return double(mantissa()) / kPow10[places() & 15];
+    }
     QByteArrayView scaledText(char* buf) const;
     // kText (UTF-8 as fetched), kDecimal (ASCII digits), kBytes: the stored
     // bytes in place.
