@@ -1030,7 +1030,8 @@ static Query::Impl* impl(Query* q) { return q->impl(); }
 static const RowStore::Cell* browseCell(Query::Impl* d, int col) {
   if (d->decoded != d->row || d->row < 0 || d->state != DataSetState::dsBrowse) {
     if (d->state != DataSetState::dsBrowse || !d->hasRow()) return nullptr;
-    d->cell(col);  // decodes the row
+    d->store.decode(d->row, d->cells.data());
+    d->decoded = d->row;
   }
   d->current = d->cells.data();
   const RowStore::Cell* c = &d->cells[size_t(col)];

@@ -208,13 +208,73 @@ class RowStore {
   // 31, the rest within their clock ranges), the year within kPackedYearMax
   // either side of 0. Read back with Cell::dateParts without a division.
   void addDateParts(int year, int month, int day, int hour, int minute, int second, int msec) {
-    const uint64_t v = uint64_t(msec) | uint64_t(second) << 10 | uint64_t(minute) << 16 | uint64_t(hour) << 22 |
-                       uint64_t(day) << 27 | uint64_t(month) << 32 | uint64_t(int64_t(year)) << 36;
-    putWord(kDateTime, v, kPackedDateLen);
+    putWord(kDateTime, packDate(year, month, day, hour, minute, second, msec), kPackedDateLen);
   }
   static constexpr int kPackedYearMax = (1 << 19) - 1;
   void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
+
+  // Writing a row in place, for a fetch loop: the cursor stays in a
+  // register instead of going through the store for every cell. beginRowAt
+  // makes room for the whole row (need: kInPlaceCell a column), the *At
+  // writers put one short cell each and return where the next goes, and
+  // endRowAt ends the row (every column written). A cell that may be longer
+  // goes through the checked adds between leaveInPlace and enterInPlace.
+  static constexpr size_t kInPlaceCell = 32;
+  static constexpr uint32_t kInPlaceText = 30;  // the longest text the *At writers take
+  [[gnu::always_inline]] char* beginRowAt(size_t need) {
+    pos_ = row_;
+    added_ = 0;
+    if (size_t(end_ - pos_) < need) room(need);
+    return pos_;
+  }
+  [[gnu::always_inline]] static char* nullAt(char* p) {
+    *p = char(uint8_t(kNull) << 5);
+    return p + 1;
+  }
+  // len at most kInPlaceText
+  [[gnu::always_inline]] static char* textAt(char* p, CellKind k, const char* s, uint32_t len) {
+    *p = char((uint8_t(k) << 5) | uint8_t(len));
+    copyShort(p + 1, s, len);
+    return p + 1 + len;
+  }
+  [[gnu::always_inline]] static char* intAt(char* p, qint64 v) {
+    const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
+    const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    *p = char((uint8_t(kInt) << 5) | uint8_t(n));
+    storeWord(p + 1, uint64_t(v));
+    return p + 1 + n;
+  }
+  // as addScaled
+  [[gnu::always_inline]] static char* scaledAt(char* p, qint64 mantissa, int places) {
+    const uint64_t mag = mantissa < 0 ? ~uint64_t(mantissa) : uint64_t(mantissa);
+    const uint32_t n = mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    p[0] = char(n + 1);
+    p[1] = char(places);
+    storeWord(p + 2, uint64_t(mantissa));
+    return p + n + 2;
+  }
+  // as addDateParts
+  [[gnu::always_inline]] static char* datePartsAt(char* p, int year, int month, int day, int hour, int minute, int second,
+                                                  int msec) {
+    *p = char((uint8_t(kDateTime) << 5) | uint8_t(kPackedDateLen));
+    storeWord(p + 1, packDate(year, month, day, hour, minute, second, msec));
+    return p + 1 + kPackedDateLen;
+  }
+  void leaveInPlace(char* p) {
+    pos_ = p;
+    added_ = 0;
+  }
+  [[gnu::always_inline]] char* enterInPlace(size_t need) {
+    if (size_t(end_ - pos_) < need) room(need);
+    return pos_;
+  }
+  [[gnu::always_inline]] void endRowAt(char* p) {
+    rows_.push_back(row_);
+    rowBytes_ += size_t(p - row_);
+    pos_ = row_ = p;
+  }
+
   void endRow() {
     if (added_ == cols_ && pos_ != end_) {
       rows_.push_back(row_);
@@ -312,6 +372,10 @@ class RowStore {
       for (int i = 0; i < 8; ++i) buf[i] = char(v >> (8 * i));
       putLong(k, buf, n);
     }
+  }
+  [[gnu::always_inline]] static uint64_t packDate(int year, int month, int day, int hour, int minute, int second, int msec) {
+    return uint64_t(msec) | uint64_t(second) << 10 | uint64_t(minute) << 16 | uint64_t(hour) << 22 | uint64_t(day) << 27 |
+           uint64_t(month) << 32 | uint64_t(int64_t(year)) << 36;
   }
   void putLong(CellKind k, const char* p, uint32_t len);
   void room(size_t need);
