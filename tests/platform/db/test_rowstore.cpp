@@ -255,6 +255,91 @@ TEST(RowStore, DatePartsMatchQDateTime) {
   EXPECT_FALSE(DateParts().isValid());
 }
 
+// The fetch loop's writing in place: short cells without checks, longer
+// text through the checked adds in the middle of a row (its room made again
+// after), rows across chunk ends and larger than a chunk, and rows of the
+// checked adds between them, all read back cell for cell.
+TEST(RowStore, RowsWrittenInPlaceReadBackAcrossChunkEnds) {
+  const size_t large[] = {31, 127, 16384, 700000, 3u << 20};
+  auto textOf = [](int r, size_t len, char base) {
+    std::string t(len, char(base + r % 26));
+    if (!t.empty()) t[0] = char('0' + r % 10);
+    return t;
+  };
+  struct Row {
+    std::string head, tail;
+    qint64 i, mantissa;
+    int places;
+    DateParts date;
+  };
+  const int kCols = 7;
+  const size_t need = kCols * RowStore::kInPlaceCell;
+  RowStore s(kCols);
+  std::vector<Row> rows;
+  auto putText = [&s, need](char* w, const std::string& t) {
+    if (t.size() <= RowStore::kInPlaceText) return RowStore::textAt(w, RowStore::kText, t.data(), uint32_t(t.size()));
+    s.leaveInPlace(w);
+    s.addText(t.data(), uint32_t(t.size()));
+    return s.enterInPlace(need);
+  };
+  for (int r = 0; r < 5000; ++r) {
+    Row x;
+    // lengths either side of the longest text written in place; now and
+    // then one far longer, at the start or the end of the row
+    x.head = textOf(r, r % 97 == 0 ? large[(r / 97) % 5] : size_t(r % 40), 'a');
+    x.tail = textOf(r, r % 89 == 0 ? large[(r / 89) % 5] : size_t((r * 7) % 33), 'A');
+    x.i = (r % 2 ? -1 : 1) * (qint64(r) << (r % 48));
+    x.mantissa = (r % 3 ? 1 : -1) * (qint64(r) * 1000003 % 999999999999999LL + 1);
+    x.places = r % 16;
+    x.date = {r % 3 ? 1 + r % 9999 : -4712 + r % 4712, 1 + r % 12, 1 + r % 28, r % 24, r % 60, (r * 7) % 60, r % 1000};
+    if (r % 5 == 4) {
+      // the checked adds between rows written in place
+      s.beginRow();
+      s.addText(x.head.data(), uint32_t(x.head.size()));
+      s.addInt(x.i);
+      s.addNull();
+      s.addScaled(x.mantissa, x.places);
+      s.addDateParts(x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec);
+      s.addText(x.tail.data(), uint32_t(x.tail.size()));
+      s.addInt(0);
+      s.endRow();
+    } else {
+      char* w = s.beginRowAt(need);
+      w = putText(w, x.head);
+      w = RowStore::intAt(w, x.i);
+      w = RowStore::nullAt(w);
+      w = RowStore::scaledAt(w, x.mantissa, x.places);
+      w = RowStore::datePartsAt(w, x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec);
+      w = putText(w, x.tail);
+      w = RowStore::intAt(w, 0);
+      s.endRowAt(w);
+    }
+    rows.push_back(std::move(x));
+  }
+  ASSERT_EQ(s.rowCount(), int(rows.size()));
+  RowStore::Cell c[kCols];
+  for (int r = 0; r < s.rowCount(); ++r) {
+    const Row& x = rows[size_t(r)];
+    s.decode(r, c);
+    ASSERT_EQ(c[0].kind, RowStore::kText) << r;
+    ASSERT_EQ(std::string(c[0].data, c[0].len), x.head) << r;
+    ASSERT_EQ(c[1].kind, RowStore::kInt) << r;
+    EXPECT_EQ(c[1].toInt(), x.i) << r;
+    EXPECT_EQ(c[2].kind, RowStore::kNull) << r;
+    ASSERT_EQ(c[3].kind, RowStore::kScaled) << r;
+    EXPECT_EQ(c[3].mantissa(), x.mantissa) << r;
+    EXPECT_EQ(c[3].places(), x.places) << r;
+    ASSERT_EQ(c[4].kind, RowStore::kDateTime) << r;
+    const DateParts d = c[4].dateParts();
+    EXPECT_EQ(std::vector<int>({d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec}),
+              std::vector<int>({x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec}))
+        << r;
+    ASSERT_EQ(std::string(c[5].data, c[5].len), x.tail) << r;
+    EXPECT_EQ(c[6].kind, RowStore::kInt) << r;
+    EXPECT_EQ(c[6].toInt(), 0) << r;
+  }
+}
+
 TEST(RowStore, DatesWrittenByTheirPartsReadBackAsPartsAndMilliseconds) {
   // Oracle's DATE runs from January 1, 4712 BC to December 31, 9999 AD
   // (SQL Language Reference, "DATE Data Type"); the year before 1 AD is
