@@ -338,6 +338,32 @@ TEST(RowStore, RowsWrittenInPlaceReadBackAcrossChunkEnds) {
     EXPECT_EQ(c[6].kind, RowStore::kInt) << r;
     EXPECT_EQ(c[6].toInt(), 0) << r;
   }
+  // a longer text first, then short cells filling most of the room made
+  // for the row: wherever the longer text ends a chunk, the room for the
+  // cells after it is made again
+  for (const size_t len : {150, 175, 200, 225, 250}) {
+    SCOPED_TRACE(len);
+    const int cols = 8;
+    RowStore t(cols);
+    const std::string shortText(RowStore::kInPlaceText, 's');
+    for (int r = 0; r < 300; ++r) {
+      const std::string head = textOf(r, len, 'a');
+      char* w = t.beginRowAt(cols * RowStore::kInPlaceCell);
+      t.leaveInPlace(w);
+      t.addText(head.data(), uint32_t(head.size()));
+      w = t.enterInPlace(cols * RowStore::kInPlaceCell);
+      for (int k = 0; k < cols - 2; ++k) w = RowStore::textAt(w, RowStore::kText, shortText.data(), uint32_t(shortText.size()));
+      w = RowStore::intAt(w, -r);
+      t.endRowAt(w);
+    }
+    RowStore::Cell e[cols];
+    for (int r = 0; r < t.rowCount(); ++r) {
+      t.decode(r, e);
+      ASSERT_EQ(std::string(e[0].data, e[0].len), textOf(r, len, 'a')) << r;
+      for (int k = 1; k < cols - 1; ++k) ASSERT_EQ(std::string(e[k].data, e[k].len), shortText) << r;
+      ASSERT_EQ(e[cols - 1].toInt(), -r) << r;
+    }
+  }
 }
 
 TEST(RowStore, DatesWrittenByTheirPartsReadBackAsPartsAndMilliseconds) {
