@@ -439,7 +439,7 @@ void TfrmObject::fillList(const QString& type, const QString& ownerCondition, bo
     bool direct;
     if (cell && cell->kind == db::RowStore::kDateTime) {
       // digits and the date's own marks: never a separator
-      if (TObjectListModel::AppendDateUtf8(cell->toInt(), joined)) return;
+      if (TObjectListModel::AppendDateUtf8(cell->dateMs(), joined)) return;
       direct = false;
     } else if (cell && cell->kind == db::RowStore::kText && plainCell(cell->data, cell->len)) {
       joined.append(cell->data, cell->len);  // ASCII without a separator (most names): as it is

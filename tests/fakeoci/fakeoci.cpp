@@ -597,7 +597,7 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
         char t[RowStore::kScaledTextMax];
         return c.scaledText(t).toByteArray();
       }
-      case RowStore::kDateTime: return QDateTime::fromMSecsSinceEpoch(c.toInt(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+      case RowStore::kDateTime: return QDateTime::fromMSecsSinceEpoch(c.dateMs(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
       case RowStore::kBytes: return QByteArray(c.data, int(c.len)).toHex().toUpper();
       default: return QByteArray(c.data, int(c.len));
     }
@@ -633,7 +633,7 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
       return true;
     }
     case SQLT_DAT: {
-      qint64 ms = c.kind == RowStore::kDateTime ? c.toInt() : 0;
+      qint64 ms = c.kind == RowStore::kDateTime ? c.dateMs() : 0;
       if (c.kind != RowStore::kDateTime) {
         const QDateTime dt = QDateTime::fromString(QString::fromUtf8(text()), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!dt.isValid()) throw EOCINativeException(1861, EOCINativeException::format(1861, QStringLiteral("literal does not match format string")));
@@ -648,7 +648,7 @@ bool writeCell(FDefine* d, int r, const RowStore::Cell& c) {
       // each datetime type goes into descriptors of its own kind
       auto* dt = as<FDateTime>(reinterpret_cast<void**>(d->valuep)[r], descriptorFor(d->dty));
       if (!dt) throw EOCINativeException(932, EOCINativeException::format(932, QStringLiteral("inconsistent datatypes")));
-      dt->ms = c.kind == RowStore::kDateTime ? c.toInt() : 0;
+      dt->ms = c.kind == RowStore::kDateTime ? c.dateMs() : 0;
       dt->fsecNs = ub4((dt->ms % 1000 + 1000) % 1000) * 1000000u;
       return true;
     }

@@ -187,6 +187,10 @@ struct Query::Impl {
   int row = -1;           // current row, 0-based
   bool eof = true, bof = true;
   int decoded = -1;
+  // The decoded cells of the current row while browsing, for the fields'
+  // inlined readers; null whenever the row, the state or the rows change
+  // (set again by the next read).
+  const RowStore::Cell* current = nullptr;
   int passed = 0;         // rows let go by a forward-only query
   std::vector<RowStore::Cell> cells;
   bool charSizes = false;
@@ -318,6 +322,7 @@ struct Query::Impl {
     passed = 0;
     eof = bof = true;
     decoded = -1;
+    current = nullptr;
     state = DataSetState::dsInactive;
     shapeDone = false;
     journal.clear();
@@ -385,16 +390,18 @@ struct Query::Impl {
     cols = cur->columns();
     fields.clear();
     for (int i = 0; i < int(cols.size()); ++i) {
-      fields.push_back(std::unique_ptr<Field>(new Field(self, i)));
+      fields.push_back(std::unique_ptr<Field>(new Field(self, i, &current)));
       if (mapHugeMemo && cols[size_t(i)].type == FieldType::ftMemo) cols[size_t(i)].type = FieldType::ftWideMemo;
     }
     store.reset(int(cols.size()));
     cells.assign(cols.size(), {});
+    current = nullptr;
     colReason.assign(cols.size(), QString());
   }
 
   bool fetchMore() {
     if (fetchedAll || !cur) return false;
+    current = nullptr;
     int n = 0;
     Connection& c = connection();
     const int maxRows = std::max(1, opt.rowsetSize);
@@ -455,7 +462,7 @@ struct Query::Impl {
         if (ft == FieldType::ftFMTBcd || ft == FieldType::ftBCD) return QString::number(c.toInt());
         return c.toInt();
       case RowStore::kDouble: return c.toDouble();
-      case RowStore::kDateTime: return fromNaiveMs(c.toInt());
+      case RowStore::kDateTime: return fromNaiveMs(c.dateMs());
       case RowStore::kBytes: return QByteArray(c.data, int(c.len));
       case RowStore::kLob: {
         drv::LobLocator* l = store.lob(c.lobIndex());
@@ -772,11 +779,13 @@ bool Query::active() const { return d->active; }
 DataSetState Query::state() const { return d->state; }
 
 void Query::cancel() {
+  d->current = nullptr;
   if (d->state == DataSetState::dsEdit || d->state == DataSetState::dsInsert) {
     d->state = DataSetState::dsBrowse;
     d->editValues.clear();
     d->editChanged.clear();
     d->decoded = -1;
+    d->current = nullptr;
   }
 }
 
@@ -786,6 +795,7 @@ static void requireBrowse(Query::Impl* d) {
 
 void Query::first() {
   requireBrowse(d.get());
+  d->current = nullptr;
   if (d->state != DataSetState::dsBrowse) post();
   d->row = d->store.rowCount() > 0 ? 0 : -1;
   d->eof = d->row < 0;
@@ -794,6 +804,7 @@ void Query::first() {
 
 bool Query::next() {
   requireBrowse(d.get());
+  d->current = nullptr;
   if (d->state != DataSetState::dsBrowse) post();
   if (d->eof) return false;
   if (d->row + 1 >= d->store.rowCount()) {
@@ -802,6 +813,7 @@ bool Query::next() {
       d->store.reset(int(d->cols.size()));
       d->row = -1;
       d->decoded = -1;
+      d->current = nullptr;
     }
     d->fetchMore();
   }
@@ -816,6 +828,7 @@ bool Query::next() {
 
 void Query::prior() {
   requireBrowse(d.get());
+  d->current = nullptr;
   if (d->state != DataSetState::dsBrowse) post();
   if (d->row > 0) { --d->row; d->eof = false; }
   else d->bof = true;
@@ -823,6 +836,7 @@ void Query::prior() {
 
 void Query::last() {
   requireBrowse(d.get());
+  d->current = nullptr;
   if (d->state != DataSetState::dsBrowse) post();
   d->fetchAllRows();
   d->row = d->store.rowCount() - 1;
@@ -836,6 +850,7 @@ bool Query::isEmpty() { return !d->active || d->store.rowCount() == 0; }
 int Query::recNo() const { return d->active && d->row >= 0 ? d->passed + d->row + 1 : 0; }
 void Query::setRecNo(int n) {
   requireBrowse(d.get());
+  d->current = nullptr;
   while (n > d->store.rowCount() && d->fetchMore()) {}
   if (n < 1 || n > d->store.rowCount()) throw EDbError(QStringLiteral("レコード番号 %1 は範囲外です。").arg(n));
   d->row = n - 1;
@@ -903,6 +918,7 @@ static void requireModifiable(Query& q, Query::Impl* d) {
 }
 
 void Query::edit() {
+  d->current = nullptr;
   requireModifiable(*this, d.get());
   if (d->state == DataSetState::dsEdit || d->state == DataSetState::dsInsert) return;
   if (!d->hasRow()) throw EDbError(QStringLiteral("編集するレコードがありません。"));
@@ -913,6 +929,7 @@ void Query::edit() {
 }
 
 void Query::insert() {
+  d->current = nullptr;
   requireModifiable(*this, d.get());
   if (d->state != DataSetState::dsBrowse) post();
   d->editValues.assign(d->cols.size(), QVariant());
@@ -922,6 +939,7 @@ void Query::insert() {
 }
 
 void Query::deleteRecord() {
+  d->current = nullptr;
   requireModifiable(*this, d.get());
   if (d->state == DataSetState::dsInsert) { cancel(); return; }
   if (d->state == DataSetState::dsEdit) cancel();
@@ -935,6 +953,7 @@ void Query::deleteRecord() {
   d->journal.push_back(e);
   d->store.removeRow(d->row);
   d->decoded = -1;
+  d->current = nullptr;
   if (d->row >= d->store.rowCount()) {
     d->fetchMore();
     if (d->row >= d->store.rowCount()) { d->row = d->store.rowCount() - 1; d->eof = d->row < 0; }
@@ -942,6 +961,7 @@ void Query::deleteRecord() {
 }
 
 void Query::post() {
+  d->current = nullptr;
   if (d->state != DataSetState::dsEdit && d->state != DataSetState::dsInsert) return;
   JournalEntry e;
   e.kind = d->state == DataSetState::dsEdit ? UpdateKind::ukModify : UpdateKind::ukInsert;
@@ -950,6 +970,7 @@ void Query::post() {
     d->state = DataSetState::dsBrowse;
     d->row = d->editRow;
     d->decoded = -1;
+    d->current = nullptr;
     e.oldRow = d->currentRowValues();
     d->row = keep;
     if (d->rowIdCol >= 0) e.rowId = variantText(e.oldRow[size_t(d->rowIdCol)]);
@@ -973,6 +994,7 @@ void Query::post() {
   }
   d->journal.push_back(std::move(e));
   d->decoded = -1;
+  d->current = nullptr;
   d->state = DataSetState::dsBrowse;
   d->editValues.clear();
   d->editChanged.clear();
@@ -1003,17 +1025,16 @@ void Query::cancelUpdates() {
 
 static Query::Impl* impl(Query* q) { return q->impl(); }
 
-// Fast paths: straight from the stored cell while browsing.
-[[gnu::always_inline]] static inline const RowStore::Cell* browseCell(Query::Impl* d, int col) {
-  const RowStore::Cell* c;
-  if (d->decoded == d->row && d->row >= 0 && d->state == DataSetState::dsBrowse) {
-    // the current row is decoded already (anything that changes the rows
-    // or moves off them clears decoded)
-    c = &d->cells[size_t(col)];
-  } else {
+// Straight from the stored cell while browsing; the decoded row is then
+// what the fields' inlined readers take until the query moves.
+static const RowStore::Cell* browseCell(Query::Impl* d, int col) {
+  if (d->decoded != d->row || d->row < 0 || d->state != DataSetState::dsBrowse) {
     if (d->state != DataSetState::dsBrowse || !d->hasRow()) return nullptr;
-    c = &d->cell(col);
+    d->store.decode(d->row, d->cells.data());
+    d->decoded = d->row;
   }
+  d->current = d->cells.data();
+  const RowStore::Cell* c = &d->cells[size_t(col)];
   return c->kind == RowStore::kLob ? nullptr : c;
 }
 // Stored UTF-8 as a string: ASCII (most text) is widened without the
@@ -1046,7 +1067,7 @@ int Field::precision() const { return impl(q_)->cols[size_t(index_)].precision; 
 int Field::scale() const { return impl(q_)->cols[size_t(index_)].scale; }
 int Field::charSize() const { return impl(q_)->cols[size_t(index_)].charSize; }
 bool Field::required() const { return !impl(q_)->cols[size_t(index_)].nullable; }
-bool Field::isNull() const {
+bool Field::isNullOther() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) return c->kind == RowStore::kNull;
   return impl(q_)->cellIsNull(index_);
 }
@@ -1142,7 +1163,7 @@ bool Field::appendUtf8(std::string& out) const {
   }
 }
 
-bool Field::bytesView(QByteArrayView& out) const {
+bool Field::bytesViewOther(QByteArrayView& out) const {
   const RowStore::Cell* c = browseCell(impl(q_), index_);
   if (!c) return false;
   switch (c->kind) {
@@ -1159,7 +1180,7 @@ bool Field::bytesView(QByteArrayView& out) const {
   const QTime t = dt.time();
   return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
 }
-DateParts Field::asDateParts() const {
+DateParts Field::asDatePartsOther() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kDateTime) return c->dateParts();
     if (c->kind == RowStore::kNull) return {};
@@ -1221,8 +1242,7 @@ static bool decimalFast(const char* p, uint32_t n, double& out) {
   if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
   return v.toLongLong();
 }
-int Field::asInteger() const { return int(asLargeInt()); }
-qint64 Field::asLargeInt() const {
+qint64 Field::asLargeIntOther() const {
   const RowStore::Cell* c = browseCell(impl(q_), index_);
   if (c && c->kind == RowStore::kInt) return c->toInt();
   if (c && c->kind == RowStore::kNull) return 0;
@@ -1241,7 +1261,7 @@ qint64 Field::asLargeInt() const {
   }
   return f.value().toDouble();
 }
-double Field::asFloat() const {
+double Field::asFloatOther() const {
   const RowStore::Cell* c = browseCell(impl(q_), index_);
   if (c) {
     if (c->kind == RowStore::kScaled) return c->scaledDouble();
@@ -1267,7 +1287,7 @@ QString Field::asDecimal() const {
 QDateTime Field::asDateTime() const {
   if (const RowStore::Cell* c = browseCell(impl(q_), index_)) {
     if (c->kind == RowStore::kNull) return {};
-    if (c->kind == RowStore::kDateTime) return fromNaiveMs(c->toInt());
+    if (c->kind == RowStore::kDateTime) return fromNaiveMs(c->dateMs());
   }
   const QVariant v = value();
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();

@@ -114,12 +114,33 @@ class Field {
   int charSize() const;          // always in characters
   bool required() const;         // NOT NULL
 
-  bool isNull() const;
+  // The readers below take the stored cell of the current row in place
+  // while browsing (inlined: a writer of many rows calls them for each
+  // cell); any other case goes through the query.
+  bool isNull() const {
+    if (const RowStore::Cell* r = *current_) return r[index_].kind == RowStore::kNull;
+    return isNullOther();
+  }
   QVariant value() const;
   QString asString() const;      // display text; "" for null
-  int asInteger() const;
-  qint64 asLargeInt() const;
-  double asFloat() const;
+  int asInteger() const { return int(asLargeInt()); }
+  qint64 asLargeInt() const {
+    if (const RowStore::Cell* r = *current_) {
+      const RowStore::Cell& c = r[index_];
+      if (c.kind == RowStore::kInt) return c.toInt();
+      if (c.kind == RowStore::kNull) return 0;
+    }
+    return asLargeIntOther();
+  }
+  double asFloat() const {
+    if (const RowStore::Cell* r = *current_) {
+      const RowStore::Cell& c = r[index_];
+      if (c.kind == RowStore::kScaled) return c.scaledDouble();
+      if (c.kind == RowStore::kInt) return double(c.toInt());
+      if (c.kind == RowStore::kNull) return 0;
+    }
+    return asFloatOther();
+  }
   QString asDecimal() const;     // exact decimal text
   // The date and clock time as stored (Oracle dates have no zone); the
   // result is marked Qt::UTC so no local-time conversion touches it.
@@ -136,10 +157,31 @@ class Field {
   // with an empty view for NULL. False (out unchanged) for a value held
   // otherwise (an integer, a float, a date, a large object) and while
   // editing: read those with asLargeInt, asFloat, asDateParts or asString.
-  bool bytesView(QByteArrayView& out) const;
+  bool bytesView(QByteArrayView& out) const {
+    if (const RowStore::Cell* r = *current_) {
+      const RowStore::Cell& c = r[index_];
+      // text, digits or bytes: the kinds 1, 4 and 6
+      if ((0x52u >> c.kind) & 1) {
+        out = c.bytes();
+        return true;
+      }
+      if (c.kind == RowStore::kNull) {
+        out = {};
+        return true;
+      }
+    }
+    return bytesViewOther(out);
+  }
   // The date and time as stored, in parts; invalid for NULL, and for a
   // value that is not a date.
-  DateParts asDateParts() const;
+  DateParts asDateParts() const {
+    if (const RowStore::Cell* r = *current_) {
+      const RowStore::Cell& c = r[index_];
+      if (c.kind == RowStore::kDateTime) return c.dateParts();
+      if (c.kind == RowStore::kNull) return {};
+    }
+    return asDatePartsOther();
+  }
 
   // Editing (the query must be in edit or insert state).
   bool readOnly() const;
@@ -152,9 +194,17 @@ class Field {
 
  private:
   friend class Query;
-  Field(Query* q, int index) : q_(q), index_(index) {}
+  Field(Query* q, int index, const RowStore::Cell* const* current) : q_(q), index_(index), current_(current) {}
+  bool isNullOther() const;
+  qint64 asLargeIntOther() const;
+  double asFloatOther() const;
+  bool bytesViewOther(QByteArrayView& out) const;
+  DateParts asDatePartsOther() const;
   Query* q_;
   int index_;
+  // The query's decoded cells of the current row while browsing, null
+  // otherwise (the query clears it whenever it moves, edits or changes).
+  const RowStore::Cell* const* current_;
 };
 
 enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };

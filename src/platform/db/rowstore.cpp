@@ -49,16 +49,6 @@ double RowStore::Cell::toDouble() const {
   return d;
 }
 
-namespace {
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-}
-
-double RowStore::Cell::scaledDouble() const {
-  // both exact below 2^53: the one rounding of the division gives the
-  // double the decimal was read from
-  return double(mantissa()) / kPow10[places() & 15];
-}
-
 QByteArrayView RowStore::Cell::scaledText(char* buf) const { return scaledDigits(mantissa(), places(), buf); }
 
 QByteArrayView RowStore::scaledDigits(qint64 r, int places, char* buf) {

@@ -55,11 +55,26 @@ inline DateParts datePartsOf(qint64 ms) {
   return d;
 }
 
+// Milliseconds since 1970-01-01 00:00 of a date and clock time in parts
+// (the inverse of datePartsOf).
+inline qint64 msOfDateParts(const DateParts& d) {
+  // years counted from March: the leap day ends a year
+  const qint64 y = qint64(d.year < 0 ? d.year + 1 : d.year) - (d.month <= 2);
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const uint32_t yoe = uint32_t(y - era * 400);                                       // [0, 399]
+  const uint32_t doy = (153 * uint32_t(d.month > 2 ? d.month - 3 : d.month + 9) + 2) / 5 + uint32_t(d.day) - 1;
+  const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                          // [0, 146096]
+  const qint64 days = era * 146097 + qint64(doe) - 719468;
+  return days * 86400000 + ((qint64(d.hour) * 60 + d.minute) * 60 + d.second) * 1000 + d.msec;
+}
+
 class RowStore {
  public:
   // Bytes left unused at the end of every chunk, so that a cell of up to
   // eight bytes can be read with one word load wherever it ends.
   static constexpr size_t kSlack = 8;
+  // The length of a date cell holding its parts (eight: milliseconds).
+  static constexpr uint32_t kPackedDateLen = 7;
 
   // kScaled: an exact decimal of at most fifteen digits held as a whole
   // number and its places (a NUMBER(p,s) the server keeps as binary): its
@@ -68,6 +83,7 @@ class RowStore {
   // The longest text of a kScaled cell: sign, fifteen digits, point, a
   // leading zero, with room to spare.
   static constexpr int kScaledTextMax = 24;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   // The shortest decimal text of whole / 10^places (places 0 to 15, |whole|
   // below 10^15), written at the end of buf (kScaledTextMax bytes).
   static QByteArrayView scaledDigits(qint64 whole, int places, char* buf);
@@ -76,8 +92,8 @@ class RowStore {
     CellKind kind = kNull;
     const char* data = nullptr;
     uint32_t len = 0;
-    // kInt, kDateTime (msecs since epoch, UTC-naive): little-endian,
-    // sign-extended from len bytes
+    // kInt: little-endian, sign-extended from len bytes (a date's word is
+    // read with dateMs or dateParts)
     qint64 toInt() const {
       if (len == 0 || len > 8) return 0;
       uint64_t v;
@@ -106,13 +122,33 @@ class RowStore {
     // kScaled: the nearest double (the one the number was read from) and
     // the decimal text, shortest form ("12.5", "0.05", "-3"), written at the
     // end of buf (kScaledTextMax bytes).
-    double scaledDouble() const;
+    double scaledDouble() const {
+      // both exact below 2^53: the one rounding of the division gives the
+      // double the decimal was read from
+      return double(mantissa()) / kPow10[places() & 15];
+    }
     QByteArrayView scaledText(char* buf) const;
     // kText (UTF-8 as fetched), kDecimal (ASCII digits), kBytes: the stored
     // bytes in place.
     QByteArrayView bytes() const { return {data, qsizetype(len)}; }
-    // kDateTime: the date and time in parts.
-    DateParts dateParts() const { return datePartsOf(toInt()); }
+    // kDateTime: the date and time in parts, and as milliseconds since
+    // 1970-01-01 00:00 (UTC-naive). A date is held in one of two forms: its
+    // parts packed into seven bytes (what fetches write), or eight bytes of
+    // milliseconds (a value from elsewhere, or a year the parts cannot hold).
+    DateParts dateParts() const {
+      if (len != kPackedDateLen) return datePartsOf(toInt());
+      const uint64_t v = uint64_t(toInt());
+      DateParts d;
+      d.msec = int(v & 1023);
+      d.second = int((v >> 10) & 63);
+      d.minute = int((v >> 16) & 63);
+      d.hour = int((v >> 22) & 31);
+      d.day = int((v >> 27) & 31);
+      d.month = int((v >> 32) & 15);
+      d.year = int(qint64(v) >> 36);  // the sign of the packed word is the year's
+      return d;
+    }
+    qint64 dateMs() const { return len == kPackedDateLen ? msOfDateParts(dateParts()) : toInt(); }
   };
 
   explicit RowStore(int columns = 0);
@@ -168,8 +204,77 @@ class RowStore {
   }
   [[gnu::always_inline]] void addDecimal(const char* ascii, uint32_t len) { put(kDecimal, ascii, len); }
   void addDateTime(qint64 msecsNaive) { putWord(kDateTime, uint64_t(msecsNaive), 8); }
+  // A date by its parts, as DateParts counts them (month 1 to 12, day 1 to
+  // 31, the rest within their clock ranges), the year within kPackedYearMax
+  // either side of 0. Read back with Cell::dateParts without a division.
+  void addDateParts(int year, int month, int day, int hour, int minute, int second, int msec) {
+    putWord(kDateTime, packDate(year, month, day, hour, minute, second, msec), kPackedDateLen);
+  }
+  static constexpr int kPackedYearMax = (1 << 19) - 1;
   void addBytes(const char* p, uint32_t len) { put(kBytes, p, len); }
   void addLob(std::shared_ptr<drv::LobLocator> lob);
+
+  // Writing a row in place, for a fetch loop: the cursor stays in a
+  // register instead of going through the store for every cell. beginRowAt
+  // makes room for the whole row (need: kInPlaceCell a column), the *At
+  // writers put one short cell each and return where the next goes, and
+  // endRowAt ends the row (every column written). A cell that may be longer
+  // goes through the checked adds between leaveInPlace and enterInPlace.
+  static constexpr size_t kInPlaceCell = 32;
+  static constexpr uint32_t kInPlaceText = 30;  // the longest text the *At writers take
+  [[gnu::always_inline]] char* beginRowAt(size_t need) {
+    pos_ = row_;
+    added_ = 0;
+    if (size_t(end_ - pos_) < need) room(need);
+    return pos_;
+  }
+  [[gnu::always_inline]] static char* nullAt(char* p) {
+    *p = char(uint8_t(kNull) << 5);
+    return p + 1;
+  }
+  // len at most kInPlaceText
+  [[gnu::always_inline]] static char* textAt(char* p, CellKind k, const char* s, uint32_t len) {
+    *p = char((uint8_t(k) << 5) | uint8_t(len));
+    copyShort(p + 1, s, len);
+    return p + 1 + len;
+  }
+  [[gnu::always_inline]] static char* intAt(char* p, qint64 v) {
+    const uint64_t mag = v < 0 ? ~uint64_t(v) : uint64_t(v);
+    const uint32_t n = v == 0 ? 0 : mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    *p = char((uint8_t(kInt) << 5) | uint8_t(n));
+    storeWord(p + 1, uint64_t(v));
+    return p + 1 + n;
+  }
+  // as addScaled
+  [[gnu::always_inline]] static char* scaledAt(char* p, qint64 mantissa, int places) {
+    const uint64_t mag = mantissa < 0 ? ~uint64_t(mantissa) : uint64_t(mantissa);
+    const uint32_t n = mag == 0 ? 1 : uint32_t(64 - __builtin_clzll(mag) + 1 + 7) / 8;
+    p[0] = char(n + 1);
+    p[1] = char(places);
+    storeWord(p + 2, uint64_t(mantissa));
+    return p + n + 2;
+  }
+  // as addDateParts
+  [[gnu::always_inline]] static char* datePartsAt(char* p, int year, int month, int day, int hour, int minute, int second,
+                                                  int msec) {
+    *p = char((uint8_t(kDateTime) << 5) | uint8_t(kPackedDateLen));
+    storeWord(p + 1, packDate(year, month, day, hour, minute, second, msec));
+    return p + 1 + kPackedDateLen;
+  }
+  void leaveInPlace(char* p) {
+    pos_ = p;
+    added_ = 0;
+  }
+  [[gnu::always_inline]] char* enterInPlace(size_t need) {
+    if (size_t(end_ - pos_) < need) room(need);
+    return pos_;
+  }
+  [[gnu::always_inline]] void endRowAt(char* p) {
+    rows_.push_back(row_);
+    rowBytes_ += size_t(p - row_);
+    pos_ = row_ = p;
+  }
+
   void endRow() {
     if (added_ == cols_ && pos_ != end_) {
       rows_.push_back(row_);
@@ -267,6 +372,10 @@ class RowStore {
       for (int i = 0; i < 8; ++i) buf[i] = char(v >> (8 * i));
       putLong(k, buf, n);
     }
+  }
+  [[gnu::always_inline]] static uint64_t packDate(int year, int month, int day, int hour, int minute, int second, int msec) {
+    return uint64_t(msec) | uint64_t(second) << 10 | uint64_t(minute) << 16 | uint64_t(hour) << 22 | uint64_t(day) << 27 |
+           uint64_t(month) << 32 | uint64_t(int64_t(year)) << 36;
   }
   void putLong(CellKind k, const char* p, uint32_t len);
   void room(size_t need);

@@ -194,5 +194,78 @@ TEST_F(FieldReads, InPlaceReadsRefuseWhileEditing) {
   EXPECT_EQ(QByteArray(v.data(), v.size()), QByteArray("SMITH"));
 }
 
+// The typed reads take the current row's cells in place: after every move,
+// edit or change of the rows they read the row the query is on, not the
+// one read before. EMP is the demonstration table of the SQL Language
+// Reference's examples (SCOTT's schema): by EMPNO, SMITH (7369, no COMM),
+// ALLEN (7499, COMM 300), WARD (7521, 500), JONES (7566, none), MARTIN
+// (7654, 1400), ... MILLER (7934, none).
+TEST_F(FieldReads, TypedReadsFollowTheQueryAcrossMovesAndEdits) {
+  Query q(&conn);
+  q.setExpansion(false);
+  q.options().rowsetSize = 2;  // moves that fetch the next rows too
+  q.setSQL(QStringLiteral("SELECT ROWID, EMPNO, ENAME, COMM FROM EMP ORDER BY EMPNO"));
+  struct Step {
+    const char* what;
+    void (*act)(Query&);
+    qint64 empno;
+    const char* ename;
+    qint64 comm;  // -1: NULL
+  } steps[] = {
+      {"open", [](Query& x) { x.open(); }, 7369, "SMITH", -1},
+      {"next", [](Query& x) { x.next(); }, 7499, "ALLEN", 300},
+      {"next into the next rowset", [](Query& x) { x.next(); }, 7521, "WARD", 500},
+      {"prior", [](Query& x) { x.prior(); }, 7499, "ALLEN", 300},
+      {"first", [](Query& x) { x.first(); }, 7369, "SMITH", -1},
+      {"last", [](Query& x) { x.last(); }, 7934, "MILLER", -1},
+      {"record 4", [](Query& x) { x.setRecNo(4); }, 7566, "JONES", -1},
+      {"an edit posted",
+       [](Query& x) {
+         x.edit();
+         x.fieldByName(QStringLiteral("ENAME")).setAsString(QStringLiteral("JONEZ"));
+         x.fieldByName(QStringLiteral("COMM")).setValue(77);
+         x.post();
+       },
+       7566, "JONEZ", 77},
+      {"an edit cancelled",
+       [](Query& x) {
+         x.edit();
+         x.fieldByName(QStringLiteral("ENAME")).setAsString(QStringLiteral("NOBODY"));
+         x.cancel();
+       },
+       7566, "JONEZ", 77},
+      {"the row deleted", [](Query& x) { x.deleteRecord(); }, 7654, "MARTIN", 1400},
+      {"closed and opened again",
+       [](Query& x) {
+         x.close();
+         x.open();
+       },
+       7369, "SMITH", -1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act(q);
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(1).asLargeInt(), s.empno);
+    EXPECT_EQ(q.field(1).asInteger(), int(s.empno));
+    EXPECT_EQ(q.field(1).asFloat(), double(s.empno));
+    QByteArrayView v;
+    ASSERT_TRUE(q.field(2).bytesView(v));
+    EXPECT_EQ(QByteArray(v.data(), v.size()), QByteArray(s.ename));
+    EXPECT_EQ(q.field(3).isNull(), s.comm < 0);
+    EXPECT_EQ(q.field(3).asLargeInt(), s.comm < 0 ? 0 : s.comm);
+  }
+  // forward only: each rowset lets the last go, the reads follow
+  Query f(&conn);
+  f.setExpansion(false);
+  f.options().rowsetSize = 3;
+  f.options().forwardOnly = true;
+  f.setSQL(QStringLiteral("SELECT EMPNO FROM EMP WHERE EMPNO IN (7369, 7499, 7521, 7654, 7934) ORDER BY EMPNO"));
+  f.open();
+  std::vector<qint64> seen;
+  for (; !f.eof(); f.next()) seen.push_back(f.field(0).asLargeInt());
+  EXPECT_EQ(seen, (std::vector<qint64>{7369, 7499, 7521, 7654, 7934}));
+}
+
 }  // namespace
 }  // namespace kx::db::test

@@ -49,8 +49,8 @@ void check(const RowStore& s, int r, const Expect& e) {
   EXPECT_EQ(c[1].toInt(), e.i) << r;
   EXPECT_EQ(c[2].toDouble(), e.d) << r;
   EXPECT_EQ(c[3].kind, RowStore::kNull);
-  EXPECT_EQ(c[4].toInt(), e.ms) << r;
-  EXPECT_EQ(s.cell(r, 4).toInt(), e.ms);
+  EXPECT_EQ(c[4].dateMs(), e.ms) << r;
+  EXPECT_EQ(s.cell(r, 4).dateMs(), e.ms);
   EXPECT_EQ(std::string(c[5].data, c[5].len), e.tail) << r;
 }
 
@@ -253,6 +253,166 @@ TEST(RowStore, DatePartsMatchQDateTime) {
   EXPECT_TRUE(d.isValid());
   EXPECT_TRUE(d.hasTime());
   EXPECT_FALSE(DateParts().isValid());
+}
+
+// The fetch loop's writing in place: short cells without checks, longer
+// text through the checked adds in the middle of a row (its room made again
+// after), rows across chunk ends and larger than a chunk, and rows of the
+// checked adds between them, all read back cell for cell.
+TEST(RowStore, RowsWrittenInPlaceReadBackAcrossChunkEnds) {
+  const size_t large[] = {31, 127, 16384, 700000, 3u << 20};
+  auto textOf = [](int r, size_t len, char base) {
+    std::string t(len, char(base + r % 26));
+    if (!t.empty()) t[0] = char('0' + r % 10);
+    return t;
+  };
+  struct Row {
+    std::string head, tail;
+    qint64 i, mantissa;
+    int places;
+    DateParts date;
+  };
+  const int kCols = 7;
+  const size_t need = kCols * RowStore::kInPlaceCell;
+  RowStore s(kCols);
+  std::vector<Row> rows;
+  auto putText = [&s, need](char* w, const std::string& t) {
+    if (t.size() <= RowStore::kInPlaceText) return RowStore::textAt(w, RowStore::kText, t.data(), uint32_t(t.size()));
+    s.leaveInPlace(w);
+    s.addText(t.data(), uint32_t(t.size()));
+    return s.enterInPlace(need);
+  };
+  for (int r = 0; r < 5000; ++r) {
+    Row x;
+    // lengths either side of the longest text written in place; now and
+    // then one far longer, at the start or the end of the row
+    x.head = textOf(r, r % 97 == 0 ? large[(r / 97) % 5] : size_t(r % 40), 'a');
+    x.tail = textOf(r, r % 89 == 0 ? large[(r / 89) % 5] : size_t((r * 7) % 33), 'A');
+    x.i = (r % 2 ? -1 : 1) * (qint64(r) << (r % 48));
+    x.mantissa = (r % 3 ? 1 : -1) * (qint64(r) * 1000003 % 999999999999999LL + 1);
+    x.places = r % 16;
+    x.date = {r % 3 ? 1 + r % 9999 : -4712 + r % 4712, 1 + r % 12, 1 + r % 28, r % 24, r % 60, (r * 7) % 60, r % 1000};
+    if (r % 5 == 4) {
+      // the checked adds between rows written in place
+      s.beginRow();
+      s.addText(x.head.data(), uint32_t(x.head.size()));
+      s.addInt(x.i);
+      s.addNull();
+      s.addScaled(x.mantissa, x.places);
+      s.addDateParts(x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec);
+      s.addText(x.tail.data(), uint32_t(x.tail.size()));
+      s.addInt(0);
+      s.endRow();
+    } else {
+      char* w = s.beginRowAt(need);
+      w = putText(w, x.head);
+      w = RowStore::intAt(w, x.i);
+      w = RowStore::nullAt(w);
+      w = RowStore::scaledAt(w, x.mantissa, x.places);
+      w = RowStore::datePartsAt(w, x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec);
+      w = putText(w, x.tail);
+      w = RowStore::intAt(w, 0);
+      s.endRowAt(w);
+    }
+    rows.push_back(std::move(x));
+  }
+  ASSERT_EQ(s.rowCount(), int(rows.size()));
+  RowStore::Cell c[kCols];
+  for (int r = 0; r < s.rowCount(); ++r) {
+    const Row& x = rows[size_t(r)];
+    s.decode(r, c);
+    ASSERT_EQ(c[0].kind, RowStore::kText) << r;
+    ASSERT_EQ(std::string(c[0].data, c[0].len), x.head) << r;
+    ASSERT_EQ(c[1].kind, RowStore::kInt) << r;
+    EXPECT_EQ(c[1].toInt(), x.i) << r;
+    EXPECT_EQ(c[2].kind, RowStore::kNull) << r;
+    ASSERT_EQ(c[3].kind, RowStore::kScaled) << r;
+    EXPECT_EQ(c[3].mantissa(), x.mantissa) << r;
+    EXPECT_EQ(c[3].places(), x.places) << r;
+    ASSERT_EQ(c[4].kind, RowStore::kDateTime) << r;
+    const DateParts d = c[4].dateParts();
+    EXPECT_EQ(std::vector<int>({d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec}),
+              std::vector<int>({x.date.year, x.date.month, x.date.day, x.date.hour, x.date.minute, x.date.second, x.date.msec}))
+        << r;
+    ASSERT_EQ(std::string(c[5].data, c[5].len), x.tail) << r;
+    EXPECT_EQ(c[6].kind, RowStore::kInt) << r;
+    EXPECT_EQ(c[6].toInt(), 0) << r;
+  }
+  // a longer text first, then short cells filling most of the room made
+  // for the row: wherever the longer text ends a chunk, the room for the
+  // cells after it is made again
+  for (const size_t len : {150, 175, 200, 225, 250}) {
+    SCOPED_TRACE(len);
+    const int cols = 8;
+    RowStore t(cols);
+    const std::string shortText(RowStore::kInPlaceText, 's');
+    for (int r = 0; r < 300; ++r) {
+      const std::string head = textOf(r, len, 'a');
+      char* w = t.beginRowAt(cols * RowStore::kInPlaceCell);
+      t.leaveInPlace(w);
+      t.addText(head.data(), uint32_t(head.size()));
+      w = t.enterInPlace(cols * RowStore::kInPlaceCell);
+      for (int k = 0; k < cols - 2; ++k) w = RowStore::textAt(w, RowStore::kText, shortText.data(), uint32_t(shortText.size()));
+      w = RowStore::intAt(w, -r);
+      t.endRowAt(w);
+    }
+    RowStore::Cell e[cols];
+    for (int r = 0; r < t.rowCount(); ++r) {
+      t.decode(r, e);
+      ASSERT_EQ(std::string(e[0].data, e[0].len), textOf(r, len, 'a')) << r;
+      for (int k = 1; k < cols - 1; ++k) ASSERT_EQ(std::string(e[k].data, e[k].len), shortText) << r;
+      ASSERT_EQ(e[cols - 1].toInt(), -r) << r;
+    }
+  }
+}
+
+TEST(RowStore, DatesWrittenByTheirPartsReadBackAsPartsAndMilliseconds) {
+  // Oracle's DATE runs from January 1, 4712 BC to December 31, 9999 AD
+  // (SQL Language Reference, "DATE Data Type"); the year before 1 AD is
+  // 1 BC, held here as -1 (there is no year 0). Each row's date is written
+  // by its parts between two texts (the cell's length must not shift its
+  // neighbours) and read back both ways, against QDateTime's arithmetic.
+  const DateParts cases[] = {
+      {-4712, 1, 1, 0, 0, 0, 0},            // the first DATE
+      {9999, 12, 31, 23, 59, 59, 999},      // the last, to the millisecond
+      {-1, 12, 31, 23, 59, 59, 0},          // the last day of 1 BC
+      {1, 1, 1, 0, 0, 0, 0},                // the next day
+      {2000, 2, 29, 12, 30, 0, 0},          // a leap day of a 400th year
+      {1900, 2, 28, 1, 2, 3, 0},            // 1900 has no leap day
+      {1969, 12, 31, 23, 59, 59, 999},      // just before 1970, a negative count
+      {1970, 1, 1, 0, 0, 0, 0},             // zero
+      {2024, 3, 1, 0, 0, 0, 1},             // the day after a leap day
+      {-4713, 2, 29, 6, 7, 8, 9},           // a leap year before the first DATE
+      {RowStore::kPackedYearMax, 12, 31, 23, 59, 59, 999},   // the widest year the parts hold
+      {-RowStore::kPackedYearMax, 1, 1, 0, 0, 0, 0},
+  };
+  RowStore s(3);
+  for (const DateParts& d : cases) {
+    s.beginRow();
+    s.addText("ab", 2);
+    s.addDateParts(d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec);
+    s.addText("xyz", 3);
+    s.endRow();
+  }
+  for (int r = 0; r < s.rowCount(); ++r) {
+    const DateParts& want = cases[r];
+    RowStore::Cell c[3];
+    s.decode(r, c);
+    ASSERT_EQ(c[1].kind, RowStore::kDateTime) << r;
+    const DateParts got = c[1].dateParts();
+    EXPECT_EQ(std::vector<int>({got.year, got.month, got.day, got.hour, got.minute, got.second, got.msec}),
+              std::vector<int>({want.year, want.month, want.day, want.hour, want.minute, want.second, want.msec}))
+        << r;
+    const QDateTime q(QDate(want.year, want.month, want.day), QTime(want.hour, want.minute, want.second, want.msec), Qt::UTC);
+    EXPECT_EQ(c[1].dateMs(), q.toMSecsSinceEpoch()) << r;
+    EXPECT_EQ(msOfDateParts(want), q.toMSecsSinceEpoch()) << r;
+    EXPECT_EQ(std::string(c[2].data, c[2].len), "xyz") << r;
+  }
+  // every 997th hour and a bit from 4713 BC to 9999 AD: parts to
+  // milliseconds is the inverse of milliseconds to parts
+  const qint64 from = QDateTime(QDate(-4713, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+  const qint64 to = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+  for (qint64 t = from; t <= to; t += 997LL * 3600 * 1000 + 61001) ASSERT_EQ(msOfDateParts(datePartsOf(t)), t) << t;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ class SimCursor : public drv::Cursor {
 
  private:
   enum Conv { cText, cDecimal, cFloat, cDate, cBytes, cRowId, cClob, cBlob };
+  void addOther(RowStore& into, sqlite3_value* v, int t, int column);
   void describe();
   void bindAll(const QStringList& order, const std::vector<drv::BindValue>& binds, int iteration);
   [[noreturn]] void fail(int rc, const QString& message = {});   // message: the store's, taken before other calls

@@ -170,7 +170,7 @@ class SimPlHost : public pl::Host {
               break;
             }
             case RowStore::kDateTime:
-              v = pl::Value::date(cell.toInt());
+              v = pl::Value::date(cell.dateMs());
               v.stamp = out.cols[c].type.b == pl::TypeSpec::Timestamp;
               break;
             case RowStore::kBytes: v.k = pl::Value::Bytes; v.raw = QByteArray(cell.data, int(cell.len)); break;

@@ -50,7 +50,8 @@ constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // The store's own form "YYYY-MM-DD HH:MM:SS" of a date from year 1: every
 // digit and separator checked and the fields read eight bytes at a time.
 // False for anything else (the general reader below takes it).
-[[gnu::always_inline]] inline bool storedDate19(const char* p, qint64& out) {
+struct StoredDate { int Y, M, D, h, mi, sec; };
+[[gnu::always_inline]] inline bool storedDate19(const char* p, StoredDate& out) {
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t a, b, c;
   std::memcpy(&a, p, 8);       // YYYY-MM-
@@ -74,13 +75,12 @@ constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (Y < 1 || M < 1 || M > 12 || D < 1) return false;
   const bool leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
   if (D > kMonthDays[M - 1] + (M == 2 && leap)) return false;
-  out = (daysFromCivil(Y, M, D) * 86400 + h * 3600 + mi * 60 + sec) * 1000;
+  out = {Y, M, D, h, mi, sec};
   return true;
 }
 
 // "YYYY-MM-DD HH:MM:SS" -> msecs since the epoch, read as UTC
 bool fastDate(const char* p, int n, qint64& out) {
-  if (n == 19 && storedDate19(p, out)) return true;
   if (n < 10) return false;
   auto dg = [&](int i, int k) { int v = 0; for (int j = 0; j < k; ++j) { if (p[i + j] < '0' || p[i + j] > '9') return -1; v = v * 10 + (p[i + j] - '0'); } return v; };
   const int Y = dg(0, 4), M = dg(5, 2), D = dg(8, 2);
@@ -104,6 +104,46 @@ bool fastDate(const char* p, int n, qint64& out) {
   return true;
 }
 }  // namespace
+
+// A value of a column the fetch loop does not write in place: floats,
+// bytes, ROWIDs, large objects, text held otherwise.
+void SimCursor::addOther(RowStore& into, sqlite3_value* v, int t, int i) {
+  switch (conv_[size_t(i)]) {
+    case cFloat: into.addDouble(sqlite3_value_double(v)); break;
+    case cBytes: {
+      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+      into.addBytes(p, uint32_t(sqlite3_value_bytes(v)));
+      break;
+    }
+    case cRowId: {
+      const QByteArray r = sql::rowidText(rowidObjects_[size_t(i)], sqlite3_value_int64(v)).toLatin1();
+      into.addText(r.constData(), uint32_t(r.size()));
+      break;
+    }
+    case cClob: case cBlob: {
+      const bool chars = conv_[size_t(i)] == cClob;
+      const char* p = chars ? reinterpret_cast<const char*>(sqlite3_value_text(v)) : static_cast<const char*>(sqlite3_value_blob(v));
+      const int len = sqlite3_value_bytes(v);
+      if (deferLobs_) into.addLob(std::make_shared<SimLob>(QByteArray(p, len), chars));
+      else if (chars) into.addText(p, uint32_t(len));
+      else into.addBytes(p, uint32_t(len));
+      break;
+    }
+    default: {
+      if (t == SQLITE_BLOB) {
+        SimDecimal d;
+        if (simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
+          // a number in a column its first row took for text
+          const QByteArray b = simDecimalText(d, true).toLatin1();
+          into.addText(b.constData(), uint32_t(b.size()));
+          break;
+        }
+      }
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      into.addText(p, uint32_t(sqlite3_value_bytes(v)));
+    }
+  }
+}
 
 int SimCursor::fetch(RowStore& into, int maxRows) {
   if (done_) return 0;
@@ -141,34 +181,61 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
   SimSession::CallScope callScope(*s_, timeoutMs_);
   ++s_->live().stats.userCalls;
   const int n = int(cols_.size());
+  sqlite3_stmt* const st = stmt_;
+  const Conv* const conv = conv_.data();
+  const size_t need = size_t(n) * RowStore::kInPlaceCell;
   while (got < maxRows) {
     if (!pending_) {
-      const int rc = sqlite3_step(stmt_);
+      const int rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) { done_ = true; break; }
       if (rc != SQLITE_ROW) fail(rc);
     }
     pending_ = false;
-    into.beginRow();
+    // Short cells are written in place at w; anything longer goes through
+    // the store's checked adds (between leaveInPlace and enterInPlace).
+    char* w = into.beginRowAt(need);
     for (int i = 0; i < n; ++i) {
       // The column's value read in place (the store's connection has no
       // call lock, so the value needs no protection of its own).
-      sqlite3_value* const v = sqlite3_column_value(stmt_, i);
+      sqlite3_value* const v = sqlite3_column_value(st, i);
       const int t = sqlite3_value_type(v);
-      if (t == SQLITE_NULL) { into.addNull(); continue; }
-      switch (conv_[size_t(i)]) {
+      const Conv c = conv[i];
+      if (c == cText && t == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const uint32_t len = uint32_t(sqlite3_value_bytes(v));
+        if (len <= RowStore::kInPlaceText) {
+          w = RowStore::textAt(w, RowStore::kText, p, len);
+        } else {
+          into.leaveInPlace(w);
+          into.addText(p, len);
+          w = into.enterInPlace(need);
+        }
+        continue;
+      }
+      if (t == SQLITE_NULL) { w = RowStore::nullAt(w); continue; }
+      switch (c) {
         case cDecimal:
-          if (t == SQLITE_INTEGER) into.addInt(sqlite3_value_int64(v));
-          else if (t == SQLITE_FLOAT) {
+          if (t == SQLITE_INTEGER) {
+            w = RowStore::intAt(w, sqlite3_value_int64(v));
+            break;
+          }
+          if (t == SQLITE_FLOAT) {
             const double x = sqlite3_value_double(v);
+            const int scale = cols_[size_t(i)].scale;
             qint64 r;
-            if (scaledOf(x, cols_[size_t(i)].scale, r)) {
-              into.addScaled(r, cols_[size_t(i)].scale);
+            if (scaledOf(x, scale, r)) {
+              w = RowStore::scaledAt(w, r, scale);
             } else {
               char buf[kRealTextMax];
-              const int len = simRealDecimalText(x, cols_[size_t(i)].scale, buf);
+              const int len = simRealDecimalText(x, scale, buf);
+              into.leaveInPlace(w);
               into.addDecimal(buf, uint32_t(len));
+              w = into.enterInPlace(need);
             }
-          } else if (t == SQLITE_BLOB) {
+            break;
+          }
+          into.leaveInPlace(w);
+          if (t == SQLITE_BLOB) {
             // a number only the exact form holds
             SimDecimal d;
             if (simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
@@ -182,50 +249,30 @@ int SimCursor::fetch(RowStore& into, int maxRows) {
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             into.addDecimal(p, uint32_t(sqlite3_value_bytes(v)));
           }
+          w = into.enterInPlace(need);
           break;
-        case cFloat: into.addDouble(sqlite3_value_double(v)); break;
         case cDate: {
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-          qint64 ms = 0;
-          if (fastDate(p, sqlite3_value_bytes(v), ms)) into.addDateTime(ms);
-          else into.addNull();
-          break;
-        }
-        case cBytes: {
-          const char* p = static_cast<const char*>(sqlite3_value_blob(v));
-          into.addBytes(p, uint32_t(sqlite3_value_bytes(v)));
-          break;
-        }
-        case cRowId: {
-          const QByteArray t = sql::rowidText(rowidObjects_[size_t(i)], sqlite3_value_int64(v)).toLatin1();
-          into.addText(t.constData(), uint32_t(t.size()));
-          break;
-        }
-        case cClob: case cBlob: {
-          const bool chars = conv_[size_t(i)] == cClob;
-          const char* p = chars ? reinterpret_cast<const char*>(sqlite3_value_text(v)) : static_cast<const char*>(sqlite3_value_blob(v));
           const int len = sqlite3_value_bytes(v);
-          if (deferLobs_) into.addLob(std::make_shared<SimLob>(QByteArray(p, len), chars));
-          else if (chars) into.addText(p, uint32_t(len));
-          else into.addBytes(p, uint32_t(len));
+          StoredDate d;
+          qint64 ms = 0;
+          if (len == 19 && storedDate19(p, d)) {
+            w = RowStore::datePartsAt(w, d.Y, d.M, d.D, d.h, d.mi, d.sec, 0);
+            break;
+          }
+          into.leaveInPlace(w);
+          if (fastDate(p, len, ms)) into.addDateTime(ms);
+          else into.addNull();
+          w = into.enterInPlace(need);
           break;
         }
-        default: {
-          if (t == SQLITE_BLOB) {
-            SimDecimal d;
-            if (simDecimalFromKey(sqlite3_value_blob(v), sqlite3_value_bytes(v), d)) {
-              // a number in a column its first row took for text
-              const QByteArray b = simDecimalText(d, true).toLatin1();
-              into.addText(b.constData(), uint32_t(b.size()));
-              break;
-            }
-          }
-          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-          into.addText(p, uint32_t(sqlite3_value_bytes(v)));
-        }
+        default:
+          into.leaveInPlace(w);
+          addOther(into, v, t, i);
+          w = into.enterInPlace(need);
       }
     }
-    into.endRow();
+    into.endRowAt(w);
     ++got;
   }
   return got;
