@@ -71,6 +71,20 @@ TEST_F(TextArgs, DecodeComparesWithoutBlankPadding) {
       {"DECODE(ID, 1, L)", 1, kLong},
       {"DECODE(ID, 1, NULL, V)", 1, "~"},
       {"DECODE(ID, 3, 'x', V)", 1, "abc"},
+      // a column against literals, each result of one kind (worked out as a CASE):
+      // '' is null (SQL Language Reference, Nulls: "a character value with a
+      // length of zero"), so it matches a null column
+      {"DECODE(V, '', 'empty', 'other')", 2, "empty"},
+      {"DECODE(V, '', 'empty', 'other')", 1, "other"},
+      {"DECODE(V, 'x', 'a', 'abc', 'b', 'abc', 'c')", 1, "b"},   // the first match
+      // a null first result: the value is VARCHAR2 (DECODE: "If the first result is null,
+      // then Oracle converts the return value to the data type VARCHAR2")
+      {"DECODE(V, NULL, NULL, '.' || V)", 1, ".abc"},
+      {"DECODE(V, NULL, NULL, '.' || V)", 2, "~"},
+      {"NVL(DECODE(V, 'abc', '', 'x'), 'null')", 1, "null"},   // an empty result is null
+      {"DECODE(V, 'abc', N, 5)", 1, "10"},
+      {"DECODE(V, 'abc', N, 5) + 1", 2, "6"},
+      {"TO_CHAR(DECODE(V, 'abc', TO_DATE('2024-02-03', 'YYYY-MM-DD'), NULL), 'YYYY/MM/DD')", 1, "2024/02/03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expr);

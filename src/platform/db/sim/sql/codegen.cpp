@@ -1008,6 +1008,36 @@ class Gen : TreeFacts {
     return e.type.isChar() ? QStringLiteral("TO_NUMBER(%1)").arg(v) : v;
   }
 
+  // DECODE of a VARCHAR2 column against literals, with results of one kind
+  // (so none is converted): a CASE, which works out only the result it picks
+  // where a call works out every argument on every row. Two NULLs match, and
+  // the comparison is the nonpadded one DECODE makes.
+  QString decodeAsCase(const Expr& e) {
+    const size_t n = e.args.size();
+    const Expr& x = *e.args[0];
+    if (n < 3 || x.kind != EK::Name || !x.pseudo.isEmpty() || x.column.isEmpty() || x.type.kind != Type::Varchar2) return {};
+    const auto family = [](const Type& t) { return t.isNumeric() ? 1 : t.isChar() ? 2 : t.kind == Type::Date ? 3 : 0; };
+    // a NULL first result makes the value VARCHAR2
+    const int kind = e.args[2]->type.kind == Type::Null ? 2 : family(e.args[2]->type);
+    if (kind == 0) return {};
+    for (size_t k = 1; k < n; ++k) {
+      const Expr& a = *e.args[k];
+      const bool search = k % 2 == 1 && k + 1 < n;
+      if (search ? a.kind != EK::String && a.kind != EK::Null : a.type.kind != Type::Null && family(a.type) != kind) return {};
+    }
+    const QString X = value(x);
+    QString out = QStringLiteral("CASE");
+    for (size_t k = 1; k + 1 < n; k += 2) {
+      const Expr& search = *e.args[k];
+      // '' is NULL
+      const QString when = search.kind == EK::Null || search.text.isEmpty() ? QString(X + QStringLiteral(" IS NULL"))
+                                                                             : QString(X + QStringLiteral(" = ") + value(search));
+      out += QStringLiteral(" WHEN ") + when + QStringLiteral(" THEN ") + value(*e.args[k + 1]);
+    }
+    if (n % 2 == 0) out += QStringLiteral(" ELSE ") + value(*e.args[n - 1]);
+    return out + QStringLiteral(" END");
+  }
+
   QString call(const Expr& e) {
     if (e.over && e.parts.isEmpty() && !e.withinGroup) return analytic(e);
     if (!e.parts.isEmpty() || e.over || e.withinGroup) notMine(QStringLiteral("this call"));
@@ -1033,6 +1063,10 @@ class Gen : TreeFacts {
       // NVL: a numeric first argument makes the second a number (ORA-01722 for text that is none)
       if (mixed && !(f == QLatin1String("NVL") && e.args[0]->type.isNumeric() && e.args[1]->type.isChar()))
         notMine(QStringLiteral("conversion between arguments of ") + f);
+    }
+    if (f == QLatin1String("DECODE")) {
+      const QString picked = decodeAsCase(e);
+      if (!picked.isEmpty()) return e.type.isChar() && !neverEmpty(e) ? QStringLiteral("NULLIF(%1, '')").arg(picked) : picked;
     }
     QStringList args;
     for (const auto& a : e.args) args << value(*a);
