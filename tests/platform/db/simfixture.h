@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 
 // Readable failures for QString comparisons.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -189,6 +191,38 @@ class UsersDb : public ::testing::Test {
 
  private:
   const char* prefix_;
+};
+
+// Statements run by one user or another in turn, each checked as it runs.
+class StepsDb : public UsersDb {
+ protected:
+  using UsersDb::UsersDb;
+  // A step: the statement's rows ("a|b" each, NULL as "~") or the ORA- code it fails with.
+  struct Step {
+    const char* user;
+    const char* sql;
+    QStringList rows;
+    int error = 0;
+  };
+  void steps(std::initializer_list<Step> list) {
+    int k = 0;
+    for (const Step& s : list) {
+      SCOPED_TRACE(std::to_string(++k) + " " + s.user + ": " + s.sql);
+      Connection& c = as(QString::fromLatin1(s.user));
+      const QString sql = QString::fromUtf8(s.sql);
+      if (!sql.startsWith(QLatin1String("SELECT"))) {
+        EXPECT_EQ(errorOn(c, sql), s.error);
+        continue;
+      }
+      try {
+        const QStringList got = rowsOn(c, sql, QStringLiteral("~"));
+        if (s.error) ADD_FAILURE() << "answered " << got.join(u',').toStdString() << " instead of ORA-" << s.error;
+        else EXPECT_EQ(got, s.rows);
+      } catch (const EOCINativeException& e) {
+        EXPECT_EQ(e.code(), s.error) << e.message().toStdString();
+      }
+    }
+  }
 };
 
 }  // namespace kx::db::test

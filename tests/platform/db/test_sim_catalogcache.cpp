@@ -8,35 +8,9 @@ using namespace kx::db;
 
 namespace {
 
-class NewTexts : public test::UsersDb {
+class NewTexts : public test::StepsDb {
  protected:
-  NewTexts() : UsersDb("NT") {}
-  // A step: the statement's rows ("a|b" each) or the ORA- code it fails with.
-  struct Step {
-    const char* user;
-    const char* sql;
-    QStringList rows;
-    int error = 0;
-  };
-  void steps(std::initializer_list<Step> list) {
-    int k = 0;
-    for (const Step& s : list) {
-      SCOPED_TRACE(std::to_string(++k) + " " + s.user + ": " + s.sql);
-      Connection& c = as(QString::fromLatin1(s.user));
-      const QString sql = QString::fromUtf8(s.sql);
-      if (!sql.startsWith(QLatin1String("SELECT"))) {
-        EXPECT_EQ(test::errorOn(c, sql), s.error);
-        continue;
-      }
-      try {
-        const QStringList got = test::rowsOn(c, sql, QStringLiteral("~"));
-        if (s.error) ADD_FAILURE() << "answered " << got.join(u',').toStdString() << " instead of ORA-" << s.error;
-        else EXPECT_EQ(got, s.rows);
-      } catch (const EOCINativeException& e) {
-        EXPECT_EQ(e.code(), s.error) << e.message().toStdString();
-      }
-    }
-  }
+  NewTexts() : StepsDb("NT") {}
 };
 
 }  // namespace

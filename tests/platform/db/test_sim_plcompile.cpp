@@ -10,7 +10,6 @@ using kx::db::test::SampleDb;
 
 namespace {
 
-using PlCompile = SampleDb;
 
 // The statement's ORA-24344 (0 without one).
 int created(Connection& conn, const QString& sql) {
@@ -23,6 +22,20 @@ int created(Connection& conn, const QString& sql) {
 
 // The error text a block gives, or "" when it runs.
 QString failure(Connection& conn, const QString& block) { return test::messageOn(conn, block); }
+
+class PlCompile : public SampleDb {
+ protected:
+  // A procedure made of `body` (its lines after the header): created with
+  // ORA-24344 and INVALID when `errors` (LINE|POSITION|TEXT by SEQUENCE)
+  // are listed, else VALID.
+  void createdAs(const QString& name, const char* body, const QStringList& errors) {
+    const int info = created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE %1 IS\n%2").arg(name, QString::fromUtf8(body)));
+    EXPECT_EQ(info, errors.isEmpty() ? 0 : 24344);
+    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(name)),
+              errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE").arg(name)), errors);
+  }
+};
 
 }  // namespace
 
@@ -61,11 +74,7 @@ TEST_F(PlCompile, EveryStatementsErrorIsListed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = QString::fromUtf8(c.name);
-    const int info = created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE %1 IS\n%2").arg(name, QString::fromUtf8(c.body)));
-    EXPECT_EQ(info, c.errors.isEmpty() ? 0 : 24344);
-    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(name)),
-              c.errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE").arg(name)), c.errors);
+    createdAs(name, c.body, c.errors);
     // a caller compiles against an invalid unit no more than Oracle's does
     const QString called = failure(conn, QStringLiteral("BEGIN %1; END;").arg(name));
     EXPECT_EQ(called.contains(QStringLiteral("PLS-00905: object SCOTT.%1 is invalid").arg(name)), !c.errors.isEmpty()) << called.toStdString();
@@ -247,11 +256,7 @@ TEST_F(PlCompile, StaticSqlErrorsAtCreate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = QString::fromUtf8(c.name);
-    const int info = created(conn, QStringLiteral("CREATE OR REPLACE PROCEDURE %1 IS\n%2").arg(name, QString::fromUtf8(c.body)));
-    EXPECT_EQ(info, c.errors.isEmpty() ? 0 : 24344);
-    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(name)),
-              c.errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' ORDER BY SEQUENCE").arg(name)), c.errors);
+    createdAs(name, c.body, c.errors);
   }
 }
 
