@@ -94,6 +94,31 @@ TEST_F(DateText, TimestampWithoutAModelTakesTheSessionsTimestampFormat) {
   }
 }
 
+// TO_CHAR without a model writes a DATE by NLS_DATE_FORMAT and a TIMESTAMP
+// by NLS_TIMESTAMP_FORMAT (SQL Language Reference, TO_CHAR (datetime): "If
+// you omit fmt, then date is converted to a VARCHAR2 value as follows: DATE
+// values are converted to values in the default date format. TIMESTAMP ...
+// values are converted to values in the default timestamp format").
+TEST_F(DateText, ToCharWithoutAModelTakesTheFormatOfTheValuesType) {
+  run(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD-MON-RR'"));
+  run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS'"));
+  run(QStringLiteral("CREATE TABLE TOCHAR_T (D DATE, T TIMESTAMP)"));
+  run(QStringLiteral("INSERT INTO TOCHAR_T VALUES (DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05')"));
+  const struct {
+    const char* expr;
+    const char* text;
+  } cases[] = {
+      {"TO_CHAR(D)", "02-JAN-24"},
+      {"TO_CHAR(T)", "2024-01-02 03:04:05"},   // no fraction: still a TIMESTAMP
+      {"TO_CHAR(TIMESTAMP '2024-05-06 07:08:09')", "2024-05-06 07:08:09"},
+      {"TO_CHAR(D + 1)", "03-JAN-24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM TOCHAR_T").arg(QLatin1String(c.expr))), QStringList{QString::fromLatin1(c.text)});
+  }
+}
+
 // TO_DATE and TO_CHAR by models of fixed digit elements take a byte-level
 // reader; the full format-model reader must give the same answer (value or
 // error) for every input, one row at a time and many rows in one statement.

@@ -1030,8 +1030,7 @@ class Gen : TreeFacts {
     for (size_t k = 1; k + 1 < n; k += 2) {
       const Expr& search = *e.args[k];
       // '' is NULL
-      const QString when = search.kind == EK::Null || search.text.isEmpty() ? QString(X + QStringLiteral(" IS NULL"))
-                                                                             : QString(X + QStringLiteral(" = ") + value(search));
+      const QString when = X + (search.kind == EK::Null || search.text.isEmpty() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ") + value(search));
       out += QStringLiteral(" WHEN ") + when + QStringLiteral(" THEN ") + value(*e.args[k + 1]);
     }
     if (n % 2 == 0) out += QStringLiteral(" ELSE ") + value(*e.args[n - 1]);
@@ -1064,6 +1063,8 @@ class Gen : TreeFacts {
       if (mixed && !(f == QLatin1String("NVL") && e.args[0]->type.isNumeric() && e.args[1]->type.isChar()))
         notMine(QStringLiteral("conversion between arguments of ") + f);
     }
+    // without a model a TIMESTAMP is written by the session's TIMESTAMP format, as || writes it
+    if (f == QLatin1String("TO_CHAR") && e.args.size() == 1 && e.args[0]->type.isDatetime()) return DateGen::asText(*e.args[0], value(*e.args[0]));
     if (f == QLatin1String("DECODE")) {
       const QString picked = decodeAsCase(e);
       if (!picked.isEmpty()) return e.type.isChar() && !neverEmpty(e) ? QStringLiteral("NULLIF(%1, '')").arg(picked) : picked;
