@@ -27,30 +27,28 @@ inline void logonTo(Connection& c, const QString& db, const QString& user, const
 }
 
 // A private copy of the sample schema per test, so edits do not leak.
-// The ORA- code a statement fails with on a connection; 0 when it runs.
-inline int errorOn(Connection& c, const QString& sql) {
+// Runs a statement on a connection: `of` the error it fails with, else `none`.
+template <class T, class F>
+T failureOn(Connection& c, const QString& sql, F of, T none) {
   try {
     Query q(&c);
     q.setExpansion(false);
     q.setSQL(sql);
     q.execute();
   } catch (const EOCINativeException& e) {
-    return e.code();
+    return of(e);
   }
-  return 0;
+  return none;
+}
+
+// The ORA- code a statement fails with on a connection; 0 when it runs.
+inline int errorOn(Connection& c, const QString& sql) {
+  return failureOn(c, sql, [](const EOCINativeException& e) { return e.code(); }, 0);
 }
 
 // The error text a statement fails with on a connection; "" when it runs.
 inline QString messageOn(Connection& c, const QString& sql) {
-  try {
-    Query q(&c);
-    q.setExpansion(false);
-    q.setSQL(sql);
-    q.execute();
-  } catch (const EOCINativeException& e) {
-    return e.message();
-  }
-  return QString();
+  return failureOn(c, sql, [](const EOCINativeException& e) { return e.message(); }, QString());
 }
 
 // A query's rows on a connection, each row's fields joined by "|", NULL
