@@ -99,18 +99,18 @@ QWidget* TfrmSQL::buildDesignPane() {
   auto* tolColumn = new QToolBar(column);
   tolColumn->setObjectName(QStringLiteral("tolColumn"));
   tolColumn->setOrientation(Qt::Vertical);
-  auto gridButton = [this, tolColumn](const char* name, const QString& hint, int image, void (TkxSQLDesigner::*fn)()) {
+  auto gridButton = [this, tolColumn](const char* name, const QString& hint, int image, void (*fn)(TkxSQLDesigner*)) {
     auto* b = new QToolButton(tolColumn);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setIcon(app::ActionImage(image));
-    connect(b, &QToolButton::clicked, this, [this, fn] { ui::guarded([this, fn] { (FSQLDesign->*fn)(); }); });
+    connect(b, &QToolButton::clicked, this, [this, fn] { ui::guarded([this, fn] { fn(FSQLDesign); }); });
     tolColumn->addWidget(b);
   };
-  gridButton("btnInsColumn", QStringLiteral("列の追加"), 39, &TkxSQLDesigner::InsertGridRow);
-  gridButton("btnDelColumn", QStringLiteral("列の削除"), 40, &TkxSQLDesigner::DeleteGridRow);
-  gridButton("btnUpColumn", QStringLiteral("上に移動"), 35, &TkxSQLDesigner::MoveGridRowUp);
-  gridButton("btnDownColumn", QStringLiteral("下に移動"), 36, &TkxSQLDesigner::MoveGridRowDown);
+  gridButton("btnInsColumn", QStringLiteral("列の追加"), 39, [](TkxSQLDesigner* d) { d->InsertGridRow(); });
+  gridButton("btnDelColumn", QStringLiteral("列の削除"), 40, [](TkxSQLDesigner* d) { d->DeleteGridRow(); });
+  gridButton("btnUpColumn", QStringLiteral("上に移動"), 35, [](TkxSQLDesigner* d) { d->MoveGridRowUp(); });
+  gridButton("btnDownColumn", QStringLiteral("下に移動"), 36, [](TkxSQLDesigner* d) { d->MoveGridRowDown(); });
   cl->addWidget(tolColumn);
   FgrdColumn = new TkxStringGrid(column);
   FgrdColumn->setObjectName(QStringLiteral("grdColumn"));

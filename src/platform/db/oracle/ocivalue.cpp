@@ -93,7 +93,7 @@ QByteArray numberToText(const uint8_t* p, int len) {
   size_t lead = 0;
   while (lead + 1 < intPart.size() && intPart[lead] == '0') ++lead;
   intPart.erase(0, lead);
-  if (intPart.empty()) intPart = "0";
+  if (intPart.empty()) intPart.push_back('0');
   while (!frac.empty() && frac.back() == '0') frac.pop_back();
   std::string s = positive ? std::string() : std::string("-");
   s += intPart;
