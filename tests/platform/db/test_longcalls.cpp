@@ -203,6 +203,7 @@ TEST_F(LongCallTest, EscapeStopsALockWaitAndTheHolderGoesOn) {
 TEST_F(LongCallTest, ASecondCallerMeanwhileGetsAClearError) {
   int fromTimer = 0;
   int fromThread = 0;
+  std::atomic<bool> threadTried{false};
   std::thread other;
   QTimer::singleShot(100, &window, [&] {
     // a timer of the UI thread on the busy connection
@@ -221,9 +222,18 @@ TEST_F(LongCallTest, ASecondCallerMeanwhileGetsAClearError) {
       } catch (const EDbError& e) {
         fromThread = e.kind();
       }
+      threadTried = true;
     });
   });
-  escapeAfter(300);
+  // Escape only once the thread has tried: on a loaded machine a fixed delay
+  // could end the long call before the thread's attempt
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    if (!threadTried) return;
+    poll.stop();
+    escapeAfter(0);
+  });
+  poll.start(20);
   EXPECT_EQ(failureOf(conn, kSlowCount), 1013);
   other.join();
   EXPECT_EQ(fromTimer, EDbError::Busy);
