@@ -3,6 +3,7 @@
 #include "platform/db/sim/sql/dicttypes.h"
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace kx::db::sim::sql {
@@ -154,6 +155,42 @@ void fill(TableRef& out, const Found& f) {
   out.columns = f.columns;
 }
 
+// A function of the schema as ALL_ARGUMENTS describes it: its RETURN
+// type (the row at position 0) and its arguments, those with a default
+// optional. Only SQL types the front-end types are taken.
+bool storedFunction(sqlite3* conn, const QString& schema, const QString& name, Catalog::StoredFunction& out) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, "SELECT A.POSITION, A.DATA_TYPE, A.DEFAULTED, A.IN_OUT, A.OVERLOAD FROM main.DBA_OBJECTS O "
+                               "JOIN main.DBA_ARGUMENTS A ON A.OBJECT_ID = O.OBJECT_ID WHERE O.OWNER = ?1 AND O.OBJECT_NAME = ?2 "
+                               "AND O.OBJECT_TYPE = 'FUNCTION' AND A.DATA_LEVEL = 0 AND A.PACKAGE_NAME IS NULL ORDER BY A.SEQUENCE",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return false;
+  const QByteArray o = schema.toUtf8(), n = name.toUtf8();
+  sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+  bool returns = false, plain = true;
+  out = Catalog::StoredFunction{};
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const int position = sqlite3_column_int(st, 0);
+    const QString type = colText(st, 1);
+    if (sqlite3_column_type(st, 4) != SQLITE_NULL) plain = false;   // overloads: not here
+    if (position == 0) {
+      static const QSet<QString> sqlTypes = {QStringLiteral("NUMBER"), QStringLiteral("VARCHAR2"), QStringLiteral("CHAR"),
+                                             QStringLiteral("DATE"), QStringLiteral("NVARCHAR2"), QStringLiteral("NCHAR")};
+      if (!sqlTypes.contains(type)) plain = false;
+      out.result = parseTypeText(type);
+      returns = true;
+      continue;
+    }
+    // an OUT argument cannot be given from SQL
+    if (colText(st, 3) != QLatin1String("IN")) plain = false;
+    ++out.maxArgs;
+    if (colText(st, 2) != QLatin1String("Y")) out.minArgs = out.maxArgs;
+  }
+  sqlite3_finalize(st);
+  return returns && plain && out.result.known();
+}
+
 }  // namespace catalogdetail
 
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
@@ -249,6 +286,9 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     const bool found = routine(name);
     memo->routines.insert(name, found);
     return found;
+  };
+  c.storedFunction = [conn, schema](const QString& name, Catalog::StoredFunction& out) {
+    return catalogdetail::storedFunction(conn, schema, name, out);
   };
   return c;
 }
