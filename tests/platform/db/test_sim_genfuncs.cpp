@@ -276,3 +276,31 @@ TEST_F(GenFuncs, StoredFunctionsTakeTheirDeclaredReturnType) {
     EXPECT_EQ(e.text.toStdString(), "PLS-306: wrong number or types of arguments in call to 'KXF_LEN'");
   }
 }
+
+// The same for a package's function and a schema-qualified one (PL/SQL
+// Language Reference, "Invoking Stored PL/SQL Functions from SQL
+// Statements"), and DBMS_RANDOM's (PL/SQL Packages and Types Reference:
+// VALUE returns NUMBER, STRING VARCHAR2).
+TEST_F(GenFuncs, QualifiedFunctionsTakeTheirDeclaredReturnType) {
+  for (const char* ddl : {
+           "CREATE OR REPLACE FUNCTION KXF_LEN(P VARCHAR2) RETURN NUMBER IS BEGIN RETURN LENGTH(P); END;",
+           "CREATE OR REPLACE PACKAGE KXP AS FUNCTION LEN2(P VARCHAR2) RETURN NUMBER; FUNCTION UP(P VARCHAR2) RETURN VARCHAR2; END;",
+           "CREATE OR REPLACE PACKAGE BODY KXP AS FUNCTION LEN2(P VARCHAR2) RETURN NUMBER IS BEGIN RETURN LENGTH(P); END; "
+           "FUNCTION UP(P VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN UPPER(P); END; END;",
+       })
+    run(QString::fromUtf8(ddl));
+  const Answer cases[] = {
+      // NUMBER against text: the text becomes a number
+      {"SELECT ENAME FROM EMP WHERE KXP.LEN2(ENAME) = '6' ORDER BY ENAME", "MARTIN,MILLER,TURNER"},
+      {"SELECT ENAME FROM EMP WHERE SCOTT.KXF_LEN(ENAME) = '6' ORDER BY ENAME", "MARTIN,MILLER,TURNER"},
+      {"SELECT COUNT(*) FROM EMP WHERE KXP.LEN2(ENAME) > '5'", "3"},
+      // VARCHAR2 against a number: ORA-01722 for a text that is no number
+      {"SELECT COUNT(*) FROM DUAL WHERE KXP.UP('x') = 1", "ORA-01722"},
+      {"SELECT KXP.LEN2() FROM DUAL", "ORA-06553"},
+      {"SELECT SCOTT.KXF_LEN('a', 'b') FROM DUAL", "ORA-06553"},
+      // a number of 50 or more is greater than the number 6 (the text '6' converted)
+      {"SELECT COUNT(*) FROM DUAL WHERE DBMS_RANDOM.VALUE(50, 60) > '6'", "1"},
+      {"SELECT COUNT(*) FROM DUAL WHERE DBMS_RANDOM.STRING('U', 3) = 5", "ORA-01722"},
+  };
+  expectAnswers(conn, cases, std::size(cases));
+}
