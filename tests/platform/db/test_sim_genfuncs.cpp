@@ -304,3 +304,30 @@ TEST_F(GenFuncs, QualifiedFunctionsTakeTheirDeclaredReturnType) {
   };
   expectAnswers(conn, cases, std::size(cases));
 }
+
+// LISTAGG's DISTINCT came with 19c: the 18c syntax (SQL Language Reference
+// 18c, LISTAGG: "LISTAGG( [ ALL ] measure_expr ...") has none, so a server of
+// an older release refuses it by name rather than answer; 19c removes the
+// duplicates (SQL Language Reference 19c, LISTAGG).
+TEST(GenFuncsRelease, ListaggDistinctFrom19c) {
+  struct Case {
+    const char* version;
+    const char* want;
+  };
+  for (const Case c : {Case{"18.0.0.0.0", "ORA-03001"}, Case{"19.0.0.0.0", "ANALYST,CLERK,MANAGER,PRESIDENT,SALESMAN"}}) {
+    SCOPED_TRACE(c.version);
+    sim::ServerSettings s;
+    s.version = QString::fromUtf8(c.version);
+    const auto server = sim::makeSampleServer(s);
+    const QString name = QStringLiteral("GENFN_%1").arg(QString::fromUtf8(c.version).left(2));
+    sim::Server::registerDatabase(name, server);
+    {
+      Connection conn;
+      test::logonTo(conn, name, QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
+      EXPECT_EQ(answerOf(conn, "SELECT LISTAGG(DISTINCT JOB, ',') WITHIN GROUP (ORDER BY JOB) FROM EMP"), QString::fromUtf8(c.want));
+      EXPECT_EQ(answerOf(conn, "SELECT LISTAGG(JOB, ',') WITHIN GROUP (ORDER BY JOB) FROM EMP WHERE DEPTNO = 10"), QStringLiteral("CLERK,MANAGER,PRESIDENT"));
+      conn.close();
+    }
+    sim::Server::unregisterDatabase(name);
+  }
+}
