@@ -888,6 +888,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
         sql::Catalog cat = sql::storeCatalog(d, sconn, schema);
         cat.intervalBinds = intervalKinds;
         cat.dateBinds = dateBinds;
+        sql::addNamedCalls(cat, sconn, s_->sqlFunctionNames_);
         front = sql::runFrontEnd(text, cat);
       } catch (const sql::SqlError& e) {
         ora(e.code, e.text, e.pos, sql_);

@@ -112,6 +112,7 @@ struct Expr {
   const struct TableRef* ref = nullptr;   // ... that table (or the one table a ROWID is of)
   QString column;                    // ... its stored name
   QString pseudo;                    // a pseudo-column's name (ROWID, ROWNUM, LEVEL, SYSDATE, ...)
+  bool stored = false;               // a call of a stored function of the schema, typed by its RETURN clause
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

@@ -1,6 +1,7 @@
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/gendate.h"
+#include "platform/db/sim/sql/genfunc.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -1039,6 +1040,7 @@ class Gen : TreeFacts {
 
   QString call(const Expr& e) {
     if (e.over && e.parts.isEmpty() && !e.withinGroup) return analytic(e);
+    if (e.withinGroup && !e.over && e.parts.isEmpty() && e.text == QLatin1String("LISTAGG")) return FuncGen::listagg(e, [this](const Expr& x) { return value(x); });
     if (!e.parts.isEmpty() || e.over || e.withinGroup) notMine(QStringLiteral("this call"));
     const QString& f = e.text;
     if (f == QLatin1String("CHARTOROWID") || f == QLatin1String("ROWIDTOCHAR")) {
@@ -1046,6 +1048,7 @@ class Gen : TreeFacts {
       if (a.type.kind == Type::Rowid) return value(a);
       return QStringLiteral("kx_chartorowid(%1)").arg(value(a));
     }
+    if (e.stored) return FuncGen::stored(e, [this](const Expr& x) { return value(x); });
     if (!storeFunctions().contains(f)) notMine(QStringLiteral("the function ") + f);
     // arguments of different families convert by each function's own rule: not yet here
     int fam = -1;
@@ -1346,9 +1349,10 @@ class Gen : TreeFacts {
       }
       // a bind the client gave as a date is typed DATE; any other is converted as text is
       if (!(a.isChar() || b.isChar() || l.kind == EK::Bind || r.kind == EK::Bind)) return QStringLiteral("(%1 %2 %3)").arg(L, op, R);
-      // text meets a date: converted by NLS_DATE_FORMAT
-      if (a.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, DateGen::textAsDatetime(l, L, R));
-      return QStringLiteral("(%1 %2 %3)").arg(DateGen::textAsDatetime(r, R, L), op, R);
+      // text meets a date: converted by NLS_DATE_FORMAT (a bind sent as a number is ORA-00932)
+      const auto sent = [](const Expr& x, const QString& v) { return x.kind == EK::Bind ? QStringLiteral("kx_datebind(%1)").arg(v) : v; };
+      if (a.isDatetime()) return QStringLiteral("(%1 %2 %3)").arg(L, op, DateGen::textAsDatetime(l, L, sent(r, R)));
+      return QStringLiteral("(%1 %2 %3)").arg(DateGen::textAsDatetime(r, R, sent(l, L)), op, R);
     }
     if (a.isNumeric() || b.isNumeric()) {
       // = and <> against a plain integer: the store's own comparison holds (and keeps its index)

@@ -60,6 +60,33 @@ const QHash<QString, QString>& referenceTypes() {
   return t;
 }
 
+// Views and SYS's tables the descriptions above do not cover, column by
+// column: V$DATAFILE_HEADER as the Database Reference gives it; TS$ and
+// TSQ$ are internal tables, typed as their columns hold numbers and names.
+const QHash<QString, QHash<QString, QString>>& tableTypes() {
+  static const QHash<QString, QHash<QString, QString>> t = {
+      {QStringLiteral("V$DATAFILE_HEADER"),
+       {{QStringLiteral("FILE#"), QStringLiteral("NUMBER")}, {QStringLiteral("STATUS"), QStringLiteral("VARCHAR2(7)")},
+        {QStringLiteral("ERROR"), QStringLiteral("VARCHAR2(18)")}, {QStringLiteral("FORMAT"), QStringLiteral("NUMBER")},
+        {QStringLiteral("RECOVER"), QStringLiteral("VARCHAR2(3)")}, {QStringLiteral("FUZZY"), QStringLiteral("VARCHAR2(3)")},
+        {QStringLiteral("CREATION_CHANGE#"), QStringLiteral("NUMBER")}, {QStringLiteral("CREATION_TIME"), QStringLiteral("DATE")},
+        {QStringLiteral("TABLESPACE_NAME"), QStringLiteral("VARCHAR2(30)")}, {QStringLiteral("TS#"), QStringLiteral("NUMBER")},
+        {QStringLiteral("RFILE#"), QStringLiteral("NUMBER")}, {QStringLiteral("RESETLOGS_CHANGE#"), QStringLiteral("NUMBER")},
+        {QStringLiteral("RESETLOGS_TIME"), QStringLiteral("DATE")}, {QStringLiteral("CHECKPOINT_CHANGE#"), QStringLiteral("NUMBER")},
+        {QStringLiteral("CHECKPOINT_TIME"), QStringLiteral("DATE")}, {QStringLiteral("CHECKPOINT_COUNT"), QStringLiteral("NUMBER")},
+        {QStringLiteral("BYTES"), QStringLiteral("NUMBER")}, {QStringLiteral("BLOCKS"), QStringLiteral("NUMBER")},
+        {QStringLiteral("NAME"), QStringLiteral("VARCHAR2(513)")}, {QStringLiteral("SPACE_HEADER"), QStringLiteral("VARCHAR2(40)")},
+        {QStringLiteral("LAST_DEALLOC_CHANGE#"), QStringLiteral("VARCHAR2(16)")}, {QStringLiteral("CON_ID"), QStringLiteral("NUMBER")}}},
+      {QStringLiteral("TS$"),
+       {{QStringLiteral("TS#"), QStringLiteral("NUMBER")}, {QStringLiteral("NAME"), QStringLiteral("VARCHAR2(128)")},
+        {QStringLiteral("ONLINE$"), QStringLiteral("NUMBER")}, {QStringLiteral("BLOCKSIZE"), QStringLiteral("NUMBER")}}},
+      {QStringLiteral("TSQ$"),
+       {{QStringLiteral("TS#"), QStringLiteral("NUMBER")}, {QStringLiteral("USER#"), QStringLiteral("NUMBER")},
+        {QStringLiteral("MAXBLOCKS"), QStringLiteral("NUMBER")}, {QStringLiteral("BLOCKS"), QStringLiteral("NUMBER")}}},
+  };
+  return t;
+}
+
 }  // namespace
 
 void typeDictionaryColumns(const QString& view, std::vector<ColumnInfo>& columns) {
@@ -70,8 +97,13 @@ void typeDictionaryColumns(const QString& view, std::vector<ColumnInfo>& columns
   const auto own = known.byView.constFind(view);
   // the CDB_ form of a view: the DBA_ view's columns and the container's number
   const auto dba = view.startsWith(QLatin1String("CDB_")) ? known.byView.constFind(QStringLiteral("DBA_") + view.mid(4)) : known.byView.constEnd();
+  const auto table = tableTypes().constFind(view);
   for (ColumnInfo& c : columns) {
     if (c.type.known()) continue;
+    if (table != tableTypes().constEnd() && table->contains(c.name)) {
+      c.type = parseTypeText(table->value(c.name));
+      continue;
+    }
     const auto ref = referenceTypes().constFind(view + u'.' + c.name);
     if (ref != referenceTypes().constEnd()) c.type = parseTypeText(*ref);
     else if (own != known.byView.constEnd() && own->contains(c.name)) c.type = own->value(c.name);

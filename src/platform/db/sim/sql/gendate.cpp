@@ -85,6 +85,10 @@ QString DateGen::describedType(const Expr& e) {
     return QStringLiteral("%1(%2%3)").arg(base).arg(to.length).arg(to.inChars && !national ? QStringLiteral(" CHAR") : QString());
   }
   if (e.type.kind == Type::Timestamp && (e.kind == EK::Arith || e.kind == EK::TimestampLit) && zoneOf(e) == 0) return QStringLiteral("TIMESTAMP");
+  // the clock's timestamps and TO_TIMESTAMP[_TZ] as the client has always been told them
+  if (e.type.kind == Type::Timestamp && ((e.kind == EK::Name && !e.pseudo.isEmpty()) ||
+                                         (e.kind == EK::Call && e.parts.isEmpty() && e.text.startsWith(QLatin1String("TO_TIMESTAMP")))))
+    return QStringLiteral("TIMESTAMP");
   return {};
 }
 

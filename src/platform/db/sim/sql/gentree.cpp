@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/parser.h"
+#include <QSet>
 #include <algorithm>
 #include <functional>
 
@@ -59,6 +60,15 @@ void TreeFacts::supported(const Query& qu, bool top) {
   for (const OrderItem& o : qu.orderBy) if (o.expr && o.selectItem < 0) plainOnly(*o.expr);
 }
 
+// The values of the session and the clock written without parentheses:
+// the same in every row of a statement.
+bool TreeFacts::sessionValue(const QString& pseudo) {
+  static const QSet<QString> s = {QStringLiteral("SYSDATE"), QStringLiteral("USER"), QStringLiteral("UID"), QStringLiteral("SYSTIMESTAMP"),
+                                  QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP"),
+                                  QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("DBTIMEZONE")};
+  return s.contains(pseudo);
+}
+
 // What queries through here take: subqueries and aggregates, but no
 // analytic functions, sequences or row pseudo-columns.
 void TreeFacts::plainOnly(const Expr& e, bool marks) {
@@ -68,12 +78,14 @@ void TreeFacts::plainOnly(const Expr& e, bool marks) {
       // where a query may draw a number the resolver has checked
       break;
     case EK::Name:
-      if (!e.pseudo.isEmpty() && e.pseudo != QLatin1String("SYSDATE") && e.pseudo != QLatin1String("USER") && e.pseudo != QLatin1String("ROWNUM") &&
-          !tableRowid(e))
-        notMine(e.pseudo);
+      if (!e.pseudo.isEmpty() && !sessionValue(e.pseudo) && e.pseudo != QLatin1String("ROWNUM") && !tableRowid(e)) notMine(e.pseudo);
       break;
     case EK::Call:
-      if (e.withinGroup) notMine(QStringLiteral("WITHIN GROUP"));
+      if (e.withinGroup) {
+        // LISTAGG as an aggregate; as an analytic function it is not taken here
+        if (e.over || e.text != QLatin1String("LISTAGG") || !e.parts.isEmpty()) notMine(QStringLiteral("WITHIN GROUP"));
+        for (const OrderItem& o : *e.withinGroup) if (o.expr) plainOnly(*o.expr, marks);
+      }
       break;
     default:
       break;

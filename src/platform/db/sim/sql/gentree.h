@@ -40,6 +40,7 @@ struct TreeFacts {
   static Type columnType(const TableRef& t, const QString& c);
   static void leavesWith(const TableRef& t, const QString& c, std::vector<const TableRef*>& out);
   static bool tableRowid(const Expr& e);
+  static bool sessionValue(const QString& pseudo);
   static bool hasOuterMark(const Expr& e);
   static bool neverEmpty(const Expr& e);
   // Raises Oracle's errors for marks its rules forbid (SqlError).

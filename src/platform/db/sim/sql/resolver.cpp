@@ -1048,6 +1048,13 @@ class Resolver {
       if (cat_.routineExists && cat_.routineExists(e.text)) {
         for (auto& a : e.args) expr(*a, sc, cl);
         e.type = Type{};
+        Catalog::StoredFunction f;
+        if (!e.distinct && !e.over && !e.withinGroup && cat_.storedFunction && cat_.storedFunction(e.text, f)) {
+          if (int(e.args.size()) < f.minArgs || int(e.args.size()) > f.maxArgs)
+            err(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(e.text), e.pos);
+          e.type = f.result;
+          e.stored = true;
+        }
         return;
       }
       if (storeOnlyFunction(e.text)) err(904, QStringLiteral("\"%1\": invalid identifier").arg(e.text), e.pos);
@@ -1059,6 +1066,7 @@ class Resolver {
     if (star && e.text != QLatin1String("COUNT")) err(936, QStringLiteral("missing expression"), e.pos);
     if (n < fn.minArgs || (fn.maxArgs >= 0 && n > fn.maxArgs)) err(909, QStringLiteral("invalid number of arguments"), e.pos);
     if (e.distinct && !(fn.flags & FAgg)) err(30482, QStringLiteral("DISTINCT option not allowed for this function"), e.pos);
+    if (e.distinct && e.text == QLatin1String("LISTAGG") && cat_.version && cat_.version < 19000000) refuse(QStringLiteral("LISTAGG (DISTINCT ...)"));
     const bool analytic = e.over != nullptr;
     if (fn.flags & FAnalyticOnly) {
       if (!analytic) err(30484, QStringLiteral("missing window specification for this function"), e.pos);

@@ -21,6 +21,14 @@ struct Catalog {
   // Whether a stored function, package or type of that name is visible
   // (an unqualified call that is no built-in function).
   std::function<bool(const QString& name)> routineExists;
+  // A stored function of the session's schema called without a qualifier:
+  // its declared return type and how many arguments a call may give; false
+  // when there is none or its return type is no SQL type the front-end knows.
+  struct StoredFunction {
+    Type result;
+    int minArgs = 0, maxArgs = 0;
+  };
+  std::function<bool(const QString& name, StoredFunction& out)> storedFunction;
   // Binds the client gives as intervals (name in upper case): 1 YEAR TO
   // MONTH, 2 DAY TO SECOND; any other bind's type is not known here.
   QHash<QString, int> intervalBinds;

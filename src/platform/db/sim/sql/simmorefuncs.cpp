@@ -482,6 +482,15 @@ void fnRpadX(sqlite3_context* c, int n, sqlite3_value** v) { fnPadX(c, n, v, fal
 
 }  // namespace
 
+namespace {
+// kx_datebind(v): a bind compared with a datetime, as the client sent it: a
+// number is no DATE (ORA-00932); text goes on to be read by the session's format.
+void fnDateBind(sqlite3_context* c, int, sqlite3_value** v) {
+  if (moreNum(v[0])) { moreError(c, QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER")); return; }
+  sqlite3_result_value(c, v[0]);
+}
+}  // namespace
+
 void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns) {
   struct MoreFn { const char* name; int n; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool det; };
   const MoreFn fs[] = {
@@ -499,7 +508,7 @@ void registerMoreFunctions(sqlite3* db, Server::Impl::FnData* fns) {
       {"REGEXP_COUNT", 2, fnRegexpCount, true}, {"REGEXP_COUNT", 3, fnRegexpCount, true}, {"REGEXP_COUNT", 4, fnRegexpCount, true},
       {"USERENV", 1, fnUserenv, false}, {"kx_extract", 2, fnExtract, true},
       {"LPAD", 2, fnLpadX, true}, {"LPAD", 3, fnLpadX, true}, {"RPAD", 2, fnRpadX, true}, {"RPAD", 3, fnRpadX, true},
-      {"CONCAT", 2, fnConcatX, true}, {"TRANSLATE", 3, fnTranslateX, true},
+      {"CONCAT", 2, fnConcatX, true}, {"TRANSLATE", 3, fnTranslateX, true}, {"kx_datebind", 1, fnDateBind, true},
   };
   for (const MoreFn& f : fs)
     sqlite3_create_function_v2(db, f.name, f.n, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), fns, f.fn, nullptr, nullptr, nullptr);

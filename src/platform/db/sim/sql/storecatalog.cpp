@@ -3,6 +3,7 @@
 #include "platform/db/sim/sql/dicttypes.h"
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace kx::db::sim::sql {
@@ -154,6 +155,43 @@ void fill(TableRef& out, const Found& f) {
   out.columns = f.columns;
 }
 
+// A function as ALL_ARGUMENTS describes it (package empty: a top-level
+// one): its RETURN type (the row at position 0) and its arguments, those
+// with a default optional. Only SQL types the front-end types are taken,
+// and no overloaded name.
+bool storedFunction(sqlite3* conn, const QString& owner, const QString& package, const QString& name, Catalog::StoredFunction& out) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conn, "SELECT POSITION, DATA_TYPE, DEFAULTED, IN_OUT, OVERLOAD FROM main.DBA_ARGUMENTS WHERE OWNER = ?1 "
+                               "AND OBJECT_NAME = ?2 AND COALESCE(PACKAGE_NAME, '') = ?3 AND DATA_LEVEL = 0 ORDER BY SEQUENCE",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return false;
+  const QByteArray o = owner.toUtf8(), n = name.toUtf8(), p = package.toUtf8();
+  sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 3, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+  bool returns = false, plain = true;
+  out = Catalog::StoredFunction{};
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const int position = sqlite3_column_int(st, 0);
+    const QString type = colText(st, 1);
+    if (sqlite3_column_type(st, 4) != SQLITE_NULL) plain = false;   // overloads: not here
+    if (position == 0) {
+      static const QSet<QString> sqlTypes = {QStringLiteral("NUMBER"), QStringLiteral("VARCHAR2"), QStringLiteral("CHAR"),
+                                             QStringLiteral("DATE"), QStringLiteral("NVARCHAR2"), QStringLiteral("NCHAR")};
+      if (!sqlTypes.contains(type)) plain = false;
+      out.result = parseTypeText(type);
+      returns = true;
+      continue;
+    }
+    // an OUT argument cannot be given from SQL
+    if (colText(st, 3) != QLatin1String("IN")) plain = false;
+    ++out.maxArgs;
+    if (colText(st, 2) != QLatin1String("Y")) out.minArgs = out.maxArgs;
+  }
+  sqlite3_finalize(st);
+  return returns && plain && out.result.known();
+}
+
 }  // namespace catalogdetail
 
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
@@ -250,7 +288,41 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     memo->routines.insert(name, found);
     return found;
   };
+  c.storedFunction = [conn, schema](const QString& name, Catalog::StoredFunction& out) {
+    return catalogdetail::storedFunction(conn, schema, QString(), name, out);
+  };
   return c;
+}
+
+void addNamedCalls(Catalog& cat, sqlite3* conn, const QHash<QString, QString>& calls) {
+  if (calls.isEmpty()) return;
+  QHash<QString, QString> callee;   // word -> what it calls
+  for (auto it = calls.constBegin(); it != calls.constEnd(); ++it) callee.insert(it.value(), it.key());
+  const auto exists = cat.routineExists;
+  cat.routineExists = [exists, callee](const QString& name) { return callee.contains(name) || (exists && exists(name)); };
+  const auto own = cat.storedFunction;
+  cat.storedFunction = [own, callee, conn](const QString& name, Catalog::StoredFunction& out) {
+    const auto it = callee.constFind(name);
+    if (it == callee.constEnd()) return own && own(name, out);
+    out = Catalog::StoredFunction{};
+    // DBMS_RANDOM's functions (PL/SQL Packages and Types Reference): VALUE
+    // and NORMAL NUMBER, RANDOM BINARY_INTEGER, STRING(opt, len) VARCHAR2
+    if (it->startsWith(QLatin1String("DBMS_RANDOM."))) {
+      const QString f = it->mid(12);
+      if (f == QLatin1String("VALUE")) out.maxArgs = 2;
+      else if (f == QLatin1String("STRING")) out.minArgs = out.maxArgs = 2;
+      else if (f != QLatin1String("NORMAL") && f != QLatin1String("RANDOM")) return false;
+      out.result = Type::of(f == QLatin1String("STRING") ? Type::Varchar2 : Type::Number);
+      if (f == QLatin1String("STRING")) out.result.length = 4000;
+      return true;
+    }
+    // "OWNER"."FUNCTION" or "OWNER"."PACKAGE"."FUNCTION"
+    QStringList parts = it->split(QStringLiteral("\".\""));
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    parts.first().remove(0, 1);
+    parts.last().chop(1);
+    return catalogdetail::storedFunction(conn, parts.first(), parts.size() == 3 ? parts[1] : QString(), parts.last(), out);
+  };
 }
 
 QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table) {

@@ -11,6 +11,11 @@ namespace kx::db::sim::sql {
 // server's inside (Server::Impl*), which must outlive the catalog.
 Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema);
 
+// Names the session gave calls of qualified functions and DBMS_RANDOM's
+// (calls: what is called -> the word standing for it in the text), typed
+// by their declarations; wraps the catalog's routine lookups.
+void addNamedCalls(Catalog& cat, sqlite3* conn, const QHash<QString, QString>& calls);
+
 // The object a private synonym owner.name stands for: its owner (table set
 // to its name), empty when owner has no such synonym.
 QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table);
