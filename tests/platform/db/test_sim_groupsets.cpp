@@ -54,6 +54,9 @@ TEST_F(GroupSets, SuperaggregateRowsHoldNullInTheColumnsRolledUp) {
       // ... an expression over a column rolled up sees the NULL
       {"SELECT NVL(TO_CHAR(DEPTNO), 'ALL'), SUM(SAL) FROM EMP GROUP BY ROLLUP(DEPTNO) ORDER BY 1",
        {"10|8750", "20|10875", "30|9400", "ALL|29025"}},
+      // ... an aggregate of a column rolled up reads the rows' values, not the NULL shown
+      {"SELECT DEPTNO, SUM(DEPTNO), COUNT(DEPTNO) FROM EMP GROUP BY ROLLUP(DEPTNO) HAVING COUNT(DEPTNO) > 5 ORDER BY DEPTNO",
+       {"30|180|6", "~|310|14"}},
       // ... an aggregate not selected orders the rows, the grand total last
       {"SELECT DEPTNO FROM EMP GROUP BY ROLLUP(DEPTNO) ORDER BY SUM(SAL)", {"10", "30", "20", "~"}},
   });
@@ -76,6 +79,9 @@ TEST_F(GroupSets, GroupingFunctionsTellTheGroupingsApart) {
        {"10|CLERK|1|0", "10|MANAGER|1|0", "10|PRESIDENT|1|0", "10|~|3|0", "10|~|3|1"}},
       {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP WHERE DEPTNO = 10 GROUP BY DEPTNO, ROLLUP(DEPTNO, JOB) HAVING GROUP_ID() < 1 ORDER BY JOB",
        {"10|CLERK|1", "10|MANAGER|1", "10|PRESIDENT|1", "10|~|3"}},
+      // ... a grouping function orders the rows without being selected
+      {"SELECT DEPTNO, JOB, SUM(SAL) FROM EMP WHERE DEPTNO = 10 GROUP BY ROLLUP(DEPTNO, JOB) ORDER BY GROUPING_ID(DEPTNO, JOB) DESC, JOB",
+       {"~|~|8750", "10|~|8750", "10|CLERK|1300", "10|MANAGER|2450", "10|PRESIDENT|5000"}},
       // SELECT, HAVING: the condition holds for the rows of every grouping
       {"SELECT DEPTNO, SUM(SAL) FROM EMP GROUP BY ROLLUP(DEPTNO) HAVING SUM(SAL) > 9000 ORDER BY DEPTNO", {"20|10875", "30|9400", "~|29025"}},
       {"SELECT DEPTNO, SUM(SAL) FROM EMP GROUP BY ROLLUP(DEPTNO) HAVING GROUPING(DEPTNO) = 1", {"~|29025"}},
@@ -99,6 +105,10 @@ TEST_F(GroupSets, GroupingsWorkWithJoinsViewsWindowsAndSetOperators) {
        {"10|8750|4", "20|10875|2", "30|9400|3", "~|29025|1"}},
       // an inline view of a CUBE: 9 (DEPTNO, JOB) pairs, 3 departments, 5 jobs and the total
       {"SELECT COUNT(*) FROM (SELECT DEPTNO, JOB, SUM(SAL) FROM EMP GROUP BY CUBE(DEPTNO, JOB))", {"18"}},
+      // a WITH query of a ROLLUP, and ROLLUP in subqueries of conditions
+      {"WITH T AS (SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY ROLLUP(DEPTNO)) SELECT COUNT(*), SUM(S), COUNT(DEPTNO) FROM T", {"4|58050|3"}},
+      {"SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (SELECT DEPTNO FROM EMP GROUP BY ROLLUP(DEPTNO))", {"3"}},
+      {"SELECT ENAME FROM EMP WHERE SAL = (SELECT MAX(MAX(SAL)) FROM EMP GROUP BY DEPTNO)", {"KING"}},
       // a set operator around a ROLLUP
       {"SELECT DEPTNO, SUM(SAL) FROM EMP GROUP BY ROLLUP(DEPTNO) UNION ALL SELECT 99, 0 FROM DUAL ORDER BY 1",
        {"10|8750", "20|10875", "30|9400", "99|0", "~|29025"}},
@@ -151,6 +161,30 @@ TEST_F(GroupSets, GroupingRulesRaiseOraclesErrors) {
       // ORA-00934: group function is not allowed here (a grouping function in WHERE)
       {"SELECT COUNT(*) FROM EMP WHERE GROUPING(DEPTNO) = 0 GROUP BY ROLLUP(DEPTNO)", {}, 934},
   });
+}
+
+TEST_F(GroupSets, InsertSelectKeepsTheSuperaggregateRows) {
+  run(QStringLiteral("CREATE TABLE KX_TOTALS (DEPTNO NUMBER(2), TOTAL NUMBER)"));
+  // INSERT ... SELECT takes the query's rows as they are, the grand total's NULL included
+  run(QStringLiteral("INSERT INTO KX_TOTALS SELECT DEPTNO, SUM(SAL) FROM EMP GROUP BY ROLLUP(DEPTNO)"));
+  expectAnswer(QStringLiteral("SELECT DEPTNO, TOTAL FROM KX_TOTALS ORDER BY DEPTNO"), {"10|8750", "20|10875", "30|9400", "~|29025"});
+}
+
+// What the generator does not take with grouping sets is refused by name
+// (ORA-03001), never answered by the older translation's store.
+TEST_F(GroupSets, FormsNotTakenAreRefusedByName) {
+  QStringList cols;
+  for (int i = 0; i < 13; ++i) cols << QStringLiteral("SAL + %1").arg(i);
+  for (const QString& sql : {
+           // CONNECT BY takes the older translation, which has no grouping sets
+           QStringLiteral("SELECT LEVEL, COUNT(*) FROM DUAL CONNECT BY LEVEL <= 3 GROUP BY ROLLUP(LEVEL)"),
+           // 2^13 grouping sets
+           QStringLiteral("SELECT COUNT(*) FROM EMP GROUP BY CUBE(%1)").arg(cols.join(QStringLiteral(", "))),
+       }) {
+    SCOPED_TRACE(sql.toStdString());
+    const QString m = kx::db::test::messageOn(conn, sql);
+    EXPECT_TRUE(m.startsWith(QLatin1String("ORA-03001"))) << m.toStdString();
+  }
 }
 
 }  // namespace
