@@ -48,6 +48,8 @@ TEST_F(GroupSets, SuperaggregateRowsHoldNullInTheColumnsRolledUp) {
       // SELECT, group_by_clause: a concatenated grouping crosses its elements' sets (no grand total here)
       {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP WHERE DEPTNO = 10 GROUP BY DEPTNO, ROLLUP(JOB) ORDER BY DEPTNO, JOB",
        {"10|CLERK|1", "10|MANAGER|1", "10|PRESIDENT|1", "10|~|3"}},
+      {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP WHERE DEPTNO = 10 AND JOB = 'CLERK' GROUP BY ROLLUP(DEPTNO), ROLLUP(JOB) ORDER BY DEPTNO, JOB",
+       {"10|CLERK|1", "10|~|1", "~|CLERK|1", "~|~|1"}},
       // ... a composite column, (a, b) in ROLLUP, is rolled up as one
       {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP WHERE DEPTNO = 10 GROUP BY ROLLUP((DEPTNO, JOB)) ORDER BY DEPTNO, JOB",
        {"10|CLERK|1", "10|MANAGER|1", "10|PRESIDENT|1", "~|~|3"}},
@@ -68,6 +70,10 @@ TEST_F(GroupSets, GroupingFunctionsTellTheGroupingsApart) {
       // rows (COMM of department 30: 300, 500, 1400, 0 and two NULLs)
       {"SELECT COMM, GROUPING(COMM), COUNT(*) FROM EMP WHERE DEPTNO = 30 GROUP BY ROLLUP(COMM) ORDER BY GROUPING(COMM), COMM",
        {"0|0|1", "300|0|1", "500|0|1", "1400|0|1", "~|0|2", "~|1|6"}},
+      // ... the page's example: DECODE of GROUPING names the superaggregate rows
+      {"SELECT DECODE(GROUPING(D.DNAME), 1, 'All Departments', D.DNAME) AS DEPARTMENT, DECODE(GROUPING(E.JOB), 1, 'All Jobs', E.JOB) AS JOB, "
+       "COUNT(*) FROM EMP E, DEPT D WHERE D.DEPTNO = E.DEPTNO AND D.DEPTNO = 10 GROUP BY ROLLUP(D.DNAME, E.JOB) ORDER BY DEPARTMENT, JOB",
+       {"ACCOUNTING|All Jobs|3", "ACCOUNTING|CLERK|1", "ACCOUNTING|MANAGER|1", "ACCOUNTING|PRESIDENT|1", "All Departments|All Jobs|3"}},
       // GROUPING_ID: the GROUPING bits of its arguments, the first the highest
       {"SELECT DEPTNO, JOB, GROUPING_ID(DEPTNO, JOB) FROM EMP WHERE DEPTNO = 10 AND JOB = 'CLERK' GROUP BY CUBE(DEPTNO, JOB) ORDER BY 3",
        {"10|CLERK|0", "10|~|1", "~|CLERK|2", "~|~|3"}},
@@ -103,8 +109,15 @@ TEST_F(GroupSets, GroupingsWorkWithJoinsViewsWindowsAndSetOperators) {
       // Analytic Functions: computed over the grouped rows, superaggregates included
       {"SELECT DEPTNO, SUM(SAL), RANK() OVER (ORDER BY SUM(SAL) DESC) FROM EMP GROUP BY ROLLUP(DEPTNO) ORDER BY DEPTNO",
        {"10|8750|4", "20|10875|2", "30|9400|3", "~|29025|1"}},
+      // a dictionary view: the grand total counts all its rows
+      {"SELECT COUNT(*) FROM (SELECT OBJECT_TYPE, COUNT(*) C FROM USER_OBJECTS GROUP BY ROLLUP(OBJECT_TYPE)) "
+       "WHERE OBJECT_TYPE IS NULL AND C = (SELECT COUNT(*) FROM USER_OBJECTS)",
+       {"1"}},
       // an inline view of a CUBE: 9 (DEPTNO, JOB) pairs, 3 departments, 5 jobs and the total
       {"SELECT COUNT(*) FROM (SELECT DEPTNO, JOB, SUM(SAL) FROM EMP GROUP BY CUBE(DEPTNO, JOB))", {"18"}},
+      // ROWNUM Pseudocolumn: the rows are numbered and chosen before they are grouped
+      // (the first five in the stored order: SMITH 20, ALLEN 30, WARD 30, JONES 20, MARTIN 30)
+      {"SELECT DEPTNO, COUNT(*) FROM EMP WHERE ROWNUM <= 5 GROUP BY ROLLUP(DEPTNO) ORDER BY DEPTNO", {"20|2", "30|3", "~|5"}},
       // a WITH query of a ROLLUP, and ROLLUP in subqueries of conditions
       {"WITH T AS (SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY ROLLUP(DEPTNO)) SELECT COUNT(*), SUM(S), COUNT(DEPTNO) FROM T", {"4|58050|3"}},
       {"SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (SELECT DEPTNO FROM EMP GROUP BY ROLLUP(DEPTNO))", {"3"}},

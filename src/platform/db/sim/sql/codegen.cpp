@@ -598,7 +598,7 @@ class Gen : TreeFacts {
       rownumSql_ = rownumFor(b);
     }
     GroupLevels* levels = levels_.of(b, fixed_);
-    if (levels) from = QStringList{levels->rows(groupWriter_, from, joins.any() ? joins.where : conds, numberFirst || !rownumConds.empty())};
+    if (levels) from = QStringList{levels->rows(groupWriter_, from, joins.any() ? joins.where : conds, !rownumConds.empty())};
     QSet<QString> coalescedShown;
     QStringList names;
     for (const SelectItem& it : b.items) {

@@ -31,8 +31,9 @@ class GroupLevels {
     QHash<const Expr*, QString>* fixed;   // the generator's fixed values: outer() is put there once the rows are written
   };
   // The grouped rows as a FROM item: `from` the block's FROM items as
-  // written, `where` its conditions; NotHandled for what this cannot take
-  // (`numbered`: the block's ROWNUM numbering comes first).
+  // written (rows ROWNUM has numbered and chosen already, when it names it),
+  // `where` its conditions; NotHandled for what this cannot take
+  // (`numbered`: conditions on ROWNUM still to apply).
   QString rows(const Writer& w, const QStringList& from, const std::vector<const Expr*>& where, bool numbered) const;
 
  private:
