@@ -158,6 +158,12 @@ TEST_F(GroupSets, NestedAggregatesAggregateTheGroups) {
 }
 
 TEST_F(GroupSets, GroupingRulesRaiseOraclesErrors) {
+  QStringList terms;
+  for (int i = 1; i <= 1001; ++i) terms << QStringLiteral("SAL + %1").arg(i);
+  const QString most = terms.mid(0, 1000).join(QStringLiteral(", ")), over = terms.join(QStringLiteral(", "));
+  // ORA-00962: too many group-by or order-by expressions (more than 1000), counted as written
+  expectAnswer(QStringLiteral("SELECT COUNT(*) FROM (SELECT COUNT(*) FROM EMP GROUP BY %1)").arg(most), {"12"});
+  expectAnswer(QStringLiteral("SELECT COUNT(*) FROM EMP GROUP BY %1").arg(over), {}, 962);
   check({
       // ORA-00979: an expression is grouped when some grouping set holds it, else not a GROUP BY expression
       {"SELECT DEPTNO, JOB, COUNT(*) FROM EMP WHERE DEPTNO = 10 GROUP BY GROUPING SETS ((DEPTNO), (JOB)) ORDER BY DEPTNO, JOB",

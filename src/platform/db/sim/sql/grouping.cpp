@@ -100,6 +100,7 @@ bool holdsNestedAggregate(const Expr& e) {
 }
 
 void checkGroupedBlock(const Block& b, const std::vector<OrderItem>* order, const std::function<QString(const Expr&)>& key) {
+  if (b.groupBy.size() > 1000) groupingdetail::err(962, QStringLiteral("too many group-by or order-by expressions"), b.groupBy[1000]->pos);
   QSet<QString> keys;
   for (const auto& g : b.groupBy) keys.insert(key(*g));
   std::vector<const Expr*> shown;   // the select list and ORDER BY

@@ -25,7 +25,7 @@ std::vector<std::vector<int>> expandGroupings(const std::vector<GroupingElement>
 // GROUPING, GROUPING_ID and GROUP_ID (upper-case name).
 bool isGroupingFunction(const QString& name);
 
-// Checks of a resolved grouped block: GROUPING's and GROUPING_ID's arguments
+// Checks of a resolved grouped block: at most 1,000 GROUP BY expressions; GROUPING's and GROUPING_ID's arguments
 // are expressions of the GROUP BY clause; with a nested aggregate in the
 // select list (or ORDER BY) every value there is an aggregate of the groups'
 // values. `key` gives an expression's canonical text. Raises SqlError.
