@@ -102,6 +102,9 @@ TEST_F(GroupSets, GroupingsWorkWithJoinsViewsWindowsAndSetOperators) {
       // a join's columns as grouping expressions
       {"SELECT D.DNAME, SUM(E.SAL) FROM EMP E JOIN DEPT D ON D.DEPTNO = E.DEPTNO GROUP BY ROLLUP(D.DNAME) ORDER BY D.DNAME",
        {"ACCOUNTING|8750", "RESEARCH|10875", "SALES|9400", "~|29025"}},
+      // ... an outer join by (+): department 40 has no employee, COUNT of its column 0
+      {"SELECT D.DNAME, COUNT(E.EMPNO) FROM DEPT D, EMP E WHERE E.DEPTNO(+) = D.DEPTNO GROUP BY ROLLUP(D.DNAME) ORDER BY D.DNAME",
+       {"ACCOUNTING|3", "OPERATIONS|0", "RESEARCH|5", "SALES|6", "~|14"}},
       {"SELECT D.LOC, COUNT(*) FROM EMP E, DEPT D WHERE D.DEPTNO = E.DEPTNO AND E.SAL >= 3000 GROUP BY CUBE(D.LOC) ORDER BY D.LOC",
        {"DALLAS|2", "NEW YORK|1", "~|3"}},
       // Aggregate Functions, DISTINCT: the grand total counts distinct values of all rows, not the subtotals' sum
