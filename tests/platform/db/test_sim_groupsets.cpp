@@ -116,6 +116,9 @@ TEST_F(GroupSets, GroupingsWorkWithJoinsViewsWindowsAndSetOperators) {
       {"SELECT COUNT(*) FROM (SELECT OBJECT_TYPE, COUNT(*) C FROM USER_OBJECTS GROUP BY ROLLUP(OBJECT_TYPE)) "
        "WHERE OBJECT_TYPE IS NULL AND C = (SELECT COUNT(*) FROM USER_OBJECTS)",
        {"1"}},
+      // ... a window partitioned by GROUPING: each level's rows apart
+      {"SELECT DEPTNO, SUM(SAL), SUM(SUM(SAL)) OVER (PARTITION BY GROUPING(DEPTNO)) FROM EMP GROUP BY ROLLUP(DEPTNO) ORDER BY DEPTNO",
+       {"10|8750|29025", "20|10875|29025", "30|9400|29025", "~|29025|29025"}},
       // an inline view of a CUBE: 9 (DEPTNO, JOB) pairs, 3 departments, 5 jobs and the total
       {"SELECT COUNT(*) FROM (SELECT DEPTNO, JOB, SUM(SAL) FROM EMP GROUP BY CUBE(DEPTNO, JOB))", {"18"}},
       // ROWNUM Pseudocolumn: the rows are numbered and chosen before they are grouped
