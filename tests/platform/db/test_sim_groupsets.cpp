@@ -195,6 +195,17 @@ TEST_F(GroupSets, InsertSelectKeepsTheSuperaggregateRows) {
   expectAnswer(QStringLiteral("SELECT DEPTNO, TOTAL FROM KX_TOTALS ORDER BY DEPTNO"), {"10|8750", "20|10875", "30|9400", "~|29025"});
 }
 
+// PL/SQL's static SQL runs through the same front-end: a cursor FOR loop
+// reads the superaggregate row, and a procedure with a nested aggregate compiles.
+TEST_F(GroupSets, PlSqlReadsGroupingSetsAndNestedAggregates) {
+  EXPECT_EQ(kx::db::test::blockAnswer(conn, "DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT DEPTNO, SUM(SAL) S FROM EMP GROUP BY "
+                                            "ROLLUP(DEPTNO)) LOOP IF r.DEPTNO IS NULL THEN n := r.S; END IF; END LOOP; :R := TO_CHAR(n); END;"),
+            QStringLiteral("29025"));
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION KX_MOST RETURN NUMBER IS n NUMBER; BEGIN "
+                     "SELECT MAX(COUNT(*)) INTO n FROM EMP GROUP BY DEPTNO; RETURN n; END;"));
+  expectAnswer(QStringLiteral("SELECT KX_MOST() FROM DUAL"), {"6"});
+}
+
 // What the generator does not take with grouping sets is refused by name
 // (ORA-03001), never answered by the older translation's store.
 TEST_F(GroupSets, FormsNotTakenAreRefusedByName) {
