@@ -185,9 +185,13 @@ struct Block {
   bool nocycle = false;
   bool hasGroupBy = false;
   std::vector<ExprPtr> groupBy;
+  // ROLLUP, CUBE, GROUPING SETS: each grouping set as indexes into groupBy
+  // (empty for a plain GROUP BY of all of groupBy)
+  std::vector<std::vector<int>> groupingSets;
   ExprPtr having;
   // resolver
   bool grouped = false;              // GROUP BY or an aggregate
+  const std::vector<OrderItem>* orderBy = nullptr;   // the ORDER BY of the query this block is
 };
 
 struct Cte {

@@ -2,6 +2,7 @@
 #include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/gendate.h"
 #include "platform/db/sim/sql/genfunc.h"
+#include "platform/db/sim/sql/gengroup.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -243,6 +244,7 @@ class Gen : TreeFacts {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     rownumSql_ = rownumFor(b);
+    levels_.of(b, fixed_);
     QSet<QString> coalescedShown;
     for (const SelectItem& it : b.items) {
       if (it.star) {
@@ -288,6 +290,8 @@ class Gen : TreeFacts {
   QString rownumSql_;       // what ROWNUM is in the block being written
   QSet<const TableRef*> orderedViews_;   // inline views written with their order as "kx$ord"
   QHash<QPair<const TableRef*, QString>, QString> using_;   // a table's USING or NATURAL column: the join's value
+  GroupLevelsCache levels_;   // blocks grouped in two levels
+  GroupLevels::Writer groupWriter_{[this](const Expr& x) { return value(x); }, [this](const Expr& x) { return cond(x); }, &fixed_};
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
 
   void nextvals(const Expr& e) {
@@ -594,6 +598,8 @@ class Gen : TreeFacts {
       // ROWNUM numbers the rows as the block makes them: an ordered inline view's in its order
       rownumSql_ = rownumFor(b);
     }
+    GroupLevels* levels = levels_.of(b, fixed_);
+    if (levels) from = QStringList{levels->rows(groupWriter_, from, joins.any() ? joins.where : conds, !rownumConds.empty())};
     QSet<QString> coalescedShown;
     QStringList names;
     for (const SelectItem& it : b.items) {
@@ -645,6 +651,7 @@ class Gen : TreeFacts {
     }
     QString sql = QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + items.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    if (levels) return sql;
     if (joins.any()) {
       QStringList w;
       for (const Expr* c : joins.where) w << cond(*c);

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/frontend.h"
+#include "platform/db/sim/sql/grouping.h"
 #include <QThread>
 #include <algorithm>
 #include <exception>
@@ -58,7 +59,8 @@ FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
     s = parseStatement(sql);
     resolveStatement(s, cat);
   } catch (const NotHandled& n) {
-    if (n.refuse) throw;
+    // the older translation cannot group by sets or nest aggregates: refused by name instead
+    if (n.refuse || usesGroupingExtensions(s)) throw NotHandled{n.what, true};
     r.why = n.what;
     return r;
   }
@@ -67,7 +69,8 @@ FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
     r.gen = frontdetail::parenthesisDepth(sql) > 40 ? frontdetail::generateDeep(s) : generateStatement(s);
     r.generated = true;
   } catch (const NotHandled& n) {
-    if (n.refuse) throw;
+    // the older translation cannot group by sets or nest aggregates: refused by name instead
+    if (n.refuse || usesGroupingExtensions(s)) throw NotHandled{n.what, true};
     r.why = n.what;
   }
   return r;

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/parser.h"
+#include "platform/db/sim/sql/grouping.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
@@ -306,17 +307,57 @@ class Parser {
     if (isKw("GROUP") && isKw("BY", 1)) {
       i_ += 2;
       b->hasGroupBy = true;
-      do {
-        if (isKw("ROLLUP") && isOp("(", 1)) refuse(QStringLiteral("GROUP BY ROLLUP"));
-        if (isKw("CUBE") && isOp("(", 1)) refuse(QStringLiteral("GROUP BY CUBE"));
-        if (isKw("GROUPING") && isKw("SETS", 1)) refuse(QStringLiteral("GROUP BY GROUPING SETS"));
-        b->groupBy.push_back(expr());
-      } while (acceptOp(","));
+      std::vector<GroupingElement> elems;
+      do elems.push_back(groupingElement(*b, true)); while (acceptOp(","));
+      bool extended = false;
+      for (const GroupingElement& g : elems) extended = extended || g.kind != GroupingElement::Plain || g.lists[0].empty();
+      if (extended) b->groupingSets = expandGroupings(elems, 4096);
     }
     if (acceptKw("HAVING")) b->having = condition();
     if (isKw("MODEL")) refuse(QStringLiteral("MODEL"));
     if (isKw("WINDOW")) refuse(QStringLiteral("WINDOW"));
     return b;
+  }
+
+  // An element of GROUP BY: an expression or a list of them in parentheses,
+  // ROLLUP, CUBE, or (at the clause's level) GROUPING SETS.
+  GroupingElement groupingElement(Block& b, bool sets) {
+    GroupingElement g;
+    const bool rollup = isKw("ROLLUP") && isOp("(", 1), cube = isKw("CUBE") && isOp("(", 1);
+    if (rollup || cube) {
+      g.kind = rollup ? GroupingElement::Rollup : GroupingElement::Cube;
+      i_ += 2;
+      do g.lists.push_back(groupingList(b, false)); while (acceptOp(","));
+      expectOp(")");
+      return g;
+    }
+    if (sets && isKw("GROUPING") && isKw("SETS", 1)) {
+      g.kind = GroupingElement::Sets;
+      i_ += 2;
+      expectOp("(");
+      do g.members.push_back(groupingElement(b, false)); while (acceptOp(","));
+      expectOp(")");
+      return g;
+    }
+    g.lists.push_back(groupingList(b, true));
+    return g;
+  }
+  // A grouping expression, (a, b, ...) grouped together, or () where allowed.
+  std::vector<int> groupingList(Block& b, bool empty) {
+    std::vector<int> out;
+    if (empty && isOp("(") && isOp(")", 1)) {
+      i_ += 2;
+      return out;
+    }
+    ExprPtr e = expr();
+    std::vector<ExprPtr> parts;
+    if (e->kind == EK::List) parts = std::move(e->args);
+    else parts.push_back(std::move(e));
+    for (auto& x : parts) {
+      out.push_back(int(b.groupBy.size()));
+      b.groupBy.push_back(std::move(x));
+    }
+    return out;
   }
 
   SelectItem selectItem() {

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/resolver.h"
+#include "platform/db/sim/sql/grouping.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
@@ -62,6 +63,9 @@ const QHash<QString, Fn>& functions() {
     add({"COUNT", "SUM", "AVG", "STDDEV", "VARIANCE"}, 1, 1, RNum, FAgg);
     add({"MIN", "MAX", "MEDIAN"}, 1, 1, RArg1, FAgg);
     add({"LISTAGG"}, 1, 2, RChar, FAgg);
+    add({"GROUPING"}, 1, 1, RNum, FAgg);
+    add({"GROUPING_ID"}, 1, -1, RNum, FAgg);
+    add({"GROUP_ID"}, 0, 0, RNum, FAgg);
     add({"ROW_NUMBER", "RANK", "DENSE_RANK", "CUME_DIST", "PERCENT_RANK"}, 0, 0, RNum, FAnalyticOnly);
     add({"NTILE", "RATIO_TO_REPORT"}, 1, 1, RNum, FAnalyticOnly);
     add({"LAG", "LEAD"}, 1, 3, RArg1, FAnalyticOnly);
@@ -323,6 +327,8 @@ class Resolver {
       q.columns = blockColumns_;
       orderBy(q, &sc, q.block.get());
       if (q.block->distinct || q.block->grouped) checkGroupedOrder(q, *q.block);
+      q.block->orderBy = &q.orderBy;
+      if (q.block->grouped) checkGroupedBlock(*q.block, &q.orderBy, [](const Expr& e) { return key(e); });
       // NEXTVAL draws once per row of a plain query only
       if (q.block->distinct || q.block->grouped || !q.orderBy.empty()) noSequence(q);
     } else {
@@ -1082,6 +1088,8 @@ class Resolver {
     if (fn.flags & FHier) {
       if (!sc.hierarchical) noConnectBy(e.pos);
     }
+    if (isGroupingFunction(e.text) && (!sc.block || !sc.block->hasGroupBy))
+      err(30481, QStringLiteral("GROUPING, GROUPING_ID, and GROUP_ID cannot be used without GROUP BY"), e.pos);
     if ((fn.flags & FAgg) && !analytic) {
       if (cl == Clause::Where || cl == Clause::GroupBy || cl == Clause::From || cl == Clause::Connect || cl == Clause::Values ||
           cl == Clause::Set || cl == Clause::Returning)
@@ -1097,7 +1105,9 @@ class Resolver {
       expr(*a, sc, cl);
       if (e.aggregate && containsAggregate(*a)) {
         if (sc.block && !sc.block->hasGroupBy) err(978, QStringLiteral("nested group function without GROUP BY"), a->pos);
-        refuse(QStringLiteral("nested aggregate functions"));
+        // one level of nesting, over the groups of the select list
+        if (holdsNestedAggregate(*a) || cl == Clause::Having)
+          err(935, QStringLiteral("group function is nested too deeply"), a->pos);
       }
       if ((e.aggregate || e.analytic) && containsAnalytic(*a)) err(30483, QStringLiteral("window  functions are not allowed here"), a->pos);
       if (a->type.kind == Type::Bool && !(fn.r == RBool && e.text == QLatin1String("LNNVL")))
@@ -1203,6 +1213,8 @@ class Resolver {
 };
 
 }  // namespace resolvedetail
+
+QString exprKey(const Expr& e) { return resolvedetail::Resolver::key(e); }
 
 bool isBuiltinFunction(const QString& name) { return resolvedetail::functions().contains(name); }
 

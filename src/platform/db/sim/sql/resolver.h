@@ -39,6 +39,9 @@ struct Catalog {
 // Raises SqlError or NotHandled (parser.h).
 void resolveStatement(Statement& s, const Catalog& cat);
 
+// A canonical text of a resolved expression: equal texts, equal expressions.
+QString exprKey(const Expr& e);
+
 // Whether a built-in function of that name (upper case) is known.
 bool isBuiltinFunction(const QString& name);
 
