@@ -59,12 +59,34 @@ void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, 
   std::vector<TypeSpec> types(s.binds.size());
   auto typeOf = [&](const Ex* b, TypeSpec& ts) {
     const Resolved& r = b->res;
-    if (!r.var || !r.fields.isEmpty() || b->call) return false;
+    if (b->k == XK::Bind) {
+      // a field of a trigger's row: the column's type
+      if (!binds_ || r.fields.size() != 1 || size_t(r.slot) >= binds_->size()) return false;
+      const Value& v = (*binds_)[size_t(r.slot)].value;
+      const int i = v.k == Value::Rec && v.rec ? v.rec->type->indexOf(r.fields[0]) : -1;
+      if (i < 0) return false;
+      ts = v.rec->type->types[size_t(i)];
+      return true;
+    }
+    if (!r.var || (b->call && !b->after.isEmpty())) return false;
     Frame* at = r.kind == Resolved::Local ? r.frameOf : (r.pkg ? r.pkg->frame.get() : nullptr);
     try {
       ts = resolveType(r.var->type, at);
     } catch (const PlError&) {
       return false;
+    }
+    // an element of a collection: the element's type
+    if (b->call) {
+      if (ts.b != TypeSpec::Collection || !ts.coll) return false;
+      const TypeSpec elem = ts.coll->elem;
+      ts = elem;
+    }
+    // a record's field: the field's type
+    for (const QString& fl : r.fields) {
+      const int i = ts.b == TypeSpec::Record && ts.rec ? ts.rec->indexOf(fl) : -1;
+      if (i < 0) return false;
+      const TypeSpec field = ts.rec->types[size_t(i)];
+      ts = field;
     }
     return true;
   };
