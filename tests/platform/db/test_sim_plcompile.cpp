@@ -460,8 +460,10 @@ TEST_F(PlCompile, TriggerErrorsAtCreate) {
 }
 
 // An invalid trigger is compiled again when its table is next changed: once
-// what it names exists it runs; ALTER TRIGGER ... COMPILE compiles it again
-// and lists its errors anew; a disabled trigger with errors stops nothing
+// what it names exists it runs, and once it is dropped again it fails;
+// ALTER TRIGGER ... COMPILE compiles it again and lists its errors anew; a
+// disabled trigger with errors stops nothing; a DELETE does not fire an
+// INSERT trigger
 // (PL/SQL Language Reference, "Trigger Compilation, Invalidation, and
 // Recompilation": the triggering statement fails except when the trigger is
 // disabled, and an invalid trigger is revalidated at its next event; SQL
@@ -487,6 +489,13 @@ TEST_F(PlCompile, AnInvalidTriggerIsCompiledAgain) {
   EXPECT_EQ(created(conn, QStringLiteral("ALTER TRIGGER LOGS_LATER COMPILE")), 0);
   EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LOGS_LATER'")), QStringLiteral("VALID"));
   EXPECT_EQ(rows(errors), QStringList());
+  // the table it writes dropped: invalid, and it fails to compile again at the next event
+  run(QStringLiteral("DROP TABLE LATER_LOG"));
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LOGS_LATER'")), QStringLiteral("INVALID"));
+  EXPECT_EQ(failure(conn, QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 62")), QString());
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (63, 'D63', 'L63')")),
+            QStringLiteral("ORA-04098: trigger 'SCOTT.LOGS_LATER' is invalid and failed re-validation"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 63")), QStringLiteral("0"));
 }
 
 // A record's field and a collection's element stand in static SQL as values
