@@ -104,6 +104,20 @@ bool compileStoredPackageSpec(void* impl, Host& host, const QString& owner, cons
   const std::vector<CompileError> errors = packageSpecErrors(host, owner, name);
   if (errors.empty()) return true;
   recordCompileErrors(impl, owner, name, QStringLiteral("PACKAGE"), errors);
+  // an invalid unit is not described, as one created with errors is not
+  auto* d = static_cast<Server::Impl*>(impl);
+  for (const char* q : {"DELETE FROM main.DBA_ARGUMENTS WHERE OBJECT_ID = (SELECT OBJECT_ID FROM main.DBA_OBJECTS WHERE OWNER = ?1 "
+                        "AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'PACKAGE')",
+                        "DELETE FROM main.DBA_PROCEDURES WHERE OWNER = ?1 AND OBJECT_NAME = ?2 AND OBJECT_TYPE = 'PACKAGE'"}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, q, -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray o = owner.toUtf8(), n = name.toUtf8();
+      sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+  }
   return false;
 }
 
