@@ -531,7 +531,8 @@ TEST_F(PlCompile, RecordAndCollectionValuesInStaticSql) {
 // a type that is not there (PLS-00201), %TYPE of a column its table lacks
 // (PLS-00302), %ROWTYPE of a table that is not there, and a cursor whose
 // query does not compile, each where it is declared with "PL/SQL: Item
-// ignored" or "PL/SQL: SQL Statement ignored"; the header is created with
+// ignored" or "PL/SQL: SQL Statement ignored" ("PL/SQL: Declaration
+// ignored" for a subprogram's heading); the header is created with
 // ORA-24344 and INVALID, its errors in USER_ERRORS with TYPE 'PACKAGE'
 // (Error Messages: PLS-00201 "identifier 'string' must be declared",
 // PLS-00302 "component 'string' must be declared", ORA-00904; Database
@@ -551,6 +552,9 @@ TEST_F(PlCompile, PackageHeaderErrorsAtCreate) {
        {"2|18|PLS-00302: component 'NO_COL' must be declared", "2|3|PL/SQL: Item ignored"}},
       {"PH_CURSOR", "  CURSOR c IS SELECT no_col FROM EMP;\nEND;",
        {"2|22|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "2|15|PL/SQL: SQL Statement ignored"}},
+      // a subprogram whose heading names a type that is not there: the declaration is ignored
+      {"PH_PARAM", "  PROCEDURE p(a no_type);\nEND;",
+       {"2|17|PLS-00201: identifier 'NO_TYPE' must be declared", "2|3|PL/SQL: Declaration ignored"}},
       // every declaration's error, in the order of the source
       {"PH_TWO", "  a no_type_a;\n  ok NUMBER := 1;\n  b no_type_b;\nEND;",
        {"2|5|PLS-00201: identifier 'NO_TYPE_A' must be declared", "2|3|PL/SQL: Item ignored",

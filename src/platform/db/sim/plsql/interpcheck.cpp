@@ -1143,15 +1143,23 @@ void Interp::checkDecls(Block* b, Frame* f) {
         }
         case Decl::Sub:
           for (SubDecl* s : d.subs) {
-            SubDecl* impl = s->body ? s : s->impl;
-            for (auto& p : s->params) {
-              resolveType(p.type, f);
-              resolveExpr(p.def.get(), f);
-            }
-            if (s->function) resolveType(s->ret, f);
-            if (impl && impl != s) {
-              for (auto& p : impl->params) resolveType(p.type, f);
-              if (impl->function) resolveType(impl->ret, f);
+            try {
+              SubDecl* impl = s->body ? s : s->impl;
+              for (auto& p : s->params) {
+                resolveType(p.type, f);
+                resolveExpr(p.def.get(), f);
+              }
+              if (s->function) resolveType(s->ret, f);
+              if (impl && impl != s) {
+                for (auto& p : impl->params) resolveType(p.type, f);
+                if (impl->function) resolveType(impl->ret, f);
+              }
+            } catch (PlError& e) {
+              // a subprogram's heading that does not compile is a declaration ignored, where it begins
+              static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+              if (e.code == 6550)
+                e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Declaration ignored").arg(s->line).arg(s->col));
+              throw;
             }
           }
           break;

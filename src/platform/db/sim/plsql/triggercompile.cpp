@@ -67,7 +67,7 @@ Value emptyRow(const std::vector<SqlColumn>& cols) {
 
 bool ignoredRow(const QString& text) {
   return text == QLatin1String("PL/SQL: Statement ignored") || text == QLatin1String("PL/SQL: SQL Statement ignored") ||
-         text == QLatin1String("PL/SQL: Item ignored");
+         text == QLatin1String("PL/SQL: Item ignored") || text == QLatin1String("PL/SQL: Declaration ignored");
 }
 
 }  // namespace
