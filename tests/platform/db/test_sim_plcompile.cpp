@@ -596,3 +596,30 @@ TEST_F(PlCompile, ABodyOfAnInvalidHeader) {
   EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'PBAD'")), QStringList());
   EXPECT_EQ(failure(conn, QStringLiteral("BEGIN PBAD.show; END;")), QString());
 }
+
+// SQL has no BOOLEAN: a BOOLEAN variable in a static SQL statement is of
+// the wrong type where it stands, unless it is the argument of a PL/SQL
+// function the statement calls (PL/SQL Language Reference 19c, "BOOLEAN
+// Data Type": a BOOLEAN expression cannot be used in a SQL statement
+// except as an argument to a PL/SQL function invoked in a SQL query,
+// Example 3-3; Error Messages: PLS-00382 "expression is of wrong type").
+TEST_F(PlCompile, BooleanVariablesInStaticSql) {
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION AS_NUM(b BOOLEAN) RETURN NUMBER IS BEGIN IF b THEN RETURN 1; END IF; RETURN 0; END;"));
+  struct Case {
+    const char* name;
+    const char* body;        // the procedure's lines after its header
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"BOOL_VALUE", "  b BOOLEAN := TRUE;\nBEGIN\n  INSERT INTO DEPT VALUES (50, 'X', b);\nEND;",
+       {"4|37|PLS-00382: expression is of wrong type", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"BOOL_SET", "  b BOOLEAN;\nBEGIN\n  UPDATE EMP SET COMM = b WHERE EMPNO = 7369;\nEND;",
+       {"4|25|PLS-00382: expression is of wrong type", "4|3|PL/SQL: SQL Statement ignored"}},
+      // the argument of a PL/SQL function the query calls
+      {"BOOL_ARGUMENT", "  b BOOLEAN := TRUE;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM EMP WHERE AS_NUM(b) = 1;\nEND;", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    createdAs(QString::fromUtf8(c.name), c.body, c.errors);
+  }
+}

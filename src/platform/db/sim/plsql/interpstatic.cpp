@@ -3,6 +3,7 @@
 // Oracle's compiler gives it ("PL/SQL: ORA-nnnnn: ..." where the name
 // stands, "PL/SQL: SQL Statement ignored" where the statement begins).
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sqllex.h"
 #include <algorithm>
 
 namespace kx::db::sim::pl {
@@ -51,6 +52,34 @@ void sourcePlace(const SqlText& s, int sqlPos, int& line, int& col) {
   sqlCompileErrorText(line, col, QStringLiteral("PL/SQL: ") + oraText(code, text), stmtLine, stmtCol);
 }
 
+// Whether the text at `pos` stands among the arguments of a function call:
+// the parenthesis around it follows a name that is not a keyword of SQL.
+bool inCallArguments(const QString& sql, int pos) {
+  std::vector<lex::Token> before;
+  for (const auto& t : lex::tokenize(sql)) {
+    if (t.pos >= pos) break;
+    if (t.kind != lex::Tok::Space && t.kind != lex::Tok::Comment) before.push_back(t);
+  }
+  int depth = 0;
+  for (size_t k = before.size(); k-- > 0;) {
+    const QString w = before[k].text(sql);
+    if (before[k].kind != lex::Tok::Op) continue;
+    if (w == QLatin1String(")")) ++depth;
+    else if (w == QLatin1String("(") && depth-- == 0) {
+      if (k == 0 || (before[k - 1].kind != lex::Tok::Ident && before[k - 1].kind != lex::Tok::QIdent)) return false;
+      static const QStringList words = {QStringLiteral("VALUES"), QStringLiteral("IN"), QStringLiteral("AND"), QStringLiteral("OR"),
+                                        QStringLiteral("NOT"), QStringLiteral("WHERE"), QStringLiteral("SELECT"), QStringLiteral("SET"),
+                                        QStringLiteral("ON"), QStringLiteral("FROM"), QStringLiteral("WHEN"), QStringLiteral("THEN"),
+                                        QStringLiteral("ELSE"), QStringLiteral("EXISTS"), QStringLiteral("ANY"), QStringLiteral("ALL"),
+                                        QStringLiteral("SOME"), QStringLiteral("BY"), QStringLiteral("INTO"), QStringLiteral("AS"),
+                                        QStringLiteral("HAVING"), QStringLiteral("USING"), QStringLiteral("CASE"), QStringLiteral("LIKE"),
+                                        QStringLiteral("BETWEEN"), QStringLiteral("IS"), QStringLiteral("RETURNING"), QStringLiteral("PRIOR")};
+      return !words.contains(before[k - 1].text(sql).toUpper());
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, bool bulk, int line, int col) {
@@ -93,6 +122,18 @@ void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, 
   for (size_t i = 0; i < s.binds.size(); ++i) {
     TypeSpec ts;
     if (typeOf(s.binds[i].get(), ts)) types[i] = ts;
+  }
+  // SQL has no BOOLEAN: in a stored unit a BOOLEAN value stands in a SQL
+  // statement only as an argument of a function the statement calls (an
+  // anonymous block's are left to its run)
+  const bool stored = f && f->unit && !f->unit->owner.isEmpty();
+  for (size_t i = 0; stored && i < types.size(); ++i) {
+    if (types[i].b != TypeSpec::Boolean || i >= s.marks.size() / 2) continue;
+    const int at = s.marks[2 * i].first;
+    if (inCallArguments(s.sql, at)) continue;
+    int l = line, c = col;
+    sourcePlace(s, at, l, c);
+    sqlCompileErrorText(l, c, QStringLiteral("PLS-00382: expression is of wrong type"), line, col);
   }
   const QString owner = f && f->unit ? f->unit->owner : QString();
   SqlProblem p;
