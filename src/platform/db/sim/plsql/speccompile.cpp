@@ -22,6 +22,13 @@ bool Interp::checkPackageSpec(const QString& owner, const QString& name, PlError
     return true;   // the syntax is the dictionary's check's
   }
   spec->source = host_.storedSource(owner, name, QStringLiteral("PACKAGE"));
+  // names are the owner's schema's, whoever compiles the unit
+  struct Schema {
+    Host& h;
+    QString was;
+    ~Schema() { h.setCurrentSchema(was); }
+  } schema{host_, host_.currentSchema()};
+  host_.setCurrentSchema(owner);
   prepare(spec->top.get(), nullptr);
   Frame frame(spec->top.get(), nullptr, spec.get());
   QStringList noted;

@@ -106,6 +106,13 @@ bool Interp::checkTriggerAction(const QString& text, const TriggerRun& trigger, 
     return true;   // the syntax is the dictionary's check's; the rest is left for the run
   }
   trig_ = &trigger;
+  // names are the owner's schema's, whoever compiles the unit
+  struct Schema {
+    Host& h;
+    QString was;
+    ~Schema() { h.setCurrentSchema(was); }
+  } schema{host_, host_.currentSchema()};
+  host_.setCurrentSchema(trigger.owner);
   u->owner = trigger.owner;
   u->name = trigger.name;
   prepare(u->top.get(), nullptr);
