@@ -623,3 +623,22 @@ TEST_F(PlCompile, BooleanVariablesInStaticSql) {
     createdAs(QString::fromUtf8(c.name), c.body, c.errors);
   }
 }
+
+// A trigger a DBA creates in another schema is compiled with that schema's
+// names: the owner's table and function named unqualified resolve, and the
+// trigger runs (PL/SQL Language Reference, "Invoker's Rights and Definer's Rights
+// (AUTHID Property)": a definer's rights unit, as every trigger is, resolves
+// names in its owner's schema; Database Reference, ALL_ERRORS).
+TEST_F(PlCompile, ATriggerMadeForAnotherSchemaUsesItsNames) {
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION NOTE_LOC(p VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN 'AT ' || p; END;"));
+  Connection dba;
+  test::logonTo(dba, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  EXPECT_EQ(created(dba, QStringLiteral("CREATE OR REPLACE TRIGGER SCOTT.DEPT_NOTE BEFORE INSERT ON SCOTT.DEPT FOR EACH ROW\nDECLARE\n"
+                                        "  r DEPT%ROWTYPE;\nBEGIN\n  :NEW.LOC := NOTE_LOC(:NEW.LOC);\nEND;")),
+            0);
+  dba.close();
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'DEPT_NOTE'")), QStringLiteral("VALID"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'DEPT_NOTE'")), QStringList());
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (70, 'D70', 'OSAKA')")), QString());
+  EXPECT_EQ(one(QStringLiteral("SELECT LOC FROM DEPT WHERE DEPTNO = 70")), QStringLiteral("AT OSAKA"));
+}
