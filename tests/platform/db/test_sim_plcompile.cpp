@@ -391,3 +391,254 @@ TEST_F(PlCompile, AReaderOfADroppedTableFailsToCompileAgain) {
   EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'READS_GOES' ORDER BY SEQUENCE")),
             QStringList({"4|31|PL/SQL: ORA-00942: table or view does not exist", "4|3|PL/SQL: SQL Statement ignored"}));
 }
+
+// A trigger's action is compiled by CREATE TRIGGER: the trigger is created
+// with ORA-24344 and INVALID when it has errors, listed in USER_ERRORS with
+// TYPE 'TRIGGER' (PL/SQL Language Reference, "Trigger Compilation,
+// Invalidation, and Recompilation"; Database Reference, ALL_ERRORS), lines
+// and columns counted from the action's DECLARE or BEGIN, as a trigger's
+// ORA-06512 lines are; :NEW and :OLD are the table's rows, a field it lacks
+// or any other bind PLS-00049 (Error Messages: PLS-00049 "bad bind variable
+// 'string'"); its static SQL is checked as a procedure's, the rows' fields
+// standing as values of their columns' types. Its triggering statement
+// fails with ORA-04098 and changes nothing (Error Messages: ORA-04098
+// "trigger 'string.string' is invalid and failed re-validation").
+TEST_F(PlCompile, TriggerErrorsAtCreate) {
+  run(QStringLiteral("CREATE TABLE DEPT_LOG (DEPTNO NUMBER, DNAME VARCHAR2(14))"));
+  struct Case {
+    const char* name;
+    const char* text;        // after CREATE OR REPLACE TRIGGER name
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"NEW_NO_SUCH", "BEFORE INSERT ON DEPT FOR EACH ROW\nBEGIN\n  :NEW.NOSUCH := 1;\nEND;",
+       {"2|3|PLS-00049: bad bind variable 'NEW.NOSUCH'"}},
+      // in a statement's SQL, where the bind stands
+      {"OLD_IN_SQL", "AFTER DELETE ON DEPT FOR EACH ROW\nBEGIN\n  INSERT INTO DEPT_LOG VALUES (:OLD.DEPTNO, :OLD.DNAMEX);\nEND;",
+       {"2|45|PLS-00049: bad bind variable 'OLD.DNAMEX'"}},
+      // REFERENCING names the rows: NEW is no longer one
+      {"RENAMED_ROW", "BEFORE INSERT ON DEPT REFERENCING NEW AS N FOR EACH ROW\nBEGIN\n  :N.DNAME := UPPER(:N.DNAME);\n  :NEW.LOC := 'X';\nEND;",
+       {"3|3|PLS-00049: bad bind variable 'NEW.LOC'"}},
+      {"NO_TABLE", "AFTER INSERT ON DEPT FOR EACH ROW\nBEGIN\n  INSERT INTO NO_LOG VALUES (:NEW.DEPTNO);\nEND;",
+       {"2|15|PL/SQL: ORA-00942: table or view does not exist", "2|3|PL/SQL: SQL Statement ignored"}},
+      // a row's field is a value of its column's type (HIREDATE: DATE)
+      {"FIELD_TYPED", "BEFORE UPDATE ON EMP FOR EACH ROW\nDECLARE\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM DEPT WHERE DEPTNO = :NEW.HIREDATE;\nEND;",
+       {"4|51|PL/SQL: ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"UNDECLARED", "BEFORE INSERT ON DEPT FOR EACH ROW\nBEGIN\n  :NEW.LOC := undeclared_fn;\nEND;",
+       {"2|15|PLS-00201: identifier 'UNDECLARED_FN' must be declared", "2|3|PL/SQL: Statement ignored"}},
+      // the action on the header's last line: its columns from BEGIN
+      {"ONE_LINE", "AFTER INSERT ON DEPT FOR EACH ROW BEGIN x := 1; END;",
+       {"1|7|PLS-00201: identifier 'X' must be declared", "1|7|PL/SQL: Statement ignored"}},
+      // what compiles: a WHEN clause, a declaration, the rows in SQL and in PL/SQL
+      {"COMPILES", "BEFORE INSERT OR UPDATE ON EMP FOR EACH ROW WHEN (NEW.SAL > 0)\nDECLARE\n  d DEPT.DNAME%TYPE;\nBEGIN\n"
+                   "  SELECT DNAME INTO d FROM DEPT WHERE DEPTNO = :NEW.DEPTNO;\n  :NEW.ENAME := UPPER(:NEW.ENAME);\nEND;",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromUtf8(c.name);
+    EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE TRIGGER %1 %2").arg(name, QString::fromUtf8(c.text))), c.errors.isEmpty() ? 0 : 24344);
+    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(name)),
+              c.errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' AND TYPE = 'TRIGGER' ORDER BY SEQUENCE").arg(name)),
+              c.errors);
+    // the triggering statement: refused while the trigger does not compile
+    const QString table = QString::fromUtf8(c.text).contains(QLatin1String(" ON EMP ")) ? QStringLiteral("EMP") : QStringLiteral("DEPT");
+    const QString dml = table == QLatin1String("EMP")
+                            ? QStringLiteral("UPDATE EMP SET SAL = SAL WHERE EMPNO = 7369")
+                            : QString::fromUtf8(c.text).contains(QLatin1String("DELETE")) ? QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 40")
+                                                                                           : QStringLiteral("INSERT INTO DEPT VALUES (50, 'D50', 'L50')");
+    const QString before = rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)).join(u';');
+    EXPECT_EQ(failure(conn, dml),
+              c.errors.isEmpty() ? QString() : QStringLiteral("ORA-04098: trigger 'SCOTT.%1' is invalid and failed re-validation").arg(name));
+    if (!c.errors.isEmpty()) {
+      EXPECT_EQ(rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)).join(u';'), before);
+    }
+    run(QStringLiteral("ROLLBACK"));
+    run(QStringLiteral("DROP TRIGGER %1").arg(name));
+  }
+}
+
+// An invalid trigger is compiled again when its table is next changed: once
+// what it names exists it runs, and once it is dropped again it fails;
+// ALTER TRIGGER ... COMPILE compiles it again and lists its errors anew; a
+// disabled trigger with errors stops nothing; a DELETE does not fire an
+// INSERT trigger
+// (PL/SQL Language Reference, "Trigger Compilation, Invalidation, and
+// Recompilation": the triggering statement fails except when the trigger is
+// disabled, and an invalid trigger is revalidated at its next event; SQL
+// Language Reference, ALTER TRIGGER, COMPILE).
+TEST_F(PlCompile, AnInvalidTriggerIsCompiledAgain) {
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE TRIGGER LOGS_LATER AFTER INSERT ON DEPT FOR EACH ROW\nBEGIN\n"
+                                         "  INSERT INTO LATER_LOG VALUES (:NEW.DEPTNO);\nEND;")),
+            24344);
+  const QString errors = QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'LOGS_LATER' AND TYPE = 'TRIGGER' ORDER BY SEQUENCE");
+  const QStringList want{"2|15|PL/SQL: ORA-00942: table or view does not exist", "2|3|PL/SQL: SQL Statement ignored"};
+  EXPECT_EQ(rows(errors), want);
+  EXPECT_EQ(created(conn, QStringLiteral("ALTER TRIGGER LOGS_LATER COMPILE")), 24344);
+  EXPECT_EQ(rows(errors), want);
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (60, 'D60', 'L60')")),
+            QStringLiteral("ORA-04098: trigger 'SCOTT.LOGS_LATER' is invalid and failed re-validation"));
+  // disabled, it stops nothing
+  run(QStringLiteral("ALTER TRIGGER LOGS_LATER DISABLE"));
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (61, 'D61', 'L61')")), QString());
+  run(QStringLiteral("ALTER TRIGGER LOGS_LATER ENABLE"));
+  run(QStringLiteral("CREATE TABLE LATER_LOG (N NUMBER)"));
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (62, 'D62', 'L62')")), QString());
+  EXPECT_EQ(rows(QStringLiteral("SELECT N FROM LATER_LOG")), QStringList({"62"}));
+  EXPECT_EQ(created(conn, QStringLiteral("ALTER TRIGGER LOGS_LATER COMPILE")), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LOGS_LATER'")), QStringLiteral("VALID"));
+  EXPECT_EQ(rows(errors), QStringList());
+  // the table it writes dropped: invalid, and it fails to compile again at the next event
+  run(QStringLiteral("DROP TABLE LATER_LOG"));
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LOGS_LATER'")), QStringLiteral("INVALID"));
+  EXPECT_EQ(failure(conn, QStringLiteral("DELETE FROM DEPT WHERE DEPTNO = 62")), QString());
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (63, 'D63', 'L63')")),
+            QStringLiteral("ORA-04098: trigger 'SCOTT.LOGS_LATER' is invalid and failed re-validation"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 63")), QStringLiteral("0"));
+}
+
+// A record's field and a collection's element stand in static SQL as values
+// of the field's and the element's declared types, as a scalar variable
+// does (PL/SQL Language Reference, "PL/SQL Static SQL": a PL/SQL variable
+// in a SQL statement is a bind variable of its type; "Records" and
+// "Collection Types"; Error Messages: ORA-00932 "inconsistent datatypes:
+// expected string got string").
+TEST_F(PlCompile, RecordAndCollectionValuesInStaticSql) {
+  struct Case {
+    const char* name;
+    const char* body;        // the procedure's lines after its header
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"ROWTYPE_FIELD", "  r DEPT%ROWTYPE;\nBEGIN\n  DELETE FROM EMP WHERE HIREDATE = r.DEPTNO;\nEND;",
+       {"4|36|PL/SQL: ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"RECORD_FIELD", "  TYPE pair IS RECORD (d DATE, n NUMBER);\n  r pair;\nBEGIN\n  DELETE FROM EMP WHERE EMPNO = r.d;\nEND;",
+       {"5|33|PL/SQL: ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "5|3|PL/SQL: SQL Statement ignored"}},
+      {"ELEMENT", "  TYPE dates IS TABLE OF DATE INDEX BY PLS_INTEGER;\n  t dates;\nBEGIN\n  DELETE FROM EMP WHERE EMPNO = t(1);\nEND;",
+       {"5|33|PL/SQL: ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "5|3|PL/SQL: SQL Statement ignored"}},
+      {"FITS", "  r EMP%ROWTYPE;\n  TYPE nums IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  t nums;\nBEGIN\n  t(1) := 7369;\n"
+               "  SELECT * INTO r FROM EMP WHERE EMPNO = t(1);\n  UPDATE EMP SET SAL = r.SAL, HIREDATE = r.HIREDATE WHERE EMPNO = r.EMPNO;\nEND;",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    createdAs(QString::fromUtf8(c.name), c.body, c.errors);
+  }
+}
+
+// A package header is compiled by CREATE PACKAGE: a variable or constant of
+// a type that is not there (PLS-00201), %TYPE of a column its table lacks
+// (PLS-00302), %ROWTYPE of a table that is not there, and a cursor whose
+// query does not compile, each where it is declared with "PL/SQL: Item
+// ignored" or "PL/SQL: SQL Statement ignored" ("PL/SQL: Declaration
+// ignored" for a subprogram's heading); the header is created with
+// ORA-24344 and INVALID, its errors in USER_ERRORS with TYPE 'PACKAGE'
+// (Error Messages: PLS-00201 "identifier 'string' must be declared",
+// PLS-00302 "component 'string' must be declared", ORA-00904; Database
+// Reference, ALL_ERRORS: TYPE).
+TEST_F(PlCompile, PackageHeaderErrorsAtCreate) {
+  struct Case {
+    const char* name;
+    const char* decls;       // the header's lines after "PACKAGE name IS"
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"PH_TYPE", "  v no_such_type;\nEND;",
+       {"2|5|PLS-00201: identifier 'NO_SUCH_TYPE' must be declared", "2|3|PL/SQL: Item ignored"}},
+      {"PH_ROWTYPE", "  n NUMBER;\n  r no_table%ROWTYPE;\nEND;",
+       {"3|5|PLS-00201: identifier 'NO_TABLE' must be declared", "3|3|PL/SQL: Item ignored"}},
+      {"PH_COLUMN", "  c CONSTANT EMP.NO_COL%TYPE := 1;\nEND;",
+       {"2|18|PLS-00302: component 'NO_COL' must be declared", "2|3|PL/SQL: Item ignored"}},
+      {"PH_CURSOR", "  CURSOR c IS SELECT no_col FROM EMP;\nEND;",
+       {"2|22|PL/SQL: ORA-00904: \"NO_COL\": invalid identifier", "2|15|PL/SQL: SQL Statement ignored"}},
+      // a subprogram whose heading names a type that is not there: the declaration is ignored
+      {"PH_PARAM", "  PROCEDURE p(a no_type);\nEND;",
+       {"2|17|PLS-00201: identifier 'NO_TYPE' must be declared", "2|3|PL/SQL: Declaration ignored"}},
+      // every declaration's error, in the order of the source
+      {"PH_TWO", "  a no_type_a;\n  ok NUMBER := 1;\n  b no_type_b;\nEND;",
+       {"2|5|PLS-00201: identifier 'NO_TYPE_A' must be declared", "2|3|PL/SQL: Item ignored",
+        "4|5|PLS-00201: identifier 'NO_TYPE_B' must be declared", "4|3|PL/SQL: Item ignored"}},
+      {"PH_FITS", "  v EMP.ENAME%TYPE;\n  r DEPT%ROWTYPE;\n  CURSOR c IS SELECT DNAME FROM DEPT;\n  TYPE nums IS TABLE OF NUMBER;\n"
+                  "  PROCEDURE p(a EMP.EMPNO%TYPE);\nEND;",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromUtf8(c.name);
+    EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE %1 IS\n%2").arg(name, QString::fromUtf8(c.decls))), c.errors.isEmpty() ? 0 : 24344);
+    EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1' AND OBJECT_TYPE = 'PACKAGE'").arg(name)),
+              c.errors.isEmpty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = '%1' AND TYPE = 'PACKAGE' ORDER BY SEQUENCE").arg(name)),
+              c.errors);
+  }
+}
+
+// A body compiled against a header with errors is invalid for that alone:
+// PLS-00905 naming the package where the body names it; a caller cannot
+// compile against the package (PLS-00905); once the header compiles, so
+// does the body (Error Messages: PLS-00905 "object string is invalid"; SQL
+// Language Reference, ALTER PACKAGE, COMPILE BODY).
+TEST_F(PlCompile, ABodyOfAnInvalidHeader) {
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE PBAD IS\n  v no_such_type;\n  PROCEDURE show;\nEND;")), 24344);
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE BODY PBAD IS\n  PROCEDURE show IS BEGIN NULL; END;\nEND;")), 24344);
+  EXPECT_EQ(rows(QStringLiteral("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PBAD' AND TYPE = 'PACKAGE BODY' AND TEXT LIKE 'PLS-%'")),
+            QStringList({"1|14|PLS-00905: object SCOTT.PBAD is invalid"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PBAD' ORDER BY OBJECT_TYPE")),
+            QStringList({"PACKAGE|INVALID", "PACKAGE BODY|INVALID"}));
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN PBAD.show; END;")),
+            QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00905: object SCOTT.PBAD is invalid\nORA-06550: line 1, column 7:\n"
+                           "PL/SQL: Statement ignored"));
+  EXPECT_EQ(created(conn, QStringLiteral("CREATE OR REPLACE PACKAGE PBAD IS\n  v NUMBER;\n  PROCEDURE show;\nEND;")), 0);
+  EXPECT_EQ(created(conn, QStringLiteral("ALTER PACKAGE PBAD COMPILE BODY")), 0);
+  EXPECT_EQ(rows(QStringLiteral("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PBAD' ORDER BY OBJECT_TYPE")),
+            QStringList({"PACKAGE|VALID", "PACKAGE BODY|VALID"}));
+  EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'PBAD'")), QStringList());
+  EXPECT_EQ(failure(conn, QStringLiteral("BEGIN PBAD.show; END;")), QString());
+}
+
+// SQL has no BOOLEAN: a BOOLEAN variable in a static SQL statement is of
+// the wrong type where it stands, unless it is the argument of a PL/SQL
+// function the statement calls (PL/SQL Language Reference 19c, "BOOLEAN
+// Data Type": a BOOLEAN expression cannot be used in a SQL statement
+// except as an argument to a PL/SQL function invoked in a SQL query,
+// Example 3-3; Error Messages: PLS-00382 "expression is of wrong type").
+TEST_F(PlCompile, BooleanVariablesInStaticSql) {
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION AS_NUM(b BOOLEAN) RETURN NUMBER IS BEGIN IF b THEN RETURN 1; END IF; RETURN 0; END;"));
+  struct Case {
+    const char* name;
+    const char* body;        // the procedure's lines after its header
+    QStringList errors;      // LINE|POSITION|TEXT by SEQUENCE
+  };
+  const Case cases[] = {
+      {"BOOL_VALUE", "  b BOOLEAN := TRUE;\nBEGIN\n  INSERT INTO DEPT VALUES (50, 'X', b);\nEND;",
+       {"4|37|PLS-00382: expression is of wrong type", "4|3|PL/SQL: SQL Statement ignored"}},
+      {"BOOL_SET", "  b BOOLEAN;\nBEGIN\n  UPDATE EMP SET COMM = b WHERE EMPNO = 7369;\nEND;",
+       {"4|25|PLS-00382: expression is of wrong type", "4|3|PL/SQL: SQL Statement ignored"}},
+      // the argument of a PL/SQL function the query calls
+      {"BOOL_ARGUMENT", "  b BOOLEAN := TRUE;\n  n NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO n FROM EMP WHERE AS_NUM(b) = 1;\nEND;", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    createdAs(QString::fromUtf8(c.name), c.body, c.errors);
+  }
+}
+
+// A trigger a DBA creates in another schema is compiled with that schema's
+// names: the owner's table and function named unqualified resolve, and the
+// trigger runs (PL/SQL Language Reference, "Invoker's Rights and Definer's Rights
+// (AUTHID Property)": a definer's rights unit, as every trigger is, resolves
+// names in its owner's schema; Database Reference, ALL_ERRORS).
+TEST_F(PlCompile, ATriggerMadeForAnotherSchemaUsesItsNames) {
+  run(QStringLiteral("CREATE OR REPLACE FUNCTION NOTE_LOC(p VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN 'AT ' || p; END;"));
+  Connection dba;
+  test::logonTo(dba, name, QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  EXPECT_EQ(created(dba, QStringLiteral("CREATE OR REPLACE TRIGGER SCOTT.DEPT_NOTE BEFORE INSERT ON SCOTT.DEPT FOR EACH ROW\nDECLARE\n"
+                                        "  r DEPT%ROWTYPE;\nBEGIN\n  :NEW.LOC := NOTE_LOC(:NEW.LOC);\nEND;")),
+            0);
+  dba.close();
+  EXPECT_EQ(one(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'DEPT_NOTE'")), QStringLiteral("VALID"));
+  EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM USER_ERRORS WHERE NAME = 'DEPT_NOTE'")), QStringList());
+  EXPECT_EQ(failure(conn, QStringLiteral("INSERT INTO DEPT VALUES (70, 'D70', 'OSAKA')")), QString());
+  EXPECT_EQ(one(QStringLiteral("SELECT LOC FROM DEPT WHERE DEPTNO = 70")), QStringLiteral("AT OSAKA"));
+}

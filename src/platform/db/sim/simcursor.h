@@ -154,6 +154,7 @@ class SimCursor : public drv::Cursor {
   struct TriggerRow {
     TriggerDef t;
     QString type, events, action;
+    bool invalid = false;   // its last compile had errors
   };
 
  private:

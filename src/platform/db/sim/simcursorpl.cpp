@@ -6,6 +6,7 @@
 #include "platform/db/sim/intervalbinds.h"
 #include "platform/db/sim/sql/storecatalog.h"
 #include "platform/db/sim/plsql/staticsql.h"
+#include "platform/db/sim/plsql/triggercompile.h"
 
 namespace kx::db::sim::simdrv {
 
@@ -528,8 +529,9 @@ std::vector<SimCursor::TriggerRow> SimCursor::triggerRows(const QString& target)
   std::vector<TriggerRow> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s_->d()->db,
-                         "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE "
-                         "FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
+                         "SELECT OWNER, TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY, ACTION_TYPE, "
+                         "(SELECT STATUS FROM main.DBA_OBJECTS O WHERE O.OWNER = DBA_TRIGGERS.OWNER AND O.OBJECT_NAME = DBA_TRIGGERS.TRIGGER_NAME "
+                         "AND O.OBJECT_TYPE = 'TRIGGER') FROM main.DBA_TRIGGERS WHERE TABLE_OWNER = ?1 AND TABLE_NAME = ?2 AND STATUS = 'ENABLED' AND BASE_OBJECT_TYPE = 'TABLE' "
                          "ORDER BY rowid",
                          -1, &st, nullptr) != SQLITE_OK)
     return rows;
@@ -549,6 +551,7 @@ std::vector<SimCursor::TriggerRow> SimCursor::triggerRows(const QString& target)
     r.t.when = txt(5);
     r.t.body = txt(6);
     r.action = txt(7);
+    r.invalid = txt(8) == QLatin1String("INVALID");
     rows.push_back(r);
   }
   sqlite3_finalize(st);
@@ -599,6 +602,12 @@ std::vector<SimCursor::TriggerDef> SimCursor::triggersOf(const std::vector<Trigg
       bool hit = listed.isEmpty();
       for (const QString& c : listed) hit = hit || setColumns.contains(c);
       if (!hit) continue;
+    }
+    if (r.invalid) {
+      // compiled again before it runs; the statement fails while it does not compile
+      SimPlHost host(s_);
+      if (!pl::triggerErrors(s_->d(), host, r.t.owner, r.t.name).empty())
+        ora(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(r.t.owner, r.t.name), -1, sql_);
     }
     out.push_back(r.t);
   }
@@ -984,7 +993,9 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
   if (w.value(k) == QLatin1String("EDITIONABLE") || w.value(k) == QLatin1String("NONEDITIONABLE")) ++k;
   QString type = w.value(k);
   if (type == QLatin1String("PACKAGE") && w.value(k + 1) == QLatin1String("BODY") && !alter) type = QStringLiteral("PACKAGE BODY"), ++k;
-  else if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION") && !(alter && type == QLatin1String("PACKAGE"))) return;
+  else if (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION") && type != QLatin1String("TRIGGER") &&
+           type != QLatin1String("PACKAGE"))
+    return;
   auto unquote = [](const QString& n) { return n.startsWith(u'"') ? n.mid(1, n.size() - 2) : n; };
   QString owner = s_->ctx().schema, name = unquote(w.value(k + 1));
   qsizetype after = k + 2;
@@ -994,6 +1005,16 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
     after = k + 4;
   }
   if (name.isEmpty()) return;
+  auto withErrors = [&res] {
+    res.infoCode = 24344;
+    res.infoText = EOCINativeException::format(24344, QStringLiteral("success with compilation error"));
+  };
+  if (type == QLatin1String("PACKAGE") && (!alter || (w.value(after) == QLatin1String("COMPILE") && w.value(after + 1) != QLatin1String("BODY")))) {
+    // the header first; CREATE PACKAGE compiles only it
+    SimPlHost host(s_);
+    if (!host.storedStatus(owner, name, type).isEmpty() && !pl::compileStoredPackageSpec(s_->d(), host, owner, name)) withErrors();
+    if (!alter) return;
+  }
   if (alter) {
     // ALTER ... COMPILE compiles the unit again (a package's body with it, or alone)
     if (w.value(after) != QLatin1String("COMPILE")) return;
@@ -1009,6 +1030,14 @@ void SimCursor::checkCreatedUnit(drv::ExecResult& res) {
     if (existing.isEmpty()) return;
   }
   SimPlHost host(s_);
+  if (type == QLatin1String("TRIGGER")) {
+    if (!pl::compileStoredTrigger(s_->d(), host, owner, name)) withErrors();
+    return;
+  }
+  if (type == QLatin1String("PACKAGE BODY") && !pl::compileBodyAgainstSpec(s_->d(), host, owner, name)) {
+    withErrors();
+    return;
+  }
   pl::PlError err;
   // only what the checker finds for certain: a query that is not a strong
   // cursor's row (PLS-00382); what else it reports before a call may be a

@@ -1029,7 +1029,10 @@ void Server::addTrigger(const QString& owner, const QString& name, const QString
                          "'REFERENCING NEW AS NEW OLD AS OLD', 'ENABLED', %6, 'PL/SQL', %7)")
               .arg(lit(owner), lit(name), lit(triggerType), lit(event), lit(table),
                    lit(QStringLiteral("%1.%2 %3 ON %4").arg(owner, name, event, table)), lit(body)));
-  const QString src = QStringLiteral("TRIGGER %1 %2 ON %3\n%4").arg(name, event, table, body);
+  // the source as CREATE TRIGGER keeps it: timing, events, table, FOR EACH ROW, the action
+  const bool row = triggerType.endsWith(QLatin1String("EACH ROW"));
+  const QString timing = row ? triggerType.chopped(9).trimmed() : triggerType.section(u' ', 0, 0);
+  const QString src = QStringLiteral("TRIGGER %1 %2 %3 ON %4%5\n%6").arg(name, timing, event, table, row ? QStringLiteral(" FOR EACH ROW") : QString(), body);
   const QStringList lines = src.split(u'\n');
   for (int i = 0; i < lines.size(); ++i)
     d->exec(QStringLiteral("INSERT INTO DBA_SOURCE (\"OWNER\", \"NAME\", \"TYPE\", \"LINE\", \"TEXT\") VALUES (%1, %2, 'TRIGGER', %3, %4)")

@@ -193,7 +193,8 @@ TypeSpec Interp::resolveType(TypeRef& t, Frame* f) {
       const QString col = t.path.last();
       if (t.path.size() < 2) compileError(t.line, t.col, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(t.path.join(u'.')));
       bool found = false;
-      for (const auto& c : host_.tableColumns(owner, table))
+      const std::vector<SqlColumn> cols = host_.tableColumns(owner, table);
+      for (const auto& c : cols)
         if (c.name == col) { out = c.type; found = true; }
       if (!found) {
         // a package variable's type
@@ -206,6 +207,10 @@ TypeSpec Interp::resolveType(TypeRef& t, Frame* f) {
           }
         }
       }
+      // a table without the column: the component is not there, where it is named
+      if (!found && !cols.empty())
+        compileError(t.line, t.col + int(t.path.mid(0, t.path.size() - 1).join(u'.').size()) + 1,
+                     QStringLiteral("PLS-00302: component '%1' must be declared").arg(col));
       if (!found) compileError(t.line, t.col, QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(t.path.join(u'.')));
     }
   } else if (t.attr == QLatin1String("ROWTYPE")) {
@@ -372,6 +377,17 @@ void Interp::compileSql(SqlText& s, Frame* f) {
     if (k.kind == lex::Tok::Bind) {
       auto e = std::make_unique<Ex>();
       e->k = XK::Bind;
+      // where the bind stands in the source, for the compiler's messages
+      e->line = s.line;
+      e->col = s.col;
+      for (int p = 0; p < k.pos; ++p) {
+        if (t[p] == u'\n') {
+          ++e->line;
+          e->col = 1;
+        } else {
+          ++e->col;
+        }
+      }
       QString b = k.text(t).mid(1);
       e->parts << (b.startsWith(u'"') ? b.mid(1, b.size() - 2) : b.toUpper());
       size_t j = i;
@@ -476,11 +492,31 @@ void Interp::resolveExpr(Ex* e, Frame* f) {
     if (binds_)
       for (size_t i = 0; i < binds_->size(); ++i)
         if ((*binds_)[i].name == e->parts[0]) { e->res.slot = int(i); found = true; }
+    if (!found && trig_) {
+      // a trigger's only binds are its rows
+      PlError er;
+      er.code = 6550;
+      er.message = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00049: bad bind variable '%3'").arg(e->line).arg(e->col).arg(e->parts.join(u'.'));
+      throw er;
+    }
     if (!found) {
       PlError er;
       er.code = 1008;
       er.message = oraText(1008, QStringLiteral("not all variables bound"));
       throw er;
+    }
+    // a trigger's row has the table's columns and no others
+    const Value* v = &(*binds_)[size_t(e->res.slot)].value;
+    for (const QString& fl : std::as_const(e->res.fields)) {
+      if (v->k != Value::Rec || !v->rec) break;
+      const int i = v->rec->type->indexOf(fl);
+      if (i < 0) {
+        PlError er;
+        er.code = 6550;
+        er.message = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00049: bad bind variable '%3'").arg(e->line).arg(e->col).arg(e->parts.join(u'.'));
+        throw er;
+      }
+      v = &v->rec->fields[size_t(i)];
     }
     return;
   }
@@ -1107,15 +1143,23 @@ void Interp::checkDecls(Block* b, Frame* f) {
         }
         case Decl::Sub:
           for (SubDecl* s : d.subs) {
-            SubDecl* impl = s->body ? s : s->impl;
-            for (auto& p : s->params) {
-              resolveType(p.type, f);
-              resolveExpr(p.def.get(), f);
-            }
-            if (s->function) resolveType(s->ret, f);
-            if (impl && impl != s) {
-              for (auto& p : impl->params) resolveType(p.type, f);
-              if (impl->function) resolveType(impl->ret, f);
+            try {
+              SubDecl* impl = s->body ? s : s->impl;
+              for (auto& p : s->params) {
+                resolveType(p.type, f);
+                resolveExpr(p.def.get(), f);
+              }
+              if (s->function) resolveType(s->ret, f);
+              if (impl && impl != s) {
+                for (auto& p : impl->params) resolveType(p.type, f);
+                if (impl->function) resolveType(impl->ret, f);
+              }
+            } catch (PlError& e) {
+              // a subprogram's heading that does not compile is a declaration ignored, where it begins
+              static const QRegularExpression tail(QStringLiteral("\nORA-06550: line \\d+, column \\d+:\nPL/SQL: Statement ignored$"));
+              if (e.code == 6550)
+                e.message.replace(tail, QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Declaration ignored").arg(s->line).arg(s->col));
+              throw;
             }
           }
           break;

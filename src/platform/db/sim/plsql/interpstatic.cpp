@@ -3,6 +3,7 @@
 // Oracle's compiler gives it ("PL/SQL: ORA-nnnnn: ..." where the name
 // stands, "PL/SQL: SQL Statement ignored" where the statement begins).
 #include "platform/db/sim/plsql/interpimpl.h"
+#include "platform/db/sqllex.h"
 #include <algorithm>
 
 namespace kx::db::sim::pl {
@@ -51,6 +52,34 @@ void sourcePlace(const SqlText& s, int sqlPos, int& line, int& col) {
   sqlCompileErrorText(line, col, QStringLiteral("PL/SQL: ") + oraText(code, text), stmtLine, stmtCol);
 }
 
+// Whether the text at `pos` stands among the arguments of a function call:
+// the parenthesis around it follows a name that is not a keyword of SQL.
+bool inCallArguments(const QString& sql, int pos) {
+  std::vector<lex::Token> before;
+  for (const auto& t : lex::tokenize(sql)) {
+    if (t.pos >= pos) break;
+    if (t.kind != lex::Tok::Space && t.kind != lex::Tok::Comment) before.push_back(t);
+  }
+  int depth = 0;
+  for (size_t k = before.size(); k-- > 0;) {
+    const QString w = before[k].text(sql);
+    if (before[k].kind != lex::Tok::Op) continue;
+    if (w == QLatin1String(")")) ++depth;
+    else if (w == QLatin1String("(") && depth-- == 0) {
+      if (k == 0 || (before[k - 1].kind != lex::Tok::Ident && before[k - 1].kind != lex::Tok::QIdent)) return false;
+      static const QStringList words = {QStringLiteral("VALUES"), QStringLiteral("IN"), QStringLiteral("AND"), QStringLiteral("OR"),
+                                        QStringLiteral("NOT"), QStringLiteral("WHERE"), QStringLiteral("SELECT"), QStringLiteral("SET"),
+                                        QStringLiteral("ON"), QStringLiteral("FROM"), QStringLiteral("WHEN"), QStringLiteral("THEN"),
+                                        QStringLiteral("ELSE"), QStringLiteral("EXISTS"), QStringLiteral("ANY"), QStringLiteral("ALL"),
+                                        QStringLiteral("SOME"), QStringLiteral("BY"), QStringLiteral("INTO"), QStringLiteral("AS"),
+                                        QStringLiteral("HAVING"), QStringLiteral("USING"), QStringLiteral("CASE"), QStringLiteral("LIKE"),
+                                        QStringLiteral("BETWEEN"), QStringLiteral("IS"), QStringLiteral("RETURNING"), QStringLiteral("PRIOR")};
+      return !words.contains(before[k - 1].text(sql).toUpper());
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, bool bulk, int line, int col) {
@@ -59,18 +88,52 @@ void Interp::checkStaticSql(SqlText& s, Frame* f, const std::vector<ExP>* into, 
   std::vector<TypeSpec> types(s.binds.size());
   auto typeOf = [&](const Ex* b, TypeSpec& ts) {
     const Resolved& r = b->res;
-    if (!r.var || !r.fields.isEmpty() || b->call) return false;
+    if (b->k == XK::Bind) {
+      // a field of a trigger's row: the column's type
+      if (!binds_ || r.fields.size() != 1 || size_t(r.slot) >= binds_->size()) return false;
+      const Value& v = (*binds_)[size_t(r.slot)].value;
+      const int i = v.k == Value::Rec && v.rec ? v.rec->type->indexOf(r.fields[0]) : -1;
+      if (i < 0) return false;
+      ts = v.rec->type->types[size_t(i)];
+      return true;
+    }
+    if (!r.var || (b->call && !b->after.isEmpty())) return false;
     Frame* at = r.kind == Resolved::Local ? r.frameOf : (r.pkg ? r.pkg->frame.get() : nullptr);
     try {
       ts = resolveType(r.var->type, at);
     } catch (const PlError&) {
       return false;
     }
+    // an element of a collection: the element's type
+    if (b->call) {
+      if (ts.b != TypeSpec::Collection || !ts.coll) return false;
+      const TypeSpec elem = ts.coll->elem;
+      ts = elem;
+    }
+    // a record's field: the field's type
+    for (const QString& fl : r.fields) {
+      const int i = ts.b == TypeSpec::Record && ts.rec ? ts.rec->indexOf(fl) : -1;
+      if (i < 0) return false;
+      const TypeSpec field = ts.rec->types[size_t(i)];
+      ts = field;
+    }
     return true;
   };
   for (size_t i = 0; i < s.binds.size(); ++i) {
     TypeSpec ts;
     if (typeOf(s.binds[i].get(), ts)) types[i] = ts;
+  }
+  // SQL has no BOOLEAN: in a stored unit a BOOLEAN value stands in a SQL
+  // statement only as an argument of a function the statement calls (an
+  // anonymous block's are left to its run)
+  const bool stored = f && f->unit && !f->unit->owner.isEmpty();
+  for (size_t i = 0; stored && i < types.size(); ++i) {
+    if (types[i].b != TypeSpec::Boolean || i >= s.marks.size() / 2) continue;
+    const int at = s.marks[2 * i].first;
+    if (inCallArguments(s.sql, at)) continue;
+    int l = line, c = col;
+    sourcePlace(s, at, l, c);
+    sqlCompileErrorText(l, c, QStringLiteral("PLS-00382: expression is of wrong type"), line, col);
   }
   const QString owner = f && f->unit ? f->unit->owner : QString();
   SqlProblem p;
