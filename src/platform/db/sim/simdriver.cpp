@@ -855,6 +855,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     };
     Translated tr;
     QString target;
+    // a MERGE's or multitable INSERT's other statements, run in the same step
+    std::vector<sql::Generated::Step> stepsBefore, stepsAfter;
     if (cached) {
       tr.sql = known.sql;
       tr.bindOrder = known.bindOrder;
@@ -901,6 +903,10 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       tr.bindOrder = front.gen.bindOrder;
       tr.columnTypes = front.gen.columnTypes;
       s_->nested().keep(front.gen);
+      stepsBefore = front.gen.before;
+      stepsAfter = front.gen.after;
+      for (auto* list : {&stepsBefore, &stepsAfter})
+        for (auto& st : *list) st.sql = s_->mapTempTables(sql::tagIntervalBinds(st.sql, st.bindOrder, intervalBinds));
     } else {
       // kinds and forms the front-end does not generate yet take the older translation
       try {
@@ -946,6 +952,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           sqlite3_finalize(st);
           if (nrc != SQLITE_OK) break;
         }
+        for (const auto* list : {&stepsBefore, &stepsAfter})
+          for (const auto& step : *list) {
+            if (nrc != SQLITE_OK) break;
+            const QByteArray n = step.sql.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            nrc = sqlite3_prepare_v2(db, n.constData(), int(n.size()), &st, nullptr);
+            sqlite3_finalize(st);
+          }
       }
       if (nrc != SQLITE_OK && attempt < 8) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(db));
@@ -972,7 +986,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
     // kept for the call's next run of the same text, unless it reads live views or session copies
-    if (keepPrepared && unmapped == tr.sql && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
+    if (keepPrepared && unmapped == tr.sql && stepsBefore.empty() && stepsAfter.empty() && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
         !text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) {
       lent_ = PreparedDml{text, tr.sql, returningBind, target, tr.bindOrder, tr.columnTypes, nullptr, cls};
       borrowed_ = true;
@@ -987,6 +1001,13 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       ora(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), -1, sql_);
     if (!target.isEmpty()) takeTable(g, target, store::TmRowExclusive, defaultWait());
     const QString fk = lex::firstKeyword(text);
+    for (const auto& step : stepsAfter) {
+      const QString other = dmlTarget(step.sql);
+      if (other.isEmpty() || other == target) continue;
+      takeTable(g, other, store::TmRowExclusive, defaultWait());
+      QStringList cols;
+      if (!triggersOn(other, fk, text, cols).empty()) refuse(QStringLiteral("a multitable INSERT into a table with triggers"), sql_);
+    }
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
     // what nested statements answered belongs to the statement that ran them
@@ -1033,6 +1054,31 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       std::function<void()> f;
       ~FreeAtEnd() { f(); }
     } freeAtEnd{freeChanges};
+    // the other statements of a MERGE or multitable INSERT, each run to its end
+    auto runSteps = [&](const std::vector<sql::Generated::Step>& list, int it) {
+      for (const auto& step : list) {
+        if (s_->store().conflict()) return;
+        const QByteArray u = s_->store().readConsistent(step.sql, true).toUtf8();
+        sqlite3_stmt* ps = nullptr;
+        if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &ps, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+        struct Lent {
+          sqlite3_stmt* own;
+          ~Lent() { sqlite3_finalize(own); }
+        } lent{ps};
+        std::swap(stmt_, lent.own);
+        try {
+          bindAll(step.bindOrder, binds, it);
+        } catch (...) {
+          std::swap(stmt_, lent.own);
+          throw;
+        }
+        std::swap(stmt_, lent.own);
+        int rc;
+        while ((rc = sqlite3_step(ps)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        if (step.counted) res.rowsAffected += sqlite3_changes(db);
+      }
+    };
     const QString trgSave = QStringLiteral("KX$TRG%1").arg(s_->triggerDepth_ + 1);
     if (!trg.empty()) {
       if (opt.iterations > 0) {
@@ -1073,6 +1119,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           // a failing row of an array is undone alone: the rows before it stay
           const size_t mark = s_->store().mark();
           if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
+          runSteps(stepsBefore, opt.iterations > 0 ? it : -1);
+          if (s_->store().conflict()) break;
           const int rc = sqlite3_step(stmt_);
           if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             // a key another open transaction holds: wait for it below, as for a
@@ -1100,6 +1148,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (opt.iterations > 0) runNative(QStringLiteral("RELEASE \"kx$row\""));
           res.rowsAffected += sqlite3_changes(db);
           lastRowid = sqlite3_last_insert_rowid(db);
+          runSteps(stepsAfter, opt.iterations > 0 ? it : -1);
           if (s_->store().conflict()) break;
         }
         s_->store().endCapture();
