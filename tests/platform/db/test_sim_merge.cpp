@@ -239,3 +239,51 @@ TEST_F(Merge, ABlockRunsThemAsItsOwnStatements) {
             QStringLiteral("4"));
   EXPECT_EQ(table("A1"), QStringList{"2|BB"});
 }
+
+TEST_F(Merge, OneRowFromDualWithBindsUpdatesOrInserts) {
+  // SQL Language Reference, MERGE, USING clause: the source may be DUAL, the values the
+  // statement's binds; a key found updates its row, a key not found inserts one
+  struct Run {
+    int id;
+    const char* name;
+    QStringList target;
+  };
+  const QString sql = QStringLiteral(
+      "MERGE INTO T USING DUAL ON (T.ID = :ID) WHEN MATCHED THEN UPDATE SET T.NAME = :NAME, T.QTY = T.QTY + 1 "
+      "WHEN NOT MATCHED THEN INSERT (ID, NAME, QTY) VALUES (:ID, :NAME, 1)");
+  const std::vector<Run> runs = {
+      {2, "B2", {"1|A|10", "2|B2|21", "3|C|30"}},
+      {7, "G", {"1|A|10", "2|B2|21", "3|C|30", "7|G|1"}},
+      {7, "G2", {"1|A|10", "2|B2|21", "3|C|30", "7|G2|2"}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.id);
+    Query q(&conn);
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.params().add(QStringLiteral("ID")).setAsInteger(r.id);
+    q.params().add(QStringLiteral("NAME")).setAsString(QString::fromUtf8(r.name));
+    q.execute();
+    EXPECT_EQ(q.rowsAffected(), 1);
+    EXPECT_EQ(table("T"), r.target);
+  }
+}
+
+TEST_F(Merge, TheTargetsTriggersFireForTheClausesThatRun) {
+  // SQL Language Reference, MERGE: when the update clause runs, the target's update triggers
+  // fire; when the insert clause runs, its insert triggers; row triggers for the rows each changed
+  run(QStringLiteral("CREATE TABLE TLOG (EV VARCHAR2(10), ID NUMBER)"));
+  run(QStringLiteral("CREATE TRIGGER T_ROWS AFTER INSERT OR UPDATE ON T FOR EACH ROW BEGIN "
+                     "IF INSERTING THEN INSERT INTO TLOG VALUES ('I', :NEW.ID); ELSE INSERT INTO TLOG VALUES ('U', :NEW.ID); END IF; END;"));
+  run(QStringLiteral("CREATE TRIGGER T_UPD BEFORE UPDATE ON T BEGIN INSERT INTO TLOG VALUES ('UPDATE', NULL); END;"));
+  run(QStringLiteral("CREATE TRIGGER T_INS BEFORE INSERT ON T BEGIN INSERT INTO TLOG VALUES ('INSERT', NULL); END;"));
+  EXPECT_EQ(changed(QStringLiteral("MERGE INTO T USING S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = 0 "
+                                   "WHEN NOT MATCHED THEN INSERT VALUES (S.ID, S.NAME, 1) WHERE S.ID < 6")),
+            3);
+  EXPECT_EQ(rows(QStringLiteral("SELECT EV, ID FROM TLOG ORDER BY EV, ID"), QStringLiteral("~")),
+            (QStringList{"I|4", "I|5", "INSERT|~", "U|2", "UPDATE|~"}));
+  run(QStringLiteral("DELETE FROM TLOG"));
+  // the update clause alone (rows 2, 4 and 5 match now): no insert trigger fires
+  EXPECT_EQ(changed(QStringLiteral("MERGE INTO T USING S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = 5")), 3);
+  EXPECT_EQ(rows(QStringLiteral("SELECT EV, ID FROM TLOG ORDER BY EV, ID"), QStringLiteral("~")), (QStringList{"U|2", "U|4", "U|5", "UPDATE|~"}));
+}

@@ -857,6 +857,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     QString target;
     // a MERGE's or multitable INSERT's other statements, run in the same step
     std::vector<sql::Generated::Step> stepsBefore, stepsAfter;
+    QStringList mergeEvents, mergeSet;
     if (cached) {
       tr.sql = known.sql;
       tr.bindOrder = known.bindOrder;
@@ -905,6 +906,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       s_->nested().keep(front.gen);
       stepsBefore = front.gen.before;
       stepsAfter = front.gen.after;
+      mergeEvents = front.gen.events;
+      mergeSet = front.gen.setColumns;
       for (auto* list : {&stepsBefore, &stepsAfter})
         for (auto& st : *list) st.sql = s_->mapTempTables(sql::tagIntervalBinds(st.sql, st.bindOrder, intervalBinds));
     } else {
@@ -986,7 +989,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
     // kept for the call's next run of the same text, unless it reads live views or session copies
-    if (keepPrepared && unmapped == tr.sql && stepsBefore.empty() && stepsAfter.empty() && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
+    if (keepPrepared && unmapped == tr.sql && stepsBefore.empty() && stepsAfter.empty() && mergeEvents.isEmpty() && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
         !text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) {
       lent_ = PreparedDml{text, tr.sql, returningBind, target, tr.bindOrder, tr.columnTypes, nullptr, cls};
       borrowed_ = true;
@@ -1042,7 +1045,29 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     qint64 lastRowid = 0;
     // the table's triggers: the statement and what they do are undone together
     QStringList setColumns;
-    const std::vector<TriggerDef> trg = target.isEmpty() ? std::vector<TriggerDef>{} : triggersOn(target, fk, text, setColumns);
+    const std::vector<TriggerDef> trg = [&] {
+      if (target.isEmpty()) return std::vector<TriggerDef>{};
+      if (mergeEvents.isEmpty()) return triggersOn(target, fk, text, setColumns);
+      // a MERGE fires the triggers of the statements its clauses are
+      std::vector<TriggerDef> all;
+      for (const QString& ev : mergeEvents) {
+        QStringList cols;
+        const QString as = ev == QLatin1String("UPDATE") ? QStringLiteral("UPDATE T SET %1 = 0").arg(mergeSet.join(QStringLiteral(" = 0, "))) : ev;
+        for (TriggerDef t : triggersOn(target, ev, as, cols)) {
+          t.event = ev;
+          all.push_back(std::move(t));
+        }
+        if (ev == QLatin1String("UPDATE")) setColumns = cols;
+      }
+      return all;
+    }();
+    auto eventOf = [&fk](const TriggerDef& t) { return t.event.isEmpty() ? fk : t.event; };
+    // a row trigger of a MERGE fires for the rows its own event changed
+    auto firesFor = [](const TriggerDef& t, const store::SessionStore::RowChange& c) {
+      if (t.event.isEmpty()) return true;
+      const char* op = c.op == SQLITE_INSERT ? "INSERT" : c.op == SQLITE_UPDATE ? "UPDATE" : "DELETE";
+      return t.event == QLatin1String(op);
+    };
     const bool rowTriggers = std::any_of(trg.begin(), trg.end(), [](const TriggerDef& t) { return t.row; });
     std::vector<store::SessionStore::RowChange> changes;
     auto freeChanges = [&changes] {
@@ -1099,7 +1124,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } trgLevel{s_, !trg.empty()};
     try {
     for (const TriggerDef& t : trg)
-      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, eventOf(t), setColumns, nullptr);
     for (;;) {
       res.rowsAffected = 0;
       freeChanges();
@@ -1182,13 +1207,13 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       for (const auto& c : changes) {
         if (c.table != target) continue;
         for (const TriggerDef& t : trg)
-          if (t.row && t.timing == QLatin1String("BEFORE")) fireTrigger(t, target, fk, setColumns, &c);
+          if (t.row && t.timing == QLatin1String("BEFORE") && firesFor(t, c)) fireTrigger(t, target, eventOf(t), setColumns, &c);
         for (const TriggerDef& t : trg)
-          if (t.row && t.timing == QLatin1String("AFTER")) fireTrigger(t, target, fk, setColumns, &c);
+          if (t.row && t.timing == QLatin1String("AFTER") && firesFor(t, c)) fireTrigger(t, target, eventOf(t), setColumns, &c);
       }
     }
     for (const TriggerDef& t : trg)
-      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, eventOf(t), setColumns, nullptr);
     } catch (...) {
       s_->store().logRows(nullptr);
       if (!trg.empty()) s_->store().rollbackTo(trgSave);

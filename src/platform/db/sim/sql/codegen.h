@@ -30,6 +30,8 @@ struct Generated {
     bool counted = true;
   };
   std::vector<Step> before, after;
+  // a MERGE: the events its clauses are (UPDATE, DELETE, INSERT) and the columns it sets, for the target's triggers
+  QStringList events, setColumns;
 };
 
 // Raises NotHandled (parser.h) for what it does not generate yet.

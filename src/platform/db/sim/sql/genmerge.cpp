@@ -88,6 +88,10 @@ Generated generateCompound(const Statement& s) {
     return out;
   }
   const QString of = QStringLiteral("MERGE");
+  if (c.hasUpdate) out.events << QStringLiteral("UPDATE");
+  if (c.hasDelete) out.events << QStringLiteral("DELETE");
+  if (c.hasInsert) out.events << QStringLiteral("INSERT");
+  out.setColumns = c.setColumns;
   if (!c.hasUpdate) {
     Generated g = part(c.insert, of);
     keepNested(out, g);
