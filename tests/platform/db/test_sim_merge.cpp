@@ -4,6 +4,7 @@
 
 using namespace kx::db;
 using kx::db::test::SampleDb;
+using kx::db::test::StepsDb;
 
 namespace {
 
@@ -286,4 +287,40 @@ TEST_F(Merge, TheTargetsTriggersFireForTheClausesThatRun) {
   // the update clause alone (rows 2, 4 and 5 match now): no insert trigger fires
   EXPECT_EQ(changed(QStringLiteral("MERGE INTO T USING S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = 5")), 3);
   EXPECT_EQ(rows(QStringLiteral("SELECT EV, ID FROM TLOG ORDER BY EV, ID"), QStringLiteral("~")), (QStringList{"U|2", "U|4", "U|5", "UPDATE|~"}));
+}
+
+namespace {
+
+class MergeRights : public StepsDb {
+ protected:
+  MergeRights() : StepsDb("MR") {}
+};
+
+}  // namespace
+
+TEST_F(MergeRights, TheTargetsAndSourcesPrivilegesAreChecked) {
+  // SQL Language Reference, MERGE, prerequisites: INSERT and UPDATE object privileges on the
+  // target, READ or SELECT on the source, DELETE on the target for the DELETE clause; an object
+  // the user holds nothing on is one that does not exist for them (ORA-00942), a missing privilege
+  // on one it sees ORA-01031
+  const char* upsert = "MERGE INTO SCOTT.T USING SCOTT.S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = S.QTY "
+                       "WHEN NOT MATCHED THEN INSERT VALUES (S.ID, S.NAME, S.QTY)";
+  const char* withDelete = "MERGE INTO SCOTT.T USING SCOTT.S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = S.QTY DELETE WHERE T.QTY > 0";
+  steps({
+      {"SCOTT", "CREATE TABLE T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(10), QTY NUMBER)"},
+      {"SCOTT", "CREATE TABLE S (ID NUMBER, NAME VARCHAR2(10), QTY NUMBER)"},
+      {"SCOTT", "INSERT INTO T VALUES (1, 'A', 10)"},
+      {"SCOTT", "INSERT INTO S VALUES (1, 'A', 11)"},
+      {"SCOTT", "INSERT INTO S VALUES (2, 'B', 22)"},
+      {"SCOTT", "COMMIT"},
+      {"SCOTT", "GRANT SELECT, INSERT, UPDATE ON T TO HR"},
+      {"HR", upsert, {}, 942},
+      {"SCOTT", "GRANT SELECT ON S TO HR"},
+      {"HR", upsert},
+      {"HR", withDelete, {}, 1031},
+      {"HR", "ROLLBACK"},
+      {"SCOTT", "REVOKE INSERT ON T FROM HR"},
+      {"HR", upsert, {}, 1031},
+      {"HR", "SELECT * FROM SCOTT.T ORDER BY ID", {"1|A|10"}},
+  });
 }
