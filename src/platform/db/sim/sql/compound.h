@@ -22,6 +22,7 @@ struct Compound {
   Statement del;                     // DELETE FROM target WHERE (the source's row for it passes DELETE WHERE)
   Statement insert;                  // INSERT INTO target SELECT ... FROM source WHERE no target row matches
   QStringList setColumns;            // as written, with their offsets
+  QStringList setQualifiers;         // the table each is qualified by as written ("" if none)
   std::vector<int> setPos;
   // the INSERT clause's values and WHERE read with the target in scope too:
   // a name found in the target is Oracle's error

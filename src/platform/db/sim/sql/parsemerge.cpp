@@ -185,6 +185,7 @@ void parseMerge(Pieces& p, Statement& s) {
       do {
         if (p.isSign("(")) refuse(QStringLiteral("SET (...) = (subquery) in MERGE"));
         c->setPos.push_back(p.pos());
+        c->setQualifiers << (p.isSign(".", 1) ? p.wordText() : QString());
         c->setColumns << p.columnName();
         if (!p.isSign("=")) err(927, QStringLiteral("missing equal sign"), p.pos());
         p.skip();

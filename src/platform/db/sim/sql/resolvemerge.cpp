@@ -46,6 +46,18 @@ void resolveCompound(Statement& s, const Catalog& cat) {
   resolveStatement(c.matched, cat);
   const TableRef* target = c.matched.query->block->from[0].get();
   if (target->view || target->dictionary) throw NotHandled{QStringLiteral("MERGE into a view"), true};
+  // SET names the target's columns: a column qualified by the source is
+  // Oracle's own error (ORA-38103), by any other name an unknown one
+  const TableRef* source = c.matched.query->block->from[1].get();
+  for (qsizetype k = 0; k < c.setColumns.size(); ++k) {
+    const QString& q = c.setQualifiers[k];
+    if (q.isEmpty() || q == shownTarget(*target)) continue;
+    if (source->kind == TableRef::Table && q == shownTarget(*source))
+      err(38103, QStringLiteral("Invalid column in the UPDATE SET Clause: %1").arg(quotedName(q, c.setColumns[k])), c.setPos[size_t(k)]);
+    if (source->kind == TableRef::Subquery && q == source->alias)
+      err(38103, QStringLiteral("Invalid column in the UPDATE SET Clause: %1").arg(quotedName(q, c.setColumns[k])), c.setPos[size_t(k)]);
+    err(904, QStringLiteral("%1: invalid identifier").arg(quotedName(q, c.setColumns[k])), c.setPos[size_t(k)]);
+  }
   QSet<QString> onColumns;
   targetColumns(*c.on, target, onColumns);
   for (qsizetype k = 0; k < c.setColumns.size(); ++k)
