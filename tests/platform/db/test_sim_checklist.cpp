@@ -160,8 +160,9 @@ TEST_F(Checklist, LimitsAndEverydaySql) {
       // MERGE and multitable INSERT
       {"MERGE INTO DEPT D USING (SELECT 50 DEPTNO, 'KX' DNAME FROM DUAL) S ON (D.DEPTNO = S.DEPTNO) "
        "WHEN NOT MATCHED THEN INSERT (DEPTNO, DNAME) VALUES (S.DEPTNO, S.DNAME)",
-       "<done>", 0, true},
-      {"INSERT ALL INTO DEPT (DEPTNO, DNAME) VALUES (60, 'A') INTO DEPT (DEPTNO, DNAME) VALUES (70, 'B') SELECT * FROM DUAL", "<done>", 0, true},
+       "<done>", 0, false, "SELECT DNAME FROM DEPT WHERE DEPTNO = 50", "KX"},
+      {"INSERT ALL INTO DEPT (DEPTNO, DNAME) VALUES (60, 'A') INTO DEPT (DEPTNO, DNAME) VALUES (70, 'B') SELECT * FROM DUAL", "<done>", 0, false,
+       "SELECT COUNT(*) FROM DEPT WHERE DEPTNO IN (60, 70)", "2"},
   });
 }
 

@@ -146,6 +146,7 @@ class SimCursor : public drv::Cursor {
     bool row = false;
     QString refNew = QStringLiteral("NEW"), refOld = QStringLiteral("OLD");
     QString when, body;
+    QString event;                     // the event it fires for when a statement is several (MERGE); empty: the statement's
   };
   std::vector<TriggerDef> triggersOn(const QString& target, const QString& event, const QString& text, QStringList& setColumns);
 

@@ -855,6 +855,9 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     };
     Translated tr;
     QString target;
+    // a MERGE's or multitable INSERT's other statements, run in the same step
+    std::vector<sql::Generated::Step> stepsBefore, stepsAfter;
+    QStringList mergeEvents, mergeSet;
     if (cached) {
       tr.sql = known.sql;
       tr.bindOrder = known.bindOrder;
@@ -902,6 +905,12 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       tr.bindOrder = front.gen.bindOrder;
       tr.columnTypes = front.gen.columnTypes;
       s_->nested().keep(front.gen);
+      stepsBefore = front.gen.before;
+      stepsAfter = front.gen.after;
+      mergeEvents = front.gen.events;
+      mergeSet = front.gen.setColumns;
+      for (auto* list : {&stepsBefore, &stepsAfter})
+        for (auto& st : *list) st.sql = s_->mapTempTables(sql::tagIntervalBinds(st.sql, st.bindOrder, intervalBinds));
     } else {
       // kinds and forms the front-end does not generate yet take the older translation
       try {
@@ -947,6 +956,14 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           sqlite3_finalize(st);
           if (nrc != SQLITE_OK) break;
         }
+        for (const auto* list : {&stepsBefore, &stepsAfter})
+          for (const auto& step : *list) {
+            if (nrc != SQLITE_OK) break;
+            const QByteArray n = step.sql.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            nrc = sqlite3_prepare_v2(db, n.constData(), int(n.size()), &st, nullptr);
+            sqlite3_finalize(st);
+          }
       }
       if (nrc != SQLITE_OK && attempt < 8) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(db));
@@ -973,7 +990,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     }
     target = cls.verb == stmt::Verb::Dml ? dmlTarget(tr.sql) : QString();
     // kept for the call's next run of the same text, unless it reads live views or session copies
-    if (keepPrepared && unmapped == tr.sql && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
+    if (keepPrepared && unmapped == tr.sql && stepsBefore.empty() && stepsAfter.empty() && mergeEvents.isEmpty() && !(tr.sql.contains(u'$') && tr.sql.contains(QLatin1String("V$"), Qt::CaseInsensitive)) &&
         !text.contains(QLatin1String("RDS_FILE_UTIL"), Qt::CaseInsensitive)) {
       lent_ = PreparedDml{text, tr.sql, returningBind, target, tr.bindOrder, tr.columnTypes, nullptr, cls};
       borrowed_ = true;
@@ -988,6 +1005,13 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       ora(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), -1, sql_);
     if (!target.isEmpty()) takeTable(g, target, store::TmRowExclusive, defaultWait());
     const QString fk = lex::firstKeyword(text);
+    for (const auto& step : stepsAfter) {
+      const QString other = dmlTarget(step.sql);
+      if (other.isEmpty() || other == target) continue;
+      takeTable(g, other, store::TmRowExclusive, defaultWait());
+      QStringList cols;
+      if (!triggersOn(other, fk, text, cols).empty()) refuse(QStringLiteral("a multitable INSERT into a table with triggers"), sql_);
+    }
     if (forUpdate.present || fk == QLatin1String("UPDATE") || fk == QLatin1String("DELETE"))
       waitForRows(g, text, ctx, binds, opt, forUpdate);
     // what nested statements answered belongs to the statement that ran them
@@ -1022,7 +1046,29 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     qint64 lastRowid = 0;
     // the table's triggers: the statement and what they do are undone together
     QStringList setColumns;
-    const std::vector<TriggerDef> trg = target.isEmpty() ? std::vector<TriggerDef>{} : triggersOn(target, fk, text, setColumns);
+    const std::vector<TriggerDef> trg = [&] {
+      if (target.isEmpty()) return std::vector<TriggerDef>{};
+      if (mergeEvents.isEmpty()) return triggersOn(target, fk, text, setColumns);
+      // a MERGE fires the triggers of the statements its clauses are
+      std::vector<TriggerDef> all;
+      for (const QString& ev : mergeEvents) {
+        QStringList cols;
+        const QString as = ev == QLatin1String("UPDATE") ? QStringLiteral("UPDATE T SET %1 = 0").arg(mergeSet.join(QStringLiteral(" = 0, "))) : ev;
+        for (TriggerDef t : triggersOn(target, ev, as, cols)) {
+          t.event = ev;
+          all.push_back(std::move(t));
+        }
+        if (ev == QLatin1String("UPDATE")) setColumns = cols;
+      }
+      return all;
+    }();
+    auto eventOf = [&fk](const TriggerDef& t) { return t.event.isEmpty() ? fk : t.event; };
+    // a row trigger of a MERGE fires for the rows its own event changed
+    auto firesFor = [](const TriggerDef& t, const store::SessionStore::RowChange& c) {
+      if (t.event.isEmpty()) return true;
+      const char* op = c.op == SQLITE_INSERT ? "INSERT" : c.op == SQLITE_UPDATE ? "UPDATE" : "DELETE";
+      return t.event == QLatin1String(op);
+    };
     const bool rowTriggers = std::any_of(trg.begin(), trg.end(), [](const TriggerDef& t) { return t.row; });
     std::vector<store::SessionStore::RowChange> changes;
     auto freeChanges = [&changes] {
@@ -1034,6 +1080,31 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       std::function<void()> f;
       ~FreeAtEnd() { f(); }
     } freeAtEnd{freeChanges};
+    // the other statements of a MERGE or multitable INSERT, each run to its end
+    auto runSteps = [&](const std::vector<sql::Generated::Step>& list, int it) {
+      for (const auto& step : list) {
+        if (s_->store().conflict()) return;
+        const QByteArray u = s_->store().readConsistent(step.sql, true).toUtf8();
+        sqlite3_stmt* ps = nullptr;
+        if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &ps, nullptr) != SQLITE_OK) fail(SQLITE_ERROR);
+        struct Lent {
+          sqlite3_stmt* own;
+          ~Lent() { sqlite3_finalize(own); }
+        } lent{ps};
+        std::swap(stmt_, lent.own);
+        try {
+          bindAll(step.bindOrder, binds, it);
+        } catch (...) {
+          std::swap(stmt_, lent.own);
+          throw;
+        }
+        std::swap(stmt_, lent.own);
+        int rc;
+        while ((rc = sqlite3_step(ps)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        if (step.counted) res.rowsAffected += sqlite3_changes(db);
+      }
+    };
     const QString trgSave = QStringLiteral("KX$TRG%1").arg(s_->triggerDepth_ + 1);
     if (!trg.empty()) {
       if (opt.iterations > 0) {
@@ -1054,7 +1125,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
     } trgLevel{s_, !trg.empty()};
     try {
     for (const TriggerDef& t : trg)
-      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+      if (t.timing == QLatin1String("BEFORE") && !t.row) fireTrigger(t, target, eventOf(t), setColumns, nullptr);
     for (;;) {
       res.rowsAffected = 0;
       freeChanges();
@@ -1074,6 +1145,8 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           // a failing row of an array is undone alone: the rows before it stay
           const size_t mark = s_->store().mark();
           if (opt.iterations > 0) runNative(QStringLiteral("SAVEPOINT \"kx$row\""));
+          runSteps(stepsBefore, opt.iterations > 0 ? it : -1);
+          if (s_->store().conflict()) break;
           const int rc = sqlite3_step(stmt_);
           if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             // a key another open transaction holds: wait for it below, as for a
@@ -1101,6 +1174,7 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
           if (opt.iterations > 0) runNative(QStringLiteral("RELEASE \"kx$row\""));
           res.rowsAffected += sqlite3_changes(db);
           lastRowid = sqlite3_last_insert_rowid(db);
+          runSteps(stepsAfter, opt.iterations > 0 ? it : -1);
           if (s_->store().conflict()) break;
         }
         s_->store().endCapture();
@@ -1134,13 +1208,13 @@ drv::ExecResult SimCursor::execute(std::vector<drv::BindValue>& binds, const drv
       for (const auto& c : changes) {
         if (c.table != target) continue;
         for (const TriggerDef& t : trg)
-          if (t.row && t.timing == QLatin1String("BEFORE")) fireTrigger(t, target, fk, setColumns, &c);
+          if (t.row && t.timing == QLatin1String("BEFORE") && firesFor(t, c)) fireTrigger(t, target, eventOf(t), setColumns, &c);
         for (const TriggerDef& t : trg)
-          if (t.row && t.timing == QLatin1String("AFTER")) fireTrigger(t, target, fk, setColumns, &c);
+          if (t.row && t.timing == QLatin1String("AFTER") && firesFor(t, c)) fireTrigger(t, target, eventOf(t), setColumns, &c);
       }
     }
     for (const TriggerDef& t : trg)
-      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, fk, setColumns, nullptr);
+      if (t.timing == QLatin1String("AFTER") && !t.row) fireTrigger(t, target, eventOf(t), setColumns, nullptr);
     } catch (...) {
       s_->store().logRows(nullptr);
       if (!trg.empty()) s_->store().rollbackTo(trgSave);

@@ -224,8 +224,11 @@ struct SetItem {
   bool isDefault = false;
 };
 
+struct Compound;
+
 struct Statement {
-  enum Kind : unsigned char { Select, Insert, Update, Delete } kind = Select;
+  // Combined: a MERGE or a multitable INSERT, run as the statements it holds (compound.h)
+  enum Kind : unsigned char { Select, Insert, Update, Delete, Combined } kind = Select;
   QueryPtr query;                    // SELECT, or INSERT ... SELECT
   TableRefPtr target;                // INSERT INTO / UPDATE / DELETE FROM
   QStringList columns;               // INSERT's column list
@@ -234,6 +237,7 @@ struct Statement {
   ExprPtr where;
   std::vector<ExprPtr> returning;    // RETURNING ... INTO
   QStringList returningInto;
+  std::shared_ptr<struct Compound> compound;
 };
 
 }  // namespace kx::db::sim::sql

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/codegen.h"
+#include "platform/db/sim/sql/compound.h"
 #include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/gendate.h"
 #include "platform/db/sim/sql/genfunc.h"
@@ -1504,6 +1505,7 @@ class Gen : TreeFacts {
 }  // namespace gendetail
 
 Generated generateStatement(const Statement& s) {
+  if (s.kind == Statement::Combined) return generateCompound(s);
   gendetail::Gen g;
   g.out.sql = g.withHoisted(g.statement(s));
   return std::move(g.out);

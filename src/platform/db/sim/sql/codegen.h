@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_value;
@@ -21,6 +22,16 @@ struct Generated {
   // statements the text runs row by row (kx_eval), by their key: the
   // session keeps them, and prepares them with the text to check what they read
   QList<QPair<QString, QString>> nested;
+  // a MERGE or multitable INSERT: the statements run before and after this
+  // one in the same step, each with its binds; `counted` ones add their rows
+  struct Step {
+    QString sql;
+    QStringList bindOrder;
+    bool counted = true;
+  };
+  std::vector<Step> before, after;
+  // a MERGE: the events its clauses are (UPDATE, DELETE, INSERT) and the columns it sets, for the target's triggers
+  QStringList events, setColumns;
 };
 
 // Raises NotHandled (parser.h) for what it does not generate yet.

@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/parser.h"
 #include "platform/db/sim/sql/grouping.h"
+#include "platform/db/sim/sql/parsepieces.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
@@ -64,8 +65,29 @@ inline bool sameText(const QString& t, const char* w) {
   return !w[i];
 }
 
-class Parser {
+class Parser : public Pieces {
  public:
+  // what the readers of MERGE and multitable INSERT use (parsemerge.cpp)
+  size_t at() const override { return i_; }
+  void moveTo(size_t token) override { i_ = std::min(token, toks_.size() - 1); }
+  int pos() const override { return cur().pos; }
+  bool isWord(const char* w, size_t k) const override { return isKw(w, k); }
+  bool isSign(const char* o, size_t k) const override { return isOp(o, k); }
+  bool atEnd() const override { return cur().kind == Tok::End; }
+  QString wordText(size_t k) const override { const PTok& t = peek(k); return t.kind == Tok::Ident || t.kind == Tok::QIdent ? t.text : QString(); }
+  void skip() override { ++i_; }
+  void expectWord(const char* w, int code, const char* text) override { expectKw(w, code, text); }
+  void expectSign(const char* o) override { expectOp(o); }
+  QString columnName() override {
+    if (isName() && isOp(".", 1)) { name(); ++i_; }
+    return name();
+  }
+  ExprPtr expression() override { return expr(); }
+  ExprPtr whereCondition() override { return condition(); }
+  QueryPtr subquery() override { return query(); }
+  TableRefPtr dmlTable() override { return dmlTarget(); }
+  TableRefPtr fromItem() override { return tablePrimary(); }
+
   explicit Parser(const QString& sql) : src_(sql) {
     for (const auto& t : lex::tokenize(sql)) {
       if (t.kind == Tok::Space || t.kind == Tok::Comment) continue;
@@ -106,7 +128,7 @@ class Parser {
     } else if (isKw("DELETE")) {
       del(s);
     } else if (isKw("MERGE")) {
-      refuse(QStringLiteral("MERGE"));
+      parseMerge(*this, s);
     } else {
       err(900, QStringLiteral("invalid SQL statement"), t.pos);
     }
@@ -1108,7 +1130,11 @@ class Parser {
   void insert(Statement& s) {
     s.kind = Statement::Insert;
     ++i_;
-    if (isKw("ALL") || isKw("FIRST")) refuse(QStringLiteral("INSERT ") + cur().text);
+    if (isKw("ALL") || isKw("FIRST")) {
+      --i_;
+      parseMultiInsert(*this, s);
+      return;
+    }
     expectKw("INTO", 925, "missing INTO keyword");
     s.target = dmlTarget();
     if (isOp("(") && !(isKw("SELECT", 1) || isKw("WITH", 1))) {

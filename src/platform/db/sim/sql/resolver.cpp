@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/resolver.h"
 #include "platform/db/sim/sql/grouping.h"
+#include "platform/db/sim/sql/compound.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
@@ -135,6 +136,8 @@ class Resolver {
 
   void statement(Statement& s) {
     switch (s.kind) {
+      case Statement::Combined:   // resolveCompound resolves the statements it holds
+        break;
       case Statement::Select:
         query(*s.query, nullptr, true);
         break;
@@ -1219,6 +1222,7 @@ QString exprKey(const Expr& e) { return resolvedetail::Resolver::key(e); }
 bool isBuiltinFunction(const QString& name) { return resolvedetail::functions().contains(name); }
 
 void resolveStatement(Statement& s, const Catalog& cat) {
+  if (s.kind == Statement::Combined) return resolveCompound(s, cat);
   resolvedetail::Resolver r(cat);
   r.statement(s);
 }
