@@ -21,6 +21,8 @@ struct Catalog {
   // Whether a stored function, package or type of that name is visible
   // (an unqualified call that is no built-in function).
   std::function<bool(const QString& name)> routineExists;
+  // A stored table's column default as the store writes it (empty: none).
+  std::function<QString(const QString& owner, const QString& table, const QString& column)> columnDefault;
   // Binds the client gives as intervals (name in upper case): 1 YEAR TO
   // MONTH, 2 DAY TO SECOND; any other bind's type is not known here.
   QHash<QString, int> intervalBinds;

@@ -1,0 +1,17 @@
+#pragma once
+// UPDATE's SET items other than `column = expression`, as the store's SQL:
+// a column set to its default, and a list of columns set from the one row
+// of a subquery.
+#include "platform/db/sim/sql/ast.h"
+#include <functional>
+
+namespace kx::db::sim::sql::gendml {
+
+// How a value is written into a column of the target (its store form).
+using StoredFn = std::function<QString(const QString& column, const QString& valueSql)>;
+
+// The assignments of one SET item. `rows` is the subquery's text, its
+// columns named "kx$c1", "kx$c2", ... (empty for `column = DEFAULT`).
+QStringList setAssignments(const SetItem& it, const QString& rows, const StoredFn& stored);
+
+}  // namespace kx::db::sim::sql::gendml
