@@ -97,3 +97,19 @@ TEST_F(GenDml, PlanTableRowsAreTheSessionsToChange) {
       {"DELETE FROM PLAN_TABLE", 0, "SELECT COUNT(*) FROM PLAN_TABLE", "0"},
   });
 }
+
+TEST_F(GenDml, OuterJoinMarksInADmlsSubqueryFollowTheQueryRules) {
+  steps({
+      // Error Messages, ORA-30563 outer join operator (+) is not allowed here: (+) in a select list,
+      // here the select list of a subquery the statement reads; nothing changes
+      {"UPDATE EMP SET SAL = (SELECT D.DEPTNO(+) FROM DEPT D WHERE D.DEPTNO = 10) WHERE EMPNO = 7369", 30563,
+       "SELECT SAL FROM EMP WHERE EMPNO = 7369", "800"},
+      {"UPDATE EMP SET (SAL, COMM) = (SELECT D.DEPTNO(+), 1 FROM DEPT D WHERE D.DEPTNO = 10) WHERE EMPNO = 7369", 30563, nullptr, nullptr},
+      {"DELETE FROM EMP WHERE DEPTNO IN (SELECT D.DEPTNO(+) FROM DEPT D)", 30563, "SELECT COUNT(*) FROM EMP", "14"},
+      {"INSERT INTO BONUS (ENAME) SELECT E.ENAME(+) FROM EMP E", 30563, "SELECT COUNT(*) FROM BONUS", "0"},
+      // SQL Language Reference, Joins, Outer Joins: in a subquery's WHERE clause the mark joins its
+      // tables as in any query: DEPT 40 has no employee
+      {"DELETE FROM DEPT X WHERE X.DEPTNO IN (SELECT D.DEPTNO FROM DEPT D, EMP E WHERE E.DEPTNO(+) = D.DEPTNO AND E.EMPNO IS NULL)", 0,
+       "SELECT COUNT(*) FROM DEPT", "3"},
+  });
+}

@@ -63,6 +63,7 @@ class Gen : TreeFacts {
       for (const SelectItem& it : s.query->block->items) if (it.expr) nextvals(*it.expr);
     if (s.kind == Statement::Select) return select(*s.query);
     dml_ = true;
+    gendml::checkOuterMarks(s);
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     if (s.where && hasOuterMark(*s.where)) notMine(QStringLiteral("(+)"));
     const TableRef& t = *s.target;

@@ -1,4 +1,5 @@
 #include "platform/db/sim/sql/gendml.h"
+#include "platform/db/sim/sql/parser.h"
 
 namespace kx::db::sim::sql::gendml {
 
@@ -6,7 +7,60 @@ namespace {
 
 QString quoted(const QString& id) { return u'"' + QString(id).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
+bool marked(const Expr& e) {
+  if (e.kind == EK::Name && e.outerJoin) return true;
+  for (const auto& a : e.args) if (a && marked(*a)) return true;
+  return false;
+}
+
+[[noreturn]] void notAllowedHere(const Expr& e) { throw SqlError{30563, QStringLiteral("outer join operator (+) is not allowed here"), e.pos}; }
+
+void query(const Query& q);
+
+// the queries an expression holds
+void expr(const Expr& e) {
+  if (e.sub) query(*e.sub);
+  for (const auto& a : e.args) if (a) expr(*a);
+}
+
+void from(const TableRef& t) {
+  if (t.sub) query(*t.sub);
+  if (t.left) from(*t.left);
+  if (t.right) from(*t.right);
+  if (t.on) expr(*t.on);
+}
+
+// Error Messages, ORA-30563: (+) is not allowed in a select list or ORDER BY
+void query(const Query& q) {
+  for (const Cte& c : q.with) if (c.query) query(*c.query);
+  if (q.left) query(*q.left);
+  if (q.right) query(*q.right);
+  for (const OrderItem& o : q.orderBy) {
+    if (o.expr && marked(*o.expr)) notAllowedHere(*o.expr);
+    if (o.expr) expr(*o.expr);
+  }
+  if (!q.block) return;
+  const Block& b = *q.block;
+  for (const SelectItem& it : b.items) {
+    if (!it.expr) continue;
+    if (marked(*it.expr)) notAllowedHere(*it.expr);
+    expr(*it.expr);
+  }
+  for (const auto& f : b.from) if (f) from(*f);
+  if (b.where) expr(*b.where);
+  if (b.having) expr(*b.having);
+  for (const auto& g : b.groupBy) if (g) expr(*g);
+}
+
 }  // namespace
+
+void checkOuterMarks(const Statement& s) {
+  if (s.query) query(*s.query);
+  for (const auto& v : s.values) if (v) expr(*v);
+  for (const SetItem& it : s.set) if (it.value) expr(*it.value);
+  if (s.where) expr(*s.where);
+  for (const auto& r : s.returning) if (r) expr(*r);
+}
 
 QStringList setAssignments(const SetItem& it, const QString& rows, const StoredFn& stored) {
   QStringList out;

@@ -14,4 +14,8 @@ using StoredFn = std::function<QString(const QString& column, const QString& val
 // columns named "kx$c1", "kx$c2", ... (empty for `column = DEFAULT`).
 QStringList setAssignments(const SetItem& it, const QString& rows, const StoredFn& stored);
 
+// Raises ORA-30563 for (+) in the select list or ORDER BY of any query the
+// statement holds (subqueries of its values, conditions and SET lists).
+void checkOuterMarks(const Statement& s);
+
 }  // namespace kx::db::sim::sql::gendml
