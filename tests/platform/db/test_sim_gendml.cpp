@@ -17,6 +17,11 @@ struct DmlStep {
 
 class GenDml : public SampleDb {
  protected:
+  void SetUp() override {
+    SampleDb::SetUp();
+    // the sample's SCOTT holds CONNECT and RESOURCE, which do not create views
+    server->grantSystemPrivilege(QStringLiteral("SCOTT"), QStringLiteral("CREATE VIEW"));
+  }
   QString read(const char* sql) { return rows(QString::fromUtf8(sql), QStringLiteral("~")).join(u';'); }
   void steps(const std::vector<DmlStep>& cases) {
     for (const DmlStep& c : cases) {
@@ -111,5 +116,52 @@ TEST_F(GenDml, OuterJoinMarksInADmlsSubqueryFollowTheQueryRules) {
       // tables as in any query: DEPT 40 has no employee
       {"DELETE FROM DEPT X WHERE X.DEPTNO IN (SELECT D.DEPTNO FROM DEPT D, EMP E WHERE E.DEPTNO(+) = D.DEPTNO AND E.EMPNO IS NULL)", 0,
        "SELECT COUNT(*) FROM DEPT", "3"},
+  });
+}
+
+TEST_F(GenDml, ViewsOfOneTableChangeTheirTablesRows) {
+  run(QStringLiteral("CREATE VIEW KX_V10 AS SELECT EMPNO, ENAME, SAL, SAL * 12 ANNUAL, DEPTNO FROM EMP WHERE DEPTNO = 10"));
+  run(QStringLiteral("CREATE VIEW KX_VA (NO, NAME) AS SELECT DEPTNO, DNAME FROM DEPT"));
+  run(QStringLiteral("CREATE VIEW KX_VS AS SELECT * FROM DEPT WHERE LOC = 'BOSTON'"));
+  steps({
+      // SQL Language Reference, CREATE VIEW, Notes on Updatable Views: DML on a view of one table
+      // changes the rows of that table the view shows, and only those
+      {"UPDATE KX_V10 SET SAL = SAL + 1", 0, "SELECT DEPTNO || ':' || SUM(SAL) FROM EMP GROUP BY DEPTNO ORDER BY DEPTNO", "10:8753;20:10875;30:9400"},
+      {"DELETE FROM KX_V10 WHERE ENAME = 'SMITH'", 0, "SELECT COUNT(*) FROM EMP WHERE ENAME = 'SMITH'", "1"},
+      {"DELETE FROM KX_V10 WHERE SAL < 2000", 0, "SELECT COUNT(*) FROM EMP WHERE SAL < 2000", "7"},
+      // ... the view's column names stand for the table's, and the table's triggers fire (the
+      // sample's EMP_BIU writes ENAME in upper case)
+      {"UPDATE KX_VA SET NAME = 'LAB' WHERE NO = 40", 0, "SELECT DNAME FROM DEPT WHERE DEPTNO = 40", "LAB"},
+      {"UPDATE KX_V10 SET ENAME = 'boss' WHERE EMPNO = 7839", 0, "SELECT ENAME FROM EMP WHERE EMPNO = 7839", "BOSS"},
+      // ... a view without WITH CHECK OPTION takes rows it does not show
+      {"INSERT INTO KX_V10 (EMPNO, ENAME, DEPTNO) VALUES (9001, 'NEW', 20)", 0,
+       "SELECT (SELECT COUNT(*) FROM EMP WHERE EMPNO = 9001) || '/' || (SELECT COUNT(*) FROM KX_V10 WHERE EMPNO = 9001) FROM DUAL", "1/0"},
+      {"DELETE FROM KX_VS", 0, "SELECT COUNT(*) FROM DEPT", "3"},
+      // Error Messages, ORA-01733 virtual column not allowed here: an expression of the view
+      // set or inserted into; nothing changes
+      {"UPDATE KX_V10 SET ANNUAL = 1", 1733, "SELECT COUNT(*) FROM EMP WHERE SAL = 1", "0"},
+      {"UPDATE KX_V10 SET SAL = 1, ANNUAL = 1", 1733, "SELECT COUNT(*) FROM EMP WHERE SAL = 1", "0"},
+      {"INSERT INTO KX_V10 VALUES (9002, 'X', 1, 12, 10)", 1733, "SELECT COUNT(*) FROM EMP WHERE EMPNO = 9002", "0"},
+      {"INSERT INTO KX_V10 (EMPNO, ANNUAL) VALUES (9002, 12)", 1733, nullptr, nullptr},
+  });
+}
+
+TEST_F(GenDml, ViewsNoDmlMayChangeRaiseOraclesErrors) {
+  run(QStringLiteral("CREATE VIEW KX_VD AS SELECT DISTINCT DEPTNO FROM EMP"));
+  run(QStringLiteral("CREATE VIEW KX_VG AS SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO"));
+  run(QStringLiteral("CREATE VIEW KX_VR AS SELECT * FROM DEPT WITH READ ONLY"));
+  run(QStringLiteral("CREATE VIEW KX_VU AS SELECT DEPTNO FROM EMP UNION SELECT DEPTNO FROM DEPT"));
+  steps({
+      // SQL Language Reference, CREATE VIEW, Notes on Updatable Views: a view with DISTINCT, an
+      // aggregate, GROUP BY or a set operator takes no DML: ORA-01732 data manipulation
+      // operation not legal on this view
+      {"DELETE FROM KX_VD", 1732, "SELECT COUNT(*) FROM EMP", "14"},
+      {"UPDATE KX_VG SET DEPTNO = 1", 1732, "SELECT COUNT(*) FROM EMP WHERE DEPTNO = 1", "0"},
+      {"INSERT INTO KX_VG (DEPTNO) VALUES (50)", 1732, nullptr, nullptr},
+      {"DELETE FROM KX_VU WHERE DEPTNO = 40", 1732, "SELECT COUNT(*) FROM DEPT", "4"},
+      // Error Messages, ORA-42399 cannot perform a DML operation on a read-only view
+      {"DELETE FROM KX_VR", 42399, "SELECT COUNT(*) FROM DEPT", "4"},
+      {"UPDATE KX_VR SET DNAME = 'X'", 42399, "SELECT COUNT(*) FROM DEPT WHERE DNAME = 'X'", "0"},
+      {"INSERT INTO KX_VR (DEPTNO) VALUES (50)", 42399, "SELECT COUNT(*) FROM DEPT", "4"},
   });
 }
