@@ -137,6 +137,11 @@ TEST_F(GenDml, ViewsOfOneTableChangeTheirTablesRows) {
       {"INSERT INTO KX_V10 (EMPNO, ENAME, DEPTNO) VALUES (9001, 'NEW', 20)", 0,
        "SELECT (SELECT COUNT(*) FROM EMP WHERE EMPNO = 9001) || '/' || (SELECT COUNT(*) FROM KX_V10 WHERE EMPNO = 9001) FROM DUAL", "1/0"},
       {"DELETE FROM KX_VS", 0, "SELECT COUNT(*) FROM DEPT", "3"},
+      // ... and its expressions are read as the view computes them (KING's 5001 * 12 of the
+      // ten department's rows left)
+      {"UPDATE KX_V10 SET SAL = ANNUAL / 12 + 1 WHERE ANNUAL > 50000 AND ANNUAL / 12 = SAL", 0,
+       "SELECT ENAME || ':' || SAL FROM EMP WHERE DEPTNO = 10 ORDER BY EMPNO", "CLARK:2451;BOSS:5002"},
+      {"DELETE FROM KX_V10 WHERE ANNUAL = 5002 * 12", 0, "SELECT ENAME FROM EMP WHERE DEPTNO = 10", "CLARK"},
       // Error Messages, ORA-01733 virtual column not allowed here: an expression of the view
       // set or inserted into; nothing changes
       {"UPDATE KX_V10 SET ANNUAL = 1", 1733, "SELECT COUNT(*) FROM EMP WHERE SAL = 1", "0"},

@@ -58,6 +58,10 @@ struct Remap {
   const TableRef* to = nullptr;
   const std::vector<QString>* base = nullptr;   // the table's column under each view column ("" for an expression)
   const std::vector<ColumnInfo>* viewColumns = nullptr;
+  const std::vector<int>* itemOf = nullptr;     // each view column's select item (-1 under a *)
+  const QString* viewText = nullptr;
+  const Catalog* cat = nullptr;
+  bool plain = false;                           // the same columns under another reference
 
   void query(Query& q) {
     for (Cte& c : q.with) if (c.query) query(*c.query);
@@ -80,11 +84,28 @@ struct Remap {
     if (t.on) expr(*t.on);
   }
   void expr(Expr& e) {
-    if (e.ref == from) {
+    if (e.ref == from && plain) {
+      e.ref = to;
+    } else if (e.ref == from) {
       if (!e.pseudo.isEmpty() || e.kind != EK::Name) throw NotHandled{QStringLiteral("this pseudo-column of a view in DML"), false};
       size_t k = 0;
       while (k < viewColumns->size() && (*viewColumns)[k].name != e.column) ++k;
-      if (k >= base->size() || (*base)[k].isEmpty()) throw NotHandled{QStringLiteral("a view's computed column in a DML condition"), false};
+      if (k >= base->size()) throw NotHandled{QStringLiteral("DML on this view"), false};
+      if ((*base)[k].isEmpty()) {
+        // an expression of the view read by the statement: the view's expression
+        // itself, from a fresh reading of the view, over the table
+        const int item = (*itemOf)[k];
+        if (item < 0) throw NotHandled{QStringLiteral("DML on this view"), false};
+        Statement fresh = parseStatement(*viewText);
+        resolveStatement(fresh, *cat);
+        Block& fb = *fresh.query->block;
+        ExprPtr x = std::move(fb.items[size_t(item)].expr);
+        Remap again{fb.from[0].get(), to};
+        again.plain = true;
+        again.expr(*x);
+        e = std::move(*x);
+        return;
+      }
       e.ref = to;
       e.column = (*base)[k];
     }
@@ -138,12 +159,17 @@ void onViewsTable(Statement& s, Statement& view, const Catalog& cat) {
   if (b.where && hasAnalyticOrRownum(*b.where)) throw NotHandled{QStringLiteral("DML on a view that numbers its rows"), false};
   // each view column's table column, or none for an expression
   std::vector<QString> base;
+  std::vector<int> itemOf;
   for (const SelectItem& it : b.items) {
     if (it.star) {
-      for (const ColumnInfo& c : b.from[0]->columns) base.push_back(c.name);
+      for (const ColumnInfo& c : b.from[0]->columns) {
+        base.push_back(c.name);
+        itemOf.push_back(-1);
+      }
       continue;
     }
     const Expr& e = *it.expr;
+    itemOf.push_back(int(&it - b.items.data()));
     base.push_back(e.kind == EK::Name && e.pseudo.isEmpty() && e.scopeDepth == 0 && e.ref == b.from[0].get() ? e.column : QString());
   }
   if (base.size() != t.columns.size()) throw NotHandled{QStringLiteral("DML on this view"), false};
@@ -173,7 +199,7 @@ void onViewsTable(Statement& s, Statement& view, const Catalog& cat) {
     }
   // the table stands where the view stood; the statement's rows are the view's
   TableRefPtr table = std::move(b.from[0]);
-  Remap r{&t, table.get(), &base, &t.columns};
+  Remap r{&t, table.get(), &base, &t.columns, &itemOf, &text, &cat};
   for (auto& v : s.values) if (v) r.expr(*v);
   for (SetItem& it : s.set) if (it.value) r.expr(*it.value);
   if (s.where) r.expr(*s.where);
