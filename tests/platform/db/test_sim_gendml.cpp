@@ -93,7 +93,8 @@ TEST_F(GenDml, ColumnsSetToDefaultTakeTheirDefaultOrNull) {
 TEST_F(GenDml, PlanTableRowsAreTheSessionsToChange) {
   steps({
       // SQL Language Reference, EXPLAIN PLAN: the rows go to the PLAN_TABLE, which the session
-      // deletes from as from any table it may change
+      // deletes from as from any table it may change, before any plan was written too
+      {"DELETE FROM PLAN_TABLE WHERE STATEMENT_ID = 'A'", 0, "SELECT COUNT(*) FROM PLAN_TABLE", "0"},
       {"EXPLAIN PLAN SET STATEMENT_ID = 'A' FOR SELECT * FROM EMP", 0, "SELECT COUNT(*) FROM PLAN_TABLE WHERE STATEMENT_ID = 'A' AND ID = 0", "1"},
       {"EXPLAIN PLAN SET STATEMENT_ID = 'B' FOR SELECT * FROM DEPT", 0, nullptr, nullptr},
       {"UPDATE PLAN_TABLE SET REMARKS = 'seen' WHERE STATEMENT_ID = 'B'", 0,
@@ -156,6 +157,7 @@ TEST_F(GenDml, ViewsNoDmlMayChangeRaiseOraclesErrors) {
   run(QStringLiteral("CREATE VIEW KX_VG AS SELECT DEPTNO, COUNT(*) N FROM EMP GROUP BY DEPTNO"));
   run(QStringLiteral("CREATE VIEW KX_VR AS SELECT * FROM DEPT WITH READ ONLY"));
   run(QStringLiteral("CREATE VIEW KX_VU AS SELECT DEPTNO FROM EMP UNION SELECT DEPTNO FROM DEPT"));
+  run(QStringLiteral("CREATE VIEW KX_VC AS SELECT * FROM EMP WHERE DEPTNO = 30 WITH CHECK OPTION"));
   steps({
       // SQL Language Reference, CREATE VIEW, Notes on Updatable Views: a view with DISTINCT, an
       // aggregate, GROUP BY or a set operator takes no DML: ORA-01732 data manipulation
@@ -168,5 +170,8 @@ TEST_F(GenDml, ViewsNoDmlMayChangeRaiseOraclesErrors) {
       {"DELETE FROM KX_VR", 42399, "SELECT COUNT(*) FROM DEPT", "4"},
       {"UPDATE KX_VR SET DNAME = 'X'", 42399, "SELECT COUNT(*) FROM DEPT WHERE DNAME = 'X'", "0"},
       {"INSERT INTO KX_VR (DEPTNO) VALUES (50)", 42399, "SELECT COUNT(*) FROM DEPT", "4"},
+      // CREATE VIEW, WITH CHECK OPTION limits what INSERT and UPDATE may write; a DELETE takes the
+      // view's rows as any view's (SMITH and ADAMS of department 20 stay)
+      {"DELETE FROM KX_VC WHERE SAL < 1300", 0, "SELECT ENAME FROM EMP WHERE SAL < 1300 ORDER BY EMPNO", "SMITH;ADAMS"},
   });
 }
