@@ -181,8 +181,8 @@ TEST_F(FrontSyntax, DefaultInValuesTakesTheColumnsDefault) {
   run(QStringLiteral("UPDATE DT SET N = 3 WHERE ID = 2"));
   expectErrors({
       {"INSERT INTO DT2 (ID, V) VALUES (DEFAULT, 'a')", 1400},
-      // UPDATE ... SET column = DEFAULT: refused by name, the row left as it was
-      {"UPDATE DT SET N = DEFAULT WHERE ID = 2", 3001},
+      // UPDATE, update_set_clause: SET column = DEFAULT sets the column to its default value
+      {"UPDATE DT SET N = DEFAULT WHERE ID = 2", 0},
   });
-  expectAnswer(QStringLiteral("SELECT N FROM DT WHERE ID = 2"), {"3"});
+  expectAnswer(QStringLiteral("SELECT N FROM DT WHERE ID = 2"), {"7"});
 }

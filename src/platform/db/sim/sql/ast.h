@@ -222,6 +222,7 @@ struct SetItem {
   QStringList columns;               // col, or (c1, c2) = (subquery)
   ExprPtr value;                     // an expression, or a Subquery for the list form
   bool isDefault = false;
+  QString storeDefault;              // resolver: DEFAULT's value as the store writes the column's default (empty: none)
 };
 
 struct Compound;

@@ -4,6 +4,7 @@
 #include "platform/db/sim/sql/gendate.h"
 #include "platform/db/sim/sql/genfunc.h"
 #include "platform/db/sim/sql/gengroup.h"
+#include "platform/db/sim/sql/gendml.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -65,10 +66,12 @@ class Gen : TreeFacts {
       for (const SelectItem& it : s.query->block->items) if (it.expr) nextvals(*it.expr);
     if (s.kind == Statement::Select) return select(*s.query);
     dml_ = true;
+    gendml::checkOuterMarks(s);
     if (!s.returning.empty()) notMine(QStringLiteral("RETURNING"));
     if (s.where && hasOuterMark(*s.where)) notMine(QStringLiteral("(+)"));
     const TableRef& t = *s.target;
-    if (t.dictionary || t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
+    // the dictionary's views refuse changes in the store as Oracle refuses them; the session's PLAN_TABLE takes them
+    if (t.view || t.columns.empty()) notMine(QStringLiteral("DML on this table"));
     // NEXTVAL and CURRVAL of one sequence in a row give one new value, whatever their order
     for (const auto& v : s.values) nextvals(*v);
     for (const SetItem& it : s.set) if (it.value) nextvals(*it.value);
@@ -84,8 +87,10 @@ class Gen : TreeFacts {
       QStringList sets;
       bool counted = false;
       for (const SetItem& it : s.set) {
-        if (it.isDefault) throw NotHandled{QStringLiteral("UPDATE ... SET column = DEFAULT"), true};
-        if (it.columns.size() != 1) notMine(QStringLiteral("this SET clause"));
+        if (it.isDefault || it.columns.size() != 1) {
+          sets << gendml::setAssignments(it, it.isDefault ? QString() : setRows(*it.value->sub), [&](const QString& c, const QString& v) { return storedSql(t, c, v); });
+          continue;
+        }
         counted = counted || hasRownum(*it.value);
         sets << q(it.columns[0]) + QStringLiteral(" = ") + stored(t, it.columns[0], *it.value);
       }
@@ -272,6 +277,11 @@ class Gen : TreeFacts {
     return v;
   }
 
+  // The rows of a SET list's subquery, its columns by position.
+  QString setRows(const Query& sub) {
+    if (!sub.block) notMine(QStringLiteral("this SET clause"));
+    return subText(sub, [&]() -> QString { positional_ = true; const QString r = query(sub); positional_ = false; return r; });
+  }
   // A value written into a column: kept as the column's type keeps it, or Oracle's error.
   QString stored(const TableRef& t, const QString& column, const Expr& e) { return storedSql(t, column, value(e)); }
   QString storedSql(const TableRef& t, const QString& column, const QString& v) {

@@ -1,5 +1,6 @@
 #include "platform/db/sim/sql/frontend.h"
 #include "platform/db/sim/sql/grouping.h"
+#include "platform/db/sim/sql/gendml.h"
 #include <QThread>
 #include <algorithm>
 #include <exception>
@@ -55,9 +56,11 @@ Outcome checkStatement(const QString& sql, const Catalog& cat, QString* why) {
 FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
   FrontResult r;
   Statement s;
+  Statement view;   // a DML statement's target view: its query, while its table stands in for it
   try {
     s = parseStatement(sql);
     resolveStatement(s, cat);
+    if (s.kind != Statement::Select && s.target && s.target->view) gendml::onViewsTable(s, view, cat);
   } catch (const NotHandled& n) {
     // the older translation cannot group by sets or nest aggregates: refused by name instead
     if (n.refuse || usesGroupingExtensions(s)) throw NotHandled{n.what, true};

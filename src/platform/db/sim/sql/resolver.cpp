@@ -176,7 +176,10 @@ class Resolver {
         sc.leaves.push_back(Leaf{s.target.get(), {}});
         for (SetItem& it : s.set) {
           for (const QString& c : it.columns) columnOf(*s.target, c, QStringList{c}, s.target->pos);
-          if (it.isDefault) continue;
+          if (it.isDefault) {
+            if (cat_.columnDefault && !it.columns.isEmpty()) it.storeDefault = cat_.columnDefault(s.target->owner, s.target->table, it.columns[0]);
+            continue;
+          }
           if (it.columns.size() > 1 || it.value->kind == EK::Subquery) {
             if (it.value->kind != EK::Subquery) err(907, QStringLiteral("missing right parenthesis"), it.value->pos);
             query(*it.value->sub, &sc, false);

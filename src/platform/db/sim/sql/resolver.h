@@ -29,6 +29,10 @@ struct Catalog {
     int minArgs = 0, maxArgs = 0;
   };
   std::function<bool(const QString& name, StoredFunction& out)> storedFunction;
+  // A stored table's column default as the store writes it (empty: none).
+  std::function<QString(const QString& owner, const QString& table, const QString& column)> columnDefault;
+  // A view's query as created and its option: 1 WITH READ ONLY, 2 WITH CHECK OPTION.
+  std::function<bool(const QString& owner, const QString& view, QString& text, int& option)> viewSource;
   // Binds the client gives as intervals (name in upper case): 1 YEAR TO
   // MONTH, 2 DAY TO SECOND; any other bind's type is not known here.
   QHash<QString, int> intervalBinds;

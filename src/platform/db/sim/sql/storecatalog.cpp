@@ -280,6 +280,39 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema) {
     sqlite3_finalize(st);
     return found;
   };
+  c.columnDefault = [conn](const QString& owner, const QString& table, const QString& column) {
+    // the default the store's table carries: what an INSERT leaving the column out takes
+    QString dflt;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn, "SELECT dflt_value FROM pragma_table_info(?2, ?1) WHERE name = ?3", -1, &st, nullptr) == SQLITE_OK) {
+      const QByteArray o = owner.toUtf8(), t = table.toUtf8(), n = column.toUtf8();
+      sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) dflt = catalogdetail::colText(st, 0);
+    }
+    sqlite3_finalize(st);
+    return dflt;
+  };
+  c.viewSource = [conn](const QString& owner, const QString& view, QString& text, int& option) {
+    bool found = false;
+    option = 0;
+    const QByteArray o = owner.toUtf8(), v = view.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn, "SELECT TEXT, (SELECT MAX(CONSTRAINT_TYPE) FROM main.DBA_CONSTRAINTS C WHERE C.OWNER = ?1 AND C.TABLE_NAME = ?2 "
+                                 "AND C.CONSTRAINT_TYPE IN ('O', 'V')) FROM main.DBA_VIEWS WHERE OWNER = ?1 AND VIEW_NAME = ?2", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, o.constData(), o.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, v.constData(), v.size(), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        found = true;
+        text = catalogdetail::colText(st, 0);
+        const QString k = catalogdetail::colText(st, 1);
+        option = k == QLatin1String("O") ? 1 : k == QLatin1String("V") ? 2 : 0;
+      }
+    }
+    sqlite3_finalize(st);
+    return found;
+  };
   c.routineExists = [d, schema, routine](const QString& name) {
     const auto memo = catalogdetail::schemaMemo(d, schema);
     const auto it = memo->routines.constFind(name);
