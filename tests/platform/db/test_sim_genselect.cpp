@@ -170,3 +170,28 @@ TEST_F(GenSelect, CastOfNullAndRowidInASubquery) {
     expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
   }
 }
+
+TEST_F(GenSelect, SetOperatorsChainLeftToRight) {
+  const std::vector<Answer> cases = {
+      // SQL Language Reference, "The Set Operators": set operators have equal precedence and are
+      // evaluated from left to right; UNION ALL keeps duplicate rows
+      {"SELECT COUNT(*) FROM (SELECT DEPTNO FROM DEPT UNION ALL SELECT DEPTNO FROM EMP UNION ALL SELECT DEPTNO FROM DEPT WHERE DEPTNO = 10 "
+       "UNION ALL SELECT DEPTNO FROM DEPT WHERE DEPTNO = 10)",
+       {"20"}, 0},
+      {"SELECT DEPTNO FROM DEPT UNION ALL SELECT DEPTNO FROM DEPT MINUS SELECT DEPTNO FROM EMP", {"40"}, 0},
+      {"SELECT DEPTNO FROM EMP MINUS SELECT DEPTNO FROM DEPT WHERE DEPTNO > 10 UNION ALL SELECT DEPTNO FROM DEPT WHERE DEPTNO = 40 ORDER BY 1",
+       {"10", "40"}, 0},
+      {"SELECT DEPTNO FROM DEPT WHERE DEPTNO < 30 UNION ALL SELECT DEPTNO FROM DEPT WHERE DEPTNO < 30 UNION SELECT DEPTNO FROM DEPT WHERE DEPTNO = 40 "
+       "ORDER BY 1",
+       {"10", "20", "40"}, 0},
+      // the names are the first query's, even where they repeat
+      {"SELECT 'X' A, 'X' A FROM DUAL UNION ALL SELECT 'Y', 'Y' FROM DUAL UNION ALL SELECT 'Z', 'Z' FROM DUAL ORDER BY 1 DESC", {"Z|Z", "Y|Y", "X|X"}, 0},
+  };
+  for (const Answer& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(test::notGenerated(QString::fromUtf8(c.sql)), std::string());
+    expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
+  }
+  EXPECT_EQ(namesOf(QStringLiteral("SELECT 'X' A, 'X' A FROM DUAL UNION ALL SELECT 'Y', 'Y' FROM DUAL UNION ALL SELECT 'Z', 'Z' FROM DUAL")),
+            (QStringList{"A", "A"}));
+}
