@@ -552,9 +552,7 @@ class Gen : TreeFacts {
     const QString op = qu.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : qu.setOp;
     // each member a subquery of its own: SQLite reads a compound left to right as Oracle does;
     // a chain of UNION ALL stays one flat compound (the store reads nested ones row by row again)
-    const Query& l = *qu.left;
-    const bool chain = qu.all && op == QLatin1String("UNION") && l.right && l.all && l.setOp == QLatin1String("UNION") && l.with.empty() && l.orderBy.empty();
-    return sql + (chain ? QString(query(l) + u' ') : QString(QStringLiteral("SELECT * FROM (") + query(l) + QStringLiteral(") "))) + op + (qu.all ? QStringLiteral(" ALL") : QString()) +
+    return sql + (SelGen::unionAllChain(qu) ? QString(query(*qu.left) + u' ') : QString(QStringLiteral("SELECT * FROM (") + query(*qu.left) + QStringLiteral(") "))) + op + (qu.all ? QStringLiteral(" ALL") : QString()) +
            QStringLiteral(" SELECT * FROM (") + query(*qu.right) + u')';
   }
 

@@ -58,6 +58,12 @@ QStringList SelGen::throughSubquery(QStringList& items, const QStringList& names
   return outer;
 }
 
+bool SelGen::unionAllChain(const Query& qu) {
+  const Query* l = qu.left.get();
+  return qu.right && l && qu.all && qu.setOp == QLatin1String("UNION") && l->right && l->all && l->setOp == QLatin1String("UNION") && l->with.empty() &&
+         l->orderBy.empty() && !l->offset && !l->hasFetch;
+}
+
 QStringList SelGen::columnTypes(const Query& qu) {
   QStringList out;
   // result columns one by one with the select list's expressions

@@ -27,6 +27,9 @@ struct SelGen {
   // subquery `from` by its `names`; names the list repeats go by position in
   // between (items renamed in place) and by their own names after.
   static QStringList throughSubquery(QStringList& items, const QStringList& names, const QString& from);
+  // Whether a UNION ALL's left query is a UNION ALL itself, which the store
+  // may read as one flat compound (set operators go left to right).
+  static bool unionAllChain(const Query& qu);
   // How each result column is described to the client where the store's
   // own declaration does not say it (empty: the store tells).
   static QStringList columnTypes(const Query& qu);
