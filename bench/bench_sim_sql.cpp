@@ -18,6 +18,7 @@
 //   valgrind --tool=callgrind --instr-atstart=no bench_sim_sql --benchmark_filter=...
 // only the timed loops are instrumented (the tables are filled outside);
 // each case's loop is dumped on its own, named after the case.
+#include "app/objqueries.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
@@ -266,6 +267,35 @@ void BM_ObjectList_Direct(benchmark::State& state) {
   timedLoop(state, "BM_ObjectList_Direct", [] { benchmark::DoNotOptimize(runDirect(kObjects)); });
 }
 BENCHMARK(BM_ObjectList_Direct)->Unit(benchmark::kMillisecond);
+
+// The object list's own query for every type, as the window writes it for a
+// 19c server outside DBA mode with every owner shown: a UNION ALL of the
+// dictionary's views whose branches repeat a column name (OBJECT_TYPE).
+// Floor: every object row read from the floor's copy of ALL_OBJECTS.
+const char* kAllTypesFloor = "SELECT OBJECT_TYPE, OBJECT_NAME, OWNER, OBJECT_TYPE, STATUS, CREATED, LAST_DDL_TIME FROM T.ALL_OBJECTS";
+void BM_ObjectList_AllTypes_Layer(benchmark::State& state) {
+  kx::objlist::QueryInput in;
+  in.typeText = QStringLiteral("%");
+  in.ownerCondition = kx::objlist::OwnerCondition(QStringLiteral("%"), 0, {});
+  in.nameFilter = QStringLiteral("%");
+  in.userName = QStringLiteral("BENCH");
+  in.DBVer = 190000;
+  in.DBVerEx = 19000000;
+  const QString sql = kx::objlist::BuildObjectListQuery(in).sql;
+  conn();
+  objectFloor();
+  {
+    Query q(&conn());
+    q.setExpansion(false);
+    q.setSQL(sql);
+    q.open();
+    int rows = 0;
+    for (; !q.eof(); q.next()) ++rows;
+    state.counters["rows"] = rows;
+  }
+  report(state, timedLoop(state, "BM_ObjectList_AllTypes_Layer", [&] { benchmark::DoNotOptimize(runLayer(sql)); }), kAllTypesFloor);
+}
+BENCHMARK(BM_ObjectList_AllTypes_Layer)->Unit(benchmark::kMillisecond);
 
 // The front-end alone (parse, resolve, type) on the object-list query.
 void BM_ObjectList_FrontEndOnly(benchmark::State& state) {

@@ -209,7 +209,8 @@ TEST_F(Dialect, Constructs) {
 
 TEST_F(Dialect, UnsupportedConstructsAreRefusedByName) {
   const char* cases[] = {
-      "SELECT ENAME FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 3 ORDER BY SAL",
+      // (over tables of a schema the same form runs: GenSelect.RowsSortByRowidAsStoredAndAfterRownumChoseThem)
+      "SELECT V.ENAME FROM EMP_DEPT_V V, DEPT D WHERE V.DNAME = D.DNAME AND ROWNUM <= 3 ORDER BY D.LOC",
       "SELECT * FROM EMP@REMOTE",
   };
   for (const char* sql : cases) {

@@ -56,8 +56,10 @@ TEST_F(Ddl, CreateTableWritesColumnsConstraintsAndIndex) {
                  "FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'T1' ORDER BY COLUMN_ID"),
             (QStringList{"ID|NUMBER|22|5|0|N|1|0||", "NAME|VARCHAR2|80|||N|2|20|C|", "CREATED|DATE|7|||Y|3|0||SYSDATE",
                          "AMT|NUMBER|22|7|2|Y|4|0||0"}));
+  // SEARCH_CONDITION is LONG, which no query may sort by (ORA-00997); its VARCHAR2 copy
+  // SEARCH_CONDITION_VC sorts (Database Reference, ALL_CONSTRAINTS)
   EXPECT_EQ(rows("SELECT CONSTRAINT_TYPE, SEARCH_CONDITION, GENERATED, STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'T1' "
-                 "ORDER BY CONSTRAINT_TYPE, SEARCH_CONDITION"),
+                 "ORDER BY CONSTRAINT_TYPE, SEARCH_CONDITION_VC"),
             (QStringList{"C|\"NAME\" IS NOT NULL|GENERATED NAME|ENABLED|VALIDATED", "C|AMT >= 0|GENERATED NAME|ENABLED|VALIDATED",
                          "P||GENERATED NAME|ENABLED|VALIDATED"}));
   // the key's index has the constraint's system name

@@ -5,6 +5,7 @@
 #include "platform/db/sim/sql/genfunc.h"
 #include "platform/db/sim/sql/gengroup.h"
 #include "platform/db/sim/sql/gendml.h"
+#include "platform/db/sim/sql/gensel.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -144,71 +145,75 @@ class Gen : TreeFacts {
     if (limited && qu.block && drawsNumbers(*qu.block)) notMine(QStringLiteral("NEXTVAL with OFFSET or FETCH"));
     // keys by the result's column names: a compound query, or DISTINCT rows numbered for a row limit
     const bool byName = !qu.block || (limited && qu.block->distinct) || rownumFilter(*qu.block);
+    // result columns of one name go by position inside, by Oracle's names to the client
+    const bool renamed = !positional_ && (byName || limited) && SelGen::repeats(qu.columns);
+    struct RestorePos { bool& r; bool v; ~RestorePos() { r = v; } } restorePos{positional_, positional_};
+    if (renamed) positional_ = true;
+    // keys the select list does not hold, of rows ROWNUM chooses: hidden columns of the block
+    QStringList hidden;
+    const bool hiddenKeys = byName && qu.block && !limited && !qu.block->distinct;
+    if (hiddenKeys)
+      for (const OrderItem& o : qu.orderBy)
+        if (!(o.selectItem >= 0 && size_t(o.selectItem) < qu.columns.size()) && o.expr && !hasRownum(*o.expr))
+          hidden << keyValue(*o.expr) + QStringLiteral(" AS \"kx$h%1\"").arg(hidden.size() + 1);
     QString body;
     QStringList colValue;   // each result column's value, for keys that name one (a query block)
     if (qu.block) {
-      body = block(*qu.block, false, limited && !byName ? QStringLiteral("\x01") : QString());
+      const QString extra = !hidden.isEmpty() ? QStringLiteral(", ") + hidden.join(QStringLiteral(", "))
+                            : limited && !byName ? QStringLiteral("\x01") : QString();
+      body = block(*qu.block, false, extra);
       if (!byName) colValue = blockValues(*qu.block);
     } else {
       body = query(qu, true);
     }
-    // result columns one by one with the select list's expressions
-    const bool itemEach = qu.block && qu.block->items.size() == qu.columns.size() &&
-                          std::none_of(qu.block->items.begin(), qu.block->items.end(), [](const SelectItem& it) { return it.star; });
-    for (size_t i = 0; i < qu.columns.size(); ++i) {
-      const ColumnInfo& c = qu.columns[i];
-      const Type& ty = c.type;
-      const QString told = itemEach && qu.block->items[i].expr ? DateGen::describedType(*qu.block->items[i].expr) : QString();
-      if (!told.isEmpty()) {
-        out.columnTypes << told;
-        continue;
-      }
-      // a set operation's text columns take the type its rule gives, not the first query's
-      if (qu.right && (ty.kind == Type::Varchar2 || ty.kind == Type::Char) && ty.length > 0 && !ty.literal) {
-        out.columnTypes << QStringLiteral("%1(%2)").arg(ty.kind == Type::Char ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR2")).arg(ty.length);
-        continue;
-      }
-      out.columnTypes << (ty.isNumeric() ? QStringLiteral("NUMBER") : ty.kind == Type::Varchar2 || ty.kind == Type::Char ? QStringLiteral("VARCHAR2")
-                          : ty.kind == Type::Date ? QStringLiteral("DATE")
-                          : ty.kind == Type::Rowid ? QStringLiteral("ROWID")
-                          : ty.kind == Type::Interval && ty.length == 1 && ty.precision >= 0 ? QStringLiteral("INTERVAL YEAR(%1) TO MONTH").arg(ty.precision)
-                          : ty.kind == Type::Interval && ty.length == 2 && ty.precision >= 0 ? QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)").arg(ty.precision).arg(ty.scale)
-                          : QString());
-    }
+    out.columnTypes << SelGen::columnTypes(qu);
     QStringList names;
-    if (byName) {
-      for (size_t k = 0; k < qu.columns.size(); ++k) {
-        const QString n = positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name;
-        if (names.contains(q(n))) notMine(QStringLiteral("two result columns of one name"));
-        names << q(n);
-      }
-    }
+    if (byName) for (size_t k = 0; k < qu.columns.size(); ++k) names << q(positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name);
     QStringList keys;
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     if (qu.block) rownumSql_ = rownumFor(*qu.block);
+    const bool itemExprs = qu.block && std::none_of(qu.block->items.begin(), qu.block->items.end(), [](const SelectItem& it) { return it.star; });
+    int h = 0;
     for (const OrderItem& o : qu.orderBy) {
       QString key;
       Type ty;
+      const Expr* ex = nullptr;   // the key's expression where the block writes it
+      bool hiddenKey = false;
       if (o.selectItem >= 0 && size_t(o.selectItem) < qu.columns.size() && (byName || o.selectItem < colValue.size())) {
         key = byName ? QStringLiteral("\"kx$q\".") + names[o.selectItem] : colValue[o.selectItem];
         ty = qu.columns[size_t(o.selectItem)].type;
+        if (!byName && itemExprs && size_t(o.selectItem) < qu.block->items.size()) ex = qu.block->items[size_t(o.selectItem)].expr.get();
       } else if (o.expr && qu.block && !byName && !qu.block->distinct) {
         key = value(*o.expr);
         ty = o.expr->type;
+        ex = o.expr.get();
+      } else if (hiddenKeys && o.expr && !hasRownum(*o.expr) && h < hidden.size()) {
+        key = QStringLiteral("\"kx$q\".\"kx$h%1\"").arg(++h);
+        ty = o.expr->type;
+        ex = o.expr.get();
+        hiddenKey = true;
       } else {
         notMine(QStringLiteral("this ORDER BY"));
       }
-      // numbers by value whatever form the store keeps them in
-      if (ty.isNumeric()) key = QStringLiteral("kx_nkey(%1)").arg(key);
-      else if (!(ty.kind == Type::Varchar2 || ty.kind == Type::Char || ty.kind == Type::Date)) notMine(QStringLiteral("ORDER BY of this type"));
-      // NULLs last ascending and first descending
-      const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
-      keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+      // a table's ROWID by the store's row number: the rows in the order they were stored
+      if (ty.kind == Type::Rowid && (!ex || !tableRowid(*ex))) notMine(QStringLiteral("ORDER BY of this type"));
+      if (ty.kind == Type::Rowid && !hiddenKey) key = keyValue(*ex);
+      keys << SelGen::sortKey(key, ty, o, true);
+    }
+    // rows of an ordered inline view come in its order where the query does not sort them
+    if (keys.isEmpty() && qu.block && !byName) {
+      const QString vo = viewOrder(*qu.block);
+      if (!vo.isEmpty()) keys << vo;
     }
     const QString orderBy = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    // the columns the client sees, where the body's own are not them
+    const bool listed = renamed || !hidden.isEmpty();
+    auto shown = [&](const QString& from) { return SelGen::shownColumns(from, renamed, qu.columns, names); };
     if (!limited) {
-      if (byName && !keys.isEmpty()) return with + QStringLiteral("SELECT * FROM (") + body + QStringLiteral(") AS \"kx$q\"") + orderBy;
+      if (byName && (!keys.isEmpty() || listed))
+        return with + QStringLiteral("SELECT ") + (listed ? shown(QStringLiteral("\"kx$q\"")) : QStringLiteral("*")) + QStringLiteral(" FROM (") + body +
+               QStringLiteral(") AS \"kx$q\"") + orderBy;
       return with + body + orderBy;
     }
     // OFFSET and FETCH: rows numbered in the query's order; WITH TIES takes
@@ -225,11 +230,7 @@ class Gen : TreeFacts {
       inner = body;
       inner.replace(QStringLiteral("\x01"), QStringLiteral(", ") + extra);
       names.clear();
-      for (size_t k = 0; k < qu.columns.size(); ++k) {
-        const QString n = positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name;
-        if (names.contains(q(n))) notMine(QStringLiteral("two result columns of one name"));
-        names << q(n);
-      }
+      for (size_t k = 0; k < qu.columns.size(); ++k) names << q(positional_ ? QStringLiteral("kx$c%1").arg(k + 1) : qu.columns[k].name);
     }
     const QString off = qu.offset ? QStringLiteral("kx_rowlimit(%1)").arg(value(*qu.offset)) : QStringLiteral("0");
     QStringList where;
@@ -240,7 +241,7 @@ class Gen : TreeFacts {
                                           : QStringLiteral("kx_rowlimit(%1)").arg(value(*qu.fetch));
       where << QStringLiteral("%1 <= %2 + %3").arg(ties ? QStringLiteral("\"kx$rk\"") : QStringLiteral("\"kx$rn\""), off, n);
     }
-    return with + QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS \"kx$f\" WHERE ") +
+    return with + QStringLiteral("SELECT ") + (renamed ? shown(QStringLiteral("\"kx$f\"")) : names.join(QStringLiteral(", "))) + QStringLiteral(" FROM (") + inner + QStringLiteral(") AS \"kx$f\" WHERE ") +
            where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY \"kx$rn\"");
   }
 
@@ -558,11 +559,16 @@ class Gen : TreeFacts {
   QString query(const Query& qu, bool top = false) {
     if (!top && (!qu.orderBy.empty() || qu.offset || qu.hasFetch)) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
     const QString sql = top ? QString() : withClause(qu);
-    if (qu.block) return sql + block(*qu.block);
+    if (qu.block) {
+      const QString b = block(*qu.block);
+      const QString vo = viewOrder(*qu.block);
+      return sql + b + (vo.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + vo);
+    }
     if (!qu.right) return sql + QStringLiteral("SELECT * FROM (") + query(*qu.left) + u')';
     const QString op = qu.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : qu.setOp;
-    // each member a subquery of its own: SQLite reads a compound left to right as Oracle does
-    return sql + QStringLiteral("SELECT * FROM (") + query(*qu.left) + QStringLiteral(") ") + op + (qu.all ? QStringLiteral(" ALL") : QString()) +
+    // each member a subquery of its own: SQLite reads a compound left to right as Oracle does;
+    // a chain of UNION ALL stays one flat compound (the store reads nested ones row by row again)
+    return sql + (SelGen::unionAllChain(qu) ? QString(query(*qu.left) + u' ') : QString(QStringLiteral("SELECT * FROM (") + query(*qu.left) + QStringLiteral(") "))) + op + (qu.all ? QStringLiteral(" ALL") : QString()) +
            QStringLiteral(" SELECT * FROM (") + query(*qu.right) + u')';
   }
 
@@ -644,7 +650,7 @@ class Gen : TreeFacts {
       // a condition on ROWNUM: the rows are numbered as they pass the other
       // conditions, and a row is kept while every number so far met it (a
       // number that fails is the next row's too: ROWNUM > 1 keeps nothing)
-      if (QSet<QString>(names.begin(), names.end()).size() != names.size()) notMine(QStringLiteral("two result columns of one name"));
+      const QStringList outer = SelGen::throughSubquery(items, names, QStringLiteral("\"kx$v\""));
       QString inner = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(", ") + rownumSql_ + QStringLiteral(" AS \"kx$rn\" FROM ") +
                       from.join(QStringLiteral(", "));
       QStringList w;
@@ -653,8 +659,6 @@ class Gen : TreeFacts {
       rownumSql_ = QStringLiteral("\"kx$w\".\"kx$rn\"");
       QStringList p;
       for (const Expr* c : rownumConds) p << cond(*c);
-      QStringList outer;
-      for (const QString& n : names) outer << QStringLiteral("\"kx$v\".") + n;
       return QStringLiteral("SELECT ") + (b.distinct ? QStringLiteral("DISTINCT ") : QString()) + outer.join(QStringLiteral(", ")) +
              QStringLiteral(" FROM (SELECT \"kx$w\".*, MIN(CASE WHEN %1 THEN 1 ELSE 0 END) OVER (ORDER BY \"kx$w\".\"kx$rn\" ROWS UNBOUNDED PRECEDING) AS \"kx$ok\" "
                             "FROM (%2) AS \"kx$w\") AS \"kx$v\" WHERE \"kx$v\".\"kx$ok\" = 1")
@@ -994,6 +998,9 @@ class Gen : TreeFacts {
       case EK::Extract:
         return QStringLiteral("kx_extract(%1, %2)").arg(lit(e.text), value(*e.args[0]));
       case EK::Cast:
+        // NULL, and '' that is NULL, is NULL of whatever type
+        if (e.args[0]->kind == EK::Null || e.args[0]->type.kind == Type::Null || (e.args[0]->kind == EK::String && e.args[0]->text.isEmpty()))
+          return QStringLiteral("NULL");
         if (e.castType.kind == Type::Number && e.castType.precision < 0 && e.args[0]->type.isChar())
           return QStringLiteral("TO_NUMBER(%1)").arg(value(*e.args[0]));
         // NUMBER(p,s): rounded to the scale, ORA-01438 past the precision (as a column stores it)
@@ -1134,26 +1141,30 @@ class Gen : TreeFacts {
     if (keys.isEmpty()) return QStringLiteral("ROW_NUMBER() OVER ()");
     return QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1)").arg(keys.join(QStringLiteral(", ")));
   }
+  // The order of a block's rows where it reads one ordered inline view and
+  // neither groups, joins nor numbers them: the view's; empty otherwise.
+  QString viewOrder(const Block& b) {
+    if (b.from.size() != 1 || !orderedViews_.contains(b.from[0].get()) || b.grouped || b.distinct || hasAnalytic(b) || blockUsesRownum(b)) return {};
+    return aliasOf(*b.from[0]) + QStringLiteral(".\"kx$ord\"");
+  }
+  // A sort key's value: a table's ROWID as the store's row number.
+  QString keyValue(const Expr& e) { return tableRowid(e) ? aliasOf(*e.ref) + QStringLiteral(".ROWID") : value(e); }
   // An inline view with ORDER BY, read by a block that numbers its rows:
   // its rows with their place in its order as "kx$ord".
   QString orderedView(const TableRef& t) {
     const Query& qu = *t.sub;
     if (qu.offset || qu.hasFetch || !qu.with.empty()) notMine(QStringLiteral("ORDER BY or FETCH in a subquery"));
-    auto keyOf = [this](const QString& v, const Type& ty, const OrderItem& o) -> QString {
-      QString key;
-      if (ty.isNumeric()) key = QStringLiteral("kx_nkey(%1)").arg(v);
-      else if (ty.kind == Type::Varchar2 || ty.kind == Type::Char || ty.kind == Type::Date) key = v;
-      else notMine(QStringLiteral("ORDER BY of this type"));
-      const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
-      return key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
-    };
+    auto keyOf = [](const QString& v, const Type& ty, const OrderItem& o) { return SelGen::sortKey(v, ty, o, v.endsWith(QLatin1String(".ROWID"))); };
     if (qu.block && !qu.block->distinct) {
       // a query block numbers its rows itself, by keys it need not select
       const QStringList colValue = blockValues(*qu.block);
       QStringList keys;
       for (const OrderItem& o : qu.orderBy) {
-        if (o.selectItem >= 0 && o.selectItem < colValue.size()) keys << keyOf(colValue[o.selectItem], qu.columns[size_t(o.selectItem)].type, o);
-        else if (o.expr) keys << keyOf(value(*o.expr), o.expr->type, o);
+        const bool sel = o.selectItem >= 0 && o.selectItem < colValue.size();
+        const Expr* item = sel && size_t(o.selectItem) < qu.block->items.size() ? qu.block->items[size_t(o.selectItem)].expr.get() : nullptr;
+        if (sel && item && colValue.size() == qsizetype(qu.block->items.size()) && tableRowid(*item)) keys << keyOf(keyValue(*item), item->type, o);
+        else if (sel) keys << keyOf(colValue[o.selectItem], qu.columns[size_t(o.selectItem)].type, o);
+        else if (o.expr) keys << keyOf(keyValue(*o.expr), o.expr->type, o);
         else notMine(QStringLiteral("this ORDER BY in a subquery"));
       }
       const bool pos = positional_;
@@ -1166,20 +1177,9 @@ class Gen : TreeFacts {
     QStringList keys;
     for (const OrderItem& o : qu.orderBy) {
       if (o.selectItem < 0 || size_t(o.selectItem) >= qu.columns.size()) notMine(QStringLiteral("this ORDER BY in a subquery"));
-      const ColumnInfo& c = qu.columns[size_t(o.selectItem)];
-      const QString v = QStringLiteral("\"kx$o\".") + q(c.name);
-      QString key;
-      if (c.type.isNumeric()) key = QStringLiteral("kx_nkey(%1)").arg(v);
-      else if (c.type.kind == Type::Varchar2 || c.type.kind == Type::Char || c.type.kind == Type::Date) key = v;
-      else notMine(QStringLiteral("ORDER BY of this type"));
-      const bool nullsFirst = o.nulls == 1 || (o.nulls == 0 && o.desc);
-      keys << key + (o.desc ? QStringLiteral(" DESC") : QString()) + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+      keys << keyOf(QStringLiteral("\"kx$o\".") + q(qu.columns[size_t(o.selectItem)].name), qu.columns[size_t(o.selectItem)].type, o);
     }
-    QStringList names;
-    for (const ColumnInfo& c : qu.columns) {
-      if (names.contains(q(c.name))) notMine(QStringLiteral("two result columns of one name"));
-      names << q(c.name);
-    }
+    if (SelGen::repeats(qu.columns)) notMine(QStringLiteral("two result columns of one name"));
     const bool pos = positional_;
     positional_ = false;
     const QString body = query(qu, true);   // its order is the window's below
@@ -1451,8 +1451,9 @@ class Gen : TreeFacts {
         for (size_t m = 0; m < n; ++m) {
           const Type& a = n == 1 ? l.type : l.args[m]->type;
           const Type& b = e.sub->columns[m].type;
-          const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : 0;
-          const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : 0;
+          // ROWIDs as their texts: one row's text is always the same
+          const int fa = a.isNumeric() ? 1 : a.isChar() ? 2 : a.isDatetime() ? 3 : a.kind == Type::Rowid ? 4 : 0;
+          const int fb = b.isNumeric() ? 1 : b.isChar() ? 2 : b.isDatetime() ? 3 : b.kind == Type::Rowid ? 4 : 0;
           // DATEs are kept in one form, so equal dates are equal values to the store
           if (fa == 0 || fb == 0 || fa != fb || (fa == 3 && !(a.kind == Type::Date && b.kind == Type::Date))) notMine(QStringLiteral("this IN subquery"));
           // CHAR against CHAR (or a text literal) compares blank-padded; against VARCHAR2 non-padded, as the store does

@@ -31,9 +31,9 @@ void TreeFacts::supported(const Query& qu, bool top) {
       return;
     }
     if (r.kind == TableRef::Subquery) {
-      // an ordered inline view: the top-N form, its order numbering the rows of the block that reads it
-      const bool ordered = !r.sub->orderBy.empty() && !r.sub->offset && !r.sub->hasFetch && b.from.size() == 1 && &r == b.from[0].get() &&
-                           blockUsesRownum(b);
+      // an ordered inline view: its order numbers the rows of the block that
+      // reads it (the top-N form) and is theirs where that block keeps it
+      const bool ordered = !r.sub->orderBy.empty() && !r.sub->offset && !r.sub->hasFetch;
       supported(*r.sub, ordered);
       return;
     }

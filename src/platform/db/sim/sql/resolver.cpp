@@ -1,6 +1,7 @@
 #include "platform/db/sim/sql/resolver.h"
 #include "platform/db/sim/sql/grouping.h"
 #include "platform/db/sim/sql/compound.h"
+#include "platform/db/sim/sql/gensel.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sim/sql/parser.h"
 #include <QHash>
@@ -500,6 +501,10 @@ class Resolver {
 
   // ORDER BY of a query: names of the select list, positions, or expressions.
   void orderBy(Query& q, Scope* sc, Block* b) {
+    orderItems(q, sc, b);
+    for (const OrderItem& o : q.orderBy) checkSortKeyType(o.expr->type, o.expr->pos);
+  }
+  void orderItems(Query& q, Scope* sc, Block* b) {
     for (OrderItem& o : q.orderBy) {
       Expr& e = *o.expr;
       if (e.kind == EK::Number && !e.text.contains(u'.') && !e.text.contains(u'e') && !e.text.contains(u'E')) {
