@@ -10,7 +10,7 @@ using kx::db::test::SampleDb;
 
 namespace {
 
-struct Answer {
+struct SelectAnswer {
   const char* sql;
   QStringList rows;   // the rows, fields joined by "|", NULL as "~"
   int error;          // or the ORA- code Oracle raises instead
@@ -18,8 +18,8 @@ struct Answer {
 
 class GenSelect : public SampleDb {
  protected:
-  void expectAnswers(const std::vector<Answer>& cases) {
-    for (const Answer& c : cases) {
+  void expectAnswers(const std::vector<SelectAnswer>& cases) {
+    for (const SelectAnswer& c : cases) {
       SCOPED_TRACE(c.sql);
       expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
     }
@@ -75,7 +75,7 @@ TEST_F(GenSelect, RowsSortByRowidAsStoredAndAfterRownumChoseThem) {
   // Reading the stored rows in ROWID order gives them as they were stored; a row added later
   // comes after them (ROWID Pseudocolumn: the address of the row)
   run(QStringLiteral("INSERT INTO DEPT VALUES (5, 'FIFTH', 'X')"));
-  const std::vector<Answer> cases = {
+  const std::vector<SelectAnswer> cases = {
       {"SELECT DNAME FROM DEPT ORDER BY ROWID", {"ACCOUNTING", "RESEARCH", "SALES", "OPERATIONS", "FIFTH"}, 0},
       {"SELECT DNAME FROM DEPT ORDER BY ROWID DESC", {"FIFTH", "OPERATIONS", "SALES", "RESEARCH", "ACCOUNTING"}, 0},
       // the key need not be selected, and a join sorts by either table's
@@ -89,7 +89,7 @@ TEST_F(GenSelect, RowsSortByRowidAsStoredAndAfterRownumChoseThem) {
        {"MILLER", "KING", "CLARK"}, 0},
       {"SELECT COUNT(*) FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO AND ROWNUM <= 3", {"3"}, 0},
   };
-  for (const Answer& c : cases) {
+  for (const SelectAnswer& c : cases) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(test::notGenerated(QString::fromUtf8(c.sql)), std::string());
     expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
@@ -123,7 +123,7 @@ TEST_F(GenSelect, LongAndLobKeysAreOraclesErrors) {
 }
 
 TEST_F(GenSelect, InlineViewOrderIsTheOuterRowsOrder) {
-  const std::vector<Answer> cases = {
+  const std::vector<SelectAnswer> cases = {
       // the outer query neither sorts, groups nor joins: its rows come as the inline view
       // ordered them (ROWNUM Pseudocolumn: top-N reporting reads the rows in the inline view's order)
       {"SELECT ENAME FROM (SELECT ENAME, SAL FROM EMP WHERE DEPTNO = 10 ORDER BY SAL DESC)", {"KING", "CLARK", "MILLER"}, 0},
@@ -140,7 +140,7 @@ TEST_F(GenSelect, InlineViewOrderIsTheOuterRowsOrder) {
       // a view sorted by its ROWIDs
       {"SELECT DNAME FROM (SELECT DNAME FROM DEPT ORDER BY ROWID DESC) WHERE ROWNUM <= 2", {"OPERATIONS", "SALES"}, 0},
   };
-  for (const Answer& c : cases) {
+  for (const SelectAnswer& c : cases) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(test::notGenerated(QString::fromUtf8(c.sql)), std::string());
     expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
@@ -151,7 +151,7 @@ TEST_F(GenSelect, InlineViewOrderIsTheOuterRowsOrder) {
 }
 
 TEST_F(GenSelect, CastOfNullAndRowidInASubquery) {
-  const std::vector<Answer> cases = {
+  const std::vector<SelectAnswer> cases = {
       // SQL Language Reference, "Nulls": a character value with a length of zero is null; CAST of
       // NULL is NULL of the named type
       {"SELECT NVL(CAST('' AS CHAR(2)), 'null') FROM DUAL", {"null"}, 0},
@@ -164,7 +164,7 @@ TEST_F(GenSelect, CastOfNullAndRowidInASubquery) {
       {"SELECT COUNT(*) FROM DEPT WHERE ROWID NOT IN (SELECT ROWID FROM DEPT WHERE DEPTNO >= 30)", {"2"}, 0},
       {"SELECT COUNT(*) FROM DEPT WHERE ROWID IN (SELECT ROWID FROM EMP)", {"0"}, 0},
   };
-  for (const Answer& c : cases) {
+  for (const SelectAnswer& c : cases) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(test::notGenerated(QString::fromUtf8(c.sql)), std::string());
     expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
@@ -172,7 +172,7 @@ TEST_F(GenSelect, CastOfNullAndRowidInASubquery) {
 }
 
 TEST_F(GenSelect, SetOperatorsChainLeftToRight) {
-  const std::vector<Answer> cases = {
+  const std::vector<SelectAnswer> cases = {
       // SQL Language Reference, "The Set Operators": set operators have equal precedence and are
       // evaluated from left to right; UNION ALL keeps duplicate rows
       {"SELECT COUNT(*) FROM (SELECT DEPTNO FROM DEPT UNION ALL SELECT DEPTNO FROM EMP UNION ALL SELECT DEPTNO FROM DEPT WHERE DEPTNO = 10 "
@@ -187,7 +187,7 @@ TEST_F(GenSelect, SetOperatorsChainLeftToRight) {
       // the names are the first query's, even where they repeat
       {"SELECT 'X' A, 'X' A FROM DUAL UNION ALL SELECT 'Y', 'Y' FROM DUAL UNION ALL SELECT 'Z', 'Z' FROM DUAL ORDER BY 1 DESC", {"Z|Z", "Y|Y", "X|X"}, 0},
   };
-  for (const Answer& c : cases) {
+  for (const SelectAnswer& c : cases) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(test::notGenerated(QString::fromUtf8(c.sql)), std::string());
     expectAnswer(QString::fromUtf8(c.sql), c.rows, c.error);
