@@ -1,6 +1,7 @@
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/gendate.h"
+#include "platform/db/sim/sql/genhier.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -129,8 +130,9 @@ class Gen : TreeFacts {
   // limits, with Oracle's comparison and sort rules. Other forms take the
   // older path.
   QString select(const Query& qu) {
-    if (qu.siblings) notMine(QStringLiteral("ORDER SIBLINGS BY"));
     supported(qu, true);
+    // ORDER SIBLINGS BY orders the walk, not the rows it makes
+    hierTop_ = qu.block && qu.block->connectBy ? &qu : nullptr;
     const QString with = withClause(qu);
     const bool limited = qu.offset || qu.hasFetch;
     if (limited && qu.block && drawsNumbers(*qu.block)) notMine(QStringLiteral("NEXTVAL with OFFSET or FETCH"));
@@ -179,7 +181,7 @@ class Gen : TreeFacts {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     if (qu.block) rownumSql_ = rownumFor(*qu.block);
-    for (const OrderItem& o : qu.orderBy) {
+    if (!qu.siblings) for (const OrderItem& o : qu.orderBy) {
       QString key;
       Type ty;
       if (o.selectItem >= 0 && size_t(o.selectItem) < qu.columns.size() && (byName || o.selectItem < colValue.size())) {
@@ -288,6 +290,8 @@ class Gen : TreeFacts {
   QSet<const TableRef*> orderedViews_;   // inline views written with their order as "kx$ord"
   QHash<QPair<const TableRef*, QString>, QString> using_;   // a table's USING or NATURAL column: the join's value
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
+  const Query* hierTop_ = nullptr;           // the statement's hierarchical query (its ORDER BY may order siblings)
+  QHash<const Block*, QString> hierRows_;    // hierarchical blocks written: the alias of the walk's rows
 
   void nextvals(const Expr& e) {
     if (e.kind == EK::SeqValue && e.text == QLatin1String("NEXTVAL")) withNext_.insert(e.parts.join(u'.'));
@@ -531,7 +535,10 @@ class Gen : TreeFacts {
       // a WITH query's columns go by their names whatever the statement is
       const bool pos = positional_;
       positional_ = false;
-      parts << head + QStringLiteral(" AS (") + query(*c.query) + u')';
+      // a recursive one: its recursive block stands as written, the store's recursion reading its own name in that FROM clause
+      const QString body = recursiveWith(c) ? QStringLiteral("SELECT * FROM (") + query(*c.query->left) + QStringLiteral(") UNION ALL ") + block(*c.query->right->block)
+                                            : query(*c.query);
+      parts << head + QStringLiteral(" AS (") + body + u')';
       positional_ = pos;
     }
     return QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
@@ -553,7 +560,6 @@ class Gen : TreeFacts {
   // A query block; `single`: its one value, or ORA-01427 on a second row;
   // `extra`: more columns after the select list's.
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
-    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     std::vector<const Expr*> conds, rownumConds;
     if (b.where) conjuncts(*b.where, conds);
     bool mixed = false;
@@ -578,8 +584,12 @@ class Gen : TreeFacts {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     const OuterJoins joins = outerJoins(b);
-    if (joins.any() && (numberFirst || !rownumConds.empty())) notMine(QStringLiteral("(+) with ROWNUM"));
-    if (joins.any()) {
+    if (joins.any() && (numberFirst || !rownumConds.empty() || b.connectBy)) notMine(QStringLiteral("(+) with ROWNUM or CONNECT BY"));
+    if (b.connectBy) {
+      if (numberFirst) notMine(QStringLiteral("ROWNUM with CONNECT BY and grouping"));
+      from << hierFrom(b, leaves);
+      rownumSql_ = rownumFor(b);
+    } else if (joins.any()) {
       std::vector<const TableRef*> written;
       from << outerFrom(joins, written);
       leaves = leavesOf(b);
@@ -688,6 +698,16 @@ class Gen : TreeFacts {
     const QString rejoin = QStringLiteral(" LEFT JOIN %1 AS %2 ON %2.ROWID = %3.\"kx$r1\"").arg(tableName(t), a, x);
     w << QStringLiteral("%1.ROWID IN (SELECT \"kx$r1\" FROM (%2))").arg(a, rownumGate(cand, rownumConds, x, rejoin));
     return w.join(QStringLiteral(" AND "));
+  }
+
+  // A hierarchical block's rows, walked (genhier.cpp).
+  QString hierFrom(const Block& b, std::vector<const TableRef*>& leaves) {
+    const HierHooks h{[this](const Expr& e) { return value(e); }, [this](const Expr& e) { return cond(e); }, [this](const Expr& e) { return dateText(e); },
+                      [&](const TableRef& t) { return fromItem(t, leaves); }, [this](const TableRef& t) { return aliasOf(t); }, &fixed_};
+    const bool top = hierTop_ && hierTop_->block.get() == &b;
+    const HierRows r = hierarchicalRows(b, top ? &hierTop_->orderBy : nullptr, top && hierTop_->siblings, h, int(hierRows_.size()) + 1);
+    hierRows_.insert(&b, r.alias);
+    return r.from;
   }
 
   // The rows of a block as they pass its WHERE clause, each with the number
@@ -807,7 +827,6 @@ class Gen : TreeFacts {
     const Block& b = *qu.block;
     if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
     if (b.grouped && b.groupBy.empty()) return block(b);   // an aggregate without GROUP BY: exactly one row
-    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     // groups or distinct rows: one of them at most
     // ... and a value that names no column of the block's own tables: the
     // store would count its rows in the enclosing query's aggregate otherwise
@@ -1101,6 +1120,7 @@ class Gen : TreeFacts {
 
   // ROWNUM of a block: its rows numbered as they come, an ordered inline view's in that order.
   QString rownumFor(const Block& b) {
+    if (const auto h = hierRows_.constFind(&b); h != hierRows_.constEnd()) return QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1.\"kx$ord\")").arg(h.value());
     if (b.from.size() == 1 && orderedViews_.contains(b.from[0].get()))
       return QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1.\"kx$ord\")").arg(aliasOf(*b.from[0]));
     // tables of a schema: in the order a full scan reads them (the store's
