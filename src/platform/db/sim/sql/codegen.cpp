@@ -585,8 +585,7 @@ class Gen : TreeFacts {
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     const OuterJoins joins = outerJoins(b);
     if (joins.any() && (numberFirst || !rownumConds.empty() || b.connectBy)) notMine(QStringLiteral("(+) with ROWNUM or CONNECT BY"));
-    if (b.connectBy) {
-      if (numberFirst) notMine(QStringLiteral("ROWNUM with CONNECT BY and grouping"));
+    if (b.connectBy && !numberFirst) {
       from << hierFrom(b, leaves);
       rownumSql_ = rownumFor(b);
     } else if (joins.any()) {
@@ -718,15 +717,17 @@ class Gen : TreeFacts {
   QString numberedRows(const Block& b, const std::vector<const Expr*>& conds, const std::vector<const Expr*>& rownumConds,
                        std::vector<const TableRef*>& leaves) {
     QStringList from;
-    for (const auto& f : b.from) from << fromItem(*f, leaves);
+    if (b.connectBy) from << hierFrom(b, leaves);   // the walk's rows, read under its alias
+    else for (const auto& f : b.from) from << fromItem(*f, leaves);
     const QString order = rownumFor(b);
     QStringList w;
     for (const Expr* c : conds) w << cond(*c);
     const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    bool tables = !leaves.empty();
+    bool tables = !leaves.empty() && !b.connectBy;
     for (const TableRef* t : leaves)
       if (t->kind != TableRef::Table || t->dictionary || t->view || t->cte) tables = false;
-    if (!tables && leaves.size() != 1) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
+    const QString one = b.connectBy ? hierRows_.value(&b) : leaves.size() == 1 ? aliasOf(*leaves[0]) : QString();
+    if (!tables && one.isEmpty()) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
     auto rejoin = [&](const QString& x) {
       QString j;
       for (size_t k = 0; k < leaves.size(); ++k)
@@ -739,10 +740,10 @@ class Gen : TreeFacts {
       for (size_t k = 0; k < leaves.size(); ++k) r << QStringLiteral("%1.ROWID AS \"kx$r%2\"").arg(aliasOf(*leaves[k])).arg(k + 1);
       cand = QStringLiteral("SELECT %1, %2 AS \"kx$k\" FROM %3%4").arg(r.join(QStringLiteral(", ")), order, from.join(QStringLiteral(", ")), where);
     } else {
-      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(aliasOf(*leaves[0]), order, from.join(QStringLiteral(", ")), where);
+      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(one, order, from.join(QStringLiteral(", ")), where);
     }
-    const QString a = tables ? QStringLiteral("\"kx$a\"") : aliasOf(*leaves[0]);
-    const QString x = tables ? QStringLiteral("\"kx$x\"") : aliasOf(*leaves[0]);
+    const QString a = tables ? QStringLiteral("\"kx$a\"") : one;
+    const QString x = tables ? QStringLiteral("\"kx$x\"") : one;
     const QString rows = rownumConds.empty() ? QStringLiteral("SELECT \"kx$w\".*, \"kx$w\".\"kx$k\" AS \"kx$rn\" FROM (%1) AS \"kx$w\"").arg(cand)
                                              : rownumGate(cand, rownumConds, x, tables ? rejoin(x) : QString());
     rownumSql_ = a + QStringLiteral(".\"kx$rn\"");

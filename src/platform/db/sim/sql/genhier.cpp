@@ -123,7 +123,7 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
   const auto column = [&](const Expr& e, const QString& row) -> QString {
     if (e.pseudo == QLatin1String("ROWID")) {
       if (!stored) notMine(QStringLiteral("ROWID in this hierarchical query"));
-      return QStringLiteral("kx_rowid('%1', '%2', %3.\"kx$rn\")").arg(QString(e.ref->owner).replace(u'\'', QStringLiteral("''")),
+      return QStringLiteral("kx_rowid('%1', '%2', %3.\"kx$cbn\")").arg(QString(e.ref->owner).replace(u'\'', QStringLiteral("''")),
                                                                        QString(e.ref->table).replace(u'\'', QStringLiteral("''")), row);
     }
     if (single) return row + u'.' + q(e.column);
@@ -162,8 +162,8 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
   }
   QString baseSql;
   if (single) {
-    baseSql = stored ? QStringLiteral("NOT MATERIALIZED (SELECT %1.*, %1.rowid AS \"kx$rn\" FROM %2)").arg(H, fromItems[0])
-                     : QStringLiteral("MATERIALIZED (SELECT %1.*, ROW_NUMBER() OVER () AS \"kx$rn\" FROM %2)").arg(H, fromItems[0]);
+    baseSql = stored ? QStringLiteral("NOT MATERIALIZED (SELECT %1.*, %1.rowid AS \"kx$cbn\" FROM %2)").arg(H, fromItems[0])
+                     : QStringLiteral("MATERIALIZED (SELECT %1.*, ROW_NUMBER() OVER () AS \"kx$cbn\" FROM %2)").arg(H, fromItems[0]);
   } else {
     QStringList cols;
     for (size_t k = 0; k < leaves.size(); ++k)
@@ -171,7 +171,7 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
     if (cols.isEmpty()) notMine(QStringLiteral("a join of tables of unknown columns"));
     QStringList w;
     for (const Expr* c : joinConds) w << h.cond(*c);
-    baseSql = QStringLiteral("MATERIALIZED (SELECT %1, ROW_NUMBER() OVER () AS \"kx$rn\" FROM %2%3)")
+    baseSql = QStringLiteral("MATERIALIZED (SELECT %1, ROW_NUMBER() OVER () AS \"kx$cbn\" FROM %2%3)")
                   .arg(cols.join(QStringLiteral(", ")), fromItems.join(QStringLiteral(", ")),
                        w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND ")));
   }
@@ -283,18 +283,18 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
     }
   }
   // (a LIMIT keeps the store from dropping the order when the query around it sorts)
-  queueOrder += QStringLiteral(", \"kx$rn\" LIMIT -1");
+  queueOrder += QStringLiteral(", \"kx$cbn\" LIMIT -1");
 
   // ---- the walk
   const QString start = b.startWith ? QStringLiteral(" WHERE ") + h.cond(*b.startWith) : QString();
   QString on = h.cond(*b.connectBy);
   if (prior) {
     // the child among the ancestors of the row expanded: ORA-01436, or cut under NOCYCLE
-    on += QStringLiteral(" AND kx_cbwalk(0, %1.\"kx$lv\", %1.\"kx$rn\", %2.\"kx$rn\", %3, %4)")
+    on += QStringLiteral(" AND kx_cbwalk(0, %1.\"kx$lv\", %1.\"kx$cbn\", %2.\"kx$cbn\", %3, %4)")
               .arg(P, H, nocycle ? QStringLiteral("1") : QStringLiteral("0"), cyclePath ? P + QStringLiteral(".\"kx$iid\"") : QStringLiteral("0"));
   }
   // a runaway hierarchy ends with ORA-30009 instead of filling memory (counted per child added)
-  on += QStringLiteral(" AND kx_cbcap(0, %1.\"kx$rn\")").arg(H);
+  on += QStringLiteral(" AND kx_cbcap(0, %1.\"kx$cbn\")").arg(H);
   // the value of the next row depth first: a frame of that row alone lets the rows out one behind the walk
   const auto next = [&](const QString& x) { return QStringLiteral("FIRST_VALUE(%1) OVER (ROWS BETWEEN 1 FOLLOWING AND 1 FOLLOWING)").arg(x); };
   if (leaf) finalX << QStringLiteral("kx_cbleaf(%1, %2.\"kx$lv\") AS \"kx$leaf\"").arg(next(Q + QStringLiteral(".\"kx$lv\"")), Q);
