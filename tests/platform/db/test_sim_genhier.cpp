@@ -48,6 +48,23 @@ TEST_F(GenHier, ConditionsFollowOraclesRules) {
   for (const Row& r : rows) expect(r);
 }
 
+// Oracle's errors for the hierarchical functions where they are not taken.
+TEST_F(GenHier, HierarchicalFunctionErrors) {
+  const Row rows[] = {
+      // Error Messages, ORA-30004: a value holding the separator ('A' in 'BLAKE', 'CLARK', ...)
+      {"SELECT SYS_CONNECT_BY_PATH(ENAME, 'A') FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR", {}, 30004, false},
+      // ... a separator no value holds
+      {"SELECT SYS_CONNECT_BY_PATH(ENAME, ' > ') FROM EMP WHERE LEVEL = 3 AND ENAME LIKE 'S%' START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR",
+       {" > KING > JONES > SCOTT"}, 0, false},
+      // Error Messages, ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here (WHERE, START WITH)
+      {"SELECT ENAME FROM EMP WHERE SYS_CONNECT_BY_PATH(ENAME, '/') = '/KING' START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR", {}, 30002, false},
+      {"SELECT ENAME FROM EMP START WITH SYS_CONNECT_BY_PATH(ENAME, '/') = '/KING' CONNECT BY PRIOR EMPNO = MGR", {}, 30002, false},
+      // ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn
+      {"SELECT ENAME, CONNECT_BY_ISCYCLE FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR", {}, 30930, false},
+  };
+  for (const Row& r : rows) expect(r);
+}
+
 // A join in the FROM clause is made before the walk; the WHERE clause's
 // join conditions too, its other conditions after the walk on its rows
 // (SQL Language Reference, "Hierarchical Queries").

@@ -195,6 +195,7 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
     std::vector<const Expr*> v;
     ownHier(*b.startWith, v);
     for (const Expr* e : v) {
+      if (isPath(*e)) throw SqlError{30002, QStringLiteral("SYS_CONNECT_BY_PATH function is not allowed here"), e->pos};
       if (!isPseudo(*e, "LEVEL")) notMine(QStringLiteral("this operator in START WITH"));
       fixed.insert(e, QStringLiteral("1"));
     }
@@ -213,14 +214,17 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
         mapColumns(*e->args[0], H);
         prior = true;
       } else {
+        if (isPath(*e)) throw SqlError{30002, QStringLiteral("SYS_CONNECT_BY_PATH function is not allowed here"), e->pos};
         notMine(QStringLiteral("this operator in CONNECT BY"));
       }
     }
   }
   std::vector<const Expr*> others;
-  for (const SelectItem& it : b.items) if (it.expr) ownHier(*it.expr, others);
   for (const Expr* x : {b.where.get(), b.having.get()}) if (x) ownHier(*x, others);
   for (const auto& g : b.groupBy) ownHier(*g, others);
+  // Error Messages, ORA-30002: the function is taken in the select list and ORDER BY only
+  for (const Expr* e : others) if (isPath(*e)) throw SqlError{30002, QStringLiteral("SYS_CONNECT_BY_PATH function is not allowed here"), e->pos};
+  for (const SelectItem& it : b.items) if (it.expr) ownHier(*it.expr, others);
   if (order && !siblings) for (const OrderItem& o : *order) if (o.expr) ownHier(*o.expr, others);
   int paths = 0, rootCols = 0;
   for (const Expr* e : others) {
@@ -245,8 +249,8 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
       if (e->args.size() != 2 || hasHier(*e->args[0]) || hasHier(*e->args[1])) notMine(QStringLiteral("SYS_CONNECT_BY_PATH of this expression"));
       const QString col = QStringLiteral("\"kx$p%1\"").arg(++paths);
       const QString sep = h.text(*e->args[1]), x = h.text(*e->args[0]);
-      anchorX << QStringLiteral("kx_concat(%1, %2) AS %3").arg(sep, x, col);
-      recX << QStringLiteral("kx_concat(kx_concat(%1.%2, %3), %4)").arg(P, col, sep, x);
+      anchorX << QStringLiteral("kx_concat(%1, kx_cbsep(%1, %2)) AS %3").arg(sep, x, col);
+      recX << QStringLiteral("kx_concat(kx_concat(%1.%2, %3), kx_cbsep(%3, %4))").arg(P, col, sep, x);
       fixed.insert(e, QStringLiteral("NULLIF(%1.%2, '')").arg(H, col));
     } else {
       notMine(QStringLiteral("PRIOR outside CONNECT BY"));
