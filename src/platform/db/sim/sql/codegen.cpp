@@ -46,6 +46,8 @@ bool nativeInteger(const QString& t) {
 // plain integer literal: the store holds it as an int64 or a double.
 bool nativeNumber(const Expr& e) {
   if (e.kind == EK::Number) return nativeInteger(e.text);
+  if (e.kind == EK::Prior) return nativeNumber(*e.args[0]);   // the parent's column (a walk's join keeps its index)
+  if (e.kind == EK::Name && e.pseudo == QLatin1String("LEVEL")) return true;   // the walk's own integer
   if (e.kind != EK::Name || !e.pseudo.isEmpty() || e.column.isEmpty()) return false;
   const Type& t = e.type;
   return t.isNumeric() && t.precision >= 1 && (t.precision <= 15 || (t.scale == 0 && t.precision <= 18));
