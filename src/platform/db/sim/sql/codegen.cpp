@@ -6,6 +6,7 @@
 #include "platform/db/sim/sql/gengroup.h"
 #include "platform/db/sim/sql/gendml.h"
 #include "platform/db/sim/sql/gensel.h"
+#include "platform/db/sim/sql/genhier.h"
 #include <QRegularExpression>
 #include "platform/db/sim/sql/parser.h"
 #include <QCryptographicHash>
@@ -50,6 +51,8 @@ bool nativeInteger(const QString& t) {
 // plain integer literal: the store holds it as an int64 or a double.
 bool nativeNumber(const Expr& e) {
   if (e.kind == EK::Number) return nativeInteger(e.text);
+  if (e.kind == EK::Prior) return nativeNumber(*e.args[0]);   // the parent's column (a walk's join keeps its index)
+  if (e.kind == EK::Name && e.pseudo == QLatin1String("LEVEL")) return true;   // the walk's own integer
   if (e.kind != EK::Name || !e.pseudo.isEmpty() || e.column.isEmpty()) return false;
   const Type& t = e.type;
   return t.isNumeric() && t.precision >= 1 && (t.precision <= 15 || (t.scale == 0 && t.precision <= 18));
@@ -138,8 +141,9 @@ class Gen : TreeFacts {
   // limits, with Oracle's comparison and sort rules. Other forms take the
   // older path.
   QString select(const Query& qu) {
-    if (qu.siblings) notMine(QStringLiteral("ORDER SIBLINGS BY"));
     supported(qu, true);
+    // ORDER SIBLINGS BY orders the walk, not the rows it makes
+    hierTop_ = qu.block && qu.block->connectBy ? &qu : nullptr;
     const QString with = withClause(qu);
     const bool limited = qu.offset || qu.hasFetch;
     if (limited && qu.block && drawsNumbers(*qu.block)) notMine(QStringLiteral("NEXTVAL with OFFSET or FETCH"));
@@ -175,7 +179,7 @@ class Gen : TreeFacts {
     if (qu.block) rownumSql_ = rownumFor(*qu.block);
     const bool itemExprs = qu.block && std::none_of(qu.block->items.begin(), qu.block->items.end(), [](const SelectItem& it) { return it.star; });
     int h = 0;
-    for (const OrderItem& o : qu.orderBy) {
+    if (!qu.siblings) for (const OrderItem& o : qu.orderBy) {
       QString key;
       Type ty;
       const Expr* ex = nullptr;   // the key's expression where the block writes it
@@ -305,6 +309,8 @@ class Gen : TreeFacts {
   GroupLevelsCache levels_;   // blocks grouped in two levels
   GroupLevels::Writer groupWriter_{[this](const Expr& x) { return value(x); }, [this](const Expr& x) { return cond(x); }, &fixed_};
   QSet<QString> withNext_;  // sequences whose NEXTVAL the statement names
+  const Query* hierTop_ = nullptr;           // the statement's hierarchical query (its ORDER BY may order siblings)
+  QHash<const Block*, QString> hierRows_;    // hierarchical blocks written: the alias of the walk's rows
 
   void nextvals(const Expr& e) {
     if (e.kind == EK::SeqValue && e.text == QLatin1String("NEXTVAL")) withNext_.insert(e.parts.join(u'.'));
@@ -548,7 +554,10 @@ class Gen : TreeFacts {
       // a WITH query's columns go by their names whatever the statement is
       const bool pos = positional_;
       positional_ = false;
-      parts << head + QStringLiteral(" AS (") + query(*c.query) + u')';
+      // a recursive one: its recursive block stands as written, the store's recursion reading its own name in that FROM clause
+      const QString body = recursiveWith(c) ? QStringLiteral("SELECT * FROM (") + query(*c.query->left) + QStringLiteral(") UNION ALL ") + block(*c.query->right->block)
+                                            : query(*c.query);
+      parts << head + QStringLiteral(" AS (") + body + u')';
       positional_ = pos;
     }
     return QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
@@ -575,7 +584,6 @@ class Gen : TreeFacts {
   // A query block; `single`: its one value, or ORA-01427 on a second row;
   // `extra`: more columns after the select list's.
   QString block(const Block& b, bool single = false, const QString& extra = QString()) {
-    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     std::vector<const Expr*> conds, rownumConds;
     if (b.where) conjuncts(*b.where, conds);
     bool mixed = false;
@@ -600,8 +608,11 @@ class Gen : TreeFacts {
     const QString savedRownum = rownumSql_;
     struct RestoreRownum { QString& r; QString v; ~RestoreRownum() { r = v; } } restoreRownum{rownumSql_, savedRownum};
     const OuterJoins joins = outerJoins(b);
-    if (joins.any() && (numberFirst || !rownumConds.empty())) notMine(QStringLiteral("(+) with ROWNUM"));
-    if (joins.any()) {
+    if (joins.any() && (numberFirst || !rownumConds.empty() || b.connectBy)) notMine(QStringLiteral("(+) with ROWNUM or CONNECT BY"));
+    if (b.connectBy && !numberFirst) {
+      from << hierFrom(b, leaves);
+      rownumSql_ = rownumFor(b);
+    } else if (joins.any()) {
       std::vector<const TableRef*> written;
       from << outerFrom(joins, written);
       leaves = leavesOf(b);
@@ -713,6 +724,16 @@ class Gen : TreeFacts {
     return w.join(QStringLiteral(" AND "));
   }
 
+  // A hierarchical block's rows, walked (genhier.cpp).
+  QString hierFrom(const Block& b, std::vector<const TableRef*>& leaves) {
+    const HierHooks h{[this](const Expr& e) { return value(e); }, [this](const Expr& e) { return cond(e); }, [this](const Expr& e) { return dateText(e); },
+                      [&](const TableRef& t) { return fromItem(t, leaves); }, [this](const TableRef& t) { return aliasOf(t); }, &fixed_};
+    const bool top = hierTop_ && hierTop_->block.get() == &b;
+    const HierRows r = hierarchicalRows(b, top ? &hierTop_->orderBy : nullptr, top && hierTop_->siblings, h, int(hierRows_.size()) + 1);
+    hierRows_.insert(&b, r.alias);
+    return r.from;
+  }
+
   // The rows of a block as they pass its WHERE clause, each with the number
   // ROWNUM gives it (ROWNUM Pseudocolumn): a FROM item reading them under
   // the block's own aliases, ROWNUM (rownumSql_) their number. Tables of
@@ -721,15 +742,17 @@ class Gen : TreeFacts {
   QString numberedRows(const Block& b, const std::vector<const Expr*>& conds, const std::vector<const Expr*>& rownumConds,
                        std::vector<const TableRef*>& leaves) {
     QStringList from;
-    for (const auto& f : b.from) from << fromItem(*f, leaves);
+    if (b.connectBy) from << hierFrom(b, leaves);   // the walk's rows, read under its alias
+    else for (const auto& f : b.from) from << fromItem(*f, leaves);
     const QString order = rownumFor(b);
     QStringList w;
     for (const Expr* c : conds) w << cond(*c);
     const QString where = w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-    bool tables = !leaves.empty();
+    bool tables = !leaves.empty() && !b.connectBy;
     for (const TableRef* t : leaves)
       if (t->kind != TableRef::Table || t->dictionary || t->view || t->cte) tables = false;
-    if (!tables && leaves.size() != 1) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
+    const QString one = b.connectBy ? hierRows_.value(&b) : leaves.size() == 1 ? aliasOf(*leaves[0]) : QString();
+    if (!tables && one.isEmpty()) throw NotHandled{QStringLiteral("ROWNUM numbering a join of views or inline views"), true};
     auto rejoin = [&](const QString& x) {
       QString j;
       for (size_t k = 0; k < leaves.size(); ++k)
@@ -742,10 +765,10 @@ class Gen : TreeFacts {
       for (size_t k = 0; k < leaves.size(); ++k) r << QStringLiteral("%1.ROWID AS \"kx$r%2\"").arg(aliasOf(*leaves[k])).arg(k + 1);
       cand = QStringLiteral("SELECT %1, %2 AS \"kx$k\" FROM %3%4").arg(r.join(QStringLiteral(", ")), order, from.join(QStringLiteral(", ")), where);
     } else {
-      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(aliasOf(*leaves[0]), order, from.join(QStringLiteral(", ")), where);
+      cand = QStringLiteral("SELECT %1.*, %2 AS \"kx$k\" FROM %3%4").arg(one, order, from.join(QStringLiteral(", ")), where);
     }
-    const QString a = tables ? QStringLiteral("\"kx$a\"") : aliasOf(*leaves[0]);
-    const QString x = tables ? QStringLiteral("\"kx$x\"") : aliasOf(*leaves[0]);
+    const QString a = tables ? QStringLiteral("\"kx$a\"") : one;
+    const QString x = tables ? QStringLiteral("\"kx$x\"") : one;
     const QString rows = rownumConds.empty() ? QStringLiteral("SELECT \"kx$w\".*, \"kx$w\".\"kx$k\" AS \"kx$rn\" FROM (%1) AS \"kx$w\"").arg(cand)
                                              : rownumGate(cand, rownumConds, x, tables ? rejoin(x) : QString());
     rownumSql_ = a + QStringLiteral(".\"kx$rn\"");
@@ -830,7 +853,6 @@ class Gen : TreeFacts {
     const Block& b = *qu.block;
     if (b.items.size() != 1 || b.items[0].star) notMine(QStringLiteral("this scalar subquery"));
     if (b.grouped && b.groupBy.empty()) return block(b);   // an aggregate without GROUP BY: exactly one row
-    if (b.connectBy) notMine(QStringLiteral("CONNECT BY in a subquery"));
     // groups or distinct rows: one of them at most
     // ... and a value that names no column of the block's own tables: the
     // store would count its rows in the enclosing query's aggregate otherwise
@@ -1129,6 +1151,7 @@ class Gen : TreeFacts {
 
   // ROWNUM of a block: its rows numbered as they come, an ordered inline view's in that order.
   QString rownumFor(const Block& b) {
+    if (const auto h = hierRows_.constFind(&b); h != hierRows_.constEnd()) return QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1.\"kx$ord\")").arg(h.value());
     if (b.from.size() == 1 && orderedViews_.contains(b.from[0].get()))
       return QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1.\"kx$ord\")").arg(aliasOf(*b.from[0]));
     // tables of a schema: in the order a full scan reads them (the store's

@@ -22,7 +22,7 @@ void TreeFacts::supported(const Query& qu, bool top) {
     return;
   }
   const Block& b = *qu.block;
-  if (b.connectBy || b.startWith) notMine(QStringLiteral("CONNECT BY"));
+  for (const Expr* x : {b.startWith.get(), b.connectBy.get()}) if (x) plainOnly(*x);
   std::function<void(const TableRef&)> leaves = [&](const TableRef& r) {
     if (r.kind == TableRef::Join) {
       if (r.on) plainOnly(*r.on);
@@ -78,7 +78,10 @@ void TreeFacts::plainOnly(const Expr& e, bool marks) {
       // where a query may draw a number the resolver has checked
       break;
     case EK::Name:
-      if (!e.pseudo.isEmpty() && !sessionValue(e.pseudo) && e.pseudo != QLatin1String("ROWNUM") && !tableRowid(e)) notMine(e.pseudo);
+      // (the hierarchical pseudo-columns the resolver has checked belong to a block with CONNECT BY)
+      if (!e.pseudo.isEmpty() && !sessionValue(e.pseudo) && e.pseudo != QLatin1String("ROWNUM") && e.pseudo != QLatin1String("LEVEL") &&
+          e.pseudo != QLatin1String("CONNECT_BY_ISLEAF") && e.pseudo != QLatin1String("CONNECT_BY_ISCYCLE") && !tableRowid(e))
+        notMine(e.pseudo);
       break;
     case EK::Call:
       if (e.withinGroup) {

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -128,6 +129,19 @@ void cycleMark(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_int(c, cyclic.erase(sqlite3_value_int64(v[0])) ? 1 : 0);
 }
 
+// kx_cbsep(separator, value): the value of a row for SYS_CONNECT_BY_PATH,
+// which may not hold the separator.
+void pathValue(sqlite3_context* c, int, sqlite3_value** v) {
+  const int n = sqlite3_value_bytes(v[0]);
+  const char* sep = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  const char* x = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
+  if (sep && x && n > 0 && std::string_view(x, size_t(sqlite3_value_bytes(v[1]))).find(std::string_view(sep, size_t(n))) != std::string_view::npos) {
+    sqlite3_result_error(c, "ORA-30004: when using SYS_CONNECT_BY_PATH function, cannot have separator as part of column value", -1);
+    return;
+  }
+  sqlite3_result_value(c, v[1]);
+}
+
 // kx_cbnocycle(): CONNECT_BY_ISCYCLE in a query without NOCYCLE.
 void noCycle(sqlite3_context* c, int, sqlite3_value**) {
   sqlite3_result_error(c, "ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn", -1);
@@ -147,6 +161,7 @@ void registerHierarchyFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "kx_cbnocycle", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::noCycle, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbcap", 2, SQLITE_UTF8, nullptr, hierdetail::cap, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbseq", 1, SQLITE_UTF8, nullptr, hierdetail::seq, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "kx_cbsep", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::pathValue, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_cbleaf", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, hierdetail::leaf, nullptr, nullptr, nullptr);
 }
 

@@ -209,6 +209,7 @@ class Resolver {
  private:
   const Catalog& cat_;
   CteScope* ctes_ = nullptr;
+  QSet<const Cte*> resolving_;   // WITH queries being resolved: a name of one of them in its own query is recursive
 
   [[noreturn]] static void err(int code, const QString& text, int pos) { throw SqlError{code, text, pos}; }
   [[noreturn]] static void refuse(const QString& what) { throw NotHandled{what, true}; }
@@ -235,6 +236,20 @@ class Resolver {
     return nullptr;
   }
 
+  // A WITH query naming itself: a UNION ALL whose first branch (the
+  // initialization branch) gives its columns' types (SQL Language
+  // Reference, "Recursive subquery factoring").
+  static void recursiveRef(const Cte& c, TableRef& t) {
+    if (c.columns.isEmpty()) err(32039, QStringLiteral("recursive WITH clause must have column alias list"), t.pos);
+    const Query& q = *c.query;
+    if (q.block || !q.right || q.setOp != QLatin1String("UNION") || !q.all) err(32040, QStringLiteral("recursive WITH clause must use a UNION ALL operation"), t.pos);
+    if (q.left->columns.empty()) err(32043, QStringLiteral("recursive WITH clause needs an initialization branch"), t.pos);
+    if (q.left->columns.size() != size_t(c.columns.size()))
+      err(32039, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), t.pos);
+    t.columns = q.left->columns;
+    for (int k = 0; k < c.columns.size(); ++k) t.columns[size_t(k)].name = c.columns[k];
+  }
+
   // Resolves a FROM item (and the tables under a join) into sc.
   void table(TableRef& t, Scope& sc, Scope* outer) {
     switch (t.kind) {
@@ -242,6 +257,7 @@ class Resolver {
         if (t.schema.isEmpty()) {
           if (const Cte* c = findCte(t.name)) {
             t.cte = true;
+            if (resolving_.contains(c)) return recursiveRef(*c, t);
             t.columns = c->query->columns;
             if (t.columns.empty()) {
               // a WITH query naming itself (recursive) or one not resolved yet: its column list, types unknown
@@ -319,8 +335,10 @@ class Resolver {
       cs.ctes = &q.with;
       ctes_ = &cs;
       for (size_t k = 0; k < q.with.size(); ++k) {
-        // a WITH query sees the ones before it
+        // a WITH query sees the ones before it (and itself, recursively)
+        resolving_.insert(&q.with[k]);
         query(*q.with[k].query, outer, false);
+        resolving_.remove(&q.with[k]);
         if (!q.with[k].columns.isEmpty() && qsizetype(q.with[k].query->columns.size()) != q.with[k].columns.size())
           err(32039, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), q.pos);
       }
