@@ -137,6 +137,10 @@ TEST_F(GroupSets, GroupingsWorkWithJoinsViewsWindowsAndSetOperators) {
       // a scalar subquery of the select list reads the grouping column, NULL in the total
       {"SELECT DEPTNO, (SELECT DNAME FROM DEPT D WHERE D.DEPTNO = E.DEPTNO), COUNT(*) FROM EMP E GROUP BY ROLLUP(DEPTNO) ORDER BY DEPTNO",
        {"10|ACCOUNTING|3", "20|RESEARCH|5", "30|SALES|6", "~|~|14"}},
+      // Hierarchical Queries: the walk's rows are grouped like any other rows
+      {"SELECT LEVEL, COUNT(*) FROM DUAL CONNECT BY LEVEL <= 3 GROUP BY ROLLUP(LEVEL) ORDER BY 1", {"1|1", "2|1", "3|1", "~|3"}},
+      {"SELECT DEPTNO, COUNT(*) FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR GROUP BY CUBE(DEPTNO) ORDER BY 1",
+       {"10|3", "20|5", "30|6", "~|14"}},
   });
 }
 
@@ -212,8 +216,6 @@ TEST_F(GroupSets, FormsNotTakenAreRefusedByName) {
   QStringList cols;
   for (int i = 0; i < 13; ++i) cols << QStringLiteral("SAL + %1").arg(i);
   for (const QString& sql : {
-           // CONNECT BY takes the older translation, which has no grouping sets
-           QStringLiteral("SELECT LEVEL, COUNT(*) FROM DUAL CONNECT BY LEVEL <= 3 GROUP BY ROLLUP(LEVEL)"),
            // 2^13 grouping sets
            QStringLiteral("SELECT COUNT(*) FROM EMP GROUP BY CUBE(%1)").arg(cols.join(QStringLiteral(", "))),
        }) {
