@@ -354,6 +354,12 @@ TEST_F(GenFuncs, FunctionsWithoutArgumentsAreCalledWithoutBrackets) {
   };
   expectAnswers(conn, cases, std::size(cases));
   EXPECT_EQ(typeOf(conn, QStringLiteral("SELECT KXF_WHEN FROM DUAL")), FieldType::ftDateTime);
+  // in DML too (About User-Defined Functions: the VALUES clause of INSERT,
+  // the SET clause of UPDATE): VALUES sees no column of the table, so the
+  // name is the function (42 + 1); in SET the column wins (7 + 1, 43 + 1)
+  run(QStringLiteral("INSERT INTO KXT_NOARG VALUES (KXF_NOARG + 1)"));
+  run(QStringLiteral("UPDATE KXT_NOARG SET KXF_NOARG = KXF_NOARG + 1"));
+  EXPECT_EQ(answerOf(conn, "SELECT KXF_NOARG FROM KXT_NOARG ORDER BY 1"), QStringLiteral("8,44"));
 }
 
 // LISTAGG's DISTINCT came with 19c: the 18c syntax (SQL Language Reference
