@@ -305,6 +305,63 @@ TEST_F(GenFuncs, QualifiedFunctionsTakeTheirDeclaredReturnType) {
   expectAnswers(conn, cases, std::size(cases));
 }
 
+// A stored function whose parameters all have defaults is called without
+// brackets too, bare, package- or schema-qualified (SQL Language Reference,
+// "About User-Defined Functions": the optional expression list), typed by
+// its RETURN clause; a column of the name takes precedence over it ("Name
+// Precedence" there: "SELECT new_sal FROM new_emps" and "SELECT
+// new_emps.new_sal FROM new_emps" read the column, "SELECT hr.new_sal FROM
+// new_emps" the function).
+TEST_F(GenFuncs, FunctionsWithoutArgumentsAreCalledWithoutBrackets) {
+  for (const char* ddl : {
+           "CREATE OR REPLACE FUNCTION KXF_NOARG RETURN NUMBER IS BEGIN RETURN 42; END;",
+           "CREATE OR REPLACE FUNCTION KXF_DEFS(A NUMBER DEFAULT 5) RETURN NUMBER IS BEGIN RETURN A * 2; END;",
+           "CREATE OR REPLACE FUNCTION KXF_NEED(A NUMBER) RETURN NUMBER IS BEGIN RETURN A; END;",
+           "CREATE OR REPLACE FUNCTION KXF_WHEN RETURN DATE IS BEGIN RETURN DATE '2020-02-28'; END;",
+           "CREATE OR REPLACE PACKAGE KXP_NA AS FUNCTION ANSWER RETURN NUMBER; FUNCTION TWICE(N NUMBER) RETURN NUMBER; END;",
+           "CREATE OR REPLACE PACKAGE BODY KXP_NA AS FUNCTION ANSWER RETURN NUMBER IS BEGIN RETURN 42; END; "
+           "FUNCTION TWICE(N NUMBER) RETURN NUMBER IS BEGIN RETURN 2 * N; END; END;",
+           "CREATE OR REPLACE FUNCTION KXF_USE RETURN NUMBER IS V NUMBER; BEGIN SELECT KXF_NOARG + 1 INTO V FROM DUAL; RETURN V; END;",
+           "CREATE TABLE KXT_NOARG (KXF_NOARG NUMBER)",
+           "INSERT INTO KXT_NOARG VALUES (7)",
+       })
+    run(QString::fromUtf8(ddl));
+  const Answer cases[] = {
+      // User-Defined Functions: the expression list may be left out
+      {"SELECT KXF_NOARG FROM DUAL", "42"},
+      {"SELECT COUNT(*) FROM EMP WHERE SAL > KXF_NOARG * 100", "1"},
+      // every parameter defaulted (PL/SQL Language Reference, "Formal Parameters with Default Values")
+      {"SELECT KXF_DEFS FROM DUAL", "10"},
+      // typed by its RETURN clause: DATE + 1 is the next day; a DATE is no NUMBER (ORA-00932)
+      {"SELECT TO_CHAR(KXF_WHEN + 1, 'YYYY-MM-DD') FROM DUAL", "2020-02-29"},
+      {"SELECT COUNT(*) FROM DUAL WHERE KXF_WHEN = 5", "ORA-00932"},
+      // package.function and schema.function, schema.package.function
+      {"SELECT KXP_NA.ANSWER FROM DUAL", "42"},
+      {"SELECT SCOTT.KXF_NOARG + 1 FROM DUAL", "43"},
+      {"SELECT SCOTT.KXP_NA.ANSWER FROM DUAL", "42"},
+      // Name Precedence: the column, bare or table-qualified, wins; schema-qualified is the function
+      {"SELECT KXF_NOARG FROM KXT_NOARG", "7"},
+      {"SELECT T.KXF_NOARG FROM KXT_NOARG T", "7"},
+      {"SELECT SCOTT.KXF_NOARG FROM KXT_NOARG", "42"},
+      // an ORDER BY alias names the select list's column (SQL Language Reference, SELECT: order_by_clause)
+      {"SELECT DEPTNO AS KXF_NOARG FROM DEPT ORDER BY KXF_NOARG DESC", "40,30,20,10"},
+      // static SQL of a stored function resolves the same way
+      {"SELECT KXF_USE() FROM DUAL", "43"},
+      // a parameter without a default must be given: no function of no arguments by that name
+      {"SELECT KXF_NEED FROM DUAL", "ORA-00904"},
+      {"SELECT KXP_NA.TWICE FROM DUAL", "ORA-00904"},
+      {"SELECT KXF_NO_SUCH FROM DUAL", "ORA-00904"},
+  };
+  expectAnswers(conn, cases, std::size(cases));
+  EXPECT_EQ(typeOf(conn, QStringLiteral("SELECT KXF_WHEN FROM DUAL")), FieldType::ftDateTime);
+  // in DML too (About User-Defined Functions: the VALUES clause of INSERT,
+  // the SET clause of UPDATE): VALUES sees no column of the table, so the
+  // name is the function (42 + 1); in SET the column wins (7 + 1, 43 + 1)
+  run(QStringLiteral("INSERT INTO KXT_NOARG VALUES (KXF_NOARG + 1)"));
+  run(QStringLiteral("UPDATE KXT_NOARG SET KXF_NOARG = KXF_NOARG + 1"));
+  EXPECT_EQ(answerOf(conn, "SELECT KXF_NOARG FROM KXT_NOARG ORDER BY 1"), QStringLiteral("8,44"));
+}
+
 // LISTAGG's DISTINCT came with 19c: the 18c syntax (SQL Language Reference
 // 18c, LISTAGG: "LISTAGG( [ ALL ] measure_expr ...") has none, so a server of
 // an older release refuses it by name rather than answer; 19c removes the

@@ -928,7 +928,50 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       i = j;
       continue;
     }
-    if (parts.size() < 2 || parts.size() > 3 || !isOp(j + 1, "(")) continue;
+    if (parts.size() < 2 || parts.size() > 3) continue;
+    if (!isOp(j + 1, "(")) {
+      // written without an argument list: a function callable without
+      // arguments, unless the first name is a table or alias of the statement
+      // (a column takes precedence)
+      if (i > 0 && sig[i - 1]->kind == lex::Tok::Ident) {
+        const QString before = sig[i - 1]->text(text).toUpper();
+        if (before == QLatin1String("FROM") || before == QLatin1String("JOIN") || before == QLatin1String("INTO") || before == QLatin1String("UPDATE"))
+          continue;
+      }
+      bool named = false;
+      for (size_t k = 0; k < sig.size() && !named; ++k)
+        named = isName(k) && !isOp(k + 1, ".") && word(k) == parts[0];
+      if (named) continue;
+      QString owner, package;
+      if (parts.size() == 3) {
+        const pl::StoredInfo pkg = isUser(parts[0]) && parts[0] != QLatin1String("SYS") ? host.findStored(parts[0], parts[1]) : pl::StoredInfo();
+        if (!pkg.found || pkg.type != QLatin1String("PACKAGE")) continue;
+        owner = pkg.owner, package = pkg.name;
+      } else {
+        const pl::StoredInfo pkg = host.findStored(QString(), parts[0]);
+        if (pkg.found && pkg.type == QLatin1String("PACKAGE") && pkg.owner != QLatin1String("SYS")) {
+          owner = pkg.owner, package = pkg.name;
+        } else if (!pkg.found && isUser(parts[0]) && parts[0] != QLatin1String("SYS")) {
+          const pl::StoredInfo fn = host.findStored(parts[0], parts[1]);
+          if (!fn.found || fn.type != QLatin1String("FUNCTION")) continue;
+          owner = fn.owner;
+        } else {
+          continue;
+        }
+      }
+      if (!sql::callableWithoutArguments(s_->conn(), owner, package, parts.back())) continue;
+      const QString callee = package.isEmpty() ? QStringLiteral("\"%1\".\"%2\"").arg(owner, parts.back())
+                                               : QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, package, parts.back());
+      QString& w = s_->sqlFunctionNames_[callee];
+      if (w.isEmpty()) {
+        w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
+        registerCall(w, callee);
+      }
+      out += text.mid(last, sig[i]->pos - last) + w + QStringLiteral("()");
+      last = sig[j]->pos + sig[j]->len;
+      i = j;
+      continue;
+    }
     if (isOp(j + 2, "+") && isOp(j + 3, ")")) continue;   // an outer-join column, t.c(+)
     if (i > 0 && sig[i - 1]->kind == lex::Tok::Ident) {
       // a table and its column list: INSERT INTO s.t (...)

@@ -1,6 +1,7 @@
 #include "platform/db/sim/sql/genfunc.h"
 #include "platform/db/sim/sql/gendate.h"
 #include "platform/db/sim/sql/parser.h"
+#include "platform/db/sim/sql/resolver.h"
 #include <QStringList>
 
 namespace kx::db::sim::sql::gendetail {
@@ -35,6 +36,21 @@ QString FuncGen::stored(const Expr& e, const ValueOf& value) {
   for (const auto& a : e.args) args << value(*a);
   const QString call = e.text + u'(' + args.join(QStringLiteral(", ")) + u')';
   return e.type.isChar() ? QStringLiteral("NULLIF(%1, '')").arg(call) : call;
+}
+
+bool FuncGen::bareCall(Expr& e, const Catalog& cat) {
+  if (e.kind != EK::Name || e.parts.size() != 1) return false;
+  const QString n = e.parts[0];
+  Catalog::StoredFunction f;
+  if (!cat.routineExists || !cat.routineExists(n) || !cat.storedFunction || !cat.storedFunction(n, f) || f.minArgs > 0) return false;
+  e.kind = EK::Call;
+  e.text = n;
+  e.parts.clear();
+  e.quoted.clear();
+  e.args.clear();
+  e.type = f.result;
+  e.stored = true;
+  return true;
 }
 
 }  // namespace kx::db::sim::sql::gendetail

@@ -5,6 +5,10 @@
 #include "platform/db/sim/sql/ast.h"
 #include <functional>
 
+namespace kx::db::sim::sql {
+struct Catalog;
+}
+
 namespace kx::db::sim::sql::gendetail {
 
 struct FuncGen {
@@ -17,6 +21,11 @@ struct FuncGen {
   // A stored function of the schema: called by its name, which the session
   // hands to the PL/SQL runtime on first use; a text result of '' is NULL.
   static QString stored(const Expr& e, const ValueOf& value);
+  // A name no column, alias or pseudo-column of the statement has: made a
+  // call of the schema's stored function of that name when one may be
+  // called without arguments (all its parameters defaulted), typed by its
+  // RETURN clause; false when there is none.
+  static bool bareCall(Expr& e, const Catalog& cat);
 };
 
 }  // namespace kx::db::sim::sql::gendetail

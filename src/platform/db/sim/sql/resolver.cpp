@@ -1,6 +1,7 @@
 #include "platform/db/sim/sql/resolver.h"
 #include "platform/db/sim/sql/grouping.h"
 #include "platform/db/sim/sql/compound.h"
+#include "platform/db/sim/sql/genfunc.h"
 #include "platform/db/sim/sql/gensel.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sim/sql/parser.h"
@@ -679,6 +680,8 @@ class Resolver {
       // a table with unknown columns may hold it
       for (Scope* s = &sc; s; s = s->parent)
         for (const Leaf& lf : s->leaves) if (lf.ref->columns.empty()) { e.scopeDepth = 0; return; }
+      // no column, alias or pseudo-column: a stored function callable without arguments
+      if (gendetail::FuncGen::bareCall(e, cat_)) return;
       err(904, QStringLiteral("%1: invalid identifier").arg(quotedParts(p)), e.pos);
     }
     // t.c or s.t.c: the innermost block that has the table

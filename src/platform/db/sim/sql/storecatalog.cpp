@@ -358,6 +358,11 @@ void addNamedCalls(Catalog& cat, sqlite3* conn, const QHash<QString, QString>& c
   };
 }
 
+bool callableWithoutArguments(sqlite3* conn, const QString& owner, const QString& package, const QString& name) {
+  Catalog::StoredFunction f;
+  return catalogdetail::storedFunction(conn, owner, package, name, f) && f.minArgs == 0;
+}
+
 QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table) {
   if (owner == QLatin1String("PUBLIC")) return {};
   sqlite3_stmt* st = nullptr;

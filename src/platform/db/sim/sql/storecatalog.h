@@ -16,6 +16,10 @@ Catalog storeCatalog(void* impl, sqlite3* conn, const QString& schema);
 // by their declarations; wraps the catalog's routine lookups.
 void addNamedCalls(Catalog& cat, sqlite3* conn, const QHash<QString, QString>& calls);
 
+// Whether owner's function (of package when not empty) may be called from
+// SQL without arguments: every parameter has a default.
+bool callableWithoutArguments(sqlite3* conn, const QString& owner, const QString& package, const QString& name);
+
 // The object a private synonym owner.name stands for: its owner (table set
 // to its name), empty when owner has no such synonym.
 QString privateSynonymTarget(sqlite3* conn, const QString& owner, const QString& name, QString& table);
