@@ -288,6 +288,7 @@ TEST_F(DatetimeExprs, CastBetweenDatetimesAndText) {
   const char* const dt = "YYYY-MM-DD HH24:MI:SS";
   const FieldType date = FieldType::ftDateTime, number = FieldType::ftFMTBcd, text = FieldType::ftString;
   run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3'"));
+  run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD HH24:MI:SS TZH:TZM'"));
   const ExprCase cases[] = {
       // "CAST": TIMESTAMP to DATE is allowed; the result is a DATE, read to the second
       {"CAST(TIMESTAMP '2020-01-02 03:04:05' AS DATE)", dt, "2020-01-02 03:04:05", date},
@@ -308,6 +309,8 @@ TEST_F(DatetimeExprs, CastBetweenDatetimesAndText) {
       {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS VARCHAR2(40))", nullptr, "2020-01-31 10:20:30.500", text},
       {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS CHAR(25)) || '|'", nullptr, "2020-01-31 10:20:30.500  |", text},
       {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS VARCHAR2(10))", nullptr, "ORA-25137", text},
+      // ... one with a zone as NLS_TIMESTAMP_TZ_FORMAT writes it
+      {"CAST(TIMESTAMP '2020-01-31 10:20:30 +09:00' AS VARCHAR2(40))", nullptr, "2020-01-31 10:20:30 +09:00", text},
       // ... NUMBER and datetimes do not cast to each other: ORA-00932
       {"CAST(1 AS DATE)", nullptr, "ORA-00932", date},
       {"CAST(DATE '2020-01-02' AS NUMBER)", nullptr, "ORA-00932", number},
