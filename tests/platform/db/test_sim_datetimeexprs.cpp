@@ -278,6 +278,56 @@ TEST_F(DatetimeExprs, CastToNationalCharacterTypesIsDescribedAsSuch) {
   }
 }
 
+// CAST between datetimes and text (SQL Language Reference, "CAST", the
+// table of built-in types: a datetime casts to a datetime or to CHAR and
+// VARCHAR2, text to a datetime, a NUMBER never to a datetime nor a datetime
+// to a NUMBER). Text is read and written in the session's default formats
+// ("Format Models": NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT); a DATE keeps no
+// fraction and no zone.
+TEST_F(DatetimeExprs, CastBetweenDatetimesAndText) {
+  const char* const dt = "YYYY-MM-DD HH24:MI:SS";
+  const FieldType date = FieldType::ftDateTime, number = FieldType::ftFMTBcd, text = FieldType::ftString;
+  run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3'"));
+  run(QStringLiteral("ALTER SESSION SET NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD HH24:MI:SS TZH:TZM'"));
+  const ExprCase cases[] = {
+      // "CAST": TIMESTAMP to DATE is allowed; the result is a DATE, read to the second
+      {"CAST(TIMESTAMP '2020-01-02 03:04:05' AS DATE)", dt, "2020-01-02 03:04:05", date},
+      {"CAST(TIMESTAMP '2020-01-02 03:04:05' AS DATE) + 1", dt, "2020-01-03 03:04:05", date},
+      // ... and in "Datetime/Interval Arithmetic" a DATE minus a DATE is a NUMBER of days
+      {"CAST(TIMESTAMP '2020-01-02 12:00:00' AS DATE) - DATE '2020-01-01'", nullptr, "1.5", number},
+      {"ROUND((CAST(LOCALTIMESTAMP AS DATE) - CURRENT_DATE) * 24)", nullptr, "0", number},
+      {"DATE '2020-01-03' - CAST(TIMESTAMP '2020-01-01 00:00:00' AS DATE)", nullptr, "2", number},
+      // ... TIMESTAMP WITH TIME ZONE to DATE: its date and time, the zone dropped
+      // (ODP.NET, OracleTimeStampTZ.ToOracleDate: "the time zone information ... is truncated")
+      {"CAST(TIMESTAMP '2020-01-02 03:04:05 +09:00' AS DATE)", dt, "2020-01-02 03:04:05", date},
+      {"CAST(DATE '2020-01-02' AS DATE)", dt, "2020-01-02 00:00:00", date},
+      // ... text to DATE by NLS_DATE_FORMAT (DD-MON-RR for AMERICA); ORA-01858 where DD needs a digit
+      {"CAST('02-JAN-20' AS DATE)", dt, "2020-01-02 00:00:00", date},
+      {"CAST('KING' AS DATE)", dt, "ORA-01858", date},
+      // ... a TIMESTAMP to text as NLS_TIMESTAMP_FORMAT writes it; CHAR pads with blanks;
+      // Error Messages, ORA-25137: the value does not fit the length named
+      {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS VARCHAR2(40))", nullptr, "2020-01-31 10:20:30.500", text},
+      {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS CHAR(25)) || '|'", nullptr, "2020-01-31 10:20:30.500  |", text},
+      {"CAST(TIMESTAMP '2020-01-31 10:20:30.5' AS VARCHAR2(10))", nullptr, "ORA-25137", text},
+      // ... one with a zone as NLS_TIMESTAMP_TZ_FORMAT writes it
+      {"CAST(TIMESTAMP '2020-01-31 10:20:30 +09:00' AS VARCHAR2(40))", nullptr, "2020-01-31 10:20:30 +09:00", text},
+      // ... NUMBER and datetimes do not cast to each other: ORA-00932
+      {"CAST(1 AS DATE)", nullptr, "ORA-00932", date},
+      {"CAST(DATE '2020-01-02' AS NUMBER)", nullptr, "ORA-00932", number},
+      {"CAST(LOCALTIMESTAMP AS NUMBER)", nullptr, "ORA-00932", number},
+  };
+  checkExprs(conn, cases, std::size(cases));
+  // a table's TIMESTAMP and TIMESTAMP WITH TIME ZONE columns, NULL staying NULL ("CAST")
+  run(QStringLiteral("CREATE TABLE TSC (ID NUMBER, T TIMESTAMP, Z TIMESTAMP WITH TIME ZONE)"));
+  run(QStringLiteral("INSERT INTO TSC VALUES (1, TIMESTAMP '2020-01-31 10:00:00', TIMESTAMP '2020-01-31 10:00:00 +09:00')"));
+  run(QStringLiteral("INSERT INTO TSC VALUES (2, NULL, NULL)"));
+  EXPECT_EQ(column(QStringLiteral("SELECT ID || ':' || TO_CHAR(CAST(T AS DATE), 'YYYY-MM-DD HH24:MI:SS') || ':' || "
+                                  "TO_CHAR(CAST(Z AS DATE), 'YYYY-MM-DD HH24:MI:SS') FROM TSC ORDER BY ID")),
+            (QStringList{"1:2020-01-31 10:00:00:2020-01-31 10:00:00", "2::"}));
+  EXPECT_EQ(one(QStringLiteral("SELECT CAST(Z AS DATE) - CAST(T AS DATE) FROM TSC WHERE ID = 1")), QStringLiteral("0"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM TSC WHERE CAST(T AS DATE) = DATE '2020-01-31' + 10/24")), QStringLiteral("1"));
+}
+
 // A bind the client gives as an interval is an interval also in a correlated
 // subquery nested deep enough to run as a statement of its own for each row
 // ("Datetime/Interval Arithmetic"; text that reads like one is a NUMBER's

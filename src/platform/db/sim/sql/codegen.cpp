@@ -1037,6 +1037,7 @@ class Gen : TreeFacts {
         if ((e.castType.kind == Type::Char || e.castType.kind == Type::Varchar2) && e.castType.length > 0 &&
             (e.args[0]->type.isNumeric() || e.args[0]->type.kind == Type::Date))
           return QStringLiteral("kx_casttext(TO_CHAR(%1), %2, %3)").arg(value(*e.args[0])).arg(e.castType.length).arg(castTextFlags(e.castType));
+        if (const QString d = DateGen::cast(e, value(*e.args[0])); !d.isEmpty()) return d;
         notMine(QStringLiteral("CAST"));
       default:
         break;

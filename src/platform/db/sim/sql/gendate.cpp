@@ -75,6 +75,25 @@ QString DateGen::textAsDatetime(const Expr& d, const QString& v, const QString& 
   return QStringLiteral("kx_datecmp(%1, %2)").arg(v, text);
 }
 
+QString DateGen::cast(const Expr& e, const QString& arg) {
+  const Type& from = e.args[0]->type;
+  const Type& to = e.castType;
+  if (to.kind == Type::Date) {
+    if (from.kind == Type::Date) return arg;
+    // a TIMESTAMP, with or without a zone: its wall-clock date and time to
+    // the second, as a TIMESTAMP meeting a number becomes a DATE
+    if (from.kind == Type::Timestamp) return QStringLiteral("kx_add(%1, 0)").arg(arg);
+    // text by the session's NLS_DATE_FORMAT, strictly
+    if (from.kind == Type::Char || from.kind == Type::Varchar2)
+      return QStringLiteral("TO_DATE(%1, kx_session_nls('NLS_DATE_FORMAT'))").arg(arg);
+    return {};
+  }
+  // a TIMESTAMP into text: as TO_CHAR writes it without a model, then cut or padded as the type says
+  if ((to.kind == Type::Char || to.kind == Type::Varchar2) && to.length > 0 && from.kind == Type::Timestamp)
+    return QStringLiteral("kx_casttext(%1, %2, %3)").arg(asText(*e.args[0], arg)).arg(to.length).arg((to.kind == Type::Char ? 1 : 0) | (to.inChars ? 2 : 0));
+  return {};
+}
+
 QString DateGen::describedType(const Expr& e) {
   if (e.kind == EK::Cast) {
     // character types as named, national ones by their own names

@@ -27,6 +27,9 @@ struct DateGen {
   // datetime `d` (written as `v`): converted to the datetime's type by the
   // session's format (Implicit Data Conversion).
   static QString textAsDatetime(const Expr& d, const QString& v, const QString& text);
+  // CAST to DATE, and of a DATE or TIMESTAMP to CHAR or VARCHAR2(n), with
+  // the operand written as `arg`; empty for the casts it does not write.
+  static QString cast(const Expr& e, const QString& arg);
   // The type a result column of this expression is described as, where the
   // front-end's type family does not tell it; empty otherwise.
   static QString describedType(const Expr& e);
