@@ -212,5 +212,9 @@ TEST_F(GenDml, ViewsWithCheckOptionTakeOnlyRowsTheyShow) {
       {"UPDATE KX_VCS SET SAL = 3000 WHERE DEPTNO = 30", 0,
        "SELECT ENAME || ':' || SAL FROM EMP WHERE DEPTNO = 30 AND EMPNO < 8000 ORDER BY EMPNO",
        "ALLEN:3000;WARD:3000;MARTIN:3000;BLAKE:3000;TURNER:3000;JAMES:950"},
+      // ... the same texts again, as the session keeps them, check as the first time did
+      {"INSERT INTO KX_VCA VALUES (55, 'OUT')", 1402, "SELECT COUNT(*) FROM DEPT", "5"},
+      {"UPDATE KX_VC30 SET DEPTNO = 20 WHERE EMPNO = 7521", 1402, "SELECT DEPTNO FROM EMP WHERE EMPNO = 7521", "30"},
+      {"UPDATE KX_VC30 SET SAL = SAL + 100 WHERE ENAME = 'WARD'", 0, "SELECT SAL FROM EMP WHERE EMPNO = 7521", "3100"},
   });
 }
