@@ -175,3 +175,46 @@ TEST_F(GenDml, ViewsNoDmlMayChangeRaiseOraclesErrors) {
       {"DELETE FROM KX_VC WHERE SAL < 1300", 0, "SELECT ENAME FROM EMP WHERE SAL < 1300 ORDER BY EMPNO", "SMITH;ADAMS"},
   });
 }
+
+TEST_F(GenDml, ViewsWithCheckOptionTakeOnlyRowsTheyShow) {
+  run(QStringLiteral("CREATE VIEW KX_VC30 AS SELECT * FROM EMP WHERE DEPTNO = 30 WITH CHECK OPTION"));
+  run(QStringLiteral("CREATE VIEW KX_VCS AS SELECT EMPNO, ENAME, SAL, DEPTNO FROM EMP WHERE SAL BETWEEN 1000 AND 3000 WITH CHECK OPTION"));
+  run(QStringLiteral("CREATE VIEW KX_VCA (NO, NAME) AS SELECT DEPTNO, DNAME FROM DEPT WHERE DEPTNO < 50 WITH CHECK OPTION"));
+  steps({
+      // SQL Language Reference, CREATE VIEW, WITH CHECK OPTION: changes through the view that would
+      // produce rows the view's query does not include are prohibited; Error Messages, ORA-01402 view
+      // WITH CHECK OPTION where-clause violation (https://docs.oracle.com/error-help/db/ora-01402):
+      // an INSERT or UPDATE that would create a row not satisfying the view's WHERE clause
+      {"INSERT INTO KX_VC30 (EMPNO, ENAME, DEPTNO) VALUES (9101, 'IN', 30)", 0, "SELECT ENAME FROM EMP WHERE EMPNO = 9101", "IN"},
+      {"INSERT INTO KX_VC30 (EMPNO, ENAME, DEPTNO) VALUES (9102, 'OUT', 20)", 1402, "SELECT COUNT(*) FROM EMP WHERE EMPNO = 9102", "0"},
+      // ... a row whose condition is unknown (NULL DEPTNO) is not one the view's query selects
+      {"INSERT INTO KX_VC30 (EMPNO, ENAME) VALUES (9103, 'NONE')", 1402, "SELECT COUNT(*) FROM EMP WHERE EMPNO = 9103", "0"},
+      // ... several rows, one outside (SMITH of department 20): none is inserted (Database Concepts,
+      // statement-level atomicity); all inside: all are
+      {"INSERT INTO KX_VC30 (EMPNO, ENAME, DEPTNO) SELECT EMPNO + 1000, ENAME, DEPTNO FROM EMP WHERE EMPNO IN (7499, 7369)", 1402,
+       "SELECT COUNT(*) FROM EMP WHERE EMPNO > 8000", "1"},
+      {"INSERT INTO KX_VC30 (EMPNO, ENAME, DEPTNO) SELECT EMPNO + 1000, ENAME, 30 FROM EMP WHERE DEPTNO = 10", 0,
+       "SELECT COUNT(*) FROM EMP WHERE EMPNO > 8000 AND DEPTNO = 30", "4"},
+      // ... the view's column names stand for the table's in the check too
+      {"INSERT INTO KX_VCA VALUES (45, 'IN')", 0, "SELECT DNAME FROM DEPT WHERE DEPTNO = 45", "IN"},
+      {"INSERT INTO KX_VCA VALUES (55, 'OUT')", 1402, "SELECT COUNT(*) FROM DEPT", "5"},
+      {"UPDATE KX_VCA SET NO = NO + 10 WHERE NO = 40", 1402, "SELECT COUNT(*) FROM DEPT WHERE DEPTNO = 40", "1"},
+      {"UPDATE KX_VCA SET NO = NO + 1, NAME = 'MOVED' WHERE NO = 40", 0, "SELECT DNAME FROM DEPT WHERE DEPTNO = 41", "MOVED"},
+      // UPDATE: a row that stays in the view is changed; one set outside it is ORA-01402, unchanged
+      {"UPDATE KX_VC30 SET SAL = SAL + 100 WHERE ENAME = 'WARD'", 0, "SELECT SAL FROM EMP WHERE EMPNO = 7521", "1350"},
+      {"UPDATE KX_VC30 SET DEPTNO = 20 WHERE EMPNO = 7521", 1402, "SELECT DEPTNO FROM EMP WHERE EMPNO = 7521", "30"},
+      {"UPDATE KX_VCS SET SAL = NULL WHERE EMPNO = 7499", 1402, "SELECT SAL FROM EMP WHERE EMPNO = 7499", "1600"},
+      // ... several rows, one of them (BLAKE, 2850 + 200) leaving: no row changes
+      {"UPDATE KX_VCS SET SAL = SAL + 200 WHERE DEPTNO = 30", 1402,
+       "SELECT ENAME || ':' || SAL FROM EMP WHERE DEPTNO = 30 AND EMPNO < 8000 ORDER BY EMPNO",
+       "ALLEN:1600;WARD:1350;MARTIN:1250;BLAKE:2850;TURNER:1500;JAMES:950"},
+      // ... all staying: each row the view shows changes, JAMES (950) is not one of them
+      {"UPDATE KX_VCS SET SAL = 3000 WHERE DEPTNO = 30", 0,
+       "SELECT ENAME || ':' || SAL FROM EMP WHERE DEPTNO = 30 AND EMPNO < 8000 ORDER BY EMPNO",
+       "ALLEN:3000;WARD:3000;MARTIN:3000;BLAKE:3000;TURNER:3000;JAMES:950"},
+      // ... the same texts again, as the session keeps them, check as the first time did
+      {"INSERT INTO KX_VCA VALUES (55, 'OUT')", 1402, "SELECT COUNT(*) FROM DEPT", "5"},
+      {"UPDATE KX_VC30 SET DEPTNO = 20 WHERE EMPNO = 7521", 1402, "SELECT DEPTNO FROM EMP WHERE EMPNO = 7521", "30"},
+      {"UPDATE KX_VC30 SET SAL = SAL + 100 WHERE ENAME = 'WARD'", 0, "SELECT SAL FROM EMP WHERE EMPNO = 7521", "3100"},
+  });
+}

@@ -70,6 +70,7 @@ FrontResult runFrontEnd(const QString& sql, const Catalog& cat) {
   r.outcome = Outcome::Checked;
   try {
     r.gen = frontdetail::parenthesisDepth(sql) > 40 ? frontdetail::generateDeep(s) : generateStatement(s);
+    if (view.target) gendml::addViewCheck(s, view, cat, r.gen);
     r.generated = true;
   } catch (const NotHandled& n) {
     // the older translation cannot group by sets or nest aggregates: refused by name instead

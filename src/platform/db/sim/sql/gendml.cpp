@@ -1,5 +1,8 @@
 #include "platform/db/sim/sql/gendml.h"
+#include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/parser.h"
+#include <sqlite3.h>
+#include <vector>
 
 namespace kx::db::sim::sql::gendml {
 
@@ -137,7 +140,6 @@ void onViewsTable(Statement& s, Statement& view, const Catalog& cat) {
   if (!cat.viewSource || !cat.viewSource(t.owner, t.table, text, option)) throw NotHandled{QStringLiteral("DML on this view"), false};
   // Error Messages, ORA-42399: no DML on a view created WITH READ ONLY
   if (option == 1) throw SqlError{42399, QStringLiteral("cannot perform a DML operation on a read-only view"), t.pos};
-  if (option == 2 && s.kind != Statement::Delete) throw NotHandled{QStringLiteral("DML on a view WITH CHECK OPTION"), false};
   // the view's names as its owner's
   if (t.owner != cat.schema) throw NotHandled{QStringLiteral("DML on another schema's view"), false};
   view = parseStatement(text);
@@ -246,6 +248,76 @@ QStringList setAssignments(const SetItem& it, const QString& rows, const StoredF
     out << quoted(it.columns[k]) + QStringLiteral(" = ") + stored(it.columns[k], v);
   }
   return out;
+}
+
+namespace {
+
+// The counts of a view's rows taken before each INSERT or UPDATE through it
+// WITH CHECK OPTION; a statement a trigger runs inside another takes and
+// gives back its own above the outer one's.
+struct ViewCounts {
+  std::vector<sqlite3_int64> before;
+};
+
+// kx_viewchk(n): keeps the count before the change. kx_viewchk(n, added):
+// the count after it; fewer than the kept count and the rows the statement
+// added is a row written outside the view.
+void viewCheck(sqlite3_context* c, int argc, sqlite3_value** v) {
+  auto* m = static_cast<ViewCounts*>(sqlite3_user_data(c));
+  const sqlite3_int64 n = sqlite3_value_int64(v[0]);
+  if (argc == 1) {
+    m->before.push_back(n);
+    sqlite3_result_int64(c, n);
+    return;
+  }
+  if (m->before.empty()) {
+    sqlite3_result_error(c, "ORA-00600: internal error code, arguments: [kx_viewchk]", -1);
+    return;
+  }
+  const sqlite3_int64 was = m->before.back();
+  m->before.pop_back();
+  // Error Messages, ORA-01402: view WITH CHECK OPTION where-clause violation
+  if (n - was < sqlite3_value_int64(v[1])) {
+    sqlite3_result_error(c, "ORA-01402: view WITH CHECK OPTION where-clause violation", -1);
+    return;
+  }
+  sqlite3_result_int(c, 1);
+}
+
+}  // namespace
+
+void registerViewCheckFunctions(sqlite3* db) {
+  auto* m = new ViewCounts;
+  sqlite3_create_function_v2(db, "kx_viewchk", -1, SQLITE_UTF8, m, viewCheck, nullptr, nullptr, [](void* p) { delete static_cast<ViewCounts*>(p); });
+}
+
+void addViewCheck(const Statement& s, const Statement& view, const Catalog& cat, Generated& gen) {
+  if (s.kind != Statement::Insert && s.kind != Statement::Update) return;
+  if (!view.target || !s.target) return;
+  QString text;
+  int option = 0;
+  if (!cat.viewSource || !cat.viewSource(view.target->owner, view.target->table, text, option) || option != 2) return;
+  // the rows the view shows, counted over its table before and after the
+  // change: an UPDATE changes only rows the view shows, so a row it moves
+  // out leaves fewer; an INSERT must add to the view every row it adds to
+  // the table (SQL Language Reference, CREATE VIEW, WITH CHECK OPTION)
+  Statement fresh = parseStatement(text);
+  resolveStatement(fresh, cat);
+  Statement count = parseStatement(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(s.target->owner) + u'.' + quoted(s.target->table));
+  resolveStatement(count, cat);
+  Block& vb = *fresh.query->block;
+  Block& cb = *count.query->block;
+  if (vb.where) {
+    Remap r{vb.from[0].get(), cb.from[0].get()};
+    r.plain = true;
+    r.expr(*vb.where);
+    cb.where = std::move(vb.where);
+  }
+  const Generated g = generateStatement(count);
+  for (const auto& n : g.nested) gen.nested << n;
+  gen.before.push_back({QStringLiteral("SELECT kx_viewchk((%1))").arg(g.sql), g.bindOrder, false});
+  const QString added = s.kind == Statement::Insert ? QStringLiteral("changes()") : QStringLiteral("0");
+  gen.after.push_back({QStringLiteral("SELECT kx_viewchk((%1), %2)").arg(g.sql, added), g.bindOrder, false});
 }
 
 }  // namespace kx::db::sim::sql::gendml

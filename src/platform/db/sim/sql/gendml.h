@@ -6,6 +6,10 @@
 #include "platform/db/sim/sql/resolver.h"
 #include <functional>
 
+struct sqlite3;
+
+namespace kx::db::sim::sql { struct Generated; }
+
 namespace kx::db::sim::sql::gendml {
 
 // How a value is written into a column of the target (its store form).
@@ -26,5 +30,13 @@ void checkOuterMarks(const Statement& s);
 // into. Raises Oracle's errors for views no DML may change, NotHandled for
 // the forms not taken here.
 void onViewsTable(Statement& s, Statement& view, const Catalog& cat);
+
+// INSERT and UPDATE through a view created WITH CHECK OPTION: statements
+// run in the change's step before and after it that raise ORA-01402 when a
+// row written is not one the view shows. Nothing for other statements.
+void addViewCheck(const Statement& s, const Statement& view, const Catalog& cat, Generated& gen);
+
+// The store function those statements call.
+void registerViewCheckFunctions(sqlite3* db);
 
 }  // namespace kx::db::sim::sql::gendml

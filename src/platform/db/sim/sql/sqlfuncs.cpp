@@ -1,6 +1,7 @@
 // Functions of the store that the front-end's generated SQL calls.
 #include "platform/db/sim/sql/codegen.h"
 #include "platform/db/sim/sql/compound.h"
+#include "platform/db/sim/sql/gendml.h"
 #include "platform/db/sim/sql/hierarchy.h"
 #include "platform/db/sim/sql/rowid.h"
 #include <QString>
@@ -206,6 +207,7 @@ void NestedStatements::newStatement() {
 
 void registerFrontEndFunctions(sqlite3* db, NestedStatements* nested) {
   registerMergeFunctions(db);
+  gendml::registerViewCheckFunctions(db);
   sqlite3_create_function_v2(db, "kx_rowcount", 1, SQLITE_UTF8, nullptr, sqlfuncsdetail::rowCount, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_eval", -1, SQLITE_UTF8, nested, sqlfuncsdetail::evalStep, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "kx_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlfuncsdetail::singleStep, sqlfuncsdetail::singleFinal, nullptr);
