@@ -898,6 +898,15 @@ QString SimCursor::qualifiedCalls(const QString& text) {
     for (const QString& p : parts) q << u'"' + p + u'"';
     ora(904, QStringLiteral("%1: invalid identifier").arg(q.join(u'.')), pos, sql_);
   };
+  // the store's name for a call of `callee`, registered at its first use
+  auto storeName = [&](const QString& callee) {
+    QString& w = s_->sqlFunctionNames_[callee];
+    if (w.isEmpty()) {
+      w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
+      registerCall(w, callee);
+    }
+    return w;
+  };
   QString out;
   int last = 0;
   for (size_t i = 0; i < sig.size(); ++i) {
@@ -918,12 +927,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       if (own.found && own.owner != QLatin1String("SYS")) continue;
       // written without an argument list: a call of no arguments
       const QString callee = QStringLiteral("DBMS_RANDOM.") + parts.back();
-      QString& w = s_->sqlFunctionNames_[callee];
-      if (w.isEmpty()) {
-        w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
-        registerCall(w, callee);
-      }
-      out += text.mid(last, sig[i]->pos - last) + w + QStringLiteral("()");
+      out += text.mid(last, sig[i]->pos - last) + storeName(callee) + QStringLiteral("()");
       last = sig[j]->pos + sig[j]->len;
       i = j;
       continue;
@@ -962,12 +966,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       if (!sql::callableWithoutArguments(s_->conn(), owner, package, parts.back())) continue;
       const QString callee = package.isEmpty() ? QStringLiteral("\"%1\".\"%2\"").arg(owner, parts.back())
                                                : QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, package, parts.back());
-      QString& w = s_->sqlFunctionNames_[callee];
-      if (w.isEmpty()) {
-        w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
-        registerCall(w, callee);
-      }
-      out += text.mid(last, sig[i]->pos - last) + w + QStringLiteral("()");
+      out += text.mid(last, sig[i]->pos - last) + storeName(callee) + QStringLiteral("()");
       last = sig[j]->pos + sig[j]->len;
       i = j;
       continue;
@@ -1004,12 +1003,7 @@ QString SimCursor::qualifiedCalls(const QString& text) {
       callee = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(pkg.owner, pkg.name, parts[2]);
     }
     if (callee.isEmpty()) continue;
-    QString& w = s_->sqlFunctionNames_[callee];
-    if (w.isEmpty()) {
-      w = QStringLiteral("KX_SQLFN%1").arg(s_->sqlFunctionNames_.size());
-      registerCall(w, callee);
-    }
-    out += text.mid(last, sig[i]->pos - last) + w;
+    out += text.mid(last, sig[i]->pos - last) + storeName(callee);
     last = sig[j]->pos + sig[j]->len;
     i = j;
   }

@@ -117,6 +117,25 @@ class Interp {
     NotNoting(const NotNoting&) = delete;
     NotNoting& operator=(const NotNoting&) = delete;
   };
+  // Runs a compile check whose errors are noted in `noted`: true when it
+  // found none, else false with them (and the one that stopped it) in
+  // `error`; an error other than a compile error is left for the run.
+  template <class F>
+  static bool compiledClean(const QStringList& noted, PlError& error, F&& check) {
+    try {
+      check();
+    } catch (PlError& e) {
+      if (e.code != 6550) return true;
+      error = e;
+      if (!noted.isEmpty()) error.message = noted.join(u'\n') + u'\n' + e.message;
+      return false;
+    }
+    if (noted.isEmpty()) return true;
+    error = PlError();
+    error.code = 6550;
+    error.message = noted.join(u'\n');
+    return false;
+  }
   void checkTarget(Ex* t, Frame* f);
 
   void finishError(PlError& e);

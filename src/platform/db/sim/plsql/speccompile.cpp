@@ -41,19 +41,7 @@ bool Interp::checkPackageSpec(const QString& owner, const QString& name, PlError
       in->notedUnit_.clear();
     }
   } stop{this};
-  try {
-    checkDecls(spec->top.get(), &frame);
-  } catch (PlError& e) {
-    if (e.code != 6550) return true;
-    error = e;
-    if (!noted.isEmpty()) error.message = noted.join(u'\n') + u'\n' + e.message;
-    return false;
-  }
-  if (noted.isEmpty()) return true;
-  error = PlError();
-  error.code = 6550;
-  error.message = noted.join(u'\n');
-  return false;
+  return compiledClean(noted, error, [&] { checkDecls(spec->top.get(), &frame); });
 }
 
 std::vector<CompileError> packageSpecErrors(Host& host, const QString& owner, const QString& name) {

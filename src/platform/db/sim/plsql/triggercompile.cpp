@@ -124,19 +124,7 @@ bool Interp::checkTriggerAction(const QString& text, const TriggerRun& trigger, 
     Interp* in;
     ~StopNoting() { in->noted_ = nullptr; }
   } stop{this};
-  try {
-    checkBlock(u->top.get(), &top, true);
-  } catch (PlError& e) {
-    if (e.code != 6550) return true;
-    error = e;
-    if (!noted.isEmpty()) error.message = noted.join(u'\n') + u'\n' + e.message;
-    return false;
-  }
-  if (noted.isEmpty()) return true;
-  error = PlError();
-  error.code = 6550;
-  error.message = noted.join(u'\n');
-  return false;
+  return compiledClean(noted, error, [&] { checkBlock(u->top.get(), &top, true); });
 }
 
 std::vector<CompileError> triggerErrors(void* impl, Host& host, const QString& owner, const QString& name) {
