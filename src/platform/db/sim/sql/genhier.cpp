@@ -15,6 +15,7 @@
 // renamed "kx$<table>$<column>".
 #include "platform/db/sim/sql/genhier.h"
 #include "platform/db/sim/sql/parser.h"
+#include <QSet>
 #include <algorithm>
 #include <functional>
 
