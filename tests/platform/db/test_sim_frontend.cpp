@@ -434,8 +434,8 @@ TEST_F(FrontEnd, SubqueryFactoring) {
   check({
       {"WITH T (A, B) AS (SELECT EMPNO, ENAME FROM EMP) SELECT B FROM T WHERE A = 7788", "SCOTT"},
       {"WITH A AS (SELECT SAL FROM EMP WHERE DEPTNO = 10), B AS (SELECT MAX(SAL) M FROM A) SELECT COUNT(*) FROM A, B WHERE A.SAL < B.M", "2"},
-      // ora-32039: as many column names as the query has columns
-      {"WITH T (A) AS (SELECT EMPNO, ENAME FROM EMP) SELECT A FROM T", {}, 32039},
+      // Error Messages, ORA-32038: as many column names as the query has columns
+      {"WITH T (A) AS (SELECT EMPNO, ENAME FROM EMP) SELECT A FROM T", {}, 32038},
       // an inline view in the FROM clause, its column compared by the data type rules
       {"SELECT COUNT(*) FROM (SELECT ENAME, SAL * 2 S FROM EMP) V WHERE V.S > '5000'", "5"},
   });

@@ -246,7 +246,7 @@ class Resolver {
     if (q.block || !q.right || q.setOp != QLatin1String("UNION") || !q.all) err(32040, QStringLiteral("recursive WITH clause must use a UNION ALL operation"), t.pos);
     if (q.left->columns.empty()) err(32043, QStringLiteral("recursive WITH clause needs an initialization branch"), t.pos);
     if (q.left->columns.size() != size_t(c.columns.size()))
-      err(32039, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), t.pos);
+      err(32038, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), t.pos);
     t.columns = q.left->columns;
     for (int k = 0; k < c.columns.size(); ++k) t.columns[size_t(k)].name = c.columns[k];
   }
@@ -268,7 +268,7 @@ class Resolver {
             }
             if (!c->columns.isEmpty()) {
               if (c->columns.size() != qsizetype(t.columns.size()))
-                err(32039, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), t.pos);
+                err(32038, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), t.pos);
               for (int k = 0; k < c->columns.size(); ++k) t.columns[size_t(k)].name = c->columns[k];
             }
             return;
@@ -341,7 +341,7 @@ class Resolver {
         query(*q.with[k].query, outer, false);
         resolving_.remove(&q.with[k]);
         if (!q.with[k].columns.isEmpty() && qsizetype(q.with[k].query->columns.size()) != q.with[k].columns.size())
-          err(32039, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), q.pos);
+          err(32038, QStringLiteral("number of WITH clause column names does not match number of elements in select list"), q.pos);
       }
     }
     struct Restore { CteScope*& r; CteScope* v; ~Restore() { r = v; } } restore{ctes_, q.with.empty() ? ctes_ : cs.parent};
