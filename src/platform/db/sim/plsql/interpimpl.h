@@ -48,7 +48,7 @@ class Interp {
   // Compiles a trigger's action as CREATE TRIGGER does, without running it:
   // false with every error the compiler lists (triggercompile.cpp).
   bool checkTriggerAction(const QString& text, const TriggerRun& trigger, PlError& error);
-  // Compiles a stored package header's declarations (speccompile.cpp).
+  // Compiles a stored package header's declarations (headercompile.cpp).
   bool checkPackageSpec(const QString& owner, const QString& name, PlError& error);
   PlError packageError_;   // why the last package that failed to compile did (a caller sees only PLS-00905)
   Host& host() { return host_; }

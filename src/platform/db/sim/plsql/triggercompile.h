@@ -30,7 +30,7 @@ void recordCompileErrors(void* impl, const QString& owner, const QString& name, 
 
 // The errors in the stored package header owner.name: its variables' and
 // constants' types, its cursors' queries, its subprograms' parameter types,
-// each "PL/SQL: Item ignored" where it is declared (speccompile.cpp).
+// each "PL/SQL: Item ignored" where it is declared (headercompile.cpp).
 std::vector<CompileError> packageSpecErrors(Host& host, const QString& owner, const QString& name);
 
 // Compiles the stored package header and, when it has errors, lists them

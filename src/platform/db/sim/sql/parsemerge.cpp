@@ -1,8 +1,8 @@
 // MERGE and multitable INSERT (SQL Language Reference, MERGE and INSERT):
 // read as written, then built as the plain statements that run them, each
-// from its own reading of the pieces it shares with the others.
+// from its own reading of the clauses it shares with the others.
 #include "platform/db/sim/sql/compound.h"
-#include "platform/db/sim/sql/parsepieces.h"
+#include "platform/db/sim/sql/clausereader.h"
 #include "platform/db/sim/sql/parser.h"
 
 namespace kx::db::sim::sql {
@@ -85,7 +85,7 @@ ExprPtr notHeld(ExprPtr c) {
 
 // Reads a piece again from where it starts and comes back.
 template <typename F>
-auto again(Pieces& p, size_t at, F read) {
+auto again(ClauseReader& p, size_t at, F read) {
   const size_t keep = p.at();
   p.moveTo(at);
   auto r = read();
@@ -93,7 +93,7 @@ auto again(Pieces& p, size_t at, F read) {
   return r;
 }
 
-bool wordsName(Pieces& p, size_t from, size_t to, const QStringList& names) {
+bool wordsName(ClauseReader& p, size_t from, size_t to, const QStringList& names) {
   const size_t keep = p.at();
   bool found = false;
   for (size_t k = from; k < to && !found; ++k) {
@@ -105,7 +105,7 @@ bool wordsName(Pieces& p, size_t from, size_t to, const QStringList& names) {
 }
 
 // VALUES (expr, ...): where each value starts. DEFAULT is not taken here.
-std::vector<size_t> valueList(Pieces& p, const QString& where) {
+std::vector<size_t> valueList(ClauseReader& p, const QString& where) {
   std::vector<size_t> at;
   p.expectSign("(");
   do {
@@ -117,7 +117,7 @@ std::vector<size_t> valueList(Pieces& p, const QString& where) {
   return at;
 }
 
-QStringList columnList(Pieces& p) {
+QStringList columnList(ClauseReader& p) {
   QStringList cols;
   p.skip();   // (
   do cols << p.columnName(); while (p.isSign(",") && (p.skip(), true));
@@ -125,13 +125,13 @@ QStringList columnList(Pieces& p) {
   return cols;
 }
 
-void noErrorLog(Pieces& p) {
+void noErrorLog(ClauseReader& p) {
   if (p.isWord("LOG") && p.isWord("ERRORS", 1)) refuse(QStringLiteral("LOG ERRORS"));
 }
 
 }  // namespace mergeparse
 
-void parseMerge(Pieces& p, Statement& s) {
+void parseMerge(ClauseReader& p, Statement& s) {
   using namespace mergeparse;
   auto c = std::make_shared<Compound>();
   c->kind = Compound::Merge;
@@ -289,7 +289,7 @@ void parseMerge(Pieces& p, Statement& s) {
   s.compound = std::move(c);
 }
 
-void parseMultiInsert(Pieces& p, Statement& s) {
+void parseMultiInsert(ClauseReader& p, Statement& s) {
   using namespace mergeparse;
   auto c = std::make_shared<Compound>();
   c->pos = p.pos();

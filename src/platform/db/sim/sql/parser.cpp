@@ -1,6 +1,6 @@
 #include "platform/db/sim/sql/parser.h"
 #include "platform/db/sim/sql/grouping.h"
-#include "platform/db/sim/sql/parsepieces.h"
+#include "platform/db/sim/sql/clausereader.h"
 #include "platform/db/sim/sql/interval.h"
 #include "platform/db/sqllex.h"
 #include <QSet>
@@ -65,7 +65,7 @@ inline bool sameText(const QString& t, const char* w) {
   return !w[i];
 }
 
-class Parser : public Pieces {
+class Parser : public ClauseReader {
  public:
   // what the readers of MERGE and multitable INSERT use (parsemerge.cpp)
   size_t at() const override { return i_; }

@@ -1,16 +1,16 @@
 #pragma once
 // What the parser lends the readers of statements written in files of
 // their own (MERGE, multitable INSERT): its tokens and its readers of the
-// pieces those statements are made of. A piece can be read again from
+// clauses those statements are built from. A clause can be read again from
 // where it starts, so each statement built from it gets its own tree.
 #include "platform/db/sim/sql/ast.h"
 #include <cstddef>
 
 namespace kx::db::sim::sql {
 
-class Pieces {
+class ClauseReader {
  public:
-  virtual ~Pieces() = default;
+  virtual ~ClauseReader() = default;
   virtual size_t at() const = 0;             // the token being read
   virtual void moveTo(size_t token) = 0;
   virtual int pos() const = 0;               // its offset in the text
@@ -30,7 +30,7 @@ class Pieces {
 };
 
 // Read by parsemerge.cpp; the first token is MERGE, or the INSERT of INSERT ALL/FIRST.
-void parseMerge(Pieces& p, Statement& s);
-void parseMultiInsert(Pieces& p, Statement& s);
+void parseMerge(ClauseReader& p, Statement& s);
+void parseMultiInsert(ClauseReader& p, Statement& s);
 
 }  // namespace kx::db::sim::sql
