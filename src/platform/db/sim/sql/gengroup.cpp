@@ -35,39 +35,6 @@ std::vector<const Expr*> shown(const Block& b) {
 }
 
 
-// Every expression of a query, its own subqueries' included.
-void eachExpr(const Query& q, const std::function<void(const Expr&)>& f);
-void eachExpr(const Expr& e, const std::function<void(const Expr&)>& f) {
-  f(e);
-  for (const auto& a : e.args) if (a) eachExpr(*a, f);
-  if (e.sub) eachExpr(*e.sub, f);
-  if (e.over) {
-    for (const auto& p : e.over->partition) eachExpr(*p, f);
-    for (const OrderItem& o : e.over->order) if (o.expr) eachExpr(*o.expr, f);
-  }
-  if (e.withinGroup) for (const OrderItem& o : *e.withinGroup) if (o.expr) eachExpr(*o.expr, f);
-}
-void eachRef(const TableRef& r, const std::function<void(const Expr&)>& f) {
-  if (r.left) eachRef(*r.left, f);
-  if (r.right) eachRef(*r.right, f);
-  if (r.on) eachExpr(*r.on, f);
-  if (r.sub) eachExpr(*r.sub, f);
-}
-void eachExpr(const Query& q, const std::function<void(const Expr&)>& f) {
-  for (const Cte& c : q.with) eachExpr(*c.query, f);
-  if (q.left) eachExpr(*q.left, f);
-  if (q.right) eachExpr(*q.right, f);
-  for (const OrderItem& o : q.orderBy) if (o.expr) eachExpr(*o.expr, f);
-  if (q.offset) eachExpr(*q.offset, f);
-  if (q.fetch) eachExpr(*q.fetch, f);
-  if (!q.block) return;
-  const Block& b = *q.block;
-  for (const SelectItem& it : b.items) if (it.expr) eachExpr(*it.expr, f);
-  for (const auto& r : b.from) eachRef(*r, f);
-  for (const Expr* x : {b.where.get(), b.startWith.get(), b.connectBy.get(), b.having.get()}) if (x) eachExpr(*x, f);
-  for (const auto& g : b.groupBy) eachExpr(*g, f);
-}
-
 }  // namespace groupgen
 
 bool GroupLevels::needed(const Block& b) {
@@ -157,7 +124,7 @@ void GroupLevels::mapOuter(const Expr& e, bool insideOuter) {
 // A subquery of the select list naming the block's columns: each is the
 // grouping expression of that column, read from the grouped rows.
 void GroupLevels::mapSubquery(const Query& q) {
-  groupgen::eachExpr(q, [&](const Expr& x) {
+  eachExpr(q, [&](const Expr& x) {
     if (x.kind != EK::Name || !x.pseudo.isEmpty() || std::find(leaves_.begin(), leaves_.end(), x.ref) == leaves_.end()) return;
     for (size_t k = 0; k < keys_.size(); ++k) {
       const Expr& g = *keys_[k];
@@ -183,7 +150,7 @@ void GroupLevels::mapHaving(const Expr& e) {
   }
   if (e.sub) {
     bool names = false;
-    groupgen::eachExpr(*e.sub, [&](const Expr& x) {
+    eachExpr(*e.sub, [&](const Expr& x) {
       names = names || (x.kind == EK::Name && std::find(leaves_.begin(), leaves_.end(), x.ref) != leaves_.end());
     });
     if (names && b_.groupingSets.size() > 1) groupgen::refuse(QStringLiteral("a subquery in HAVING naming a column of a query with ROLLUP, CUBE or GROUPING SETS"));

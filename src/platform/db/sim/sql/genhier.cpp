@@ -14,6 +14,7 @@
 // table's rows keep its alias and column names; a join's columns are
 // renamed "kx$<table>$<column>".
 #include "platform/db/sim/sql/genhier.h"
+#include "platform/db/sim/sql/gentree.h"
 #include "platform/db/sim/sql/parser.h"
 #include <QSet>
 #include <algorithm>
@@ -32,37 +33,6 @@ bool isPath(const Expr& e) { return e.kind == EK::Call && e.parts.isEmpty() && e
 bool hierNode(const Expr& e) {
   return isPseudo(e, "LEVEL") || isPseudo(e, "CONNECT_BY_ISLEAF") || isPseudo(e, "CONNECT_BY_ISCYCLE") || e.kind == EK::Prior ||
          e.kind == EK::ConnectByRoot || isPath(e);
-}
-
-// Every expression of a query, its subqueries' too.
-void eachInQuery(const Query& qu, const std::function<void(const Expr&)>& f);
-void eachIn(const Expr& e, const std::function<void(const Expr&)>& f) {
-  f(e);
-  for (const auto& a : e.args) if (a) eachIn(*a, f);
-  if (e.sub) eachInQuery(*e.sub, f);
-  if (e.over) {
-    for (const auto& p : e.over->partition) eachIn(*p, f);
-    for (const OrderItem& o : e.over->order) if (o.expr) eachIn(*o.expr, f);
-  }
-  if (e.withinGroup) for (const OrderItem& o : *e.withinGroup) if (o.expr) eachIn(*o.expr, f);
-}
-void eachInRef(const TableRef& r, const std::function<void(const Expr&)>& f) {
-  if (r.left) eachInRef(*r.left, f);
-  if (r.right) eachInRef(*r.right, f);
-  if (r.on) eachIn(*r.on, f);
-  if (r.sub) eachInQuery(*r.sub, f);
-}
-void eachInQuery(const Query& qu, const std::function<void(const Expr&)>& f) {
-  for (const Cte& c : qu.with) eachInQuery(*c.query, f);
-  if (qu.left) eachInQuery(*qu.left, f);
-  if (qu.right) eachInQuery(*qu.right, f);
-  for (const OrderItem& o : qu.orderBy) if (o.expr) eachIn(*o.expr, f);
-  if (!qu.block) return;
-  const Block& b = *qu.block;
-  for (const SelectItem& it : b.items) if (it.expr) eachIn(*it.expr, f);
-  for (const auto& r : b.from) eachInRef(*r, f);
-  for (const Expr* x : {b.where.get(), b.startWith.get(), b.connectBy.get(), b.having.get()}) if (x) eachIn(*x, f);
-  for (const auto& g : b.groupBy) eachIn(*g, f);
 }
 
 // The block's own hierarchical operators and pseudo-columns (not its subqueries').
@@ -136,7 +106,7 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
   };
   // every column of the block's tables named in `e` (subqueries too), read on `row`
   const auto mapColumns = [&](const Expr& e, const QString& row) {
-    eachIn(e, [&](const Expr& x) { if (ownColumn(x)) fixed.insert(&x, column(x, row)); });
+    eachExpr(e, [&](const Expr& x) { if (ownColumn(x)) fixed.insert(&x, column(x, row)); });
   };
 
   // ---- the FROM clause's rows
@@ -151,7 +121,7 @@ HierRows walkRows(const Block& b, const std::vector<OrderItem>* order, bool sibl
       if (hasHier(*c) || hasRownumIn(*c) || c->sub) continue;
       QSet<int> named;
       bool other = false;
-      eachIn(*c, [&](const Expr& x) {
+      eachExpr(*c, [&](const Expr& x) {
         if (x.kind == EK::Name && x.pseudo.isEmpty() && x.ref) {
           const int k = leafIndex(x.ref);
           if (k < int(leaves.size())) named.insert(k); else other = true;
@@ -334,7 +304,7 @@ bool selfNaming(const Cte& c) {
       if (self(r)) { ++anywhere; if (top) ++direct; }
     };
     for (const auto& f : qu.block->from) ref(*f);
-    eachInQuery(qu, [&](const Expr& e) { if (e.sub) count(*e.sub, false); });
+    eachExpr(qu, [&](const Expr& e) { if (e.sub) count(*e.sub, false); });
   };
   count(rq, true);
   if (anywhere == 0) return false;
@@ -346,7 +316,7 @@ bool selfNaming(const Cte& c) {
   const Block& b = *rq.block;
   bool unsupported = b.distinct || b.grouped || !b.groupBy.empty() || b.having || b.connectBy || !rq.orderBy.empty() || rq.offset || rq.hasFetch;
   for (const SelectItem& it : b.items)
-    if (it.expr) eachIn(*it.expr, [&](const Expr& e) { if (e.aggregate || e.analytic || e.over) unsupported = true; });
+    if (it.expr) eachExpr(*it.expr, [&](const Expr& e) { if (e.aggregate || e.analytic || e.over) unsupported = true; });
   if (unsupported) throw SqlError{32486, QStringLiteral("unsupported operation in recursive branch of recursive WITH clause"), pos};
   return true;
 }

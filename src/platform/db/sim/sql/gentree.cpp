@@ -249,4 +249,35 @@ bool TreeFacts::tableRowid(const Expr& e) {
   return e.kind == EK::Name && e.pseudo == QLatin1String("ROWID") && e.ref && e.ref->kind == TableRef::Table && !e.ref->dictionary;
 }
 
+void eachExpr(const Expr& e, const std::function<void(const Expr&)>& f) {
+  f(e);
+  for (const auto& a : e.args) if (a) eachExpr(*a, f);
+  if (e.sub) eachExpr(*e.sub, f);
+  if (e.over) {
+    for (const auto& p : e.over->partition) eachExpr(*p, f);
+    for (const OrderItem& o : e.over->order) if (o.expr) eachExpr(*o.expr, f);
+  }
+  if (e.withinGroup) for (const OrderItem& o : *e.withinGroup) if (o.expr) eachExpr(*o.expr, f);
+}
+static void eachRef(const TableRef& r, const std::function<void(const Expr&)>& f) {
+  if (r.left) eachRef(*r.left, f);
+  if (r.right) eachRef(*r.right, f);
+  if (r.on) eachExpr(*r.on, f);
+  if (r.sub) eachExpr(*r.sub, f);
+}
+void eachExpr(const Query& q, const std::function<void(const Expr&)>& f) {
+  for (const Cte& c : q.with) eachExpr(*c.query, f);
+  if (q.left) eachExpr(*q.left, f);
+  if (q.right) eachExpr(*q.right, f);
+  for (const OrderItem& o : q.orderBy) if (o.expr) eachExpr(*o.expr, f);
+  if (q.offset) eachExpr(*q.offset, f);
+  if (q.fetch) eachExpr(*q.fetch, f);
+  if (!q.block) return;
+  const Block& b = *q.block;
+  for (const SelectItem& it : b.items) if (it.expr) eachExpr(*it.expr, f);
+  for (const auto& r : b.from) eachRef(*r, f);
+  for (const Expr* x : {b.where.get(), b.startWith.get(), b.connectBy.get(), b.having.get()}) if (x) eachExpr(*x, f);
+  for (const auto& g : b.groupBy) eachExpr(*g, f);
+}
+
 }  // namespace kx::db::sim::sql::gendetail

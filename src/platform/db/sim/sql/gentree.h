@@ -5,6 +5,7 @@
 #include "platform/db/sim/sql/ast.h"
 #include <QHash>
 #include <vector>
+#include <functional>
 
 namespace kx::db::sim::sql::gendetail {
 
@@ -46,5 +47,10 @@ struct TreeFacts {
   // Raises Oracle's errors for marks its rules forbid (SqlError).
   static OuterJoins outerJoins(const Block& b);
 };
+
+// Every expression of a query or an expression, its subqueries' included
+// (window clauses and WITHIN GROUP keys too).
+void eachExpr(const Query& q, const std::function<void(const Expr&)>& f);
+void eachExpr(const Expr& e, const std::function<void(const Expr&)>& f);
 
 }  // namespace kx::db::sim::sql::gendetail
